@@ -1,0 +1,118 @@
+#include "board/romzip.h"
+
+#include <cstdio>
+#include <cstring>
+
+using Img = RomFile::Image;
+using Pl = RomFile::Placement;
+
+RomFile const ROM_FILES[ROM_FILE_COUNT] = {
+    {"804213-3126.7lm", 0x4000, Img::main, Pl::even, 0x8000, 0},
+    {"804213-3127.7mn", 0x4000, Img::main, Pl::odd, 0x8000, 0},
+    {"804213-3128.6fh", 0x10000, Img::main, Pl::even, 0x10000, 0},
+    {"804213-4131.6mn", 0x10000, Img::main, Pl::odd, 0x10000, 0},
+    {"804213-1129.6hj", 0x10000, Img::main, Pl::even, 0x30000, 0},
+    {"804213-1132.6p", 0x10000, Img::main, Pl::odd, 0x30000, 0},
+    {"804213-1130.6k", 0x10000, Img::main, Pl::even, 0x50000, 0},
+    {"804213-1133.6r", 0x10000, Img::main, Pl::odd, 0x50000, 0},
+    {"804213-2134.2a", 0x4000, Img::sound, Pl::block, 0x4000, 0},
+    {"804213-1135.2b", 0x4000, Img::sound, Pl::block, 0x8000, 0},
+    {"804213-2136.2cd", 0x4000, Img::sound, Pl::block, 0xC000, 0},
+    {"804213-1121.6a", 0x8000, Img::playfield, Pl::block, 0x00000, 0},
+    {"804213-1122.6b", 0x8000, Img::playfield, Pl::block, 0x08000, 0},
+    {"804213-1123.7a", 0x8000, Img::playfield, Pl::block, 0x10000, 0},
+    {"804213-1124.7b", 0x8000, Img::playfield, Pl::block, 0x18000, 0},
+    {"804213-1117.6c", 0x8000, Img::playfield, Pl::block, 0x20000, 0},
+    {"804213-1118.6d", 0x8000, Img::playfield, Pl::block, 0x28000, 0},
+    {"804213-1119.7d", 0x8000, Img::playfield, Pl::block, 0x30000, 0},
+    {"804213-1120.7c", 0x8000, Img::playfield, Pl::block, 0x38000, 0},
+    {"804213-1109.6t", 0x10000, Img::objects, Pl::halves, 0x20000, 0x00000},
+    {"804213-1110.6sr", 0x10000, Img::objects, Pl::halves, 0x28000, 0x08000},
+    {"804213-1111.6p", 0x10000, Img::objects, Pl::halves, 0x30000, 0x10000},
+    {"804213-1112.6n", 0x10000, Img::objects, Pl::halves, 0x38000, 0x18000},
+    {"804213-1113.6m", 0x10000, Img::objects, Pl::halves, 0x60000, 0x40000},
+    {"804213-1114.6l", 0x10000, Img::objects, Pl::halves, 0x68000, 0x48000},
+    {"804213-1115.6kj", 0x10000, Img::objects, Pl::halves, 0x70000, 0x50000},
+    {"804213-1116.6jh", 0x10000, Img::objects, Pl::halves, 0x78000, 0x58000},
+    {"804213-1101.5t", 0x10000, Img::objects, Pl::halves, 0xA0000, 0x80000},
+    {"804213-1102.5sr", 0x10000, Img::objects, Pl::halves, 0xA8000, 0x88000},
+    {"804213-1103.5p", 0x10000, Img::objects, Pl::halves, 0xB0000, 0x90000},
+    {"804213-1104.5n", 0x10000, Img::objects, Pl::halves, 0xB8000, 0x98000},
+    {"804213-1105.5m", 0x10000, Img::objects, Pl::halves, 0xE0000, 0xC0000},
+    {"804213-1106.5l", 0x10000, Img::objects, Pl::halves, 0xE8000, 0xC8000},
+    {"804213-1107.5kj", 0x10000, Img::objects, Pl::halves, 0xF0000, 0xD0000},
+    {"804213-1108.5jh", 0x10000, Img::objects, Pl::halves, 0xF8000, 0xD8000},
+    {"804213-1125.4t", 0x4000, Img::characters, Pl::block, 0, 0},
+    {"kyx-eeprom.bin", 0x200, Img::eeprom, Pl::block, 0, 0},
+};
+
+namespace {
+
+// Reads the whole file into `out` and checks its length. At most size + 1 bytes are read, so a
+// FIFO or a huge file can neither hang the load nor exhaust memory; one byte past `size` is
+// enough to tell that the length is wrong.
+bool read_file(std::string const& path, std::vector<u8>& out, size_t size, std::string& err) {
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) {
+        err = "missing ROM file: " + path;
+        return false;
+    }
+    out.resize(size + 1);
+    size_t got = std::fread(out.data(), 1, size + 1, f);
+    std::fclose(f);
+    out.resize(got);
+    if (got != size) {
+        err = "unexpected size: " + path;
+        return false;
+    }
+    return true;
+}
+
+void make_zeroed(std::vector<u8>& image, size_t size) {
+    image.assign(size, 0);
+    image.shrink_to_fit();
+}
+
+// Reads the rows [first, last) of ROM_FILES into `image`, which is first made `size` zero bytes.
+bool load_rows(std::string const& dir, int first, int last, std::vector<u8>& image, size_t size,
+               std::string& err) {
+    make_zeroed(image, size);
+    std::vector<u8> buf;
+    for (int row = first; row < last; ++row) {
+        RomFile const& f = ROM_FILES[row];
+        if (!read_file(dir + "/" + f.name, buf, f.size, err)) return false;
+        switch (f.placement) {
+        case Pl::even:
+        case Pl::odd: {
+            size_t base = f.start + (f.placement == Pl::odd ? 1 : 0);
+            for (size_t i = 0; i < buf.size(); ++i) image[base + 2 * i] = buf[i];
+            break;
+        }
+        case Pl::block:
+            std::memcpy(image.data() + f.start, buf.data(), buf.size());
+            break;
+        case Pl::halves:
+            std::memcpy(image.data() + f.start, buf.data(), 0x8000);
+            std::memcpy(image.data() + f.second, buf.data() + 0x8000, 0x8000);
+            break;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+bool RomSet::load(std::string const& dir, std::string& err) {
+    std::string scratch;
+    extract_rom_zips(dir, scratch);
+
+    if (!load_rows(dir, 0, 8, main_rom, 0x90000, err)) return false;
+    if (!load_rows(dir, 8, 11, sound_rom, 0x10000, err)) return false;
+    if (!load_rows(dir, 11, 19, playfield_rom, 0x40000, err)) return false;
+    if (!load_rows(dir, 19, 35, object_rom, 0x100000, err)) return false;
+    for (u8& b : object_rom) b = static_cast<u8>(~b);
+    // The last two files are read straight into their images: a missing one leaves its image
+    // unchanged, one of the wrong size leaves the bytes read.
+    if (!read_file(dir + "/" + ROM_FILES[35].name, char_rom, ROM_FILES[35].size, err)) return false;
+    return read_file(dir + "/" + ROM_FILES[36].name, eeprom, ROM_FILES[36].size, err);
+}

@@ -1,0 +1,55 @@
+// The ROM set: its images, loading from a folder, ZIP extraction with its own inflater and
+// CRC-32, and the PNG screenshot writer.
+#pragma once
+
+#include "board/types.h"
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+// The arcade ROM set as the board and the runtime address it. Sizes after a successful load.
+struct RomSet {
+    std::vector<u8> main_rom;       // 0x90000: offset = CPU address for 0x8000-0xFFFF, pages from 0x10000
+    std::vector<u8> sound_rom;      // 0x10000: offset = 6502 address; 0x0000-0x3FFF zero
+    std::vector<u8> playfield_rom;  // 0x40000: the eight tile chips one after another
+    std::vector<u8> object_rom;     // 0x100000: motion-object graphics, every byte complemented
+    std::vector<u8> char_rom;       // 0x4000: alphanumerics characters
+    std::vector<u8> eeprom;         // 512: initial EEPROM content
+
+    // Loads all 37 files from `dir` after extracting missing ones from its ZIP archives.
+    // False with `err` naming the first file that is missing or has the wrong size.
+    bool load(std::string const& dir, std::string& err);
+};
+
+// One row of the ROM file table, in load order.
+struct RomFile {
+    enum class Image { main, sound, playfield, objects, characters, eeprom };
+    enum class Placement { even, odd, block, halves };
+    char const* name;
+    size_t size;
+    Image image;
+    Placement placement;
+    u32 start;   // even, odd, block: first image offset; halves: destination of bytes 0x0000-0x7FFF
+    u32 second;  // halves: destination of bytes 0x8000-0xFFFF
+};
+inline constexpr int ROM_FILE_COUNT = 37;
+extern RomFile const ROM_FILES[ROM_FILE_COUNT];
+
+// Extracts the folder's missing ROM files from its .zip archives; returns the number written.
+// Appends one line per problem to `err` ("<name>: <message>\n"); never clears it.
+int extract_rom_zips(std::string const& dir, std::string& err);
+
+// True when "804213-3126.7lm" is in `dir`, loose or listed by one of its archives.
+bool rom_folder_usable(std::string const& dir);
+
+// Decodes a raw DEFLATE stream into `out`; `expected` is a capacity hint. True when the final
+// block decoded without error.
+bool inflate_raw(u8 const* data, size_t len, std::vector<u8>& out, size_t expected);
+
+// CRC-32 as ZIP, PNG and zlib use it.
+u32 rom_crc32(u8 const* data, size_t len);
+
+// Writes 0xAARRGGBB pixels (alpha ignored) as an uncompressed RGB PNG. False when the file
+// cannot be created or a write fails.
+bool write_png(std::string const& path, u32 const* pixels, int width, int height);

@@ -1,0 +1,143 @@
+#!/usr/bin/env bash
+# Installs and builds everything the project needs on a Debian 12 machine.
+#
+# Debian 12 packages come from the machine's own suites. SDL 3, Dear ImGui 1.92 and ymfm come
+# from Debian *source* packages of newer suites (deb-src entries only: binaries of another suite
+# would replace the system's C library). Sources and the built prefix live in one versioned
+# cache folder outside the repository; when it is complete this script does nothing.
+#
+# Prints the prefix on its last line of standard output.
+set -euo pipefail
+
+DEPS_VERSION=1
+CACHE_ROOT=${KYX_DEPS_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/kyxride}
+PREFIX=$CACHE_ROOT/deps-v$DEPS_VERSION
+STAMP=$PREFIX/.complete
+
+APT_PACKAGES=(
+  build-essential cmake ninja-build ccache pkg-config python3
+  libgtest-dev libgmock-dev libbenchmark-dev zlib1g-dev libpng-dev libstb-dev
+  libx11-dev libxext-dev libxrandr-dev libxcursor-dev libxi-dev libxss-dev libxfixes-dev
+  libxkbcommon-dev libasound2-dev libpulse-dev libgl-dev libegl-dev libdbus-1-dev libudev-dev
+  libwayland-dev wayland-protocols libdecor-0-dev libdrm-dev libgbm-dev
+  xvfb xauth dpkg-dev sox
+)
+
+log() { echo "setup-deps: $*" >&2; }
+
+as_root() {
+  if [ "$(id -u)" -eq 0 ]; then "$@"; elif command -v sudo >/dev/null; then sudo "$@"; else
+    log "need root to run: $*"; exit 1; fi
+}
+
+missing_packages() {
+  local p
+  for p in "${APT_PACKAGES[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || echo "$p"
+  done
+}
+
+install_packages() {
+  local missing
+  missing=$(missing_packages)
+  [ -z "$missing" ] && return 0
+  log "installing:" $missing
+  as_root apt-get update -o Acquire::Check-Valid-Until=false
+  # shellcheck disable=SC2086
+  as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends $missing
+}
+
+# The mirror this machine already uses, from its own apt configuration.
+machine_mirror() {
+  local f uri=""
+  for f in /etc/apt/sources.list.d/debian.sources; do
+    [ -f "$f" ] && uri=$(awk '/^URIs:/ { print $2; exit }' "$f")
+  done
+  if [ -z "$uri" ] && [ -f /etc/apt/sources.list ]; then
+    uri=$(awk '$1 == "deb" && $2 !~ /security/ { print $2; exit }' /etc/apt/sources.list)
+  fi
+  [ -n "$uri" ] || { log "cannot find the machine's Debian mirror in its apt configuration"; exit 1; }
+  echo "$uri"
+}
+
+add_source_entries() {
+  local list=/etc/apt/sources.list.d/kyxride-src.sources mirror
+  mirror=$(machine_mirror)
+  if ! grep -qs "URIs: $mirror" "$list"; then
+    log "adding deb-src entries for trixie, forky and sid"
+    as_root tee "$list" >/dev/null <<SRC
+Types: deb-src
+URIs: $mirror
+Suites: trixie forky sid
+Components: main
+Check-Valid-Until: no
+Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
+SRC
+  fi
+  as_root apt-get update -o Acquire::Check-Valid-Until=false >&2
+}
+
+# Downloads one source package into $1 unless a .dsc of it is already there.
+fetch_source() {
+  local dir=$1 spec=$2 name=${2%%/*}
+  mkdir -p "$dir"
+  if ! ls "$dir"/"${name}"_*.dsc >/dev/null 2>&1; then
+    log "downloading source $spec"
+    (cd "$dir" && apt-get source --download-only "$spec" >&2)
+  fi
+}
+
+build_sdl() {
+  local src=$CACHE_ROOT/src/libsdl3 tree
+  fetch_source "$src" libsdl3/trixie
+  rm -rf "$src/tree"
+  (cd "$src" && dpkg-source --no-check -x "$(ls libsdl3_*.dsc | head -n 1)" tree >&2)
+  tree=$src/tree
+  log "building SDL 3"
+  cmake -S "$tree" -B "$src/build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+        -DCMAKE_INSTALL_PREFIX="$PREFIX/sdl3" -DSDL_TESTS=OFF -DSDL_EXAMPLES=OFF \
+        -DSDL_STATIC=OFF >&2
+  cmake --build "$src/build" -j"$(nproc)" >&2
+  cmake --install "$src/build" >&2
+  rm -rf "$src/build" "$tree"
+}
+
+take_imgui() {
+  local src=$CACHE_ROOT/src/imgui out=$PREFIX/imgui tree f
+  fetch_source "$src" imgui/forky
+  rm -rf "$src/tree"
+  (cd "$src" && dpkg-source --no-check -x "$(ls imgui_*.dsc | head -n 1)" tree >&2)
+  tree=$src/tree
+  rm -rf "$out" && mkdir -p "$out/backends"
+  for f in imgui.cpp imgui.h imgui_internal.h imgui_draw.cpp imgui_tables.cpp imgui_widgets.cpp \
+           imgui_demo.cpp imconfig.h imstb_rectpack.h imstb_textedit.h imstb_truetype.h LICENSE.txt; do
+    cp "$tree/$f" "$out/"
+  done
+  cp "$tree"/backends/imgui_impl_sdl3.* "$tree"/backends/imgui_impl_sdlrenderer3.* "$out/backends/"
+  rm -rf "$tree"
+}
+
+take_ymfm() {
+  local src=$CACHE_ROOT/src/furnace out=$PREFIX/ymfm orig
+  fetch_source "$src" furnace/trixie
+  orig=$(ls "$src"/furnace_*.orig.tar.* | head -n 1)
+  rm -rf "$src/tree" && mkdir -p "$src/tree"
+  tar -xf "$orig" -C "$src/tree" --wildcards '*/src/engine/platform/sound/ymfm/*'
+  rm -rf "$out" && mkdir -p "$out"
+  cp "$(dirname "$(find "$src/tree" -name ymfm_opm.h | head -n 1)")"/* "$out/"
+  rm -rf "$src/tree"
+}
+
+install_packages
+if [ -f "$STAMP" ]; then
+  echo "$PREFIX"
+  exit 0
+fi
+add_source_entries
+mkdir -p "$PREFIX"
+[ -f "$PREFIX/sdl3/lib/cmake/SDL3/SDL3Config.cmake" ] || build_sdl
+[ -f "$PREFIX/imgui/backends/imgui_impl_sdlrenderer3.cpp" ] || take_imgui
+[ -f "$PREFIX/ymfm/ymfm_opm.cpp" ] || take_ymfm
+touch "$STAMP"
+log "dependencies ready in $PREFIX"
+echo "$PREFIX"

@@ -1,0 +1,46 @@
+// File-system and process helpers for tests: temporary folders, whole-file reads and writes,
+// and running python3 scripts as outside judges.
+#pragma once
+
+#include "board/types.h"
+
+#include <string>
+#include <vector>
+
+namespace testsupport {
+
+// A fresh folder under the system's temporary folder, removed with everything in it on
+// destruction.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(TempDir const&) = delete;
+    TempDir& operator=(TempDir const&) = delete;
+    std::string const& path() const { return path_; }
+    std::string file(std::string const& name) const { return path_ + "/" + name; }
+
+private:
+    std::string path_;
+};
+
+std::vector<u8> read_bytes(std::string const& path);
+bool write_bytes(std::string const& path, std::vector<u8> const& bytes);
+std::string read_text(std::string const& path);
+bool write_text(std::string const& path, std::string const& text);
+
+// Runs `program` with `args` (no shell), capturing standard output into `out` when given.
+// Returns the exit status, or -1 when the program could not be run.
+int run_program(std::string const& program, std::vector<std::string> const& args,
+                std::string* out = nullptr);
+
+// Runs tests/<script> with python3; the same return as run_program.
+int run_python(std::string const& script, std::vector<std::string> const& args,
+               std::string* out = nullptr);
+
+// Packs `files` (paths) into the ZIP archive `zip_path` with python3's zipfile module. Each
+// entry is named `prefix` + the file's base name; `deflate` chooses deflated or stored entries.
+bool make_zip(std::string const& zip_path, std::vector<std::string> const& files,
+              bool deflate = true, std::string const& prefix = "");
+
+}  // namespace testsupport
