@@ -4,9 +4,11 @@
 set(KYX_WARNINGS -Wall -Wextra)
 
 # kyx_library(<folder> [DEPS <targets>...]): one static library kyx_<folder> from port/<folder>.
+# Programs keep their entry point in main.cpp, which the library leaves out.
 function(kyx_library folder)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.S)
+  list(FILTER srcs EXCLUDE REGEX "/main\\.cpp$")  # a program's entry, built by kyx_program
   if(NOT srcs)
     set(srcs ${PROJECT_SOURCE_DIR}/cmake/empty.cpp)
   endif()
@@ -18,11 +20,11 @@ function(kyx_library folder)
   endif()
 endfunction()
 
-# kyx_test_suite(<folder> LIBS <targets>...): one GoogleTest executable test_<folder> from
-# every .cpp of tests/<folder>, registered test by test in CTest.
-function(kyx_test_suite folder)
+# kyx_test_suite(<folder> <dir> LIBS <targets>...): one GoogleTest executable test_<folder>
+# from every .cpp of <dir>, registered test by test in CTest, run headless.
+function(kyx_test_suite folder dir)
   cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
-  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  file(GLOB srcs CONFIGURE_DEPENDS ${dir}/*.cpp)
   if(NOT srcs)
     return()
   endif()
@@ -31,12 +33,26 @@ function(kyx_test_suite folder)
   target_link_libraries(test_${folder} PRIVATE ${ARG_LIBS} kyx_testsupport GTest::gtest_main
                         GTest::gmock)
   target_compile_definitions(test_${folder} PRIVATE
-    KYX_SOURCE_DIR="${PROJECT_SOURCE_DIR}" KYX_TEST_DIR="${CMAKE_CURRENT_SOURCE_DIR}")
+    KYX_SOURCE_DIR="${PROJECT_SOURCE_DIR}" KYX_TEST_DIR="${dir}")
   gtest_discover_tests(test_${folder} DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy")
 endfunction()
 
-# kyx_program(<name> LIBS <targets>...): an executable from port/<folder>'s main file.
+# kyx_test_dirs(<folder>...): one suite per tests/<folder>, linked with kyx_<folder> and the
+# outside libraries that tests use as judges. A folder with a CMakeLists.txt of its own is
+# added as a subdirectory instead.
+function(kyx_test_dirs)
+  foreach(folder ${ARGN})
+    set(dir ${CMAKE_CURRENT_SOURCE_DIR}/${folder})
+    if(EXISTS ${dir}/CMakeLists.txt)
+      add_subdirectory(${folder})
+    else()
+      kyx_test_suite(${folder} ${dir} LIBS kyx_${folder} ZLIB::ZLIB PNG::PNG Threads::Threads)
+    endif()
+  endforeach()
+endfunction()
+
+# kyx_program(<name> <main.cpp> LIBS <targets>...): a program, written to <build>/bin.
 function(kyx_program name main)
   cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
   add_executable(${name} ${main})
@@ -44,3 +60,4 @@ function(kyx_program name main)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/bin)
 endfunction()
+
