@@ -1,0 +1,456 @@
+// Song and instrument text files: round trips, the written layout, line-numbered errors and
+// saving through a temporary file.
+#include "tracker/song.h"
+
+#include "support/files.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+
+#include <sys/resource.h>
+
+using namespace tracker;
+
+namespace {
+
+std::string const HEADER = "kyxSONG 1\n";
+
+// Parses `body` after the header; returns the error text ("" on success).
+std::string parse_error(std::string const& body, Song* out = nullptr) {
+    Song s;
+    std::string err;
+    bool ok = s.from_text(HEADER + body, err);
+    if (out) *out = s;
+    return ok ? "" : err;
+}
+
+// A song that uses every field with values off their defaults.
+Song busy_song() {
+    Song s = demo_song();
+    s.comment = "quote \" and backslash \\ inside";
+    s.tempo = 3;
+    s.game = true;
+    s.highlight_beat = 3;
+    s.highlight_bar = 12;
+    s.lfo = {200, 100, 50, 2, 0x9F};
+    s.levels.mul.resize(256);
+    s.levels.curve.resize(256);
+    for (int i = 0; i < 256; ++i) {
+        s.levels.mul[i] = u8(i * 7);
+        s.levels.curve[i] = u8(255 - i);
+    }
+    s.channel_names[2] = "";
+    s.restart = -1;
+    Instrument& ins = s.instruments[1];
+    ins.kind = 1;
+    ins.speech = 12;
+    ins.pms = 5;
+    ins.ams = 2;
+    ins.ops[2] = {7, 15, 127, 3, 31, 1, 31, 3, 31, 15, 15, 15, 15, 1};
+    ins.ops[1].ksl = 3;
+    ins.transpose = -96;
+    ins.fine = -128;
+    ins.release = 10000;
+    ins.lfo = {true, 0xFF, 0x80, 0x7F, 3};
+    ins.volenv = {true, {0, -32768, 32767, 5}, 1, 3, 4};
+    ins.pitchenv = {false, {9, -9}, -1, -1, 1};
+    s.instruments[4].volenv = {true, {}, -1, -1, 2};
+    Instrument extra;
+    extra.name = "";
+    extra.origin = "";
+    s.instruments.push_back(extra);
+    Pattern p;
+    p.resize(256);
+    p.speed = 65535;
+    Cell& c = p.at(255, 8);
+    c = {96, 255, 254, {'Z', 0}, {0x80, 0x12}, 0xFF};
+    p.at(0, 0).delay = 0x40;  // a delay alone makes a row non-empty
+    p.at(1, 1).effect[1] = 'K';
+    p.at(2, 2).note = NOTE_OFF2;
+    s.patterns.push_back(p);
+    s.order.push_back(4);
+    return s;
+}
+
+}  // namespace
+
+TEST(SongText, DemoSongTextIsStable) {
+    Song demo = demo_song();
+    std::string text = demo.to_text();
+    Song back;
+    std::string err;
+    ASSERT_TRUE(back.from_text(text, err)) << err;
+    EXPECT_EQ(back, demo);
+    EXPECT_EQ(back.to_text(), text);
+    EXPECT_NE(text.find("\ntick_cycles 33897.208806818184\n"), std::string::npos);
+}
+
+TEST(SongText, EveryFieldRoundTrips) {
+    Song s = busy_song();
+    std::string text = s.to_text();
+    Song back;
+    std::string err;
+    ASSERT_TRUE(back.from_text(text, err)) << err;
+    EXPECT_EQ(back, s);
+    EXPECT_EQ(back.to_text(), text);
+}
+
+TEST(SongText, DefaultSongLayout) {
+    std::string text = Song().to_text();
+    std::string const head =
+        "kyxSONG 1\ntitle \"untitled\"\nspeed 6\ntempo 1\ntick_cycles 35795.452499999999\n"
+        "highlight 4 16\nlfo freq 0 pmd 0 amd 0 wave 0 noise 0\nchannel 1 \"FM 1\"\n";
+    EXPECT_EQ(text.substr(0, head.size()), head);
+    EXPECT_NE(text.find("channel 9 \"Speech\"\nrestart 0\norder 0\ninstrument 1 \"Electric bass\"\n"),
+              std::string::npos);
+    EXPECT_NE(text.find("instrument 10 \"Hi-hat\"\n"), std::string::npos);
+    EXPECT_TRUE(text.ends_with("\nend\npattern 0 rows 64\nend\n"));
+    EXPECT_EQ(text.find("author"), std::string::npos);
+    EXPECT_EQ(text.find("game"), std::string::npos);
+}
+
+TEST(SongText, CellText) {
+    Song s;
+    Cell& c = s.patterns[0].at(5, 0);
+    c.note = 49;
+    c.instrument = 1;
+    c.volume = 0x7F;
+    c.effect[0] = 'A';
+    c.effect_value[0] = 6;
+    s.patterns[0].at(5, 2) = {0, 0, 255, {'b', 0}, {0, 0x0A}, 0x40};
+    std::string text = s.to_text();
+    EXPECT_NE(text.find("  05 | C-4 01 7F A06 ... | ... .. .. ... ... | ... .. .. >40 b00 .0A | "),
+              std::string::npos);
+    Song back;
+    std::string err;
+    ASSERT_TRUE(back.from_text(text, err)) << err;
+    EXPECT_EQ(back.patterns[0].at(5, 2).effect[0], 'B');  // read back in upper case
+    EXPECT_EQ(back.patterns[0].at(5, 2).effect_value[1], 0x0A);
+}
+
+TEST(SongText, TextValuesAreQuoted) {
+    Song s;
+    s.title = "two\nlines";
+    s.channel_names[0] = "say \"hi\" \\ there";
+    Song back;
+    std::string err;
+    ASSERT_TRUE(back.from_text(s.to_text(), err)) << err;
+    EXPECT_EQ(back.title, "two lines");
+    EXPECT_EQ(back.channel_names[0], s.channel_names[0]);
+}
+
+TEST(SongText, ReaderLimitsAndDefaults) {
+    Song s;
+    ASSERT_EQ(parse_error("", &s), "");
+    EXPECT_TRUE(s.instruments.empty());
+    ASSERT_EQ(s.patterns.size(), 1u);
+    EXPECT_EQ(s.patterns[0].rows, 64);
+    EXPECT_EQ(s.order, std::vector<s32>{0});
+    EXPECT_EQ(s.title, "untitled");
+
+    ASSERT_EQ(parse_error("pattern 1\nend\npattern 0\nend\norder 5 -3\n", &s), "");
+    EXPECT_EQ(s.order, (std::vector<s32>{1, 0}));
+    ASSERT_EQ(parse_error("order 0 0\norder 0\nrestart 9\n", &s), "");
+    EXPECT_EQ(s.order.size(), 3u);
+    EXPECT_EQ(s.restart, 2);
+    ASSERT_EQ(parse_error("restart -4\n", &s), "");
+    EXPECT_EQ(s.restart, -1);
+    ASSERT_EQ(parse_error("pattern 3 rows 16\n", &s), "");
+    ASSERT_EQ(s.patterns.size(), 4u);
+    EXPECT_EQ(s.patterns[2].rows, 64);
+    EXPECT_EQ(s.patterns[3].rows, 16);
+    ASSERT_EQ(parse_error("pattern 0 rows 999 speed -5 bogus 1\n", &s), "");
+    EXPECT_EQ(s.patterns[0].rows, 256);
+    EXPECT_EQ(s.patterns[0].speed, 0);
+    ASSERT_EQ(parse_error("speed 0\ntempo 99999\ntick_cycles 1e9\nhighlight 0 -3\n", &s), "");
+    EXPECT_EQ(s.speed, 1);
+    EXPECT_EQ(s.tempo, 65535);
+    EXPECT_EQ(s.tick_cycles, 200000.0);
+    EXPECT_EQ(s.highlight_beat, 1);
+    EXPECT_EQ(s.highlight_bar, 1);
+    ASSERT_EQ(parse_error("tick_cycles nan\n", &s), "");
+    EXPECT_EQ(s.tick_cycles, 500.0);
+    ASSERT_EQ(parse_error("lfo freq 300 pmd 255 amd 255 wave 7 noise 511 odd 1\nlfo\n", &s), "");
+    EXPECT_EQ(s.lfo, (SongLfo{44, 127, 127, 3, 255}));
+    ASSERT_EQ(parse_error("levels other " + std::string(512, '1') + "\n", &s), "");
+    EXPECT_TRUE(s.levels.mul.empty());
+    ASSERT_EQ(parse_error("levels mul " + std::string(513, 'a') + "\n", &s), "");
+    EXPECT_EQ(s.levels.mul, std::vector<u8>(256, 0xAA));
+    ASSERT_EQ(parse_error("channel 10 \"x\"\nchannel 2 \"Two\"\nend\ngame 5\n", &s), "");
+    EXPECT_EQ(s.channel_names[1], "Two");
+    EXPECT_TRUE(s.game);
+}
+
+TEST(SongText, BlankCommentAndCarriageReturnLines) {
+    Song s;
+    std::string text = "kyxSONG 1 anything\r\n\n   # a comment\r\ntitle \"a # b\" # note\r\n"
+                       "speed 3\r\npattern 0 rows 2\r\n\r\n  01 | C-4 01 .. ... ...\r\nend\r\n";
+    std::string err;
+    ASSERT_TRUE(s.from_text(text, err)) << err;
+    EXPECT_EQ(s.title, "a # b");
+    EXPECT_EQ(s.speed, 3);
+    EXPECT_EQ(s.patterns[0].at(1, 0).note, 49);
+}
+
+TEST(SongText, RowLines) {
+    Song s;
+    ASSERT_EQ(parse_error("pattern 0 rows 4\n  01 | C-4 01 FF ... ...\n"
+                          "  01 D-4 02 .. >80 A01 B02 | E-4 .. .. toolong G\n end\n", &s), "");
+    Cell const& a = s.patterns[0].at(1, 0);
+    EXPECT_EQ(a.note, 51);
+    EXPECT_EQ(a.instrument, 2);
+    EXPECT_EQ(a.volume, 255);
+    EXPECT_EQ(a.delay, 0x80);
+    EXPECT_EQ(a.effect[1], 'B');
+    Cell const& b = s.patterns[0].at(1, 1);
+    EXPECT_EQ(b.note, 53);
+    EXPECT_EQ(b.effect[0], 0);
+    EXPECT_EQ(b.effect[1], 0);
+    ASSERT_EQ(parse_error("pattern 0 rows 4\n  02 | C-4 01 FF ... ...\n", &s), "");
+    EXPECT_EQ(s.patterns[0].at(2, 0).volume, 254);
+}
+
+TEST(SongText, ErrorsNameTheirLine) {
+    struct Case { std::string body; std::string err; };
+    Case const cases[] = {
+        {"bogus 1\n", "line 2: unknown item 'bogus'"},
+        {"\n\ntitle\n", "line 4: unknown item 'title'"},
+        {"highlight 4\n", "line 2: unknown item 'highlight'"},
+        {"instrument 0\n", "line 2: instrument number out of range"},
+        {"instrument 256\n", "line 2: instrument number out of range"},
+        {"instrument 1\n  op 5 tl 3\nend\n", "line 3: unknown instrument item 'op'"},
+        {"instrument 1\n  lfo 1 2 3\n", "line 3: unknown instrument item 'lfo'"},
+        {"instrument 1\n  wobble\n", "line 3: unknown instrument item 'wobble'"},
+        {"pattern 1000\n", "line 2: pattern number out of range"},
+        {"pattern -1\n", "line 2: pattern number out of range"},
+        {"levels mul 0\n", "line 2: a level table needs 256 values"},
+        {"levels mul " + std::string(510, '0') + "\n", "line 2: a level table needs 256 values"},
+        {"pattern 0\n  40 | C-4 01 7F ... ...\n", "line 3: row 40 outside the pattern"},
+        {"pattern 0\n  -1 | C-4 01 7F ... ...\n", "line 3: row -1 outside the pattern"},
+        {"pattern 0\n  10 | C-4 01 7F\n", "line 3: bad cell in channel 1"},
+        {"pattern 0\n  10 | ??? 01 7F ... ...\n", "line 3: bad cell in channel 1"},
+        {"pattern 0\n  10 | C-4 01 7F >10 ...\n", "line 3: bad cell in channel 1"},
+        {"pattern 0\n  10 | C-4 01 7F ... ... | c-4 01 7F ... ...\n",
+         "line 3: bad cell in channel 2"},
+    };
+    for (Case const& c : cases) EXPECT_EQ(parse_error(c.body), c.err) << c.body;
+
+    Song s;
+    std::string err;
+    for (std::string text : {"", "\nkyxSONG 1\n", "kyxSONG 2\n", "kyxSONG"}) {
+        EXPECT_FALSE(s.from_text(text, err));
+        EXPECT_EQ(err, "not a Kyxride tracker song (no kyxSONG 1 header)");
+    }
+}
+
+TEST(SongText, FailedParseLeavesSongUntouched) {
+    Song s = demo_song();
+    std::string err;
+    EXPECT_FALSE(s.from_text(HEADER + "title \"changed\"\npattern 0\n  zz | x\n", err));
+    EXPECT_EQ(s, demo_song());
+}
+
+TEST(SongText, UnknownNoteValueMakesAnUnreadableFile) {
+    Song s;
+    s.patterns[0].at(0, 0).note = 100;
+    std::string text = s.to_text();
+    EXPECT_NE(text.find("  00 | ??? "), std::string::npos);
+    Song back;
+    std::string err;
+    EXPECT_FALSE(back.from_text(text, err));
+    EXPECT_NE(err.find(": bad cell in channel 1"), std::string::npos);
+}
+
+TEST(Tokens, LexicalRules) {
+    struct Case { std::string line; std::vector<std::string> want; };
+    Case const cases[] = {
+        {"  a\tb\rc  ", {"a", "b", "c"}},
+        {"a # rest", {"a"}},
+        {"a#b c", {"a#b", "c"}},
+        {"\"two words\"next", {"\"two words\"", "next"}},
+        {"\"esc \\\" q\" x", {"\"esc \\\" q\"", "x"}},
+        {"\"open to the end", {"\"open to the end"}},
+        {"\"ends in \\", {"\"ends in \\"}},
+        {"", {}},
+        {"# only", {}},
+    };
+    for (Case const& c : cases) EXPECT_EQ(tokens(c.line), c.want) << c.line;
+    EXPECT_EQ(unquote("\"esc \\\" q\""), "esc \" q");
+    EXPECT_EQ(unquote("\"ends in \\"), "ends in \\");
+    EXPECT_EQ(unquote("plain"), "plain");
+    EXPECT_EQ(quote("a\"b\\c\nd"), "\"a\\\"b\\\\c d\"");
+}
+
+TEST(InstrumentText, RoundTripsEveryField) {
+    Song s = busy_song();
+    for (Instrument const& ins : s.instruments) {
+        std::string block = instrument_text(ins, 7);
+        Instrument back;
+        bool in_block = false;
+        for (size_t start = 0; start < block.size();) {
+            size_t end = block.find('\n', start);
+            std::vector<std::string> t = tokens(block.substr(start, end - start));
+            start = end + 1;
+            if (t[0] == "instrument") { back.name = unquote(t[2]); in_block = true; continue; }
+            if (t[0] == "end") break;
+            ASSERT_TRUE(in_block);
+            ASSERT_TRUE(instrument_line(back, t)) << t[0];
+        }
+        EXPECT_EQ(back, ins) << ins.name;
+    }
+}
+
+TEST(InstrumentText, BlockLayout) {
+    Instrument ins = default_instruments()[0];
+    std::string text = instrument_text(ins, 3);
+    EXPECT_EQ(text.substr(0, 42), "instrument 3 \"Electric bass\"\n  kind fm\n  v");
+    EXPECT_NE(text.find("\n  voice con 3 fb 6 pms 0 ams 0\n"), std::string::npos);
+    EXPECT_NE(text.find("\n  op 1 dt1 0 mul 1 tl 32 ks 1 ar 31 am 0 d1r 12 dt2 0 d2r 4 d1l 3 rr 6\n"),
+              std::string::npos);
+    EXPECT_NE(text.find("\n  volume 7F pan 3 transpose 0 fine 0 release 0\n"), std::string::npos);
+    EXPECT_EQ(text.find("ksl"), std::string::npos);
+    EXPECT_EQ(text.find("env"), std::string::npos);
+    EXPECT_TRUE(text.ends_with("\n  origin \"trackerkyx starter set\"\nend\n"));
+
+    ins.volenv = {false, {1, -2}, -1, -1, 3};
+    ins.pitchenv = {true, {}, -1, -1, 1};
+    text = instrument_text(ins, 1);
+    EXPECT_NE(text.find("\n  volenv off rate 3 loop -1 release -1 : 1 -2\n"), std::string::npos);
+    EXPECT_NE(text.find("\n  pitchenv on rate 1 loop -1 release -1 :\n"), std::string::npos);
+}
+
+TEST(InstrumentText, LineReadingMasksAndClamps) {
+    struct Case { std::string line; bool ok; };
+    Instrument ins;
+    EXPECT_TRUE(instrument_line(ins, tokens("op 2 dt1 9 mul 17 tl 200 ks 5 ar 40 am 3 d1r 33 "
+                                            "dt2 6 d2r 63 d1l 31 rr 17 ksl 16 vs 31 curve 2 x 1")));
+    Operator const& o = ins.ops[1];
+    EXPECT_EQ((std::vector<int>{o.dt1, o.mul, o.tl, o.ks, o.ar, o.am, o.d1r, o.dt2, o.d2r, o.d1l,
+                                o.rr, o.ksl, o.vs, o.curve}),
+              (std::vector<int>{1, 1, 72, 1, 8, 1, 1, 2, 31, 15, 1, 0, 15, 0}));
+    EXPECT_TRUE(instrument_line(ins, tokens("volume 80 pan 6 transpose 200 fine -300 release -5")));
+    EXPECT_EQ(ins.volume, 127);
+    EXPECT_EQ(ins.pan, 2);
+    EXPECT_EQ(ins.transpose, 96);
+    EXPECT_EQ(ins.fine, -128);
+    EXPECT_EQ(ins.release, 0);
+    EXPECT_TRUE(instrument_line(ins, tokens("voice con 9 fb 15 pms 8 ams 7")));
+    EXPECT_EQ((std::vector<int>{ins.con, ins.fb, ins.pms, ins.ams}),
+              (std::vector<int>{1, 7, 0, 3}));
+    EXPECT_TRUE(instrument_line(ins, tokens("voice con")));  // too short: nothing changes
+    EXPECT_EQ(ins.con, 1);
+    EXPECT_TRUE(instrument_line(ins, tokens("lfo 1FF 0x10 3 4")));
+    EXPECT_EQ(ins.lfo, (InstrumentLfo{true, 0xFF, 0x10, 3, 4}));
+    EXPECT_TRUE(instrument_line(ins, tokens("volenv on rate 0 loop 5 release 1 : 1 70000 -3")));
+    EXPECT_EQ(ins.volenv, (Envelope{true, {1, 4464, -3}, -1, 1, 1}));
+    EXPECT_TRUE(instrument_line(ins, tokens("pitchenv")));
+    EXPECT_EQ(ins.pitchenv, Envelope{});
+    for (char const* kind : {"kind", "kind fm", "kind FM", "kind speech x"}) {
+        ins.kind = 9;
+        EXPECT_TRUE(instrument_line(ins, tokens(kind)));
+        EXPECT_EQ(ins.kind, std::string(kind) == "kind speech x" ? 1 : 0) << kind;
+    }
+    Case const refused[] = {{"op", false},     {"op 0 tl 1", false}, {"op 5", false},
+                            {"lfo 1 2 3", false}, {"speech", false}, {"origin", false},
+                            {"instrument 1", false}, {"bogus 1", false}};
+    for (Case const& c : refused) EXPECT_EQ(instrument_line(ins, tokens(c.line)), c.ok) << c.line;
+}
+
+TEST(InstrumentFile, SaveAndLoad) {
+    testsupport::TempDir dir;
+    std::string path = dir.file("lead.kyxins");
+    Instrument ins = busy_song().instruments[1];
+    std::string err;
+    ASSERT_TRUE(save_instrument(ins, path, err)) << err;
+    EXPECT_EQ(testsupport::read_text(path), "kyxINS 1\n" + instrument_text(ins, 1));
+    Instrument back;
+    ASSERT_TRUE(load_instrument(back, path, err)) << err;
+    EXPECT_EQ(back, ins);
+    EXPECT_EQ(std::filesystem::directory_iterator(dir.path())->path().filename(), "lead.kyxins");
+}
+
+TEST(InstrumentFile, ReaderRules) {
+    testsupport::TempDir dir;
+    std::string path = dir.file("x.kyxins");
+    auto load = [&](std::string const& text, Instrument& ins, std::string& err) {
+        testsupport::write_text(path, text);
+        return load_instrument(ins, path, err);
+    };
+    Instrument ins;
+    std::string err;
+    ASSERT_TRUE(load("kyxINS 1\n", ins, err));
+    EXPECT_EQ(ins, Instrument{});
+    ASSERT_TRUE(load("kyxINS 1 extra\r\nwhatever here\nop 9\ninstrument 4 \"Name\"\n  voice con 5"
+                     " fb 2\ninstrument 9 \"Again\"\nend\n  op 9\n",
+                     ins, err))
+        << err;
+    EXPECT_EQ(ins.name, "Again");
+    EXPECT_EQ(ins.con, 5);
+
+    Instrument keep = default_instruments()[2];
+    Instrument tried = keep;
+    EXPECT_FALSE(load("kyxINS 1\ninstrument 1 \"x\"\n  voice con 1 fb 1\n\n  op 5 tl 1\n", tried, err));
+    EXPECT_EQ(err, "line 5: unknown item 'op'");
+    EXPECT_EQ(tried, keep);
+    EXPECT_FALSE(load("kyxINS 1\ninstrument 1\n  lfo 1 2 3\n", tried, err));
+    EXPECT_EQ(err, "line 3: unknown item 'lfo'");
+    for (std::string bad : {"", "\nkyxINS 1\n", "kyxINS 2\n", "kyxSONG 1\n"}) {
+        EXPECT_FALSE(load(bad, tried, err));
+        EXPECT_EQ(err, "not a Kyxride instrument file");
+    }
+    EXPECT_EQ(tried, keep);
+    EXPECT_FALSE(load_instrument(tried, dir.file("missing.kyxins"), err));
+    EXPECT_EQ(err, "cannot open " + dir.file("missing.kyxins"));
+}
+
+TEST(SongFile, SaveLoadAndErrors) {
+    testsupport::TempDir dir;
+    std::string path = dir.file("demo.kyxsong");
+    std::string err;
+    ASSERT_TRUE(demo_song().save(path, err)) << err;
+    EXPECT_EQ(testsupport::read_text(path), demo_song().to_text());
+    Song back;
+    ASSERT_TRUE(back.load(path, err)) << err;
+    EXPECT_EQ(back, demo_song());
+
+    std::string nowhere = dir.file("no/such/folder/x.kyxsong");
+    EXPECT_FALSE(Song().save(nowhere, err));
+    EXPECT_EQ(err, "cannot write " + nowhere);
+    EXPECT_FALSE(save_instrument(Instrument{}, nowhere, err));
+    EXPECT_EQ(err, "cannot write " + nowhere);
+    EXPECT_FALSE(back.load(dir.file("missing"), err));
+    EXPECT_EQ(err, "cannot open " + dir.file("missing"));
+
+    testsupport::write_text(path, "kyxSONG 1\nbogus\n");
+    EXPECT_FALSE(back.load(path, err));
+    EXPECT_EQ(err, "line 2: unknown item 'bogus'");
+}
+
+// A save that fails while writing keeps the previous file and leaves no temporary behind.
+TEST(SongFile, FailedWriteKeepsThePreviousFile) {
+    testsupport::TempDir dir;
+    std::string path = dir.file("song.kyxsong");
+    std::string err;
+    ASSERT_TRUE(Song().save(path, err)) << err;
+    std::string before = testsupport::read_text(path);
+
+    Song big = demo_song();
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit old{};
+    getrlimit(RLIMIT_FSIZE, &old);
+    rlimit small = old;
+    small.rlim_cur = 4096;
+    setrlimit(RLIMIT_FSIZE, &small);
+    bool saved = big.save(path, err);
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, SIG_DFL);
+
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(err, "write failed: " + path);
+    EXPECT_EQ(testsupport::read_text(path), before);
+    int files = 0;
+    for (auto const& e : std::filesystem::directory_iterator(dir.path())) (void)e, ++files;
+    EXPECT_EQ(files, 1);
+}
