@@ -1,0 +1,140 @@
+// The game's levels as the tools see them: bank addressing of the main-CPU image, level maps
+// and their blocks, the map-block codec, patch building, and the level-mod file with its
+// application to the ROM image.
+#pragma once
+
+#include "board/romzip.h"
+#include "board/types.h"
+
+#include <array>
+#include <string>
+#include <vector>
+
+// One half of a map block: 16 x 8 playfield tile words and the half's zone byte.
+//
+//   tile word  15 14 | 13 12 11 | 10 | 9 ............ 0
+//              prio  | colour   | bk | tile number
+//   bits 4-10 all zero: ground tile (word & 15), replaced through the level's ground tiles
+struct BlockHalf {
+    u8 zone = 0;                   // top half: 7 bits; town: bits 3-6 pick the bit-10 tile bank
+    std::array<u16, 128> tiles{};  // row x 16 + column
+};
+
+// A map block: 16 x 16 tiles in two halves, with the stamps drawn over it.
+struct LevelBlock {
+    BlockHalf top;              // tile rows 0-7
+    BlockHalf bottom;           // tile rows 8-15
+    std::vector<u8> stamps;     // stamp numbers in drawing order
+    u16 pointer = 0;            // block pointer the block was read from
+    bool alt = false;           // read through the town's alternate bank
+    bool edited = false;        // changed by the user; the patch builder re-encodes it
+    std::vector<u8> raw;        // encoded bytes as read, header to the end of the bottom half
+
+    // Same zones, tiles and stamps; pointer, alt, edited and raw are not compared.
+    bool operator==(LevelBlock const& other) const;
+};
+
+// One decoded map: a grid of cells, each an index into the map's distinct blocks.
+struct LevelMap {
+    int level = 0;                     // 0 town, 1-4 parks, 5-7 attract screens
+    int layout = 0;                    // parks: first layout (0-5) that uses this map
+    std::string name;
+    bool edited = false;
+    std::vector<int> shared_layouts;   // other layouts of the same park using this map
+    u16 map_pointer = 0;               // banked pointer of the first cell word
+    int row_stride = 0;                // bytes per map row
+    int width = 0;                     // cells per row
+    int height = 0;                    // rows decoded
+    std::vector<int> cells;            // width x height block indices (negative: empty cell)
+    std::vector<u8> cell_alt;          // 1: the cell's block comes from the town's alternate bank
+    std::vector<LevelBlock> blocks;    // distinct blocks in order of first use
+    std::array<int, 2> tile_banks{};   // playfield tile banks for bit 10 clear / set
+    bool town = false;
+    std::array<u16, 256> palette{};    // palette words, see level_palette_rgb
+    std::array<u16, 16> ground_tiles{};
+};
+
+// A change to the main-CPU image: byte chunks and the two map bank bases. Stored as a
+// level-mod file (".kyxmod"):
+//
+//   offset  size  content (little-endian)
+//   0       8     "kyxMOD01"
+//   8       4     image_size
+//   12      2     town_alt_base
+//   14      2     park_odd_base (0 reads as 0xA000)
+//   16      4     chunk count N
+//   20      ...   N x { u32 offset, u32 length L, L bytes }
+struct ModPatch {
+    struct Chunk {
+        u32 offset = 0;
+        std::vector<u8> bytes;
+    };
+
+    // Length of an image that holds the last byte any bank word can reach (page 0xFFFF):
+    // no mod may grow the image beyond it.
+    static constexpr u64 MAX_IMAGE_SIZE = 0x20010000;
+
+    u32 image_size = 0x90000;   // least image length after applying
+    std::vector<Chunk> chunks;  // written in order; later chunks win
+    u16 town_alt_base = 0x6000;
+    u16 park_odd_base = 0xA000;
+
+    // Replaces the contents with the file's. False with a message in `err` on failure.
+    bool load(std::string const& path, std::string& err);
+    // Writes the file, replacing any existing one. True on success.
+    bool save(std::string const& path) const;
+    // Lengthens `rom`'s main image with zeros as needed and writes the chunks into it.
+    void apply(RomSet& rom) const;
+};
+
+// The decoded levels, layouts, maps and blocks of a main-CPU image.
+//
+// Bank word to image offset (the board's bank registers map the same way):
+//
+//   bank word  15 14 13 12 11 10 | 9 .............. 0
+//              d xor 3 (6 bits)  | k: adds 64 pages each
+//   page   = P(d) + 64 k, where P keeps bits 4-5 of d and swaps bits 0<->2 and 1<->3
+//   offset = (page + 8) * 0x2000; a window byte at CPU address a is at offset + (a & 0x1FFF)
+//
+// Banked pointers: a 16-bit pointer A with base bank word K lies on the page of bank word
+// K + (A >> 13) x 0x400, at byte A & 0x1FFF; items run on into the page of bank word + 0x400.
+struct LevelSet {
+    std::vector<LevelMap> maps;
+    u16 town_alt_bank = 0x6000;      // base bank word of the town's alternate blocks
+    u16 park_odd_bank = 0xA000;      // bank word of the parks' odd-pointer blocks
+    RomSet const* rom = nullptr;     // set by load; not owned
+
+    // Image offset of the first byte of the page that a window shows for `bank`.
+    static constexpr int rom_bank_offset(u16 bank) {
+        int d = ((bank >> 10) ^ 3) & 0x3F;
+        int page = (d & 0x30) | ((d & 1) << 2) | ((d >> 2) & 1) | ((d << 2) & 8) | ((d >> 2) & 2);
+        return (page + (bank & 0x3FF) * 64 + 8) << 13;
+    }
+
+    // Decodes every level of `rom`'s main image into `maps`. False with "no levels decoded"
+    // when no map was decoded.
+    bool load(RomSet const& rom, std::string& err);
+    // Reads the block at `pointer` of `level` into `block` (all fields but `edited`). False
+    // with a message in `err` when the block is malformed.
+    bool decode_block(LevelBlock& block, int level, u16 pointer, bool alt, std::string& err) const;
+    // The shortest encoding of a half (at most 259 bytes).
+    static std::vector<u8> encode_half(BlockHalf const& half);
+    // Copies 256 palette words into every map of `level`.
+    void set_palette(int level, u16 const* words);
+    // Little-endian word at an image offset of `rom`; 0 when its second byte is past the end.
+    u16 r16(u32 offset) const;
+    // Builds the level mod of the edited levels. `report` receives the report lines; a line
+    // beginning "ERROR: " means the build failed and the patch has no chunks.
+    ModPatch build_patch(RomSet const& rom, std::string& report) const;
+};
+
+// Palette word (red 12-15, green 8-11, blue 4-7, intensity 0-3) to 0xFFRRGGBB.
+u32 level_palette_rgb(u16 word);
+
+// Display names of levels 0-7.
+extern char const* const LEVEL_NAMES[8];
+
+// Applies every ".kyxmod" file of `folder` in name order; returns the names of the mods
+// applied and appends "<name>: <message>\n" to `errors` for each that failed to load.
+std::vector<std::string> apply_mod_folder(RomSet& rom, std::string const& folder,
+                                          std::string& errors);

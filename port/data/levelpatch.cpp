@@ -1,0 +1,279 @@
+// Patch building: edited levels become a level mod whose blocks are packed into new pages
+// beyond the standard image and found by the game through rewritten pointers and bases.
+//
+// What the game reads of the result:
+//   F:FEA2 + 2L   block bank word of level L (rewritten: L + 1, a space of its own)
+//   F:FEB2 + 2L   map bank word of level L (read to find the grid; the grids stay in place)
+//   2C00:7F16     the town's second-bank bitmap, 144 bytes, bit j for the cell word at 0x180 + 2j
+//   town_alt_base bank word 9 (the town's second space), park_odd_base bank word 10 (the
+//                 shared space of the parks' odd pointers)
+//
+// A space of bank word k holds up to nine pages, page a at bank word k + a x 0x400; bank words
+// 1-10 have low bits set, so all their pages lie beyond the 0x90000-byte image.
+#include "data/leveldata.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+
+namespace {
+
+constexpr size_t SPACE_LIMIT = 0x12000;  // nine pages
+constexpr int BITMAP_BYTES = 144;
+constexpr int BITMAP_FIRST = 0x180;      // cell word address of bitmap bit 0
+constexpr u32 BITMAP_OFFSET = 0x15F16;
+
+struct PageSpace {
+    u16 bank;
+    std::vector<u8> bytes;
+    size_t used = 0;
+};
+
+struct Placed {
+    u16 pointer = 0;
+    u8 second_space = 0;
+};
+
+u32 banked_offset(u16 bank, u16 address) {
+    return static_cast<u32>(LevelSet::rom_bank_offset(bank)) | (address & 0x1FFF);
+}
+
+struct Builder {
+    ModPatch result;
+
+    void add(u32 offset, std::vector<u8> bytes) {
+        u64 end = static_cast<u64>(offset) + bytes.size();
+        if (end > result.image_size) result.image_size = static_cast<u32>(end);
+        result.chunks.push_back({offset, std::move(bytes)});
+    }
+
+    void emit(PageSpace const& space) {
+        for (size_t a = 0; a * 0x2000 < space.bytes.size(); ++a) {
+            size_t from = a * 0x2000;
+            size_t n = std::min<size_t>(0x2000, space.bytes.size() - from);
+            add(static_cast<u32>(LevelSet::rom_bank_offset(static_cast<u16>(space.bank + a * 0x400))),
+                std::vector<u8>(space.bytes.begin() + from, space.bytes.begin() + from + n));
+        }
+    }
+
+    // Later bytes win; the result is one chunk per run of consecutive offsets, ascending.
+    void merge() {
+        struct Byte {
+            u32 offset;
+            u8 value;
+        };
+        std::vector<Byte> all;
+        for (ModPatch::Chunk const& c : result.chunks)
+            for (size_t i = 0; i < c.bytes.size(); ++i)
+                all.push_back({static_cast<u32>(c.offset + i), c.bytes[i]});
+        std::stable_sort(all.begin(), all.end(),
+                         [](Byte const& a, Byte const& b) { return a.offset < b.offset; });
+        std::vector<ModPatch::Chunk> merged;
+        for (size_t i = 0; i < all.size(); ++i) {
+            if (i + 1 < all.size() && all[i + 1].offset == all[i].offset) continue;  // overwritten
+            if (merged.empty() ||
+                static_cast<u64>(merged.back().offset) + merged.back().bytes.size() != all[i].offset)
+                merged.push_back({all[i].offset, {}});
+            merged.back().bytes.push_back(all[i].value);
+        }
+        result.chunks = std::move(merged);
+    }
+};
+
+// Places stamp part `s` and body `b` in `space`; false (space unchanged) when it does not fit.
+bool place(PageSpace& space, std::vector<u8> const& s, std::vector<u8> const& b, int level,
+           bool second, Placed& out) {
+    if (second && level >= 5) return false;
+    size_t used = space.used;
+    size_t q = used + s.size();
+    if (level >= 1 && level <= 4 && (q & 1) != (second ? 1u : 0u)) {
+        ++used;
+        ++q;
+    }
+    if (q > 0xFFFF || q + b.size() > SPACE_LIMIT) return false;
+    if (space.bytes.size() < q + b.size()) space.bytes.resize(q + b.size(), 0xFF);
+    std::copy(s.begin(), s.end(), space.bytes.begin() + (q - s.size()));
+    std::copy(b.begin(), b.end(), space.bytes.begin() + q);
+    space.used = q + b.size();
+    out = {static_cast<u16>(q), static_cast<u8>(second ? 1 : 0)};
+    return true;
+}
+
+std::string format_line(char const* format, char const* a, size_t b, size_t c, char const* d) {
+    char line[256];
+    std::snprintf(line, sizeof line, format, a, b, c, d);
+    return line;
+}
+
+// A cell a rebuilt map cannot keep: an empty or dangling block index, or a town cell without
+// a bit in the second-bank bitmap. Empty when all cells are sound.
+std::string bad_cell(LevelMap const& m) {
+    char line[256];
+    for (int y = 0; y < m.height; ++y)
+        for (int x = 0; x < m.width; ++x) {
+            size_t i = static_cast<size_t>(y) * m.width + x;
+            int index = i < m.cells.size() ? m.cells[i] : -1;
+            if (index < 0 || static_cast<size_t>(index) >= m.blocks.size()) {
+                std::snprintf(line, sizeof line, "ERROR: %s: cell %d,%d has no block\n",
+                              m.name.c_str(), x, y);
+                return line;
+            }
+            int a = static_cast<u16>(m.map_pointer + y * m.row_stride + 2 * x);
+            if (m.level == 0 && (a < BITMAP_FIRST || a >= BITMAP_FIRST + 16 * BITMAP_BYTES)) {
+                std::snprintf(line, sizeof line,
+                              "ERROR: %s: cell %d,%d at %04X lies outside the second-bank "
+                              "bitmap\n",
+                              m.name.c_str(), x, y, a);
+                return line;
+            }
+        }
+    return {};
+}
+
+}  // namespace
+
+ModPatch LevelSet::build_patch(RomSet const&, std::string& report) const {
+    Builder out;
+    report.clear();
+    auto fail = [&](std::string const& line) {
+        report += line;
+        out.result.chunks.clear();
+        return out.result;
+    };
+    bool any_park = std::any_of(maps.begin(), maps.end(), [](LevelMap const& m) {
+        return m.edited && m.level >= 1 && m.level <= 4;
+    });
+    PageSpace parks{10, {}};
+    bool parks_used = false;
+
+    for (int level = 0; level < 8; ++level) {
+        bool park = level >= 1 && level <= 4;
+        std::vector<LevelMap const*> level_maps;
+        bool edited = false;
+        for (LevelMap const& m : maps)
+            if (m.level == level) {
+                level_maps.push_back(&m);
+                edited = edited || m.edited;
+            }
+        if (!(edited || (park && any_park)) || level_maps.empty()) continue;
+        for (LevelMap const* m : level_maps) {
+            std::string bad = bad_cell(*m);
+            if (!bad.empty()) return fail(bad);
+        }
+
+        PageSpace own{static_cast<u16>(level + 1), {}};
+        PageSpace town_second{9, {}};
+        PageSpace& second = level == 0 ? town_second : parks;
+        std::map<std::vector<u8>, Placed> known;
+        std::vector<std::vector<Placed>> placed(level_maps.size());
+        bool used_second = false;
+
+        for (size_t mi = 0; mi < level_maps.size(); ++mi) {
+            LevelMap const& m = *level_maps[mi];
+            // Town blocks that some cell of this map marks for the second bank.
+            std::vector<u8> wishes(m.blocks.size(), 0);
+            if (level == 0)
+                for (size_t c = 0; c < m.cells.size() && c < m.cell_alt.size(); ++c)
+                    if (m.cell_alt[c] && m.cells[c] >= 0 &&
+                        static_cast<size_t>(m.cells[c]) < wishes.size())
+                        wishes[m.cells[c]] = 1;
+            for (size_t i = 0; i < m.blocks.size(); ++i) {
+                LevelBlock const& block = m.blocks[i];
+                std::vector<u8> body;
+                if (!block.edited && !block.raw.empty()) {
+                    body = block.raw;
+                } else {
+                    std::vector<u8> top = encode_half(block.top);
+                    std::vector<u8> bottom = encode_half(block.bottom);
+                    if (top.size() > 255) {
+                        char line[256];
+                        std::snprintf(line, sizeof line,
+                                      "ERROR: %s: block %zu encodes its top half in %zu bytes, "
+                                      "more than the 255 a block can hold\n",
+                                      m.name.c_str(), i, top.size());
+                        return fail(line);
+                    }
+                    body.push_back(static_cast<u8>((block.stamps.empty() ? 0 : 0x80) |
+                                                   (block.top.zone & 0x7F)));
+                    body.push_back(block.bottom.zone);
+                    body.push_back(static_cast<u8>(top.size()));
+                    body.insert(body.end(), top.begin(), top.end());
+                    body.insert(body.end(), bottom.begin(), bottom.end());
+                }
+                std::vector<u8> stamps;
+                if (!block.stamps.empty()) {
+                    stamps.push_back(0xFF);
+                    stamps.insert(stamps.end(), block.stamps.rbegin(), block.stamps.rend());
+                }
+                bool wish = wishes[i] != 0;
+                std::vector<u8> key = stamps;
+                key.insert(key.end(), body.begin(), body.end());
+                key.push_back(wish ? 1 : 0);
+
+                auto found = known.find(key);
+                Placed p;
+                if (found != known.end()) {
+                    p = found->second;
+                } else {
+                    bool ok = wish ? place(second, stamps, body, level, true, p) ||
+                                         place(own, stamps, body, level, false, p)
+                                   : place(own, stamps, body, level, false, p) ||
+                                         place(second, stamps, body, level, true, p);
+                    if (!ok) {
+                        char line[256];
+                        std::snprintf(line, sizeof line,
+                                      "ERROR: %s: the block data does not fit in the space "
+                                      "available (%zu bytes); use fewer distinct blocks\n",
+                                      LEVEL_NAMES[level], own.used + second.used);
+                        return fail(line);
+                    }
+                    known.emplace(std::move(key), p);
+                    used_second = used_second || p.second_space;
+                }
+                placed[mi].push_back(p);
+            }
+        }
+
+        out.emit(own);
+        if (level == 0 && used_second) out.emit(town_second);
+        if (park && used_second) parks_used = true;
+
+        u16 map_bank = r16(0xFEB2 + 2 * level);
+        std::vector<u8> bitmap(BITMAP_BYTES, 0);
+        for (size_t mi = 0; mi < level_maps.size(); ++mi) {
+            LevelMap const& m = *level_maps[mi];
+            for (int y = 0; y < m.height; ++y)
+                for (int x = 0; x < m.width; ++x) {
+                    u16 a = static_cast<u16>(m.map_pointer + y * m.row_stride + 2 * x);
+                    Placed const& p = placed[mi][m.cells[static_cast<size_t>(y) * m.width + x]];
+                    u16 bank = static_cast<u16>(map_bank + ((a >> 13) & 7) * 0x400);
+                    out.add(banked_offset(bank, a), {static_cast<u8>(p.pointer)});
+                    u32 high = (a & 0x1FFF) == 0x1FFF
+                                   ? banked_offset(static_cast<u16>(bank + 0x400), 0)
+                                   : banked_offset(bank, static_cast<u16>(a + 1));
+                    out.add(high, {static_cast<u8>(p.pointer >> 8)});
+                    if (level == 0 && p.second_space) {
+                        int j = (a - BITMAP_FIRST) / 2;
+                        bitmap[j / 8] |= static_cast<u8>(1 << (j % 8));
+                    }
+                }
+        }
+        out.add(static_cast<u32>(0xFEA2 + 2 * level), {static_cast<u8>(level + 1), 0});
+        if (level == 0) {
+            out.result.town_alt_base = town_second.bank;
+            out.add(BITMAP_OFFSET, bitmap);
+        }
+        size_t bytes = own.used + (level == 0 && used_second ? town_second.used : 0);
+        report += format_line("%s: %zu map(s) relocated, %zu bytes of block data%s\n",
+                              LEVEL_NAMES[level], level_maps.size(), bytes,
+                              park && used_second ? " (plus the shared park bank)" : "");
+    }
+
+    if (parks_used) {
+        out.emit(parks);
+        out.result.park_odd_base = parks.bank;
+        report += "parks: " + std::to_string(parks.used) + " bytes in the shared odd-pointer bank\n";
+    }
+    out.merge();
+    return out.result;
+}

@@ -1,0 +1,153 @@
+// The level-mod file: loading, saving, applying to the ROM image, and the mods folder.
+#include "data/leveldata.h"
+
+#include "runtime/t11rt.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+namespace {
+
+constexpr char MAGIC[8] = {'k', 'y', 'x', 'M', 'O', 'D', '0', '1'};
+constexpr char const* TRUNCATED = "truncated mod file";
+constexpr char const* TOO_LARGE = "mod file grows the image past the largest bank offset";
+
+// Reads a file front to back, remembering whether any read came up short.
+struct Reader {
+    std::FILE* f;
+    u64 size;
+    u64 pos = 0;
+    bool failed = false;
+
+    bool bytes(void* out, size_t n) {
+        size_t got = std::fread(out, 1, n, f);
+        pos += got;
+        if (got != n) failed = true;
+        return !failed;
+    }
+    u32 u32le() {
+        u8 b[4] = {};
+        bytes(b, 4);
+        return b[0] | b[1] << 8 | b[2] << 16 | static_cast<u32>(b[3]) << 24;
+    }
+};
+
+void put_u32(std::vector<u8>& out, u32 v) {
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<u8>(v >> (8 * i)));
+}
+
+}  // namespace
+
+bool ModPatch::load(std::string const& path, std::string& err) {
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) {
+        err = "cannot open " + path;
+        return false;
+    }
+    std::error_code ec;
+    u64 size = std::filesystem::file_size(path, ec);
+    if (ec) size = 0;
+    Reader in{f, size};
+    char magic[8];
+    if (!in.bytes(magic, 8) || std::memcmp(magic, MAGIC, 8) != 0) {
+        std::fclose(f);
+        err = "not a Kyxride mod file";
+        return false;
+    }
+    u32 size_field = in.u32le();
+    u32 bases = in.u32le();
+    u32 count = in.u32le();
+    if (!in.failed) {
+        image_size = size_field;
+        town_alt_base = static_cast<u16>(bases);
+        park_odd_base = static_cast<u16>(bases >> 16) ? static_cast<u16>(bases >> 16) : 0xA000;
+    }
+    chunks.clear();
+    char const* problem = in.failed ? TRUNCATED : nullptr;
+    if (!problem && image_size > MAX_IMAGE_SIZE) problem = TOO_LARGE;
+    // The count only bounds the loop: every pass reads at least 8 bytes or stops.
+    for (u32 n = 0; n < count && !problem; ++n) {
+        Chunk chunk;
+        chunk.offset = in.u32le();
+        u32 length = in.u32le();
+        if (in.failed || length > in.size - std::min(in.size, in.pos)) {
+            problem = TRUNCATED;
+        } else if (static_cast<u64>(chunk.offset) + length > MAX_IMAGE_SIZE) {
+            problem = TOO_LARGE;
+        } else {
+            chunk.bytes.resize(length);
+            if (!in.bytes(chunk.bytes.data(), length))
+                problem = TRUNCATED;
+            else
+                chunks.push_back(std::move(chunk));
+        }
+    }
+    std::fclose(f);
+    if (problem) {
+        err = problem;
+        return false;
+    }
+    return true;
+}
+
+bool ModPatch::save(std::string const& path) const {
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) return false;
+    std::vector<u8> head(MAGIC, MAGIC + 8);
+    put_u32(head, image_size);
+    put_u32(head, town_alt_base | static_cast<u32>(park_odd_base) << 16);
+    put_u32(head, static_cast<u32>(chunks.size()));
+    bool ok = std::fwrite(head.data(), 1, head.size(), f) == head.size();
+    for (Chunk const& c : chunks) {
+        std::vector<u8> h;
+        put_u32(h, c.offset);
+        put_u32(h, static_cast<u32>(c.bytes.size()));
+        ok = ok && std::fwrite(h.data(), 1, h.size(), f) == h.size();
+        ok = ok && (c.bytes.empty() ||
+                    std::fwrite(c.bytes.data(), 1, c.bytes.size(), f) == c.bytes.size());
+    }
+    return std::fclose(f) == 0 && ok;
+}
+
+void ModPatch::apply(RomSet& rom) const {
+    // Ends are 64-bit; nothing grows the image past the last byte a bank word reaches (a
+    // loaded patch never asks for that: load refuses such files).
+    std::vector<u8>& image = rom.main_rom;
+    if (image.size() < image_size && image_size <= MAX_IMAGE_SIZE) image.resize(image_size, 0);
+    for (Chunk const& c : chunks) {
+        u64 end = static_cast<u64>(c.offset) + c.bytes.size();
+        if (end > MAX_IMAGE_SIZE) continue;
+        if (end > image.size()) image.resize(end, 0);
+        std::copy(c.bytes.begin(), c.bytes.end(), image.begin() + c.offset);
+    }
+}
+
+std::vector<std::string> apply_mod_folder(RomSet& rom, std::string const& folder,
+                                          std::string& errors) {
+    namespace fs = std::filesystem;
+    std::vector<std::string> applied;
+    std::error_code ec;
+    if (!fs::is_directory(folder, ec)) return applied;
+    std::vector<fs::path> paths;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+        if (it->path().extension() == ".kyxmod") paths.push_back(it->path());
+    if (ec) return applied;
+    std::sort(paths.begin(), paths.end());
+    for (fs::path const& p : paths) {
+        ModPatch patch;
+        std::string err;
+        std::string name = p.filename().string();
+        if (!patch.load(p.string(), err)) {
+            errors += name + ": " + err + "\n";
+            continue;
+        }
+        patch.apply(rom);
+        if (patch.town_alt_base != 0x6000) t11rt::g_patch_town_alt_base = patch.town_alt_base;
+        if (patch.park_odd_base != 0xA000) t11rt::g_patch_park_odd_base = patch.park_odd_base;
+        applied.push_back(name);
+    }
+    return applied;
+}

@@ -1,0 +1,42 @@
+// A small synthetic level world in a zero-filled ROM set: the town, the four parks and one
+// attract screen, with shared layouts, stamps, a town cell in the alternate bank and a park
+// block behind an odd pointer. Tests of the level loader, the patch builder and the level
+// editor start from it.
+//
+//   level     block bank  map bank  map pointer(s)             stride  grid
+//   0 town    0x1400      0x2400    0x0180                     8       4 x 3
+//   1 park 1  0x2000      0x0000    0x0100 (layouts 0 and 1),  4       2 x 2 each
+//                                   0x0200, 0x0300, 0x0400, 0x0500
+//   2-4       0x2000      0x0000    0x0800, 0x0900, 0x0A00     4       2 x 2 (layout 0 only)
+//   5 screen  0x1000      0x1000    0x1000                     2       1 x 1
+//   6, 7      none (stride 0)
+//
+// Town cells (block letters; * = alternate bank, the cell word at 0x018C):
+//   A B A B / B A C* A / A A A A
+// Town blocks: A at 0x0010, B at 0x0200 with stamps {5, 6}; C at 0x0040 of bank 0x6000.
+// Park blocks P0-P7 at even pointers 0x0010 + 0x200 x k of bank 0x2000; the odd block D at
+// 0x0031 of bank 0xA000. Park grids (rows separated by /):
+//   park 1 layouts 0, 1: P0 P1 / P1 P0   layout 2: P2 D / P0 P2   layout 3: P3 P3 / P3 P3
+//          layout 4: P0 P0 / P0 P0        layout 5: P4 P5 / P4 P5
+//   park 2: P6 P0 / P0 P6   park 3: P7 P7 / P7 P7   park 4: P1 P2 / P3 P4
+// Screen 5's block E at 0x0010 of bank 0x1000. Ground tiles: town at F:9000 (0x0100 + i),
+// tile banks town 3 and 7, parks 1 and 2.
+#pragma once
+
+#include "support/level_builder.h"
+#include "support/rom_builder.h"
+
+namespace testsupport {
+
+struct LevelWorld {
+    RomSet rom = make_rom_set(Fill::zero);
+    MainImage image{rom};
+    BlockSpec a, b, c, d, e;
+    std::vector<BlockSpec> park_blocks;  // P0-P7
+
+    LevelWorld();
+    LevelWorld(LevelWorld const&) = delete;
+    LevelWorld& operator=(LevelWorld const&) = delete;
+};
+
+}  // namespace testsupport
