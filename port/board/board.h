@@ -198,6 +198,12 @@ public:
     int tile_code(u16 word) const { return ((tile_banks[(word >> 10) & 1] << 10) & 0x1FFF) | (word & 0x3FF); }
 
 private:
+    struct GroundWork;  // working tables of the ground fill, kept between frames
+    struct GroundWorkDeleter {
+        void operator()(GroundWork* w) const;
+    };
+    std::unique_ptr<GroundWork, GroundWorkDeleter> work_;
+    GroundWork& work();
     void send_irq_lines();
     bool is_hazard(int code) const;
     u8 sound_io_read(u16 addr);

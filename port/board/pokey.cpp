@@ -1,0 +1,235 @@
+#include "board/pokey.h"
+
+namespace {
+
+constexpr int DIV64_PERIOD = 28;   // sound clock / 28 = 63.9 kHz
+constexpr int DIV15_PERIOD = 114;  // sound clock / 114 = 15.7 kHz
+
+bool running(u8 skctl) { return (skctl & 3) != 0; }
+
+}  // namespace
+
+Pokey::Pokey() : poly17(POLY17_SIZE) {
+    u32 r = 0;
+    for (int i = 0; i < POLY4_SIZE; i++) {
+        r = ((r << 1) | (~((r >> 2) ^ (r >> 3)) & 1)) & 0xF;
+        poly4[i] = r;
+    }
+    r = 0;
+    for (int i = 0; i < POLY5_SIZE; i++) {
+        r = ((r << 1) | (~((r >> 2) ^ (r >> 4)) & 1)) & 0x1F;
+        poly5[i] = r;
+    }
+    r = 0x1FF;
+    for (int i = 0; i < POLY9_SIZE; i++) {
+        r = (r >> 1) | (((r ^ (r >> 5)) & 1) << 8);
+        poly9[i] = r;
+    }
+    r = 0x1FFFF;
+    for (int i = 0; i < POLY17_SIZE; i++) {
+        r = ((r & 1) << 16) | ((r >> 1) & 0xFF7F) | ((((r >> 8) ^ (r >> 13)) & 1) << 7);
+        poly17[i] = r;
+    }
+    reset();
+}
+
+void Pokey::reset() {
+    for (Channel& c : ch) c = Channel{};
+    audctl = skctl = skstat = irqen = allpot = 0;
+    irqst = 0x08;
+    pot_counter = 0;
+    for (u8& p : pot) p = POT_SCAN_END;
+    packed = 0;
+    changed = true;
+    p4 = p5 = p9 = p17 = 0;
+    div64 = div15 = 0;
+}
+
+void Pokey::potgo() {
+    allpot = 0;
+    pot_counter = 0;
+    for (u8& p : pot) p = POT_SCAN_END;
+}
+
+void Pokey::count(int k, int by) {
+    Channel& c = ch[k];
+    c.counter = (c.counter + 1) & 0xFF;
+    if (c.counter == 0 && c.borrow == 0) c.borrow = by;
+}
+
+void Pokey::output_rule(int k) {
+    Channel& c = ch[k];
+    if ((c.audc & 0x80) || (poly5[p5] & 1)) {
+        if (c.audc & 0x20)
+            c.output ^= 1;
+        else if (c.audc & 0x40)
+            c.output = poly4[p4] & 1;
+        else if (audctl & 0x80)
+            c.output = poly9[p9] & 1;
+        else
+            c.output = poly17[p17] & 1;
+        changed = true;
+    }
+}
+
+void Pokey::underflow2() {
+    if (audctl & 0x10) {
+        ch[0].borrow = 0;
+        ch[0].counter = ch[0].audf ^ 0xFF;
+    }
+    ch[1].borrow = 0;
+    ch[1].counter = ch[1].audf ^ 0xFF;
+    output_rule(1);
+}
+
+void Pokey::step() {
+    if (running(skctl)) {
+        if (++p4 == POLY4_SIZE) p4 = 0;
+        if (++p5 == POLY5_SIZE) p5 = 0;
+        if (++p9 == POLY9_SIZE) p9 = 0;
+        if (++p17 == POLY17_SIZE) p17 = 0;
+        bool tick64 = false, tick15 = false;
+        if (++div64 >= DIV64_PERIOD) div64 = 0, tick64 = true;
+        if (++div15 >= DIV15_PERIOD) div15 = 0, tick15 = true;
+        bool base = (audctl & 0x01) ? tick15 : tick64;
+
+        if (audctl & 0x40)
+            count(0, (audctl & 0x10) ? 7 : 4);
+        else if (base)
+            count(0, 1);
+        if (audctl & 0x20)
+            count(2, (audctl & 0x08) ? 7 : 4);
+        else if (base)
+            count(2, 1);
+        if (base) {
+            if (!(audctl & 0x10)) count(1, 1);
+            if (!(audctl & 0x08)) count(3, 1);
+        }
+
+        if (tick15 || (skctl & 0x04)) {
+            if (pot_counter < POT_SCAN_END) pot_counter++;
+            for (int n = 0; n < 8; n++)
+                if (pot[n] < pot_counter || pot_counter >= POT_SCAN_END) allpot |= u8(1 << n);
+        }
+    }
+
+    // Channel 3 (and the join into 4), then channel 4.
+    if (ch[2].borrow && --ch[2].borrow == 0) {
+        if (audctl & 0x08)
+            count(3, 1);
+        else
+            ch[2].counter = ch[2].audf ^ 0xFF;
+        output_rule(2);
+        ch[0].filter = (audctl & 0x04) ? ch[0].output : 1;
+        changed = true;
+    }
+    if (ch[3].borrow && --ch[3].borrow == 0) {
+        if (audctl & 0x08) {
+            ch[2].borrow = 0;
+            ch[2].counter = ch[2].audf ^ 0xFF;
+        }
+        ch[3].counter = ch[3].audf ^ 0xFF;
+        output_rule(3);
+        ch[1].filter = (audctl & 0x02) ? ch[1].output : 1;
+        changed = true;
+    }
+    if ((skctl & 0x08) && ch[1].borrow == 1) {
+        // Two-tone: channel 2's underflow also restarts channel 1.
+        ch[0].borrow = 0;
+        ch[0].counter = ch[0].audf ^ 0xFF;
+        ch[1].borrow = 0;
+        changed = true;
+        underflow2();
+    } else {
+        if (ch[0].borrow && --ch[0].borrow == 0) {
+            if (audctl & 0x10)
+                count(1, 1);
+            else
+                ch[0].counter = ch[0].audf ^ 0xFF;
+            output_rule(0);
+        }
+        if (ch[1].borrow && --ch[1].borrow == 0) underflow2();
+    }
+
+    if (changed) {
+        u32 p = 0;
+        for (int k = 0; k < 4; k++)
+            if (ch[k].output != ch[k].filter || (ch[k].audc & 0x10)) p |= u32(ch[k].audc & 0xF) << (4 * k);
+        packed = p;
+        changed = false;
+    }
+}
+
+u8 Pokey::read(int reg, u8 pot_input) {
+    reg &= 0xF;
+    switch (reg) {
+    case 0: case 1: case 2: case 3: case 4: case 5: case 6: case 7:
+        return (allpot & (1 << reg)) ? pot[reg] : pot_counter;
+    case 8:
+        if (running(skctl)) allpot = pot_input;
+        return allpot;
+    case 9:
+        return 9;
+    case 10:
+        return (audctl & 0x80) ? u8(poly9[p9]) : u8(poly17[p17] >> 8);
+    case 11: case 12:
+        return 0xFF;
+    case 13:
+        return 0;
+    case 14:
+        return u8(~irqst);
+    default:
+        return u8(~skstat);
+    }
+}
+
+void Pokey::write(int reg, u8 value) {
+    reg &= 0xF;
+    switch (reg) {
+    case 0: case 2: case 4: case 6:
+        ch[reg / 2].audf = value;
+        break;
+    case 1: case 3: case 5: case 7:
+        ch[reg / 2].audc = value;
+        changed = true;
+        break;
+    case 8:
+        audctl = value;
+        changed = true;
+        break;
+    case 9:
+        for (int k = 0; k < 4; k++) {
+            ch[k].borrow = 0;
+            ch[k].counter = ch[k].audf ^ 0xFF;
+            ch[k].output = 0;
+            ch[k].filter = k < 2 ? 1 : 0;
+        }
+        changed = true;
+        break;
+    case 10:
+        skstat &= 0x1F;
+        break;
+    case 11:
+        if (running(skctl)) potgo();
+        break;
+    case 12: case 13:
+        break;
+    case 14:
+        if (irqst & ~value) irqst &= value | 0x08;
+        irqen = value;
+        break;
+    default:
+        if (value != skctl) {
+            skctl = value;
+            if (!running(skctl)) {
+                skstat &= 0x1F;
+                irqst &= 0x08;
+                irqen = 0;
+                div64 = div15 = 0;
+                p4 = p5 = p9 = p17 = 0;
+            }
+        }
+        changed = true;
+        break;
+    }
+}

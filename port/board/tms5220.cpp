@@ -1,0 +1,394 @@
+#include "board/tms5220.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+constexpr int ENERGY_TABLE[16] = {0, 1, 2, 3, 4, 6, 8, 11, 16, 23, 33, 47, 63, 85, 114, 0};
+
+constexpr int PITCH_TABLE[64] = {
+    0,  15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29,  30,  31,  32,  33,  34,  35,
+    36, 37, 38, 39, 40, 41, 42, 44, 46, 48, 50, 52, 53, 56, 58, 60,  62,  65,  68,  70,  72,  76,
+    78, 80, 84, 86, 91, 94, 98, 101, 105, 109, 114, 118, 122, 127, 132, 137, 142, 148, 153, 159};
+
+constexpr int CHIRP_TABLE[52] = {0,  3,  15, 40, 76, 108, 113, 80, 37, 38, 76, 68, 26,
+                                 50, 59, 19, 55, 26, 37,  31,  29};
+
+constexpr int K_BITS[10] = {5, 5, 4, 4, 4, 4, 4, 3, 3, 3};
+
+constexpr int K_TABLE[10][32] = {
+    {-501, -498, -497, -495, -493, -491, -488, -482, -478, -474, -469, -464, -459, -452, -445, -437,
+     -412, -380, -339, -288, -227, -158, -81,  -1,   80,   157,  226,  287,  337,  379,  411,  436},
+    {-328, -303, -274, -244, -211, -175, -138, -99, -59, -18, 24,  64,  105, 143, 180, 215,
+     248,  278,  306,  331,  354,  374,  392,  408, 422, 435, 445, 455, 463, 470, 476, 506},
+    {-441, -387, -333, -279, -225, -171, -117, -63, -9, 45, 98, 152, 206, 260, 314, 368},
+    {-328, -273, -217, -161, -106, -50, 5, 61, 116, 172, 228, 283, 339, 394, 450, 506},
+    {-328, -282, -235, -189, -142, -96, -50, -3, 43, 90, 136, 182, 229, 275, 322, 368},
+    {-256, -212, -168, -123, -79, -35, 10, 54, 98, 143, 187, 232, 276, 320, 365, 409},
+    {-308, -260, -212, -164, -117, -69, -21, 27, 75, 122, 170, 218, 266, 314, 361, 409},
+    {-256, -161, -66, 29, 124, 219, 314, 409},
+    {-256, -176, -96, -15, 65, 146, 226, 307},
+    {-205, -132, -59, 14, 87, 160, 234, 307},
+};
+
+constexpr int INTERP_COEFF[8] = {0, 3, 3, 3, 2, 2, 1, 1};
+constexpr int RELOAD_TABLE[4] = {0, 2, 4, 6};
+
+constexpr int NO_COMMAND = 0xFF;
+constexpr int STROBE_ACTIVE = 2;
+constexpr int READY_DELAY = 16;  // chip clocks from the strobe to the byte being taken
+constexpr int CLOCKS_PER_SAMPLE = 80;
+
+int wrap10(int v) { return ((v + 512) & 1023) - 512; }
+int wrap15(int v) { return ((v + 16384) & 32767) - 16384; }
+
+}  // namespace
+
+struct Tms5220::Impl {
+    u8 fifo[16];
+    int head, tail, count, bits_taken;
+    bool spen, ddis, talk, talkd, buffer_low, buffer_empty, talk_status;
+    int new_energy, new_pitch, new_k[10];
+    int energy, pitch, k[10];
+    int prev_energy;
+    int subcycle, subc_reload, pc, ip, rate;
+    bool inhibit, zpar, uv_zpar, pitch_zero, old_silence, old_unvoiced;
+    int pitch_count;
+    u32 noise;
+    int u[11], x[10];
+    int command;
+    bool write_pending, ready;
+    int rs_ws;
+    u8 latch;
+    int countdown;
+    double chip_acc;   // chip clocks owed
+    int sample_phase;  // chip clocks since the last sample
+    s16 sample;
+
+    void reset(int strobe) {
+        std::memset(fifo, 0, sizeof fifo);
+        head = tail = count = bits_taken = 0;
+        spen = ddis = talk = talkd = talk_status = false;
+        buffer_low = buffer_empty = true;
+        new_energy = new_pitch = 0;
+        std::fill(std::begin(new_k), std::end(new_k), 0);
+        energy = pitch = prev_energy = 0;
+        std::fill(std::begin(k), std::end(k), 0);
+        subcycle = 0;
+        subc_reload = 1;
+        pc = ip = rate = 0;
+        inhibit = zpar = uv_zpar = pitch_zero = old_silence = old_unvoiced = false;
+        pitch_count = 0;
+        noise = 0x1FFF;
+        std::fill(std::begin(u), std::end(u), 0);
+        std::fill(std::begin(x), std::end(x), 0);
+        command = NO_COMMAND;
+        write_pending = false;
+        ready = true;
+        rs_ws = strobe;
+        countdown = -1;
+        chip_acc = 0;
+        sample_phase = 0;
+        sample = 0;
+    }
+
+    void reset_new_frame() {
+        new_energy = new_pitch = 0;
+        for (int i = 0; i < 4; i++) new_k[i] = 0;
+        for (int i = 4; i < 7; i++) new_k[i] = 15;
+        for (int i = 7; i < 10; i++) new_k[i] = 7;
+    }
+
+    void start_flags() {
+        zpar = uv_zpar = true;
+        old_silence = old_unvoiced = true;
+        reset_new_frame();
+    }
+
+    void update_status() {
+        buffer_low = count <= 8;
+        buffer_empty = count == 0;
+        if (ddis && buffer_empty) spen = talk = false;
+        bool now = spen || talkd;
+        if (talk_status && !now) {
+            talk_status = false;
+            ddis = false;
+            if (command != NO_COMMAND) process_command(command);
+            if (write_pending)
+                countdown = READY_DELAY;
+            else
+                ready = true;
+        }
+        talk_status = spen || talkd;
+    }
+
+    // One bit from the FIFO head; false when the FIFO is empty.
+    bool take_bit(int& bit) {
+        if (count == 0) return false;
+        bit = (fifo[head] >> bits_taken) & 1;
+        if (++bits_taken == 8) {
+            bits_taken = 0;
+            fifo[head] = 0;
+            head = (head + 1) & 15;
+            count--;
+        }
+        return true;
+    }
+
+    // A field of `n` bits, most significant first; false when the FIFO ran empty.
+    bool read_bits(int n, int& value) {
+        value = 0;
+        for (int i = 0; i < n; i++) {
+            int bit;
+            if (!take_bit(bit)) return false;
+            value = (value << 1) | bit;
+        }
+        return true;
+    }
+
+    void process_command(int c) {
+        command = c;
+        bool idle = !spen && !talkd;
+        switch (c & 0x70) {
+        case 0x00:
+        case 0x20:
+            rate = c & 0x0F;
+            command = NO_COMMAND;
+            break;
+        case 0x10:
+            if (idle) {
+                if (ddis) {
+                    int discard;
+                    read_bits(8, discard);
+                }
+                command = NO_COMMAND;
+            }
+            break;
+        case 0x30:
+        case 0x40:
+            if (idle) command = NO_COMMAND;
+            break;
+        case 0x50:
+            talk = spen = true;
+            ddis = false;
+            start_flags();
+            command = NO_COMMAND;
+            break;
+        case 0x60:
+            ddis = true;
+            std::memset(fifo, 0, sizeof fifo);
+            head = tail = count = bits_taken = 0;
+            start_flags();
+            buffer_low = buffer_empty = true;
+            command = NO_COMMAND;
+            break;
+        default:
+            reset(rs_ws);
+            break;
+        }
+        update_status();
+    }
+
+    // The byte latched when the strobe fell.
+    void write() {
+        if (count == 16) {
+            if (ddis)
+                countdown = READY_DELAY;  // READY stays low until a byte has been consumed
+            else if (command == NO_COMMAND) {
+                write_pending = false;
+                process_command(latch);
+            }
+            return;
+        }
+        if (command != NO_COMMAND) return;
+        write_pending = false;
+        if (ddis) {
+            bool was_low = buffer_low;
+            fifo[tail] = latch;
+            tail = (tail + 1) & 15;
+            count++;
+            update_status();
+            if (!spen && was_low && !buffer_low) {
+                spen = talk = true;
+                start_flags();
+            }
+            ready = true;
+        } else {
+            process_command(latch);
+        }
+    }
+
+    void read_frame() {
+        zpar = uv_zpar = false;
+        [&] {
+            int v;
+            if (!(rate & 0x04)) {
+                ip = RELOAD_TABLE[rate & 3];
+            } else if (!ddis) {
+                ip = RELOAD_TABLE[3];
+            } else {
+                bool ok = read_bits(2, v);
+                ip = RELOAD_TABLE[v & 3];
+                if (!ok) return;
+            }
+            if (!ddis) {
+                new_energy = 15;
+                return;
+            }
+            if (!read_bits(4, v)) return;
+            new_energy = v;
+            if (v == 0 || v == 15) return;
+            int repeat;
+            if (!read_bits(1, repeat)) return;
+            if (!read_bits(6, v)) return;
+            new_pitch = v;
+            if (repeat) return;
+            int kn = new_pitch ? 10 : 4;
+            for (int i = 0; i < kn; i++) {
+                if (!read_bits(K_BITS[i], v)) return;
+                new_k[i] = v;
+            }
+        }();
+        update_status();
+        if (new_energy == 15) spen = talk = false;
+        bool new_unvoiced = new_pitch == 0;
+        uv_zpar = new_unvoiced;
+        if (!old_unvoiced)
+            inhibit = new_unvoiced || (old_silence && new_energy != 0);
+        else
+            inhibit = !new_unvoiced || old_silence || new_energy == 0;
+    }
+
+    void interpolate() {
+        int shift = INTERP_COEFF[ip];
+        int f = (inhibit && ip != 0) ? 0 : 1;
+        if (pc == 0) {
+            energy += ((ENERGY_TABLE[new_energy] - energy) * f) >> shift;
+            energy *= 1 - zpar;
+            if (ip == 0) pitch_zero = false;
+        } else if (pc == 1) {
+            pitch += ((PITCH_TABLE[new_pitch] - pitch) * f) >> shift;
+            pitch *= 1 - zpar;
+        } else if (pc <= 11) {
+            int i = pc - 2;
+            k[i] += ((K_TABLE[i][new_k[i]] - k[i]) * f) >> shift;
+            k[i] *= 1 - (i < 4 ? zpar : uv_zpar);
+        }
+    }
+
+    // Subcycle, PC and IP; `full` also does the frame-end work of a speaking chip.
+    void advance_counters(bool full) {
+        subcycle++;
+        if (subcycle == 2 && pc == 12) {
+            subcycle = subc_reload;
+            pc = 0;
+            int was = ip;
+            ip = (ip + 1) & 7;
+            if (was == 7) {
+                if (full && inhibit) pitch_zero = true;
+                talkd = talk;
+                update_status();
+                if (spen) talk = true;
+                if (full) {
+                    old_silence = new_energy == 0;
+                    old_unvoiced = new_pitch == 0;
+                }
+            }
+        } else if (subcycle == 3) {
+            subcycle = subc_reload;
+            pc++;
+        }
+    }
+
+    void process_one() {
+        if (!talkd) {
+            advance_counters(false);
+            sample = -1;
+            return;
+        }
+        if (ip == 0 && pc == 12 && subcycle == 1) read_frame();
+        if (subcycle == 2) interpolate();
+
+        int e;
+        if (old_unvoiced)
+            e = (noise & 1) ? -64 : 64;
+        else
+            e = CHIRP_TABLE[std::min(pitch_count, 51)];
+        int input = e * 64;
+        for (int i = 0; i < 20; i++) {
+            u32 bit = ((noise >> 12) ^ (noise >> 3) ^ (noise >> 2) ^ noise) & 1;
+            noise = ((noise << 1) | bit) & 0xFFFF;
+        }
+
+        u[10] = (input * wrap10(prev_energy)) >> 9;
+        for (int i = 9; i >= 0; i--) u[i] = u[i + 1] - ((wrap10(k[i]) * wrap15(x[i])) >> 9);
+        for (int i = 8; i >= 0; i--) x[i + 1] = x[i] + ((wrap10(k[i]) * wrap15(u[i])) >> 9);
+        x[0] = u[0];
+        prev_energy = energy;
+
+        int v = std::clamp(wrap15(u[0]), -2048, 2047) & ~0xF;
+        sample = s16((v << 4) | ((v >> 3) & 0xFE) | ((v >> 10) & 1));
+
+        advance_counters(true);
+        pitch_count++;
+        if (pitch_count >= pitch || pitch_zero) pitch_count = 0;
+        pitch_count &= 0x1FF;
+    }
+
+    void chip_clock() {
+        if (countdown > 1) {
+            countdown--;
+        } else if (countdown == 1) {
+            countdown = -1;
+            if (rs_ws == STROBE_ACTIVE)
+                write();
+            else
+                ready = true;
+        }
+        if (++sample_phase == CLOCKS_PER_SAMPLE) {
+            sample_phase = 0;
+            process_one();
+        }
+    }
+};
+
+Tms5220::Tms5220() : impl(std::make_unique<Impl>()) { reset(); }
+
+Tms5220::~Tms5220() = default;
+
+void Tms5220::reset() { impl->reset(wsq_level | 2); }
+
+void Tms5220::data_w(u8 value) {
+    data = value;
+    impl->latch = value;
+    impl->write_pending = true;
+}
+
+void Tms5220::wsq_w(int level) {
+    wsq_level = level;
+    int state = (level & 1) | 2;
+    if (state != impl->rs_ws) {
+        impl->rs_ws = state;
+        if (state == STROBE_ACTIVE) {
+            impl->ready = false;
+            impl->countdown = READY_DELAY;
+        }
+    }
+}
+
+bool Tms5220::readyq() const { return !impl->ready; }
+
+void Tms5220::advance(int cycles) {
+    impl->chip_acc += clock / SOUND_CPU_HZ * cycles;
+    while (impl->chip_acc >= 1.0) {
+        impl->chip_acc -= 1.0;
+        impl->chip_clock();
+    }
+}
+
+double Tms5220::sample_at_rate(double) const { return impl->sample / 32768.0; }
+
+bool Tms5220::talk_status() const { return impl->spen || impl->talkd; }
+
+s16 Tms5220::last_sample() const { return impl->sample; }
