@@ -250,11 +250,13 @@ u8 Board::sound_read(u16 a) {
     if ((a & 0xDFFF) < 0x1000) return sound_ram[a & 0xFFF];
     if ((a & 0xD800) != 0x1800) return eeprom[a & 0x1FF];
     if (!on_sound_io_read) return sound_io_read(a);
+    // Set aside during the read, so that a read nested in it does not report twice; called
+    // through the local copy, which stays alive whatever the observer does to the member.
     auto observer = std::move(on_sound_io_read);
     on_sound_io_read = nullptr;
     u8 v = sound_io_read(a);
-    on_sound_io_read = std::move(observer);
-    on_sound_io_read(a, v);
+    on_sound_io_read = observer;
+    observer(a, v);
     return v;
 }
 
