@@ -1,0 +1,113 @@
+// RGBA images and their pixel operations, cel placement and drawing, PNG input and output,
+// sprite-sheet slicing and rectangle packing.
+#pragma once
+
+#include "animator/animdoc.h"
+#include "board/types.h"
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace anim {
+
+// Largest image, in pixels, that is decoded or encoded (a sheet of 16384 x 16384).
+inline constexpr s64 MAX_IMAGE_PIXELS = s64(16384) * 16384;
+
+// An image in memory. Pixels row-major, top row first; each pixel holds red in bits 0-7,
+// green 8-15, blue 16-23 and straight (not premultiplied) alpha 24-31, so the bytes in memory
+// are R, G, B, A. Empty when w or h <= 0; otherwise pixels holds exactly w x h values.
+struct Rgba {
+    int w = 0;
+    int h = 0;
+    std::vector<u32> pixels;
+
+    // The pixel at (x, y); 0 (transparent black) outside the image.
+    u32 get(int x, int y) const;
+    // A copy of the part of `r` that lies on this image (r clipped to it first); empty when
+    // they do not overlap.
+    Rgba crop(Rect const& r) const;
+    // Copies every pixel of `src` to (x + i, y + j), alpha included, skipping what falls outside.
+    void paste(Rgba const& src, int x, int y);
+};
+
+// The smallest rectangle holding every visible pixel of `area` (clipped to the image);
+// {0, 0, 0, 0} when there is none.
+Rect opaque_bounds(Rgba const& image, Rect const& area);
+// 64-bit hash of the area's size and visible pixels; transparent and outside pixels count as 0.
+u64 pixel_hash(Rgba const& image, Rect const& area);
+// `src` composited over `dst` (straight alpha, integer arithmetic, channels clamped to 255).
+u32 blend_over(u32 dst, u32 src);
+// The distinct visible pixel values of `area`, most used first, ties by value; at most `max`.
+std::vector<u32> colours_used(Rgba const& image, Rect const& area, size_t max);
+// Fills the 4-connected region of the seed's colour inside `clip` with `colour` (all fully
+// transparent values count as one colour); returns the bounds of what changed, or {0,0,0,0}.
+Rect flood_fill(Rgba& image, Rect const& clip, int x, int y, u32 colour);
+
+// ---- Cel placement ----
+
+// Rectangle in animation coordinates covered by a w x h image with pivot (px, py) in the cel.
+Rect cel_rect(Cel const& cel, int w, int h, int px, int py);
+// The image pixel (ix, iy) under animation point (ax, ay); false (outputs untouched) off it.
+bool cel_pixel(Cel const& cel, int w, int h, int px, int py, int ax, int ay, int& ix, int& iy);
+// Composites `image` into `out` with the animation origin at (ox, oy), tinted per channel
+// (0xFFFFFFFF leaves pixels as they are); transparent pixels are skipped.
+void draw_cel(Rgba& out, int ox, int oy, Rgba const& image, int px, int py, Cel const& cel,
+              u32 tint);
+
+// ---- PNG input and output ----
+
+// Decodes PNG bytes into 8-bit RGBA; false with `error` and `out` unchanged.
+bool load_png_memory(void const* data, size_t size, Rgba& out, std::string& error);
+// Reads and decodes a PNG file; false with `error` and `out` unchanged.
+bool load_png(std::string const& path, Rgba& out, std::string& error);
+// Writes an 8-bit RGBA PNG through path + ".tmp" and a rename, so a failure leaves an
+// existing file as it was; false with `error`.
+bool save_png(std::string const& path, Rgba const& image, std::string& error);
+
+// ---- Sprite-sheet slicing ----
+
+// How a sheet is cut into cells.
+struct SliceOptions {
+    bool by_count = false;  // false: cut by cell size; true: into columns x rows
+    int cell_w = 32;
+    int cell_h = 32;
+    int columns = 4;
+    int rows = 4;
+    int margin_x = 0;       // pixels before the first column
+    int margin_y = 0;       // pixels above the first row
+    int spacing_x = 0;      // pixels between two columns
+    int spacing_y = 0;      // pixels between two rows
+    bool skip_empty = true; // read by the caller: leave out empty cells
+};
+
+// One cell of a sliced sheet.
+struct SliceCell {
+    Rect rect;
+    int column = 0;
+    int row = 0;
+    bool empty = false;  // no visible pixel
+};
+
+// The whole cells of the grid, row by row; the grid's size through the pointers when given.
+// Unusable options give no cells and 0 x 0.
+std::vector<SliceCell> slice_cells(Rgba const& sheet, SliceOptions const& options,
+                                   int* columns_out, int* rows_out);
+
+// ---- Rectangle packing ----
+
+// One rectangle to place; w or h <= 0 means nothing to place.
+struct PackItem {
+    int w = 0;
+    int h = 0;
+    int x = 0;      // out: left edge on its page
+    int y = 0;      // out: top edge on its page
+    int page = -1;  // out: page index, -1 when not placed
+};
+
+// Skyline bottom-left packing onto pages of page_w x page_h with `padding` right of and below
+// every rectangle, tallest first. False (pages_out 0) when a rectangle can never fit.
+bool pack_rects(std::vector<PackItem>& items, int page_w, int page_h, int padding,
+                int& pages_out, std::string& error);
+
+}  // namespace anim
