@@ -17,6 +17,9 @@ BlockSpec make_block(u8 top_zone, u8 bottom_zone, HalfTiles const& top, HalfTile
 
 u16 park_pointer(int k) { return static_cast<u16>(0x0010 + 0x200 * k); }
 
+// A cell whose block reads as zeros, before and after a patch: it ends its map.
+constexpr u16 END = 0x1F00;
+
 }  // namespace
 
 LevelWorld::LevelWorld() {
@@ -41,7 +44,8 @@ LevelWorld::LevelWorld() {
     put_grid(image, 0x2400, 0x0180, 8,
              {{0x0010, 0x0200, 0x0010, 0x0200},
               {0x0200, 0x0010, 0x0040, 0x0010},
-              {0x0010, 0x0010, 0x0010, 0x0010}});
+              {0x0010, 0x0010, 0x0010, 0x0010},
+             {END, END, END, END}});
     set_town_alt_bit(image, 0x018C);
 
     // Parks.
@@ -51,23 +55,23 @@ LevelWorld::LevelWorld() {
     for (int level = 1; level <= 4; ++level) put_level_banks(image, level, 0x2000, 0x0000, 1, 2);
     put_park_layouts(image, 1, 0x7000, {0x0100, 0x0100, 0x0200, 0x0300, 0x0400, 0x0500},
                      {4, 4, 4, 4, 4, 4});
-    put_grid(image, 0, 0x0100, 4, {{P(0), P(1)}, {P(1), P(0)}});
-    put_grid(image, 0, 0x0200, 4, {{P(2), 0x0031}, {P(0), P(2)}});
-    put_grid(image, 0, 0x0300, 4, {{P(3), P(3)}, {P(3), P(3)}});
-    put_grid(image, 0, 0x0400, 4, {{P(0), P(0)}, {P(0), P(0)}});
-    put_grid(image, 0, 0x0500, 4, {{P(4), P(5)}, {P(4), P(5)}});
+    put_grid(image, 0, 0x0100, 4, {{P(0), P(1)}, {P(1), P(0)}, {END, END}});
+    put_grid(image, 0, 0x0200, 4, {{P(2), 0x0031}, {P(0), P(2)}, {END, END}});
+    put_grid(image, 0, 0x0300, 4, {{P(3), P(3)}, {P(3), P(3)}, {END, END}});
+    put_grid(image, 0, 0x0400, 4, {{P(0), P(0)}, {P(0), P(0)}, {END, END}});
+    put_grid(image, 0, 0x0500, 4, {{P(4), P(5)}, {P(4), P(5)}, {END, END}});
     put_park_layouts(image, 2, 0x7020, {0x0800, 0, 0, 0, 0, 0}, {4, 0, 0, 0, 0, 0});
-    put_grid(image, 0, 0x0800, 4, {{P(6), P(0)}, {P(0), P(6)}});
+    put_grid(image, 0, 0x0800, 4, {{P(6), P(0)}, {P(0), P(6)}, {END, END}});
     put_park_layouts(image, 3, 0x7040, {0x0900, 0, 0, 0, 0, 0}, {4, 0, 0, 0, 0, 0});
-    put_grid(image, 0, 0x0900, 4, {{P(7), P(7)}, {P(7), P(7)}});
+    put_grid(image, 0, 0x0900, 4, {{P(7), P(7)}, {P(7), P(7)}, {END, END}});
     put_park_layouts(image, 4, 0x7060, {0x0A00, 0, 0, 0, 0, 0}, {4, 0, 0, 0, 0, 0});
-    put_grid(image, 0, 0x0A00, 4, {{P(1), P(2)}, {P(3), P(4)}});
+    put_grid(image, 0, 0x0A00, 4, {{P(1), P(2)}, {P(3), P(4)}, {END, END}});
 
     // Screen 5.
     put_level_banks(image, 5, 0x1000, 0x1000);
     put_level_map(image, 5, 0x1000, 2);
     put_block(image, 0x1000, 0x0010, e);
-    put_grid(image, 0x1000, 0x1000, 2, {{0x0010}});
+    put_grid(image, 0x1000, 0x1000, 2, {{0x0010}, {END}});
 }
 
 }  // namespace testsupport

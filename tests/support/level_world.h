@@ -19,7 +19,8 @@
 //   park 1 layouts 0, 1: P0 P1 / P1 P0   layout 2: P2 D / P0 P2   layout 3: P3 P3 / P3 P3
 //          layout 4: P0 P0 / P0 P0        layout 5: P4 P5 / P4 P5
 //   park 2: P6 P0 / P0 P6   park 3: P7 P7 / P7 P7   park 4: P1 P2 / P3 P4
-// Screen 5's block E at 0x0010 of bank 0x1000. Ground tiles: town at F:9000 (0x0100 + i),
+// Every grid is followed by a row of cells pointing at 0x1F00, whose block reads as zeros
+// before and after a patch and so ends the map. Screen 5's block E at 0x0010 of bank 0x1000. Ground tiles: town at F:9000 (0x0100 + i),
 // tile banks town 3 and 7, parks 1 and 2.
 #pragma once
 

@@ -1,0 +1,232 @@
+// The level-mod file against an outside reader and writer (tests/data/kyxmod.py), its error
+// messages, applying patches, and the mods folder.
+#include "data/leveldata.h"
+#include "runtime/t11rt.h"
+#include "support/files.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+
+using namespace testsupport;
+
+namespace {
+
+std::string kyxmod(std::vector<std::string> const& args) {
+    std::string out;
+    EXPECT_EQ(run_python("data/kyxmod.py", args, &out), 0);
+    return out;
+}
+
+// Writes a file with python: header fields and chunks "offset:length:hexbytes" as given.
+void write_mod(std::string const& path, std::string const& image_size, std::string const& bases,
+               std::string const& count, std::vector<std::string> const& chunks,
+               std::string const& magic = "kyxMOD01") {
+    std::vector<std::string> args{"write", path, magic, image_size, bases, count};
+    args.insert(args.end(), chunks.begin(), chunks.end());
+    kyxmod(args);
+}
+
+// Keeps the two map bank globals as they were around a test.
+struct Globals : ::testing::Test {
+    u16 town = t11rt::g_patch_town_alt_base, park = t11rt::g_patch_park_odd_base;
+    void SetUp() override {
+        t11rt::g_patch_town_alt_base = 0x6000;
+        t11rt::g_patch_park_odd_base = 0xA000;
+    }
+    void TearDown() override {
+        t11rt::g_patch_town_alt_base = town;
+        t11rt::g_patch_park_odd_base = park;
+    }
+};
+
+RomSet image_of(size_t size, u8 fill = 0) {
+    RomSet rom;
+    rom.main_rom.assign(size, fill);
+    return rom;
+}
+
+}  // namespace
+
+TEST(ModFile, SavedFilesReadOutsideAndOutsideFilesLoad) {
+    TempDir dir;
+    ModPatch p;
+    p.image_size = 0x52E000;
+    p.town_alt_base = 9;
+    p.park_odd_base = 10;
+    p.chunks = {{0xFEA2, {0x01, 0x00}}, {0x90000, {}}, {0xA8000, {0xDE, 0xAD, 0xBE, 0xEF}}};
+    ASSERT_TRUE(p.save(dir.file("out.kyxmod")));
+    EXPECT_EQ(kyxmod({"read", dir.file("out.kyxmod")}),
+              "image_size=52e000 town=9 park=a count=3\nfea2 0100\n90000 \na8000 deadbeef\n");
+
+    write_mod(dir.file("in.kyxmod"), "90010", "000a0009", "2", {"90000:2:abcd", "10:1:ff"});
+    ModPatch q;
+    std::string err;
+    ASSERT_TRUE(q.load(dir.file("in.kyxmod"), err)) << err;
+    EXPECT_EQ(q.image_size, 0x90010u);
+    EXPECT_EQ(q.town_alt_base, 9);
+    EXPECT_EQ(q.park_odd_base, 10);
+    ASSERT_EQ(q.chunks.size(), 2u);
+    EXPECT_EQ(q.chunks[0].offset, 0x90000u);
+    EXPECT_EQ(q.chunks[0].bytes, (std::vector<u8>{0xAB, 0xCD}));
+    EXPECT_EQ(q.chunks[1].offset, 0x10u);
+    EXPECT_EQ(q.chunks[1].bytes, std::vector<u8>{0xFF});
+
+    // A round trip keeps everything but a park base of 0.
+    p.park_odd_base = 0;
+    ASSERT_TRUE(p.save(dir.file("zero.kyxmod")));
+    ASSERT_TRUE(q.load(dir.file("zero.kyxmod"), err));
+    EXPECT_EQ(q.park_odd_base, 0xA000);
+    EXPECT_EQ(q.town_alt_base, 9);
+    EXPECT_EQ(q.chunks.size(), 3u);
+    EXPECT_EQ(q.chunks[2].bytes, p.chunks[2].bytes);
+
+    EXPECT_FALSE(p.save(dir.file("missing/folder.kyxmod")));
+}
+
+TEST(ModFile, BadFilesAreRefusedWithTheirMessage) {
+    TempDir dir;
+    std::string const far = "mod file grows the image past the largest bank offset";
+    struct Case {
+        char const* what;
+        std::function<void(std::string const&)> make;
+        char const* error;  // nullptr: loads
+    } cases[] = {
+        {"five bytes", [](auto& f) { write_text(f, "kyxMO"); }, "not a Kyxride mod file"},
+        {"last magic character", [](auto& f) { write_mod(f, "90000", "0", "0", {}, "kyxMOD02"); },
+         "not a Kyxride mod file"},
+        {"header cut after the size", [](auto& f) { write_text(f, "kyxMOD01\x01\x02\x03\x04"); },
+         "truncated mod file"},
+        {"three chunks declared, two given",
+         [](auto& f) { write_mod(f, "90000", "0", "3", {"0:1:00", "1:1:00"}); },
+         "truncated mod file"},
+        {"chunk longer than the file",
+         [](auto& f) { write_mod(f, "90000", "0", "1", {"0:ffffffff:0102"}); }, "truncated mod file"},
+        {"huge chunk count", [](auto& f) { write_mod(f, "90000", "0", "ffffffff", {"0:1:00"}); },
+         "truncated mod file"},
+        {"image size past every bank", [](auto& f) { write_mod(f, "20010001", "0", "0", {}); },
+         far.c_str()},
+        {"chunk end wrapping 32 bits",
+         [](auto& f) { write_mod(f, "90000", "0", "1", {"fffffff0:10:" + std::string(32, '0')}); },
+         far.c_str()},
+        {"chunk ending past every bank",
+         [](auto& f) { write_mod(f, "90000", "0", "1", {"20010000:1:00"}); }, far.c_str()},
+        {"chunk ending at the last bank byte",
+         [](auto& f) { write_mod(f, "90000", "0", "1", {"2000ffff:1:00"}); }, nullptr},
+        {"header only", [](auto& f) { write_mod(f, "90000", "0", "0", {}); }, nullptr},
+    };
+    for (Case const& c : cases) {
+        std::string path = dir.file("case.kyxmod");
+        c.make(path);
+        ModPatch p;
+        std::string err;
+        bool ok = p.load(path, err);
+        if (c.error) {
+            EXPECT_FALSE(ok) << c.what;
+            EXPECT_EQ(err, c.error) << c.what;
+        } else {
+            EXPECT_TRUE(ok) << c.what << ": " << err;
+        }
+    }
+    ModPatch p;
+    std::string err;
+    EXPECT_FALSE(p.load(dir.file("nothing.kyxmod"), err));
+    EXPECT_EQ(err, "cannot open " + dir.file("nothing.kyxmod"));
+}
+
+TEST(ModFile, HeaderOnlyFileKeepsBasesAsStored) {
+    TempDir dir;
+    write_mod(dir.file("h.kyxmod"), "a0000", "00000000", "0", {});
+    ModPatch p;
+    p.chunks.push_back({1, {1}});
+    std::string err;
+    ASSERT_TRUE(p.load(dir.file("h.kyxmod"), err));
+    EXPECT_TRUE(p.chunks.empty());
+    EXPECT_EQ(p.town_alt_base, 0);
+    EXPECT_EQ(p.park_odd_base, 0xA000);
+    EXPECT_EQ(p.image_size, 0xA0000u);
+}
+
+TEST(ModApply, GrowsTheImageAndWritesChunksInOrder) {
+    ModPatch p;
+    p.image_size = 0x90000;
+    p.chunks = {{0x90000, std::vector<u8>(16, 0x11)}, {0x100, {1, 2, 3}}, {0x101, {9}}};
+    RomSet rom = image_of(0x90000, 0x55);
+    p.apply(rom);
+    EXPECT_EQ(rom.main_rom.size(), 0x90010u);
+    EXPECT_EQ(rom.main_rom[0x9000F], 0x11);
+    EXPECT_EQ(rom.main_rom[0x100], 1);
+    EXPECT_EQ(rom.main_rom[0x101], 9);  // the later chunk wins
+    EXPECT_EQ(rom.main_rom[0x102], 3);
+    EXPECT_EQ(rom.main_rom[0xFF], 0x55);
+    RomSet twice = rom;
+    p.apply(twice);
+    EXPECT_EQ(twice.main_rom, rom.main_rom);
+
+    // The image size only lengthens, with zeros; a longer image is not shortened.
+    ModPatch grow;
+    grow.image_size = 0xA0000;
+    RomSet small = image_of(0x90000, 0x55);
+    grow.apply(small);
+    EXPECT_EQ(small.main_rom.size(), 0xA0000u);
+    EXPECT_EQ(small.main_rom[0x9FFFF], 0);
+    RomSet large = image_of(0xB0000);
+    grow.apply(large);
+    EXPECT_EQ(large.main_rom.size(), 0xB0000u);
+
+    // A patch made in memory past every bank is left out rather than grown to.
+    ModPatch far;
+    far.image_size = 0xFFFFFFFF;
+    far.chunks = {{0xFFFFFFF0, std::vector<u8>(32, 1)}, {0x10, {7}}};
+    RomSet r = image_of(0x90000);
+    far.apply(r);
+    EXPECT_EQ(r.main_rom.size(), 0x90000u);
+    EXPECT_EQ(r.main_rom[0x10], 7);
+}
+
+TEST_F(Globals, FolderModsApplyInNameOrderAndReportFailures) {
+    TempDir dir;
+    write_mod(dir.file("a.kyxmod"), "90000", "00000009", "1", {"100:2:aaaa"});
+    write_mod(dir.file("b.kyxmod"), "90000", "000c6000", "1", {"101:1:bb"});
+    write_mod(dir.file("B.kyxmod"), "90000", "00006000", "1", {"100:2:cccc"});
+    write_mod(dir.file("bad.kyxmod"), "90000", "0", "1", {"0:1:00"}, "KYXMOD01");
+    for (char const* skipped : {"level.KYXMOD", "level.kyxmod.bak", ".kyxmod"})
+        write_mod(dir.file(skipped), "90000", "0", "1", {"200:1:ee"});
+    std::filesystem::create_directory(dir.file("sub"));
+    write_mod(dir.file("sub/deep.kyxmod"), "90000", "0", "1", {"300:1:ee"});
+
+    RomSet rom = image_of(0x90000);
+    std::string errors = "earlier\n";
+    std::vector<std::string> applied = apply_mod_folder(rom, dir.path(), errors);
+    EXPECT_EQ(applied, (std::vector<std::string>{"B.kyxmod", "a.kyxmod", "b.kyxmod"}));
+    EXPECT_EQ(errors, "earlier\nbad.kyxmod: not a Kyxride mod file\n");
+    EXPECT_EQ(rom.main_rom[0x100], 0xAA);
+    EXPECT_EQ(rom.main_rom[0x101], 0xBB);
+    EXPECT_EQ(rom.main_rom[0x200], 0x00);
+    EXPECT_EQ(rom.main_rom[0x300], 0x00);
+    // B keeps both defaults, a moves the town base, b the park base.
+    EXPECT_EQ(t11rt::g_patch_town_alt_base, 9);
+    EXPECT_EQ(t11rt::g_patch_park_odd_base, 0x000C);
+}
+
+TEST_F(Globals, DefaultBasesNeverResetAnEarlierMod) {
+    TempDir dir;
+    write_mod(dir.file("1.kyxmod"), "90000", "000a0000", "0", {});
+    write_mod(dir.file("2.kyxmod"), "90000", "a0006000", "0", {});
+    RomSet rom = image_of(0x90000);
+    std::string errors;
+    EXPECT_EQ(apply_mod_folder(rom, dir.path(), errors).size(), 2u);
+    // A town base of 0 differs from the default and is stored.
+    EXPECT_EQ(t11rt::g_patch_town_alt_base, 0);
+    EXPECT_EQ(t11rt::g_patch_park_odd_base, 0x000A);
+    write_mod(dir.file("3.kyxmod"), "90000", "000b6000", "0", {});
+    apply_mod_folder(rom, dir.path(), errors);
+    EXPECT_EQ(t11rt::g_patch_park_odd_base, 0x000B);
+    EXPECT_EQ(errors, "");
+
+    // A missing folder, or a file in place of one, gives nothing and no error.
+    EXPECT_TRUE(apply_mod_folder(rom, dir.file("none"), errors).empty());
+    EXPECT_TRUE(apply_mod_folder(rom, dir.file("1.kyxmod"), errors).empty());
+    EXPECT_EQ(errors, "");
+}

@@ -1,0 +1,322 @@
+// Patch building: round trips through the game's lookups, sharing, packing, overflow and the
+// blocks or cells a patch must refuse.
+#include "data/leveldata.h"
+#include "support/level_world.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+using namespace testsupport;
+
+namespace {
+
+std::optional<u8> patched_byte(ModPatch const& patch, u32 offset) {
+    for (ModPatch::Chunk const& c : patch.chunks)
+        if (offset >= c.offset && offset - c.offset < c.bytes.size()) return c.bytes[offset - c.offset];
+    return std::nullopt;
+}
+
+int count_lines(std::string const& text, std::string const& prefix) {
+    int n = 0;
+    for (size_t at = 0; at < text.size();) {
+        size_t end = text.find('\n', at);
+        if (text.compare(at, prefix.size(), prefix) == 0) ++n;
+        if (end == std::string::npos) break;
+        at = end + 1;
+    }
+    return n;
+}
+
+void expect_sorted_and_disjoint(ModPatch const& patch) {
+    for (size_t i = 1; i < patch.chunks.size(); ++i)
+        EXPECT_LT(u64{patch.chunks[i - 1].offset} + patch.chunks[i - 1].bytes.size(),
+                  u64{patch.chunks[i].offset});  // strictly: adjacent runs would have merged
+}
+
+// A block whose stored bytes are `size` bytes of `raw` (not edited, so stored unchanged).
+LevelBlock raw_block(int id, size_t size) {
+    LevelBlock b;
+    b.raw.assign(size, static_cast<u8>(id));
+    b.raw[0] = static_cast<u8>(id >> 8);
+    return b;
+}
+
+// An in-memory map of `level` holding `blocks`, one cell per block in one row.
+LevelMap row_map(int level, u16 pointer, std::vector<LevelBlock> blocks) {
+    LevelMap m;
+    m.level = level;
+    m.name = LEVEL_NAMES[level];
+    m.town = level == 0;
+    m.map_pointer = pointer;
+    m.width = static_cast<int>(blocks.size());
+    m.row_stride = 2 * m.width;
+    m.height = 1;
+    for (int i = 0; i < m.width; ++i) m.cells.push_back(i);
+    m.cell_alt.assign(m.width, 0);
+    m.blocks = std::move(blocks);
+    m.edited = true;
+    return m;
+}
+
+struct WorldPatch : ::testing::Test {
+    LevelWorld world;
+    LevelSet levels;
+    std::string report;
+
+    void SetUp() override {
+        std::string err;
+        ASSERT_TRUE(levels.load(world.rom, err)) << err;
+    }
+    LevelMap& map(std::string const& name) {
+        for (LevelMap& m : levels.maps)
+            if (m.name == name) return m;
+        throw std::runtime_error("no map " + name);
+    }
+    // Applies `patch` to a copy of the world's image and loads the levels from it with the
+    // patch's two bases, as the editor does when it opens a mod.
+    LevelSet reload(ModPatch const& patch, RomSet& copy) {
+        copy = world.rom;
+        patch.apply(copy);
+        LevelSet again;
+        again.town_alt_bank = patch.town_alt_base;
+        again.park_odd_bank = patch.park_odd_base;
+        std::string err;
+        EXPECT_TRUE(again.load(copy, err)) << err;
+        return again;
+    }
+};
+
+void expect_same_levels(LevelSet const& a, LevelSet const& b) {
+    ASSERT_EQ(a.maps.size(), b.maps.size());
+    for (size_t i = 0; i < a.maps.size(); ++i) {
+        LevelMap const& x = a.maps[i];
+        LevelMap const& y = b.maps[i];
+        ASSERT_EQ(x.name, y.name);
+        ASSERT_EQ(x.width, y.width);
+        ASSERT_EQ(x.height, y.height) << x.name;
+        EXPECT_EQ(x.cell_alt, y.cell_alt) << x.name;
+        EXPECT_EQ(x.shared_layouts, y.shared_layouts);
+        for (size_t c = 0; c < x.cells.size(); ++c)
+            EXPECT_TRUE(x.blocks[x.cells[c]] == y.blocks[y.cells[c]]) << x.name << " cell " << c;
+    }
+}
+
+}  // namespace
+
+TEST_F(WorldPatch, NothingEditedGivesAnEmptyPatch) {
+    ModPatch p = levels.build_patch(world.rom, report);
+    EXPECT_TRUE(p.chunks.empty());
+    EXPECT_EQ(p.image_size, 0x90000u);
+    EXPECT_EQ(p.town_alt_base, 0x6000);
+    EXPECT_EQ(p.park_odd_base, 0xA000);
+    EXPECT_EQ(report, "");
+}
+
+TEST_F(WorldPatch, EditedLevelsRoundTripThroughTheGamesLookups) {
+    LevelMap& town = map("Vantown");
+    town.blocks[0].top.tiles[5] = 0x1234;
+    town.blocks[0].stamps = {7, 8};
+    town.blocks[0].edited = true;
+    town.edited = true;
+    LevelMap& park = map("Park 1, layout 3");
+    park.blocks[0].bottom.zone = 0x77;
+    park.blocks[0].edited = true;
+    park.cells[3] = 1;  // paint block D over a cell
+    park.edited = true;
+    LevelMap& screen = map("Screen 5");
+    screen.edited = true;
+
+    ModPatch p = levels.build_patch(world.rom, report);
+    EXPECT_EQ(count_lines(report, "ERROR"), 0) << report;
+    EXPECT_EQ(count_lines(report, "Vantown: 1 map(s) relocated"), 1) << report;
+    EXPECT_EQ(count_lines(report, "Park 1: 5 map(s) relocated"), 1) << report;
+    for (char const* name : {"Park 2: ", "Park 3: ", "Park 4: ", "Screen 5: "})
+        EXPECT_EQ(count_lines(report, name), 1) << report;
+    EXPECT_EQ(p.town_alt_base, 9);
+    EXPECT_EQ(p.park_odd_base, 0xA000);  // every park block fitted its own space
+    expect_sorted_and_disjoint(p);
+    // Block bank words point at the new spaces.
+    for (int level : {0, 1, 2, 3, 4, 5}) {
+        EXPECT_EQ(patched_byte(p, 0xFEA2 + 2 * level), level + 1);
+        EXPECT_EQ(patched_byte(p, 0xFEA3 + 2 * level), 0);
+    }
+    EXPECT_FALSE(patched_byte(p, 0xFEA2 + 2 * 6).has_value());
+
+    RomSet copy;
+    LevelSet again = reload(p, copy);
+    expect_same_levels(levels, again);
+    // The alternate town block moved to the town's second space; park blocks have even
+    // pointers only; an unedited block keeps its bytes, an edited one is re-encoded.
+    LevelMap const& town2 = again.maps[0];
+    EXPECT_TRUE(town2.blocks[town2.cells[6]].alt);
+    for (LevelMap const& m : again.maps) {
+        if (m.level < 1 || m.level > 4) continue;
+        for (LevelBlock const& b : m.blocks) EXPECT_EQ(b.pointer & 1, 0) << m.name;
+    }
+    EXPECT_EQ(town2.blocks[1].raw, block_body(world.b));
+    std::vector<u8> top = LevelSet::encode_half(levels.maps[0].blocks[0].top);
+    EXPECT_EQ(town2.blocks[0].raw[2], top.size());
+    EXPECT_EQ(std::vector<u8>(town2.blocks[0].raw.begin() + 3, town2.blocks[0].raw.begin() + 3 + top.size()),
+              top);
+    EXPECT_LT(town2.blocks[0].raw.size(), block_body(world.a).size());
+}
+
+TEST_F(WorldPatch, ABlockIsStoredOncePerLevel) {
+    map("Park 2, layout 1").edited = true;
+    ModPatch p = levels.build_patch(world.rom, report);
+    RomSet copy;
+    LevelSet again = reload(p, copy);
+    // P0 appears in several park 1 layouts and in park 2: one pointer within a level.
+    auto pointer_of = [&](std::string const& name, int cell) {
+        for (LevelMap const& m : again.maps)
+            if (m.name == name) return m.blocks[m.cells[cell]].pointer;
+        return u16{0xFFFF};
+    };
+    EXPECT_EQ(pointer_of("Park 1, layout 1", 0), pointer_of("Park 1, layout 3", 2));
+    EXPECT_EQ(pointer_of("Park 1, layout 1", 0), pointer_of("Park 1, layout 5", 0));
+    expect_same_levels(levels, again);
+    // Four parks rebuilt; the town and the screen untouched.
+    EXPECT_EQ(count_lines(report, "Park "), 4);
+    EXPECT_EQ(count_lines(report, "Vantown"), 0);
+    EXPECT_FALSE(patched_byte(p, 0xFEA2).has_value());
+    EXPECT_FALSE(patched_byte(p, 0x15F16).has_value());
+}
+
+TEST_F(WorldPatch, TownWithoutAlternateBlocksWritesAZeroBitmap) {
+    LevelMap& town = map("Vantown");
+    town.cell_alt.assign(town.cell_alt.size(), 0);
+    town.edited = true;
+    ModPatch p = levels.build_patch(world.rom, report);
+    EXPECT_EQ(p.town_alt_base, 9);
+    for (u32 i = 0; i < 144; ++i) ASSERT_EQ(patched_byte(p, 0x15F16 + i), 0);
+    // No page of bank word 9 is emitted.
+    EXPECT_FALSE(patched_byte(p, LevelSet::rom_bank_offset(9)).has_value());
+    EXPECT_TRUE(patched_byte(p, LevelSet::rom_bank_offset(1)).has_value());
+}
+
+TEST(PatchPacking, ParkOverflowGoesToTheSharedOddSpace) {
+    // 16 blocks of 0x1000 bytes fill pointers 0x0000-0xF000; the 17th would start at 0x10000.
+    std::vector<LevelBlock> blocks;
+    for (int i = 0; i < 17; ++i) blocks.push_back(raw_block(i, 0x1000));
+    LevelSet levels;
+    levels.maps.push_back(row_map(1, 0x0100, blocks));
+    std::string report;
+    ModPatch p = levels.build_patch(RomSet{}, report);
+    EXPECT_EQ(report,
+              "Park 1: 1 map(s) relocated, 65536 bytes of block data (plus the shared park bank)\n"
+              "parks: 4097 bytes in the shared odd-pointer bank\n");
+    EXPECT_EQ(p.park_odd_base, 10);
+    // The 17th cell points at 1, the first odd byte of the shared space (page 0 of bank 10).
+    EXPECT_EQ(patched_byte(p, LevelSet::rom_bank_offset(0) + 0x0100 + 32), 0x01);
+    EXPECT_EQ(patched_byte(p, LevelSet::rom_bank_offset(10)), 0xFF);
+    EXPECT_EQ(patched_byte(p, LevelSet::rom_bank_offset(10) + 1), 0x00);
+    // The image grows to the end of the highest chunk.
+    u64 end = 0x90000;
+    for (ModPatch::Chunk const& c : p.chunks) end = std::max<u64>(end, c.offset + c.bytes.size());
+    EXPECT_EQ(p.image_size, end);
+    EXPECT_GT(end, 0x90000u);
+    expect_sorted_and_disjoint(p);
+}
+
+TEST(PatchPacking, TownAlternateBlocksPreferTheSecondSpace) {
+    std::vector<LevelBlock> blocks;
+    for (int i = 0; i < 20; ++i) blocks.push_back(raw_block(i, 0x1000));
+    LevelSet levels;
+    LevelMap m = row_map(0, 0x0180, blocks);
+    // Blocks 0-17 wish for the second bank: 16 fit there, 16 and 17 fall back to the own space.
+    for (int i = 0; i < 18; ++i) m.cell_alt[i] = 1;
+    levels.maps.push_back(m);
+    std::string report;
+    ModPatch p = levels.build_patch(RomSet{}, report);
+    EXPECT_EQ(count_lines(report, "ERROR"), 0) << report;
+    std::vector<u8> bits{0xFF, 0xFF, 0x00};
+    for (u32 i = 0; i < 3; ++i) EXPECT_EQ(patched_byte(p, 0x15F16 + i), bits[i]);
+    EXPECT_EQ(count_lines(report, "Vantown: 1 map(s) relocated, 81920 bytes"), 1) << report;
+}
+
+TEST(PatchPacking, ScreenOverflowIsAnError) {
+    std::vector<LevelBlock> blocks;
+    for (int i = 0; i < 17; ++i) blocks.push_back(raw_block(i, 0x1000));
+    LevelSet levels;
+    levels.maps.push_back(row_map(0, 0x0180, {raw_block(99, 16)}));
+    levels.maps.push_back(row_map(5, 0x0100, blocks));
+    std::string report;
+    ModPatch p = levels.build_patch(RomSet{}, report);
+    EXPECT_TRUE(p.chunks.empty());
+    EXPECT_EQ(count_lines(report, "Vantown: "), 1);
+    EXPECT_EQ(count_lines(report,
+                          "ERROR: Screen 5: the block data does not fit in the space available "
+                          "(65536 bytes); use fewer distinct blocks"),
+              1)
+        << report;
+    EXPECT_EQ(p.town_alt_base, 9);
+}
+
+TEST(PatchPacking, CellWordsCrossPagesAndChunksMerge) {
+    RomSet rom;
+    rom.main_rom.assign(0x90000, 0);
+    MainImage image(rom);
+    put_level_banks(image, 5, 0x0000, 0x1000);
+    LevelSet levels;
+    levels.rom = &rom;
+    LevelMap m = row_map(5, 0x1FFD, {raw_block(1, 0x21), raw_block(2, 0x10)});
+    levels.maps.push_back(m);
+    std::string report;
+    ModPatch p = levels.build_patch(rom, report);
+    // The second block starts at 0x21: its cell word at 0x1FFF has its high byte on the next page.
+    u32 page = LevelSet::rom_bank_offset(0x1000), next = LevelSet::rom_bank_offset(0x1400);
+    EXPECT_EQ(patched_byte(p, page + 0x1FFD), 0x00);
+    EXPECT_EQ(patched_byte(p, page + 0x1FFE), 0x00);
+    EXPECT_EQ(patched_byte(p, page + 0x1FFF), 0x21);
+    EXPECT_EQ(patched_byte(p, next), 0x00);
+    // One chunk holds the three bytes at the end of the page.
+    bool merged = false;
+    for (ModPatch::Chunk const& c : p.chunks) merged = merged || (c.offset == page + 0x1FFD && c.bytes.size() == 3);
+    EXPECT_TRUE(merged);
+    expect_sorted_and_disjoint(p);
+}
+
+TEST(PatchRefusals, CorruptBlocksAndCellsAreErrors) {
+    LevelBlock wide;  // every word its own high byte: a 259-byte top half
+    for (int i = 0; i < 128; ++i) wide.top.tiles[i] = static_cast<u16>(0x0101 * i);
+    wide.edited = true;
+    LevelBlock fine = wide;
+    std::swap(fine.top, fine.bottom);  // the bottom half needs no length byte
+
+    struct Case {
+        char const* what;
+        LevelMap map;
+        char const* error;  // nullptr: builds
+    };
+    LevelMap negative = row_map(1, 0x0100, {raw_block(1, 8)});
+    negative.cells[0] = -1;
+    LevelMap dangling = row_map(2, 0x0100, {raw_block(1, 8)});
+    dangling.cells[0] = 1;
+    Case cases[] = {
+        {"top half of 259 bytes", row_map(3, 0x0100, {wide}),
+         "ERROR: Park 3: block 0 encodes its top half in 259 bytes, more than the 255 a block can hold\n"},
+        {"bottom half of 259 bytes", row_map(3, 0x0100, {fine}), nullptr},
+        {"empty cell", negative, "ERROR: Park 1: cell 0,0 has no block\n"},
+        {"dangling cell", dangling, "ERROR: Park 2: cell 0,0 has no block\n"},
+        {"town cell below the bitmap", row_map(0, 0x017E, {raw_block(1, 8), raw_block(2, 8)}),
+         "ERROR: Vantown: cell 0,0 at 017E lies outside the second-bank bitmap\n"},
+        {"town cell past the bitmap", row_map(0, 0x0A7E, {raw_block(1, 8), raw_block(2, 8)}),
+         "ERROR: Vantown: cell 1,0 at 0A80 lies outside the second-bank bitmap\n"},
+        {"town cells at both ends", row_map(0, 0x0180, std::vector<LevelBlock>(1152, raw_block(1, 8))),
+         nullptr},
+    };
+    for (Case const& c : cases) {
+        LevelSet levels;
+        levels.maps.push_back(c.map);
+        std::string report;
+        ModPatch p = levels.build_patch(RomSet{}, report);
+        if (c.error) {
+            EXPECT_EQ(report, c.error) << c.what;
+            EXPECT_TRUE(p.chunks.empty()) << c.what;
+        } else {
+            EXPECT_EQ(count_lines(report, "ERROR"), 0) << c.what << ": " << report;
+            EXPECT_FALSE(p.chunks.empty()) << c.what;
+        }
+    }
+}
