@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Shared by the project's commands: installs the dependencies, then configures the build.
 # Sourced, not run. Leaves KYX_DEPS and KYX_BUILD set.
 set -euo pipefail

@@ -42,19 +42,29 @@ install_packages() {
   missing=$(missing_packages)
   [ -z "$missing" ] && return 0
   log "installing:" $missing
-  as_root apt-get update -o Acquire::Check-Valid-Until=false
+  as_root apt-get update -o Acquire::Check-Valid-Until=false >&2
   # shellcheck disable=SC2086
-  as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends $missing
+  as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends $missing >&2
 }
 
-# The mirror this machine already uses, from its own apt configuration.
+# The mirror this machine already uses, from its own apt configuration: the first enabled
+# stanza of debian.sources that is not the security suite, else the first such "deb" line of
+# sources.list (options in brackets skipped).
 machine_mirror() {
-  local f uri=""
-  for f in /etc/apt/sources.list.d/debian.sources; do
-    [ -f "$f" ] && uri=$(awk '/^URIs:/ { print $2; exit }' "$f")
-  done
+  local uri=""
+  if [ -f /etc/apt/sources.list.d/debian.sources ]; then
+    uri=$(awk 'BEGIN { RS = "" }
+      /(^|\n)Suites:[^\n]*-security/ || /(^|\n)Enabled:[ \t]*no/ { next }
+      match($0, /(^|\n)URIs:[ \t]*[^ \t\n]+/) {
+        s = substr($0, RSTART, RLENGTH); sub(/^\n?URIs:[ \t]*/, "", s); print s; exit
+      }' /etc/apt/sources.list.d/debian.sources)
+  fi
   if [ -z "$uri" ] && [ -f /etc/apt/sources.list ]; then
-    uri=$(awk '$1 == "deb" && $2 !~ /security/ { print $2; exit }' /etc/apt/sources.list)
+    uri=$(awk '$1 == "deb" {
+        i = 2
+        if ($i ~ /^\[/) { while (i <= NF && $i !~ /\]$/) i++; i++ }
+        if ($(i + 1) !~ /security/) { print $i; exit }
+      }' /etc/apt/sources.list)
   fi
   [ -n "$uri" ] || { log "cannot find the machine's Debian mirror in its apt configuration"; exit 1; }
   echo "$uri"
@@ -63,7 +73,7 @@ machine_mirror() {
 add_source_entries() {
   local list=/etc/apt/sources.list.d/kyxride-src.sources mirror
   mirror=$(machine_mirror)
-  if ! grep -qs "URIs: $mirror" "$list"; then
+  if ! grep -qsFx "URIs: $mirror" "$list"; then
     log "adding deb-src entries for trixie, forky and sid"
     as_root tee "$list" >/dev/null <<SRC
 Types: deb-src

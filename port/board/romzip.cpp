@@ -1,7 +1,10 @@
 #include "board/romzip.h"
 
-#include <cstdio>
+#include <cerrno>
 #include <cstring>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 using Img = RomFile::Image;
 using Pl = RomFile::Placement;
@@ -48,18 +51,25 @@ RomFile const ROM_FILES[ROM_FILE_COUNT] = {
 
 namespace {
 
-// Reads the whole file into `out` and checks its length. At most size + 1 bytes are read, so a
-// FIFO or a huge file can neither hang the load nor exhaust memory; one byte past `size` is
-// enough to tell that the length is wrong.
+// Reads the file into `out` and checks its length. At most size + 1 bytes are read, so a FIFO
+// or a huge file can neither hang the load nor exhaust memory; one byte past `size` is enough
+// to tell that the length is wrong. The file is opened without blocking (a FIFO without a
+// writer would wait in open) and a read that would wait ends it.
 bool read_file(std::string const& path, std::vector<u8>& out, size_t size, std::string& err) {
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
         err = "missing ROM file: " + path;
         return false;
     }
     out.resize(size + 1);
-    size_t got = std::fread(out.data(), 1, size + 1, f);
-    std::fclose(f);
+    size_t got = 0;
+    while (got < size + 1) {
+        ssize_t n = ::read(fd, out.data() + got, size + 1 - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        got += static_cast<size_t>(n);
+    }
+    ::close(fd);
     out.resize(got);
     if (got != size) {
         err = "unexpected size: " + path;

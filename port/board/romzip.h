@@ -5,6 +5,7 @@
 #include "board/types.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -43,9 +44,11 @@ int extract_rom_zips(std::string const& dir, std::string& err);
 // True when "804213-3126.7lm" is in `dir`, loose or listed by one of its archives.
 bool rom_folder_usable(std::string const& dir);
 
-// Decodes a raw DEFLATE stream into `out`; `expected` is a capacity hint. True when the final
-// block decoded without error.
-bool inflate_raw(u8 const* data, size_t len, std::vector<u8>& out, size_t expected);
+// Decodes a raw DEFLATE stream into `out` (emptied first; `expected` is a capacity hint). True
+// when the final block decoded without error; false on bad or short input, and as soon as the
+// output passes `limit` bytes (`out` then holds limit + 1).
+bool inflate_raw(u8 const* data, size_t len, std::vector<u8>& out, size_t expected,
+                 size_t limit = SIZE_MAX);
 
 // CRC-32 as ZIP, PNG and zlib use it.
 u32 rom_crc32(u8 const* data, size_t len);

@@ -1,0 +1,242 @@
+// ZIP archives of the ROM folder: the central directory, local headers, stored and deflated
+// entries, and extraction of the ROM files the folder lacks.
+#include "board/romzip.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// ZIP structures as read here (offsets from the structure's first byte, little-endian):
+//
+//   end of central directory, 22 bytes + comment, signature 50 4B 05 06
+//     +10 u16 total number of entries     +16 u32 offset of the central directory
+//   central directory header, 46 bytes + name + extra + comment, signature 50 4B 01 02
+//     +10 u16 method   +16 u32 CRC-32   +20 u32 compressed size   +24 u32 uncompressed size
+//     +28 u16 name length   +30 u16 extra length   +32 u16 comment length
+//     +42 u32 local header offset   +46 name
+//   local file header, 30 bytes + name + extra, signature 50 4B 03 04
+//     +26 u16 name length   +28 u16 extra length   +30 name, extra, then the data
+//
+// Sizes, CRC and method come from the central directory; the local header only locates the
+// data. Multi-disk archives, 64-bit extensions and encryption are not recognised.
+constexpr u32 SIG_END = 0x06054b50;
+constexpr u32 SIG_CENTRAL = 0x02014b50;
+constexpr u32 SIG_LOCAL = 0x04034b50;
+constexpr size_t END_SIZE = 22;
+constexpr size_t CENTRAL_SIZE = 46;
+constexpr size_t LOCAL_SIZE = 30;
+constexpr size_t MAX_COMMENT = 0xFFFF;
+
+// Largest file of the ROM set: no more is reserved for an entry, whatever it declares.
+constexpr size_t MAX_ROM_FILE_SIZE = 0x10000;
+
+struct ZipEntry {
+    std::string name;  // as stored; may hold folders separated by "/"
+    u16 method;        // 0 stored, 8 deflated
+    u32 crc;
+    u32 compressed_size;
+    u32 size;
+    u32 offset;        // of the local header
+};
+
+u16 le16(u8 const* p) { return static_cast<u16>(p[0] | (p[1] << 8)); }
+u32 le32(u8 const* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<u32>(p[3]) << 24); }
+
+// The part of an entry name after its last "/".
+std::string base_name(std::string const& name) {
+    size_t slash = name.rfind('/');
+    return slash == std::string::npos ? name : name.substr(slash + 1);
+}
+
+bool wanted(std::string const& file) {
+    return file.rfind("804213-", 0) == 0 || file == "kyx-eeprom.bin";
+}
+
+// The folder's .zip archives (extension compared case-insensitively), sorted by path.
+std::vector<fs::path> zips_in(std::string const& dir) {
+    std::vector<fs::path> zips;
+    std::error_code ec;
+    if (!fs::is_directory(dir, ec)) return zips;
+    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+        std::string ext = it->path().extension().string();
+        for (char& c : ext)
+            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        if (ext == ".zip") zips.push_back(it->path());
+    }
+    std::sort(zips.begin(), zips.end());
+    return zips;
+}
+
+// Replaces `out` with every byte the file gives; false when it cannot be opened.
+bool read_all(fs::path const& path, std::vector<u8>& out) {
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return false;
+    out.clear();
+    u8 buf[65536];
+    size_t got;
+    while ((got = std::fread(buf, 1, sizeof buf, f)) > 0) out.insert(out.end(), buf, buf + got);
+    std::fclose(f);
+    return true;
+}
+
+// Appends the archive's central-directory entries to `out`; false when its structure is not
+// as required (no end record within reach, a record outside the archive or mis-signed).
+bool read_zip_directory(std::vector<u8> const& archive, std::vector<ZipEntry>& out) {
+    size_t size = archive.size();
+    if (size < END_SIZE) return false;
+    u8 const* a = archive.data();
+
+    // The end record is searched backwards over the reach of a maximal comment; the first
+    // match from the end wins.
+    size_t lowest = size - END_SIZE > MAX_COMMENT ? size - END_SIZE - MAX_COMMENT : 0;
+    size_t end = size - END_SIZE;
+    while (le32(a + end) != SIG_END) {
+        if (end == lowest) return false;
+        --end;
+    }
+    u32 total = le16(a + end + 10);
+    size_t pos = le32(a + end + 16);
+
+    for (u32 n = 0; n < total; ++n) {
+        if (pos > size || size - pos < CENTRAL_SIZE) return false;
+        u8 const* r = a + pos;
+        if (le32(r) != SIG_CENTRAL) return false;
+        size_t name_len = le16(r + 28);
+        if (size - pos - CENTRAL_SIZE < name_len) return false;
+        ZipEntry e;
+        e.name.assign(reinterpret_cast<char const*>(r + CENTRAL_SIZE), name_len);
+        e.method = le16(r + 10);
+        e.crc = le32(r + 16);
+        e.compressed_size = le32(r + 20);
+        e.size = le32(r + 24);
+        e.offset = le32(r + 42);
+        out.push_back(std::move(e));
+        pos += CENTRAL_SIZE + name_len + le16(r + 30) + le16(r + 32);
+    }
+    return true;
+}
+
+// True when something (of any kind, a symbolic link included) is at `path`. A status that
+// cannot be determined counts as absent.
+bool present(fs::path const& path) {
+    struct stat st;
+    return ::lstat(path.c_str(), &st) == 0;
+}
+
+enum class Written { yes, target_present, failed };
+
+// Writes `data` as the new file `target`: first under a temporary name in the same folder,
+// created exclusively and never through a symbolic link, then moved into place without
+// replacing anything that appeared there meanwhile. A failure leaves nothing behind.
+Written write_new_file(fs::path const& target, u8 const* data, size_t len) {
+    std::string stem = "." + target.filename().string() + ".part-" + std::to_string(::getpid()) + "-";
+    fs::path tmp;
+    int fd = -1;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        tmp = target.parent_path() / (stem + std::to_string(attempt));
+        fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST) return Written::failed;
+    }
+    if (fd < 0) return Written::failed;
+
+    bool ok = true;
+    for (size_t done = 0; ok && done < len;) {
+        ssize_t n = ::write(fd, data + done, len - done);
+        if (n < 0 && errno == EINTR) continue;
+        ok = n > 0;
+        if (ok) done += static_cast<size_t>(n);
+    }
+    ok = ok && ::fsync(fd) == 0;
+    ok = ::close(fd) == 0 && ok;
+    Written result = ok ? Written::yes : Written::failed;
+    if (ok && ::renameat2(AT_FDCWD, tmp.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) != 0) {
+        if (errno == EEXIST)
+            result = Written::target_present;
+        else if ((errno == EINVAL || errno == ENOSYS) && !present(target))
+            // A file system without no-replace renames: the target was absent a moment ago.
+            result = std::rename(tmp.c_str(), target.c_str()) == 0 ? Written::yes : Written::failed;
+        else
+            result = Written::failed;
+    }
+    if (result != Written::yes) ::unlink(tmp.c_str());
+    return result;
+}
+
+}  // namespace
+
+int extract_rom_zips(std::string const& dir, std::string& err) {
+    int written = 0;
+    std::vector<u8> archive, content;
+    for (fs::path const& zip : zips_in(dir)) {
+        std::vector<ZipEntry> entries;
+        if (!read_all(zip, archive) || !read_zip_directory(archive, entries)) {
+            err += zip.filename().string() + ": not a readable zip file\n";
+            continue;
+        }
+        u64 archive_size = archive.size();
+        for (ZipEntry const& e : entries) {
+            std::string file = base_name(e.name);
+            if (file.empty() || !wanted(file)) continue;
+            fs::path target = fs::path(dir) / file;
+            if (present(target)) continue;
+
+            if (u64{e.offset} + LOCAL_SIZE > archive_size || le32(&archive[e.offset]) != SIG_LOCAL) {
+                err += file + ": bad zip entry\n";
+                continue;
+            }
+            u8 const* local = &archive[e.offset];
+            u64 start = u64{e.offset} + LOCAL_SIZE + le16(local + 26) + le16(local + 28);
+            if (start + e.compressed_size > archive_size) {
+                err += file + ": truncated\n";
+                continue;
+            }
+            u8 const* data = archive.data() + start;
+            size_t len = e.compressed_size;
+            if (e.method == 8) {
+                // Decoding stops once the output passes the declared size: such an entry
+                // cannot match its checksum.
+                size_t expected = std::min<size_t>(e.size, MAX_ROM_FILE_SIZE);
+                if (!inflate_raw(data, len, content, expected, e.size)) {
+                    err += file + (content.size() > e.size ? ": checksum mismatch\n" : ": cannot decompress\n");
+                    continue;
+                }
+                data = content.data();
+                len = content.size();
+            } else if (e.method != 0) {
+                err += file + ": unsupported compression method " + std::to_string(e.method) + "\n";
+                continue;
+            }
+            if (len != e.size || rom_crc32(data, len) != e.crc) {
+                err += file + ": checksum mismatch\n";
+                continue;
+            }
+            Written w = write_new_file(target, data, len);
+            if (w == Written::failed) err += file + ": cannot write\n";
+            if (w == Written::yes) ++written;
+        }
+    }
+    return written;
+}
+
+bool rom_folder_usable(std::string const& dir) {
+    char const* first = "804213-3126.7lm";
+    std::error_code ec;
+    if (fs::exists(fs::path(dir) / first, ec)) return true;
+    std::vector<u8> archive;
+    for (fs::path const& zip : zips_in(dir)) {
+        std::vector<ZipEntry> entries;
+        if (!read_all(zip, archive) || !read_zip_directory(archive, entries)) continue;
+        for (ZipEntry const& e : entries)
+            if (base_name(e.name) == first) return true;
+    }
+    return false;
+}

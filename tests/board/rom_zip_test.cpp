@@ -1,0 +1,267 @@
+// ZIP extraction into the ROM folder, judged against archives that python3's zipfile writes
+// (board/zip_tool.py damages them where a case needs it).
+#include "board/romzip.h"
+#include "support/files.h"
+#include "support/rom_builder.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include <csignal>
+#include <sys/resource.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+using testsupport::read_bytes;
+using testsupport::rom_file_bytes;
+using testsupport::rom_row;
+using testsupport::TempDir;
+using testsupport::write_bytes;
+
+namespace {
+
+class ZipExtract : public ::testing::Test {
+protected:
+    TempDir rom;  // the ROM folder
+    TempDir src;  // files packed into archives
+    int sources = 0;
+
+    // One archive entry argument for zip_tool.py holding `bytes`.
+    std::string entry(std::string const& arcname, std::vector<u8> const& bytes,
+                      std::string const& method = "deflated") {
+        std::string path = src.file(std::to_string(sources++));
+        write_bytes(path, bytes);
+        return method + ":" + arcname + "=" + path;
+    }
+    // The same for a ROM file's synthetic content, named by the file.
+    std::string rom_entry(std::string const& name, std::string const& method = "deflated") {
+        return entry(name, rom_file_bytes(rom_row(name)), method);
+    }
+    void zip(std::string const& name, std::vector<std::string> args) {
+        args.insert(args.begin(), rom.file(name));
+        ASSERT_EQ(testsupport::run_python("board/zip_tool.py", args), 0) << name;
+    }
+    std::vector<std::string> listing() const {
+        std::vector<std::string> names;
+        for (auto const& e : fs::directory_iterator(rom.path())) names.push_back(e.path().filename());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    int extract(std::string& err) { return extract_rom_zips(rom.path(), err); }
+};
+
+TEST_F(ZipExtract, WholeSetInAFolderOfAnUpperCaseArchiveLandsInTheRomFolderOnce) {
+    std::vector<std::string> args;
+    for (int row = 0; row < ROM_FILE_COUNT; ++row)
+        args.push_back(entry(std::string("set/v4/") + ROM_FILES[row].name, rom_file_bytes(row),
+                             row % 2 ? "stored" : "deflated"));
+    zip("ROMS.ZIP", args);
+
+    std::string err = "kept\n";
+    EXPECT_EQ(extract(err), ROM_FILE_COUNT);
+    EXPECT_EQ(err, "kept\n");
+    for (int row = 0; row < ROM_FILE_COUNT; ++row)
+        EXPECT_EQ(read_bytes(rom.file(ROM_FILES[row].name)), rom_file_bytes(row)) << ROM_FILES[row].name;
+    EXPECT_EQ(listing().size(), ROM_FILE_COUNT + 1u);  // no temporary files left
+
+    EXPECT_EQ(extract(err), 0);
+    EXPECT_EQ(err, "kept\n");
+}
+
+TEST_F(ZipExtract, OnlyWantedNamesAreWritten) {
+    std::vector<u8> bytes{1, 2, 3};
+    zip("a.zip", {entry("readme.txt", bytes), entry("804213", bytes), entry("804213-", bytes),
+                  entry("x/804213-9999.1a", bytes), entry("kyx-eeprom.bin", bytes),
+                  entry("KYX-EEPROM.BIN", bytes), entry("kyx-eeprom.bin.bak", bytes)});
+    std::string err;
+    EXPECT_EQ(extract(err), 3);
+    EXPECT_EQ(err, "");
+    EXPECT_EQ(listing(), (std::vector<std::string>{"804213-", "804213-9999.1a", "a.zip", "kyx-eeprom.bin"}));
+}
+
+TEST_F(ZipExtract, FirstCopyInByteOrderOfArchivesWinsAndAFailedCopyLetsTheNextOneIn) {
+    std::string const name = "804213-1121.6a";
+    std::vector<u8> first(0x8000, 0x11), second(0x8000, 0x22);
+    // "B.zip" sorts before "a.zip".
+    zip("B.zip", {entry(name, first)});
+    zip("a.zip", {entry(name, second)});
+    std::string err;
+    EXPECT_EQ(extract(err), 1);
+    EXPECT_EQ(err, "");
+    EXPECT_EQ(read_bytes(rom.file(name)), first);
+
+    fs::remove(rom.file(name));
+    zip("B.zip", {entry(name, first), "--set", name + ":crc=" + std::to_string(rom_crc32(first.data(), 1))});
+    EXPECT_EQ(extract(err), 1);
+    EXPECT_EQ(err, name + ": checksum mismatch\n");
+    EXPECT_EQ(read_bytes(rom.file(name)), second);
+}
+
+TEST_F(ZipExtract, AnExistingFileIsNeverReplaced) {
+    std::string const name = "804213-1121.6a";
+    write_bytes(rom.file(name), {9, 9});
+    zip("a.zip", {rom_entry(name)});
+    std::string err;
+    EXPECT_EQ(extract(err), 0);
+    EXPECT_EQ(err, "");
+    EXPECT_EQ(read_bytes(rom.file(name)), (std::vector<u8>{9, 9}));
+}
+
+TEST_F(ZipExtract, PlantedSymbolicLinksAreNotWrittenThrough) {
+    TempDir outside;
+    write_bytes(outside.file("victim"), {7});
+    fs::create_symlink(outside.file("victim"), rom.file("804213-1121.6a"));
+    fs::create_symlink(outside.file("created"), rom.file("804213-1122.6b"));  // dangling
+    zip("a.zip", {rom_entry("804213-1121.6a"), rom_entry("804213-1122.6b"), rom_entry("804213-1123.7a")});
+
+    std::string err;
+    EXPECT_EQ(extract(err), 1);
+    EXPECT_EQ(err, "");
+    EXPECT_EQ(read_bytes(outside.file("victim")), (std::vector<u8>{7}));
+    EXPECT_FALSE(fs::exists(outside.file("created")));
+    EXPECT_TRUE(fs::is_symlink(rom.file("804213-1121.6a")));
+    EXPECT_TRUE(fs::is_symlink(rom.file("804213-1122.6b")));
+    EXPECT_EQ(read_bytes(rom.file("804213-1123.7a")), rom_file_bytes(rom_row("804213-1123.7a")));
+}
+
+// Each damaged entry gives one message line and leaves nothing in the folder.
+TEST_F(ZipExtract, DamagedEntriesReportOneLineEachAndWriteNothing) {
+    std::vector<u8> content = rom_file_bytes(rom_row("804213-1121.6a"));
+    std::vector<u8> packable(0x8000, 0x41);  // compresses well: its deflated data is short
+    struct Case {
+        char const* why;
+        std::vector<std::string> args;  // after the entry
+        std::string method;
+        bool compressible;
+        std::string message;
+    };
+    std::vector<Case> cases = {
+        {"crc", {"--set", "E:crc=0x12345678"}, "deflated", false, ": checksum mismatch"},
+        {"stored sizes differ", {"--set", "E:size=0x7FFF"}, "stored", false, ": checksum mismatch"},
+        {"output passes the declared size", {"--set", "E:size=0x4000"}, "deflated", true, ": checksum mismatch"},
+        {"declared size beyond any ROM file", {"--set", "E:size=0xFFFFFFFF"}, "deflated", true, ": checksum mismatch"},
+        {"deflate stream cut short", {"--set", "E:csize=4"}, "deflated", true, ": cannot decompress"},
+        {"data past the archive's end", {"--set", "E:csize=0xFFFFFFF0"}, "stored", false, ": truncated"},
+        {"local header past the end", {"--set", "E:offset=0xFFFFFFF0"}, "stored", false, ": bad zip entry"},
+        {"local header not signed", {"--set", "E:offset=1"}, "stored", false, ": bad zip entry"},
+        {"bzip2", {}, "bzip2", false, ": unsupported compression method 12"},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.why);
+        std::string const name = "804213-1121.6a";
+        std::vector<std::string> args{entry(name, c.compressible ? packable : content, c.method)};
+        for (std::string a : c.args) {
+            if (a.rfind("E:", 0) == 0) a = name + a.substr(1);
+            args.push_back(a);
+        }
+        fs::remove(rom.file("a.zip"));
+        zip("a.zip", args);
+        std::string err;
+        EXPECT_EQ(extract(err), 0);
+        EXPECT_EQ(err, name + c.message + "\n");
+        EXPECT_EQ(listing(), std::vector<std::string>{"a.zip"});
+    }
+}
+
+TEST_F(ZipExtract, UnreadableArchivesAreReportedAndTheOthersStillServe) {
+    std::string const name = "804213-1121.6a";
+    testsupport::write_text(rom.file("notes.zip"), "not an archive at all");
+    fs::create_directory(rom.file("folder.zip"));
+    zip("c.zip", {rom_entry("804213-1122.6b"), "--eocd", "cd_offset=0x7FFFFFFF"});
+    zip("d.zip", {rom_entry("804213-1123.7a"), "--eocd", "total=2"});
+    zip("e.zip", {rom_entry(name)});
+    std::vector<u8> cut = read_bytes(rom.file("e.zip"));
+    cut.resize(cut.size() - 10);
+    write_bytes(rom.file("cut.zip"), cut);
+    zip("z.zip", {rom_entry("804213-1124.7b")});
+
+    std::string err;
+    EXPECT_EQ(extract(err), 2);
+    EXPECT_EQ(err,
+              "c.zip: not a readable zip file\n"
+              "cut.zip: not a readable zip file\n"
+              "d.zip: not a readable zip file\n"
+              "folder.zip: not a readable zip file\n"
+              "notes.zip: not a readable zip file\n");
+    EXPECT_TRUE(fs::exists(rom.file(name)));
+    EXPECT_TRUE(fs::exists(rom.file("804213-1124.7b")));
+}
+
+TEST_F(ZipExtract, EndRecordIsFoundBehindALongestCommentButNoFurther) {
+    zip("a.zip", {rom_entry("804213-1121.6a"), "--comment", "65535"});
+    zip("b.zip", {rom_entry("804213-1122.6b"), "--comment", "65535", "--trailing", "1"});
+    std::string err;
+    EXPECT_EQ(extract(err), 1);
+    EXPECT_EQ(err, "b.zip: not a readable zip file\n");
+    EXPECT_TRUE(fs::exists(rom.file("804213-1121.6a")));
+}
+
+TEST_F(ZipExtract, ArchiveExtensionIsCaseInsensitiveButABareDotZipIsNoArchive) {
+    zip("Mixed.Zip", {rom_entry("804213-1121.6a")});
+    zip(".zip", {rom_entry("804213-1122.6b")});
+    std::string err;
+    EXPECT_EQ(extract(err), 1);
+    EXPECT_EQ(err, "");
+    EXPECT_FALSE(fs::exists(rom.file("804213-1122.6b")));
+}
+
+// Restores the file-size limit and SIGXFSZ on destruction.
+struct FileSizeLimit {
+    rlimit saved{};
+    void (*old_handler)(int);
+    explicit FileSizeLimit(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &saved);
+        old_handler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit r = saved;
+        r.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &r);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, old_handler);
+    }
+};
+
+TEST_F(ZipExtract, AFailedWriteLeavesNoFileThatWouldBlockTheNextTry) {
+    std::string const name = "804213-1121.6a";
+    zip("a.zip", {rom_entry(name)});
+    std::string err;
+    {
+        FileSizeLimit limit(0x1000);  // below the file's 0x8000 bytes
+        EXPECT_EQ(extract(err), 0);
+    }
+    EXPECT_EQ(err, name + ": cannot write\n");
+    EXPECT_EQ(listing(), std::vector<std::string>{"a.zip"});
+
+    err.clear();
+    EXPECT_EQ(extract(err), 1);
+    EXPECT_EQ(err, "");
+    EXPECT_EQ(read_bytes(rom.file(name)), rom_file_bytes(rom_row(name)));
+}
+
+TEST_F(ZipExtract, MissingFolderGivesNothing) {
+    std::string err;
+    EXPECT_EQ(extract_rom_zips(rom.file("absent"), err), 0);
+    EXPECT_EQ(err, "");
+    EXPECT_FALSE(rom_folder_usable(rom.file("absent")));
+}
+
+TEST_F(ZipExtract, FolderIsUsableWithTheFirstProgramFileLooseOrListed) {
+    EXPECT_FALSE(rom_folder_usable(rom.path()));
+    testsupport::write_text(rom.file("junk.zip"), "junk");
+    zip("other.zip", {rom_entry("804213-3127.7mn")});
+    EXPECT_FALSE(rom_folder_usable(rom.path()));
+
+    // Listed inside a folder of the archive, with a bad CRC: still usable, and nothing extracted.
+    zip("set.zip", {entry("roms/804213-3126.7lm", rom_file_bytes(0)), "--set", "roms/804213-3126.7lm:crc=1"});
+    EXPECT_TRUE(rom_folder_usable(rom.path()));
+    EXPECT_FALSE(fs::exists(rom.file("804213-3126.7lm")));
+
+    TempDir loose;
+    write_bytes(loose.file("804213-3126.7lm"), {});
+    EXPECT_TRUE(rom_folder_usable(loose.path()));
+}
+
+}  // namespace
