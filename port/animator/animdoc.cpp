@@ -475,20 +475,23 @@ struct Pair {
     std::string value;
 };
 
-// One tokenised record line and the keys its handler looked up.
+// One tokenised record line and which of its pairs the record's handler looked up.
 struct Line {
     int number = 0;
     std::string keyword;
     std::vector<Pair> pairs;
-    std::set<std::string> used;
+    std::vector<char> used;  // per pair
 
-    // Value of the first pair with exactly this key, or null; the key counts as used.
-    std::string const* find(std::string const& key) {
-        used.insert(key);
-        for (Pair const& p : pairs)
-            if (!p.key.empty() && p.key == key)
-                return &p.value;
-        return nullptr;
+    // Value of the first pair with exactly this key, or null; every pair with it counts as used.
+    std::string const* find(std::string_view key) {
+        std::string const* first = nullptr;
+        for (size_t i = 0; i < pairs.size(); ++i)
+            if (!pairs[i].key.empty() && pairs[i].key == key) {
+                used[i] = 1;
+                if (!first)
+                    first = &pairs[i].value;
+            }
+        return first;
     }
 };
 
@@ -496,6 +499,7 @@ struct Line {
 // no key before it starts a bare word of what follows; stray vertical tabs and form feeds
 // between pairs are skipped.
 bool tokenise(std::string_view s, Line& line) {
+    line.pairs.clear();
     size_t i = 0, n = s.size();
     while (i < n && is_blank(s[i]))
         ++i;
@@ -506,8 +510,10 @@ bool tokenise(std::string_view s, Line& line) {
     for (;;) {
         while (i < n && is_space(s[i]))
             ++i;
-        if (i >= n)
+        if (i >= n) {
+            line.used.assign(line.pairs.size(), 0);
             return true;
+        }
         start = i;
         while (i < n && s[i] != '=' && !is_space(s[i]))
             ++i;
@@ -878,6 +884,7 @@ bool parse_project(std::string const& text, std::string const& folder, Project& 
         error = "line " + std::to_string(number) + ": " + message;
         return false;
     };
+    Line line;
     size_t pos = 0;
     for (int number = 1; pos <= text.size(); ++number) {
         size_t end = text.find('\n', pos);
@@ -892,7 +899,6 @@ bool parse_project(std::string const& text, std::string const& folder, Project& 
             ++first;
         if (first == s.size() || s[first] == '#')
             continue;
-        Line line;
         line.number = number;
         if (!tokenise(s, line))
             return fail(number, "missing closing quote");
@@ -920,9 +926,9 @@ bool parse_project(std::string const& text, std::string const& folder, Project& 
         }
         if (std::string e = (r.*handler)(line); !e.empty())
             return fail(number, e);
-        for (Pair const& p : line.pairs)
-            if (!p.key.empty() && !line.used.count(p.key))
-                r.warn(number, "unknown key \"" + p.key + "\" ignored");
+        for (size_t i = 0; i < line.pairs.size(); ++i)
+            if (!line.pairs[i].key.empty() && !line.used[i])
+                r.warn(number, "unknown key \"" + line.pairs[i].key + "\" ignored");
     }
     if (!header) {
         error = "the file is empty";

@@ -315,14 +315,15 @@ bool save_png(std::string const& path, Rgba const& image, std::string& error) {
     }
     // The new picture goes to a temporary file first, so a failed write leaves the old one.
     std::string temp = path + ".tmp";
-    auto fail = [&](int err) {
-        std::remove(temp.c_str());
+    auto fail = [&](int err, bool created) {
+        if (created)
+            std::remove(temp.c_str());
         error = "cannot write " + path + " (" + std::strerror(err) + ")";
         return false;
     };
     std::FILE* f = std::fopen(temp.c_str(), "wb");
     if (!f)
-        return fail(errno);
+        return fail(errno, false);
     bool ok = std::fwrite(png.data(), 1, png.size(), f) == png.size() && std::fflush(f) == 0;
     int saved = errno;
     if (std::fclose(f) != 0 && ok) {
@@ -330,9 +331,9 @@ bool save_png(std::string const& path, Rgba const& image, std::string& error) {
         saved = errno;
     }
     if (!ok)
-        return fail(saved);
+        return fail(saved, true);
     if (std::rename(temp.c_str(), path.c_str()) != 0)
-        return fail(errno);
+        return fail(errno, true);
     return true;
 }
 

@@ -14,9 +14,11 @@ namespace anim {
 // Largest image, in pixels, that is decoded or encoded (a sheet of 16384 x 16384).
 inline constexpr s64 MAX_IMAGE_PIXELS = s64(16384) * 16384;
 
-// An image in memory. Pixels row-major, top row first; each pixel holds red in bits 0-7,
-// green 8-15, blue 16-23 and straight (not premultiplied) alpha 24-31, so the bytes in memory
-// are R, G, B, A. Empty when w or h <= 0; otherwise pixels holds exactly w x h values.
+// An image in memory: pixels row-major, top row first. Empty when w or h <= 0; otherwise
+// pixels holds exactly w x h values. A pixel word, straight (not premultiplied) alpha:
+//   31      24 23      16 15       8 7        0
+//   | alpha   | blue     | green    | red      |     in memory: R, G, B, A
+// Alpha 0 is transparent; a pixel is visible when its word is above 0x00FFFFFF.
 struct Rgba {
     int w = 0;
     int h = 0;

@@ -1,0 +1,181 @@
+// PNG input of every colour type (made by a python3 script), PNG output read back by libpng,
+// and the failures that must leave the caller's image and files alone.
+#include "animator/animimage.h"
+#include "board/romzip.h"
+#include "support/files.h"
+
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <cstring>
+#include <filesystem>
+#include <sstream>
+
+namespace {
+
+using namespace anim;
+namespace fs = std::filesystem;
+
+TEST(AnimPng, EveryColourTypeDecodesToRgba) {
+    testsupport::TempDir dir;
+    std::string listing;
+    ASSERT_EQ(testsupport::run_python("animator/make_pngs.py", {dir.path()}, &listing), 0);
+    std::istringstream lines(listing);
+    std::string name;
+    int w = 0, h = 0, count = 0;
+    while (lines >> name >> w >> h) {
+        ++count;
+        Rgba image;
+        std::string error;
+        ASSERT_TRUE(load_png(dir.file(name + ".png"), image, error)) << name << ": " << error;
+        ASSERT_EQ(image.w, w) << name;
+        ASSERT_EQ(image.h, h) << name;
+        std::vector<u8> want = testsupport::read_bytes(dir.file(name + ".rgba"));
+        ASSERT_EQ(want.size(), size_t(w) * h * 4) << name;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                u8 const* p = &want[(size_t(y) * w + x) * 4];
+                u32 expect = p[0] | p[1] << 8 | p[2] << 16 | u32(p[3]) << 24;
+                EXPECT_EQ(image.get(x, y), expect) << name << " at " << x << "," << y;
+            }
+    }
+    EXPECT_EQ(count, 15);
+}
+
+// A 4 x 4 picture with every kind of alpha, transparent pixels with colour bits included.
+Rgba mixed() {
+    Rgba im;
+    im.w = im.h = 4;
+    for (u32 i = 0; i < 16; ++i)
+        im.pixels.push_back((i * 0x11u) << 24 | (i * 0x0B0A09u + 0x102030u));
+    im.pixels[5] = 0x00FFFFFF;
+    im.pixels[6] = 0xFF000000;
+    return im;
+}
+
+TEST(AnimPng, SavedFilesAreEightBitRgbaThatLibpngReads) {
+    testsupport::TempDir dir;
+    std::string path = dir.file("out.png");
+    Rgba im = mixed();
+    std::string error;
+    ASSERT_TRUE(save_png(path, im, error)) << error;
+    EXPECT_FALSE(fs::exists(path + ".tmp"));
+
+    std::vector<u8> file = testsupport::read_bytes(path);
+    ASSERT_GT(file.size(), 33u);
+    EXPECT_EQ(std::memcmp(&file[12], "IHDR", 4), 0);
+    EXPECT_EQ(file[24], 8);  // bit depth
+    EXPECT_EQ(file[25], 6);  // colour type RGBA
+
+    png_image judge;
+    std::memset(&judge, 0, sizeof judge);
+    judge.version = PNG_IMAGE_VERSION;
+    ASSERT_TRUE(png_image_begin_read_from_file(&judge, path.c_str())) << judge.message;
+    judge.format = PNG_FORMAT_RGBA;
+    ASSERT_EQ(judge.width, 4u);
+    ASSERT_EQ(judge.height, 4u);
+    std::vector<u8> bytes(PNG_IMAGE_SIZE(judge));
+    ASSERT_TRUE(png_image_finish_read(&judge, nullptr, bytes.data(), 0, nullptr)) << judge.message;
+    ASSERT_EQ(bytes.size(), im.pixels.size() * 4);
+    EXPECT_EQ(std::memcmp(bytes.data(), im.pixels.data(), bytes.size()), 0);
+
+    Rgba back;
+    ASSERT_TRUE(load_png(path, back, error)) << error;
+    EXPECT_EQ(back.w, 4);
+    EXPECT_EQ(back.h, 4);
+    EXPECT_EQ(back.pixels, im.pixels);
+}
+
+TEST(AnimPng, SaveReplacesAnExistingFile) {
+    testsupport::TempDir dir;
+    std::string path = dir.file("art.png");
+    ASSERT_TRUE(testsupport::write_text(path, "an older drawing"));
+    std::string error;
+    ASSERT_TRUE(save_png(path, mixed(), error)) << error;
+    Rgba back;
+    ASSERT_TRUE(load_png(path, back, error)) << error;
+    EXPECT_EQ(back.pixels, mixed().pixels);
+    EXPECT_FALSE(fs::exists(path + ".tmp"));
+}
+
+TEST(AnimPng, FailedSavesLeaveTheDrawingAlone) {
+    testsupport::TempDir dir;
+    std::string path = dir.file("drawing.png");
+    std::string error;
+    ASSERT_TRUE(save_png(path, mixed(), error)) << error;
+    std::vector<u8> before = testsupport::read_bytes(path);
+
+    Rgba empty = mixed();
+    empty.w = 0;
+    EXPECT_FALSE(save_png(path, empty, error));
+    EXPECT_EQ(error, "the image is empty");
+    EXPECT_FALSE(save_png(dir.file("new.png"), Rgba{}, error));
+    EXPECT_FALSE(fs::exists(dir.file("new.png")));
+    EXPECT_FALSE(fs::exists(dir.file("new.png.tmp")));
+
+    // Something in the way of the temporary file: the write fails before touching the PNG.
+    fs::create_directory(path + ".tmp");
+    Rgba other = mixed();
+    other.pixels[0] = 0xFF00FF00;
+    EXPECT_FALSE(save_png(path, other, error));
+    EXPECT_EQ(error.rfind("cannot write " + path + " (", 0), 0u) << error;
+    EXPECT_EQ(error.back(), ')');
+    EXPECT_EQ(testsupport::read_bytes(path), before);
+    EXPECT_TRUE(fs::is_directory(path + ".tmp"));  // not ours to remove
+
+    std::string nowhere = dir.file("missing/drawing.png");
+    EXPECT_FALSE(save_png(nowhere, other, error));
+    EXPECT_EQ(error.rfind("cannot write " + nowhere + " (", 0), 0u) << error;
+    EXPECT_FALSE(fs::exists(dir.file("missing")));
+
+    // A folder where the PNG should go: the temporary file is cleaned up again.
+    std::string folder = dir.file("folder.png");
+    fs::create_directories(folder + "/inside");
+    EXPECT_FALSE(save_png(folder, other, error));
+    EXPECT_EQ(error.rfind("cannot write " + folder + " (", 0), 0u) << error;
+    EXPECT_FALSE(fs::exists(folder + ".tmp"));
+    EXPECT_TRUE(fs::is_directory(folder + "/inside"));
+}
+
+void append_chunk(std::vector<u8>& out, char const* kind, std::vector<u8> const& data) {
+    auto be32 = [&](u32 v) {
+        for (int s = 24; s >= 0; s -= 8)
+            out.push_back(u8(v >> s));
+    };
+    be32(u32(data.size()));
+    std::vector<u8> body(kind, kind + 4);
+    body.insert(body.end(), data.begin(), data.end());
+    out.insert(out.end(), body.begin(), body.end());
+    be32(rom_crc32(body.data(), body.size()));
+}
+
+TEST(AnimPng, UnreadableDataLeavesTheImageAlone) {
+    Rgba keep = mixed(), out = mixed();
+    std::string error = "old";
+    EXPECT_FALSE(load_png_memory("not a png", 9, out, error));
+    EXPECT_EQ(error.rfind("not a readable PNG image (", 0), 0u) << error;
+    EXPECT_EQ(error.back(), ')');
+    EXPECT_EQ(out.pixels, keep.pixels);
+
+    // A grey header that claims 20000 x 20000 pixels (1.6 GB as RGBA) is refused before
+    // anything is allocated.
+    std::vector<u8> huge = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    append_chunk(huge, "IHDR", {0, 0, 0x4E, 0x20, 0, 0, 0x4E, 0x20, 8, 0, 0, 0, 0});
+    append_chunk(huge, "IDAT", {0x78, 0x9C, 0x03, 0x00, 0x00, 0x00, 0x00, 0x01});
+    append_chunk(huge, "IEND", {});
+    EXPECT_FALSE(load_png_memory(huge.data(), huge.size(), out, error));
+    EXPECT_EQ(error, "not a readable PNG image (image too large)");
+    EXPECT_EQ(out.w, 4);
+
+    testsupport::TempDir dir;
+    EXPECT_FALSE(load_png(dir.file("absent.png"), out, error));
+    EXPECT_EQ(error.rfind("cannot read the file (", 0), 0u) << error;
+    EXPECT_FALSE(load_png(dir.path(), out, error));
+    EXPECT_EQ(error.rfind("cannot read the file (", 0), 0u) << error;
+    ASSERT_TRUE(testsupport::write_text(dir.file("empty.png"), ""));
+    EXPECT_FALSE(load_png(dir.file("empty.png"), out, error));
+    EXPECT_EQ(error.rfind("not a readable PNG image (", 0), 0u) << error;
+    EXPECT_EQ(out.pixels, keep.pixels);
+}
+
+}  // namespace

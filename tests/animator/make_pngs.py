@@ -1,0 +1,156 @@
+#!/usr/bin/env python3
+"""make_pngs.py OUT_DIR: writes one small PNG per colour type and bit depth into OUT_DIR.
+
+For each picture NAME it writes NAME.png and NAME.rgba (the expected 8-bit R, G, B, A bytes of
+every pixel, row by row) and prints "NAME WIDTH HEIGHT" on standard output. Every row uses
+another filter type (None, Sub, Up, Average, Paeth in turn). Sixteen-bit samples hold the same
+byte twice, so any reduction to 8 bits gives that byte."""
+import os
+import struct
+import sys
+import zlib
+
+W, H = 7, 5
+
+
+def chunk(kind, data):
+    body = kind + data
+    return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
+
+
+def paeth(a, b, c):
+    p = a + b - c
+    pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
+    if pa <= pb and pa <= pc:
+        return a
+    return b if pb <= pc else c
+
+
+def filtered(rows, bpp):
+    out = bytearray()
+    prev = bytes(len(rows[0]))
+    for y, row in enumerate(rows):
+        kind = y % 5
+        out.append(kind)
+        for i, x in enumerate(row):
+            a = row[i - bpp] if i >= bpp else 0
+            b = prev[i]
+            c = prev[i - bpp] if i >= bpp else 0
+            pred = (0, a, b, (a + b) // 2, paeth(a, b, c))[kind]
+            out.append((x - pred) & 0xFF)
+        prev = row
+    return bytes(out)
+
+
+def pack(samples, depth):
+    """One scanline of samples at the given bit depth."""
+    if depth == 16:
+        return b"".join(struct.pack(">H", s) for s in samples)
+    if depth == 8:
+        return bytes(samples)
+    out, acc, bits = bytearray(), 0, 0
+    for s in samples:
+        acc = (acc << depth) | s
+        bits += depth
+        if bits == 8:
+            out.append(acc)
+            acc, bits = 0, 0
+    if bits:
+        out.append(acc << (8 - bits))
+    return bytes(out)
+
+
+def png(depth, ctype, rows, channels, extra=b""):
+    bpp = max(1, channels * depth // 8)
+    ihdr = struct.pack(">IIBBBBB", W, H, depth, ctype, 0, 0, 0)
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", ihdr) + extra +
+            chunk(b"IDAT", zlib.compress(filtered(rows, bpp))) + chunk(b"IEND", b""))
+
+
+def value(x, y, k):
+    return (x * 37 + y * 59 + k * 101 + x * y * 13) & 0xFF
+
+
+def grey(depth):
+    top = (1 << min(depth, 8)) - 1
+    samples = [[value(x, y, 0) * top // 255 for x in range(W)] for y in range(H)]
+    scale = 257 if depth == 16 else 255 // top
+    rows = [pack([s * (257 if depth == 16 else 1) for s in r], depth) for r in samples]
+    expect = bytearray()
+    for r in samples:
+        for s in r:
+            g = s if depth == 16 else s * scale
+            expect += bytes((g, g, g, 255))
+    return png(depth, 0, rows, 1), expect
+
+
+def direct(depth, ctype, channels):
+    """Grey with alpha (4), RGB (2) and RGBA (6)."""
+    rows, expect = [], bytearray()
+    for y in range(H):
+        line = []
+        for x in range(W):
+            v = [value(x, y, k) for k in range(channels)]
+            if channels in (2, 4):  # alpha: include the two ends
+                v[-1] = 0 if x == 0 else 255 if x == 1 else v[-1]
+            line += [s * 257 for s in v] if depth == 16 else v
+            if ctype == 4:
+                expect += bytes((v[0], v[0], v[0], v[1]))
+            elif ctype == 2:
+                expect += bytes((v[0], v[1], v[2], 255))
+            else:
+                expect += bytes(v)
+        rows.append(pack(line, depth))
+    return png(depth, ctype, rows, channels), expect
+
+
+def palette(depth, with_alpha):
+    count = 1 << depth
+    colours = [(value(i, 1, 0), value(i, 2, 1), value(i, 3, 2)) for i in range(count)]
+    alphas = [0, 128, 255, 7][:min(count, 3 if depth == 1 else 4)] if with_alpha else []
+    extra = chunk(b"PLTE", b"".join(bytes(c) for c in colours))
+    if alphas:
+        extra += chunk(b"tRNS", bytes(alphas))
+    rows, expect = [], bytearray()
+    for y in range(H):
+        idx = [(x + y * 3) % count for x in range(W)]
+        rows.append(pack(idx, depth))
+        for i in idx:
+            a = alphas[i] if i < len(alphas) else 255
+            expect += bytes(colours[i]) + bytes((a,))
+    return png(depth, 3, rows, 1, extra), expect
+
+
+PICTURES = {
+    "grey1": lambda: grey(1),
+    "grey2": lambda: grey(2),
+    "grey4": lambda: grey(4),
+    "grey8": lambda: grey(8),
+    "grey16": lambda: grey(16),
+    "greyalpha8": lambda: direct(8, 4, 2),
+    "greyalpha16": lambda: direct(16, 4, 2),
+    "rgb8": lambda: direct(8, 2, 3),
+    "rgb16": lambda: direct(16, 2, 3),
+    "rgba8": lambda: direct(8, 6, 4),
+    "rgba16": lambda: direct(16, 6, 4),
+    "palette1": lambda: palette(1, True),
+    "palette2": lambda: palette(2, False),
+    "palette4": lambda: palette(4, True),
+    "palette8": lambda: palette(8, True),
+}
+
+
+def main():
+    out_dir = sys.argv[1]
+    for name, make in PICTURES.items():
+        data, expect = make()
+        assert len(expect) == W * H * 4, name
+        with open(os.path.join(out_dir, name + ".png"), "wb") as f:
+            f.write(data)
+        with open(os.path.join(out_dir, name + ".rgba"), "wb") as f:
+            f.write(expect)
+        print(name, W, H)
+
+
+if __name__ == "__main__":
+    main()
