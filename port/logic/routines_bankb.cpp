@@ -1,0 +1,12 @@
+#include "runtime/logic.h"
+
+namespace logic {
+
+// Registration table of this file's routines.
+const Routine* routines_bankb(int& count) {
+    static const Routine* const table = nullptr;
+    count = 0;
+    return table;
+}
+
+}  // namespace logic

@@ -1,0 +1,127 @@
+#include "runtime/nativemachine.h"
+
+#include "runtime/coro_posix.h"
+#include "runtime/t11rt.h"
+
+#include <cstdio>
+
+NativeMachine::NativeMachine(RomSet const& set) : board(set, *this) {
+    sound = make_sound_cpu(board);
+    board.chips->clock = [this] {
+        return sound_base + static_cast<u64>(static_cast<s64>(sound->progress()));
+    };
+    coro::init_thread();
+}
+
+NativeMachine::~NativeMachine() {
+    if (t11rt::g_game_fiber == game_fiber) t11rt::g_game_fiber = nullptr;
+    coro::destroy(game_fiber);
+    game_fiber = nullptr;
+    sound.reset();
+    if (t11rt::B == &board) {
+        t11rt::B = nullptr;
+        t11rt::RAM = nullptr;
+    }
+}
+
+void NativeMachine::point_runtime() {
+    t11rt::RAM = board.main_ram;
+    t11rt::B = &board;
+    t11rt::ROM = board.rom->main_rom.data();
+}
+
+void NativeMachine::reset() {
+    slice_carry = 0;
+    sound_target = 0.0;
+    sound_done = 0;
+    sound_base = 0;
+    next_sound_irq = 0.0;
+    point_runtime();
+
+    t11rt::T = {};
+    t11rt::T.r[t11rt::SP] = 0x00FE;
+    t11rt::T.r[t11rt::PC] = t11rt::POWER_ON_PC;
+    t11rt::T.psw = 0xE0;
+    t11rt::shadow_top = 0;
+    t11rt::g_dispatch_depth = 0;
+
+    board.reset();
+    sound->reset();
+    // The sound cycle count starts again from 0; the chips' time follows it, or every chip
+    // access would wait until the new count had caught up with the old one.
+    board.chips->rebase(0);
+
+    coro::destroy(game_fiber);
+    game_fiber = coro::create(t11rt::game_fiber_main, nullptr, MAIN_FIBER_STACK);
+    if (!game_fiber) std::fprintf(stderr, "runtime: no memory for the main-CPU fiber\n");
+    t11rt::g_game_fiber = game_fiber;
+    t11rt::g_host_fiber = coro::current();
+}
+
+void NativeMachine::run_frame() {
+    using t11rt::T;
+    point_runtime();
+    t11rt::g_host_fiber = coro::current();
+    for (int line = 0; line < LINES; ++line) {
+        board.begin_line(line);
+        for (int slice = 0; slice < SLICES_PER_LINE; ++slice) {
+            // Main CPU: the slice's budget less the previous overrun. Without a fiber (no
+            // reset yet) the main CPU stands still.
+            const s64 budget = MAIN_CYCLES_PER_SLICE - slice_carry;
+            s64 used = 0;
+            if (budget > 0 && !game_fiber) used = budget;
+            while (used < budget) {
+                const s64 left = budget - used;
+                T.cycles = static_cast<s32>(left);
+                T.given_back = 0;
+                coro::switch_to(game_fiber);
+                used += left - T.cycles - T.given_back;
+                board.apply_pending();
+            }
+            slice_carry = used - budget;
+
+            // The periodic interrupt's phase restarts when the main program lets the sound
+            // CPU out of reset.
+            if (board.sound_reset_released) {
+                board.sound_reset_released = 0;
+                next_sound_irq = static_cast<double>(sound_done) + SOUND_IRQ_PERIOD;
+            }
+
+            sound_target += SOUND_CYCLES_PER_SLICE;
+            while (sound_target > static_cast<double>(sound_done)) {
+                sound_base = sound_done;
+                const int n = static_cast<int>(sound_target - static_cast<double>(sound_done)) + 1;
+                sound_done += static_cast<u64>(sound->run(n));
+            }
+            sound_base = sound_done;
+
+            if (static_cast<double>(sound_done) >= next_sound_irq) {
+                next_sound_irq += SOUND_IRQ_PERIOD;
+                board.sound_periodic_irq();
+            }
+            board.chips->sync(sound_done);
+        }
+    }
+}
+
+void NativeMachine::main_set_irq_lines(u8 lines) {
+    if (lines == t11rt::T.irq_lines) return;
+    t11rt::T.irq_lines = lines;
+    t11rt::T.irq_check = 1;
+}
+
+void NativeMachine::main_end_timeslice() {
+    if (t11rt::T.cycles <= 0) return;
+    t11rt::T.given_back += t11rt::T.cycles;
+    t11rt::T.cycles = 0;
+}
+
+void NativeMachine::sound_set_nmi(bool level) { sound->set_nmi(level); }
+void NativeMachine::sound_set_irq(bool level) { sound->set_irq(level); }
+void NativeMachine::sound_nmi_state(bool& line, bool& pending) const {
+    sound->nmi_state(line, pending);
+}
+void NativeMachine::restore_sound_nmi(bool line, bool pending) {
+    sound->restore_nmi(line, pending);
+}
+void NativeMachine::sound_set_reset(bool held) { sound->set_reset(held); }

@@ -1,0 +1,49 @@
+// The whole arcade machine: the board, the sound CPU and the main-CPU fiber, scheduled one video
+// frame at a time. The runtime's state is global, so one machine runs at a time per process.
+#pragma once
+
+#include "board/board.h"
+#include "runtime/s65rt.h"
+
+#include <memory>
+
+class NativeMachine : public CpuLink {
+public:
+    static constexpr int LINES = 416;
+    static constexpr int SLICES_PER_LINE = 8;
+    static constexpr int MAIN_CYCLES_PER_SLICE = 50;
+    static constexpr double SOUND_CYCLES_PER_SLICE = 8.948863125;
+    static constexpr double SOUND_IRQ_PERIOD = 7330.908672;
+    static constexpr size_t MAIN_FIBER_STACK = 4194304;
+
+    Board board;            // read and written directly by the shell, debug menu and editor
+    s64 slice_carry = 0;    // main cycles the last slice ran beyond its budget
+    double sound_target = 0.0;   // sound cycles due since reset
+    u64 sound_done = 0;          // sound cycles run since reset
+    u64 sound_base = 0;          // sound cycles completed before the run in progress
+    double next_sound_irq = 0.0;  // sound cycle of the next periodic interrupt
+    std::unique_ptr<SoundCpu> sound;
+    void* game_fiber = nullptr;  // the main-CPU fiber; none until the first reset
+
+    // Builds the machine on the set, which must outlive it (its images may be patched in place).
+    explicit NativeMachine(RomSet const& set);
+    ~NativeMachine() override;
+    NativeMachine(NativeMachine const&) = delete;
+    NativeMachine& operator=(NativeMachine const&) = delete;
+
+    // Machine reset: board, both CPUs and the sound chips; the main program starts at 0x8000.
+    void reset();
+    // Runs one video frame of both CPUs; call from outside any fiber.
+    void run_frame();
+
+    void main_set_irq_lines(u8 lines) override;
+    void main_end_timeslice() override;
+    void sound_set_nmi(bool level) override;
+    void sound_set_irq(bool level) override;
+    void sound_nmi_state(bool& line, bool& pending) const override;
+    void restore_sound_nmi(bool line, bool pending) override;
+    void sound_set_reset(bool held) override;
+
+private:
+    void point_runtime();
+};

@@ -1,0 +1,12 @@
+#include "runtime/sound.h"
+
+namespace sound {
+
+// Registration table of this file's routines.
+const Routine* sound_command(int& count) {
+    static const Routine* const table = nullptr;
+    count = 0;
+    return table;
+}
+
+}  // namespace sound
