@@ -1,0 +1,53 @@
+// Tracker player: rendering the demo song (reported as a multiple of real time) and exporting
+// ten minutes of it to a WAV file.
+#include "tracker/player.h"
+
+#include "support/files.h"
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+// Renders 20 seconds of the demo song per iteration in blocks of 4096 frames.
+void BM_RenderDemo(benchmark::State& state) {
+    tracker::Song song = tracker::demo_song();
+    std::vector<s16> block(2 * 4096);
+    constexpr double SECONDS = 20.0;
+    size_t const blocks = size_t(SECONDS * tracker::Player().sample_rate() / 4096);
+    for (auto _ : state) {
+        tracker::Player player;
+        player.set_song(&song);
+        player.play_song(0, 0);
+        for (size_t i = 0; i < blocks; ++i) player.render(block.data(), 4096);
+        benchmark::DoNotOptimize(block.data());
+    }
+    double audio_seconds = double(blocks) * 4096 / tracker::Player().sample_rate();
+    // Audio seconds per wall-clock second: the multiple of real time.
+    state.counters["x_realtime"] =
+        benchmark::Counter(audio_seconds * double(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_RenderDemo)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Ten minutes of the demo song: its last row jumps back to the start, so that the song never
+// passes the end of its order list and the export runs to its limit.
+void BM_ExportTenMinutes(benchmark::State& state) {
+    tracker::Song song = tracker::demo_song();
+    tracker::Pattern& last = song.patterns[3];
+    last.at(last.rows - 1, 1).effect[0] = 'B';
+    last.at(last.rows - 1, 1).effect_value[0] = 0;
+    testsupport::TempDir dir;
+    std::string path = dir.file("ten.wav");
+    for (auto _ : state) {
+        std::string err;
+        bool ok = tracker::export_wav(song, path, 600.0, err);
+        if (!ok) state.SkipWithError(err.c_str());
+        benchmark::DoNotOptimize(ok);
+    }
+    state.counters["x_realtime"] =
+        benchmark::Counter(600.0 * double(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_ExportTenMinutes)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+}  // namespace
+
+BENCHMARK_MAIN();
