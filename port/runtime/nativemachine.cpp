@@ -18,9 +18,16 @@ NativeMachine::~NativeMachine() {
     coro::destroy(game_fiber);
     game_fiber = nullptr;
     sound.reset();
+    // The runtime's pointers must not outlive the machine they point into.
     if (t11rt::B == &board) {
         t11rt::B = nullptr;
         t11rt::RAM = nullptr;
+        t11rt::ROM = nullptr;
+    }
+    if (s65rt::SB == &board) {
+        s65rt::SB = nullptr;
+        s65rt::SR = nullptr;
+        s65rt::SROM = nullptr;
     }
 }
 
