@@ -17,6 +17,7 @@
 #include "runtime/sound.h"
 #include "support/rom_builder.h"
 
+#include <cstdlib>
 #include <functional>
 #include <map>
 #include <memory>
