@@ -275,7 +275,8 @@ void Player::update_channel(int ch) {
     }
 
     int pan = c.pan >= 0 ? c.pan : ins->pan;
-    int voice_byte = c.voice_override >= 0 ? c.voice_override : ((ins->fb & 7) << 3) | (ins->con & 7);
+    int voice_byte =
+        c.voice_override >= 0 ? c.voice_override : ((ins->fb & 7) << 3) | (ins->con & 7);
     ym(u8(0x20 + ch), u8(voice_byte | (mute[ch] ? 0 : pan << 6)));
     ym(u8(0x30 + ch), u8(kf));
     if (c.note != 0 && (!game || (c.note_since_load && c.key_on))) {
@@ -368,7 +369,8 @@ void Player::chase(int target_order, int target_row) {
             met = true;
             break;
         }
-        for (int ch = 0; ch < CHANNELS; ++ch) process_cell(ch, cell_of(song, pattern, row, ch), false);
+        for (int ch = 0; ch < CHANNELS; ++ch)
+            process_cell(ch, cell_of(song, pattern, row, ch), false);
         advance_row();
     }
     chasing = false;
@@ -418,8 +420,8 @@ void Player::play_pattern(int index, int start_row, int order_hint) {
     if (!pattern_of(song, index)) return;
     start_row = std::min(std::max(start_row, 0), rows_of(song, index) - 1);
     int pos = -1;
-    if (order_hint >= 0 && order_hint < int(song->order.size()) && song->order[size_t(order_hint)] == index)
-        pos = order_hint;
+    bool hint_valid = order_hint >= 0 && order_hint < int(song->order.size());
+    if (hint_valid && order_entry(song, order_hint) == index) pos = order_hint;
     for (int i = 0; pos < 0 && i < int(song->order.size()); ++i)
         if (song->order[size_t(i)] == index) pos = i;
     if (pos >= 0) {
@@ -991,8 +993,10 @@ void Player::tick_effects(int ch, bool row_started) {
         if (c.volume_slide) c.volume = std::clamp(c.volume + c.volume_slide, 0, 127);
         if (c.pitch_slide) c.pitch = std::clamp(c.pitch + c.pitch_slide, 0, 0x1800);
         if (c.glide_speed) {
-            if (c.pitch < c.target_pitch) c.pitch = std::min(c.pitch + c.glide_speed, c.target_pitch);
-            else if (c.pitch > c.target_pitch) c.pitch = std::max(c.pitch - c.glide_speed, c.target_pitch);
+            if (c.pitch < c.target_pitch)
+                c.pitch = std::min(c.pitch + c.glide_speed, c.target_pitch);
+            else if (c.pitch > c.target_pitch)
+                c.pitch = std::max(c.pitch - c.glide_speed, c.target_pitch);
         }
     }
     if (c.delay_tick >= 0 && c.delay_tick == tick_in_row && !mute[ch]) {
@@ -1025,7 +1029,8 @@ void Player::tick_effects(int ch, bool row_started) {
     if (!c.used['H' - 'A']) {
         c.vibrato_offset = 0;
     } else {
-        c.vibrato_offset = round_away(std::sin(c.vibrato_phase * PI * 0.03125) * 64) * c.vibrato_depth / 8;
+        c.vibrato_offset =
+            round_away(std::sin(c.vibrato_phase * PI * 0.03125) * 64) * c.vibrato_depth / 8;
         c.vibrato_phase = (c.vibrato_phase + c.vibrato_speed) & 63;
     }
     if (!c.used['R' - 'A']) {
@@ -1088,12 +1093,16 @@ void Player::schedule_writes() {
                 times[i] = g;  // 0x20 + ch and the rest
             }
         }
-        t = g + (s.key_on ? END_KEY_ON : s.key_code ? END_KEY_CODE : s.key_off ? END_KEY_OFF : END_IDLE);
+        t = g + (s.key_on     ? END_KEY_ON
+                 : s.key_code ? END_KEY_CODE
+                 : s.key_off  ? END_KEY_OFF
+                              : END_IDLE);
     }
     busy_until = u64(t);
     std::vector<size_t> idx(collected.size());
     std::iota(idx.begin(), idx.end(), size_t(0));
-    std::stable_sort(idx.begin(), idx.end(), [&](size_t a, size_t b) { return times[a] < times[b]; });
+    std::stable_sort(idx.begin(), idx.end(),
+                     [&](size_t a, size_t b) { return times[a] < times[b]; });
     for (size_t i : idx)
         scheduled.push_back({u64(std::llround(times[i])), tick_count, collected[i].reg,
                              collected[i].value});
@@ -1138,7 +1147,8 @@ size_t Player::render(s16* out, size_t frames) {
         for (Channel const& c : channels)
             if (c.key_on_at) t = std::min(t, std::max(c.key_on_at, clock));
         if (!speech.empty()) t = std::min(t, clock + 64);
-        if (next_write < scheduled.size()) t = std::min(t, std::max(scheduled[next_write].cycle, clock));
+        if (next_write < scheduled.size())
+            t = std::min(t, std::max(scheduled[next_write].cycle, clock));
         chips.sync(t);
         clock = t;
         while (next_write < scheduled.size() && scheduled[next_write].cycle <= t) {

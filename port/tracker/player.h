@@ -153,7 +153,7 @@ public:
     void play_pattern(int pattern, int row, int order_hint);
     // Stops playback and keys every note off.
     void stop();
-    // Flushes the scheduled writes (without their key-ons), keys every FM channel off, stops speech.
+    // Flushes scheduled writes (not their key-ons), keys every FM channel off, stops speech.
     void all_notes_off();
     // Plays the notes of one row as if entered by hand.
     void play_row(Pattern const& pattern, int row);

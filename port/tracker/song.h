@@ -137,7 +137,7 @@ struct Song {
 
     // The tempo the song starts with: `tempo`, or the last T effect of the first row played.
     int play_tempo() const;
-    // Sets `tick_cycles` from beats per minute (10-2000), using the beat highlight as rows per beat.
+    // Sets `tick_cycles` from beats per minute (10-2000); the beat highlight is rows per beat.
     void set_bpm(double bpm);
 
     // The whole song as file text ("kyxSONG 1" first).

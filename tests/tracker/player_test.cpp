@@ -82,6 +82,10 @@ struct Playing {
 
 TEST(WritePath, ResetKeysOffAndSilencesEveryChannelAtClockZero) {
     Player p;
+    EXPECT_EQ(p.chips.write_counts[0], 2u * 40);  // construction: 40 writes of two ports
+    EXPECT_EQ(p.clock, 0u);
+    for (int reg = 0x60; reg < 0x80; ++reg) EXPECT_EQ(p.shadow[reg], 127) << reg;
+    EXPECT_EQ(p.shadow[0x08], 7);
     Recorder rec;
     rec.attach(p);
     p.reset_chips();
@@ -89,7 +93,8 @@ TEST(WritePath, ResetKeysOffAndSilencesEveryChannelAtClockZero) {
     for (int ch = 0; ch < 8; ++ch) {
         Write const* w = &rec.writes[5 * ch];
         EXPECT_EQ(w[0], (Write{0, 0, 0x08, u8(ch)}));
-        for (int op = 0; op < 4; ++op) EXPECT_EQ(w[1 + op], (Write{0, 0, u8(0x60 + 8 * op + ch), 127}));
+        for (int op = 0; op < 4; ++op)
+            EXPECT_EQ(w[1 + op], (Write{0, 0, u8(0x60 + 8 * op + ch), 127}));
     }
     EXPECT_DOUBLE_EQ(p.chips.ym_gain, 1.0);
     EXPECT_DOUBLE_EQ(p.chips.speech_gain, 1.0);
@@ -318,7 +323,8 @@ TEST(Sequencer, StartingInTheMiddleFastForwards) {
     ASSERT_GE(rec.writes.size(), 8u);
     for (int ch = 0; ch < 8; ++ch)
         EXPECT_EQ(rec.writes[rec.writes.size() - 8 + ch], (Write{0, 0, 0x08, u8(ch)}));
-    EXPECT_EQ(p.shadow[0x21], s.instruments[2].pan << 6 | s.instruments[2].fb << 3 | s.instruments[2].con);
+    Instrument const& third = s.instruments[2];
+    EXPECT_EQ(p.shadow[0x21], third.pan << 6 | third.fb << 3 | third.con);
     EXPECT_EQ(p.channels[0].channel_volume, 0x40);
     EXPECT_FALSE(p.channels[0].key_on);
     render_frames(p, 10);
@@ -381,7 +387,8 @@ TEST(Sequencer, JumpsBreaksLoopsAndPatternDelay) {
         p.tick();
         seen.emplace_back(p.order_pos, p.row);
     }
-    EXPECT_EQ(seen, (std::vector<std::pair<int, int>>{{0, 0}, {0, 1}, {2, 0}, {2, 1}, {2, 2}, {2, 3}, {1, 5}}));
+    EXPECT_EQ(seen, (std::vector<std::pair<int, int>>{
+                        {0, 0}, {0, 1}, {2, 0}, {2, 1}, {2, 2}, {2, 3}, {1, 5}}));
     EXPECT_TRUE(p.ended);
 
     Song l;

@@ -103,7 +103,8 @@ TEST(SongText, DefaultSongLayout) {
         "kyxSONG 1\ntitle \"untitled\"\nspeed 6\ntempo 1\ntick_cycles 35795.452499999999\n"
         "highlight 4 16\nlfo freq 0 pmd 0 amd 0 wave 0 noise 0\nchannel 1 \"FM 1\"\n";
     EXPECT_EQ(text.substr(0, head.size()), head);
-    EXPECT_NE(text.find("channel 9 \"Speech\"\nrestart 0\norder 0\ninstrument 1 \"Electric bass\"\n"),
+    EXPECT_NE(text.find("channel 9 \"Speech\"\nrestart 0\norder 0\n"
+                        "instrument 1 \"Electric bass\"\n"),
               std::string::npos);
     EXPECT_NE(text.find("instrument 10 \"Hi-hat\"\n"), std::string::npos);
     EXPECT_TRUE(text.ends_with("\nend\npattern 0 rows 64\nend\n"));
@@ -307,7 +308,8 @@ TEST(InstrumentText, BlockLayout) {
     std::string text = instrument_text(ins, 3);
     EXPECT_EQ(text.substr(0, 42), "instrument 3 \"Electric bass\"\n  kind fm\n  v");
     EXPECT_NE(text.find("\n  voice con 3 fb 6 pms 0 ams 0\n"), std::string::npos);
-    EXPECT_NE(text.find("\n  op 1 dt1 0 mul 1 tl 32 ks 1 ar 31 am 0 d1r 12 dt2 0 d2r 4 d1l 3 rr 6\n"),
+    EXPECT_NE(text.find("\n  op 1 dt1 0 mul 1 tl 32 ks 1 ar 31 am 0 d1r 12 dt2 0 d2r 4 d1l 3 "
+                        "rr 6\n"),
               std::string::npos);
     EXPECT_NE(text.find("\n  volume 7F pan 3 transpose 0 fine 0 release 0\n"), std::string::npos);
     EXPECT_EQ(text.find("ksl"), std::string::npos);
@@ -391,7 +393,8 @@ TEST(InstrumentFile, ReaderRules) {
 
     Instrument keep = default_instruments()[2];
     Instrument tried = keep;
-    EXPECT_FALSE(load("kyxINS 1\ninstrument 1 \"x\"\n  voice con 1 fb 1\n\n  op 5 tl 1\n", tried, err));
+    EXPECT_FALSE(
+        load("kyxINS 1\ninstrument 1 \"x\"\n  voice con 1 fb 1\n\n  op 5 tl 1\n", tried, err));
     EXPECT_EQ(err, "line 5: unknown item 'op'");
     EXPECT_EQ(tried, keep);
     EXPECT_FALSE(load("kyxINS 1\ninstrument 1\n  lfo 1 2 3\n", tried, err));
