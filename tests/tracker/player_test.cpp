@@ -704,14 +704,16 @@ TEST(Speech, PhraseBytesWaitForTheReadyLine) {
     ASSERT_EQ(p.speech.size(), 218u);
     EXPECT_EQ(p.speech[0], 0x60);
     EXPECT_EQ(p.speech_pos, first);
-    for (int i = 0; i < 50; ++i) {
+    // Silent frames drain the chip's FIFO slowly: the bytes follow over the next calls.
+    u32 sent = first;
+    for (int i = 0; i < 10; ++i) {
         render_frames(p, 1024);
-        if (p.speech.empty()) break;
         ASSERT_EQ(p.speech_pos, p.chips.write_counts[3]);
+        EXPECT_GE(p.chips.write_counts[3], sent);
+        sent = p.chips.write_counts[3];
     }
-    if (p.chips.write_counts[3] == first)
-        GTEST_SKIP() << "the speech chip gave no READY after Speak External";
-    EXPECT_GT(p.chips.write_counts[3], first);
+    EXPECT_GT(sent, first);
+    EXPECT_LT(sent, 218u);
 }
 
 TEST(Speech, SpeechChannelNotes) {
