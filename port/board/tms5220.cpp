@@ -112,14 +112,15 @@ struct Tms5220::Impl {
         if (ddis && buffer_empty) spen = talk = false;
         bool now = spen || talkd;
         if (talk_status && !now) {
+            // Speech has ended: speak-external mode ends and a waiting command runs.
             talk_status = false;
             ddis = false;
             if (command != NO_COMMAND) process_command(command);
-            if (write_pending)
-                countdown = READY_DELAY;
-            else
-                ready = true;
         }
+        if (write_pending)
+            countdown = READY_DELAY;  // the latched byte is tried again
+        else
+            ready = true;
         talk_status = spen || talkd;
     }
 
