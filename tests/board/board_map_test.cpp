@@ -259,7 +259,9 @@ TEST_F(BoardMap, ResetReloadsEepromAndKeepsVideoAndLatches) {
     board.command_pending = 1;
     board.irq_enable = 0xF;
     board.banks[1] = 5;
+    board.chips->sync(100000);
     board.reset();
+    EXPECT_EQ(board.chips->cycle, 0u) << "the chips' clock restarts with the machine's count";
     EXPECT_EQ(board.main_ram[5], 0);
     EXPECT_EQ(board.sound_ram[5], 0);
     EXPECT_EQ(board.eeprom[511], u8(511 * 7));
