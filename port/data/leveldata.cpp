@@ -167,43 +167,65 @@ bool LevelSet::decode_block(LevelBlock& block, int level, u16 pointer, bool alt,
 }
 
 std::vector<u8> LevelSet::encode_half(BlockHalf const& half) {
-    // Shortest path over (words encoded, high byte of the current word); each state keeps the
-    // run that reached it first at its least cost.
+    // Shortest path over states (words encoded i, high byte h of the current word). Words i
+    // are relaxed in order, and within i the high bytes in ascending order, each by full words,
+    // then (when tiles[i] keeps h) low bytes, repeats and increments; a state keeps the first
+    // run that reached it at its least cost. Full-word runs cost the same from every h, so
+    // only the cheapest state of i (the lowest h among equals) can win with them, and only the
+    // state whose h is the high byte of tiles[i] has runs of the other modes: two states per i.
     struct State {
         u16 cost = 0xFFFF;
         u8 length = 0;
         u8 mode = 0;
         u8 prev_high = 0;
     };
-    std::vector<State> st(129 * 256);
-    auto at = [&](int i, int h) -> State& { return st[i * 256 + h]; };
+    // Only the high bytes of the half's words (and the starting 0) can occur; they are
+    // numbered in ascending order, so "lowest h" keeps its meaning.
     auto const& t = half.tiles;
-    auto high = [&](int i) { return t[i] >> 8; };
+    std::array<int, 256> slot;
+    slot.fill(-1);
+    slot[0] = 0;
+    for (u16 w : t) slot[w >> 8] = 0;
+    int k = 0;
+    for (int& v : slot)
+        if (v == 0) v = k++;
+    std::vector<State> st(129 * k);
+    std::array<int, 129> best{};  // slot of the cheapest state of each i, lowest among equals
+    best.fill(-1);
+    auto at = [&](int i, int h) -> State& { return st[i * k + h]; };
+    auto high = [&](int i) { return slot[t[i] >> 8]; };
     auto relax = [&](int i, int h, int n, int mode, int target_h, int cost) {
         State& s = at(i + n, target_h);
-        if (cost < s.cost) s = {static_cast<u16>(cost), static_cast<u8>(n), static_cast<u8>(mode),
-                                static_cast<u8>(h)};
+        if (cost >= s.cost) return;
+        s = {static_cast<u16>(cost), static_cast<u8>(n), static_cast<u8>(mode), static_cast<u8>(h)};
+        int& b = best[i + n];
+        if (b < 0 || cost < at(i + n, b).cost || (cost == at(i + n, b).cost && target_h < b))
+            b = target_h;
     };
     at(0, 0).cost = 0;
+    best[0] = 0;
     for (int i = 0; i < 128; ++i) {
         int max = 128 - i >= 64 ? 63 : 128 - i;
-        for (int h = 0; h < 256; ++h) {
-            int c = at(i, h).cost;
-            if (c == 0xFFFF) continue;
-            for (int n = 1; n <= max; ++n) relax(i, h, n, 2, high(i + n - 1), c + 1 + 2 * n);
-            if (high(i) != h) continue;
-            for (int n = 1; n <= max && high(i + n - 1) == h; ++n) relax(i, h, n, 0, h, c + 1 + n);
-            for (int n = 1; n <= max && t[i + n - 1] == t[i]; ++n) relax(i, h, n, 1, h, c + 2);
-            if (i < 127)
-                for (int n = 2; n <= max && t[i + n - 1] == static_cast<u16>(t[i] + n - 1); ++n)
-                    relax(i, h, n, 3, high(i + n - 1), c + 2);
+        int hb = best[i], hi = high(i);
+        bool own = at(i, hi).cost != 0xFFFF;
+        for (int h : {std::min(hb, hi), std::max(hb, hi)}) {
+            if (h == hb) {
+                int c = at(i, h).cost;
+                for (int n = 1; n <= max; ++n) relax(i, h, n, 2, high(i + n - 1), c + 1 + 2 * n);
+            }
+            if (h == hi && own) {
+                int c = at(i, h).cost;
+                for (int n = 1; n <= max && high(i + n - 1) == h; ++n) relax(i, h, n, 0, h, c + 1 + n);
+                for (int n = 1; n <= max && t[i + n - 1] == t[i]; ++n) relax(i, h, n, 1, h, c + 2);
+                if (i < 127)
+                    for (int n = 2; n <= max && t[i + n - 1] == static_cast<u16>(t[i] + n - 1); ++n)
+                        relax(i, h, n, 3, high(i + n - 1), c + 2);
+            }
+            if (hb == hi) break;
         }
     }
-    int best = 0;
-    for (int h = 1; h < 256; ++h)
-        if (at(128, h).cost < at(128, best).cost) best = h;
     std::vector<State const*> runs;
-    for (int i = 128, h = best; i > 0;) {
+    for (int i = 128, h = best[128]; i > 0;) {
         State const& s = at(i, h);
         runs.push_back(&s);
         i -= s.length;
@@ -217,12 +239,12 @@ std::vector<u8> LevelSet::encode_half(BlockHalf const& half) {
         out.push_back(static_cast<u8>(t[g]));
         if (mode == 2) {
             out.push_back(static_cast<u8>(t[g] >> 8));
-            for (int k = 1; k < n; ++k) {
-                out.push_back(static_cast<u8>(t[g + k]));
-                out.push_back(static_cast<u8>(t[g + k] >> 8));
+            for (int j = 1; j < n; ++j) {
+                out.push_back(static_cast<u8>(t[g + j]));
+                out.push_back(static_cast<u8>(t[g + j] >> 8));
             }
         } else if (mode == 0) {
-            for (int k = 1; k < n; ++k) out.push_back(static_cast<u8>(t[g + k]));
+            for (int j = 1; j < n; ++j) out.push_back(static_cast<u8>(t[g + j]));
         }
         g += n;
     }

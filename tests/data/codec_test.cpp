@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <random>
 
 using namespace testsupport;
@@ -46,6 +47,49 @@ struct CodecFixture : ::testing::Test {
     std::string last_error;
 };
 
+// The search written out in full, over every reached state, as an oracle for the encoder.
+std::vector<u8> reference_encode(HalfTiles const& t) {
+    struct State {
+        int cost = INT_MAX, length = 0, mode = 0, prev = 0;
+    };
+    std::vector<State> st(129 * 256);
+    auto at = [&](int i, int h) -> State& { return st[i * 256 + h]; };
+    auto high = [&](int i) { return t[i] >> 8; };
+    auto relax = [&](int i, int h, int n, int mode, int th, int cost) {
+        if (cost < at(i + n, th).cost) at(i + n, th) = {cost, n, mode, h};
+    };
+    at(0, 0).cost = 0;
+    for (int i = 0; i < 128; ++i) {
+        int max = 128 - i >= 64 ? 63 : 128 - i;
+        for (int h = 0; h < 256; ++h) {
+            int c = at(i, h).cost;
+            if (c == INT_MAX) continue;
+            for (int n = 1; n <= max; ++n) relax(i, h, n, 2, high(i + n - 1), c + 1 + 2 * n);
+            if (high(i) != h) continue;
+            for (int n = 1; n <= max && high(i + n - 1) == h; ++n) relax(i, h, n, 0, h, c + 1 + n);
+            for (int n = 1; n <= max && t[i + n - 1] == t[i]; ++n) relax(i, h, n, 1, h, c + 2);
+            for (int n = 2; i < 127 && n <= max && t[i + n - 1] == static_cast<u16>(t[i] + n - 1); ++n)
+                relax(i, h, n, 3, high(i + n - 1), c + 2);
+        }
+    }
+    int best = 0;
+    for (int h = 1; h < 256; ++h)
+        if (at(128, h).cost < at(128, best).cost) best = h;
+    std::vector<State> runs;
+    for (int i = 128, h = best; i > 0; i -= runs.back().length, h = runs.back().prev)
+        runs.push_back(at(i, h));
+    std::vector<u8> out;
+    int g = 0;
+    for (auto r = runs.rbegin(); r != runs.rend(); g += r->length, ++r) {
+        out.push_back(static_cast<u8>(r->length | r->mode << 6));
+        for (int k = 0; k < (r->mode == 1 || r->mode == 3 ? 1 : r->length); ++k) {
+            out.push_back(static_cast<u8>(t[g + k]));
+            if (r->mode == 2) out.push_back(static_cast<u8>(t[g + k] >> 8));
+        }
+    }
+    return out;
+}
+
 }  // namespace
 
 TEST(BlockCodec, EncodesKnownHalvesExactly) {
@@ -84,6 +128,8 @@ TEST_F(CodecFixture, RandomHalvesRoundTripWithinBounds) {
         }
         std::vector<u8> te = LevelSet::encode_half(half_of(top));
         std::vector<u8> be = LevelSet::encode_half(half_of(bottom));
+        ASSERT_EQ(te, reference_encode(top)) << "trial " << trial;
+        ASSERT_EQ(be, reference_encode(bottom)) << "trial " << trial;
         ASSERT_LE(te.size(), 259u);
         ASSERT_LE(be.size(), 259u);
         // Never longer than the plain encoding of the builder.
