@@ -14,15 +14,15 @@ void put_bit(std::vector<u8>& image, size_t bit, int value) {
 constexpr int X8[8] = {0, 1, 2, 3, 8, 9, 10, 11};
 constexpr int X16[16] = {0, 1, 2, 3, 8, 9, 10, 11, 16, 17, 18, 19, 24, 25, 26, 27};
 
-}  // namespace
-
-void put_tile(RomSet& set, int tile, u8 const (&pixels)[64]) {
-    std::vector<u8>& img = set.playfield_rom;
+// Writes a w x w picture of 4-bit pens in the two-plane-pair layout of the tile and object
+// images: pen bits 3 and 2 in the first half of the image, bits 1 and 0 in the second.
+template <int W>
+void put_planar(std::vector<u8>& img, size_t first_bit, u8 const* pixels, int const (&xs)[W]) {
     size_t h = img.size() / 2 * 8;
-    for (int r = 0; r < 8; r++)
-        for (int c = 0; c < 8; c++) {
-            int p = pixels[r * 8 + c];
-            size_t s = size_t(tile) * 128 + r * 16 + X8[c];
+    for (int r = 0; r < W; r++)
+        for (int c = 0; c < W; c++) {
+            int p = pixels[r * W + c];
+            size_t s = first_bit + size_t(r) * 2 * W + xs[c];
             put_bit(img, s, p & 8);
             put_bit(img, s + 4, p & 4);
             put_bit(img, h + s, p & 2);
@@ -30,18 +30,14 @@ void put_tile(RomSet& set, int tile, u8 const (&pixels)[64]) {
         }
 }
 
+}  // namespace
+
+void put_tile(RomSet& set, int tile, u8 const (&pixels)[64]) {
+    put_planar(set.playfield_rom, size_t(tile) * 128, pixels, X8);
+}
+
 void put_object(RomSet& set, int picture, u8 const (&pixels)[256]) {
-    std::vector<u8>& img = set.object_rom;
-    size_t h = img.size() / 2 * 8;
-    for (int r = 0; r < 16; r++)
-        for (int c = 0; c < 16; c++) {
-            int p = pixels[r * 16 + c];
-            size_t s = size_t(picture) * 512 + r * 32 + X16[c];
-            put_bit(img, s, p & 8);
-            put_bit(img, s + 4, p & 4);
-            put_bit(img, h + s, p & 2);
-            put_bit(img, h + s + 4, p & 1);
-        }
+    put_planar(set.object_rom, size_t(picture) * 512, pixels, X16);
 }
 
 void put_char(RomSet& set, int character, u8 const (&pixels)[64]) {
