@@ -1,11 +1,70 @@
-#include "runtime/logic.h"
+// Small helpers: flags, the watchdog, 32-bit add and subtract in memory, vector and interrupt
+// enable changes.
+#include "logic/steps.h"
 
 namespace logic {
+namespace {
+
+using namespace op;
+
+// The vectors of the 32V line without the vertical blank (codes 4-7), listed in the program.
+constexpr u16 IRQ32_VECTOR_LIST = 0xFC5E;
+// The 32V handler of the static picture screens.
+constexpr u16 IRQ_32V_SPRITES = 0xB8FC;
+
+// F:917C: feeds the watchdog.
+void feed_watchdog() {
+    clrb(at(io::WATCHDOG), 0x9180);  // 917C CLRB @#1800
+    rts();                           // 9180 RTS PC
+}
+
+// F:8282: masks the 32V interrupt through the RAM copy of the enable register.
+void irq_disable_bit2() {
+    bic(imm(4), at(ram::irq_enable_copy), 0x8288);               // 8282 BIC #4,@#irq_enable_copy
+    mov(at(ram::irq_enable_copy), at(io::IRQ_ENABLE), 0x828E);   // 8288 MOV @#copy,@#1600
+    rts();                                                       // 828E RTS PC
+}
+
+// F:80C8: the 32-bit value whose high word R1 and low word R2 address, plus R3:R4. The flags are
+// those of the high-word addition.
+void add32() {
+    add(reg(4), ind(2), 0x80CA);  // 80C8 ADD R4,(R2)
+    adc(ind(1), 0x80CC);          // 80CA ADC (R1)
+    add(reg(3), ind(1), 0x80CE);  // 80CC ADD R3,(R1)
+    rts();                        // 80CE RTS PC
+}
+
+// F:80D0: the same value minus R3:R4.
+void sub32() {
+    sub(reg(4), ind(2), 0x80D2);  // 80D0 SUB R4,(R2)
+    sbc(ind(1), 0x80D4);          // 80D2 SBC (R1)
+    sub(reg(3), ind(1), 0x80D6);  // 80D4 SUB R3,(R1)
+    rts();                        // 80D6 RTS PC
+}
+
+// F:8270: points the four 32V vectors at the static picture screens' handler; their PSW words
+// stay as they are.
+void set_32v_vectors() {
+    mov(imm(6), reg(0), 0x8274);                                   // 8270 MOV #6,R0
+    do {
+        mov(imm(IRQ_32V_SPRITES), idx_ind(0, IRQ32_VECTOR_LIST), 0x827A);  // 8274 MOV #B8FC,@FC5E(R0)
+        sub(imm(2), reg(0), 0x827E);                               // 827A SUB #2,R0
+    } while (bpl(0x8274, 0x8280));                                 // 827E BPL 8274
+    rts();                                                         // 8280 RTS PC
+}
+
+}  // namespace
 
 // Registration table of this file's routines.
 const Routine* routines_small(int& count) {
-    static const Routine* const table = nullptr;
-    count = 0;
+    static const Routine table[] = {
+        {"F", 0x917C, "feed_watchdog", nullptr, feed_watchdog, REGISTER, 0},
+        {"F", 0x8282, "irq_disable_bit2", nullptr, irq_disable_bit2, REGISTER, 0},
+        {"F", 0x80C8, "add32", nullptr, add32, REGISTER, 0},
+        {"F", 0x80D0, "sub32", nullptr, sub32, REGISTER, 0},
+        {"F", 0x8270, "set_32v_vectors", nullptr, set_32v_vectors, REGISTER, 0},
+    };
+    count = static_cast<int>(std::size(table));
     return table;
 }
 

@@ -1,0 +1,52 @@
+// The game RAM map's table: every cell inside the 4 KB, words aligned, names unique, and cells
+// overlapping only where one is meant to alias the other.
+#include "logic/ram_map.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+namespace {
+
+using namespace logic::ram;
+
+TEST(RamMap, CellsLieInRamAlignedAndNamedOnce) {
+    std::set<std::string> names;
+    for (const Cell& c : CELLS) {
+        EXPECT_TRUE(names.insert(c.name).second) << c.name;
+        EXPECT_GT(c.count, 0) << c.name;
+        EXPECT_LE(c.address + c.size(), 0x1000) << c.name;
+        if (c.element_size() > 1) {
+            EXPECT_EQ(c.address % 2, 0) << c.name;
+        }
+    }
+    EXPECT_EQ(std::string(vblank_flag.name), "vblank_flag");
+    EXPECT_EQ(u16(obj_x), 0x06F0);
+    EXPECT_EQ(obj_x.at(3), 0x06F6);
+    EXPECT_EQ(mul32_result.size(), 4);
+}
+
+// Two typed cells share bytes only as a listed alias (a record's field named twice, a total
+// inside its counters, ...): an address typo shows up as an overlap.
+TEST(RamMap, TypedCellsOverlapOnlyAsAliases) {
+    const std::set<std::pair<std::string, std::string>> aliases = {
+        {"player_score", "player_block"},   // (blocks are skipped; listed for the reader)
+        {"event_counts", "spawn_counted_work"},
+        {"event_counts", "event_total"},
+        {"map_slot_ctl", "current_map_slot"},
+        {"map_draw_state", "map_block_cursor"},
+        {"obj_type", "high_score_table"},
+    };
+    for (const Cell& a : CELLS) {
+        for (const Cell& b : CELLS) {
+            if (&a >= &b || a.type == Type::BLOCK || b.type == Type::BLOCK) continue;
+            const bool overlap = a.address < b.address + b.size() && b.address < a.address + a.size();
+            if (!overlap) continue;
+            EXPECT_TRUE(aliases.count({a.name, b.name}) || aliases.count({b.name, a.name}))
+                << a.name << " and " << b.name;
+        }
+    }
+}
+
+}  // namespace
