@@ -51,14 +51,16 @@
 // Registering: each file ends in `const Routine* routines_<file>(int& count)` holding a
 // function-local static array of rows {segment, address, name, argument fn, register fn,
 // flags, cycles}, in the table order of the file, with count = the number of rows. Flags:
-// REGISTER (2) for register forms, WAITS (4) for routines with a wait loop, INTERRUPT (8) with
-// cycles 24 for interrupt handlers; 0 for argument forms.
+// REGISTER (2) for register forms, WAITS (4) for routines with a wait loop (argument forms:
+// 0, or WAITS alone), INTERRUPT (8) with cycles RTI_CYCLES for interrupt handlers. A routine
+// that is registered in a window page uses its segment ("A5", "B3", ...).
 //
-// Tests: tests/support/logic_harness.h. LogicHarness builds a board on a synthetic ROM set,
-// places ROM bytes and words (fixed program, or a window under a bank value), sets RAM cells
-// and registers, registers recording stand-ins at any address (fixed or window page), runs one
-// routine on the main fiber (call) and sweeps an interrupt over every sync point of a routine
-// (sweep) so a test can compare what must not differ.
+// Tests: tests/support/logic_harness.h. LogicHarness builds a board on a synthetic ROM set;
+// `image` places ROM bytes and words (fixed program, or a window address under a bank value);
+// ram8/ram16/set_ram8/set_ram16, push_args and select_banks set up the state; stand_in records
+// calls at any address (fixed or window page) and stands in for callees; call runs one
+// routine on the main fiber; state() and differences() compare machine states; sweep runs a
+// routine once plainly and once with an interrupt at each of its sync points.
 //
 // Each routine file includes this header; the step functions sit in an unnamed namespace, so
 // every translation unit holds its own copies and no native call crosses files.

@@ -27,16 +27,15 @@ TEST(RamMap, CellsLieInRamAlignedAndNamedOnce) {
     EXPECT_EQ(mul32_result.size(), 4);
 }
 
-// Two typed cells share bytes only as a listed alias (a record's field named twice, a total
-// inside its counters, ...): an address typo shows up as an overlap.
+// Two typed cells share bytes only as a listed alias (a total inside its counters, a word of a
+// cursor array named on its own, ...): an address typo shows up as an overlap. BLOCK cells
+// (records and reused areas) are left out.
 TEST(RamMap, TypedCellsOverlapOnlyAsAliases) {
     const std::set<std::pair<std::string, std::string>> aliases = {
-        {"player_score", "player_block"},   // (blocks are skipped; listed for the reader)
         {"event_counts", "spawn_counted_work"},
         {"event_counts", "event_total"},
         {"map_slot_ctl", "current_map_slot"},
         {"map_draw_state", "map_block_cursor"},
-        {"obj_type", "high_score_table"},
     };
     for (const Cell& a : CELLS) {
         for (const Cell& b : CELLS) {
