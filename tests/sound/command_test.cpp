@@ -312,7 +312,9 @@ TEST_F(Protocol, ACommandWaitsForTheUnreadReply) {
     EXPECT_FALSE(b->board().command_pending);
     ASSERT_EQ(b->count(0x7000), 1);
     for (auto const& c : b->calls) {
-        if (c.pc == 0x7000) EXPECT_EQ(c.regs.a, 0x44);
+        if (c.pc == 0x7000) {
+            EXPECT_EQ(c.regs.a, 0x44);
+        }
     }
 }
 
