@@ -533,8 +533,13 @@ void opB0_store() {
     if (!branch(0x537C, flag_c(), 0x5389)) {    // BCS none
         cmp_i(6, 0x5380);                       // CMP #6
         if (branch(0x5380, !flag_c(), 0x538B)) {  // BCC handler
+            cmp_i(5, 0x538D);                   // handler: CMP #5
+            if (branch(0x538D, flag_z(), 0x5389)) {  // BEQ none
+                continue_at(0x5389);
+                return;
+            }
             static constexpr u16 TARGETS[] = {0x5197, 0x5178, 0x51B3, 0x56C3, 0x56FB};
-            store_to(0x538B, TARGETS);
+            store_to(0x538F, TARGETS);
             return;
         }
         op::tay(0x5383);                        // TAY
