@@ -254,3 +254,45 @@ TEST_F(Sounds, SlotCommandRunsOneOpcodeOnTheFirstSlotOfTheListPlayingTheSound) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace soundtest;
+
+// Queued commands through the latch and the main loop, with the rest of the program stubbed.
+TEST(QueuedCommands, AnEffectStartsOnAFreeSlotAndIsReleasedThenStopped) {
+    testsupport::SoundRom r;
+    testsupport::Track t(0x8000);
+    t.note(40, 3).end();
+    r.place(t);
+    r.track(3, 2, 4, 0x8000);
+    r.sound(1, 3);
+    r.queued(0x10, testsupport::CMD_START_SOUND, 1);
+    r.queued(0x11, testsupport::CMD_RELEASE_SOUND, 0x10);
+    r.queued(0x12, testsupport::CMD_STOP_CLASS, 2);
+    r.fix_checksums();
+    testsupport::SoundBench b(r);
+    stub_other_files(b);
+    b.release();
+    u8 first = 0;
+    ASSERT_TRUE(b.reply(first, 3000000));
+    b.run(100000);
+    ASSERT_TRUE(b.send(0x10));
+    b.run(20000);
+    EXPECT_EQ(b.ram(ram::slot_next + ram::LIST_HEADS + 4), 24);  // slot 23 heads list 4
+    EXPECT_EQ(b.ram(ram::slot_sound + 23), 1);
+    EXPECT_EQ(b.ram(ram::slot_priority + 23), 9);
+    EXPECT_EQ(b.ram16(ram::slot_track + 23) & 0xFF, 0x00);
+    EXPECT_EQ(b.ram(ram::slot_track_hi + 23), 0x80);
+    ASSERT_TRUE(b.send(0x11));
+    b.run(20000);
+    EXPECT_EQ(b.ram(ram::slot_sound + 23), 0xFE);
+    EXPECT_EQ(b.ram(ram::slot_slide_time_hi + 23), 0x02);
+    EXPECT_EQ(b.ram(ram::slot_slide_delta_hi + 23), 0xD0);
+    ASSERT_TRUE(b.send(0x12));
+    b.run(20000);
+    EXPECT_EQ(b.ram(ram::slot_sound + 23), 0xFF);
+    EXPECT_FALSE(b.board().reply_pending);  // queued commands are not answered
+}
+
+}  // namespace
