@@ -481,10 +481,11 @@ void cmd_release_sound() {
         sta_z(ram::saved_x, 0x43E8);            // STA saved_x
         ldy_i(0x17, 0x43EA);                    // LDY #23
         do {
-            lda_ay(ram::slot_sound, 0x43ED);    // again: LDA slot_sound,Y
-            cmp_z(ram::saved_x, 0x43EF);        // CMP saved_x
-            if (!branch(0x43EF, !flag_z(), 0x440B))  // BNE next
-                release(0x43F1);
+            cmp_ay(ram::slot_sound, 0x43ED);    // again: CMP slot_sound,Y (A = the sound)
+            if (!branch(0x43ED, !flag_z(), 0x440B)) {  // BNE next
+                release(0x43EF);
+                lda_z(ram::saved_x, 0x440B);    // LDA saved_x
+            }
             op::dey(0x440C);                    // next: DEY
         } while (branch(0x440C, !flag_n(), 0x43EA));  // BPL again
     }

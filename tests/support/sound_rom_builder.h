@@ -142,6 +142,12 @@ public:
     Track& label(std::string const& name);
     Track& raw(std::vector<u8> const& bytes);
 
+    // A duration byte of the table form: length index 0-15 (duration_table), dotted (half the
+    // length again), staccato (key-off point halved), tied to the next note (no key-off).
+    static u8 duration(int index, bool dotted = false, bool staccato = false, bool tie = false) {
+        return static_cast<u8>((index & 0x0F) | (staccato ? 0x10 : 0) | (dotted ? 0x40 : 0) |
+                               (tie ? 0x80 : 0));
+    }
     // Note events: note 1-127 (0 a rest) with a duration byte; a duration of 0 is a return.
     Track& note(u8 n, u8 duration) { return raw({n, duration}); }
     Track& rest(u8 duration) { return raw({0, duration}); }
