@@ -66,9 +66,22 @@ TEST(StartUp, WithoutPeriodicInterruptTheWaitEndsAndTheFirstTickClearsTheBit) {
     SoundBench b(good_rom());
     stub_other_files(b);
     b.periodic = false;
+    // The wait from the acknowledge before it to system_init after it: 65,536 passes of 19
+    // cycles (16 + 10 when the low byte of the counter wraps), and the instructions around.
+    auto now = [&] { return b.machine->sound_base + static_cast<u64>(S.cycles); };
+    u64 acked = 0, init = 0;
+    b.board().on_sound_io_write = [&](u16 addr, u8) {
+        if (addr == sound::io::irq_ack) acked = now();
+    };
+    b.stand_in(at::system_init, [&] {
+        init = now();
+        sound::rts();
+    });
     b.release();
     u8 first = 0;
     ASSERT_TRUE(b.reply(first, START_UP + 1500000));
+    const u64 loop = 65536 * 16 + (65536 - 256) * 3 + 255 * 10 + 9;
+    EXPECT_EQ(init - acked, 6 + 13 + loop + 8 + 7 + 6);
     EXPECT_EQ(first, 0xFF);
     EXPECT_EQ(b.ram(ram::sound_status) & 0x04, 0x04);
     EXPECT_EQ(b.ram(ram::irq_count), 0);
