@@ -1,0 +1,73 @@
+// Shared ground of the music, speech and input-service tests: a sound ROM with every table
+// those Parts read, and a bench that has run the whole sound program through its start-up.
+#pragma once
+
+#include "sound/services.h"
+#include "support/runtime_harness.h"
+#include "support/sound_rom_builder.h"
+#include "support/sound_rom_tables.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace servicetest {
+
+using s65rt::S;
+namespace ram = sound::ram;
+namespace at = sound::at;
+
+inline constexpr double START_UP = 3000000;  // sound cycles: power-on tests, first reply
+inline constexpr double TICK = 7330.908672;  // sound cycles per periodic interrupt
+
+// Every table, the system codes and correct checksums (call fix_checksums again after
+// placing more data).
+inline testsupport::SoundRom full_rom() {
+    testsupport::SoundRom r;
+    testsupport::service_tables(r);
+    testsupport::player_tables(r);
+    testsupport::system_codes(r);
+    r.fix_checksums();
+    return r;
+}
+
+// The sound program from reset on a saved EEPROM image, run until its first reply has been
+// read and the start-up phrase is over; the speech chip runs at `speech_hz` from then on (fast, so that tests need
+// not wait for real-time speech).
+struct Started {
+    std::unique_ptr<testsupport::SoundBench> bench;
+    testsupport::IoLog io;
+
+    explicit Started(testsupport::SoundRom rom, std::vector<u8> eeprom = testsupport::eeprom_image(),
+                     double speech_hz = 40e6)
+        : speech_hz(speech_hz) {
+        rom.fix_checksums();
+        bench = std::make_unique<testsupport::SoundBench>(rom);
+        b().rom.eeprom = eeprom;
+        b().machine->reset();
+        b().release();
+        u8 first = 0;
+        EXPECT_TRUE(b().reply(first, START_UP));
+        EXPECT_EQ(first, 0xFF);
+        for (int i = 0; i < 100 && b().ram(ram::speech_state) == 0; ++i) b().run(TICK);
+        for (int i = 0; i < 2000 && b().ram(ram::speech_state) != 0; ++i) ticks(1);
+        EXPECT_EQ(b().ram(ram::speech_state), 0) << "start-up phrase still playing";
+        io.attach(b().board());
+    }
+    double speech_hz;
+    testsupport::SoundBench& b() { return *bench; }
+    // Runs n periodic ticks with the speech chip at speech_hz (a phrase set-up writes the
+    // switch register, which sets the chip's own clock again; it is sped up after each tick).
+    void ticks(int n) {
+        for (int i = 0; i < n; ++i) {
+            b().board().chips->tms->clock = speech_hz;
+            b().run(TICK);
+        }
+    }
+    u8& mem(u16 addr) { return bench->board().sound_ram[addr & 0xFFF]; }
+    // Periodic interrupts acknowledged so far in the log (each tick writes 0x1878 once).
+    int acks() const { return static_cast<int>(io.values(sound::io::irq_ack).size()); }
+};
+
+}  // namespace servicetest
