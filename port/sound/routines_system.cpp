@@ -285,14 +285,16 @@ copy:
 left:
     sta_z(ram::coin_counter_outputs, 0xF138);   // F136 STA coin_counter_outputs
     sta_a(io::counter_outputs, 0xF13B);         // F138 STA counter_outputs
-    lda_z(ram::counter_pulses + 2, 0xF13D);     // F13B LDA counter_pulses + 2
-    op::asl_a(0xF13E);                          // F13D ASL A
-    lda_z(ram::coin_counter_outputs, 0xF140);   // F13E LDA coin_counter_outputs
-    op::lsr_a(0xF141);                          // F140 LSR A
-    op::rol_a(0xF142);                          // F141 ROL A
-    sta_z(ram::coin_counter_outputs, 0xF144);   // F142 STA coin_counter_outputs
-    sta_a(io::counter_outputs, 0xF147);         // F144 STA counter_outputs
-    rts(); return;                              // F147 RTS
+    lda_z(ram::coin_counter_outputs, 0xF13D);   // F13B LDA coin_counter_outputs
+    op::lsr_a(0xF13E);                          // F13D LSR A
+    op::tay(0xF13F);                            // F13E TAY
+    lda_z(ram::counter_pulses + 2, 0xF141);     // F13F LDA counter_pulses + 2
+    op::asl_a(0xF142);                          // F141 ASL A: C = the right counter's output
+    op::tya(0xF143);                            // F142 TYA
+    op::rol_a(0xF144);                          // F143 ROL A
+    sta_z(ram::coin_counter_outputs, 0xF146);   // F144 STA coin_counter_outputs
+    sta_a(io::counter_outputs, 0xF149);         // F146 STA counter_outputs
+    rts(); return;                              // F149 RTS
 }
 
 // The input services of one periodic tick; C = 0 on return.
@@ -656,15 +658,15 @@ data:
     ora_a(ram::record_buffer + 2, 0xF3F1);      // F3EE ORA record_buffer + 2
     ora_a(ram::record_buffer + 4, 0xF3F4);      // F3F1 ORA record_buffer + 4
     ora_a(ram::record_buffer + 8, 0xF3F7);      // F3F4 ORA record_buffer + 8
-    if (branch(0xF3F7, flag_z(), 0xF438)) goto done;  // F3F7 BEQ done: intact
+    if (branch(0xF3F7, flag_z(), 0xF431)) goto done;  // F3F7 BEQ done: intact
     lda_a(ram::record_buffer, 0xF3FC);          // F3F9 LDA record_buffer
-    if (branch(0xF3FC, flag_z(), 0xF43F)) goto bad;  // F3FC BEQ bad: every plane's parity right: two errors
+    if (branch(0xF3FC, flag_z(), 0xF438)) goto bad;  // F3FC BEQ bad: every plane's parity right: two errors
     lda_i(0x01, 0xF400);                        // F3FE LDA #$01
     sta_z(ram::temp_63, 0xF402);                // F400 STA temp_63: bit plane
 plane:
     lda_a(ram::record_buffer, 0xF405);          // F402 LDA record_buffer
     and_z(ram::temp_63, 0xF407);                // F405 AND temp_63
-    if (branch(0xF407, flag_z(), 0xF434)) goto next;  // F407 BEQ next
+    if (branch(0xF407, flag_z(), 0xF42D)) goto next;  // F407 BEQ next
     lda_i(0x00, 0xF40B);                        // F409 LDA #$00
     sta_z(ram::temp_62, 0xF40D);                // F40B STA temp_62
     ldy_i(0x08, 0xF40F);                        // F40D LDY #$08
@@ -679,30 +681,25 @@ syn:
     if (branch(0xF41B, !flag_z(), 0xF40F)) goto syn;  // F41B BNE syn
     ldy_z(ram::temp_62, 0xF41F);                // F41D LDY temp_62: the wrong position
     lda_ay(rom::position_index, 0xF422);        // F41F LDA position_index,Y
-    if (branch(0xF422, flag_n(), 0xF430)) goto check;  // F422 BMI check
+    if (branch(0xF422, flag_n(), 0xF42D)) goto next;  // F422 BMI next: the parity or a check bit: no record byte is wrong
     op::tay(0xF425);                            // F424 TAY
     lda_ay(ram::decoded_record, 0xF428);        // F425 LDA decoded_record,Y
     eor_z(ram::temp_63, 0xF42A);                // F428 EOR temp_63
     sta_ay(ram::decoded_record, 0xF42D);        // F42A STA decoded_record,Y: the bit corrected
-    clc(0xF42E);                                // F42D CLC
-    if (branch(0xF42E, !flag_c(), 0xF434)) goto next;  // F42E BCC next
-check:
-    lda_z(ram::temp_62, 0xF432);                // F430 LDA temp_62
-    if (branch(0xF432, !flag_z(), 0xF43F)) goto bad;  // F432 BNE bad: points at no record byte
 next:
-    asl_z(ram::temp_63, 0xF436);                // F434 ASL temp_63
-    if (branch(0xF436, !flag_c(), 0xF402)) goto plane;  // F436 BCC plane
+    asl_z(ram::temp_63, 0xF42F);                // F42D ASL temp_63
+    if (branch(0xF42F, !flag_c(), 0xF402)) goto plane;  // F42F BCC plane
 done:
-    lda_a(ram::decoded_record + 10, 0xF43B);    // F438 LDA decoded_record + 10
-    cmp_i(0xB0, 0xF43D);                        // F43B CMP #$B0
-    if (branch(0xF43D, !flag_c(), 0xF444)) goto store;  // F43D BCC store: types 11-15 do not exist: unreadable
+    lda_a(ram::decoded_record + 10, 0xF434);    // F431 LDA decoded_record + 10
+    cmp_i(0xB0, 0xF436);                        // F434 CMP #$B0
+    if (branch(0xF436, !flag_c(), 0xF43D)) goto store;  // F436 BCC store: types 11-15 do not exist: unreadable
 bad:
-    lda_i(0xFF, 0xF441);                        // F43F LDA #$FF
-    sta_a(ram::decoded_record + 10, 0xF444);    // F441 STA decoded_record + 10
+    lda_i(0xFF, 0xF43A);                        // F438 LDA #$FF
+    sta_a(ram::decoded_record + 10, 0xF43D);    // F43A STA decoded_record + 10
 store:
-    ldx_z(ram::temp_61, 0xF446);                // F444 LDX temp_61
-    sta_ax(ram::slot_headers, 0xF449);          // F446 STA slot_headers,X
-    rts(); return;                              // F449 RTS
+    ldx_z(ram::temp_61, 0xF43F);                // F43D LDX temp_61
+    sta_ax(ram::slot_headers, 0xF442);          // F43F STA slot_headers,X
+    rts(); return;                              // F442 RTS
 }
 
 // X = the slot holding the oldest copy of record_type, 0xFF when none.

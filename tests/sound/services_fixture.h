@@ -70,4 +70,27 @@ struct Started {
     int acks() const { return static_cast<int>(io.values(sound::io::irq_ack).size()); }
 };
 
+// One routine at a time on a harness machine with full_rom().
+class Routines : public testing::Test {
+protected:
+    testsupport::SoundHarness h;
+    testsupport::SoundRom rom = full_rom();
+
+    void SetUp() override {
+        rom.install(h.rom);
+        S.sp = 0xFF;
+        S.p = 0x24;
+    }
+    u8& mem(u16 addr) { return h.board().sound_ram[addr & 0xFFF]; }
+    u16 stat16(int offset) {
+        return static_cast<u16>(mem(static_cast<u16>(ram::statistics + offset)) |
+                                mem(static_cast<u16>(ram::statistics + offset + 1)) << 8);
+    }
+    // Runs the routine as a JSR would enter it; it must come back.
+    void call(u16 routine) {
+        auto r = h.call(routine);
+        ASSERT_TRUE(r.finished) << std::hex << routine << " left to " << r.pc;
+    }
+};
+
 }  // namespace servicetest
