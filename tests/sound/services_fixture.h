@@ -32,7 +32,7 @@ inline testsupport::SoundRom full_rom() {
     return r;
 }
 
-// The sound program from reset on a saved EEPROM image, run until its first reply has been
+// The sound program from reset on a saved EEPROM image, with both switch banks 0, run until its first reply has been
 // read and the start-up phrase is over; the speech chip runs at `speech_hz` from then on (fast, so that tests need
 // not wait for real-time speech).
 struct Started {
@@ -46,6 +46,7 @@ struct Started {
         bench = std::make_unique<testsupport::SoundBench>(rom);
         b().rom.eeprom = eeprom;
         b().machine->reset();
+        b().board().inputs.dsw1 = 0x00;  // lowest prices (the board's default is 0x55)
         b().release();
         u8 first = 0;
         EXPECT_TRUE(b().reply(first, START_UP));
@@ -66,6 +67,14 @@ struct Started {
         }
     }
     u8& mem(u16 addr) { return bench->board().sound_ram[addr & 0xFFF]; }
+    // A system command (SoundBench::exchange), then a moment for the sound program to return to
+    // command mode: a command byte written while the closing routine is still between its 0x55
+    // and the end of the NMI would be taken as a data byte.
+    std::vector<u8> ask(u8 code, std::vector<u8> const& data = {}, int count = -1, double timeout = 400000) {
+        std::vector<u8> got = b().exchange(code, data, count, timeout);
+        b().run(400);
+        return got;
+    }
     // Periodic interrupts acknowledged so far in the log (each tick writes 0x1878 once).
     int acks() const { return static_cast<int>(io.values(sound::io::irq_ack).size()); }
 };
