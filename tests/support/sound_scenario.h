@@ -1,0 +1,51 @@
+// A whole NativeMachine whose main CPU runs a small scripted program (a stand-in at the
+// power-on entry 0x8000) against the real sound program: it releases the sound CPU, sends
+// queued and system commands through the latches, answers 0xAA with data bytes and collects
+// the replies, all with the main CPU's own cycle budget and sync points. Used by the sound
+// end-to-end test and the sound benchmark.
+//
+//   testsupport::SoundScenario s;
+//   s.script = {{Step::release}, {Step::reply}, {Step::queue, 0x31}, {Step::system, 0x0B}};
+//   s.run_frames(200);
+//   s.replies;   // one list of bytes per reply or system step
+#pragma once
+
+#include "runtime/nativemachine.h"
+#include "support/sound_rom_builder.h"
+
+#include <memory>
+#include <vector>
+
+namespace testsupport {
+
+struct Step {
+    enum Kind { release, reply, queue, system, wait };
+    Kind kind;
+    u8 code = 0;               // queue, system: the command code
+    std::vector<u8> data = {};  // system: written after its 0xAA
+    int count = -1;            // system: reply bytes to take (-1: up to the first 0x55)
+    int cycles = 0;            // wait: main-CPU cycles
+};
+
+class SoundScenario {
+public:
+    static constexpr u8 SONG = 0x31;     // queued code starting sound 1: a voice and note 40 on channel 0
+    static constexpr u8 SPEAK = 0x41;    // queued code speaking phrase 1
+    RomSet rom;
+    std::unique_ptr<NativeMachine> machine;
+    std::vector<Step> script;
+    std::vector<std::vector<u8>> replies;  // one entry per reply or system step, in order
+    size_t next_step = 0;                  // steps done by the main program
+
+    // The sound ROM of full tables with the song and phrase above, the EEPROM image of
+    // eeprom_image(), both switch banks 0; the machine reset with the main program installed.
+    SoundScenario();
+    ~SoundScenario();
+    SoundScenario(SoundScenario const&) = delete;
+    SoundScenario& operator=(SoundScenario const&) = delete;
+
+    // Runs n machine frames.
+    void run_frames(int n);
+};
+
+}  // namespace testsupport
