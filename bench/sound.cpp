@@ -39,8 +39,9 @@ void BM_SoundFromReset(benchmark::State& state) {
         s.run_frames(FRAMES);
         benchmark::DoNotOptimize(s.replies.size());
     }
-    state.counters["x_real_time"] = benchmark::Counter(
-        static_cast<double>(state.iterations()) * FRAMES / FRAMES_PER_SECOND, benchmark::Counter::kIsRate);
+    state.counters["x_real_time"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * FRAMES / FRAMES_PER_SECOND,
+                           benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_SoundFromReset)->Unit(benchmark::kMillisecond);
 
@@ -50,8 +51,9 @@ void BM_SoundSongSecond(benchmark::State& state) {
     s.script = {{Step::release}, {Step::reply}, {Step::queue, SoundScenario::SONG}};
     s.run_frames(150);
     for (auto _ : state) s.run_frames(60);
-    state.counters["x_real_time"] = benchmark::Counter(
-        static_cast<double>(state.iterations()) * 60 / FRAMES_PER_SECOND, benchmark::Counter::kIsRate);
+    state.counters["x_real_time"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * 60 / FRAMES_PER_SECOND,
+                           benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_SoundSongSecond)->Unit(benchmark::kMillisecond);
 

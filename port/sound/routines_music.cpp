@@ -73,7 +73,8 @@ slot:
     if (branch(0x4659, flag_z(), 0x465D)) goto top;  // 4659 BEQ top
     lda_i(0xFF, 0x465D);                        // 465B LDA #$FF
 top:
-    sta_z(ram::top_slot_flag, 0x465F);          // 465D STA top_slot_flag: 0: the last slot of the list, the one heard
+    // 0: the last slot of the list, the one heard.
+    sta_z(ram::top_slot_flag, 0x465F);          // 465D STA top_slot_flag
     lda_ax(ram::slot_sound, 0x4662);            // 465F LDA slot_sound,X
     cmp_i(0xFF, 0x4664);                        // 4662 CMP #$FF
     if (branch(0x4664, flag_z(), 0x466B)) goto gone;  // 4664 BEQ gone
@@ -139,7 +140,8 @@ ym:
     if (branch(0x46E2, !flag_n(), 0x46EA)) goto decay;  // 46E2 BPL decay
     jsr(0x46E4, at::slide);                     // 46E4 JSR slide
     op::tya(0x46E8);                            // 46E7 TYA
-    if (branch(0x46E8, !flag_z(), 0x46F5)) goto refresh;  // 46E8 BNE refresh: a volume step was applied
+    // A volume step was applied.
+    if (branch(0x46E8, !flag_z(), 0x46F5)) goto refresh;  // 46E8 BNE refresh
 decay:
     lda_ax(ram::slot_slide_decay, 0x46ED);      // 46EA LDA slot_slide_decay,X
     if (branch(0x46ED, flag_z(), 0x4703)) goto ynext;  // 46ED BEQ ynext
@@ -159,11 +161,13 @@ still:
     cmp_i(0xFE, 0x470B);                        // 4709 CMP #$FE
     if (branch(0x470B, !flag_z(), 0x46EA)) goto decay;  // 470B BNE decay
     lda_i(0xFF, 0x470F);                        // 470D LDA #$FF
-    sta_ax(ram::slot_sound, 0x4712);            // 470F STA slot_sound,X: released and its slide over: the slot ends
+    // Released and its slide over: the slot ends.
+    sta_ax(ram::slot_sound, 0x4712);            // 470F STA slot_sound,X
     jmp_local(0x4B32); goto end;                // 4712 JMP end
     // the events of this tick
 events:
-    lda_ax(ram::slot_track, 0x4718);            // 4715 LDA slot_track,X: event_pointer = slot_track, which moves on by 2
+    // Event_pointer = slot_track, which moves on by 2.
+    lda_ax(ram::slot_track, 0x4718);            // 4715 LDA slot_track,X
     sta_z(ram::event_pointer, 0x471A);          // 4718 STA event_pointer
     lda_ax(ram::slot_track_hi, 0x471D);         // 471A LDA slot_track_hi,X
     sta_z(ram::event_pointer + 1, 0x471F);      // 471D STA event_pointer + 1
@@ -252,7 +256,8 @@ sign:
 length:
     ldy_i(0x01, 0x47CF);                        // 47CD LDY #$01
     lda_iy(ram::event_pointer, 0x47D1);         // 47CF LDA (event_pointer),Y
-    sta_z(ram::saved_x, 0x47D3);                // 47D1 STA saved_x: the duration byte, for the slide and ym_values
+    // The duration byte, for the slide and ym_values.
+    sta_z(ram::saved_x, 0x47D3);                // 47D1 STA saved_x
     if (branch(0x47D3, !flag_z(), 0x47FC)) goto timed;  // 47D3 BNE timed
     lda_ax(ram::slot_call_stack, 0x47D8);       // 47D5 LDA slot_call_stack,X: a return
     if (branch(0x47D8, !flag_z(), 0x47DD)) goto back;  // 47D8 BNE back
@@ -317,7 +322,8 @@ table:
     sta_ax(ram::slot_time_hi, 0x4851);          // 484E STA slot_time_hi,X
     bit_z(ram::saved_x, 0x4853);                // 4851 BIT saved_x
     if (branch(0x4853, !flag_v(), 0x486E)) goto whole;  // 4853 BVC whole
-    lda_ay(rom::duration_table + 1, 0x4858);    // 4855 LDA duration_table + 1,Y: dotted: half the word again
+    // Dotted: half the word again.
+    lda_ay(rom::duration_table + 1, 0x4858);    // 4855 LDA duration_table + 1,Y
     op::lsr_a(0x4859);                          // 4858 LSR A
     sta_z(ram::work_pointer + 1, 0x485B);       // 4859 STA work_pointer + 1
     lda_ay(rom::duration_table, 0x485E);        // 485B LDA duration_table,Y
@@ -516,7 +522,8 @@ up:
     lda_ax(ram::slot_envelope + 0x60, 0x49F4);  // 49F1 LDA slot_envelope + 0x60,X
     adc_z(ram::work_count, 0x49F6);             // 49F4 ADC work_count
     sta_ax(ram::slot_envelope + 0x60, 0x49F9);  // 49F6 STA slot_envelope + 0x60,X
-    sta_z(ram::saved_x2, 0x49FB);               // 49F9 STA saved_x2: addend: the sum's upper 16 bits
+    // Addend: the sum's upper 16 bits.
+    sta_z(ram::saved_x2, 0x49FB);               // 49F9 STA saved_x2
 sum:
     clc(0x49FC);                                // 49FB CLC
     lda_ax(ram::slot_pitch, 0x49FF);            // 49FC LDA slot_pitch,X
@@ -634,7 +641,8 @@ entry:
     lda_iy(ram::work_pointer, 0x4AD5);          // 4AD3 LDA (work_pointer),Y
     cmp_i(0xFF, 0x4AD7);                        // 4AD5 CMP #$FF
     if (branch(0x4AD7, !flag_z(), 0x4B01)) goto plain;  // 4AD7 BNE plain
-    lda_z(ram::work_count, 0x4ADB);             // 4AD9 LDA work_count: a loop marker: 0xFF, count, distance back
+    // A loop marker: 0xFF, count, distance back.
+    lda_z(ram::work_count, 0x4ADB);             // 4AD9 LDA work_count
     if (branch(0x4ADB, !flag_z(), 0x4AE5)) goto again;  // 4ADB BNE again
     op::iny(0x4ADE);                            // 4ADD INY
     lda_iy(ram::work_pointer, 0x4AE0);          // 4ADE LDA (work_pointer),Y
@@ -731,7 +739,8 @@ void slide() {
     lda_ax(ram::slot_loops, 0x4B76);            // 4B73 LDA slot_loops,X
     if (branch(0x4B76, !flag_z(), 0x4B88)) goto paced;  // 4B76 BNE paced
     lda_a(rom::slide_interval, 0x4B7B);         // 4B78 LDA slide_interval
-    sta_ax(ram::slot_envelope, 0x4B7E);         // 4B7B STA slot_envelope,X: the interval timer starts again
+    // The interval timer starts again.
+    sta_ax(ram::slot_envelope, 0x4B7E);         // 4B7B STA slot_envelope,X
     lda_a(rom::slide_interval + 1, 0x4B81);     // 4B7E LDA slide_interval + 1
     sta_ax(ram::slot_envelope + 0x18, 0x4B84);  // 4B81 STA slot_envelope + 0x18,X
     ldy_i(0x0A, 0x4B86);                        // 4B84 LDY #$0A
@@ -776,7 +785,8 @@ shift:
     cmp_i(0x80, 0x4BD1);                        // 4BCF CMP #$80
     ror_z(ram::work_pointer + 1, 0x4BD3);       // 4BD1 ROR work_pointer + 1
     ror_z(ram::work_pointer, 0x4BD5);           // 4BD3 ROR work_pointer
-    asl_z(ram::work_count, 0x4BD7);             // 4BD5 ASL work_count: once more per 0 bit above the weight's top 1
+    // Once more per 0 bit above the weight's top 1.
+    asl_z(ram::work_count, 0x4BD7);             // 4BD5 ASL work_count
     if (branch(0x4BD7, flag_c(), 0x4BDC)) goto shifted;  // 4BD7 BCS shifted
     op::dey(0x4BDA);                            // 4BD9 DEY
     if (branch(0x4BDA, !flag_n(), 0x4BCD)) goto shift;  // 4BDA BPL shift
@@ -826,7 +836,8 @@ void ym_values() {
     and_i(0x30, 0x4C21);                        // 4C1F AND #$30
     ora_i(0x02, 0x4C23);                        // 4C21 ORA #$02
     ora_a(ram::channel_flags, 0x4C26);          // 4C23 ORA channel_flags
-    sta_a(ram::channel_flags, 0x4C29);          // 4C26 STA channel_flags: key code and levels, the level step
+    // Key code and levels, the level step.
+    sta_a(ram::channel_flags, 0x4C29);          // 4C26 STA channel_flags
     ldy_a(ram::current_channel, 0x4C2C);        // 4C29 LDY current_channel
     lda_ax(ram::slot_levels, 0x4C2F);           // 4C2C LDA slot_levels,X
     sta_ay(ram::ym_shadow + 0x60, 0x4C32);      // 4C2F STA ym_shadow + 0x60,Y
@@ -897,7 +908,8 @@ kf:
     lda_ax(ram::slot_glide_offset, 0x4CC2);     // 4CBF LDA slot_glide_offset,X
     bit_z(ram::work_pointer + 1, 0x4CC4);       // 4CC2 BIT work_pointer + 1
     if (branch(0x4CC4, !flag_n(), 0x4CCD)) goto up;  // 4CC4 BPL up
-    dec_z(ram::work_pointer + 1, 0x4CC8);       // 4CC6 DEC work_pointer + 1: a negative offset: high byte - 1, low negated
+    // A negative offset: high byte - 1, low negated.
+    dec_z(ram::work_pointer + 1, 0x4CC8);       // 4CC6 DEC work_pointer + 1
     eor_i(0xFF, 0x4CCA);                        // 4CC8 EOR #$FF
     clc(0x4CCB);                                // 4CCA CLC
     adc_i(0x01, 0x4CCD);                        // 4CCB ADC #$01

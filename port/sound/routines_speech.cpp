@@ -199,7 +199,8 @@ count:
     dec_z(ram::speech_count + 1, 0x58C9);       // 58C7 DEC speech_count + 1
     if (branch(0x58C9, !flag_n(), 0x58F5)) goto write;  // 58C9 BPL write
     ldx_i(0x19, 0x58CD);                        // 58CB LDX #$19
-    stx_z(ram::mixer_restore_timer, 0x58CF);    // 58CD STX mixer_restore_timer: the music level comes back 25 ticks later
+    // The music level comes back 25 ticks later.
+    stx_z(ram::mixer_restore_timer, 0x58CF);    // 58CD STX mixer_restore_timer
     ldx_i(0x11, 0x58D1);                        // 58CF LDX #$11
     stx_z(ram::speech_state, 0x58D3);           // 58D1 STX speech_state
     if (branch(0x58D3, !flag_z(), 0x58F5)) goto write;  // 58D3 BNE write

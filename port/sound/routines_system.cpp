@@ -82,7 +82,8 @@ void high_score_seen(u16 at, u16 cont) {
     cmp_i(0xC9, at + 10);                       // +8   CMP #$C9
     if (branch(at + 10, flag_c(), cont)) goto out;  // +10  BCS out
     lda_i(0xC8, at + 14);                       // +12  LDA #$C8
-    sta_a(ram::score_reset_countdown, at + 17); // +14  STA score_reset_countdown: 200 paid starts before a reset
+    // 200 paid starts before a reset.
+    sta_a(ram::score_reset_countdown, at + 17); // +14  STA score_reset_countdown
     lda_i(0x01, at + 19);                       // +17  LDA #$01
     jsr(at + 19, at::eeprom_queue);             // +19  JSR eeprom_queue
 out:
@@ -110,10 +111,12 @@ void coin_inputs() {
     lda_i(0x00, 0xF010);                        // F00E LDA #$00
     sta_z(ram::temp_62, 0xF012);                // F010 STA temp_62: coins counted in this pass
     lda_a(io::status, 0xF015);                  // F012 LDA status
-    sta_z(ram::temp_60, 0xF017);                // F015 STA temp_60: switches: bit 7 right, 6 left, 5 auxiliary
+    // Switches: bit 7 right, 6 left, 5 auxiliary.
+    sta_z(ram::temp_60, 0xF017);                // F015 STA temp_60
     ldx_i(0x02, 0xF019);                        // F017 LDX #$02
 loop:
-    asl_z(ram::temp_60, 0xF01B);                // F019 ASL temp_60: C = switch of channel X, 1 = open
+    // C = switch of channel X, 1 = open.
+    asl_z(ram::temp_60, 0xF01B);                // F019 ASL temp_60
     lda_zx(ram::coin_switch_timers, 0xF01D);    // F01B LDA coin_switch_timers,X
     if (branch(0xF01D, flag_c(), 0xF035)) goto open;  // F01D BCS open
     and_i(0x1F, 0xF021);                        // F01F AND #$1F: closed: the closed-time count
@@ -125,7 +128,8 @@ loop:
     and_i(0x07, 0xF02C);                        // F02A AND #$07
     cmp_i(0x07, 0xF02E);                        // F02C CMP #$07
     op::tya(0xF02F);                            // F02E TYA
-    if (branch(0xF02F, !flag_c(), 0xF076)) goto store;  // F02F BCC store: below 27 it drops every eighth tick
+    // Below 27 it drops every eighth tick.
+    if (branch(0xF02F, !flag_c(), 0xF076)) goto store;  // F02F BCC store
 down:
     sbc_i(0x01, 0xF033);                        // F031 SBC #$01
     if (branch(0xF033, flag_c(), 0xF076)) goto store;  // F033 BCS store
@@ -222,7 +226,8 @@ partial:
     clc(0xF0D3);                                // F0D2 CLC
     adc_z(ram::bonus_coins, 0xF0D5);            // F0D3 ADC bonus_coins
     if (branch(0xF0D5, flag_n(), 0xF0DF)) goto pulses;  // F0D5 BMI pulses
-    sta_z(ram::bonus_coins, 0xF0D9);            // F0D7 STA bonus_coins: the bonus coins pay the rest
+    // The bonus coins pay the rest.
+    sta_z(ram::bonus_coins, 0xF0D9);            // F0D7 STA bonus_coins
     inc_z(ram::credit_count, 0xF0DB);           // F0D9 INC credit_count
     lda_i(0x00, 0xF0DD);                        // F0DB LDA #$00
     sta_z(ram::coin_units, 0xF0DF);             // F0DD STA coin_units
@@ -267,7 +272,8 @@ count:
     if (branch(0xF114, !flag_n(), 0xF124)) goto copy;  // F114 BPL copy
     lda_zx(ram::counter_pulses_last, 0xF118);   // F116 LDA counter_pulses_last,X
     if (branch(0xF118, flag_n(), 0xF124)) goto copy;  // F118 BMI copy
-    ldy_ax(rom::coin_stat_offsets, 0xF11D);     // F11A LDY coin_stat_offsets,X: a pulse begins: the channel's coin count
+    // A pulse begins: the channel's coin count.
+    ldy_ax(rom::coin_stat_offsets, 0xF11D);     // F11A LDY coin_stat_offsets,X
     jsr(0xF11D, at::stat_inc);                  // F11D JSR stat_inc
     lda_i(0xFF, 0xF122);                        // F120 LDA #$FF
     sta_z(ram::countdown_pending, 0xF124);      // F122 STA countdown_pending
@@ -351,7 +357,8 @@ test:
     op::txa(0xF1A0);                            // F19F TXA
     ora_i(0x04, 0xF1A2);                        // F1A0 ORA #$04
     op::tax(0xF1A3);                            // F1A2 TAX
-    jsr(0xF1A3, at::clock_tick);                // F1A3 JSR clock_tick: since the start or the last continue
+    // Since the start or the last continue.
+    jsr(0xF1A3, at::clock_tick);                // F1A3 JSR clock_tick
     op::txa(0xF1A7);                            // F1A6 TXA
     ora_i(0x08, 0xF1A9);                        // F1A7 ORA #$08
     op::tax(0xF1AA);                            // F1A9 TAX
@@ -362,7 +369,8 @@ test:
     eor_i(0x04, 0xF1B4);                        // F1B2 EOR #$04
     op::tax(0xF1B5);                            // F1B4 TAX
 after:
-    jsr(0xF1B5, at::clock_tick);                // F1B5 JSR clock_tick: before or after the first continue
+    // Before or after the first continue.
+    jsr(0xF1B5, at::clock_tick);                // F1B5 JSR clock_tick
 next:
     inc_z(ram::temp_60, 0xF1BA);                // F1B8 INC temp_60
     lda_z(ram::temp_60, 0xF1BC);                // F1BA LDA temp_60
@@ -445,7 +453,8 @@ void eeprom_write_step() {
     ldy_z(ram::write_position, 0xF235);         // F233 LDY write_position
     cpy_i(0xFF, 0xF237);                        // F235 CPY #$FF
     if (branch(0xF237, flag_z(), 0xF26E)) goto begin;  // F237 BEQ begin
-    lda_iy(ram::slot_pointer, 0xF23B);          // F239 LDA (slot_pointer),Y: read back the byte written last
+    // Read back the byte written last.
+    lda_iy(ram::slot_pointer, 0xF23B);          // F239 LDA (slot_pointer),Y
     cmp_ay(ram::record_buffer, 0xF23E);         // F23B CMP record_buffer,Y
     if (branch(0xF23E, !flag_z(), 0xF24A)) goto wrong;  // F23E BNE wrong
     dec_z(ram::write_position, 0xF242);         // F240 DEC write_position
@@ -511,7 +520,8 @@ choose:
 dist:
     sbc_z(ram::temp_64, 0xF2AD);                // F2AB SBC temp_64
     cmp_i(0x06, 0xF2AF);                        // F2AD CMP #$06
-    if (branch(0xF2AF, flag_c(), 0xF2D2)) goto take;  // F2AF BCS take: copies six or more apart: reuse the oldest
+    // Copies six or more apart: reuse the oldest.
+    if (branch(0xF2AF, flag_c(), 0xF2D2)) goto take;  // F2AF BCS take
 search:
     ldx_z(ram::free_slot_cursor, 0xF2B3);       // F2B1 LDX free_slot_cursor
     lda_ax(ram::slot_headers, 0xF2B6);          // F2B3 LDA slot_headers,X
@@ -525,7 +535,8 @@ search:
     lda_ax(ram::slot_headers, 0xF2C2);          // F2BF LDA slot_headers,X
     and_i(0x0F, 0xF2C4);                        // F2C2 AND #$0F
     cmp_ay(ram::record_sequence, 0xF2C7);       // F2C4 CMP record_sequence,Y
-    if (branch(0xF2C7, !flag_z(), 0xF2CF)) goto found;  // F2C7 BNE found: not the newest copy of its record
+    // Not the newest copy of its record.
+    if (branch(0xF2C7, !flag_z(), 0xF2CF)) goto found;  // F2C7 BNE found
     jsr(0xF2C9, at::count_8c);                  // F2C9 JSR count_8c
     jmp_local(0xF2B1); goto search;             // F2CC JMP search
 found:
@@ -569,7 +580,8 @@ void eeprom_encode() {
     op::asl_a(0xF32A);                          // F329 ASL A
     op::asl_a(0xF32B);                          // F32A ASL A
     op::asl_a(0xF32C);                          // F32B ASL A
-    ora_z(ram::temp_62, 0xF32E);                // F32C ORA temp_62: header: type, next sequence number
+    // Header: type, next sequence number.
+    ora_z(ram::temp_62, 0xF32E);                // F32C ORA temp_62
     ldx_a(rom::record_positions + 10, 0xF331);  // F32E LDX record_positions + 10
     sta_ax(ram::record_buffer, 0xF334);         // F331 STA record_buffer,X
     jsr(0xF334, at::eeprom_parity);             // F334 JSR eeprom_parity
@@ -649,7 +661,8 @@ data:
     ldx_ay(rom::record_positions, 0xF3DA);      // F3D7 LDX record_positions,Y
     lda_ax(ram::record_buffer, 0xF3DD);         // F3DA LDA record_buffer,X
     sta_ay(ram::decoded_record, 0xF3E0);        // F3DD STA decoded_record,Y
-    jsr(0xF3E0, at::eeprom_parity);             // F3E0 JSR eeprom_parity: the check bytes become the syndromes
+    // The check bytes become the syndromes.
+    jsr(0xF3E0, at::eeprom_parity);             // F3E0 JSR eeprom_parity
     op::iny(0xF3E4);                            // F3E3 INY
     cpy_i(0x0B, 0xF3E6);                        // F3E4 CPY #$0B
     if (branch(0xF3E6, !flag_c(), 0xF3D7)) goto data;  // F3E6 BCC data
@@ -660,7 +673,8 @@ data:
     ora_a(ram::record_buffer + 8, 0xF3F7);      // F3F4 ORA record_buffer + 8
     if (branch(0xF3F7, flag_z(), 0xF431)) goto done;  // F3F7 BEQ done: intact
     lda_a(ram::record_buffer, 0xF3FC);          // F3F9 LDA record_buffer
-    if (branch(0xF3FC, flag_z(), 0xF438)) goto bad;  // F3FC BEQ bad: every plane's parity right: two errors
+    // Every plane's parity right: two errors.
+    if (branch(0xF3FC, flag_z(), 0xF438)) goto bad;  // F3FC BEQ bad
     lda_i(0x01, 0xF400);                        // F3FE LDA #$01
     sta_z(ram::temp_63, 0xF402);                // F400 STA temp_63: bit plane
 plane:
@@ -681,7 +695,8 @@ syn:
     if (branch(0xF41B, !flag_z(), 0xF40F)) goto syn;  // F41B BNE syn
     ldy_z(ram::temp_62, 0xF41F);                // F41D LDY temp_62: the wrong position
     lda_ay(rom::position_index, 0xF422);        // F41F LDA position_index,Y
-    if (branch(0xF422, flag_n(), 0xF42D)) goto next;  // F422 BMI next: the parity or a check bit: no record byte is wrong
+    // The parity or a check bit: no record byte is wrong.
+    if (branch(0xF422, flag_n(), 0xF42D)) goto next;  // F422 BMI next
     op::tay(0xF425);                            // F424 TAY
     lda_ay(ram::decoded_record, 0xF428);        // F425 LDA decoded_record,Y
     eor_z(ram::temp_63, 0xF42A);                // F428 EOR temp_63
@@ -692,7 +707,8 @@ next:
 done:
     lda_a(ram::decoded_record + 10, 0xF434);    // F431 LDA decoded_record + 10
     cmp_i(0xB0, 0xF436);                        // F434 CMP #$B0
-    if (branch(0xF436, !flag_c(), 0xF43D)) goto store;  // F436 BCC store: types 11-15 do not exist: unreadable
+    // Types 11-15 do not exist: unreadable.
+    if (branch(0xF436, !flag_c(), 0xF43D)) goto store;  // F436 BCC store
 bad:
     lda_i(0xFF, 0xF43A);                        // F438 LDA #$FF
     sta_a(ram::decoded_record + 10, 0xF43D);    // F43A STA decoded_record + 10
@@ -773,7 +789,8 @@ append:
     ldx_i(0x00, 0xF510);                        // F50E LDX #$00
 room:
     cpx_z(ram::record_queue_head, 0xF512);      // F510 CPX record_queue_head
-    if (branch(0xF512, flag_z(), 0xF537)) goto full;  // F512 BEQ full: a full ring refuses the record
+    // A full ring refuses the record.
+    if (branch(0xF512, flag_z(), 0xF537)) goto full;  // F512 BEQ full
     ldy_z(ram::record_queue_tail, 0xF516);      // F514 LDY record_queue_tail
     sta_ay(ram::record_queue, 0xF519);          // F516 STA record_queue,Y
     stx_z(ram::record_queue_tail, 0xF51B);      // F519 STX record_queue_tail
@@ -827,7 +844,8 @@ up:
     lda_z(ram::rotary_latch_last, 0xF55C);      // F55A LDA rotary_latch_last
     if (branch(0xF55C, flag_z(), 0xF562)) goto done;  // F55C BEQ done
     lda_z(ram::rotary_counts + 1, 0xF560);      // F55E LDA rotary_counts + 1
-    sta_z(ram::rotary_counts_hi, 0xF562);       // F560 STA rotary_counts_hi: a centre mark: the step count's low byte
+    // A centre mark: the step count's low byte.
+    sta_z(ram::rotary_counts_hi, 0xF562);       // F560 STA rotary_counts_hi
 done:
     rts(); return;                              // F562 RTS
 }
@@ -893,7 +911,8 @@ borrow:
 take:
     lda_z(ram::temp_5c, 0xF5CE);                // F5CC LDA temp_5c
     and_i(0x0F, 0xF5D0);                        // F5CE AND #$0F
-    sta_ay(ram::record_sequence, 0xF5D3);       // F5D0 STA record_sequence,Y: the newest copy so far
+    // The newest copy so far.
+    sta_ay(ram::record_sequence, 0xF5D3);       // F5D0 STA record_sequence,Y
     stx_z(ram::temp_5e, 0xF5D5);                // F5D3 STX temp_5e
     op::tya(0xF5D6);                            // F5D5 TYA
     jsr(0xF5D6, at::times10);                   // F5D6 JSR times10
@@ -949,7 +968,8 @@ latch:
     op::dex(0xF635);                            // F634 DEX
     if (branch(0xF635, !flag_n(), 0xF62F)) goto latch;  // F635 BPL latch
     bit_a(ram::option_byte, 0xF63A);            // F637 BIT option_byte
-    if (branch(0xF63A, flag_n(), 0xF64C)) goto done;  // F63A BMI done: the operator keeps the scores
+    // The operator keeps the scores.
+    if (branch(0xF63A, flag_n(), 0xF64C)) goto done;  // F63A BMI done
     lda_a(ram::score_reset_countdown, 0xF63F);  // F63C LDA score_reset_countdown
     ora_a(ram::score_reset_countdown + 1, 0xF642);  // F63F ORA score_reset_countdown + 1
     if (branch(0xF642, !flag_z(), 0xF64C)) goto done;  // F642 BNE done
@@ -990,7 +1010,8 @@ void cmd_game_start() {
     ldx_i(0x10, 0xF67C);                        // F67A LDX #$10
     lda_i(0x00, 0xF67E);                        // F67C LDA #$00
 clocks:
-    sta_zx(ram::player_clocks, 0xF680);         // F67E STA player_clocks,X: 17 bytes: the clocks and the hours' high byte
+    // 17 bytes: the clocks and the hours' high byte.
+    sta_zx(ram::player_clocks, 0xF680);         // F67E STA player_clocks,X
     op::dex(0xF681);                            // F680 DEX
     if (branch(0xF681, !flag_n(), 0xF67E)) goto clocks;  // F681 BPL clocks
     sta_z(ram::continue_flags, 0xF685);         // F683 STA continue_flags
@@ -1028,7 +1049,8 @@ first:
     op::txa(0xF6BE);                            // F6BD TXA
     ora_i(0x04, 0xF6C0);                        // F6BE ORA #$04
     stx_z(ram::temp_5c, 0xF6C2);                // F6C0 STX temp_5c
-    jsr(0xF6C2, at::time_histogram);            // F6C2 JSR time_histogram: the segment before this continue
+    // The segment before this continue.
+    jsr(0xF6C2, at::time_histogram);            // F6C2 JSR time_histogram
     ldx_z(ram::temp_5c, 0xF6C7);                // F6C5 LDX temp_5c
     lda_i(0x00, 0xF6C9);                        // F6C7 LDA #$00
     sta_zx(ram::player_clocks + 4, 0xF6CB);     // F6C9 STA player_clocks + 4,X
@@ -1047,7 +1069,8 @@ low:
     dec_a(ram::score_reset_countdown, 0xF6E4);  // F6E1 DEC score_reset_countdown
     lda_i(0x00, 0xF6E6);                        // F6E4 LDA #$00
     sta_z(ram::countdown_pending, 0xF6E8);      // F6E6 STA countdown_pending
-    jsr(0xF6E8, at::eeprom_queue);              // F6E8 JSR eeprom_queue: record 0: countdown, coins, continues
+    // Record 0: countdown, coins, continues.
+    jsr(0xF6E8, at::eeprom_queue);              // F6E8 JSR eeprom_queue
 status:
     jmp(at::cmd_status); return;                // F6EB JMP cmd_status
 }
@@ -1064,7 +1087,8 @@ void cmd_status() {
     cmp_i(0xC0, 0xF716);                        // F714 CMP #$C0
     if (branch(0xF716, !flag_z(), 0xF71C)) goto pots;  // F716 BNE pots
     lda_i(0x80, 0xF71A);                        // F718 LDA #$80
-    sta_z(ram::play_state, 0xF71C);             // F71A STA play_state: the continue is reported once
+    // The continue is reported once.
+    sta_z(ram::play_state, 0xF71C);             // F71A STA play_state
 pots:
     lda_i(0x00, 0xF71E);                        // F71C LDA #$00
     sta_a(io::pokey0 + 11, 0xF721);             // F71E STA pokey0 + 11
@@ -1226,7 +1250,8 @@ void cmd_peek() {
     lda_a(ram::receive_buffer + 1, 0xF831);     // F82E LDA receive_buffer + 1
     sta_z(ram::temp_5d, 0xF833);                // F831 STA temp_5d
     ldy_i(0x00, 0xF835);                        // F833 LDY #$00
-    lda_iy(ram::temp_5c, 0xF837);               // F835 LDA (temp_5c),Y: any address, I/O with its side effects
+    // Any address, I/O with its side effects.
+    lda_iy(ram::temp_5c, 0xF837);               // F835 LDA (temp_5c),Y
     jsr(0xF837, at::send_main);                 // F837 JSR send_main
     jmp(at::nmi_done); return;                  // F83A JMP nmi_done
 }
@@ -1262,7 +1287,8 @@ higher:
     sbc_ay(ram::score_table + 1, 0xF875);       // F872 SBC score_table + 1,Y
     lda_a(ram::receive_buffer, 0xF878);         // F875 LDA receive_buffer
     sbc_ay(ram::score_table, 0xF87B);           // F878 SBC score_table,Y
-    if (branch(0xF87B, flag_c(), 0xF892)) goto seen;  // F87B BCS seen: equal or higher replaces the lowest
+    // Equal or higher replaces the lowest.
+    if (branch(0xF87B, flag_c(), 0xF892)) goto seen;  // F87B BCS seen
     jmp(at::nmi_done); return;                  // F87D JMP nmi_done
 store:
     ldy_z(ram::temp_5d, 0xF882);                // F880 LDY temp_5d
@@ -1275,7 +1301,7 @@ byte:
     if (branch(0xF88D, !flag_c(), 0xF884)) goto byte;  // F88D BCC byte
     jmp(at::nmi_done); return;                  // F88F JMP nmi_done
 seen:
-    high_score_seen(0xF892, 0xF8A8);            // F892 
+    high_score_seen(0xF892, 0xF8A8);            // F892
     lda_a(ram::receive_buffer + 4, 0xF8AB);     // F8A8 LDA receive_buffer + 4
     jsr(0xF8AB, at::letter_code);               // F8AB JSR letter_code
     op::pha(0xF8AF);                            // F8AE PHA
@@ -1311,7 +1337,8 @@ void cmd_high_score2() {
     lda_a(ram::receive_buffer, 0xF8E9);         // F8E6 LDA receive_buffer
     op::lsr_a(0xF8EA);                          // F8E9 LSR A
     ror_a(ram::receive_buffer + 1, 0xF8ED);     // F8EA ROR receive_buffer + 1
-    ror_a(ram::receive_buffer, 0xF8F0);         // F8ED ROR receive_buffer: value bits 8-1, then bit 0 in bit 7
+    // Value bits 8-1, then bit 0 in bit 7.
+    ror_a(ram::receive_buffer, 0xF8F0);         // F8ED ROR receive_buffer
     lda_i(0x00, 0xF8F2);                        // F8F0 LDA #$00
     sta_z(ram::temp_5d, 0xF8F4);                // F8F2 STA temp_5d
     ldx_i(0x39, 0xF8F6);                        // F8F4 LDX #$39
@@ -1340,7 +1367,7 @@ higher:
     if (branch(0xF921, flag_c(), 0xF92E)) goto seen;  // F921 BCS seen
     jmp(at::nmi_done); return;                  // F923 JMP nmi_done
 seen:
-    high_score_seen(0xF92E, 0xF944);            // F92E 
+    high_score_seen(0xF92E, 0xF944);            // F92E
     lda_a(ram::receive_buffer + 1, 0xF947);     // F944 LDA receive_buffer + 1
     and_i(0x80, 0xF949);                        // F947 AND #$80
     op::lsr_a(0xF94A);                          // F949 LSR A
@@ -1634,7 +1661,8 @@ found:
 // Unpacks the time at statistics offset Y into the 4 bytes at power_on_time + X.
 void time_unpack() {
     lda_ay(ram::statistics, 0xFB5E);            // FB5B LDA statistics,Y
-    sta_zx(ram::power_on_time, 0xFB60);         // FB5E STA power_on_time,X: P0, shifted into the hours below
+    // P0, shifted into the hours below.
+    sta_zx(ram::power_on_time, 0xFB60);         // FB5E STA power_on_time,X
     lda_ay(ram::statistics + 1, 0xFB63);        // FB60 LDA statistics + 1,Y
     op::pha(0xFB64);                            // FB63 PHA
     lsr_zx(ram::power_on_time, 0xFB66);         // FB64 LSR power_on_time,X
@@ -1653,10 +1681,12 @@ void time_unpack() {
     op::asl_a(0xFB7B);                          // FB7A ASL A
     rol_zx(ram::power_on_time + 2, 0xFB7D);     // FB7B ROL power_on_time + 2,X
     op::asl_a(0xFB7E);                          // FB7D ASL A
-    rol_zx(ram::power_on_time + 2, 0xFB80);     // FB7E ROL power_on_time + 2,X: minutes: P1 low nibble, P2 bits 7-6
+    // Minutes: P1 low nibble, P2 bits 7-6.
+    rol_zx(ram::power_on_time + 2, 0xFB80);     // FB7E ROL power_on_time + 2,X
     op::lsr_a(0xFB81);                          // FB80 LSR A
     op::lsr_a(0xFB82);                          // FB81 LSR A
-    sta_zx(ram::power_on_time + 3, 0xFB84);     // FB82 STA power_on_time + 3,X: seconds: P2 bits 5-0
+    // Seconds: P2 bits 5-0.
+    sta_zx(ram::power_on_time + 3, 0xFB84);     // FB82 STA power_on_time + 3,X
     rts(); return;                              // FB84 RTS
 }
 
@@ -1846,7 +1876,8 @@ stats:
     and_i(0x06, 0xFCFD);                        // FCFB AND #$06
     if (branch(0xFCFD, flag_z(), 0xFD75)) goto done;  // FCFD BEQ done
     lda_z(ram::record_queue_tail, 0xFD01);      // FCFF LDA record_queue_tail
-    sta_z(ram::record_queue_head, 0xFD03);      // FD01 STA record_queue_head: waiting records are superseded
+    // Waiting records are superseded.
+    sta_z(ram::record_queue_head, 0xFD03);      // FD01 STA record_queue_head
     ldx_i(0x6D, 0xFD05);                        // FD03 LDX #$6D
 clear:
     cpx_i(0x08, 0xFD07);                        // FD05 CPX #$08
@@ -1854,12 +1885,14 @@ clear:
     cpx_i(0x09, 0xFD0B);                        // FD09 CPX #$09
     if (branch(0xFD0B, flag_z(), 0xFD16)) goto keep;  // FD0B BEQ keep
     cpx_i(0x14, 0xFD0F);                        // FD0D CPX #$14
-    if (branch(0xFD0F, flag_z(), 0xFD16)) goto keep;  // FD0F BEQ keep: the countdown and the option byte stay
+    // The countdown and the option byte stay.
+    if (branch(0xFD0F, flag_z(), 0xFD16)) goto keep;  // FD0F BEQ keep
     lda_i(0x00, 0xFD13);                        // FD11 LDA #$00
     sta_ax(ram::statistics, 0xFD16);            // FD13 STA statistics,X
 keep:
     lda_ax(ram::statistics, 0xFD19);            // FD16 LDA statistics,X
-    sta_ax(ram::record_staging, 0xFD1C);        // FD19 STA record_staging,X: staging entry t holds record t
+    // Staging entry t holds record t.
+    sta_ax(ram::record_staging, 0xFD1C);        // FD19 STA record_staging,X
     op::dex(0xFD1D);                            // FD1C DEX
     if (branch(0xFD1D, !flag_n(), 0xFD05)) goto clear;  // FD1D BPL clear
     lda_i(0x00, 0xFD21);                        // FD1F LDA #$00
@@ -1876,7 +1909,8 @@ record:
     op::asl_a(0xFD34);                          // FD33 ASL A
     op::asl_a(0xFD35);                          // FD34 ASL A
     op::asl_a(0xFD36);                          // FD35 ASL A
-    sta_ax(ram::slot_headers, 0xFD39);          // FD36 STA slot_headers,X: slot t now holds record t
+    // Slot t now holds record t.
+    sta_ax(ram::slot_headers, 0xFD39);          // FD36 STA slot_headers,X
     op::txa(0xFD3A);                            // FD39 TXA
     jsr(0xFD3A, at::ptr_1000);                  // FD3A JSR ptr_1000
     ldy_i(0x00, 0xFD3F);                        // FD3D LDY #$00
@@ -1917,7 +1951,8 @@ done:
 // to 2000.
 void default_scores() {
     lda_z(ram::score_queue_tail, 0xFD81);       // FD7F LDA score_queue_tail
-    sta_z(ram::score_queue_head, 0xFD83);       // FD81 STA score_queue_head: bytes waiting for the score area are superseded
+    // Bytes waiting for the score area are superseded.
+    sta_z(ram::score_queue_head, 0xFD83);       // FD81 STA score_queue_head
     lda_i(0xD0, 0xFD85);                        // FD83 LDA #$D0
     sta_a(ram::score_reset_countdown, 0xFD88);  // FD85 STA score_reset_countdown
     lda_i(0x07, 0xFD8A);                        // FD88 LDA #$07

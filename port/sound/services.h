@@ -63,8 +63,8 @@ inline constexpr u16 bonus_timer = 0x0085;
 inline constexpr u16 countdown_pending = 0x0086;
 inline constexpr u16 write_delay = 0x0092;
 inline constexpr u16 option_switches = 0x0093;
-inline constexpr u16 rotary_counts = 0x0094;     // low bytes; high bytes at 0x98 (index 0 centre, 1 steps)
-inline constexpr u16 rotary_counts_hi = 0x0098;
+inline constexpr u16 rotary_counts = 0x0094;     // low bytes: index 0 centre, 1 steps
+inline constexpr u16 rotary_counts_hi = 0x0098;  // high bytes
 inline constexpr u16 rotary_sent = 0x009C;
 inline constexpr u16 rotary_sent_hi = 0x00A0;
 inline constexpr u16 rotary_latch_last = 0x00A4;
@@ -170,39 +170,26 @@ inline constexpr u16 default_scores = 0xFD7F;
 namespace ins {
 
 // Forms beyond program.h's, in its naming: the mnemonic, then the addressing mode.
-inline u8 f_zy(u16 zp) { S.cycles += 4; return s65rt::SR[static_cast<u8>(zp + S.y)]; }
 
-inline void ldx_zy(u16 zp, u16 next) { op::ldx(f_zy(zp), next); }
-inline void ldy_zx(u16 zp, u16 next) { op::ldy(f_zx(zp), next); }
-inline void ldx_ax(u16 base, u16 next) { op::ldx(op::abx(base), next); }
-inline void ldy_ay(u16 base, u16 next) { op::ldy(op::aby(base), next); }
-inline void stx_zy(u16 zp, u16 next) { S.cycles += 4; s65rt::SR[static_cast<u8>(zp + S.y)] = S.x; step(next); }
-inline void sty_zx(u16 zp, u16 next) { S.cycles += 4; s65rt::SR[zx(static_cast<u8>(zp))] = S.y; step(next); }
+inline void sty_zx(u16 zp, u16 next) {
+    S.cycles += 4;
+    s65rt::SR[zx(static_cast<u8>(zp))] = S.y;
+    step(next);
+}
 
-inline void and_zx(u16 zp, u16 next) { op::and_(f_zx(zp), next); }
-inline void and_ay(u16 base, u16 next) { op::and_(op::aby(base), next); }
-inline void and_iy(u8 zp, u16 next) { op::and_(op::iy(zp), next); }
 inline void ora_a(u16 addr, u16 next) { op::ora(f_a(addr), next); }
-inline void ora_zx(u16 zp, u16 next) { op::ora(f_zx(zp), next); }
 inline void ora_ay(u16 base, u16 next) { op::ora(op::aby(base), next); }
 inline void ora_iy(u8 zp, u16 next) { op::ora(op::iy(zp), next); }
 inline void eor_z(u16 zp, u16 next) { op::eor(f_z(zp), next); }
-inline void eor_zx(u16 zp, u16 next) { op::eor(f_zx(zp), next); }
 inline void eor_ay(u16 base, u16 next) { op::eor(op::aby(base), next); }
 inline void adc_a(u16 addr, u16 next) { s65rt::op_adc(f_a(addr)); step(next); }
 inline void sbc_zx(u16 zp, u16 next) { s65rt::op_sbc(f_zx(zp)); step(next); }
-inline void sbc_a(u16 addr, u16 next) { s65rt::op_sbc(f_a(addr)); step(next); }
 inline void sbc_ax(u16 base, u16 next) { s65rt::op_sbc(op::abx(base)); step(next); }
 inline void sbc_ay(u16 base, u16 next) { s65rt::op_sbc(op::aby(base)); step(next); }
-inline void sbc_iy(u8 zp, u16 next) { s65rt::op_sbc(op::iy(zp)); step(next); }
-inline void cmp_zx(u16 zp, u16 next) { op::cmp(f_zx(zp), next); }
 inline void cpx_z(u16 zp, u16 next) { op::cpx(f_z(zp), next); }
-inline void cpy_z(u16 zp, u16 next) { op::cpy(f_z(zp), next); }
 
-// Read-modify-write: 6 zero page,X and absolute, 7 absolute,X.
+// Read-modify-write: 5 zero page, 6 zero page,X and absolute, 7 absolute,X.
 inline void inc_zx(u16 zp, u16 next) { S.cycles += 6; op::inc(zx(static_cast<u8>(zp)), next); }
-inline void dec_zx(u16 zp, u16 next) { S.cycles += 6; op::dec(zx(static_cast<u8>(zp)), next); }
-inline void inc_a(u16 addr, u16 next) { S.cycles += 6; op::inc(addr, next); }
 inline void dec_a(u16 addr, u16 next) { S.cycles += 6; op::dec(addr, next); }
 inline void lsr_z(u16 zp, u16 next) { S.cycles += 5; op::lsr(zp & 0xFF, next); }
 inline void ror_z(u16 zp, u16 next) { S.cycles += 5; op::ror(zp & 0xFF, next); }

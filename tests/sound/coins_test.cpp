@@ -35,7 +35,8 @@ TEST_F(Tick, ACoinIsAClosureOfFiveTicksOrMoreNotTooLongFollowedByEightOpenTicks)
         for (u16 a = 0x48; a < 0x60; ++a) mem(a) = 0;
         for (int i = 0; i < 3; ++i) mem(ram::coin_switch_timers + i) = 0x1F;  // idle
         press(c.closed, c.open);
-        EXPECT_EQ(mem(ram::credit_count), c.credits) << c.closed << " closed, " << c.open << " open";
+        EXPECT_EQ(mem(ram::credit_count), c.credits)
+            << c.closed << " closed, " << c.open << " open";
     }
     // Seven open ticks and a new closure: the open count starts over.
     for (u16 a = 0x48; a < 0x60; ++a) mem(a) = 0;
@@ -131,9 +132,9 @@ TEST_F(Tick, RotaryLatchesAccumulateSignedMoves) {
 TEST_F(Tick, PlayClocksRunOncePerSecondForThePlayersOfTheGame) {
     mem(ram::second_divider) = 250;
     mem(ram::play_state) = 0x80;
-    mem(ram::player_mask) = 0x02;      // player 2's clocks
+    mem(ram::player_mask) = 0x02;         // player 2's clocks
     mem(ram::continue_flags + 1) = 0xFF;  // after a continue
-    mem(ram::power_on_time + 2) = 59;  // 0:59:59
+    mem(ram::power_on_time + 2) = 59;     // 0:59:59
     mem(ram::power_on_time + 3) = 59;
     mem(ram::player_clocks + 13) = 59;  // clock 13 at 0:59
     for (int i = 0; i < 250; ++i) call(at::play_clocks);

@@ -56,7 +56,8 @@ protected:
         const std::string path = dir.file("image.bin");
         EXPECT_TRUE(testsupport::write_bytes(path, std::vector<u8>(eeprom(), eeprom() + 512)));
         std::string positions;
-        for (u8 p : testsupport::RECORD_POSITIONS) positions += (positions.empty() ? "" : ",") + std::to_string(p);
+        for (u8 p : testsupport::RECORD_POSITIONS)
+            positions += (positions.empty() ? "" : ",") + std::to_string(p);
         std::string out;
         EXPECT_EQ(testsupport::run_python("sound/eeprom_decode.py", {path, positions}, &out), 0);
         std::vector<std::string> lines;
@@ -114,7 +115,8 @@ TEST_F(Records, TwoErrorsInOnePlane) {
 }
 
 TEST_F(Records, ErasedZeroAndImpossibleHeaders) {
-    put_slot(1, {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF});
+    put_slot(1, {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+                 0xFF, 0xFF});
     EXPECT_EQ(read_slot(1), 0xFF);  // erased: empty
     put_slot(2, {});
     EXPECT_EQ(read_slot(2), 0x00);  // sixteen zeros: record 0, sequence 0, all zero
@@ -125,7 +127,9 @@ TEST_F(Records, ErasedZeroAndImpossibleHeaders) {
 }
 
 TEST_F(Records, PowerOnTakesTheNewestCopyOfEachRecord) {
-    for (int s = 0; s < 22; ++s) put_slot(s, {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF});
+    for (int s = 0; s < 22; ++s)
+        put_slot(s, {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+                     0xFF, 0xFF, 0xFF});
     auto rec = [&](u8 v) {
         std::array<u8, 10> d{};
         d.fill(v);
@@ -151,11 +155,13 @@ TEST_F(Records, PowerOnTakesTheNewestCopyOfEachRecord) {
     EXPECT_EQ(mem(ram::record_sequence + 5), 0xFF);
     EXPECT_EQ(stat16(8), 0x07D0);
     EXPECT_EQ(mem(ram::write_position), 0xFF);
-    for (int i = 0; i < 160; ++i) EXPECT_EQ(mem(static_cast<u16>(ram::score_table + i)), eeprom()[0x160 + i]);
+    for (int i = 0; i < 160; ++i)
+        EXPECT_EQ(mem(static_cast<u16>(ram::score_table + i)), eeprom()[0x160 + i]);
 }
 
 TEST_F(Records, TheWriterLeavesCodewordsThatAnOutsideReaderDecodes) {
-    for (int i = 0; i < 110; ++i) mem(static_cast<u16>(ram::statistics + i)) = static_cast<u8>(3 * i + 1);
+    for (int i = 0; i < 110; ++i)
+        mem(static_cast<u16>(ram::statistics + i)) = static_cast<u8>(3 * i + 1);
     // Records 1, 4 and 10, then record 1 again with new bytes: three copies in all.
     for (u8 t : {1, 4, 10}) queue(t);
     for (int i = 0; i < 16 * 3 + 1; ++i) writer_action();
@@ -207,7 +213,8 @@ TEST_F(Records, TheWriterLeavesCodewordsThatAnOutsideReaderDecodes) {
 }
 
 TEST_F(Records, ASlotThatDoesNotKeepItsBytesIsGivenUpAfterTenTries) {
-    for (int i = 0; i < 10; ++i) mem(static_cast<u16>(ram::statistics + 30 + i)) = static_cast<u8>(0x40 + i);
+    for (int i = 0; i < 10; ++i)
+        mem(static_cast<u16>(ram::statistics + 30 + i)) = static_cast<u8>(0x40 + i);
     queue(3);
     writer_action();  // encodes record 3 and writes its position 15 into the slot chosen
     const int bad = mem(ram::write_slot);
@@ -220,8 +227,10 @@ TEST_F(Records, ASlotThatDoesNotKeepItsBytesIsGivenUpAfterTenTries) {
     EXPECT_NE(good, bad);
     for (int i = 0; i < 17; ++i) writer_action();
     EXPECT_EQ(mem(ram::write_position), 0xFF);
-    std::array<u8, 16> want = encode_record(0x30, {0x40, 0x41, 0x42, 0x43, 0x44, 0x45, 0x46, 0x47, 0x48, 0x49});
-    EXPECT_EQ(std::vector<u8>(eeprom() + 16 * good, eeprom() + 16 * good + 16), std::vector<u8>(want.begin(), want.end()));
+    std::array<u8, 16> want =
+        encode_record(0x30, {0x40, 0x41, 0x42, 0x43, 0x44, 0x45, 0x46, 0x47, 0x48, 0x49});
+    EXPECT_EQ(std::vector<u8>(eeprom() + 16 * good, eeprom() + 16 * good + 16),
+              std::vector<u8>(want.begin(), want.end()));
     EXPECT_EQ(mem(ram::record_sequence + 3), 1);  // advanced a second time by the new choice
 }
 
@@ -244,7 +253,8 @@ TEST_F(Records, AFullRecordRingRefusesTheNewRecordAndKeepsTheWaitingOnes) {
     for (u8 t = 0; t <= 10; ++t) queue(t);
     EXPECT_EQ(mem(ram::record_queue_head), 0);
     EXPECT_EQ(mem(ram::record_queue_tail), 11);
-    for (int q = 0; q < 11; ++q) EXPECT_EQ(mem(static_cast<u16>(ram::record_queue + q)), q == 0 ? 0 : q - 1);
+    for (int q = 0; q < 11; ++q)
+        EXPECT_EQ(mem(static_cast<u16>(ram::record_queue + q)), q == 0 ? 0 : q - 1);
     for (int i = 0; i < 11 * 16 + 1; ++i) writer_action();
     int copies = 0;
     for (int s = 0; s < 22; ++s) copies += mem(static_cast<u16>(ram::slot_headers + s)) != 0xFF;

@@ -79,7 +79,8 @@ TEST(EndToEnd, AScriptedMainProgramTalksToTheSoundProgramForSevenSeconds) {
 
     // The EEPROM: the new high score, and the records of the game with new sequence numbers.
     const u8* ee = s.machine->board.eeprom;
-    EXPECT_EQ(std::vector<u8>(ee + 0x160 + 95, ee + 0x160 + 100), (std::vector<u8>{0x01, 0x23, 0x45, 0x00, 0x22}));
+    EXPECT_EQ(std::vector<u8>(ee + 0x160 + 95, ee + 0x160 + 100),
+              (std::vector<u8>{0x01, 0x23, 0x45, 0x00, 0x22}));
     const u8* sr = s.machine->board.sound_ram;
     for (int t : {0, 1, 2}) {
         EXPECT_EQ(sr[ram::record_sequence + t], 1) << t;
@@ -89,8 +90,11 @@ TEST(EndToEnd, AScriptedMainProgramTalksToTheSoundProgramForSevenSeconds) {
             ++found;
             std::array<u8, 10> bytes{};
             for (int i = 0; i < 10; ++i) bytes[i] = sr[ram::statistics + 10 * t + i];
-            const std::array<u8, 16> w = testsupport::encode_record(static_cast<u8>(t << 4 | 1), bytes);
-            EXPECT_EQ(std::vector<u8>(ee + 16 * slot, ee + 16 * slot + 16), std::vector<u8>(w.begin(), w.end())) << t;
+            const std::array<u8, 16> w =
+                testsupport::encode_record(static_cast<u8>(t << 4 | 1), bytes);
+            EXPECT_EQ(std::vector<u8>(ee + 16 * slot, ee + 16 * slot + 16),
+                      std::vector<u8>(w.begin(), w.end()))
+                << t;
         }
         EXPECT_EQ(found, 1) << t;
     }

@@ -33,7 +33,8 @@ Writes voice_writes(testsupport::Voice const& v, u8 c) {
     int i = 0;
     for (u8 r : first) w.push_back({static_cast<u8>(r + c), v[i++]});
     for (int o = 0; o < 32; o += 8)
-        for (u8 r : {0x40, 0x60, 0x80, 0xA0, 0xC0, 0xE0}) w.push_back({static_cast<u8>(r + o + c), v[i++]});
+        for (u8 r : {0x40, 0x60, 0x80, 0xA0, 0xC0, 0xE0})
+            w.push_back({static_cast<u8>(r + o + c), v[i++]});
     return w;
 }
 
@@ -75,7 +76,9 @@ TEST(Music, OneNoteSongPassByPass) {
     Writes first = voice_writes(v, 0);
     first.insert(first.end(), shadow.begin(), shadow.end());
     // Key code of note 40, total levels C2 C1 M2 M1, key on.
-    first.insert(first.end(), {{0x28, 40}, {0x78, 0x14}, {0x70, 0x13}, {0x68, 0x12}, {0x60, 0x11}, {0x08, 0x78}});
+    first.insert(
+        first.end(),
+        {{0x28, 40}, {0x78, 0x14}, {0x70, 0x13}, {0x68, 0x12}, {0x60, 0x11}, {0x08, 0x78}});
     EXPECT_EQ(passes[0], first);
     Writes off = shadow;
     off.push_back({0x08, 0x00});
@@ -99,7 +102,8 @@ TEST(Music, BelowThePriorityFloorAListKeysOffButSoundsNothing) {
     for (Writes const& p : ym_by_tick(s.io))
         for (auto const& w : p) {
             if (++writes <= 29) continue;  // the voice record loaded by the track
-            const bool sounds = w.first == 0x28 || (w.first >= 0x60 && w.first < 0x80) || (w.first == 0x08 && w.second == 0x78);
+            const bool sounds = w.first == 0x28 || (w.first >= 0x60 && w.first < 0x80) ||
+                                (w.first == 0x08 && w.second == 0x78);
             EXPECT_FALSE(sounds) << std::hex << int(w.first) << " = " << int(w.second);
         }
     EXPECT_GT(writes, 29 + 3 * 7);  // the voice, the shadow registers, the key-offs
@@ -107,7 +111,8 @@ TEST(Music, BelowThePriorityFloorAListKeysOffButSoundsNothing) {
 
 TEST(Music, TheHighestSlotIsHeardAndTheOneBelowGetsItsVoiceBackWhenItEnds) {
     SoundRom r = full_rom();
-    const testsupport::Voice low = voice(0x21, 0x22, 0x23, 0x24), high = voice(0x31, 0x32, 0x33, 0x34);
+    const testsupport::Voice low = voice(0x21, 0x22, 0x23, 0x24),
+                             high = voice(0x31, 0x32, 0x33, 0x34);
     r.voice(1, low);
     r.voice(2, high);
     Track a(0x8000), b(0x8100);
@@ -132,9 +137,10 @@ TEST(Music, TheHighestSlotIsHeardAndTheOneBelowGetsItsVoiceBackWhenItEnds) {
             low_voices += std::equal(lv.begin(), lv.end(), p.begin() + static_cast<long>(i));
     }
     EXPECT_GE(codes_50, 1);
-    EXPECT_EQ(codes_30, 0);  // the low slot's note was never heard
+    EXPECT_EQ(codes_30, 0);    // the low slot's note was never heard
     EXPECT_EQ(low_voices, 1);  // written again in the pass where the high slot ended
-    EXPECT_EQ(s.b().ram(ram::slot_next + ram::LIST_HEADS) - 1, 23);  // the low slot (started first: slot 23) remains
+    EXPECT_EQ(s.b().ram(ram::slot_next + ram::LIST_HEADS) - 1,
+              23);  // the low slot (started first: slot 23) remains
 }
 
 TEST(Music, PokeyPairsJoinedAndAVolumeEnvelopeLoopPlaysThreeTimes) {
@@ -178,7 +184,8 @@ TEST(Music, PokeyPairsJoinedAndAVolumeEnvelopeLoopPlaysThreeTimes) {
     for (u8 v : audc2)
         if (v) heard.push_back(v);
     ASSERT_GE(heard.size(), 5u);
-    EXPECT_EQ(std::vector<u8>(heard.begin(), heard.begin() + 5), (std::vector<u8>{0xA8, 0xA9, 0xAA, 0xA7, 0xA7}));
+    EXPECT_EQ(std::vector<u8>(heard.begin(), heard.begin() + 5),
+              (std::vector<u8>{0xA8, 0xA9, 0xAA, 0xA7, 0xA7}));
     for (u8 a : audctl) EXPECT_EQ(a, 0x78);  // both pairs joined, channels 1 and 3 at full clock
 }
 
@@ -215,8 +222,9 @@ TEST(Music, TiedNotesGlideFromTheOldNoteToTheNew) {
     int key_ons = 0;
     for (int i = 0; i < 60; ++i) {
         s.b().run(TICK);
-        offsets.push_back(static_cast<u16>(s.b().ram(static_cast<u16>(ram::slot_glide_offset + slot)) |
-                                           s.b().ram(static_cast<u16>(ram::slot_glide_offset_hi + slot)) << 8));
+        offsets.push_back(
+            static_cast<u16>(s.b().ram(static_cast<u16>(ram::slot_glide_offset + slot)) |
+                             s.b().ram(static_cast<u16>(ram::slot_glide_offset_hi + slot)) << 8));
     }
     for (Writes const& p : ym_by_tick(s.io))
         for (auto const& w : p) key_ons += w == std::make_pair<u8, u8>(0x08, 0x78);
@@ -227,7 +235,8 @@ TEST(Music, TiedNotesGlideFromTheOldNoteToTheNew) {
     for (u16 o : offsets)
         if (changes.empty() || changes.back() != o) changes.push_back(o);
     ASSERT_GE(changes.size(), 4u);
-    const size_t at = static_cast<size_t>(std::find(changes.begin(), changes.end(), 0xFD00) - changes.begin());
+    const size_t at =
+        static_cast<size_t>(std::find(changes.begin(), changes.end(), 0xFD00) - changes.begin());
     ASSERT_LT(at + 3, changes.size());
     EXPECT_EQ(changes[at + 1], 0xFD20);
     EXPECT_EQ(changes[at + 2], 0xFD40);
@@ -265,7 +274,9 @@ class Levels : public Routines {
 protected:
     void SetUp() override {
         Routines::SetUp();
-        for (int i = 0; i < 256; ++i) rom.put8(static_cast<u16>(sound::rom::level_table + i), static_cast<u8>((i >> 4) + (i & 0x0F)));
+        for (int i = 0; i < 256; ++i)
+            rom.put8(static_cast<u16>(sound::rom::level_table + i),
+                     static_cast<u8>((i >> 4) + (i & 0x0F)));
         rom.install(h.rom);
         // Slot 0 alone on list 24, heard, refreshed by its glide decay this pass.
         mem(ram::slot_next + 24) = 1;
@@ -304,12 +315,15 @@ protected:
 
 TEST_F(Levels, VolumeRowsCarriersKeyScalingAndClamps) {
     // Volume 16: level row 2, level 2 + (a & 15); doubled on the three non-carriers.
-    EXPECT_EQ(totals({0x10, 0x10, 0x10, 0x10}, 0x10, 0x00), (std::vector<u8>{0x12, 0x14, 0x14, 0x14}));
+    EXPECT_EQ(totals({0x10, 0x10, 0x10, 0x10}, 0x10, 0x00),
+              (std::vector<u8>{0x12, 0x14, 0x14, 0x14}));
     // A negative volume makes the operators louder, down to 0.
-    EXPECT_EQ(totals({0x10, 0x10, 0x10, 0x01}, 0xF0, 0x03), (std::vector<u8>{0x00, 0x06, 0x06, 0x06}));
+    EXPECT_EQ(totals({0x10, 0x10, 0x10, 0x01}, 0xF0, 0x03),
+              (std::vector<u8>{0x00, 0x06, 0x06, 0x06}));
     // Key scaling: a >> 4 in row 0; level + scaling of 0x80 or more is 0x7F, and so is a sum
     // above 0x7F.
-    EXPECT_EQ(totals({0x7C, 0x7C, 0x10, 0x7E}, 0x00, 0x21), (std::vector<u8>{0x7F, 0x14, 0x7F, 0x7F}));
+    EXPECT_EQ(totals({0x7C, 0x7C, 0x10, 0x7E}, 0x00, 0x21),
+              (std::vector<u8>{0x7F, 0x14, 0x7F, 0x7F}));
 }
 
 }  // namespace

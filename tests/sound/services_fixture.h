@@ -32,15 +32,15 @@ inline testsupport::SoundRom full_rom() {
     return r;
 }
 
-// The sound program from reset on a saved EEPROM image, with both switch banks 0, run until its first reply has been
-// read and the start-up phrase is over; the speech chip runs at `speech_hz` from then on (fast, so that tests need
-// not wait for real-time speech).
+// The sound program from reset on a saved EEPROM image, with both switch banks 0, run until its
+// first reply has been read and the start-up phrase is over; the speech chip runs at `speech_hz`
+// from then on (fast, so that tests need not wait for real-time speech).
 struct Started {
     std::unique_ptr<testsupport::SoundBench> bench;
     testsupport::IoLog io;
 
-    explicit Started(testsupport::SoundRom rom, std::vector<u8> eeprom = testsupport::eeprom_image(),
-                     double speech_hz = 40e6)
+    explicit Started(testsupport::SoundRom rom,
+                     std::vector<u8> eeprom = testsupport::eeprom_image(), double speech_hz = 40e6)
         : speech_hz(speech_hz) {
         rom.fix_checksums();
         bench = std::make_unique<testsupport::SoundBench>(rom);
@@ -70,7 +70,8 @@ struct Started {
     // A system command (SoundBench::exchange), then a moment for the sound program to return to
     // command mode: a command byte written while the closing routine is still between its 0x55
     // and the end of the NMI would be taken as a data byte.
-    std::vector<u8> ask(u8 code, std::vector<u8> const& data = {}, int count = -1, double timeout = 400000) {
+    std::vector<u8> ask(u8 code, std::vector<u8> const& data = {}, int count = -1,
+                        double timeout = 400000) {
         std::vector<u8> got = b().exchange(code, data, count, timeout);
         b().run(400);
         return got;

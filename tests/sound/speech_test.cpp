@@ -18,7 +18,8 @@ SoundRom speech_rom(u16 count, u8 flags = 0x00) {
         r.queued(static_cast<u8>(SPEAK + k), testsupport::CMD_SPEAK, k);
         const u16 start = static_cast<u16>(0x9000 + 0x40 * k);
         testsupport::phrase(r, k, static_cast<u8>(10 + k), flags, start, count);
-        for (int i = 0; i < 0x40; ++i) r.put8(static_cast<u16>(start + i), static_cast<u8>(0x10 * k + 1 + i));
+        for (int i = 0; i < 0x40; ++i)
+            r.put8(static_cast<u16>(start + i), static_cast<u8>(0x10 * k + 1 + i));
     }
     return r;
 }
@@ -28,7 +29,8 @@ SoundRom speech_rom(u16 count, u8 flags = 0x00) {
 std::vector<u8> fed(testsupport::IoLog const& io) {
     std::vector<u8> bytes;
     for (size_t i = 0; i + 1 < io.writes.size(); ++i)
-        if (io.writes[i].addr == sound::io::speech_data && (!bytes.empty() || io.writes[i].value == 0x60)) {
+        if (io.writes[i].addr == sound::io::speech_data &&
+            (!bytes.empty() || io.writes[i].value == 0x60)) {
             EXPECT_EQ(io.writes[i + 1].addr, sound::io::strobe_assert);
             bytes.push_back(io.writes[i].value);
         }
@@ -41,8 +43,8 @@ TEST(Speech, PhraseFedAfterSpeakExternalWithTheMusicLoweredUntil25TicksAfterIt) 
     s.ticks(60);
     const std::vector<u8> bytes = fed(s.io);
     ASSERT_GE(bytes.size(), 23u);
-    const std::vector<u8> want = {0x60, 0x11, 0x12, 0x13, 0x14, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-                                  0,    0,    0,    0,    0,    0, 0, 0, 0xFF};
+    const std::vector<u8> want = {0x60, 0x11, 0x12, 0x13, 0x14, 0, 0, 0, 0, 0, 0,   0,
+                                  0,    0,    0,    0,    0,    0, 0, 0, 0, 0, 0xFF};
     EXPECT_EQ(std::vector<u8>(bytes.begin(), bytes.begin() + 23), want);
     EXPECT_TRUE(std::all_of(bytes.begin() + 22, bytes.end(), [](u8 b) { return b == 0xFF; }));
     // Level 6 lowers the YM2151 gain by 3 and the POKEY gain by 1; the speech gain is ORed in.
@@ -92,7 +94,8 @@ TEST(Speech, ByteCountsOfPhrases) {
         SoundRom r = full_rom();
         r.queued(SPEAK + 1, testsupport::CMD_SPEAK, 1);
         testsupport::phrase(r, 1, 0, 0x00, 0x8000, c.count);
-        for (int i = 0; i < 0x400; ++i) r.put8(static_cast<u16>(0x8000 + i), static_cast<u8>(1 + i % 0x7F));
+        for (int i = 0; i < 0x400; ++i)
+            r.put8(static_cast<u16>(0x8000 + i), static_cast<u8>(1 + i % 0x7F));
         Started s(r);
         ASSERT_TRUE(s.b().send(SPEAK + 1));
         s.ticks(static_cast<int>(c.bytes / 3 + 40));
@@ -122,7 +125,8 @@ TEST(Speech, AChipThatStaysBusyGetsTheTimeOutReplyAfter32To34Ticks) {
         }
     }
     EXPECT_EQ(fed(s.io), (std::vector<u8>{0x60}));
-    ASSERT_EQ(reply_ticks.size(), 8u);  // every feeder call of the two ticks whose half count matches
+    ASSERT_EQ(reply_ticks.size(),
+              8u);  // every feeder call of the two ticks whose half count matches
     EXPECT_GE(reply_ticks.front() - busy_tick, 31);
     EXPECT_LE(reply_ticks.back() - busy_tick, 36);
 }

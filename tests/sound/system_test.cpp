@@ -35,16 +35,25 @@ TEST(SystemCommands, EachAnswersItsBytesAndTheClosing55) {
         size_t reply;  // bytes between the 0xAA (when there are data) and the 0x55
     };
     const Case cases[] = {
-        {code::status, {}, 1},          {code::b9, {}, 1},
-        {code::game_status, {}, 5},     {code::set_option, {0x00}, 0},
-        {code::counter_moves, {}, 4},   {code::mixer, {0x1C}, 0},
-        {code::game_over, {0, 0}, 0},   {code::send_26, {}, 1},
-        {code::random, {}, 2},          {code::count, {1}, 0},
-        {code::resume, {1, 0, 0}, 0},   {code::players, {1}, 0},
-        {code::peek, {0x48, 0x00}, 1},  {code::high_score, {0, 0, 0, 'A', 'B', 'C'}, 0},
+        {code::status, {}, 1},
+        {code::b9, {}, 1},
+        {code::game_status, {}, 5},
+        {code::set_option, {0x00}, 0},
+        {code::counter_moves, {}, 4},
+        {code::mixer, {0x1C}, 0},
+        {code::game_over, {0, 0}, 0},
+        {code::send_26, {}, 1},
+        {code::random, {}, 2},
+        {code::count, {1}, 0},
+        {code::resume, {1, 0, 0}, 0},
+        {code::players, {1}, 0},
+        {code::peek, {0x48, 0x00}, 1},
+        {code::high_score, {0, 0, 0, 'A', 'B', 'C'}, 0},
         {code::high_score2, {0, 0, 'A', 'B', 'C'}, 0},
-        {code::send_scores, {}, 220},   {code::send_times, {}, 26},
-        {code::send_stats, {}, 90},     {code::clear, {0}, 0},
+        {code::send_scores, {}, 220},
+        {code::send_times, {}, 26},
+        {code::send_stats, {}, 90},
+        {code::clear, {0}, 0},
         {code::game_start, {1}, 5},
     };
     Started s(full_rom());
@@ -116,17 +125,21 @@ TEST(SystemCommands, AGameWithAContinueBooksItsTimesAndCountsAndTheyOutliveAPowe
     ASSERT_EQ(times.size(), 27u);
     const std::vector<u8> want_counts = {0, 0, 0, 0, 1, 0, 1, 0, 0, 0};  // offsets 2-7, 10-13
     EXPECT_EQ(std::vector<u8>(times.begin(), times.begin() + 10), want_counts);
-    EXPECT_EQ(std::vector<u8>(times.begin() + 10, times.begin() + 14), (std::vector<u8>{0, 0, 0, 4}));  // all play
-    EXPECT_EQ(std::vector<u8>(times.begin() + 18, times.begin() + 22), (std::vector<u8>{0, 0, 0, 3}));  // before
-    EXPECT_EQ(std::vector<u8>(times.begin() + 22, times.begin() + 26), (std::vector<u8>{0, 0, 0, 1}));  // after
-    EXPECT_EQ(s.b().ram16(ram::statistics + 0), 2);   // left coins
-    EXPECT_EQ(s.b().ram16(ram::statistics + 30), 1);  // 3 s before the continue: bin 0
-    EXPECT_EQ(s.b().ram16(ram::statistics + 70), 1);  // 1 s after it
+    EXPECT_EQ(std::vector<u8>(times.begin() + 10, times.begin() + 14),
+              (std::vector<u8>{0, 0, 0, 4}));  // all play
+    EXPECT_EQ(std::vector<u8>(times.begin() + 18, times.begin() + 22),
+              (std::vector<u8>{0, 0, 0, 3}));  // before
+    EXPECT_EQ(std::vector<u8>(times.begin() + 22, times.begin() + 26),
+              (std::vector<u8>{0, 0, 0, 1}));                  // after
+    EXPECT_EQ(s.b().ram16(ram::statistics + 0), 2);            // left coins
+    EXPECT_EQ(s.b().ram16(ram::statistics + 30), 1);           // 3 s before the continue: bin 0
+    EXPECT_EQ(s.b().ram16(ram::statistics + 70), 1);           // 1 s after it
     EXPECT_EQ(s.b().ram16(ram::score_reset_countdown), 1998);  // the paid start and the continue
     // The records reach the EEPROM within a few hundred ticks and come back at power-on.
     s.b().run(400 * TICK);
     EXPECT_EQ(s.b().ram(ram::record_queue_head), s.b().ram(ram::record_queue_tail));
-    std::vector<u8> before(s.b().board().sound_ram + ram::statistics, s.b().board().sound_ram + ram::statistics + 110);
+    std::vector<u8> before(s.b().board().sound_ram + ram::statistics,
+                           s.b().board().sound_ram + ram::statistics + 110);
     before[14] = before[15] = before[16] = 0;  // the powered time is packed at game over only
     auto again = power_cycle(s, rom);
     std::vector<u8> after(again->b().board().sound_ram + ram::statistics,
@@ -137,17 +150,20 @@ TEST(SystemCommands, AGameWithAContinueBooksItsTimesAndCountsAndTheyOutliveAPowe
 
 TEST(SystemCommands, TooFewCreditsStartNothing) {
     Started s(full_rom());
-    EXPECT_EQ(s.ask(code::game_start, {2}), (std::vector<u8>{0xAA, 0x00, 0x00, 0x00, 0x00, 0x00, 0x55}));
+    EXPECT_EQ(s.ask(code::game_start, {2}),
+              (std::vector<u8>{0xAA, 0x00, 0x00, 0x00, 0x00, 0x00, 0x55}));
     EXPECT_EQ(s.b().ram(ram::play_state), 0);
     EXPECT_EQ(s.b().ram16(ram::score_reset_countdown), 2000);
 }
 
 // The first table as the sound program sends it: entries sorted by score, highest first.
 std::vector<u8> first_table_reply(std::vector<std::pair<u32, std::string>> entries) {
-    std::stable_sort(entries.begin(), entries.end(), [](auto const& a, auto const& b) { return a.first > b.first; });
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](auto const& a, auto const& b) { return a.first > b.first; });
     std::vector<u8> out;
     for (auto const& e : entries) {
-        out.insert(out.end(), {static_cast<u8>(e.first >> 16), static_cast<u8>(e.first >> 8), static_cast<u8>(e.first)});
+        out.insert(out.end(), {static_cast<u8>(e.first >> 16), static_cast<u8>(e.first >> 8),
+                               static_cast<u8>(e.first)});
         for (char c : e.second) out.push_back(static_cast<u8>(c >= 'A' && c <= '^' ? c : ' '));
     }
     return out;
@@ -157,7 +173,9 @@ TEST(SystemCommands, HighScoresReachTheEepromAndComeBackSorted) {
     testsupport::SoundRom rom = full_rom();
     Started s(rom);
     std::vector<std::pair<u32, std::string>> table;
-    for (int k = 0; k < 20; ++k) table.push_back({testsupport::default_score(k).score, testsupport::default_score(k).letters});
+    for (int k = 0; k < 20; ++k)
+        table.push_back(
+            {testsupport::default_score(k).score, testsupport::default_score(k).letters});
     // Replaces the lowest entry (entry 19, offset 95).
     s.ask(code::high_score, {0x01, 0x23, 0x45, 'A', 'B', 'C'});
     table[19] = {0x012345, "ABC"};
@@ -169,21 +187,25 @@ TEST(SystemCommands, HighScoresReachTheEepromAndComeBackSorted) {
     // The second table: 9-bit value 0x123 replaces the lowest, entry 19.
     s.ask(code::high_score2, {0x23, 0x01, 'A', 'B', 'C'});
     const u8* score_ram = s.b().board().sound_ram + ram::score_table;
-    EXPECT_EQ(std::vector<u8>(score_ram + 95, score_ram + 100), (std::vector<u8>{0x01, 0x23, 0x45, 0x00, 0x22}));
-    EXPECT_EQ(std::vector<u8>(score_ram + 157, score_ram + 160), (std::vector<u8>{0x91, 0x80, 0x22}));
+    EXPECT_EQ(std::vector<u8>(score_ram + 95, score_ram + 100),
+              (std::vector<u8>{0x01, 0x23, 0x45, 0x00, 0x22}));
+    EXPECT_EQ(std::vector<u8>(score_ram + 157, score_ram + 160),
+              (std::vector<u8>{0x91, 0x80, 0x22}));
     s.b().run(40 * TICK);  // one byte every third tick
     const u8* ee = s.b().board().eeprom + 0x160;
     EXPECT_EQ(std::vector<u8>(ee, ee + 160), std::vector<u8>(score_ram, score_ram + 160));
     const std::vector<u8> reply = s.ask(code::send_scores, {}, 221);
     ASSERT_EQ(reply.size(), 221u);
     EXPECT_EQ(std::vector<u8>(reply.begin(), reply.begin() + 120), first_table_reply(table));
-    EXPECT_EQ(std::vector<u8>(reply.begin() + 120, reply.begin() + 125), (std::vector<u8>{0x23, 0x01, 'A', 'B', 'C'}));
+    EXPECT_EQ(std::vector<u8>(reply.begin() + 120, reply.begin() + 125),
+              (std::vector<u8>{0x23, 0x01, 'A', 'B', 'C'}));
     // The rest of the second table: the defaults 200, 193, ... each as value low, bit 8, letters.
     for (int k = 0; k < 19; ++k) {
         const auto d = testsupport::default_score2(k);
-        const std::vector<u8> want = {d.value, 0x00, static_cast<u8>(d.letters[0]), static_cast<u8>(d.letters[1]),
-                                      static_cast<u8>(d.letters[2])};
-        EXPECT_EQ(std::vector<u8>(reply.begin() + 125 + 5 * k, reply.begin() + 130 + 5 * k), want) << k;
+        const std::vector<u8> want = {d.value, 0x00, static_cast<u8>(d.letters[0]),
+                                      static_cast<u8>(d.letters[1]), static_cast<u8>(d.letters[2])};
+        EXPECT_EQ(std::vector<u8>(reply.begin() + 125 + 5 * k, reply.begin() + 130 + 5 * k), want)
+            << k;
     }
     // After a power cycle the tables are the ones the EEPROM kept.
     auto again = power_cycle(s, rom);
@@ -200,17 +222,22 @@ TEST(SystemCommands, ClearRestoresTheScoresAndRewritesEverySlot) {
     const std::vector<u8> got = s.ask(code::clear, {0x03}, -1, 20e6);
     EXPECT_EQ(got, (std::vector<u8>{0xAA, 0x55}));
     const std::vector<u8> area = testsupport::default_score_area();
-    EXPECT_EQ(std::vector<u8>(s.b().board().sound_ram + ram::score_table, s.b().board().sound_ram + ram::score_table + 160), area);
+    EXPECT_EQ(std::vector<u8>(s.b().board().sound_ram + ram::score_table,
+                              s.b().board().sound_ram + ram::score_table + 160),
+              area);
     EXPECT_EQ(std::vector<u8>(s.b().board().eeprom + 0x160, s.b().board().eeprom + 0x200), area);
     EXPECT_EQ(s.b().ram16(ram::score_reset_countdown), 2000);
     EXPECT_EQ(s.b().ram(ram::option_byte), 0x05);  // kept
     EXPECT_EQ(s.b().ram16(ram::statistics + 66), 0);
     for (int t = 0; t < 11; ++t) {
         std::array<u8, 10> bytes{};
-        for (int i = 0; i < 10; ++i) bytes[i] = s.b().ram(static_cast<u16>(ram::statistics + 10 * t + i));
+        for (int i = 0; i < 10; ++i)
+            bytes[i] = s.b().ram(static_cast<u16>(ram::statistics + 10 * t + i));
         const std::array<u8, 16> w = testsupport::encode_record(static_cast<u8>(t << 4), bytes);
-        EXPECT_EQ(std::vector<u8>(s.b().board().eeprom + 16 * t, s.b().board().eeprom + 16 * t + 16),
-                  std::vector<u8>(w.begin(), w.end())) << "slot " << t;
+        EXPECT_EQ(
+            std::vector<u8>(s.b().board().eeprom + 16 * t, s.b().board().eeprom + 16 * t + 16),
+            std::vector<u8>(w.begin(), w.end()))
+            << "slot " << t;
         EXPECT_EQ(s.b().ram(static_cast<u16>(ram::slot_headers + t)), t << 4);
     }
     for (int i = 16 * 11; i < 0x160; ++i) ASSERT_EQ(s.b().board().eeprom[i], 0xFF) << i;
@@ -222,7 +249,9 @@ TEST(SystemCommands, ClearRestoresTheScoresAndRewritesEverySlot) {
     EXPECT_EQ(again->b().ram16(ram::statistics + 68), 1);
     EXPECT_EQ(again->b().ram(ram::option_byte), 0x05);
     EXPECT_EQ(again->b().ram16(ram::score_reset_countdown), 2000);
-    EXPECT_EQ(std::vector<u8>(again->b().board().sound_ram + ram::score_table, again->b().board().sound_ram + ram::score_table + 160), area);
+    EXPECT_EQ(std::vector<u8>(again->b().board().sound_ram + ram::score_table,
+                              again->b().board().sound_ram + ram::score_table + 160),
+              area);
 }
 
 TEST(SystemCommands, RotaryMovementSinceTheLastReport) {

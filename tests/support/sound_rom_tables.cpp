@@ -27,32 +27,43 @@ constexpr u16 CONTINUE_COST_TABLE = 0xF6FF;
 constexpr u16 DEFAULT_SCORES = 0xFE42;
 constexpr u16 DEFAULT_SCORES2 = 0xFEBA;
 
-const char* const LETTERS[20] = {"ACE", "BOB", "CAT", "DOT", "EVE", "FOX", "GUS", "HAL", "IVY", "JOE",
-                                 "KIM", "LOU", "MAX", "NED", "OLA", "PAM", "QUI", "ROY", "SAM", "TED"};
+const char* const LETTERS[20] = {"ACE", "BOB", "CAT", "DOT", "EVE", "FOX", "GUS",
+                                 "HAL", "IVY", "JOE", "KIM", "LOU", "MAX", "NED",
+                                 "OLA", "PAM", "QUI", "ROY", "SAM", "TED"};
 
-u8 code_of(char c) { return c >= 0x41 && c <= 0x5E ? static_cast<u8>(c - 0x41) : 31; }
+u8 code_of(char c) {
+    return c >= 0x41 && c <= 0x5E ? static_cast<u8>(c - 0x41) : 31;
+}
 
 }  // namespace
 
-DefaultScore default_score(int k) { return {static_cast<u32>(50000 - 2000 * k), LETTERS[k]}; }
-DefaultScore2 default_score2(int k) { return {static_cast<u8>(200 - 7 * k), LETTERS[19 - k]}; }
+DefaultScore default_score(int k) {
+    return {static_cast<u32>(50000 - 2000 * k), LETTERS[k]};
+}
+DefaultScore2 default_score2(int k) {
+    return {static_cast<u8>(200 - 7 * k), LETTERS[19 - k]};
+}
 
 void service_tables(SoundRom& r) {
     for (int i = 0; i < 11; ++i) r.put8(static_cast<u16>(POSITIONS + i), RECORD_POSITIONS[i]);
     for (int p = 0; p < 16; ++p) r.put8(static_cast<u16>(POSITION_INDEX + p), 0x80);
-    for (int i = 0; i < 11; ++i) r.put8(static_cast<u16>(POSITION_INDEX + RECORD_POSITIONS[i]), static_cast<u8>(i));
+    for (int i = 0; i < 11; ++i)
+        r.put8(static_cast<u16>(POSITION_INDEX + RECORD_POSITIONS[i]), static_cast<u8>(i));
     for (int i = 0; i < 8; ++i) r.put8(static_cast<u16>(BONUS + i), BONUS_THRESHOLDS[i]);
     for (int i = 0; i < 3; ++i) r.put8(static_cast<u16>(COIN_OFFSETS + i), COIN_STAT_OFFSETS[i]);
     for (int i = 0; i < 8; ++i) r.put8(static_cast<u16>(START_COST_TABLE + i), START_COSTS[i]);
-    for (int i = 0; i < 4; ++i) r.put8(static_cast<u16>(CONTINUE_COST_TABLE + i), CONTINUE_COSTS[i]);
+    for (int i = 0; i < 4; ++i)
+        r.put8(static_cast<u16>(CONTINUE_COST_TABLE + i), CONTINUE_COSTS[i]);
     for (int k = 0; k < 20; ++k) {
         const DefaultScore s = default_score(k);
         const u16 a = static_cast<u16>(DEFAULT_SCORES + 6 * k);
-        r.put(a, {static_cast<u8>(s.score >> 16), static_cast<u8>(s.score >> 8), static_cast<u8>(s.score),
-                  static_cast<u8>(s.letters[0]), static_cast<u8>(s.letters[1]), static_cast<u8>(s.letters[2])});
+        r.put(a, {static_cast<u8>(s.score >> 16), static_cast<u8>(s.score >> 8),
+                  static_cast<u8>(s.score), static_cast<u8>(s.letters[0]),
+                  static_cast<u8>(s.letters[1]), static_cast<u8>(s.letters[2])});
         const DefaultScore2 t = default_score2(k);
         r.put(static_cast<u16>(DEFAULT_SCORES2 + 4 * k),
-              {t.value, static_cast<u8>(t.letters[0]), static_cast<u8>(t.letters[1]), static_cast<u8>(t.letters[2])});
+              {t.value, static_cast<u8>(t.letters[0]), static_cast<u8>(t.letters[1]),
+               static_cast<u8>(t.letters[2])});
     }
 }
 
@@ -113,7 +124,8 @@ std::vector<u8> default_score_area() {
     for (int k = 0; k < 20; ++k) {
         const DefaultScore2 t = default_score2(k);
         const std::array<u8, 2> l = pack_letters(t.letters);
-        area.insert(area.end(), {static_cast<u8>(t.value >> 1), static_cast<u8>(l[0] | (t.value & 1) << 7), l[1]});
+        area.insert(area.end(), {static_cast<u8>(t.value >> 1),
+                                 static_cast<u8>(l[0] | (t.value & 1) << 7), l[1]});
     }
     return area;
 }

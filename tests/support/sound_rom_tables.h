@@ -22,9 +22,9 @@ inline constexpr std::array<u8, 11> RECORD_POSITIONS = {15, 14, 13, 12, 11, 10, 
 
 // Command codes of the system commands in the images built here (index = system-command
 // table entry: 0 nmi_status ... 19 cmd_clear).
-inline constexpr std::array<u8, 20> SYSTEM_CODES = {
-    0x01, 0x02, 0x0A, 0x0B, 0x1A, 0x17, 0x1B, 0x0E, 0x1C, 0x18,
-    0x16, 0x1D, 0x0C, 0x1E, 0x0F, 0x10, 0x11, 0x14, 0x15, 0x1F};
+inline constexpr std::array<u8, 20> SYSTEM_CODES = {0x01, 0x02, 0x0A, 0x0B, 0x1A, 0x17, 0x1B,
+                                                    0x0E, 0x1C, 0x18, 0x16, 0x1D, 0x0C, 0x1E,
+                                                    0x0F, 0x10, 0x11, 0x14, 0x15, 0x1F};
 // Codes by name, for readable tests.
 namespace code {
 inline constexpr u8 status = 0x01, b9 = 0x02, game_start = 0x0A, game_status = 0x0B,
@@ -44,11 +44,11 @@ inline constexpr std::array<u8, 3> COIN_STAT_OFFSETS = {4, 0, 2};
 
 // One default high-score entry of each table.
 struct DefaultScore {
-    u32 score;        // 24 bits
+    u32 score;  // 24 bits
     const char* letters;
 };
 struct DefaultScore2 {
-    u8 value;         // the byte of the sound ROM (the 9-bit value is twice it plus its bit 0)
+    u8 value;  // the byte of the sound ROM (the 9-bit value is twice it plus its bit 0)
     const char* letters;
 };
 // Entry k of the two default tables in the images built here.

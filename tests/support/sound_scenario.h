@@ -21,16 +21,17 @@ namespace testsupport {
 struct Step {
     enum Kind { release, reply, queue, system, wait };
     Kind kind;
-    u8 code = 0;               // queue, system: the command code
+    u8 code = 0;                // queue, system: the command code
     std::vector<u8> data = {};  // system: written after its 0xAA
-    int count = -1;            // system: reply bytes to take (-1: up to the first 0x55)
-    int cycles = 0;            // wait: main-CPU cycles
+    int count = -1;             // system: reply bytes to take (-1: up to the first 0x55)
+    int cycles = 0;             // wait: main-CPU cycles
 };
 
 class SoundScenario {
 public:
-    static constexpr u8 SONG = 0x31;     // queued code starting sound 1: a voice and note 40 on channel 0
-    static constexpr u8 SPEAK = 0x41;    // queued code speaking phrase 1
+    static constexpr u8 SONG =
+        0x31;  // queued code starting sound 1: a voice and note 40 on channel 0
+    static constexpr u8 SPEAK = 0x41;  // queued code speaking phrase 1
     RomSet rom;
     std::unique_ptr<NativeMachine> machine;
     std::vector<Step> script;
