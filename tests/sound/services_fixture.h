@@ -1,5 +1,5 @@
 // Shared ground of the music, speech and input-service tests: a sound ROM with every table
-// those Parts read, and a bench that has run the whole sound program through its start-up.
+// those routines read, and a bench that has run the whole sound program through its start-up.
 #pragma once
 
 #include "sound/services.h"
