@@ -12,7 +12,7 @@
 // Envelopes of POKEY slots: entries (steps, rate) for the volume, (steps, rate low, rate high)
 // for the pitch; 0xFF, n, b is a loop marker (the section b bytes back plays n + 1 times, for
 // ever when n = 0); an all-zero entry ends the envelope.
-#include "sound/services.h"
+#include "sound/program.h"
 
 namespace sound {
 namespace {

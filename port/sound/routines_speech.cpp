@@ -7,7 +7,7 @@
 //   0x1870 data byte      0x1872 write strobe released      0x1873 write strobe asserted
 //   mixer 0x187A:         xxx----- speech gain   ---xx--- POKEY gain   -----xxx YM2151 gain
 //   phrase_flags:         x------- switch register bit 2 while set up   ----xxxx music reduction
-#include "sound/services.h"
+#include "sound/program.h"
 
 namespace sound {
 namespace {

@@ -16,7 +16,7 @@
 //   coin_switches (POKEY 0 pots): xxx----- bonus adder (all set: free play)   ---x---- left coin
 //                         x2   ----xx-- right coin multiplier   ------xx units per credit - 1
 //   packed time (3 bytes): hours bits 11-0, minutes bits 5-0, seconds bits 5-0, high first
-#include "sound/services.h"
+#include "sound/program.h"
 
 namespace sound {
 namespace {

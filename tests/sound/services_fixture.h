@@ -2,7 +2,7 @@
 // those routines read, and a bench that has run the whole sound program through its start-up.
 #pragma once
 
-#include "sound/services.h"
+#include "sound/program.h"
 #include "support/runtime_harness.h"
 #include "support/sound_rom_builder.h"
 #include "support/sound_rom_tables.h"
