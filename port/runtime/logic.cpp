@@ -2,6 +2,11 @@
 
 namespace logic {
 
+bool g_fix_subpixel_carry = false;
+bool g_fix_hazard_bonus = false;
+bool g_cheat_no_water = false;
+bool g_cheat_no_bushes = false;
+
 using t11rt::T;
 using t11rt::PC;
 using t11rt::SP;

@@ -6,6 +6,13 @@
 
 namespace logic {
 
+// Optional fixes and cheats the routines read; with these start values they behave exactly as
+// the arcade program.
+extern bool g_fix_subpixel_carry;  // move_objects_0_3 carries velocity fractions into positions
+extern bool g_fix_hazard_bonus;    // score_landing adds the hazard-jump bonus, sum limited to 39
+extern bool g_cheat_no_water;      // cell_terrain_codes reads tile event 18 (water) as 0
+extern bool g_cheat_no_bushes;     // cell_terrain_codes reads tile event 11 (bushes) as 0
+
 // Stack pointer at routine entry (it points at the return address); stack argument k is the
 // word at sp + 2 + 2k.
 struct Args {

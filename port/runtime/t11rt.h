@@ -13,6 +13,7 @@ namespace t11rt {
 extern u16 g_patch_town_alt_base;  // 0x6000: town blocks marked in the second-bank bitmap
 extern u16 g_patch_park_odd_base;  // 0xA000: park blocks whose pointer is odd
 extern u16 g_patch_gravity;        // 12: the skater's airborne gravity
+extern u16 g_patch_kick_speed;     // 384: the speed a kick gives the skater from standstill
 
 // Processor status word:
 //
