@@ -1053,6 +1053,13 @@ u16 trick_step(const Args&) {
     return T.r[0];
 }
 
+// Where the phase handlers of trick_moves begin: the offset tables at 5814 and 5820 (ROM
+// data) are read for the emulated PC, the handler is chosen by the phase.
+constexpr u16 PHASE_HANDLERS_A[6] = {0x5530, 0x5592, 0x55AC, 0x55B8, 0x55FE, 0x561C};
+constexpr u16 PHASE_HANDLERS_B[18] = {0x5660, 0x566C, 0x5692, 0x56C0, 0x56C8, 0x56F8,
+                                      0x56FE, 0x5700, 0x570E, 0x571A, 0x5728, 0x5776,
+                                      0x5778, 0x578C, 0x5792, 0x57A0, 0x57A8, 0x57B0};
+
 // A5:54CE: one frame of a running trick: the frame check through trick_landing, the handler of
 // the trick phase (64-69, then 70-87, so that a commit into 70-87 runs at once), and the
 // ordinary body animation once the trick has ended. Window B ends on the physics page.
@@ -1091,6 +1098,7 @@ u16 trick_moves(const Args&) {
             sub(imm(64), reg(0), 0x552A);                   // 5526 SUB #64,R0
             asl(reg(0), 0x552C);                            // 552A ASL R0
             add_pc(idx(0, TRICK_PHASES_A), 0x5530);         // 552C ADD 5814(R0),PC
+            resume_at(PHASE_HANDLERS_A[phase - 64]);
             switch (phase) {
             case 64:
                 cmp(at(ram::obj_height + 2), at(ram::trick_height), 0x5536);  // 5530 CMP @#h1,@#mark
@@ -1196,6 +1204,7 @@ u16 trick_moves(const Args&) {
             sub(imm(70), reg(0), 0x565A);                   // 5656 SUB #70,R0
             asl(reg(0), 0x565C);                            // 565A ASL R0
             add_pc(idx(0, TRICK_PHASES_B), 0x5660);         // 565C ADD 5820(R0),PC
+            resume_at(PHASE_HANDLERS_B[phase - 70]);
             bool store = true;
             auto to64 = [] {
                 mov(imm(64), reg(0), 0x566A);               // 5666 MOV #64,R0
@@ -1644,8 +1653,11 @@ void steer() {
     cmp(reg(0), imm(2), 0x4ABC);                            // 4AB8 CMP R0,#2
     if (!bhi(0x4AC4, 0x4ABE)) {                             // 4ABC BHI 4AC4
         asl(reg(0), 0x4AC0);                                // 4ABE ASL R0
+        // The offset table (ROM data) sets the emulated PC; mode 1 takes the glancing-hit
+        // steering at 4D80, modes 0 and 2 go on at 4AC4.
         add_pc(idx(0, MOTION_MODE_OFFSETS), 0x4AC4);        // 4AC0 ADD 5160(R0),PC
         if (T.r[3] == 1) {
+            resume_at(0x4D80);
             steer_glancing();
             return;
         }

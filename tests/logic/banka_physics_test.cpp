@@ -273,7 +273,6 @@ TEST_F(Physics, TrajectoryMatchesTheModel) {
 
     testsupport::TempDir dir;
     ASSERT_TRUE(testsupport::write_text(dir.file("world.txt"), world.str()));
-    if (std::getenv("KYX_DUMP")) testsupport::write_text("/tmp/l4/world.txt", world.str());
     std::string want;
     ASSERT_EQ(testsupport::run_python("logic/skater_model.py", {dir.file("world.txt")}, &want), 0);
     std::istringstream lines(want);
