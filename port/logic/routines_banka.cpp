@@ -1395,6 +1395,134 @@ u16 trick_moves(const Args&) {
 }
 
 // ---------------------------------------------------------------------------------------------
+// Chaser pursuit (page A7)
+
+constexpr u16 SET_OBJECT7_MOTION = 0xE13A;
+constexpr u16 DIRECTION_FROM_OBJECT7 = 0x4F98;
+constexpr u16 CHASER_SPEEDUP_PERIODS = 0xFE0D;  // byte per stage
+constexpr u16 SWARM = 7;                         // the chaser's object slot
+
+// A7:4F98: R0 = the even direction from the swarm toward the skater; the x difference carries
+// a sawtooth of the frame counter, and each axis has a dead zone of 512 units.
+u16 direction_from_object7(const Args&) {
+    c_save(1, 0x4F9C);                                      // 4F98 JSR R1,@#F138
+    mov(at(ram::obj_x), reg(1), 0x4FA0);                    // 4F9C MOV @#x0,R1
+    sub(at(ram::obj_x.at(SWARM)), reg(1), 0x4FA4);          // 4FA0 SUB @#x7,R1
+    add(imm(0x0500), reg(1), 0x4FA8);                       // 4FA4 ADD #0500,R1
+    mov(at(ram::frame_count), reg(0), 0x4FAC);              // 4FA8 MOV @#frame_count,R0
+    bic(imm(0xFE00), reg(0), 0x4FB0);                       // 4FAC BIC #FE00,R0
+    add(reg(0), reg(1), 0x4FB2);                            // 4FB0 ADD R0,R1       ax
+    mov(at(ram::obj_y), reg(2), 0x4FB6);                    // 4FB2 MOV @#y0,R2
+    sub(at(ram::obj_y.at(SWARM)), reg(2), 0x4FBA);          // 4FB6 SUB @#y7,R2
+    add(at(ram::obj_height), reg(2), 0x4FBE);               // 4FBA ADD @#height0,R2
+    add(imm(0x0500), reg(2), 0x4FC2);                       // 4FBE ADD #0500,R2    ay
+    mov(reg(1), reg(0), 0x4FC4);                            // 4FC2 MOV R1,R0
+    if (!bpl(0x4FC8, 0x4FC6)) neg(reg(0), 0x4FC8);          // 4FC4 BPL 4FC8; 4FC6 NEG R0
+    cmp(reg(0), imm(512), 0x4FCC);                          // 4FC8 CMP R0,#512
+    if (!bge(0x4FDC, 0x4FCE)) {                             // 4FCC BGE 4FDC
+        mov(imm(4), reg(0), 0x4FD2);                        // 4FCE MOV #4,R0
+        tst(reg(2), 0x4FD4);                                // 4FD2 TST R2
+        if (!bpl(0x5012, 0x4FD6)) {                         // 4FD4 BPL 5012
+            mov(imm(12), reg(0), 0x4FDA);                   // 4FD6 MOV #12,R0
+            br(0x5012);                                     // 4FDA BR 5012
+        }
+    } else {
+        mov(reg(2), reg(0), 0x4FDE);                        // 4FDC MOV R2,R0
+        if (!bpl(0x4FE2, 0x4FE0)) neg(reg(0), 0x4FE2);      // 4FDE BPL 4FE2; 4FE0 NEG R0
+        cmp(reg(0), imm(512), 0x4FE6);                      // 4FE2 CMP R0,#512
+        if (!bge(0x4FF4, 0x4FE8)) {                         // 4FE6 BGE 4FF4
+            clr(reg(0), 0x4FEA);                            // 4FE8 CLR R0
+            tst(reg(1), 0x4FEC);                            // 4FEA TST R1
+            if (!bpl(0x5012, 0x4FEE)) {                     // 4FEC BPL 5012
+                mov(imm(8), reg(0), 0x4FF2);                // 4FEE MOV #8,R0
+                br(0x5012);                                 // 4FF2 BR 5012
+            }
+        } else {
+            tst(reg(1), 0x4FF6);                            // 4FF4 TST R1
+            if (!bmi(0x5006, 0x4FF8)) {                     // 4FF6 BMI 5006
+                mov(imm(2), reg(0), 0x4FFC);                // 4FF8 MOV #2,R0
+                tst(reg(2), 0x4FFE);                        // 4FFC TST R2
+                if (!bpl(0x5012, 0x5000)) {                 // 4FFE BPL 5012
+                    mov(imm(14), reg(0), 0x5004);           // 5000 MOV #14,R0
+                    br(0x5012);                             // 5004 BR 5012
+                }
+            } else {
+                mov(imm(6), reg(0), 0x500A);                // 5006 MOV #6,R0
+                tst(reg(2), 0x500C);                        // 500A TST R2
+                if (!bpl(0x5012, 0x500E)) mov(imm(10), reg(0), 0x5012);  // 500C BPL; 500E MOV #10
+            }
+        }
+    }
+    c_restore(1);                                           // 5012 RTS PC
+    return T.r[0];
+}
+
+// A7:5018: one pursuit step: counts the re-aim down (forced while the swarm is in the catch-up
+// range off the screen, with the skater's velocity added); at a re-aim raises the speed tier
+// when the speed-up clock has run out and sets the swarm's motion.
+u16 chaser_step(const Args&) {
+    c_save(1, 0x501C);                                      // 5018 JSR R1,@#F138
+    set_w(ram::obj_info.at(SWARM), 1, 0x5022);              // 501C MOV #1,@#info7
+    dec(at(ram::chaser_countdown), 0x5026);                 // 5022 DEC @#0EB4
+    clr(reg(0), 0x5028);                                    // 5026 CLR R0
+    clr(reg(1), 0x502A);                                    // 5028 CLR R1
+    clr(reg(2), 0x502C);                                    // 502A CLR R2
+    cmp(at(ram::obj_screen_x.at(SWARM)), imm(0x8200), 0x5032);  // 502C CMP @#sx7,#8200
+    bool catch_up = false;
+    if (!blos(0x503C, 0x5034)) {                            // 5032 BLOS 503C
+        cmp(at(ram::obj_screen_x.at(SWARM)), imm(0xEFFF), 0x503A);  // 5034 CMP @#sx7,#EFFF
+        catch_up = blos(0x504C, 0x503C);                    // 503A BLOS 504C
+    }
+    if (!catch_up) {
+        cmp(at(ram::obj_screen_y.at(SWARM)), imm(0x1000), 0x5042);  // 503C CMP @#sy7,#1000
+        if (!bge(0x505E, 0x5044)) {                         // 5042 BGE 505E
+            cmp(at(ram::obj_screen_y.at(SWARM)), imm(0x9000), 0x504A);  // 5044 CMP @#sy7,#9000
+            catch_up = !blos(0x505E, 0x504C);               // 504A BLOS 505E
+        }
+    }
+    if (catch_up) {
+        mov(at(ram::obj_vx), reg(1), 0x5050);               // 504C MOV @#vx0,R1
+        mov(at(ram::obj_vy), reg(2), 0x5054);               // 5050 MOV @#vy0,R2
+        add(at(ram::obj_vz), reg(2), 0x5058);               // 5054 ADD @#vz0,R2
+        set_w(ram::chaser_countdown, 0xFFFF, 0x505E);       // 5058 MOV #-1,@#0EB4
+    }
+    tst(at(ram::chaser_countdown), 0x5062);                 // 505E TST @#0EB4
+    if (!bgt(0x50C0, 0x5064)) {                             // 5062 BGT 50C0
+        tst(at(ram::state_timer), 0x5068);                  // 5064 TST @#state_timer
+        if (!bgt(0x5086, 0x506A)) {                         // 5068 BGT 5086
+            cmpb(at(ram::chaser_tier), imm(6), 0x5070);     // 506A CMPB @#tier,#6
+            if (!bgt(0x5076, 0x5072)) incb(at(ram::chaser_tier), 0x5076);  // 5070 BGT; 5072 INCB
+            clr(reg(0), 0x5078);                            // 5076 CLR R0
+            bisb(at(ram::stage), reg(0), 0x507C);           // 5078 BISB @#stage,R0
+            movb(idx(0, CHASER_SPEEDUP_PERIODS), at(ram::state_timer), 0x5082);  // 507C MOVB FE0D(R0),@#timer
+            clrb(at(ram::state_timer + 1), 0x5086);         // 5082 CLRB @#timer+1
+        }
+        jsr(0x508A, DIRECTION_FROM_OBJECT7);                // 5086 JSR PC,@#4F98
+        mov(reg(0), pre(SP), 0x508C);                       // 508A MOV R0,-(SP)
+        movb(at(ram::chaser_tier), reg(0), 0x5090);         // 508C MOVB @#tier,R0
+        mov(reg(0), pre(SP), 0x5092);                       // 5090 MOV R0,-(SP)
+        mov(reg(1), pre(SP), 0x5094);                       // 5092 MOV R1,-(SP)
+        mov(reg(2), pre(SP), 0x5096);                       // 5094 MOV R2,-(SP)
+        jsr(0x509A, SET_OBJECT7_MOTION);                    // 5096 JSR PC,@#E13A
+        tst(at(ram::chaser_countdown), 0x509E);             // 509A TST @#0EB4
+        if (!bpl(0x50A8, 0x50A0)) {                         // 509E BPL 50A8
+            set_w(ram::chaser_countdown, 5, 0x50A6);        // 50A0 MOV #5,@#0EB4
+            br(0x50BC);                                     // 50A6 BR 50BC
+        } else {
+            mov(reg(0), reg(1), 0x50AA);                    // 50A8 MOV R0,R1
+            jsr(0x50AE, NEXT_RANDOM);                       // 50AA JSR PC,@#9152
+            bic(imm(0xFFF0), reg(0), 0x50B2);               // 50AE BIC #FFF0,R0
+            add(imm(16), reg(0), 0x50B6);                   // 50B2 ADD #16,R0
+            mov(reg(0), at(ram::chaser_countdown), 0x50BA); // 50B6 MOV R0,@#0EB4
+            mov(reg(1), reg(0), 0x50BC);                    // 50BA MOV R1,R0
+        }
+        add(imm(8), reg(SP), 0x50C0);                       // 50BC ADD #8,SP
+    }
+    c_restore(1);                                           // 50C0 RTS PC
+    return T.r[0];
+}
+
+// ---------------------------------------------------------------------------------------------
 // Skater physics (page A5)
 
 // Stage 1 of skater_physics from the ground steering on: the gentle surfaces (types 0-4).
@@ -2018,6 +2146,8 @@ const Routine* routines_banka(int& count) {
         {"A5", 0x54CE, "trick_moves", trick_moves, nullptr, 0, 0},
         {"A7", 0x4A66, "velocity_direction", velocity_direction, nullptr, 0, 0},
         {"A5", 0x4A2A, "skater_physics", nullptr, skater_physics, REGISTER, 0},
+        {"A7", 0x4F98, "direction_from_object7", direction_from_object7, nullptr, 0, 0},
+        {"A7", 0x5018, "chaser_step", chaser_step, nullptr, 0, 0},
     };
     count = static_cast<int>(std::size(table));
     return table;

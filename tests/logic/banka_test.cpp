@@ -32,7 +32,7 @@ TEST(BankATable, RecordsOnceEachInTheirPages) {
     const logic::Routine* table = logic::routines_banka(count);
     EXPECT_EQ(logic::routines_banka(again), table);
     EXPECT_EQ(again, count);
-    ASSERT_EQ(count, 18);
+    ASSERT_EQ(count, 20);
     std::set<std::string> keys;
     for (int i = 0; i < count; ++i) {
         const logic::Routine& r = table[i];
@@ -688,6 +688,143 @@ TEST_F(Downhill, HeightCodeOfTheCourse) {
         EXPECT_EQ(h.ram16(ram::course_positions + 2), c.position);
         EXPECT_EQ(h.ram16(ram::traced_height), c.mode == 1 ? 0 : 9);
     }
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Chaser pursuit
+
+namespace {
+
+constexpr u16 DIRECTION_FROM_OBJECT7 = 0x4F98;
+constexpr u16 CHASER_STEP = 0x5018;
+
+class Chaser : public BankA {
+protected:
+    struct Motion {
+        u16 direction, tier, vx, vy;
+        bool operator==(const Motion&) const = default;
+    };
+    std::vector<Motion> motions;
+    u8 random = 0x37;
+
+    void SetUp() override {
+        BankA::SetUp();
+        h.select_banks(PAGE_A7, 0x3C00);
+        h.stand_in("F", 0xE13A, [this] {
+            const u16 sp = T.r[6];
+            motions.push_back({t11rt::rw(sp + 8u), t11rt::rw(sp + 6u), t11rt::rw(sp + 4u),
+                               t11rt::rw(sp + 2u)});
+            T.r[0] = 0x00AB;
+        });
+        h.stand_in("F", 0x9152, [this] { T.r[0] = random; });
+        for (int s = 0; s < 8; ++s) h.image.fixed8(u16(0xFE0D + s), u8(100 + s));
+        // The swarm 0x2000 units left of the skater and level with him: direction 0.
+        h.set_ram16(ram::obj_x, 0x3000);
+        h.set_ram16(ram::obj_x.at(7), 0x1000);
+        h.set_ram16(ram::obj_y, 0x2000);
+        h.set_ram16(ram::obj_y.at(7), u16(0x2000 + 0x500));
+        h.set_ram16(ram::state_timer, 100);
+    }
+};
+
+TEST_F(Chaser, DirectionTowardTheSkater) {
+    struct Case {
+        s16 dx, dy;  // ax before its 0x500 bias and the sawtooth; ay
+        u16 frame;
+        int d;
+    };
+    const Case cases[] = {
+        {-0x500, 0x100, 0, 4},    {-0x500, -0x600, 0, 12},  {-0x500 + 511, 0, 0, 4},
+        {-0x500 + 1, 0, 511, 0},  {-0x500, 0, 512, 4},      {0x100, -0x1FF, 0, 0},
+        {-0x800, -0x1FF, 0, 8},   {0x100, 0x200, 0, 2},     {0x100, -0x800, 0, 14},
+        {-0x900, 0x300, 0, 6},    {-0x900, -0x900, 0, 10},  {-0x500 + 200, 0, 312, 0},
+        {-0x500 + 200, 0, 311, 4},
+        {s16(0x8000 - 0x500), 0x1000, 0, 4},
+    };
+    for (const Case& c : cases) {
+        h.set_ram16(ram::obj_x, u16(0x1000 + c.dx));
+        h.set_ram16(ram::obj_y, u16(0x2000 + c.dy));
+        h.set_ram16(ram::frame_count, u16(0x0600 | c.frame));
+        T.r[1] = 0x1111;
+        run(DIRECTION_FROM_OBJECT7);
+        EXPECT_EQ(T.r[0], c.d) << c.dx << "," << c.dy << " frame " << c.frame;
+        EXPECT_EQ(T.r[1], 0x1111);
+    }
+}
+
+TEST_F(Chaser, ReAimsAtReleaseThenEveryFewFrames) {
+    h.set_ram16(ram::obj_screen_x.at(7), 0x1000);
+    h.set_ram16(ram::obj_screen_y.at(7), 0x1000);
+    h.set_ram16(ram::chaser_countdown, 0);
+    h.set_ram8(ram::chaser_tier, 2);
+    run(CHASER_STEP);  // release: -1, re-aim, next in 5 frames
+    EXPECT_EQ(motions, (std::vector<Motion>{{0, 2, 0, 0}}));
+    EXPECT_EQ(T.r[0], 0x00AB);
+    EXPECT_EQ(h.ram16(ram::chaser_countdown), 5);
+    EXPECT_EQ(h.ram16(ram::obj_info.at(7)), 1);
+    for (int f = 0; f < 4; ++f) {
+        run(CHASER_STEP);
+        EXPECT_EQ(T.r[0], 0);
+    }
+    EXPECT_EQ(motions.size(), 1u);
+    run(CHASER_STEP);  // the countdown reached 0: re-aim, next in 16 + (random AND 15)
+    EXPECT_EQ(motions.size(), 2u);
+    EXPECT_EQ(h.ram16(ram::chaser_countdown), 16 + 7);
+    EXPECT_EQ(T.r[0], 0x00AB);
+    EXPECT_EQ(h.ram8(ram::chaser_tier), 2);  // the speed-up clock has not run out
+}
+
+TEST_F(Chaser, CatchUpRangeAddsTheSkatersVelocity) {
+    h.set_ram16(ram::obj_vx, 0x30);
+    h.set_ram16(ram::obj_vy, 0x40);
+    h.set_ram16(ram::obj_vz, u16(-0x08));
+    struct Case {
+        u16 x, y;
+        bool catch_up;
+    };
+    const Case cases[] = {{0x8201, 0x1000, true},  {0x8200, 0x1000, false}, {0xEFFF, 0x1000, true},
+                          {0xF000, 0x1000, false}, {0x1000, 0x9001, true},  {0x1000, 0x9000, false},
+                          {0x1000, 0xFFFF, true},  {0x1000, 0x0FFF, false}};
+    for (const Case& c : cases) {
+        motions.clear();
+        h.set_ram16(ram::chaser_countdown, 10);
+        h.set_ram16(ram::obj_screen_x.at(7), c.x);
+        h.set_ram16(ram::obj_screen_y.at(7), c.y);
+        run(CHASER_STEP);
+        if (c.catch_up) {
+            EXPECT_EQ(motions, (std::vector<Motion>{{0, 0, 0x30, 0x38}})) << std::hex << c.x << " " << c.y;
+            EXPECT_EQ(h.ram16(ram::chaser_countdown), 5);
+        } else {
+            EXPECT_TRUE(motions.empty()) << std::hex << c.x << " " << c.y;
+            EXPECT_EQ(h.ram16(ram::chaser_countdown), 9);
+        }
+    }
+}
+
+TEST_F(Chaser, SpeedTiersRiseWhenTheClockRunsOut) {
+    h.set_ram8(ram::stage, 3);
+    h.set_ram16(ram::obj_screen_x.at(7), 0x8300);  // re-aim every frame
+    for (int tier : {0, 1, 2, 3, 4, 5, 6, 7, 7}) {
+        motions.clear();
+        h.set_ram16(ram::state_timer, 0);
+        run(CHASER_STEP);
+        ASSERT_EQ(motions.size(), 1u);
+        EXPECT_EQ(motions[0].tier, std::min(tier + 1, 7));
+        EXPECT_EQ(h.ram16(ram::state_timer), 103);
+    }
+    // With the clock still running the tier stays and the clock is left alone.
+    motions.clear();
+    run(CHASER_STEP);
+    EXPECT_EQ(motions[0].tier, 7);
+    EXPECT_EQ(h.ram16(ram::state_timer), 103);
+    // A tier byte read as signed: 0xFF rises to 0.
+    h.set_ram8(ram::chaser_tier, 0xFF);
+    h.set_ram16(ram::state_timer, u16(-3));
+    motions.clear();
+    run(CHASER_STEP);
+    EXPECT_EQ(motions[0].tier, 0);
 }
 
 }  // namespace
