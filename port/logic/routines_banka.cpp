@@ -1395,6 +1395,307 @@ u16 trick_moves(const Args&) {
 }
 
 // ---------------------------------------------------------------------------------------------
+// Collision search and shape masks (page A7)
+
+constexpr u16 SHAPES_TOUCH = 0x572A;
+constexpr u16 SHIFT_ROUNDED = 0x7DB8;  // B8
+
+// A7:5684: R0 = the highest slot from object_chain down to 5 whose box overlaps the skater's
+// and whose mask touches his, else 0. R1-R5 are kept.
+u16 find_collision(const Args&) {
+    c_save(4, 0x5688);                                      // 5684 JSR R1,@#F162
+    movb(at(ram::object_chain), reg(1), 0x568C);            // 5688 MOVB @#object_chain,R1
+    for (;;) {
+        cmp(reg(1), imm(5), 0x5690);                        // 568C CMP R1,#5
+        if (blt(0x5700, 0x5692)) {                          // 5690 BLT 5700
+            clr(reg(0), 0x5702);                            // 5700 CLR R0
+            break;
+        }
+        bool touch = false;
+        mov(reg(1), reg(2), 0x5694);                        // 5692 MOV R1,R2
+        asl(reg(2), 0x5696);                                // 5694 ASL R2
+        mov(idx(2, ram::obj_shape), reg(3), 0x569A);        // 5696 MOV 03F0(R2),R3    O
+        if (!beq(0x56FC, 0x569C)) {                         // 569A BEQ 56FC
+            mov(at(ram::contact_box + 2), reg(5), 0x56A0);  // 569C MOV @#023A,R5      S
+            mov(idx(2, ram::obj_screen_x), reg(0), 0x56A4); // 56A0 MOV 0630(R2),R0
+            add(ind(3), reg(0), 0x56A6);                    // 56A4 ADD (R3),R0
+            sub(at(ram::obj_screen_x), reg(0), 0x56AA);     // 56A6 SUB @#0630,R0
+            sub(ind(5), reg(0), 0x56AC);                    // 56AA SUB (R5),R0     dx
+            bool overlap;
+            if (!bmi(0x56B6, 0x56AE)) {                     // 56AC BMI 56B6
+                cmp(reg(0), idx(5, 4), 0x56B2);             // 56AE CMP R0,4(R5)
+                overlap = !bcc(0x56FC, 0x56B4);             // 56B2 BHIS 56FC
+                if (overlap) br(0x56BE);                    // 56B4 BR 56BE
+            } else {
+                neg(reg(0), 0x56B8);                        // 56B6 NEG R0
+                cmp(reg(0), idx(3, 4), 0x56BC);             // 56B8 CMP R0,4(R3)
+                overlap = !bcc(0x56FC, 0x56BE);             // 56BC BHIS 56FC
+            }
+            if (overlap) {
+                mov(idx(2, ram::obj_screen_y), reg(0), 0x56C2);     // 56BE MOV 0670(R2),R0
+                add(idx(3, 2), reg(0), 0x56C6);             // 56C2 ADD 2(R3),R0
+                sub(at(ram::contact_box), reg(0), 0x56CA);  // 56C6 SUB @#0238,R0
+                sub(idx(5, 2), reg(0), 0x56CE);             // 56CA SUB 2(R5),R0    dy
+                if (!bmi(0x56D8, 0x56D0)) {                 // 56CE BMI 56D8
+                    cmp(reg(0), idx(5, 6), 0x56D4);         // 56D0 CMP R0,6(R5)
+                    overlap = !bcc(0x56FC, 0x56D6);         // 56D4 BHIS 56FC
+                    if (overlap) br(0x56E2);                // 56D6 BR 56E2
+                } else {
+                    mov(reg(0), reg(4), 0x56DA);            // 56D8 MOV R0,R4
+                    neg(reg(4), 0x56DC);                    // 56DA NEG R4
+                    cmp(reg(4), idx(3, 6), 0x56E0);         // 56DC CMP R4,6(R3)
+                    overlap = !bcc(0x56FC, 0x56E2);         // 56E0 BHIS 56FC
+                }
+            }
+            if (overlap) {
+                mov(reg(1), pre(SP), 0x56E4);               // 56E2 MOV R1,-(SP)
+                mov(reg(2), pre(SP), 0x56E6);               // 56E4 MOV R2,-(SP)
+                mov(reg(2), pre(SP), 0x56E8);               // 56E6 MOV R2,-(SP)    2i
+                mov(reg(0), pre(SP), 0x56EA);               // 56E8 MOV R0,-(SP)    dy
+                jsr(0x56EE, SHAPES_TOUCH);                  // 56EA JSR PC,@#572A
+                drop2(0x56EE);                              // 56EE CMP (SP)+,(SP)+
+                mov(post(SP), reg(2), 0x56F2);              // 56F0 MOV (SP)+,R2
+                mov(post(SP), reg(1), 0x56F4);              // 56F2 MOV (SP)+,R1
+                tst(reg(0), 0x56F6);                        // 56F4 TST R0
+                touch = !beq(0x56FC, 0x56F8);               // 56F6 BEQ 56FC
+            }
+        }
+        if (touch) {
+            mov(reg(1), reg(0), 0x56FA);                    // 56F8 MOV R1,R0
+            br(0x5702);                                     // 56FA BR 5702
+            break;
+        }
+        dec(reg(1), 0x56FE);                                // 56FC DEC R1
+        br(0x568C);                                         // 56FE BR 568C
+    }
+    c_restore(4);                                           // 5702 RTS PC
+    return T.r[0];
+}
+
+// hb(R): the high byte of Rn as a signed byte, by SWAB Rn; MOVB Rn,Rn at pc.
+void high_byte(int n, u16 pc) {
+    swab(reg(n), static_cast<u16>(pc + 2));
+    movb(reg(n), reg(n), static_cast<u16>(pc + 4));
+}
+
+// The rows of one wide-mask pass at b: R0 = the pass's shift, R1 = the object strip's
+// distance below strip 0, R2 and R3 the starting rows of boxes A and B, the A-is-the-object
+// flag at (SP). True when a row touches (the shift and the row count still stacked).
+bool wide_pass(u16 b) {
+    const auto a = [b](int offset) { return static_cast<u16>(b + offset); };
+    mov(reg(2), reg(4), a(2));                              // b+0  MOV R2,R4
+    mov(reg(3), reg(5), a(4));                              // b+2  MOV R3,R5
+    tst(ind(SP), a(6));                                     // b+4  TST (SP)
+    if (!beq(a(12), a(8))) {                                // b+6  BEQ b+12
+        sub(reg(1), reg(4), a(10));                         // b+8  SUB R1,R4
+        br(a(14));                                          // b+10 BR b+14
+    } else {
+        sub(reg(1), reg(5), a(14));                         // b+12 SUB R1,R5
+    }
+    mov(reg(0), pre(SP), a(16));                            // b+14 MOV R0,-(SP)
+    mov(at(ram::shape_rows), pre(SP), a(20));               // b+16 MOV @#shape_rows,-(SP)
+    for (;;) {
+        tst(ind(SP), a(22));                                // b+20 TST (SP)
+        if (ble(a(50), a(24))) break;                       // b+22 BLE b+50
+        mov(ind(4), reg(0), a(26));                         // b+24 MOV (R4),R0
+        mov(idx(SP, 2), reg(1), a(30));                     // b+26 MOV 2(SP),R1
+        jsr(a(34), SHIFT_ROUNDED);                          // b+30 JSR PC,@#7DB8
+        bit(ind(5), reg(0), a(36));                         // b+34 BIT (R5),R0
+        if (bne(0x59D6, a(38))) return true;                // b+36 BNE 59D6
+        sub(imm(2), reg(4), a(42));                         // b+38 SUB #2,R4
+        sub(imm(2), reg(5), a(46));                         // b+42 SUB #2,R5
+        dec(ind(SP), a(48));                                // b+46 DEC (SP)
+        br(a(20));                                          // b+48 BR b+20
+    }
+    drop2(a(50));                                           // b+50 CMP (SP)+,(SP)+
+    return false;
+}
+
+// The shift of a wide pass whose strip starts at column W - first: c - k with the object as
+// box A, c + k with the skater as box A; at pc.
+void strip_shift(u16 pc, u16 first) {
+    const auto a = [pc](int offset) { return static_cast<u16>(pc + offset); };
+    mov(at(ram::zone_cursor + 2), reg(1), a(4));            // MOV @#0234,R1
+    sub(imm(first), reg(1), a(8));                          // SUB #first,R1     k
+    mov(at(ram::zone_cursor), reg(0), a(12));               // MOV @#0232,R0     c
+    tst(ind(SP), a(14));                                    // TST (SP)
+    if (!beq(a(20), a(16))) {                               // BEQ +4
+        sub(reg(1), reg(0), a(18));                         // SUB R1,R0
+        br(a(22));                                          // BR +2
+    } else {
+        add(reg(1), reg(0), a(22));                         // ADD R1,R0
+    }
+}
+
+// A7:572A: stack word 1 (2 x slot) names the object whose box overlaps the skater's; R0 = 1
+// when a row of the object's mask and of the skater's meets, over the rows where the boxes
+// overlap, else 0. Box A is the one whose top is lower on the screen.
+void shapes_touch() {
+    mov(idx(SP, 4), reg(0), 0x572E);                        // 572A MOV 4(SP),R0    2i
+    mov(idx(0, ram::obj_shape), reg(5), 0x5732);            // 572E MOV 03F0(R0),R5    O
+    mov(idx(SP, 2), reg(1), 0x5736);                        // 5732 MOV 2(SP),R1
+    mov(at(ram::contact_box + 2), reg(4), 0x573A);          // 5736 MOV @#023A,R4      S
+    mov(idx(0, ram::obj_screen_x), reg(2), 0x573E);         // 573A MOV 0630(R0),R2
+    add(ind(5), reg(2), 0x5740);                            // 573E ADD (R5),R2     xo
+    mov(idx(0, ram::obj_screen_y), reg(3), 0x5744);         // 5740 MOV 0670(R0),R3
+    add(idx(5, 2), reg(3), 0x5748);                         // 5744 ADD 2(R5),R3    yo
+    movb(idx(5, 5), reg(0), 0x574C);                        // 5748 MOVB 5(R5),R0   W
+    mov(reg(0), at(ram::zone_cursor + 2), 0x5750);          // 574C MOV R0,@#0234
+    movb(idx(5, 7), reg(0), 0x5754);                        // 5750 MOVB 7(R5),R0   h
+    asl(reg(0), 0x5756);                                    // 5754 ASL R0
+    mov(reg(0), at(ram::zone_cursor + 4), 0x575A);          // 5756 MOV R0,@#0236
+    mov(reg(3), reg(0), 0x575C);                            // 575A MOV R3,R0
+    add(idx(5, 6), reg(0), 0x5760);                         // 575C ADD 6(R5),R0
+    mov(reg(0), at(ram::shape_rows), 0x5764);               // 5760 MOV R0,@#shape_rows
+    mov(at(ram::obj_screen_x), reg(1), 0x5768);             // 5764 MOV @#0630,R1
+    add(ind(4), reg(1), 0x576A);                            // 5768 ADD (R4),R1     xs
+    mov(at(ram::contact_box), reg(0), 0x576E);              // 576A MOV @#0238,R0
+    add(idx(4, 2), reg(0), 0x5772);                         // 576E ADD 2(R4),R0    ys
+    mov(reg(0), pre(SP), 0x5774);                           // 5772 MOV R0,-(SP)
+    add(idx(4, 6), reg(0), 0x5778);                         // 5774 ADD 6(R4),R0
+    cmp(reg(0), at(ram::shape_rows), 0x577C);               // 5778 CMP R0,@#shape_rows
+    if (!bge(0x5782, 0x577E)) mov(reg(0), at(ram::shape_rows), 0x5782);  // 577C BGE; 577E MOV
+    mov(ind(SP), reg(0), 0x5784);                           // 5782 MOV (SP),R0
+    sub(reg(3), reg(0), 0x5786);                            // 5784 SUB R3,R0       d
+    if (!bpl(0x57BC, 0x5788)) {                             // 5786 BPL 57BC
+        sub(reg(2), reg(1), 0x578A);                        // 5788 SUB R2,R1       xs - xo
+        mov(reg(1), at(ram::zone_cursor), 0x578E);          // 578A MOV R1,@#0232
+        mov(at(ram::shape_rows), reg(1), 0x5792);           // 578E MOV @#shape_rows,R1
+        sub(reg(3), reg(1), 0x5794);                        // 5792 SUB R3,R1
+        add(imm(0xC0), reg(1), 0x5798);                     // 5794 ADD #C0,R1
+        high_byte(1, 0x5798);                               // 5798 SWAB R1; 579A MOVB R1,R1
+        mov(reg(1), at(ram::shape_rows), 0x57A0);           // 579C MOV R1,@#shape_rows
+        mov(reg(5), reg(2), 0x57A2);                        // 57A0 MOV R5,R2
+        sub(imm(2), reg(2), 0x57A6);                        // 57A2 SUB #2,R2       A: object
+        neg(reg(0), 0x57A8);                                // 57A6 NEG R0
+        add(imm(256), reg(0), 0x57AC);                      // 57A8 ADD #256,R0
+        high_byte(0, 0x57AC);                               // 57AC SWAB R0; 57AE MOVB R0,R0
+        asl(reg(0), 0x57B2);                                // 57B0 ASL R0
+        mov(reg(4), reg(3), 0x57B4);                        // 57B2 MOV R4,R3
+        sub(reg(0), reg(3), 0x57B6);                        // 57B4 SUB R0,R3       B: skater
+        mov(imm(1), ind(SP), 0x57BA);                       // 57B6 MOV #1,(SP)
+        br(0x57EA);                                         // 57BA BR 57EA
+    } else {
+        sub(reg(1), reg(2), 0x57BE);                        // 57BC SUB R1,R2       xo - xs
+        mov(reg(2), at(ram::zone_cursor), 0x57C2);          // 57BE MOV R2,@#0232
+        mov(at(ram::shape_rows), reg(1), 0x57C6);           // 57C2 MOV @#shape_rows,R1
+        sub(ind(SP), reg(1), 0x57C8);                       // 57C6 SUB (SP),R1
+        add(imm(0xC0), reg(1), 0x57CC);                     // 57C8 ADD #C0,R1
+        high_byte(1, 0x57CC);                               // 57CC SWAB R1; 57CE MOVB R1,R1
+        mov(reg(1), at(ram::shape_rows), 0x57D4);           // 57D0 MOV R1,@#shape_rows
+        mov(reg(4), reg(2), 0x57D6);                        // 57D4 MOV R4,R2
+        sub(imm(2), reg(2), 0x57DA);                        // 57D6 SUB #2,R2       A: skater
+        add(imm(256), reg(0), 0x57DE);                      // 57DA ADD #256,R0
+        high_byte(0, 0x57DE);                               // 57DE SWAB R0; 57E0 MOVB R0,R0
+        asl(reg(0), 0x57E4);                                // 57E2 ASL R0
+        mov(reg(5), reg(3), 0x57E6);                        // 57E4 MOV R5,R3
+        sub(reg(0), reg(3), 0x57E8);                        // 57E6 SUB R0,R3       B: object
+        clr(ind(SP), 0x57EA);                               // 57E8 CLR (SP)
+    }
+    bool hit = false;
+    cmp(at(ram::zone_cursor + 2), imm(16), 0x57F0);         // 57EA CMP @#0234,#16
+    if (!bgt(0x5864, 0x57F2)) {                             // 57F0 BGT 5864
+        // A narrow object: the row of the box further left is shifted by the column gap.
+        mov(at(ram::zone_cursor), reg(1), 0x57F6);          // 57F2 MOV @#0232,R1
+        const bool a_left = !bmi(0x5826, 0x57F8);           // 57F6 BMI 5826
+        const u16 b = a_left ? 0x57F8 : 0x5828;
+        if (!a_left) neg(reg(1), 0x5828);                   // 5826 NEG R1
+        high_byte(1, b);                                    // SWAB R1; MOVB R1,R1
+        mov(reg(1), at(ram::zone_cursor), static_cast<u16>(b + 8));   // MOV R1,@#0232
+        mov(reg(2), reg(4), static_cast<u16>(b + 10));      // MOV R2,R4
+        mov(reg(3), reg(5), static_cast<u16>(b + 12));      // MOV R3,R5
+        mov(at(ram::shape_rows), pre(SP), static_cast<u16>(b + 16));  // MOV @#rows,-(SP)
+        const auto a = [b](int offset) { return static_cast<u16>(b + offset); };
+        for (;;) {
+            tst(ind(SP), a(18));                            // TST (SP)
+            if (ble(0x585E, a(20))) break;                  // BLE 585E
+            mov(ind(a_left ? 4 : 5), reg(0), a(22));        // MOV (R4),R0 / MOV (R5),R0
+            mov(at(ram::zone_cursor), reg(1), a(26));       // MOV @#0232,R1
+            jsr(a(30), SHIFT_ROUNDED);                      // JSR PC,@#7DB8
+            bit(ind(a_left ? 5 : 4), reg(0), a(32));        // BIT (R5),R0 / BIT (R4),R0
+            if (bne(0x5856, a(34))) {                       // BNE 5856
+                hit = true;
+                break;
+            }
+            sub(imm(2), reg(4), a(38));                     // SUB #2,R4
+            sub(imm(2), reg(5), a(42));                     // SUB #2,R5
+            dec(ind(SP), a(44));                            // DEC (SP)
+            br(a(16));                                      // BR loop
+        }
+        drop2(hit ? 0x5856 : 0x585E);                       // 5856/585E CMP (SP)+,(SP)+
+        if (hit) {
+            mov(imm(1), reg(0), 0x585C);                    // 5858 MOV #1,R0
+            rts();                                          // 585C RTS PC
+        } else {
+            clr(reg(0), 0x5862);                            // 5860 CLR R0
+            rts();                                          // 5862 RTS PC
+        }
+        return;
+    }
+    // A wide object: a pass per strip, the last strip first.
+    mov(at(ram::zone_cursor), reg(1), 0x5868);              // 5864 MOV @#0232,R1
+    high_byte(1, 0x5868);                                   // 5868 SWAB R1; 586A MOVB R1,R1
+    mov(reg(1), at(ram::zone_cursor), 0x5870);              // 586C MOV R1,@#0232    c
+    mov(at(ram::zone_cursor), reg(0), 0x5874);              // 5870 MOV @#0232,R0
+    cmp(reg(0), imm(0xFFF1), 0x5878);                       // 5874 CMP R0,#-15
+    bool run = !blt(0x58C2, 0x587A);                        // 5878 BLT 58C2
+    if (run) {
+        cmp(reg(0), imm(15), 0x587E);                       // 587A CMP R0,#15
+        run = !bgt(0x58C2, 0x5880);                         // 587E BGT 58C2
+    }
+    if (run) {
+        mov(at(ram::zone_cursor + 4), reg(1), 0x5884);      // 5880 MOV @#0236,R1     2h
+        cmp(at(ram::zone_cursor + 2), imm(32), 0x588A);     // 5884 CMP @#0234,#32
+        if (!ble(0x588E, 0x588C)) asl(reg(1), 0x588E);      // 588A BLE 588E; 588C ASL R1
+        hit = wide_pass(0x588E);                            // 588E-58C1
+    }
+    if (!hit) {
+        cmp(at(ram::zone_cursor + 2), imm(32), 0x58C8);     // 58C2 CMP @#0234,#32
+        if (!bgt(0x5924, 0x58CA)) {                         // 58C8 BGT 5924
+            strip_shift(0x58CA, 16);                        // 58CA-58DF
+            cmp(reg(0), imm(0xFFF1), 0x58E4);               // 58E0 CMP R0,#-15
+            if (!blt(0x59D0, 0x58E6)) {                     // 58E4 BLT 59D0
+                cmp(reg(0), imm(15), 0x58EA);               // 58E6 CMP R0,#15
+                if (!bgt(0x59D0, 0x58EC)) {                 // 58EA BGT 59D0
+                    clr(reg(1), 0x58EE);                    // 58EC CLR R1
+                    hit = wide_pass(0x58EE);                // 58EE-5921
+                    if (!hit) br(0x59D0);                   // 5922 BR 59D0
+                }
+            }
+        } else {
+            strip_shift(0x5924, 32);                        // 5924-5939
+            cmp(reg(0), imm(0xFFF1), 0x593E);               // 593A CMP R0,#-15
+            bool second = !blt(0x597E, 0x5940);             // 593E BLT 597E
+            if (second) {
+                cmp(reg(0), imm(15), 0x5944);               // 5940 CMP R0,#15
+                second = !bgt(0x597E, 0x5946);              // 5944 BGT 597E
+            }
+            if (second) {
+                mov(at(ram::zone_cursor + 4), reg(1), 0x594A);  // 5946 MOV @#0236,R1
+                hit = wide_pass(0x594A);                    // 594A-597D
+            }
+            if (!hit) {
+                strip_shift(0x597E, 16);                    // 597E-5993
+                cmp(reg(0), imm(0xFFF0), 0x5998);           // 5994 CMP R0,#-16
+                if (!ble(0x59D0, 0x599A)) {                 // 5998 BLE 59D0
+                    clr(reg(1), 0x599C);                    // 599A CLR R1
+                    hit = wide_pass(0x599C);                // 599C-59CF
+                }
+            }
+        }
+    }
+    if (hit) {
+        add(imm(6), reg(SP), 0x59DA);                       // 59D6 ADD #6,SP
+        mov(imm(1), reg(0), 0x59DE);                        // 59DA MOV #1,R0
+        rts();                                              // 59DE RTS PC
+    } else {
+        drop(0x59D0);                                       // 59D0 TST (SP)+
+        clr(reg(0), 0x59D4);                                // 59D2 CLR R0
+        rts();                                              // 59D4 RTS PC
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
 // Chaser pursuit (page A7)
 
 constexpr u16 SET_OBJECT7_MOTION = 0xE13A;
@@ -2147,6 +2448,8 @@ const Routine* routines_banka(int& count) {
         {"A7", 0x4A66, "velocity_direction", velocity_direction, nullptr, 0, 0},
         {"A5", 0x4A2A, "skater_physics", nullptr, skater_physics, REGISTER, 0},
         {"A7", 0x4F98, "direction_from_object7", direction_from_object7, nullptr, 0, 0},
+        {"A7", 0x5684, "find_collision", find_collision, nullptr, 0, 0},
+        {"A7", 0x572A, "shapes_touch", nullptr, shapes_touch, REGISTER, 0},
         {"A7", 0x5018, "chaser_step", chaser_step, nullptr, 0, 0},
     };
     count = static_cast<int>(std::size(table));

@@ -32,7 +32,7 @@ TEST(BankATable, RecordsOnceEachInTheirPages) {
     const logic::Routine* table = logic::routines_banka(count);
     EXPECT_EQ(logic::routines_banka(again), table);
     EXPECT_EQ(again, count);
-    ASSERT_EQ(count, 20);
+    ASSERT_EQ(count, 22);
     std::set<std::string> keys;
     for (int i = 0; i < count; ++i) {
         const logic::Routine& r = table[i];
@@ -825,6 +825,156 @@ TEST_F(Chaser, SpeedTiersRiseWhenTheClockRunsOut) {
     motions.clear();
     run(CHASER_STEP);
     EXPECT_EQ(motions[0].tier, 0);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Collision search and shape masks
+
+namespace {
+
+constexpr u16 FIND_COLLISION = 0x5684;
+constexpr u16 SKATER_SHAPE = 0x6900;
+constexpr u16 SHAPE_PAGE = 0x0400;
+
+class Collision : public BankA {
+protected:
+    void SetUp() override {
+        BankA::SetUp();
+        h.select_banks(PAGE_A7, SHAPE_PAGE);
+        // shift_rounded as its callers know it: left for 0-15, right with the last bit out
+        // added for -16..-1, else 0.
+        h.stand_in("B8", 0x7DB8, [] {
+            const s16 k = s16(T.r[1]);
+            const u16 v = T.r[0];
+            if (k >= 0 && k <= 15) T.r[0] = u16(v << k);
+            else if (k >= -16 && k <= -1) T.r[0] = u16((v >> -k) + ((v >> (-k - 1)) & 1));
+            else T.r[0] = 0;
+            T.r[1] = 0x7777;
+        });
+        h.set_ram16(ram::obj_screen_x, 0x1000);
+        h.set_ram16(ram::contact_box, 0x2000);
+        h.set_ram16(ram::contact_box + 2, SKATER_SHAPE);
+        h.set_ram8(ram::object_chain, 9);
+    }
+    // A shape record at addr with its mask strips below it (strip s, row r at
+    // addr - 2 - 2 rows s - 2 r).
+    void shape(u16 addr, u16 columns, std::vector<std::vector<u16>> strips) {
+        const u16 rows = u16(strips[0].size());
+        h.image.window_words(SHAPE_PAGE, addr, {0, 0, u16(columns << 8), u16(rows << 8)});
+        for (size_t s = 0; s < strips.size(); ++s)
+            for (u16 r = 0; r < rows; ++r)
+                h.image.window16(SHAPE_PAGE, u16(addr - 2 - 2 * rows * s - 2 * r), strips[s][r]);
+    }
+    void object(int slot, u16 addr, s16 dx, s16 dy) {
+        h.set_ram16(ram::obj_shape.at(slot), addr);
+        h.set_ram16(ram::obj_screen_x.at(slot), u16(0x1000 + dx));
+        h.set_ram16(ram::obj_screen_y.at(slot), u16(0x2000 + dy));
+    }
+    u16 found() {
+        T.r[1] = 0x0101;
+        T.r[5] = 0x0505;
+        run(FIND_COLLISION);
+        EXPECT_EQ(T.r[1], 0x0101);
+        EXPECT_EQ(T.r[5], 0x0505);
+        return T.r[0];
+    }
+};
+
+TEST_F(Collision, BoxesThenMasks) {
+    shape(SKATER_SHAPE, 16, {{0x000F, 0x000F, 0x000F, 0x000F}});
+    struct Case {
+        const char* what;
+        std::vector<u16> mask;
+        s16 dx, dy;
+        u16 slot;
+    };
+    const Case cases[] = {
+        {"full masks overlapping", {0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF}, 0x0400, 0, 5},
+        {"4 columns right: the skater's right columns meet the object's", {0x00F0, 0, 0, 0}, 0x0400, 0, 5},
+        {"4 columns right, the object's bits elsewhere", {0x0F00, 0x0F00, 0, 0}, 0x0400, 0, 0},
+        {"boxes touching at the edge", {0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF}, 0x1000, 0, 0},
+        {"one unit inside the edge", {0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF}, 0x0FFF, 0, 5},
+        {"object to the left, edge", {0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF}, -0x1000, 0, 0},
+        {"object to the left, its right column on the skater's", {0x0001, 0, 0, 0}, -0x0C00, 0, 0},
+        {"object 12 columns left, its columns 12-15 on the skater's 0-3", {0x000F, 0, 0, 0}, -0x0C00, 0, 0},
+        {"object below the skater's box", {0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF}, 0, 0x0400, 0},
+        {"object 2 rows lower meets skater row 2", {0x000F, 0, 0, 0}, 0, 0x0200, 5},
+    };
+    for (const Case& c : cases) {
+        shape(0x6800, 16, {c.mask});
+        object(5, 0x6800, c.dx, c.dy);
+        EXPECT_EQ(found(), c.slot) << c.what;
+    }
+}
+
+TEST_F(Collision, RowsAlignByTheLowerTop) {
+    // The skater's mask only in row 0: an object two rows lower never meets it; one whose
+    // top is level meets it in its row 0.
+    shape(SKATER_SHAPE, 16, {{0xFFFF, 0, 0, 0}});
+    shape(0x6800, 16, {{0xFFFF, 0xFFFF}});
+    object(5, 0x6800, 0, 0x0200);
+    EXPECT_EQ(found(), 0);
+    object(5, 0x6800, 0, 0);
+    EXPECT_EQ(found(), 5);
+    // The object higher up: the skater is box A from its row 0, the object from the row level
+    // with it (row 1 for a difference of 0x100).
+    shape(0x6800, 16, {{0xFFFF, 0x0000}});
+    object(5, 0x6800, 0, -0x0100);
+    EXPECT_EQ(found(), 0);
+    shape(0x6800, 16, {{0x0000, 0x8000}});
+    EXPECT_EQ(found(), 5);
+    // Overlap of less than 0x40 units counts no row.
+    shape(SKATER_SHAPE, 16, {{0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF}});
+    shape(0x6800, 16, {{0xFFFF, 0xFFFF}});
+    object(5, 0x6800, 0, 0x03C1);
+    EXPECT_EQ(found(), 0);
+    object(5, 0x6800, 0, 0x03C0);
+    EXPECT_EQ(found(), 5);
+}
+
+TEST_F(Collision, SearchOrderAndSkippedSlots) {
+    shape(SKATER_SHAPE, 16, {{0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF}});
+    shape(0x6800, 16, {{0xFFFF, 0xFFFF}});
+    object(5, 0x6800, 0, 0);
+    object(8, 0x6800, 0x100, 0);
+    EXPECT_EQ(found(), 8);  // the highest slot wins
+    h.set_ram16(ram::obj_shape.at(8), 0);
+    EXPECT_EQ(found(), 5);
+    h.set_ram8(ram::object_chain, 4);
+    EXPECT_EQ(found(), 0);
+    h.set_ram8(ram::object_chain, 0xFF);
+    EXPECT_EQ(found(), 0);
+    object(4, 0x6800, 0, 0);  // slots below 5 are never searched
+    EXPECT_EQ(found(), 0);
+}
+
+TEST_F(Collision, WideMasksByStrip) {
+    shape(SKATER_SHAPE, 16, {{0x8000, 0x8000}});  // the skater's column 0
+    // 24 columns: strip 0 holds columns 8-23, strip 1 columns 0-15. Column 20 set in strip 0.
+    shape(0x6800, 24, {{0x0008, 0x0008}, {0, 0}});
+    object(5, 0x6800, -20 * 256, 0);
+    EXPECT_EQ(found(), 5);
+    object(5, 0x6800, -21 * 256, 0);
+    EXPECT_EQ(found(), 0);
+    // The same column in strip 1 is found by the first pass.
+    shape(0x6800, 24, {{0, 0}, {0x0010, 0x0010}});
+    object(5, 0x6800, -11 * 256, 0);
+    EXPECT_EQ(found(), 5);
+    // 40 columns: strips at columns 24, 8 and 0; column 30 set in strip 0 (third pass).
+    shape(0x6800, 40, {{0x0200}, {0}, {0}});
+    object(5, 0x6800, -30 * 256, 0);
+    EXPECT_EQ(found(), 5);
+    object(5, 0x6800, -29 * 256, 0);
+    EXPECT_EQ(found(), 0);
+    // The object lower than the skater: the object is box A, shifted the other way.
+    shape(SKATER_SHAPE, 16, {{0x8000, 0x8000, 0x8000}});
+    shape(0x6800, 24, {{0x0008}, {0}});
+    object(5, 0x6800, -20 * 256, 0x0100);
+    EXPECT_EQ(found(), 5);
+    object(5, 0x6800, -19 * 256, 0x0100);
+    EXPECT_EQ(found(), 0);
 }
 
 }  // namespace
