@@ -24,7 +24,7 @@ public:
     u64 sound_base = 0;          // sound cycles completed before the run in progress
     double next_sound_irq = 0.0;  // sound cycle of the next periodic interrupt
     std::unique_ptr<SoundCpu> sound;
-    void* game_fiber = nullptr;  // the main-CPU fiber; none until the first reset
+    void* game_fiber = nullptr;  // the main-CPU fiber; none before the first reset or on a refused set
 
     static constexpr size_t MAIN_IMAGE_SIZE = 0x90000;  // as RomSet::load makes it; mods may grow it
 
@@ -41,7 +41,7 @@ public:
 
     // Machine reset: board, both CPUs and the sound chips; the main program starts at 0x8000.
     // A set that `accepts` refuses gets no main program: false with `err` set, and the frames
-    // that follow run the board with both CPUs standing still.
+    // that follow run the board with the main CPU standing still.
     bool reset(std::string& err);
     // The same, reporting a refused set on standard error.
     void reset();
