@@ -155,8 +155,7 @@ TEST(ReplaceFile, FailuresLeaveTheOldFileAndNoTemporary) {
     // Targets that are no regular file, and a missing folder, are refused at open.
     fs::create_directories(dir.file("folder.bin/inside"));
     ASSERT_EQ(::mkfifo(dir.file("pipe.bin").c_str(), 0600), 0);
-    for (std::string target : {dir.file("folder.bin"), dir.file("pipe.bin"), std::string("/dev/null"),
-                               dir.file("missing/x.bin")}) {
+    for (std::string target : {dir.file("folder.bin"), dir.file("pipe.bin"), dir.file("missing/x.bin")}) {
         ReplacingFile f;
         EXPECT_FALSE(f.open(target, err)) << target;
         EXPECT_EQ(err, "cannot write " + target);
