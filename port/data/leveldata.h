@@ -79,7 +79,8 @@ struct ModPatch {
     u16 town_alt_base = 0x6000;
     u16 park_odd_base = 0xA000;
 
-    // Replaces the contents with the file's. False with a message in `err` on failure.
+    // Replaces the contents with the file's. False with a message in `err` on failure; a
+    // FIFO, folder or device gives "not a regular file" at once.
     bool load(std::string const& path, std::string& err);
     // Writes the file through a ReplacingFile (a failed save keeps the previous file). True on
     // success.
