@@ -20,6 +20,7 @@ constexpr u16 DRAW_STRING_LARGE = 0x8AB6;
 constexpr u16 DRAW_LARGE_CHAR = 0x8B52;
 constexpr u16 PUT_SMALL_CHAR = 0x8C12;
 constexpr u16 FLUSH_TEXT_LIST = 0xA8FE;
+constexpr u16 TOWN_MUSIC = 0x5BD2;  // A5
 
 // ---------------------------------------------------------------------------------------------
 // The sound-CPU replies and the stick.
@@ -449,6 +450,626 @@ u16 wait_frames(const Args&) {
     return T.r[0];
 }
 
+
+// ---------------------------------------------------------------------------------------------
+// Power-on, attract mode and the main loop.
+
+constexpr u16 CLEAR_PLAYFIELD = 0x8CE8, CLEAR_PLAYFIELD_RAM = 0x8D2C, CLEAR_TEXT_RAM = 0x8D3E;
+constexpr u16 RESET_SOUND_CPU = 0x4B00;  // A7
+constexpr u16 ATTRACT_MODE = 0x829E, ATTRACT_LOOP = 0x8714;
+constexpr u16 INSTALL_SELFTEST_INTERRUPTS = 0xF3A8, WAIT_BUTTON_PRESS = 0x8D60;
+constexpr u16 LOAD_TEXT_PALETTE = 0xDA74, LOAD_PLAYFIELD_PALETTE = 0xDABA;
+constexpr u16 FADE_SPRITE_PALETTE = 0xDB4E, LOAD_PALETTE_BLOCK = 0xDC3C;
+constexpr u16 SELFTEST_ROM_CHECKSUMS = 0xF4D2, WAIT_FOREVER = 0xF40A, SELFTEST_LOOP = 0xF43C;
+constexpr u16 CLEAR_OBJECTS_AND_TEXT = 0xBA2E, INSTALL_INTERRUPTS_B = 0x820C;
+constexpr u16 RAM_TEST_PAGES = 0xFF2E, RAM_TEST_MASKS = 0xFF36;
+constexpr u16 SELFTEST_STRINGS = 0x5C04, ATTRACT_STRINGS = 0x5AC8;
+constexpr u16 WHITE_TEXT = 0xE000;
+constexpr u16 PAL_TEST_A = io::PALETTE + 0x100, PAL_TEST_B = io::PALETTE + 0x80;
+
+// The self-test path's RAM test, from F:F1A0: four passes (main RAM, then the three video pages
+// the page table names), each filling 0x0101 and sweeping the patterns 0x0202-0x8080 by a shift
+// in memory. A failing word never returns: the chip is reported for video passes, then the word
+// is read for ever with the watchdog fed.
+void ram_test() {
+    clr(reg(1), 0xF1A2);                                      // F1A0 CLR R1
+    mov(imm(0x0FFE), reg(2), 0xF1A6);                         // F1A2 MOV #7776,R2
+    for (;;) {
+        cmp(reg(1), imm(3), 0xF1AA);                          // F1A6 CMP R1,#3
+        if (bgt(0xF26E, 0xF1AC)) return;                      // F1AA BGT F26E
+        clrb(at(io::WATCHDOG), 0xF1B0);                       // F1AC CLRB @#1800
+        clr(reg(3), 0xF1B2);                                  // F1B0 CLR R3
+        tst(reg(1), 0xF1B4);                                  // F1B2 TST R1
+        if (!beq(0xF1BA, 0xF1B6))                             // F1B4 BEQ F1BA
+            mov(imm(0x2000), reg(3), 0xF1BA);                 // F1B6 MOV #20000,R3
+        mov(reg(3), reg(0), 0xF1BC);                          // F1BA MOV R3,R0
+        do {
+            mov(imm(0x0101), post(0), 0xF1C0);                // F1BC MOV #401,(R0)+
+            cmp(reg(0), reg(2), 0xF1C2);                      // F1C0 CMP R0,R2
+        } while (blos(0xF1BC, 0xF1C4));                       // F1C2 BLOS F1BC
+        mov(imm(0x0202), reg(4), 0xF1C8);                     // F1C4 MOV #1002,R4
+        for (;;) {
+            cmp(reg(4), imm(0x0100), 0xF1CC);                 // F1C8 CMP R4,#400
+            if (beq(0xF1E4, 0xF1CE)) break;                   // F1CC BEQ F1E4
+            clrb(at(io::WATCHDOG), 0xF1D2);                   // F1CE CLRB @#1800
+            mov(reg(3), reg(0), 0xF1D4);                      // F1D2 MOV R3,R0
+            do {
+                asl(ind(0), 0xF1D6);                          // F1D4 ASL (R0)
+                cmp(ind(0), reg(4), 0xF1D8);                  // F1D6 CMP (R0),R4
+                if (bne(0xF1FA, 0xF1DA)) {                    // F1D8 BNE F1FA
+                    clr(at(io::IRQ_ENABLE), 0xF1FE);          // F1FA CLR @#1600
+                    set_w(PAL_TEST_A + 2, 0xF00F, 0xF204);    // F1FE MOV #170017,@#11102
+                    set_w(PAL_TEST_A + 6, 0xF00F, 0xF20A);    // F204 MOV #170017,@#11106
+                    set_w(PAL_TEST_B + 2, 0xCCCC, 0xF210);    // F20A MOV #146314,@#10202
+                    clrb(at(io::WATCHDOG), 0xF214);           // F210 CLRB @#1800
+                    tst(reg(1), 0xF216);                      // F214 TST R1
+                    if (!beq(0xF258, 0xF218)) {               // F216 BEQ F258
+                        mov(reg(1), reg(5), 0xF21A);          // F218 MOV R1,R5
+                        dec(reg(5), 0xF21C);                  // F21A DEC R5
+                        mov(reg(5), ind(SP), 0xF21E);         // F21C MOV R5,(SP)
+                        asl(reg(5), 0xF220);                  // F21E ASL R5
+                        mov(reg(5), reg(3), 0xF222);          // F220 MOV R5,R3
+                        asl(reg(5), 0xF224);                  // F222 ASL R5
+                        bit(idx(3, RAM_TEST_MASKS), reg(0), 0xF228);  // F224 BIT FF36(R3),R0
+                        if (!beq(0xF22E, 0xF22A))             // F228 BEQ F22E
+                            add(imm(2), reg(5), 0xF22E);      // F22A ADD #2,R5
+                        mov(ind(0), reg(3), 0xF230);          // F22E MOV (R0),R3
+                        xor_(4, reg(3), 0xF232);              // F230 XOR R4,R3
+                        bit(imm(0xFF00), reg(3), 0xF236);     // F232 BIT #177400,R3
+                        if (!beq(0xF23A, 0xF238))             // F236 BEQ F23A
+                            inc(reg(5), 0xF23A);              // F238 INC R5
+                        set_w(ram::text_table, SELFTEST_STRINGS, 0xF240);  // F23A MOV #56004,@#text_table
+                        set_w(ram::text_attr, WHITE_TEXT, 0xF246);         // F240 MOV #160000,@#text_attr
+                        mov(reg(0), reg(2), 0xF248);          // F246 MOV R0,R2
+                        clr(reg(0), 0xF24A);                  // F248 CLR R0
+                        jsr(0xF24E, DRAW_STRING_LARGE);       // F24A JSR PC,@#8AB6
+                        mov(reg(5), reg(0), 0xF250);          // F24E MOV R5,R0
+                        inc(reg(0), 0xF252);                  // F250 INC R0
+                        jsr(0xF256, DRAW_STRING_LARGE);       // F252 JSR PC,@#8AB6
+                        mov(reg(2), reg(0), 0xF258);          // F256 MOV R2,R0
+                    }
+                    for (;;) {
+                        clrb(at(io::WATCHDOG), 0xF25C);       // F258 CLRB @#1800
+                        tst(ind(0), 0xF25E);                  // F25C TST (R0)
+                        br(0xF258);                           // F25E BR F258
+                    }
+                }
+                tst(post(0), 0xF1DC);                         // F1DA TST (R0)+
+                cmp(reg(0), reg(2), 0xF1DE);                  // F1DC CMP R0,R2
+            } while (blos(0xF1D4, 0xF1E0));                   // F1DE BLOS F1D4
+            asl(reg(4), 0xF1E2);                              // F1E0 ASL R4
+            br(0xF1C8);                                       // F1E2 BR F1C8
+        }
+        inc(reg(1), 0xF1E6);                                  // F1E4 INC R1
+        mov(imm(0x3FFE), reg(2), 0xF1EA);                     // F1E6 MOV #37776,R2
+        mov(reg(1), reg(0), 0xF1EC);                          // F1EA MOV R1,R0
+        asl(reg(0), 0xF1EE);                                  // F1EC ASL R0
+        mov(idx(0, RAM_TEST_PAGES), at(ram::video_page_copy), 0xF1F4);  // F1EE MOV FF2E(R0),@#copy
+        reselect_video_page(0xF1F8);                          // F1F4 JSR: select that page
+        br(0xF1A6);                                           // F1F8 BR F1A6
+    }
+}
+
+// Palette words 0x1100-0x1120 = a and 0x1080-0x10A0 = 0xCCCC (17 each), at pc.
+void test_colours(u16 pc, u16 a) {
+    auto at_ = [pc](int offset) { return static_cast<u16>(pc + offset); };
+    clr(reg(0), at_(2));                                      // +0  CLR R0
+    do {
+        mov(imm(a), idx(0, PAL_TEST_A), at_(8));              // +2  MOV #a,11000(R0)
+        mov(imm(0xCCCC), idx(0, PAL_TEST_B), at_(14));        // +8  MOV #146314,10200(R0)
+        add(imm(2), reg(0), at_(18));                         // +14 ADD #2,R0
+        cmp(reg(0), imm(32), at_(22));                        // +18 CMP R0,#40
+    } while (ble(at_(2), at_(24)));                           // +22 BLE +2
+}
+
+// RAM words 0x0FFE down to 0x0080 cleared, at pc.
+void clear_ram(u16 pc) {
+    auto at_ = [pc](int offset) { return static_cast<u16>(pc + offset); };
+    mov(imm(0x1000), reg(0), at_(4));                         // +0 MOV #10000,R0
+    do {
+        clr(pre(0), at_(6));                                  // +4 CLR -(R0)
+        cmp(reg(0), imm(0x0080), at_(10));                    // +6 CMP R0,#200
+    } while (bhi(at_(4), at_(12)));                           // +10 BHI +4
+}
+
+// The self-test start, from F:801A: RAM and video RAM test, the interrupt timing test and the
+// hand-over to the ROM test and the self-test screens. Never returns.
+void selftest_start() {
+    select_bank_a(0x801A, 0x3800);                            // 801A window A page A7
+    select_bank_b(0x8026, 0x3C00);                            // 8026 window B page B3
+    jmp(0xF17E);                                              // 8032 JMP @#F17E
+    tst(pre(SP), 0xF180);                                     // F17E TST -(SP)  scratch word
+    clr(at(io::IRQ_ENABLE), 0xF184);                          // F180 CLR @#1600
+    clrb(at(ram::selftest_state + 2), 0xF188);                // F184 CLRB @#0FE8
+    test_colours(0xF188, 0xF00F);                             // F188-F19F
+    ram_test();                                               // F1A0-F26D
+    clrb(at(io::WATCHDOG), 0xF272);                           // F26E CLRB @#1800
+    test_colours(0xF272, 0x0F0F);                             // F272-F289
+    clrb(at(io::WATCHDOG), 0xF28E);                           // F28A CLRB @#1800
+    clear_ram(0xF28E);                                        // F28E-F299
+    set_w(ram::text_table, SELFTEST_STRINGS, 0xF2A0);         // F29A MOV #56004,@#text_table
+    set_w(ram::text_attr2, 1, 0xF2A6);                        // F2A0 MOV #1,@#text_attr2
+    jsr(0xF2AA, INSTALL_SELFTEST_INTERRUPTS);                 // F2A6 JSR PC,@#F3A8
+    set_w(ram::irq_enable_copy, 12, 0xF2B0);                  // F2AA MOV #14,@#irq_enable_copy
+    set_w(io::IRQ_ENABLE, 12, 0xF2B6);                        // F2B0 MOV #14,@#1600
+    clr(reg(1), 0xF2B8);                                      // F2B6 CLR R1
+    mtps(1, 0xF2BA);                                          // F2B8 MTPS R1
+    jsr(0xF2BE, CLEAR_PLAYFIELD);                             // F2BA JSR PC,@#8CE8
+    jsr(0xF2C2, CLEAR_PLAYFIELD_RAM);                         // F2BE JSR PC,@#8D2C
+    jsr(0xF2C6, CLEAR_TEXT_RAM);                              // F2C2 JSR PC,@#8D3E
+    jsr(0xF2CA, LOAD_TEXT_PALETTE);                           // F2C6 JSR PC,@#DA74
+    jsr(0xF2CE, LOAD_PLAYFIELD_PALETTE);                      // F2CA JSR PC,@#DABA
+    jsr(0xF2D2, FADE_SPRITE_PALETTE);                         // F2CE JSR PC,@#DB4E
+    set_w(ram::text_attr, WHITE_TEXT, 0xF2D8);                // F2D2 MOV #160000,@#text_attr
+    mov(imm(14), reg(0), 0xF2DC);                             // F2D8 MOV #16,R0
+    jsr(0xF2E0, DRAW_STRING_LARGE);                           // F2DC JSR PC,@#8AB6
+    br(0xF2E6);                                               // F2E0 BR F2E6
+    // Interrupt timing: 20001 passes of 81 cycles against the handlers' counts.
+    clrb(at(ram::frame_count), 0xF2EA);                       // F2E6 CLRB @#frame_count
+    clrb(at(ram::irq32_phase), 0xF2EE);                       // F2EA CLRB @#irq32_phase
+    mov(imm(20001), reg(0), 0xF2F2);                          // F2EE MOV #47041,R0
+    do {
+        movb(at(ram::selftest_state), reg(1), 0xF2F6);        // F2F2 MOVB @#0FE6,R1
+        inc(reg(1), 0xF2F8);                                  // F2F6 INC R1
+        movb(reg(1), at(ram::selftest_state), 0xF2FC);        // F2F8 MOVB R1,@#0FE6
+    } while (sob(0, 0xF2F2, 0xF2FE));                         // F2FC SOB R0,F2F2
+    bool pass = false;
+    cmpb(at(ram::irq32_phase), imm(54), 0xF304);              // F2FE CMPB @#irq32_phase,#66
+    if (!bcs(0xF31E, 0xF306)) {                               // F304 BLO F31E
+        cmpb(at(ram::irq32_phase), imm(66), 0xF30C);          // F306 CMPB @#irq32_phase,#102
+        if (!bhi(0xF31E, 0xF30E)) {                           // F30C BHI F31E
+            cmpb(at(ram::frame_count), imm(9), 0xF314);       // F30E CMPB @#frame_count,#11
+            if (!bcs(0xF31E, 0xF316)) {                       // F314 BLO F31E
+                cmpb(at(ram::frame_count), imm(11), 0xF31C);  // F316 CMPB @#frame_count,#13
+                pass = blos(0xF342, 0xF31E);                  // F31C BLOS F342
+            }
+        }
+    }
+    if (!pass) {
+        set_w(ram::text_attr, WHITE_TEXT, 0xF324);            // F31E MOV #160000,@#text_attr
+        set_w(PAL_TEST_A + 2, 0x0F0F, 0xF32A);                // F324 MOV #7417,@#11102
+        set_w(PAL_TEST_A + 6, 0x0F0F, 0xF330);                // F32A MOV #7417,@#11106
+        set_w(PAL_TEST_B + 2, 0xCCCC, 0xF336);                // F330 MOV #146314,@#10202
+        mov(imm(13), reg(0), 0xF33A);                         // F336 MOV #15,R0
+        jsr(0xF33E, DRAW_STRING_LARGE);                       // F33A JSR PC,@#8AB6
+        jmp_leave(WAIT_FOREVER);                              // F33E JMP @#F40A
+    }
+    set_w(ram::irq_enable_copy, 8, 0xF348);                   // F342 MOV #10,@#irq_enable_copy
+    set_w(io::IRQ_ENABLE, 8, 0xF34E);                         // F348 MOV #10,@#1600
+    jsr(0xF352, SELFTEST_ROM_CHECKSUMS);                      // F34E JSR PC,@#F4D2
+    tstb(at(ram::selftest_state + 2), 0xF356);                // F352 TSTB @#0FE8
+    if (!beq(0xF35E, 0xF358))                                 // F356 BEQ F35E
+        set_w(ram::text_table, SELFTEST_STRINGS, 0xF35E);     // F358 MOV #56004,@#text_table
+    mov(imm(31), reg(0), 0xF362);                             // F35E MOV #37,R0
+    jsr(0xF366, DRAW_STRING_LARGE);                           // F362 JSR PC,@#8AB6
+    jsr(0xF36A, WAIT_BUTTON_PRESS);                           // F366 JSR PC,@#8D60
+    jsr(0xF36E, SELFTEST_LOOP);                               // F36A JSR PC,@#F43C
+    drop(0xF36E);                                             // F36E TST (SP)+  never reached
+    rts();                                                    // F370 RTS PC
+}
+
+// F:8000: the power-on entry. SP 0x017E, the trap vector pair copied, then the self-test path
+// while the self-test switch (bit 15 of 0x1800) reads 0, else the normal start: RAM cleared,
+// playfield cleared, windows A7/B3, the sound CPU reset and attract mode, never to return.
+void reset_entry() {
+    mov(imm(0x017E), reg(SP), 0x8004);                        // 8000 MOV #577,SP
+    copy_w(ram::trap_vectors.at(2), ram::trap_vectors, 0x800A);      // 8004 MOV @#10,@#4
+    copy_w(ram::trap_vectors.at(3), ram::trap_vectors.at(1), 0x8010);  // 800A MOV @#12,@#6
+    tst(at(io::SWITCHES), 0x8014);                            // 8010 TST @#1800
+    if (bpl(0x801A, 0x8016)) return selftest_start();         // 8014 BPL 801A
+    jmp(0x8156);                                              // 8016 JMP @#8156
+    clr(at(io::IRQ_ENABLE), 0x815A);                          // 8156 CLR @#1600
+    clrb(at(io::WATCHDOG), 0x815E);                           // 815A CLRB @#1800
+    clr(at(io::IRQ_ENABLE), 0x8162);                          // 815E CLR @#1600
+    clear_ram(0x8162);                                        // 8162-816D
+    clrb(at(io::WATCHDOG), 0x8172);                           // 816E CLRB @#1800
+    jsr(0x8176, CLEAR_PLAYFIELD_RAM);                         // 8172 JSR PC,@#8D2C
+    jsr(0x817A, CLEAR_PLAYFIELD);                             // 8176 JSR PC,@#8CE8
+    clrb(at(io::WATCHDOG), 0x817E);                           // 817A CLRB @#1800
+    set_b(ram::button_armed, 1, 0x8184);                      // 817E MOVB #1,@#button_armed
+    select_bank_a(0x8184, 0x3800);                            // 8184 window A page A7
+    select_bank_b(0x8190, 0x3C00);                            // 8190 window B page B3
+    jsr(0x81A0, RESET_SOUND_CPU);                             // 819C JSR PC,@#4B00
+    jsr(0x81A4, ATTRACT_MODE);                                // 81A0 JSR PC,@#829E
+    for (;;) br(0x81A4);                                      // 81A4 BR 81A4  never reached
+}
+
+// F:829E: the screens interrupt set, the attract state, four palette jobs posted one per frame,
+// the playfield cleared, the attract string table, then the main loop.
+void attract_mode() {
+    jsr(0x82A2, CLEAR_OBJECTS_AND_TEXT);                      // 829E JSR PC,@#BA2E
+    jsr(0x82A6, INSTALL_INTERRUPTS_B);                        // 82A2 JSR PC,@#820C
+    clr(at(io::ACK_VBLANK), 0x82AA);                          // 82A6 CLR @#15E0
+    clr(at(io::ACK_32V), 0x82AE);                             // 82AA CLR @#15C0
+    clr(at(io::ACK_LINE0), 0x82B2);                           // 82AE CLR @#1580
+    clr(reg(0), 0x82B4);                                      // 82B2 CLR R0
+    mtps(0, 0x82B6);                                          // 82B4 MTPS R0
+    set_b(ram::game_state, 4, 0x82BC);                        // 82B6 MOVB #4,@#game_state
+    set_b(ram::not_playing, 1, 0x82C2);                       // 82BC MOVB #1,@#not_playing
+    set_b(ram::game_flow_state, 2, 0x82C8);                   // 82C2 MOVB #2,@#0F25
+    clrb(at(ram::fade_level), 0x82CC);                        // 82C8 CLRB @#fade_level
+    set_b(ram::fade_target, 0xFF, 0x82D2);                    // 82CC MOVB #377,@#fade_target
+    set_w(ram::palette_mailbox, LOAD_TEXT_PALETTE, 0x82D8);   // 82D2 MOV #DA74,@#palette_mailbox
+    jsr(0x82DC, WAIT_VBLANK);                                 // 82D8 JSR PC,@#8D50
+    set_w(ram::palette_mailbox, LOAD_PLAYFIELD_PALETTE, 0x82E2);  // 82DC MOV #DABA,@#mailbox
+    jsr(0x82E6, WAIT_VBLANK);                                 // 82E2 JSR PC,@#8D50
+    set_w(ram::palette_mailbox, LOAD_PALETTE_BLOCK, 0x82EC);  // 82E6 MOV #DC3C,@#mailbox
+    set_w(ram::palette_job_args, 15, 0x82F2);                 // 82EC MOV #17,@#palette_job_args
+    clr(at(ram::palette_job_args.at(1)), 0x82F6);             // 82F2 CLR @#0EAE
+    jsr(0x82FA, WAIT_VBLANK);                                 // 82F6 JSR PC,@#8D50
+    set_w(ram::palette_mailbox, FADE_SPRITE_PALETTE, 0x8300); // 82FA MOV #DB4E,@#mailbox
+    jsr(0x8304, WAIT_VBLANK);                                 // 8300 JSR PC,@#8D50
+    jsr(0x8308, CLEAR_PLAYFIELD);                             // 8304 JSR PC,@#8CE8
+    set_w(ram::text_table, ATTRACT_STRINGS, 0x830E);          // 8308 MOV #55310,@#text_table
+    set_w(ram::text_attr2, 1, 0x8314);                        // 830E MOV #1,@#text_attr2
+    set_b(ram::message_queue, 0xFF, 0x831A);                  // 8314 MOVB #377,@#0336
+    set_w(ram::script_base, 0xFFFF, 0x8320);                  // 831A MOV #177777,@#script_base
+    jsr(0x8324, ATTRACT_LOOP);                                // 8320 JSR PC,@#8714
+    rts();                                                    // 8324 RTS PC  never reached
+}
+
+// The main loop's jobs. Each is entered at its address and ends by going on at the job-done
+// tail F:87E2 (job 1 falls into it).
+constexpr u16 JOB_DONE = 0x87E2;
+
+void job_game_flow() {
+    select_bank_a(0x874E, 0x3800);                            // 874E windows A7/B3
+    select_bank_b(0x875A, 0x3C00);
+    jsr(0x876A, 0x5BB8);                                      // 8766 JSR PC,@#5BB8 game_over_states
+    select_bank_a(0x876A, 0x3800);                            // 876A windows A7/B3
+    select_bank_b(0x8776, 0x3C00);
+    jsr(0x8786, 0x5248);                                      // 8782 JSR PC,@#5248 shop_purchase
+    br(JOB_DONE);                                             // 8786 BR 87E2
+}
+
+void job_status_line() {
+    cmpb(at(ram::flow_restart_timer), imm(6), 0x878E);        // 8788 CMPB @#0F26,#6
+    bool status = beq(0x8798, 0x8790);                        // 878E BEQ 8798
+    if (!status) {
+        bit(imm(15), at(ram::main_loop_count), 0x8796);       // 8790 BIT #17,@#main_loop_count
+        status = !bne(0x87C6, 0x8798);                        // 8796 BNE 87C6
+    }
+    if (status) {
+        select_bank_a(0x8798, 0x3800);                        // 8798 windows A7/B3
+        select_bank_b(0x87A4, 0x3C00);
+        cmpb(at(ram::game_state), imm(1), 0x87B6);            // 87B0 CMPB @#game_state,#1
+        if (!bhi(0x87C6, 0x87B8)) {                           // 87B6 BHI 87C6
+            jsr(0x87BC, 0x77B4);                              // 87B8 JSR PC,@#77B4 update_status_display
+            tstb(at(ram::game_state), 0x87C0);                // 87BC TSTB @#game_state
+            if (!bne(0x87C6, 0x87C2))                         // 87C0 BNE 87C6
+                jsr(0x87C6, 0x78BE);                          // 87C2 JSR PC,@#78BE update_time_bar
+        }
+    }
+    select_bank_a(0x87C6, 0x3800);                            // 87C6 windows A7/B3
+    select_bank_b(0x87D2, 0x3C00);
+    jsr(0x87E2, 0x79D4);                                      // 87DE JSR PC,@#79D4 draw_countdown
+}
+
+void job_messages() {
+    cmpb(at(ram::level), imm(1), 0x87EE);                     // 87E8 CMPB @#level,#1
+    if (!bne(0x87F6, 0x87F0)) {                               // 87EE BNE 87F6
+        jsr(0x87F4, 0xBBEC);                                  // 87F0 JSR PC,@#BBEC check_some_map_slots
+        br(0x881E);                                           // 87F4 BR 881E
+    } else {
+        tstb(at(ram::stage_params.at(4)), 0x87FA);            // 87F6 TSTB @#0E99
+        if (!beq(0x881E, 0x87FC)) {                           // 87FA BEQ 881E
+            tstb(at(ram::level), 0x8800);                     // 87FC TSTB @#level
+            if (!bne(0x881E, 0x8802)) {                       // 8800 BNE 881E
+                select_bank_a(0x8802, 0x1800);                // 8802 windows A5/B1
+                select_bank_b(0x880E, 0x1C00);
+                jsr(0x881E, 0x48CC);                          // 881A JSR PC,@#48CC update_map_slots
+            }
+        }
+    }
+    select_bank_a(0x881E, 0x3800);                            // 881E window A7
+    jsr(0x882E, 0x4C28);                                      // 882A JSR PC,@#4C28 show_next_message
+    tstb(at(ram::not_playing), 0x8832);                       // 882E TSTB @#not_playing
+    if (bne(JOB_DONE, 0x8834)) return;                        // 8832 BNE 87E2
+    tstb(at(ram::park_mode_words.at(2)), 0x8838);             // 8834 TSTB @#0F36
+    if (bne(JOB_DONE, 0x883A)) return;                        // 8838 BNE 87E2
+    select_bank_b(0x883A, 0x2800);                            // 883A window B6
+    jsr(0x884A, 0x7F16);                                      // 8846 JSR PC,@#7F16 show_ticket_hint
+    jsr(0x884E, 0x7CF6);                                      // 884A JSR PC,@#7CF6 show_hint
+    jsr(0x8852, 0x7C84);                                      // 884E JSR PC,@#7C84 step_pause
+    br(JOB_DONE);                                             // 8852 BR 87E2
+}
+
+void job_sound_and_spawning() {
+    tstb(at(ram::gameplay_irqs), 0x8858);                     // 8854 TSTB @#gameplay_irqs
+    if (beq(JOB_DONE, 0x885A)) return;                        // 8858 BEQ 87E2
+    bit(imm(1), at(ram::main_loop_count), 0x8860);            // 885A BIT #1,@#main_loop_count
+    if (!beq(0x8880, 0x8862)) {                               // 8860 BEQ 8880
+        select_bank_a(0x8862, 0x1800);                        // 8862 windows A5/B1
+        select_bank_b(0x886E, 0x1C00);
+        jsr(0x887E, 0x5B46);                                  // 887A JSR PC,@#5B46 rolling_sound
+        br(JOB_DONE);                                         // 887E BR 87E2
+    } else {
+        jsr(0x8884, 0xD35E);                                  // 8880 JSR PC,@#D35E spawn_counted_object
+        br(JOB_DONE);                                         // 8884 BR 87E2
+    }
+}
+
+void job_message_expiry() {
+    select_bank_a(0x8886, 0x3800);                            // 8886 window A7
+    jsr(0x8896, 0x4B84);                                      // 8892 JSR PC,@#4B84 expire_messages
+    br(JOB_DONE);                                             // 8896 BR 87E2
+}
+
+void job_map_object_timers() {
+    mov(at(ram::main_loop_count), reg(0), 0x889C);            // 8898 MOV @#main_loop_count,R0
+    add(imm(2), reg(0), 0x88A0);                              // 889C ADD #2,R0
+    bit(imm(3), reg(0), 0x88A4);                              // 88A0 BIT #3,R0
+    if (bne(JOB_DONE, 0x88A6)) return;                        // 88A4 BNE 87E2
+    tstb(at(ram::gameplay_irqs), 0x88AA);                     // 88A6 TSTB @#gameplay_irqs
+    if (beq(JOB_DONE, 0x88AC)) return;                        // 88AA BEQ 87E2
+    jsr(0x88B0, 0xC8AA);                                      // 88AC JSR PC,@#C8AA tick_map_object_timers
+    br(JOB_DONE);                                             // 88B0 BR 87E2
+}
+
+void job_slow() {
+    bit(imm(0x3F), at(ram::main_loop_count), 0x88B8);         // 88B2 BIT #77,@#main_loop_count
+    if (bne(0x890E, 0x88BA)) return jmp(JOB_DONE);            // 88B8 BNE 890E; 890E JMP @#87E2
+    tst(at(io::SWITCHES), 0x88BE);                            // 88BA TST @#1800
+    if (!bmi(0x88DC, 0x88C0)) {                               // 88BE BMI 88DC
+        select_bank_a(0x88C0, 0x3800);                        // 88C0 windows A7/B3
+        select_bank_b(0x88CC, 0x3C00);
+        jsr(0x88DC, 0xF372);                                  // 88D8 JSR PC,@#F372 enter_selftest
+    }
+    select_bank_a(0x88DC, 0x3800);                            // 88DC windows A7/B3
+    select_bank_b(0x88E8, 0x3C00);
+    jsr(0x88F8, 0x4B3E);                                      // 88F4 JSR PC,@#4B3E poll_sound_status
+    cmpb(at(ram::game_state), imm(4), 0x88FE);                // 88F8 CMPB @#game_state,#4
+    if (!bne(0x8904, 0x8900))                                 // 88FE BNE 8904
+        jsr(0x8904, 0x435A);                                  // 8900 JSR PC,@#435A read_switch_settings
+    tstb(at(ram::sound_error), 0x8908);                       // 8904 TSTB @#sound_error
+    if (!beq(0x890E, 0x890A))                                 // 8908 BEQ 890E
+        jsr(0x890E, RESET_SOUND_CPU);                         // 890A JSR PC,@#4B00 reset_sound_cpu
+    jmp(JOB_DONE);                                            // 890E JMP @#87E2
+}
+
+// F:8714: the main loop. A vertical blank (vblank_flag) restarts the job list; between jobs and
+// after the list the idle job draws map strips. Jobs are dispatched through the offsets at
+// F:FC66 from F:874E; an offset to anywhere else leaves the loop there.
+void attract_loop() {
+    constexpr u16 JOB_TABLE = 0xFC66;
+    tstb(at(ram::vblank_flag), 0x8718);                       // 8714 TSTB @#vblank_flag
+    bool restart = !beq(0x8726, 0x871A);                      // 8718 BEQ 8726
+    for (;;) {
+        if (restart) {
+            clrb(at(ram::vblank_flag), 0x871E);               // 871A CLRB @#vblank_flag
+            clrb(at(ram::main_job_index), 0x8722);            // 871E CLRB @#main_job_index
+            inc(at(ram::main_loop_count), 0x8726);            // 8722 INC @#main_loop_count
+        }
+        select_bank_a(0x8726, 0x1800);                        // 8726 window A5
+        jsr(0x8736, 0x41CE);                                  // 8732 JSR PC,@#41CE draw_map_strip
+        for (;;) {
+            tstb(at(ram::vblank_flag), 0x873A);               // 8736 TSTB @#vblank_flag
+            if (bne(0x871A, 0x873C)) {                        // 873A BNE 871A
+                restart = true;
+                break;
+            }
+            cmpb(at(ram::main_job_index), imm(6), 0x8742);    // 873C CMPB @#main_job_index,#6
+            if (bgt(0x8714, 0x8744)) {                        // 8742 BGT 8714
+                tstb(at(ram::vblank_flag), 0x8718);           // 8714 TSTB @#vblank_flag
+                restart = !beq(0x8726, 0x871A);               // 8718 BEQ 8726
+                break;
+            }
+            movb(at(ram::main_job_index), reg(0), 0x8748);    // 8744 MOVB @#main_job_index,R0
+            asl(reg(0), 0x874A);                              // 8748 ASL R0
+            const u16 job = add_pc(idx(0, JOB_TABLE), 0x874E);  // 874A ADD FC66(R0),PC
+            switch (job) {
+            case 0x874E: job_game_flow(); break;
+            case 0x8788: job_status_line(); break;
+            case 0x87E8: job_messages(); break;
+            case 0x8854: job_sound_and_spawning(); break;
+            case 0x8886: job_message_expiry(); break;
+            case 0x8898: job_map_object_timers(); break;
+            case 0x88B2: job_slow(); break;
+            default: leave_to(job);
+            }
+            incb(at(ram::main_job_index), 0x87E6);            // 87E2 INCB @#main_job_index
+            br(0x8736);                                       // 87E6 BR 8736
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Vertical-blank handlers and the per-frame work.
+
+// Windows A/B through R0 at pc (24 bytes).
+void windows(u16 pc, u16 bank_a, u16 bank_b) {
+    select_bank_a(pc, bank_a);
+    select_bank_b(static_cast<u16>(pc + 12), bank_b);
+}
+constexpr u16 A5 = 0x1800, B1 = 0x1C00, A7 = 0x3800, B3 = 0x3C00;
+
+// MOV R0..R5,-(SP) at pc (12 bytes), and the matching pops.
+void push_registers(u16 pc) {
+    for (int n = 0; n <= 5; ++n) mov(reg(n), pre(SP), static_cast<u16>(pc + 2 * n + 2));
+}
+void pop_registers(u16 pc) {
+    for (int n = 5; n >= 0; --n) mov(post(SP), reg(n), static_cast<u16>(pc + 2 * (5 - n) + 2));
+}
+
+// F:84D4: the gameplay set's vertical blank: counts and acknowledges, drops to priority 0 and
+// runs the frame's work unless the previous frame's work is still running.
+void irq_vblank_attract() {
+    push_registers(0x84D4);                                   // 84D4 MOV R0..R5,-(SP)
+    inc(at(ram::frame_count), 0x84E4);                        // 84E0 INC @#frame_count
+    incb(at(ram::vblank_flag), 0x84E8);                       // 84E4 INCB @#vblank_flag
+    clr(at(io::ACK_32V), 0x84EC);                             // 84E8 CLR @#15C0
+    clrb(at(ram::irq32_phase), 0x84F0);                       // 84EC CLRB @#irq32_phase
+    clr(at(io::ACK_VBLANK), 0x84F4);                          // 84F0 CLR @#15E0
+    clr(reg(0), 0x84F6);                                      // 84F4 CLR R0
+    mtps(0, 0x84F8);                                          // 84F6 MTPS R0
+    tstb(at(ram::vblank_busy), 0x84FC);                       // 84F8 TSTB @#vblank_busy
+    if (!bne(0x8502, 0x84FE))                                 // 84FC BNE 8502
+        jsr(0x8502, 0x8512);                                  // 84FE JSR PC,@#8512 attract_frame
+    pop_registers(0x8502);                                    // 8502 MOV (SP)+,R5..R0
+}                                                             // 850E RTI (the runner)
+
+// F:8512: the gameplay set's frame work with interrupts open: scroll registers, palette
+// animation, timers, inputs, the sound queue, zone switches, the stick and the random pool,
+// and (unless frozen) map objects, contacts and events. The windows, the video page, the text
+// cursor and the map-slot words it uses are put back.
+void attract_frame() {
+    incb(at(ram::vblank_busy), 0x8516);                       // 8512 INCB @#vblank_busy
+    push_w(ram::video_page_copy, 0x851A);                     // 8516 MOV @#video_page_copy,-(SP)
+    push_w(ram::bank_a_copy, 0x851E);                         // 851A MOV @#bank_a_copy,-(SP)
+    push_w(ram::bank_b_copy, 0x8522);                         // 851E MOV @#bank_b_copy,-(SP)
+    push_w(ram::text_cursor, 0x8526);                         // 8522 MOV @#text_cursor,-(SP)
+    push_w(ram::map_slot_ctl.at(4), 0x852A);                  // 8526 MOV @#09B2,-(SP)
+    push_w(ram::map_slot_ctl.at(6), 0x852E);                  // 852A MOV @#09B6,-(SP)
+    push_w(ram::map_slot_ctl.at(5), 0x8532);                  // 852E MOV @#09B4,-(SP)
+    copy_w(ram::current_map_slot, ram::map_check_index, 0x8538);  // 8532 MOV @#09AA,@#09A8
+    jsr(0x853C, 0x8036);                                      // 8538 JSR PC,@#8036 load_scroll_registers
+    windows(0x853C, A5, B1);                                  // 853C windows A5/B1
+    jsr(0x8558, 0x7BBC);                                      // 8554 JSR PC,@#7BBC animate_palette
+    cmpb(at(ram::level), imm(4), 0x855E);                     // 8558 CMPB @#level,#4
+    if (!bne(0x8564, 0x8560))                                 // 855E BNE 8564
+        jsr(0x8564, 0xDD10);                                  // 8560 JSR PC,@#DD10 flash_text_colours
+    tstb(at(ram::game_state), 0x8568);                        // 8564 TSTB @#game_state
+    if (!bne(0x857A, 0x856A)) {                               // 8568 BNE 857A
+        select_bank_b(0x856A, B3);                            // 856A window B = 0x3C00
+        jsr(0x857A, 0x7F52);                                  // 8576 JSR PC,@#7F52 tick_game_timer
+    }
+    windows(0x857A, A7, B3);                                  // 857A windows A7/B3
+    jsr(0x8596, 0x7A3A);                                      // 8592 JSR PC,@#7A3A tick_countdown
+    jsr(0x859A, FEED_WATCHDOG);                               // 8596 JSR PC,@#917C
+    jsr(0x859E, 0x80A4);                                      // 859A JSR PC,@#80A4 read_input_edges
+    tstb(at(ram::sound_query_busy), 0x85A2);                  // 859E TSTB @#sound_query_busy
+    if (!bne(0x85C0, 0x85A4)) {                               // 85A2 BNE 85C0
+        windows(0x85A4, A7, B3);                              // 85A4 windows A7/B3
+        jsr(0x85C0, 0x4314);                                  // 85BC JSR PC,@#4314 send_queued_sound
+    }
+    tst(at(ram::state_timer), 0x85C4);                        // 85C0 TST @#state_timer
+    if (!ble(0x85D0, 0x85C6)) {                               // 85C4 BLE 85D0
+        tst(at(ram::no_time_limit), 0x85CA);                  // 85C6 TST @#no_time_limit
+        if (!bne(0x85D0, 0x85CC))                             // 85CA BNE 85D0
+            dec(at(ram::state_timer), 0x85D0);                // 85CC DEC @#state_timer
+    }
+    tstb(at(ram::level), 0x85D4);                             // 85D0 TSTB @#level
+    if (!bne(0x85F2, 0x85D6)) {                               // 85D4 BNE 85F2
+        windows(0x85D6, A5, B1);                              // 85D6 windows A5/B1
+        jsr(0x85F2, 0x454A);                                  // 85EE JSR PC,@#454A scan_zone_switches
+    }
+    tstb(at(ram::sound_query_busy), 0x85F6);                  // 85F2 TSTB @#sound_query_busy
+    if (!bne(0x8634, 0x85F8)) {                               // 85F6 BNE 8634
+        jsr(0x85FC, 0x8D86);                                  // 85F8 JSR PC,@#8D86 read_controller
+        bit(imm(31), at(ram::frame_count), 0x8602);           // 85FC BIT #37,@#frame_count
+        if (!bne(0x8622, 0x8604)) {                           // 8602 BNE 8622
+            windows(0x8604, A5, B1);                          // 8604 windows A5/B1
+            jsr(0x8620, TOWN_MUSIC);                          // 861C JSR PC,@#5BD2 town_music
+            br(0x8634);                                       // 8620 BR 8634
+        } else {
+            mov(at(ram::frame_count), reg(0), 0x8626);        // 8622 MOV @#frame_count,R0
+            add(imm(16), reg(0), 0x862A);                     // 8626 ADD #20,R0
+            bit(imm(31), reg(0), 0x862E);                     // 862A BIT #37,R0
+            if (!bne(0x8634, 0x8630))                         // 862E BNE 8634
+                jsr(0x8634, 0x910C);                          // 8630 JSR PC,@#910C read_sound_status
+        }
+    }
+    tstb(at(ram::frozen), 0x8638);                            // 8634 TSTB @#frozen
+    if (!bne(0x86CC, 0x863A)) {                               // 8638 BNE 86CC
+        tstb(at(ram::level), 0x863E);                         // 863A TSTB @#level
+        if (!bne(0x8644, 0x8640))                             // 863E BNE 8644
+            jsr(0x8644, 0xBC52);                              // 8640 JSR PC,@#BC52 check_map_objects_in_view
+        cmpb(at(ram::level), imm(1), 0x864A);                 // 8644 CMPB @#level,#1
+        if (!bhi(0x8650, 0x864C))                             // 864A BHI 8650
+            jsr(0x8650, 0xCB24);                              // 864C JSR PC,@#CB24 update_objects
+        windows(0x8650, 0x2400, 0x2800);                      // 8650 windows 0x2400/B6
+        jsr(0x866C, 0x7B82);                                  // 8668 JSR PC,@#7B82 track_scroll_blocks
+        jsr(0x8670, 0xA510);                                  // 866C JSR PC,@#A510 object_contact
+        tstb(at(ram::obj_type.at(4)), 0x8674);                // 8670 TSTB @#0374
+        if (!beq(0x8692, 0x8676)) {                           // 8674 BEQ 8692
+            windows(0x8676, A5, B1);                          // 8676 windows A5/B1
+            jsr(0x8692, 0x7AA2);                              // 868E JSR PC,@#7AA2 object4_step
+        }
+        cmpb(at(ram::game_state), imm(4), 0x8698);            // 8692 CMPB @#game_state,#4
+        if (!bne(0x86A8, 0x869A)) {                           // 8698 BNE 86A8
+            cmp(at(ram::game_over_timer), imm(0xFFFF), 0x86A0);   // 869A CMP @#game_over_timer,#177777
+            if (!beq(0x86CC, 0x86A2)) {                       // 86A0 BEQ 86CC
+                dec(at(ram::game_over_timer), 0x86A6);        // 86A2 DEC @#game_over_timer
+                br(0x86CC);                                   // 86A6 BR 86CC
+            }
+        } else {
+            windows(0x86A8, A7, B3);                          // 86A8 windows A7/B3
+            jsr(0x86C4, 0x538E);                              // 86C0 JSR PC,@#538E terrain_event
+            jsr(0x86C8, 0x50F8);                              // 86C4 JSR PC,@#50F8 fallen_skater
+            jsr(0x86CC, 0xE036);                              // 86C8 JSR PC,@#E036 countdown_0eb4
+        }
+    }
+    copy_w(ram::map_check_index, ram::current_map_slot, 0x86D2);   // 86CC MOV @#09A8,@#09AA
+    copy_sp(0, ram::map_slot_ctl.at(5), 0x86D6);              // 86D2 MOV (SP),@#09B4
+    copy_sp(2, ram::map_slot_ctl.at(6), 0x86DC);              // 86D6 MOV 2(SP),@#09B6
+    copy_sp(4, ram::map_slot_ctl.at(4), 0x86E2);              // 86DC MOV 4(SP),@#09B2
+    copy_sp(6, ram::text_cursor, 0x86E8);                     // 86E2 MOV 6(SP),@#text_cursor
+    copy_sp(10, ram::bank_a_copy, 0x86EE);                    // 86E8 MOV 12(SP),@#bank_a_copy
+    copy_w(ram::bank_a_copy, io::BANK_A, 0x86F4);             // 86EE MOV @#copy,@#1400
+    copy_sp(8, ram::bank_b_copy, 0x86FA);                     // 86F4 MOV 10(SP),@#bank_b_copy
+    copy_w(ram::bank_b_copy, io::BANK_B, 0x8700);             // 86FA MOV @#copy,@#1402
+    copy_sp(12, ram::video_page_copy, 0x8706);                // 8700 MOV 14(SP),@#video_page_copy
+    reselect_video_page(0x870A);                              // 8706 JSR: reselect the page
+    decb(at(ram::vblank_busy), 0x870E);                       // 870A DECB @#vblank_busy
+    add(imm(14), reg(SP), 0x8712);                            // 870E ADD #16,SP
+    rts();                                                    // 8712 RTS PC
+}
+
+// F:899C: the screens set's vertical blank, all at the vector's priority 7: palette fade and
+// mailbox, the level-7 blink, counts and acknowledges, the music level, timers, inputs, scroll
+// registers and the sound queue. Registers, windows, video page and text cursor are put back.
+void irq_vblank_play() {
+    push_registers(0x899C);                                   // 899C MOV R0..R5,-(SP)
+    push_w(ram::video_page_copy, 0x89AC);                     // 89A8 MOV @#video_page_copy,-(SP)
+    push_w(ram::bank_a_copy, 0x89B0);                         // 89AC MOV @#bank_a_copy,-(SP)
+    push_w(ram::bank_b_copy, 0x89B4);                         // 89B0 MOV @#bank_b_copy,-(SP)
+    push_w(ram::text_cursor, 0x89B8);                         // 89B4 MOV @#text_cursor,-(SP)
+    jsr(0x89BC, 0xDBE2);                                      // 89B8 JSR PC,@#DBE2 step_palette_fade
+    jsr(0x89C0, 0xDDEC);                                      // 89BC JSR PC,@#DDEC run_palette_job
+    windows(0x89C0, A5, B1);                                  // 89C0 windows A5/B1
+    jsr(0x89DC, 0x7D82);                                      // 89D8 JSR PC,@#7D82 blink_screen7_palette
+    jsr(0x89E0, FEED_WATCHDOG);                               // 89DC JSR PC,@#917C
+    incb(at(ram::vblank_flag), 0x89E4);                       // 89E0 INCB @#vblank_flag
+    clr(at(io::ACK_VBLANK), 0x89E8);                          // 89E4 CLR @#15E0
+    clr(at(io::ACK_32V), 0x89EC);                             // 89E8 CLR @#15C0
+    clrb(at(ram::irq32_phase), 0x89F0);                       // 89EC CLRB @#irq32_phase
+    inc(at(ram::frame_count), 0x89F4);                        // 89F0 INC @#frame_count
+    cmp(at(ram::game_over_timer), imm(0xFFFF), 0x89FA);       // 89F4 CMP @#game_over_timer,#177777
+    if (!beq(0x8A00, 0x89FC))                                 // 89FA BEQ 8A00
+        dec(at(ram::game_over_timer), 0x8A00);                // 89FC DEC @#game_over_timer
+    select_bank_a(0x8A00, A5);                                // 8A00 window A5
+    jsr(0x8A10, 0x5D86);                                      // 8A0C JSR PC,@#5D86 step_sound_level
+    windows(0x8A10, A7, B3);                                  // 8A10 windows A7/B3
+    jsr(0x8A2C, 0x7A3A);                                      // 8A28 JSR PC,@#7A3A tick_countdown
+    jsr(0x8A30, 0x80A4);                                      // 8A2C JSR PC,@#80A4 read_input_edges
+    jsr(0x8A34, 0x8036);                                      // 8A30 JSR PC,@#8036 load_scroll_registers
+    tst(at(ram::state_timer), 0x8A38);                        // 8A34 TST @#state_timer
+    if (!ble(0x8A44, 0x8A3A)) {                               // 8A38 BLE 8A44
+        tst(at(ram::no_time_limit), 0x8A3E);                  // 8A3A TST @#no_time_limit
+        if (!bne(0x8A44, 0x8A40))                             // 8A3E BNE 8A44
+            dec(at(ram::state_timer), 0x8A44);                // 8A40 DEC @#state_timer
+    }
+    tstb(at(ram::sound_query_busy), 0x8A48);                  // 8A44 TSTB @#sound_query_busy
+    if (!bne(0x8A66, 0x8A4A)) {                               // 8A48 BNE 8A66
+        windows(0x8A4A, A7, B3);                              // 8A4A windows A7/B3
+        jsr(0x8A66, 0x4314);                                  // 8A62 JSR PC,@#4314 send_queued_sound
+    }
+    copy_sp(0, ram::text_cursor, 0x8A6A);                     // 8A66 MOV (SP),@#text_cursor
+    copy_sp(4, ram::bank_a_copy, 0x8A70);                     // 8A6A MOV 4(SP),@#bank_a_copy
+    copy_w(ram::bank_a_copy, io::BANK_A, 0x8A76);             // 8A70 MOV @#copy,@#1400
+    copy_sp(2, ram::bank_b_copy, 0x8A7C);                     // 8A76 MOV 2(SP),@#bank_b_copy
+    copy_w(ram::bank_b_copy, io::BANK_B, 0x8A82);             // 8A7C MOV @#copy,@#1402
+    copy_sp(6, ram::video_page_copy, 0x8A88);                 // 8A82 MOV 6(SP),@#video_page_copy
+    reselect_video_page(0x8A8C);                              // 8A88 JSR: reselect the page
+    add(imm(8), reg(SP), 0x8A90);                             // 8A8C ADD #10,SP
+    pop_registers(0x8A90);                                    // 8A90 MOV (SP)+,R5..R0
+}                                                             // 8A9C RTI (the runner)
+
+// F:891E: the self-test set's line-0 handler: acknowledges a stray command-taken interrupt.
+void irq_sound_ack() {
+    clr(at(io::ACK_LINE0), 0x8922);                           // 891E CLR @#1580
+}                                                             // 8922 RTI (the runner)
+
 }  // namespace
 
 // Registration table of this file's routines.
@@ -459,7 +1080,11 @@ const Routine* routines_flow(int& count) {
         {"F", 0x90B0, "modulo", modulo, nullptr, 0, 0},
         {"F", 0x8AB6, "draw_string_large", nullptr, draw_string_large, REGISTER, 0},
         {"F", 0x8B04, "draw_string_small", nullptr, draw_string_small, REGISTER, 0},
+        {"F", 0x899C, "irq_vblank_play", nullptr, irq_vblank_play, REGISTER | INTERRUPT, RTI_CYCLES},
+        {"F", 0x8000, "reset_entry", nullptr, reset_entry, REGISTER | WAITS, 0},
         {"F", 0x8134, "short_delay", nullptr, short_delay, REGISTER, 0},
+        {"F", 0x829E, "attract_mode", nullptr, attract_mode, REGISTER | WAITS, 0},
+        {"F", 0x8714, "attract_loop", nullptr, attract_loop, REGISTER | WAITS, 0},
         {"F", 0x8F50, "expect_answer_aa", nullptr, expect_answer_aa, REGISTER | WAITS, 0},
         {"F", 0x8F62, "expect_answer_55", nullptr, expect_answer_55, REGISTER | WAITS, 0},
         {"F", 0x8F0C, "read_sound_bytes", read_sound_bytes, nullptr, WAITS, 0},
@@ -468,8 +1093,12 @@ const Routine* routines_flow(int& count) {
         {"F", 0x8D74, "wait_frames", wait_frames, nullptr, WAITS, 0},
         {"F", 0x8F74, "wipe_screen_out", wipe_screen_out, nullptr, WAITS, 0},
         {"F", 0x8FD0, "wipe_screen_in", wipe_screen_in, nullptr, WAITS, 0},
+        {"F", 0x891E, "irq_sound_ack", nullptr, irq_sound_ack, REGISTER | INTERRUPT, RTI_CYCLES},
         {"F", 0x8A9E, "show_sound_fault", nullptr, show_sound_fault, REGISTER, 0},
         {"F", 0x9182, "queue_four_sounds", nullptr, queue_four_sounds, REGISTER, 0},
+        {"F", 0x8512, "attract_frame", nullptr, attract_frame, REGISTER | WAITS, 0},
+        {"F", 0x84D4, "irq_vblank_attract", nullptr, irq_vblank_attract,
+         REGISTER | WAITS | INTERRUPT, RTI_CYCLES},
     };
     count = static_cast<int>(std::size(table));
     return table;
