@@ -26,7 +26,11 @@ u16 ram16(u16 a) { return static_cast<u16>(t11rt::RAM[a] | t11rt::RAM[a + 1] << 
 
 // Main-program helpers: a call by arcade address from the scripted program, and a wait of
 // whole machine frames at a harmless sync point.
-void call(u16 target) { logic::steps::jsr(0x8004, target); }
+// The scripted program sits at 8004 between its steps; its JSR is at 8004.
+void call(u16 target) {
+    logic::tick(0x8004, 0);
+    logic::steps::jsr(0x8008, target);
+}
 void call_with(u16 target, std::vector<u16> args) {
     for (u16 a : args) t11rt::push(a);
     call(target);
