@@ -453,6 +453,340 @@ u16 wait_frames(const Args&) {
 
 
 // ---------------------------------------------------------------------------------------------
+// The text-script interpreter.
+
+constexpr u16 MESSAGE_BOX = 0x4D30, DRAW_TILE_BLOCK = 0xEAD4, PARK_AT_AREA = 0x5326;
+constexpr u16 DRAW_STRING_SMALL = 0x8B04, NEXT_RANDOM = 0x9152, PARK_LEVEL = 0x90BA;
+constexpr u16 MUL16 = 0x80D8, PRINT_NUMBER_LARGE = 0xBA9A, PRINT_NUMBER_SMALL = 0xBA96;
+constexpr u16 SCRIPT_LOOP = 0xAA44, LARGE_STRING = 0xAAA2, STRING_PAIR = 0xAACA;
+constexpr u16 SCRIPT_END = 0xAAF0, NUMBER_POSITION = 0xABCC, FORMAT_DONE = 0xAC1A;
+constexpr u16 PRINT_LARGE = 0xACB4, PRINT_SMALL = 0xACCC;
+
+// The medal of the current park level into R1, at pc (AA74 and AB34 hold the same code): the
+// medal byte of the park level (second row while flow_mode is 2), bits 6-7.
+void medal_of_park_level(u16 pc) {
+    auto at_ = [pc](int offset) { return static_cast<u16>(pc + offset); };
+    clr(reg(1), at_(2));                                            // +0  CLR R1
+    bisb(at(ram::park_level), reg(1), at_(6));                      // +2  BISB @#park_level,R1
+    cmpb(at(ram::flow_mode), imm(2), at_(12));                      // +6  CMPB @#flow_mode,#2
+    if (!bne(at_(20), at_(14))) {                                   // +12 BNE +20
+        movb(idx(1, ram::medal_levels + 1), reg(1), at_(18));       // +14 MOVB 0262(R1),R1
+        br(at_(24));                                                // +18 BR +24
+    } else {
+        movb(idx(1, ram::medal_levels), reg(1), at_(24));           // +20 MOVB 0261(R1),R1
+    }
+    for (int k = 0; k < 6; ++k) asr(reg(1), at_(26 + 2 * k));       // +24 ASR R1 (x6)
+    bic(imm(0xFFFC), reg(1), at_(40));                              // +36 BIC #177774,R1
+}
+
+// F:AAA2: large(R0), back to the command loop.
+void large_string() {
+    jsr(0xAAA6, DRAW_STRING_LARGE);                                 // AAA2 JSR PC,@#8AB6
+    br(SCRIPT_LOOP);                                                // AAA6 BR AA44
+}
+
+// F:AACA: large(n + 2k), large(n + 2k + 1) with R0 = k.
+void string_pair() {
+    asl(reg(0), 0xAACC);                                            // AACA ASL R0
+    add(reg(3), reg(0), 0xAACE);                                    // AACC ADD R3,R0
+    mov(reg(0), reg(3), 0xAAD0);                                    // AACE MOV R0,R3
+    jsr(0xAAD4, DRAW_STRING_LARGE);                                 // AAD0 JSR PC,@#8AB6
+    mov(reg(3), reg(0), 0xAAD6);                                    // AAD4 MOV R3,R0
+    inc(reg(0), 0xAAD8);                                            // AAD6 INC R0
+    br(LARGE_STRING);                                               // AAD8 BR AAA2
+    large_string();
+}
+
+// A string command at its handler; n = R3 = L.
+void string_command(u16 handler) {
+    switch (handler) {
+    case 0xAA68:
+        mov(reg(3), reg(0), 0xAA6A);                                // AA68 MOV R3,R0
+        br(LARGE_STRING);                                           // AA6A BR AAA2
+        return large_string();
+    case 0xAA6C:
+        mov(reg(3), reg(0), 0xAA6E);                                // AA6C MOV R3,R0
+        jsr(0xAA72, DRAW_STRING_SMALL);                             // AA6E JSR PC,@#8B04
+        return br(SCRIPT_LOOP);                                     // AA72 BR AA44
+    case 0xAA74:
+        medal_of_park_level(0xAA74);                                // AA74-AA9B
+        mov(reg(3), reg(0), 0xAA9E);                                // AA9C MOV R3,R0
+        add(reg(1), reg(0), 0xAAA0);                                // AA9E ADD R1,R0
+        dec(reg(0), 0xAAA2);                                        // AAA0 DEC R0
+        return large_string();
+    case 0xAAAA:
+        jsr(0xAAAE, PARK_AT_AREA);                                  // AAAA JSR PC,@#5326
+        break;
+    case 0xAAB2:
+        movb(at(ram::parks_state), reg(0), 0xAAB6);                 // AAB2 MOVB @#parks_state,R0
+        break;
+    case 0xAABA:
+        movb(at(ram::medal_levels), reg(0), 0xAABE);                // AABA MOVB @#0261,R0
+        break;
+    case 0xAAC2:
+        jsr(0xAAC6, NEXT_RANDOM);                                   // AAC2 JSR PC,@#9152
+        bic(imm(0xFFFE), reg(0), STRING_PAIR);                      // AAC6 BIC #177776,R0
+        return string_pair();
+    case 0xAAE6:
+        mov(at(ram::text_number_args), reg(0), 0xAAEA);             // AAE6 MOV @#020A,R0
+        bic(imm(0xFFFE), reg(0), 0xAAEE);                           // AAEA BIC #177776,R0
+        br(STRING_PAIR);                                            // AAEE BR AACA
+        return string_pair();
+    default: leave_to(handler);
+    }
+    // AAAA, AAB2, AABA: large(n + R0).
+    const u16 a = static_cast<u16>(handler + 4);
+    add(reg(3), reg(0), static_cast<u16>(a + 2));                   // ADD R3,R0
+    br(LARGE_STRING);                                               // BR AAA2
+    large_string();
+}
+
+// A number command's value into R1 at its handler; n = R3 = L. Each goes on at F:ABCC.
+void number_value(u16 handler) {
+    switch (handler) {
+    case 0xAB14:
+        movb(at(ram::park_number), pre(SP), 0xAB18);                // AB14 MOVB @#park_number,-(SP)
+        mov(reg(3), reg(0), 0xAB1A);                                // AB18 MOV R3,R0
+        sub(imm(0x81), reg(0), 0xAB1E);                             // AB1A SUB #201,R0
+        movb(reg(0), at(ram::park_number), 0xAB22);                 // AB1E MOVB R0,@#park_number
+        jsr(0xAB26, PARK_LEVEL);                                    // AB22 JSR PC,@#90BA
+        mov(reg(0), reg(1), 0xAB28);                                // AB26 MOV R0,R1
+        movb(post(SP), at(ram::park_number), 0xAB2C);               // AB28 MOVB (SP)+,@#park_number
+        return br(NUMBER_POSITION);                                 // AB2C BR ABCC
+    case 0xAB2E:
+        mov(at(ram::park_mode_words.at(3)), reg(1), 0xAB32);        // AB2E MOV @#0F38,R1
+        return br(NUMBER_POSITION);                                 // AB32 BR ABCC
+    case 0xAB34:
+        medal_of_park_level(0xAB34);                                // AB34-AB5B
+        clr(ind(SP), 0xAB5E);                                       // AB5C CLR (SP)
+        movb(idx(1, 0xFE8C), ind(SP), 0xAB62);                      // AB5E MOVB FE8C(R1),(SP)
+        jsr(0xAB66, PARK_LEVEL);                                    // AB62 JSR PC,@#90BA
+        mov(reg(0), pre(SP), 0xAB68);                               // AB66 MOV R0,-(SP)
+        jsr(0xAB6C, MUL16);                                         // AB68 JSR PC,@#80D8
+        drop(0xAB6C);                                               // AB6C TST (SP)+
+        mov(reg(0), reg(1), 0xAB70);                                // AB6E MOV R0,R1
+        return br(NUMBER_POSITION);                                 // AB70 BR ABCC
+    case 0xAB7A:
+        clr(reg(0), 0xAB7C);                                        // AB7A CLR R0
+        bisb(at(ram::park_level), reg(0), 0xAB80);                  // AB7C BISB @#park_level,R0
+        movb(idx(0, 0xFE7C), reg(0), 0xAB84);                       // AB80 MOVB FE7C(R0),R0
+        bic(imm(0xFF00), reg(0), 0xAB88);                           // AB84 BIC #177400,R0
+        clr(reg(1), 0xAB8A);                                        // AB88 CLR R1
+        bisb(idx(0, 0xFE70), reg(1), 0xAB8E);                       // AB8A BISB FE70(R0),R1
+        return br(NUMBER_POSITION);                                 // AB8E BR ABCC
+    case 0xAB90:
+        clr(reg(1), 0xAB92);                                        // AB90 CLR R1
+        bisb(at(ram::credits), reg(1), 0xAB96);                     // AB92 BISB @#credits,R1
+        asr(reg(1), 0xAB98);                                        // AB96 ASR R1
+        asr(reg(1), 0xAB9A);                                        // AB98 ASR R1
+        return br(NUMBER_POSITION);                                 // AB9A BR ABCC
+    case 0xAB9C:
+        jsr(0xABA0, PARK_LEVEL);                                    // AB9C JSR PC,@#90BA
+        mov(reg(0), reg(1), 0xABA2);                                // ABA0 MOV R0,R1
+        return br(NUMBER_POSITION);                                 // ABA2 BR ABCC
+    case 0xABA4:
+        clr(reg(1), 0xABA6);                                        // ABA4 CLR R1
+        bisb(at(ram::current_player), reg(1), 0xABAA);              // ABA6 BISB @#current_player,R1
+        inc(reg(1), 0xABAC);                                        // ABAA INC R1
+        return br(NUMBER_POSITION);                                 // ABAC BR ABCC
+    case 0xABAE:
+        mov(imm(2), reg(1), 0xABB2);                                // ABAE MOV #2,R1
+        clr(reg(0), 0xABB4);                                        // ABB2 CLR R0
+        bisb(at(ram::current_player), reg(0), 0xABB8);              // ABB4 BISB @#current_player,R0
+        sub(reg(0), reg(1), 0xABBA);                                // ABB8 SUB R0,R1
+        return br(NUMBER_POSITION);                                 // ABBA BR ABCC
+    case 0xABBC:
+        movb(idx(3, ram::tile_bank_b), reg(1), 0xABC0);             // ABBC MOVB 01CE(R3),R1
+        if (!bmi(0xABC4, 0xABC2)) return br(NUMBER_POSITION);       // ABC0 BMI ABC4; ABC2 BR ABCC
+        [[fallthrough]];
+    case 0xABC4:
+        clr(reg(1), 0xABC6);                                        // ABC4 CLR R1
+        return br(NUMBER_POSITION);                                 // ABC6 BR ABCC
+    case 0xABC8:
+        mov(at(ram::score_threshold), reg(1), NUMBER_POSITION);     // ABC8 MOV @#0248,R1
+        return;
+    default: leave_to(handler);
+    }
+}
+
+// F:ACB4 and F:ACCC: the large and small number printers with argument 4 in the scratch word
+// (SP); large: R1 the low word, R0 the width, R5 the separator flag, fill 1; small: R4 the high
+// word, R0 the width, R5 the separator flag, fill 0.
+void print_large_tail() {
+    mov(reg(1), ind(SP), 0xACB6);                                   // ACB4 MOV R1,(SP)
+    clr(pre(SP), 0xACB8);                                           // ACB6 CLR -(SP)
+    mov(reg(0), pre(SP), 0xACBA);                                   // ACB8 MOV R0,-(SP)
+    mov(imm(1), pre(SP), 0xACBE);                                   // ACBA MOV #1,-(SP)
+    mov(reg(5), pre(SP), 0xACC0);                                   // ACBE MOV R5,-(SP)
+    jsr(0xACC4, PRINT_NUMBER_LARGE);                                // ACC0 JSR PC,@#BA9A
+    add(imm(8), reg(SP), 0xACC8);                                   // ACC4 ADD #10,SP
+    jmp(SCRIPT_LOOP);                                               // ACC8 JMP @#AA44
+}
+void print_small_tail() {
+    mov(reg(4), pre(SP), 0xACCE);                                   // ACCC MOV R4,-(SP)
+    mov(reg(0), pre(SP), 0xACD0);                                   // ACCE MOV R0,-(SP)
+    clr(pre(SP), 0xACD2);                                           // ACD0 CLR -(SP)
+    mov(reg(5), pre(SP), 0xACD4);                                   // ACD2 MOV R5,-(SP)
+    jsr(0xACD8, PRINT_NUMBER_SMALL);                                // ACD4 JSR PC,@#BA96
+    add(imm(8), reg(SP), 0xACDC);                                   // ACD8 ADD #10,SP
+    jmp(SCRIPT_LOOP);                                               // ACDC JMP @#AA44
+}
+
+// A number format at its handler, R1 = the value.
+void number_format(u16 handler) {
+    switch (handler) {
+    case 0xAC04:
+        cmp(reg(1), imm(9), 0xAC08);                                // AC04 CMP R1,#11
+        if (!bgt(0xAC12, 0xAC0A)) {                                 // AC08 BGT AC12
+            mov(reg(1), reg(0), 0xAC0C);                            // AC0A MOV R1,R0
+            add(imm('0'), reg(0), 0xAC10);                          // AC0C ADD #60,R0
+            br(0xAC16);                                             // AC10 BR AC16
+        } else {
+            mov(imm(61), reg(0), 0xAC16);                           // AC12 MOV #75,R0
+        }
+        jsr(FORMAT_DONE, DRAW_LARGE_CHAR);                          // AC16 JSR PC,@#8B52
+        return jmp(SCRIPT_LOOP);                                    // AC1A JMP @#AA44
+    case 0xAC1E:
+        // The 2 x 2 glyph 0x138-0x13B: consecutive codes from text_attr | 0x138.
+        mov(at(ram::text_cursor), reg(0), 0xAC22);                  // AC1E MOV @#text_cursor,R0
+        mov(at(ram::text_attr), reg(4), 0xAC26);                    // AC22 MOV @#text_attr,R4
+        bis(imm(0x138), reg(4), 0xAC2A);                            // AC26 BIS #470,R4
+        mov(reg(4), ind(0), 0xAC2C);                                // AC2A MOV R4,(R0)
+        inc(reg(4), 0xAC2E);                                        // AC2C INC R4
+        mov(reg(4), idx(0, 2), 0xAC32);                             // AC2E MOV R4,2(R0)
+        inc(reg(4), 0xAC34);                                        // AC32 INC R4
+        mov(reg(4), idx(0, 0x80), 0xAC38);                          // AC34 MOV R4,200(R0)
+        inc(reg(4), 0xAC3A);                                        // AC38 INC R4
+        mov(reg(4), idx(0, 0x82), 0xAC3E);                          // AC3A MOV R4,202(R0)
+        add(imm(4), at(ram::text_cursor), 0xAC44);                  // AC3E ADD #4,@#text_cursor
+        mov(reg(1), ind(SP), 0xAC46);                               // AC44 MOV R1,(SP)
+        clr(pre(SP), 0xAC48);                                       // AC46 CLR -(SP)
+        mov(imm(3), pre(SP), 0xAC4C);                               // AC48 MOV #3,-(SP)
+        clr(pre(SP), 0xAC4E);                                       // AC4C CLR -(SP)
+        mov(imm(1), pre(SP), 0xAC52);                               // AC4E MOV #1,-(SP)
+        jsr(0xAC56, PRINT_NUMBER_LARGE);                            // AC52 JSR PC,@#BA9A
+        add(imm(8), reg(SP), 0xAC5A);                               // AC56 ADD #10,SP
+        br(FORMAT_DONE);                                            // AC5A BR AC1A
+        return jmp(SCRIPT_LOOP);                                    // AC1A JMP @#AA44
+    case 0xAC5C:
+        mov(imm(4), reg(0), 0xAC60);                                // AC5C MOV #4,R0
+        mov(imm(1), reg(5), 0xAC64);                                // AC60 MOV #1,R5
+        br(PRINT_LARGE);                                            // AC64 BR ACB4
+        return print_large_tail();
+    case 0xAC66:
+        mov(imm(2), reg(0), 0xAC6A);                                // AC66 MOV #2,R0
+        clr(reg(5), 0xAC6C);                                        // AC6A CLR R5
+        br(PRINT_LARGE);                                            // AC6C BR ACB4
+        return print_large_tail();
+    case 0xAC76:
+        mov(at(ram::player_score), ind(SP), 0xAC7A);                // AC76 MOV @#023E,(SP)
+        mov(at(ram::player_score + 2), reg(4), 0xAC7E);             // AC7A MOV @#0240,R4
+        mov(imm(6), reg(0), 0xAC82);                                // AC7E MOV #6,R0
+        mov(imm(1), reg(5), 0xAC86);                                // AC82 MOV #1,R5
+        br(PRINT_SMALL);                                            // AC86 BR ACCC
+        return print_small_tail();
+    case 0xAC8A:
+        mov(at(ram::player_score2), ind(SP), 0xAC8E);               // AC8A MOV @#0242,(SP)
+        clr(reg(4), 0xAC90);                                        // AC8E CLR R4
+        mov(imm(3), reg(0), 0xAC94);                                // AC90 MOV #3,R0
+        clr(reg(5), 0xAC96);                                        // AC94 CLR R5
+        br(PRINT_SMALL);                                            // AC96 BR ACCC
+        return print_small_tail();
+    case 0xAC9E:
+        mov(reg(1), reg(0), 0xACA0);                                // AC9E MOV R1,R0
+        add(imm('0'), reg(0), 0xACA4);                              // ACA0 ADD #60,R0
+        jsr(0xACA8, PUT_SMALL_CHAR);                                // ACA4 JSR PC,@#8C12
+        return jmp(SCRIPT_LOOP);                                    // ACA8 JMP @#AA44
+    case 0xACAC:
+        mov(imm(5), reg(0), 0xACB0);                                // ACAC MOV #5,R0
+        mov(imm(1), reg(5), PRINT_LARGE);                           // ACB0 MOV #1,R5
+        return print_large_tail();
+    default: leave_to(handler);
+    }
+}
+
+// F:A9FC: draws the frame of the script at stack argument 0 (a message box, or a tile block
+// when the first word is 0x4000 or more as a signed number), then runs its commands up to
+// 0xFFFF: strings (low byte below 0x80, dispatched by the high byte through F:FD36) and
+// numbers (a value by the low byte through F:FD46, a position, a format by the high byte's
+// low three bits through F:FD6C). Window B holds page 0x2800 meanwhile; both windows are put
+// back. R1-R5 kept in the frame. The stack holds, from the top: the scratch word, the frame
+// call's other argument, the saved bank_b_copy and bank_a_copy.
+u16 run_text_script(const Args&) {
+    constexpr u16 STRING_HANDLERS = 0xFD36, NUMBER_VALUES = 0xFD46, NUMBER_FORMATS = 0xFD6C;
+    c_save(4, 0xAA00);                                              // A9FC JSR R1,@#F162
+    push_w(ram::bank_a_copy, 0xAA04);                               // AA00 MOV @#bank_a_copy,-(SP)
+    push_w(ram::bank_b_copy, 0xAA08);                               // AA04 MOV @#bank_b_copy,-(SP)
+    select_bank_b(0xAA08, 0x2800);                                  // AA08 window B page B6
+    mov(idx(SP, 18), reg(2), 0xAA18);                               // AA14 MOV 22(SP),R2
+    cmp(ind(2), imm(0x4000), 0xAA1C);                               // AA18 CMP (R2),#40000
+    if (!bge(0xAA38, 0xAA1E)) {                                     // AA1C BGE AA38
+        select_bank_a(0xAA1E, 0x3800);                              // AA1E window A page A7
+        mov(reg(2), pre(SP), 0xAA2C);                               // AA2A MOV R2,-(SP)
+        clr(pre(SP), 0xAA2E);                                       // AA2C CLR -(SP)
+        jsr(0xAA32, MESSAGE_BOX);                                   // AA2E JSR PC,@#4D30
+        add(imm(4), reg(2), 0xAA36);                                // AA32 ADD #4,R2
+        br(SCRIPT_LOOP);                                            // AA36 BR AA44
+    } else {
+        mov(ind(2), pre(SP), 0xAA3A);                               // AA38 MOV (R2),-(SP)
+        clr(pre(SP), 0xAA3C);                                       // AA3A CLR -(SP)
+        jsr(0xAA40, DRAW_TILE_BLOCK);                               // AA3C JSR PC,@#EAD4
+        add(imm(2), reg(2), SCRIPT_LOOP);                           // AA40 ADD #2,R2
+    }
+    for (;;) {
+        mov(post(2), reg(0), 0xAA46);                               // AA44 MOV (R2)+,R0
+        mov(reg(0), at(ram::text_number_args.at(1)), 0xAA4A);       // AA46 MOV R0,@#020C
+        cmp(reg(0), imm(0xFFFF), 0xAA4E);                           // AA4A CMP R0,#177777
+        if (beq(SCRIPT_END, 0xAA50)) break;                         // AA4E BEQ AAF0
+        mov(reg(0), reg(3), 0xAA52);                                // AA50 MOV R0,R3
+        bic(imm(0xFF00), reg(3), 0xAA56);                           // AA52 BIC #177400,R3
+        cmp(reg(3), imm(0x80), 0xAA5A);                             // AA56 CMP R3,#200
+        if (!bge(0xAB08, 0xAA5C)) {                                 // AA5A BGE AB08
+            swab(reg(0), 0xAA5E);                                   // AA5C SWAB R0
+            bic(imm(0xFF00), reg(0), 0xAA62);                       // AA5E BIC #177400,R0
+            asl(reg(0), 0xAA64);                                    // AA62 ASL R0
+            string_command(add_pc(idx(0, STRING_HANDLERS), 0xAA68));  // AA64 ADD FD36(R0),PC
+            continue;
+        }
+        mov(reg(3), reg(0), 0xAB0A);                                // AB08 MOV R3,R0
+        sub(imm(0x80), reg(0), 0xAB0E);                             // AB0A SUB #200,R0
+        asl(reg(0), 0xAB10);                                        // AB0E ASL R0
+        number_value(add_pc(idx(0, NUMBER_VALUES), 0xAB14));        // AB10 ADD FD46(R0),PC
+        clr(reg(4), 0xABCE);                                        // ABCC CLR R4
+        bisb(at(ram::text_number_args.at(1) + 1), reg(4), 0xABD2);  // ABCE BISB @#020D,R4
+        cmp(reg(4), imm(8), 0xABD6);                                // ABD2 CMP R4,#10
+        if (!bcs(0xABEE, 0xABD8)) {                                 // ABD6 BLO ABEE
+            mov(reg(4), reg(0), 0xABDA);                            // ABD8 MOV R4,R0
+            asr(reg(0), 0xABDC);                                    // ABDA ASR R0
+            asr(reg(0), 0xABDE);                                    // ABDC ASR R0
+            asr(reg(0), 0xABE0);                                    // ABDE ASR R0
+            asl(reg(0), 0xABE2);                                    // ABE0 ASL R0
+            asl(reg(0), 0xABE4);                                    // ABE2 ASL R0
+            sub(imm(64), reg(0), 0xABE8);                           // ABE4 SUB #100,R0
+            add(reg(0), at(ram::text_cursor), 0xABEC);              // ABE8 ADD R0,@#text_cursor
+            br(0xABF8);                                             // ABEC BR ABF8
+        } else {
+            mov(post(2), reg(0), 0xABF0);                           // ABEE MOV (R2)+,R0
+            add(imm(0x2000), reg(0), 0xABF4);                       // ABF0 ADD #20000,R0
+            mov(reg(0), at(ram::text_cursor), 0xABF8);              // ABF4 MOV R0,@#text_cursor
+        }
+        mov(reg(4), reg(0), 0xABFA);                                // ABF8 MOV R4,R0
+        bic(imm(0xFFF8), reg(0), 0xABFE);                           // ABFA BIC #177770,R0
+        asl(reg(0), 0xAC00);                                        // ABFE ASL R0
+        number_format(add_pc(idx(0, NUMBER_FORMATS), 0xAC04));      // AC00 ADD FD6C(R0),PC
+    }
+    // The frame call's two words go, then the saved copies are popped and both registers
+    // written from the copies.
+    drop2(SCRIPT_END);                                              // AAF0 CMP (SP)+,(SP)+
+    mov(post(SP), at(ram::bank_b_copy), 0xAAF6);                    // AAF2 MOV (SP)+,@#bank_b_copy
+    mov(post(SP), at(ram::bank_a_copy), 0xAAFA);                    // AAF6 MOV (SP)+,@#bank_a_copy
+    copy_w(ram::bank_a_copy, io::BANK_A, 0xAB00);                   // AAFA MOV @#copy,@#1400
+    copy_w(ram::bank_b_copy, io::BANK_B, 0xAB06);                   // AB00 MOV @#copy,@#1402
+    c_restore(4);                                                   // AB06 RTS PC
+    return T.r[0];
+}
+
+// ---------------------------------------------------------------------------------------------
 // Power-on, attract mode and the main loop.
 
 constexpr u16 CLEAR_PLAYFIELD = 0x8CE8, CLEAR_PLAYFIELD_RAM = 0x8D2C, CLEAR_TEXT_RAM = 0x8D3E;
@@ -1082,6 +1416,7 @@ const Routine* routines_flow(int& count) {
         {"F", 0x8AB6, "draw_string_large", nullptr, draw_string_large, REGISTER, 0},
         {"F", 0x8B04, "draw_string_small", nullptr, draw_string_small, REGISTER, 0},
         {"F", 0x899C, "irq_vblank_play", nullptr, irq_vblank_play, REGISTER | INTERRUPT, RTI_CYCLES},
+        {"F", 0xA9FC, "run_text_script", run_text_script, nullptr, 0, 0},
         {"F", 0x8000, "reset_entry", nullptr, reset_entry, REGISTER | WAITS, 0},
         {"F", 0x8134, "short_delay", nullptr, short_delay, REGISTER, 0},
         {"F", 0x829E, "attract_mode", nullptr, attract_mode, REGISTER | WAITS, 0},
