@@ -2,6 +2,7 @@
 // checks, and the screens set's vertical-blank work, on a whole machine whose later-issue
 // routines are recording stand-ins.
 #include "logic/ram_map.h"
+#include "support/attract_world.h"
 #include "support/text_world.h"
 
 #include <gtest/gtest.h>
@@ -15,11 +16,6 @@ using testsupport::LogicHarness;
 using testsupport::MainOptions;
 namespace ram = logic::ram;
 namespace tw = testsupport::TextWorld;
-
-const std::vector<u16> VBLANK_VECTORS = {0x40, 0x44, 0x48, 0x4C, 0x60, 0x64, 0x68, 0x6C};
-const std::vector<u16> IRQ32_VECTORS = {0x50, 0x54, 0x58, 0x5C};
-// Offsets of the seven jobs from the dispatch base F:874E.
-const std::vector<u16> JOB_OFFSETS = {0x000, 0x03A, 0x09A, 0x106, 0x138, 0x14A, 0x164};
 
 // Later-issue routines the power-on road calls.
 constexpr u16 RESET_SOUND_CPU = 0x4B00, CLEAR_OBJECTS_AND_TEXT = 0xBA2E, CLEAR_OBJECT_DY = 0xBA5E;
@@ -47,11 +43,9 @@ protected:
     std::vector<u16> main_calls;    // entries of the job list's callees, in order
 
     void SetUp() override {
-        h.image.fixed_words(0xFC4E, VBLANK_VECTORS);
-        h.image.fixed_words(0xFC5E, IRQ32_VECTORS);
-        h.image.fixed_words(0xFC66, JOB_OFFSETS);
-        // RAM test: pages 0, 2, 3 for passes 1-3; the masks of passes 1-3 follow.
-        h.image.fixed_words(0xFF2E, {0, 0, 2, 3, 0x0800, 0x0002, 0x0100});
+        // Vector lists, job offsets; RAM test pages 0, 2, 3 for passes 1-3, then the masks of
+        // passes 1-3 (0x0800, 0x0002, 0x0100).
+        testsupport::place_attract_tables(h.image);
         tw::install(h.image);
         std::vector<testsupport::TextString> strings;
         for (int n = 0; n < 40; ++n)
@@ -253,6 +247,28 @@ TEST_F(PowerOn, AStuckVideoRamBitNamesItsChip) {
     EXPECT_NE(h.board().alpha_ram[string_position(7) / 2], s);
     EXPECT_EQ(h.board().palette_ram[0x81], 0xF00F);
     EXPECT_EQ(h.board().palette_ram[0x41], 0xCCCC);
+}
+
+}  // namespace
+
+namespace {
+
+// The benchmark's world: power-on to the main loop beside the running sound program.
+TEST(AttractWorld, RunsTheMainLoopBesideTheSoundProgram) {
+    testsupport::AttractWorld w;
+    std::vector<u8> sent;
+    w.machine().board.on_sound_command = [&](u8 c) { sent.push_back(c); };
+    w.run_frames(150);
+    const u8* ram = w.machine().board.main_ram;
+    EXPECT_EQ(ram[ram::game_state], 4);
+    EXPECT_GT(ram[ram::main_loop_count] | ram[ram::main_loop_count + 1] << 8, 120);
+    EXPECT_EQ(w.machine().board.sound_reset_line, 0) << "released by the sound reset";
+    // A queued request reaches the sound program through the screens set's vertical blank.
+    w.machine().board.main_ram[ram::game_state] = 0;
+    w.machine().board.main_ram[ram::sound_queue] = 0x31;
+    w.machine().board.main_ram[ram::sound_queue_write] = 1;
+    w.run_frames(2);
+    EXPECT_EQ(sent, std::vector<u8>{0x31});
 }
 
 }  // namespace
