@@ -453,6 +453,347 @@ u16 wait_frames(const Args&) {
 
 
 // ---------------------------------------------------------------------------------------------
+// Sprite lists.
+
+constexpr u16 MO_WORDS = 0x3800;                    // motion-object entry words, page 0
+constexpr u16 MO_LINK = 0x3806;                     // link word of the entry at offset c
+constexpr u16 LINK_KEEP = 0x07FE;                   // BIC mask keeping bits 0 and 11-15
+constexpr u16 TERMINATOR = 0x03F8;                  // offset of entry 127
+constexpr u16 LIST_LINKED_BITS = 0xFD7C, LIST_SECOND_BITS = 0xFD7E;
+constexpr u16 UNLINK_SPRITES = 0xACE6, LINK_SPRITES = 0xAE02, SPRITE_IN_FRONT = 0xAD70;
+
+// Object A's chain (register a) continues with object B's (register b), at pc: nine
+// instructions, 28 bytes; R0, R4 and R5 changed.
+void relink(u16 pc, int a, int b) {
+    auto at_ = [pc](int offset) { return static_cast<u16>(pc + offset); };
+    mov(reg(a), reg(0), at_(2));                              // +0  MOV Ra,R0
+    asl(reg(0), at_(4));                                      // +2  ASL R0
+    mov(idx(0, ram::sprite_last), reg(4), at_(8));            // +4  MOV 0908(R0),R4
+    mov(idx(4, MO_LINK), reg(0), at_(12));                    // +8  MOV 3806(R4),R0
+    bic(imm(LINK_KEEP), reg(0), at_(16));                     // +12 BIC #3776,R0
+    mov(reg(b), reg(5), at_(18));                             // +16 MOV Rb,R5
+    asl(reg(5), at_(20));                                     // +18 ASL R5
+    bis(idx(5, ram::sprite_first), reg(0), at_(24));          // +20 BIS 0888(R5),R0
+    mov(reg(0), idx(4, MO_LINK), at_(28));                    // +24 MOV R0,3806(R4)
+}
+
+// F:ACE6: takes object (argument 0) off list (argument 1) and frees its entries. R1-R5 kept in
+// the frame (arguments at 14(SP) and 16(SP)).
+u16 unlink_sprites(const Args&) {
+    c_save(4, 0xACEA);                                        // ACE6 JSR R1,@#F162
+    mov(idx(SP, 14), reg(1), 0xACEE);                         // ACEA MOV 16(SP),R1  id
+    movb(idx(1, ram::sprite_prev), reg(2), 0xACF2);           // ACEE MOVB 0848(R1),R2  p
+    movb(idx(1, ram::sprite_next), reg(3), 0xACF6);           // ACF2 MOVB 0808(R1),R3  n
+    tst(reg(2), 0xACF8);                                      // ACF6 TST R2
+    if (!bpl(0xAD0C, 0xACFA)) {                               // ACF8 BPL AD0C
+        mov(idx(SP, 16), reg(0), 0xACFE);                     // ACFA MOV 20(SP),R0
+        movb(reg(3), idx(0, ram::sprite_heads), 0xAD02);      // ACFE MOVB R3,0988(R0)
+        tst(reg(3), 0xAD04);                                  // AD02 TST R3
+        if (!bmi(0xAD3A, 0xAD06)) {                           // AD04 BMI AD3A
+            movb(reg(2), idx(3, ram::sprite_prev), 0xAD0A);   // AD06 MOVB R2,0848(R3)
+            br(0xAD3A);                                       // AD0A BR AD3A
+        }
+    } else {
+        movb(reg(3), idx(2, ram::sprite_next), 0xAD10);       // AD0C MOVB R3,0808(R2)
+        mov(reg(2), reg(0), 0xAD12);                          // AD10 MOV R2,R0
+        asl(reg(0), 0xAD14);                                  // AD12 ASL R0
+        mov(idx(0, ram::sprite_last), reg(4), 0xAD18);        // AD14 MOV 0908(R0),R4
+        mov(idx(4, MO_LINK), reg(0), 0xAD1C);                 // AD18 MOV 3806(R4),R0
+        bic(imm(LINK_KEEP), reg(0), 0xAD20);                  // AD1C BIC #3776,R0
+        tst(reg(3), 0xAD22);                                  // AD20 TST R3
+        if (!bmi(0xAD32, 0xAD24)) {                           // AD22 BMI AD32
+            mov(reg(3), reg(5), 0xAD26);                      // AD24 MOV R3,R5
+            asl(reg(5), 0xAD28);                              // AD26 ASL R5
+            bis(idx(5, ram::sprite_first), reg(0), 0xAD2C);   // AD28 BIS 0888(R5),R0
+            movb(reg(2), idx(3, ram::sprite_prev), 0xAD30);   // AD2C MOVB R2,0848(R3)
+            br(0xAD36);                                       // AD30 BR AD36
+        } else {
+            bis(imm(TERMINATOR), reg(0), 0xAD36);             // AD32 BIS #1770,R0
+        }
+        mov(reg(0), idx(4, MO_LINK), 0xAD3A);                 // AD36 MOV R0,3806(R4)
+    }
+    mov(reg(1), reg(2), 0xAD3C);                              // AD3A MOV R1,R2
+    bic(imm(0xFFE0), reg(2), 0xAD40);                         // AD3C BIC #177740,R2
+    mov(idx(SP, 16), reg(0), 0xAD44);                         // AD40 MOV 20(SP),R0
+    movb(idx(0, LIST_LINKED_BITS), reg(0), 0xAD48);           // AD44 MOVB FD7C(R0),R0
+    bicb(reg(0), idx(2, ram::obj_flags), 0xAD4C);             // AD48 BICB R0,0490(R2)
+    mov(reg(1), reg(0), 0xAD4E);                              // AD4C MOV R1,R0
+    asl(reg(0), 0xAD50);                                      // AD4E ASL R0
+    mov(idx(0, ram::sprite_first), reg(2), 0xAD54);           // AD50 MOV 0888(R0),R2  e
+    mov(idx(0, ram::sprite_last), reg(3), 0xAD58);            // AD54 MOV 0908(R0),R3
+    for (;;) {
+        mov(idx(2, MO_LINK), reg(4), 0xAD5C);                 // AD58 MOV 3806(R2),R4
+        bic(imm(0xF807), reg(4), 0xAD60);                     // AD5C BIC #174007,R4
+        clr(idx(2, MO_LINK), 0xAD64);                         // AD60 CLR 3806(R2)
+        cmp(reg(2), reg(3), 0xAD66);                          // AD64 CMP R2,R3
+        if (beq(0xAD6C, 0xAD68)) break;                       // AD66 BEQ AD6C
+        mov(reg(4), reg(2), 0xAD6A);                          // AD68 MOV R4,R2
+        br(0xAD58);                                           // AD6A BR AD58
+    }
+    c_restore(4);                                             // AD6C RTS PC
+    return T.r[0];
+}
+
+// F:AD70: R0 = 1 when object A (R0) stays in front of object B (R1), else 0: skater parts by
+// slot; the skater against the object he stands on; else by the shapes' depth corners on the
+// screen. R1-R4 kept in the frame.
+void sprite_in_front() {
+    c_save(3, 0xAD74);                                        // AD70 JSR R1,@#F152
+    bic(imm(0xFFE0), reg(0), 0xAD78);                         // AD74 BIC #177740,R0
+    bic(imm(0xFFE0), reg(1), 0xAD7C);                         // AD78 BIC #177740,R1
+    bool front = false, decided = false;
+    cmp(reg(0), imm(4), 0xAD80);                              // AD7C CMP R0,#4
+    if (!bge(0xAD9A, 0xAD82)) {                               // AD80 BGE AD9A
+        cmp(reg(1), imm(4), 0xAD86);                          // AD82 CMP R1,#4
+        if (!bge(0xAD8E, 0xAD88)) {                           // AD86 BGE AD8E
+            cmp(reg(0), reg(1), 0xAD8A);                      // AD88 CMP R0,R1
+            decided = true;
+            front = blt(0xADF4, 0xAD8C);                      // AD8A BLT ADF4
+            if (!front) br(0xADFA);                           // AD8C BR ADFA
+        } else {
+            movb(at(ram::contact_object), reg(2), 0xAD92);    // AD8E MOVB @#contact_object,R2
+            cmp(reg(1), reg(2), 0xAD94);                      // AD92 CMP R1,R2
+            if (beq(0xADFA, 0xAD96)) {                        // AD94 BEQ ADFA
+                decided = true;
+            } else {
+                clr(reg(0), 0xAD98);                          // AD96 CLR R0
+                br(0xADAA);                                   // AD98 BR ADAA
+            }
+        }
+    } else {
+        cmp(reg(1), imm(4), 0xAD9E);                          // AD9A CMP R1,#4
+        if (!bge(0xADAA, 0xADA0)) {                           // AD9E BGE ADAA
+            movb(at(ram::contact_object), reg(2), 0xADA4);    // ADA0 MOVB @#contact_object,R2
+            cmp(reg(0), reg(2), 0xADA6);                      // ADA4 CMP R0,R2
+            if (beq(0xADF4, 0xADA8)) {                        // ADA6 BEQ ADF4
+                decided = front = true;
+            } else {
+                clr(reg(1), 0xADAA);                          // ADA8 CLR R1
+            }
+        }
+    }
+    if (!decided) {
+        mov(reg(0), reg(2), 0xADAC);                          // ADAA MOV R0,R2
+        asl(reg(2), 0xADAE);                                  // ADAC ASL R2
+        mov(idx(2, ram::obj_shape), reg(3), 0xADB2);          // ADAE MOV 03F0(R2),R3  SA
+        if (beq(0xADF4, 0xADB4)) {                            // ADB2 BEQ ADF4
+            front = true;
+        } else {
+            mov(reg(1), reg(4), 0xADB6);                      // ADB4 MOV R1,R4
+            asl(reg(4), 0xADB8);                              // ADB6 ASL R4
+            mov(idx(4, ram::obj_shape), reg(1), 0xADBC);      // ADB8 MOV 03F0(R4),R1  SB
+            if (!beq(0xADFA, 0xADBE)) {                       // ADBC BEQ ADFA
+                mov(idx(2, ram::obj_screen_x), reg(0), 0xADC2);   // ADBE MOV 0630(R2),R0
+                add(idx(3, 8), reg(0), 0xADC6);                   // ADC2 ADD 10(R3),R0
+                sub(idx(4, ram::obj_screen_x), reg(0), 0xADCA);   // ADC6 SUB 0630(R4),R0
+                sub(idx(1, 8), reg(0), 0xADCE);                   // ADCA SUB 10(R1),R0
+                if (!bmi(0xADE2, 0xADD0)) {                       // ADCE BMI ADE2
+                    mov(idx(2, ram::obj_screen_y), reg(0), 0xADD4);   // ADD0 MOV 0670(R2),R0
+                    add(idx(3, 10), reg(0), 0xADD8);                  // ADD4 ADD 12(R3),R0
+                    sub(idx(4, ram::obj_screen_y), reg(0), 0xADDC);   // ADD8 SUB 0670(R4),R0
+                    sub(idx(1, 12), reg(0), 0xADE0);                  // ADDC SUB 14(R1),R0
+                    br(0xADF2);                                       // ADE0 BR ADF2
+                } else {
+                    mov(idx(2, ram::obj_screen_y), reg(0), 0xADE6);   // ADE2 MOV 0670(R2),R0
+                    add(idx(3, 12), reg(0), 0xADEA);                  // ADE6 ADD 14(R3),R0
+                    sub(idx(4, ram::obj_screen_y), reg(0), 0xADEE);   // ADEA SUB 0670(R4),R0
+                    sub(idx(1, 10), reg(0), 0xADF2);                  // ADEE SUB 12(R1),R0
+                }
+                front = !bmi(0xADFA, 0xADF4);                 // ADF2 BMI ADFA
+            }
+        }
+    }
+    if (front) {
+        mov(imm(1), reg(0), 0xADF8);                          // ADF4 MOV #1,R0
+        br(0xADFC);                                           // ADF8 BR ADFC
+    } else {
+        clr(reg(0), 0xADFC);                                  // ADFA CLR R0
+    }
+    c_restore(3);                                             // ADFC RTS PC
+}
+
+// F:AE02: chains object (argument 0) into free entries from entry 1 on, one per piece, and
+// inserts it into list (argument 1) before the first object it is in front of. R1-R5 kept in
+// the frame (arguments at 14(SP) and 16(SP)). The search for free entries has no bound.
+u16 link_sprites(const Args&) {
+    c_save(4, 0xAE06);                                        // AE02 JSR R1,@#F162
+    mov(idx(SP, 14), reg(1), 0xAE0A);                         // AE06 MOV 16(SP),R1  id
+    mov(reg(1), reg(2), 0xAE0C);                              // AE0A MOV R1,R2
+    bic(imm(0xFFE0), reg(2), 0xAE10);                         // AE0C BIC #177740,R2  slot
+    mov(idx(SP, 16), reg(3), 0xAE14);                         // AE10 MOV 20(SP),R3  list
+    bisb(idx(3, LIST_LINKED_BITS), idx(2, ram::obj_flags), 0xAE1A);  // AE14 BISB FD7C(R3),0490(R2)
+    bisb(idx(3, LIST_SECOND_BITS), idx(2, ram::obj_flags), 0xAE20);  // AE1A BISB FD7E(R3),0490(R2)
+    bicb(imm(4), idx(2, ram::obj_flags2), 0xAE26);            // AE20 BICB #4,04B0(R2)
+    clr(reg(4), 0xAE28);                                      // AE26 CLR R4  first
+    mov(imm(8), reg(5), 0xAE2C);                              // AE28 MOV #10,R5  c
+    clr(reg(0), 0xAE2E);                                      // AE2C CLR R0
+    bisb(idx(2, ram::obj_sprite_req), reg(0), 0xAE32);        // AE2E BISB 04D0(R2),R0  count
+    if (!beq(0xAE62, 0xAE34)) {                               // AE32 BEQ AE62
+        do {
+            for (;;) {
+                tst(idx(5, MO_LINK), 0xAE38);                 // AE34 TST 3806(R5)
+                if (beq(0xAE40, 0xAE3A)) break;               // AE38 BEQ AE40
+                add(imm(8), reg(5), 0xAE3E);                  // AE3A ADD #10,R5
+                br(0xAE34);                                   // AE3E BR AE34
+            }
+            tst(reg(4), 0xAE42);                              // AE40 TST R4
+            if (!bne(0xAE48, 0xAE44)) {                       // AE42 BNE AE48
+                mov(reg(5), reg(4), 0xAE46);                  // AE44 MOV R5,R4
+                br(0xAE4C);                                   // AE46 BR AE4C
+            } else {
+                mov(reg(5), idx(3, MO_LINK), 0xAE4C);         // AE48 MOV R5,3806(R3)
+            }
+            clr(idx(5, MO_WORDS), 0xAE50);                    // AE4C CLR 3800(R5)
+            clr(idx(5, MO_WORDS + 0x400), 0xAE54);            // AE50 CLR 3C00(R5)
+            clr(idx(5, MO_WORDS + 2), 0xAE58);                // AE54 CLR 3802(R5)
+            mov(reg(5), reg(3), 0xAE5A);                      // AE58 MOV R5,R3  previous
+            add(imm(8), reg(5), 0xAE5E);                      // AE5A ADD #10,R5
+            dec(reg(0), 0xAE60);                              // AE5E DEC R0
+        } while (bne(0xAE34, 0xAE62));                        // AE60 BNE AE34
+    }
+    mov(reg(1), reg(0), 0xAE64);                              // AE62 MOV R1,R0
+    asl(reg(0), 0xAE66);                                      // AE64 ASL R0
+    mov(reg(4), idx(0, ram::sprite_first), 0xAE6A);           // AE66 MOV R4,0888(R0)
+    mov(reg(3), idx(0, ram::sprite_last), 0xAE6E);            // AE6A MOV R3,0908(R0)
+    mov(imm(TERMINATOR | 1), idx(3, MO_LINK), 0xAE74);        // AE6E MOV #1771,3806(R3)
+    mov(imm(0xFFFF), reg(2), 0xAE78);                         // AE74 MOV #177777,R2  prev
+    mov(idx(SP, 16), reg(3), 0xAE7C);                         // AE78 MOV 20(SP),R3
+    movb(idx(3, ram::sprite_heads), reg(3), 0xAE80);          // AE7C MOVB 0988(R3),R3  cur
+    for (;;) {
+        if (bmi(0xAEF2, 0xAE82)) {                            // AE80 BMI AEF2
+            tst(reg(2), 0xAEF4);                              // AEF2 TST R2
+            if (!bpl(0xAF00, 0xAEF6)) {                       // AEF4 BPL AF00
+                mov(idx(SP, 16), reg(0), 0xAEFA);             // AEF6 MOV 20(SP),R0
+                movb(reg(1), idx(0, ram::sprite_heads), 0xAEFE);  // AEFA MOVB R1,0988(R0)
+                br(0xAF20);                                   // AEFE BR AF20
+            } else {
+                movb(reg(1), idx(2, ram::sprite_next), 0xAF04);   // AF00 MOVB R1,0808(R2)
+                relink(0xAF04, 2, 1);                         // AF04-AF1F
+            }
+            movb(reg(2), idx(1, ram::sprite_prev), 0xAF24);   // AF20 MOVB R2,0848(R1)
+            movb(reg(3), idx(1, ram::sprite_next), 0xAF28);   // AF24 MOVB R3,0808(R1)
+            break;
+        }
+        mov(reg(1), reg(0), 0xAE84);                          // AE82 MOV R1,R0
+        mov(reg(1), pre(SP), 0xAE86);                         // AE84 MOV R1,-(SP)
+        mov(reg(3), reg(1), 0xAE88);                          // AE86 MOV R3,R1
+        jsr(0xAE8C, SPRITE_IN_FRONT);                         // AE88 JSR PC,@#AD70
+        mov(post(SP), reg(1), 0xAE8E);                        // AE8C MOV (SP)+,R1
+        tst(reg(0), 0xAE90);                                  // AE8E TST R0
+        if (bne(0xAE9A, 0xAE92)) {                            // AE90 BNE AE9A
+            tst(reg(2), 0xAE9C);                              // AE9A TST R2
+            if (!bpl(0xAEA8, 0xAE9E)) {                       // AE9C BPL AEA8
+                mov(idx(SP, 16), reg(0), 0xAEA2);             // AE9E MOV 20(SP),R0
+                movb(reg(1), idx(0, ram::sprite_heads), 0xAEA6);  // AEA2 MOVB R1,0988(R0)
+                br(0xAEC8);                                   // AEA6 BR AEC8
+            } else {
+                movb(reg(1), idx(2, ram::sprite_next), 0xAEAC);   // AEA8 MOVB R1,0808(R2)
+                relink(0xAEAC, 2, 1);                         // AEAC-AEC7
+            }
+            movb(reg(1), idx(3, ram::sprite_prev), 0xAECC);   // AEC8 MOVB R1,0848(R3)
+            movb(reg(3), idx(1, ram::sprite_next), 0xAED0);   // AECC MOVB R3,0808(R1)
+            relink(0xAED0, 1, 3);                             // AED0-AEEB
+            movb(reg(2), idx(1, ram::sprite_prev), 0xAEF0);   // AEEC MOVB R2,0848(R1)
+            br(0xAF28);                                       // AEF0 BR AF28
+            break;
+        }
+        mov(reg(3), reg(2), 0xAE94);                          // AE92 MOV R3,R2
+        movb(idx(3, ram::sprite_next), reg(3), 0xAE98);       // AE94 MOVB 0808(R3),R3
+        br(0xAE80);                                           // AE98 BR AE80
+    }
+    c_restore(4);                                             // AF28 RTS PC
+    return T.r[0];
+}
+
+// F:AF32: one bubble pass over the list sprite_half: each object not in front of its follower
+// is swapped past it. The new follower's number waits on the stack during a swap.
+void sort_sprite_list() {
+    clr(reg(0), 0xAF34);                                      // AF32 CLR R0
+    bisb(at(ram::sprite_half), reg(0), 0xAF38);               // AF34 BISB @#sprite_half,R0
+    movb(idx(0, ram::sprite_heads), reg(2), 0xAF3C);          // AF38 MOVB 0988(R0),R2  a
+    if (bmi(0xAFEC, 0xAF3E)) return rts();                    // AF3C BMI AFEC; AFEC RTS PC
+    movb(idx(2, ram::sprite_next), reg(3), 0xAF42);           // AF3E MOVB 0808(R2),R3  b
+    for (;;) {
+        tst(reg(3), 0xAF44);                                  // AF42 TST R3
+        if (bmi(0xAFEC, 0xAF46)) break;                       // AF44 BMI AFEC
+        mov(reg(2), reg(0), 0xAF48);                          // AF46 MOV R2,R0
+        mov(reg(3), reg(1), 0xAF4A);                          // AF48 MOV R3,R1
+        jsr(0xAF4E, SPRITE_IN_FRONT);                         // AF4A JSR PC,@#AD70
+        tst(reg(0), 0xAF50);                                  // AF4E TST R0
+        if (!beq(0xAF5A, 0xAF52)) {                           // AF50 BEQ AF5A
+            mov(reg(3), reg(2), 0xAF54);                      // AF52 MOV R3,R2
+            movb(idx(3, ram::sprite_next), reg(3), 0xAF58);   // AF54 MOVB 0808(R3),R3
+            br(0xAF42);                                       // AF58 BR AF42
+            continue;
+        }
+        movb(idx(2, ram::sprite_prev), reg(1), 0xAF5E);       // AF5A MOVB 0848(R2),R1  p
+        if (!bpl(0xAF6C, 0xAF60)) {                           // AF5E BPL AF6C
+            clr(reg(0), 0xAF62);                              // AF60 CLR R0
+            bisb(at(ram::sprite_half), reg(0), 0xAF66);       // AF62 BISB @#sprite_half,R0
+            movb(reg(3), idx(0, ram::sprite_heads), 0xAF6A);  // AF66 MOVB R3,0988(R0)
+            br(0xAF8C);                                       // AF6A BR AF8C
+        } else {
+            movb(reg(3), idx(1, ram::sprite_next), 0xAF70);   // AF6C MOVB R3,0808(R1)
+            relink(0xAF70, 1, 3);                             // AF70-AF8B
+        }
+        movb(reg(1), idx(3, ram::sprite_prev), 0xAF90);       // AF8C MOVB R1,0848(R3)
+        movb(idx(3, ram::sprite_next), reg(1), 0xAF94);       // AF90 MOVB 0808(R3),R1  c
+        mov(reg(1), pre(SP), 0xAF96);                         // AF94 MOV R1,-(SP)
+        mov(reg(2), reg(0), 0xAF98);                          // AF96 MOV R2,R0
+        asl(reg(0), 0xAF9A);                                  // AF98 ASL R0
+        mov(idx(0, ram::sprite_last), reg(4), 0xAF9E);        // AF9A MOV 0908(R0),R4
+        mov(idx(4, MO_LINK), reg(0), 0xAFA2);                 // AF9E MOV 3806(R4),R0
+        bic(imm(LINK_KEEP), reg(0), 0xAFA6);                  // AFA2 BIC #3776,R0
+        tst(reg(1), 0xAFA8);                                  // AFA6 TST R1
+        if (!bmi(0xAFB8, 0xAFAA)) {                           // AFA8 BMI AFB8
+            movb(reg(2), idx(1, ram::sprite_prev), 0xAFAE);   // AFAA MOVB R2,0848(R1)
+            mov(reg(1), reg(5), 0xAFB0);                      // AFAE MOV R1,R5
+            asl(reg(5), 0xAFB2);                              // AFB0 ASL R5
+            bis(idx(5, ram::sprite_first), reg(0), 0xAFB6);   // AFB2 BIS 0888(R5),R0
+            br(0xAFBC);                                       // AFB6 BR AFBC
+        } else {
+            bis(imm(TERMINATOR), reg(0), 0xAFBC);             // AFB8 BIS #1770,R0
+        }
+        mov(reg(0), idx(4, MO_LINK), 0xAFC0);                 // AFBC MOV R0,3806(R4)
+        movb(reg(1), idx(2, ram::sprite_next), 0xAFC4);       // AFC0 MOVB R1,0808(R2)
+        movb(reg(2), idx(3, ram::sprite_next), 0xAFC8);       // AFC4 MOVB R2,0808(R3)
+        relink(0xAFC8, 3, 2);                                 // AFC8-AFE3
+        movb(reg(3), idx(2, ram::sprite_prev), 0xAFE8);       // AFE4 MOVB R3,0848(R2)
+        mov(post(SP), reg(3), 0xAFEA);                        // AFE8 MOV (SP)+,R3  b = c
+        br(0xAF42);                                           // AFEA BR AF42
+    }
+    rts();                                                    // AFEC RTS PC
+}
+
+// F:AFF0: applies the queued piece counts to list 0 (relinking objects linked there); a
+// request is done when list 1 has no change pending for it either.
+void process_sprite_requests() {
+    tstb(at(ram::sprite_req_count), 0xAFF4);                  // AFF0 TSTB @#sprite_req_count
+    if (beq(0xB034, 0xAFF6)) return rts();                    // AFF4 BEQ B034; B034 RTS PC
+    mov(imm(4), reg(1), 0xAFFA);                              // AFF6 MOV #4,R1
+    do {
+        movb(idx(1, ram::piece_queue_slots - 1), reg(2), 0xAFFE);  // AFFA MOVB 0989(R1),R2  s
+        if (beq(0xB032, 0xB000)) continue;                    // AFFE BEQ B032
+        movb(idx(1, ram::piece_queue_counts - 1), idx(2, ram::obj_sprite_req), 0xB006);  // B000
+        bitb(imm(2), idx(2, ram::obj_flags), 0xB00C);         // B006 BITB #2,0490(R2)
+        if (!beq(0xB01C, 0xB00E)) {                           // B00C BEQ B01C
+            clr(pre(SP), 0xB010);                             // B00E CLR -(SP)  list 0
+            mov(reg(2), pre(SP), 0xB012);                     // B010 MOV R2,-(SP)
+            jsr(0xB016, UNLINK_SPRITES);                      // B012 JSR PC,@#ACE6
+            jsr(0xB01A, LINK_SPRITES);                        // B016 JSR PC,@#AE02
+            drop2(0xB01A);                                    // B01A CMP (SP)+,(SP)+
+        }
+        bicb(imm(0x20), idx(2, ram::obj_flags), 0xB022);      // B01C BICB #40,0490(R2)
+        bitb(imm(0x40), idx(2, ram::obj_flags), 0xB028);      // B022 BITB #100,0490(R2)
+        if (!bne(0xB032, 0xB02A)) {                           // B028 BNE B032
+            decb(at(ram::sprite_req_count), 0xB02E);          // B02A DECB @#sprite_req_count
+            clrb(idx(1, ram::piece_queue_slots - 1), 0xB032); // B02E CLRB 0989(R1)
+        }
+    } while (sob(1, 0xAFFA, 0xB034));                         // B032 SOB R1,AFFA
+    rts();                                                    // B034 RTS PC
+}
+
+// ---------------------------------------------------------------------------------------------
 // The text-script interpreter.
 
 constexpr u16 MESSAGE_BOX = 0x4D30, DRAW_TILE_BLOCK = 0xEAD4, PARK_AT_AREA = 0x5326;
@@ -1415,8 +1756,13 @@ const Routine* routines_flow(int& count) {
         {"F", 0x90B0, "modulo", modulo, nullptr, 0, 0},
         {"F", 0x8AB6, "draw_string_large", nullptr, draw_string_large, REGISTER, 0},
         {"F", 0x8B04, "draw_string_small", nullptr, draw_string_small, REGISTER, 0},
+        {"F", 0xAFF0, "process_sprite_requests", nullptr, process_sprite_requests, REGISTER, 0},
+        {"F", 0xACE6, "unlink_sprites", unlink_sprites, nullptr, 0, 0},
+        {"F", 0xAE02, "link_sprites", link_sprites, nullptr, 0, 0},
+        {"F", 0xAF32, "sort_sprite_list", nullptr, sort_sprite_list, REGISTER, 0},
         {"F", 0x899C, "irq_vblank_play", nullptr, irq_vblank_play, REGISTER | INTERRUPT, RTI_CYCLES},
         {"F", 0xA9FC, "run_text_script", run_text_script, nullptr, 0, 0},
+        {"F", 0xAD70, "sprite_in_front", nullptr, sprite_in_front, REGISTER, 0},
         {"F", 0x8000, "reset_entry", nullptr, reset_entry, REGISTER | WAITS, 0},
         {"F", 0x8134, "short_delay", nullptr, short_delay, REGISTER, 0},
         {"F", 0x829E, "attract_mode", nullptr, attract_mode, REGISTER | WAITS, 0},
