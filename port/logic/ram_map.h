@@ -322,6 +322,8 @@ struct Cell {
     X(game_options, 0x0FE3, U8, 2, "option bytes set at a game start")                                    \
     X(selftest_state, 0x0FE6, U8, 3, "button flag, hold timer, ROM-fault flag")                           \
     X(step_timers, 0x0FEA, U8, 2, "frame-step timers of the gameplay 32V handler")                        \
+    X(step_latch, 0x0FEA, U8, 1, "1 once a step frame ran for the current press of the step input")       \
+    X(step_timer, 0x0FEB, U8, 1, "frames to the next step frame while the step input is held")            \
     X(irq32_depth, 0x0FED, U8, 1, "nesting count of the 32V handler's busy section")                      \
     X(piece_work, 0x0FEE, U16, 7, "working words of build_sprite_pieces")                                 \
     X(alloc_slot, 0x0FFC, U8, 1, "object slot being allocated")

@@ -43,6 +43,8 @@ TEST(RamMap, TypedCellsOverlapOnlyAsAliases) {
         {"map_draw_work", "map_video_addr"},
         {"map_draw_bytes", "run_mode"},
         {"map_draw_word", "variant_counter"},
+        {"step_timers", "step_latch"},
+        {"step_timers", "step_timer"},
     };
     for (const Cell& a : CELLS) {
         for (const Cell& b : CELLS) {
