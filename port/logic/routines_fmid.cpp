@@ -691,7 +691,7 @@ void move_objects() {
                             movb(ind(0), pre(SP), 0xB434);             // B432 MOVB (R0),-(SP)
                             clrb(idx(SP, 1), 0xB438);                  // B434 CLRB 1(SP)
                             sub(post(SP), idx(4, ram::obj_info), 0xB43C);  // B438 SUB (SP)+,0430(R4)
-                            movb(idx_ind(SP, 2), pre(SP), 0xB440);     // B43C MOVB @2(SP),-(SP)
+                            movb(idx_ind(SP, 0), pre(SP), 0xB440);     // B43C MOVB @0(SP),-(SP)
                             clrb(idx(SP, 1), 0xB444);                  // B440 CLRB 1(SP)
                             add(post(SP), idx(4, ram::obj_info), 0xB448);  // B444 ADD (SP)+,0430(R4)
                         }
