@@ -1009,48 +1009,48 @@ void print_number() {
         }
     }
     decb(reg(4), 0xBB20);                                              // BB1E DECB R4
-    // One digit position a pass, n (R4 low byte) from w - 1 down to 0.
-    for (;;) {
+    // One digit position a pass, n (R4 low byte) from w - 1 down to 0; with w = 0 the one
+    // pass prints the last digit.
+    do {
         tstb(reg(4), 0xBB22);                                          // BB20 TSTB R4
-        if (bmi(0xBBC2, 0xBB24)) break;                                // BB22 BMI BBC2
         enum { PRINT_DIGIT, SEPARATOR, COUNT, SKIP } next = PRINT_DIGIT;
-        if (beq(0xBB6E, 0xBB26)) {                                     // BB24 BEQ BB6E
-            mov(reg(2), reg(0), 0xBB70);                               // BB6E MOV R2,R0
-            br(0xBB74);                                                // BB70 BR BB74
+        if (ble(0xBB6C, 0xBB24)) {                                     // BB22 BLE BB6C
+            mov(reg(2), reg(0), 0xBB6E);                               // BB6C MOV R2,R0
+            br(0xBB72);                                                // BB6E BR BB72
         } else {
-            cmp(pre(1), pre(1), 0xBB28);                               // BB26 CMP -(R1),-(R1)
-            clr(reg(0), 0xBB2A);                                       // BB28 CLR R0
-            subtract_power(0xBB2A, true);                              // BB2A-BB40
-            tst(reg(0), 0xBB44);                                       // BB42 TST R0
-            if (bne(0xBB72, 0xBB46)) {                                 // BB44 BNE BB72
-                clrb(reg(5), 0xBB74);                                  // BB72 CLRB R5
+            cmp(pre(1), pre(1), 0xBB26);                               // BB24 CMP -(R1),-(R1)
+            clr(reg(0), 0xBB28);                                       // BB26 CLR R0
+            subtract_power(0xBB28, true);                              // BB28-BB3E
+            tst(reg(0), 0xBB42);                                       // BB40 TST R0
+            if (bne(0xBB70, 0xBB44)) {                                 // BB42 BNE BB70
+                clrb(reg(5), 0xBB72);                                  // BB70 CLRB R5
             } else {
-                decb(reg(5), 0xBB48);                                  // BB46 DECB R5
-                if (!bpl(0xBB4E, 0xBB4A)) {                            // BB48 BPL BB4E
-                    clrb(reg(5), 0xBB4C);                              // BB4A CLRB R5
-                    br(0xBB74);                                        // BB4C BR BB74
+                decb(reg(5), 0xBB46);                                  // BB44 DECB R5
+                if (!bpl(0xBB4C, 0xBB48)) {                            // BB46 BPL BB4C
+                    clrb(reg(5), 0xBB4A);                              // BB48 CLRB R5
+                    br(0xBB72);                                        // BB4A BR BB72
                 } else {
-                    tst(reg(5), 0xBB50);                               // BB4E TST R5
-                    if (bmi(0xBBBE, 0xBB52)) {                         // BB50 BMI BBBE
+                    tst(reg(5), 0xBB4E);                               // BB4C TST R5
+                    if (bmi(0xBBBC, 0xBB50)) {                         // BB4E BMI BBBC
                         next = SKIP;
                     } else {
                         // A leading zero as a filler.
-                        clr(reg(0), 0xBB54);                           // BB52 CLR R0
-                        tst(reg(4), 0xBB56);                           // BB54 TST R4
-                        if (!bpl(0xBB66, 0xBB58)) {                    // BB56 BPL BB66
-                            jsr_rel(0xBB5C, DRAW_LARGE_CHAR);          // BB58 JSR PC,draw_large_char
-                            tst(idx(SP, 14), 0xBB60);                  // BB5C TST 16(SP)
-                            if (beq(0xBBBA, 0xBB62)) {                 // BB60 BEQ BBBA
+                        clr(reg(0), 0xBB52);                           // BB50 CLR R0
+                        tst(reg(4), 0xBB54);                           // BB52 TST R4
+                        if (!bpl(0xBB64, 0xBB56)) {                    // BB54 BPL BB64
+                            jsr_rel(0xBB5A, DRAW_LARGE_CHAR);          // BB56 JSR PC,draw_large_char
+                            tst(idx(SP, 14), 0xBB5E);                  // BB5A TST 16(SP)
+                            if (beq(0xBBB8, 0xBB60)) {                 // BB5E BEQ BBB8
                                 next = COUNT;
                             } else {
-                                clr(reg(0), 0xBB64);                   // BB62 CLR R0
-                                br(0xBB90);                            // BB64 BR BB90
+                                clr(reg(0), 0xBB62);                   // BB60 CLR R0
+                                br(0xBB8E);                            // BB62 BR BB8E
                                 next = SEPARATOR;
                             }
                         } else {
-                            jsr_rel(0xBB6A, PUT_SMALL_CHAR);           // BB66 JSR PC,put_small_char
-                            clr(reg(0), 0xBB6C);                       // BB6A CLR R0
-                            br(0xBB90);                                // BB6C BR BB90
+                            jsr_rel(0xBB68, PUT_SMALL_CHAR);           // BB64 JSR PC,put_small_char
+                            clr(reg(0), 0xBB6A);                       // BB68 CLR R0
+                            br(0xBB8E);                                // BB6A BR BB8E
                             next = SEPARATOR;
                         }
                     }
@@ -1058,62 +1058,61 @@ void print_number() {
             }
         }
         if (next == PRINT_DIGIT) {
-            add(imm('0'), reg(0), 0xBB78);                             // BB74 ADD #60,R0
-            draw_by_font(0xBB78, DRAW_BIG_CHAR);                       // BB78-BB82
-            tst(idx(SP, 14), 0xBB8A);                                  // BB86 TST 16(SP)
-            if (beq(0xBBBA, 0xBB8C)) {                                 // BB8A BEQ BBBA
+            add(imm('0'), reg(0), 0xBB76);                             // BB72 ADD #60,R0
+            draw_by_font(0xBB76, DRAW_BIG_CHAR);                       // BB76-BB80
+            tst(idx(SP, 14), 0xBB88);                                  // BB84 TST 16(SP)
+            if (beq(0xBBB8, 0xBB8A)) {                                 // BB88 BEQ BBB8
                 next = COUNT;
             } else {
-                mov(imm(','), reg(0), 0xBB90);                         // BB8C MOV #54,R0
+                mov(imm(','), reg(0), 0xBB8E);                         // BB8A MOV #54,R0
                 next = SEPARATOR;
             }
         }
         if (next == SEPARATOR) {
             // After the digits of 10^3, 10^6 and 10^9.
-            cmp(reg(1), imm(POWER_TABLE + 4 * 3), 0xBB94);             // BB90 CMP R1,#BA76
-            bool sep = beq(0xBBA2, 0xBB96);                            // BB94 BEQ BBA2
+            cmp(reg(1), imm(POWER_TABLE + 4 * 3), 0xBB92);             // BB8E CMP R1,#BA76
+            bool sep = beq(0xBBA0, 0xBB94);                            // BB92 BEQ BBA0
             if (!sep) {
-                cmp(reg(1), imm(POWER_TABLE + 4 * 6), 0xBB9A);         // BB96 CMP R1,#BA82
-                sep = beq(0xBBA2, 0xBB9C);                             // BB9A BEQ BBA2
+                cmp(reg(1), imm(POWER_TABLE + 4 * 6), 0xBB98);         // BB94 CMP R1,#BA82
+                sep = beq(0xBBA0, 0xBB9A);                             // BB98 BEQ BBA0
             }
             if (!sep) {
-                cmp(reg(1), imm(POWER_9), 0xBBA0);                     // BB9C CMP R1,#BA8E
-                sep = !bne(0xBBBA, 0xBBA2);                            // BBA0 BNE BBBA
+                cmp(reg(1), imm(POWER_9), 0xBB9E);                     // BB9A CMP R1,#BA8E
+                sep = !bne(0xBBB8, 0xBBA0);                            // BB9E BNE BBB8
             }
             if (sep) {
-                tst(reg(4), 0xBBA4);                                   // BBA2 TST R4
-                if (!bpl(0xBBB6, 0xBBA6)) {                            // BBA4 BPL BBB6
-                    tst(reg(0), 0xBBA8);                               // BBA6 TST R0
-                    if (!bne(0xBBB0, 0xBBAA))                          // BBA8 BNE BBB0
-                        sub(imm(2), at(ram::text_cursor), 0xBBB0);     // BBAA SUB #2,@#text_cursor
-                    jsr_rel(0xBBB4, DRAW_LARGE_CHAR);                  // BBB0 JSR PC,draw_large_char
-                    br(0xBBBA);                                        // BBB4 BR BBBA
+                tst(reg(4), 0xBBA2);                                   // BBA0 TST R4
+                if (!bpl(0xBBB4, 0xBBA4)) {                            // BBA2 BPL BBB4
+                    tst(reg(0), 0xBBA6);                               // BBA4 TST R0
+                    if (!bne(0xBBAE, 0xBBA8))                          // BBA6 BNE BBAE
+                        sub(imm(2), at(ram::text_cursor), 0xBBAE);     // BBA8 SUB #2,@#text_cursor
+                    jsr_rel(0xBBB2, DRAW_LARGE_CHAR);                  // BBAE JSR PC,draw_large_char
+                    br(0xBBB8);                                        // BBB2 BR BBB8
                 } else {
-                    jsr_rel(0xBBBA, PUT_SMALL_CHAR);                   // BBB6 JSR PC,put_small_char
+                    jsr_rel(0xBBB8, PUT_SMALL_CHAR);                   // BBB4 JSR PC,put_small_char
                 }
             }
         }
-        if (next != SKIP) add(imm(0x0100), reg(5), 0xBBBE);            // BBBA ADD #400,R5
-        decb(reg(4), 0xBBC0);                                          // BBBE DECB R4
-        br(0xBB20);                                                    // BBC0 BR BB20
-    }
+        if (next != SKIP) add(imm(0x0100), reg(5), 0xBBBC);            // BBB8 ADD #400,R5
+        decb(reg(4), 0xBBBE);                                          // BBBC DECB R4
+    } while (bpl(0xBB20, 0xBBC0));                                     // BBBE BPL BB20
     // Fillers after a left-aligned number, up to the field width.
-    tst(reg(5), 0xBBC4);                                               // BBC2 TST R5
-    if (!bpl(0xBBEA, 0xBBC6)) {                                        // BBC4 BPL BBEA
-        mov(reg(5), reg(0), 0xBBC8);                                   // BBC6 MOV R5,R0
-        swab(reg(0), 0xBBCA);                                          // BBC8 SWAB R0
-        bic(imm(0xFFC0), reg(0), 0xBBCE);                              // BBCA BIC #177700,R0
-        mov(idx(SP, 18), reg(3), 0xBBD2);                              // BBCE MOV 22(SP),R3
-        sub(reg(0), reg(3), 0xBBD4);                                   // BBD2 SUB R0,R3
-        if (!beq(0xBBEA, 0xBBD6)) {                                    // BBD4 BEQ BBEA
+    tst(reg(5), 0xBBC2);                                               // BBC0 TST R5
+    if (!bpl(0xBBE8, 0xBBC4)) {                                        // BBC2 BPL BBE8
+        mov(reg(5), reg(0), 0xBBC6);                                   // BBC4 MOV R5,R0
+        swab(reg(0), 0xBBC8);                                          // BBC6 SWAB R0
+        bic(imm(0xFFC0), reg(0), 0xBBCC);                              // BBC8 BIC #177700,R0
+        mov(idx(SP, 18), reg(3), 0xBBD0);                              // BBCC MOV 22(SP),R3
+        sub(reg(0), reg(3), 0xBBD2);                                   // BBD0 SUB R0,R3
+        if (!beq(0xBBE8, 0xBBD4)) {                                    // BBD2 BEQ BBE8
             do {
-                clr(reg(0), 0xBBD8);                                   // BBD6 CLR R0
-                draw_by_font(0xBBD8, DRAW_LARGE_CHAR);                 // BBD8-BBE2
-                dec(reg(3), 0xBBE8);                                   // BBE6 DEC R3
-            } while (bgt(0xBBD6, 0xBBEA));                             // BBE8 BGT BBD6
+                clr(reg(0), 0xBBD6);                                   // BBD4 CLR R0
+                draw_by_font(0xBBD6, DRAW_LARGE_CHAR);                 // BBD6-BBE0
+                dec(reg(3), 0xBBE6);                                   // BBE4 DEC R3
+            } while (bgt(0xBBD4, 0xBBE8));                             // BBE6 BGT BBD4
         }
     }
-    c_restore(4);                                                      // BBEA RTS PC (restore)
+    c_restore(4);                                                      // BBE8 RTS PC (restore)
 }
 
 // F:BA96 print_number_small: CLR R0 and on into print_number.
