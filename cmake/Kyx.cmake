@@ -30,7 +30,9 @@ function(kyx_test_suite folder dir)
   endif()
   add_executable(test_${folder} ${srcs})
   target_compile_options(test_${folder} PRIVATE ${KYX_WARNINGS})
-  target_link_libraries(test_${folder} PRIVATE ${ARG_LIBS} kyx_testsupport GTest::gtest_main
+  # The checked objects come first: they define every symbol of kyx_runtime, kyx_logic and
+  # kyx_sound, so the linker takes nothing from those three archives.
+  target_link_libraries(test_${folder} PRIVATE kyx_checked ${ARG_LIBS} kyx_testsupport GTest::gtest_main
                         GTest::gmock)
   target_compile_definitions(test_${folder} PRIVATE
     KYX_SOURCE_DIR="${PROJECT_SOURCE_DIR}" KYX_TEST_DIR="${dir}")

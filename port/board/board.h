@@ -185,9 +185,9 @@ public:
     void choose_ground();
     // Works out the replacement and shore words of every hidden region.
     void fill_ground();
-    // The word drawn in place of hazard cell `cell`.
+    // The word drawn in place of hazard cell `cell`; a cell off the map has no fill of its own.
     int ground_for(int cell);
-    // The shore word of cell `cell`, -1 none.
+    // The shore word of cell `cell`, -1 none (and off the map).
     int shore_for(int cell);
     // Marks the pens of the word's tile in hazard_pens or ground_pens.
     void floor_pens(u16 word, bool hazard);

@@ -251,7 +251,7 @@ struct Tms5220::Impl {
                 new_k[i] = v;
             }
         }();
-        update_status();
+        // The FIFO status is left to the frame boundary: a FIFO run dry ends speech there.
         if (new_energy == 15) spen = talk = false;
         bool new_unvoiced = new_pitch == 0;
         uv_zpar = new_unvoiced;

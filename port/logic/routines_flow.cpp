@@ -64,6 +64,7 @@ u16 divide_ext(const Args&) {
     if (shifted_out) {
         T.r[2] = 0;
         T.r[3] = 0;
+        resume_at(0x9080);
     } else {
         clr(reg(2), 0x906C);                         // 906A CLR R2      quotient
         for (;;) {

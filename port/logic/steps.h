@@ -62,6 +62,21 @@
 // routine on the main fiber; state() and differences() compare machine states; sweep runs a
 // routine once plainly and once with an interrupt at each of its sync points.
 //
+// Checks of the test build: the test suites link the runtime and the routine files compiled
+// once more with KYX_STEP_CHECK (the shipped libraries have none of it), and any test that runs
+// a routine fails it when
+//   - a step's next address is not the address the routine is at plus the instruction's length
+//     (2 bytes, plus 2 for each #n, @#a, relative, X(Rn) or @X(Rn) operand; JSR and the video
+//     page selections 4). The routine is at its entry first, then wherever the last sync point
+//     went: a taken branch at its target, a call at its return address. The fault line names
+//     the routine and the instruction's address:
+//       "routine fault: F:9000 name: the instruction at 9004 (4 bytes) names next 900A, not 9008"
+//     A native path that reaches an address with no instruction leading there (a deliberate
+//     departure from the program) says so with resume_at(pc);
+//   - an argument-form routine ends without its return step (rts or c_restore).
+// Hand-written sequences that charge with tick() directly are followed but not checked;
+// KYX_LAYOUT(next, length) before their tick checks them too.
+//
 // Each routine file includes this header; the step functions sit in an unnamed namespace, so
 // every translation unit holds its own copies and no native call crosses files.
 // ---------------------------------------------------------------------------------------------
@@ -150,6 +165,14 @@ constexpr int double_cost(Operand s, Operand d, bool written) {
 }
 // Cost of a single-operand instruction.
 constexpr int single_cost(Operand d, bool written) { return double_cost(reg(0), d, written); }
+
+// Bytes an operand adds to its instruction: the index word of X(Rn) and @X(Rn), and the word
+// after the instruction of #n, @#a and a relative operand.
+constexpr int extra_bytes(Operand o) {
+    return o.mode == Mode::IDX || o.mode == Mode::IDX_DEF || (o.r == PC && o.mode != Mode::REG)
+               ? 2
+               : 0;
+}
 
 // Where an operand resolved to: register r, a memory address, or an immediate value.
 struct Loc {
@@ -241,6 +264,17 @@ inline u8 shift8(u8 r, bool c) {
 
 namespace {
 
+// The end of an instruction with two operands or one: the layout check of its next address
+// (test builds), then its charge and sync point.
+inline void step2(Operand s, Operand d, bool written, u16 next) {
+    KYX_LAYOUT(next, 2 + extra_bytes(s) + extra_bytes(d));
+    tick(next, double_cost(s, d, written));
+}
+inline void step1(Operand d, bool written, u16 next) {
+    KYX_LAYOUT(next, 2 + extra_bytes(d));
+    tick(next, single_cost(d, written));
+}
+
 // ---------------------------------------------------------------------------------------------
 // Double-operand instructions.
 
@@ -248,7 +282,7 @@ inline void mov(Operand s, Operand d, u16 next) {
     const u16 v = read16(locate(s, false));
     write16(locate(d, false), v);
     fl::mov(v);
-    tick(next, double_cost(s, d, true));
+    step2(s, d, true, next);
 }
 
 // MOVB into a register sign-extends into the high byte.
@@ -260,14 +294,14 @@ inline void movb(Operand s, Operand d, u16 next) {
     else
         write8(l, v);
     mov8(v);
-    tick(next, double_cost(s, d, true));
+    step2(s, d, true, next);
 }
 
 inline void add(Operand s, Operand d, u16 next) {
     const u16 v = read16(locate(s, false));
     const Loc l = locate(d, false);
     write16(l, fl::add(read16(l), v));
-    tick(next, double_cost(s, d, true));
+    step2(s, d, true, next);
 }
 
 // SUB src,dst: dst - src.
@@ -275,32 +309,32 @@ inline void sub(Operand s, Operand d, u16 next) {
     const u16 v = read16(locate(s, false));
     const Loc l = locate(d, false);
     write16(l, fl::sub(read16(l), v));
-    tick(next, double_cost(s, d, true));
+    step2(s, d, true, next);
 }
 
 // CMP src,dst: flags of src - dst.
 inline void cmp(Operand s, Operand d, u16 next) {
     const u16 v = read16(locate(s, false));
     fl::cmp(v, read16(locate(d, false)));
-    tick(next, double_cost(s, d, false));
+    step2(s, d, false, next);
 }
 
 inline void cmpb(Operand s, Operand d, u16 next) {
     const u8 v = read8(locate(s, true));
     fl::cmpb(v, read8(locate(d, true)));
-    tick(next, double_cost(s, d, false));
+    step2(s, d, false, next);
 }
 
 inline void bit(Operand s, Operand d, u16 next) {
     const u16 v = read16(locate(s, false));
     fl::mov(static_cast<u16>(v & read16(locate(d, false))));
-    tick(next, double_cost(s, d, false));
+    step2(s, d, false, next);
 }
 
 inline void bitb(Operand s, Operand d, u16 next) {
     const u8 v = read8(locate(s, true));
     mov8(static_cast<u8>(v & read8(locate(d, true))));
-    tick(next, double_cost(s, d, false));
+    step2(s, d, false, next);
 }
 
 inline void bic(Operand s, Operand d, u16 next) {
@@ -309,7 +343,7 @@ inline void bic(Operand s, Operand d, u16 next) {
     const u16 r = static_cast<u16>(read16(l) & ~v);
     write16(l, r);
     fl::mov(r);
-    tick(next, double_cost(s, d, true));
+    step2(s, d, true, next);
 }
 
 inline void bicb(Operand s, Operand d, u16 next) {
@@ -318,7 +352,7 @@ inline void bicb(Operand s, Operand d, u16 next) {
     const u8 r = static_cast<u8>(read8(l) & ~v);
     write8(l, r);
     mov8(r);
-    tick(next, double_cost(s, d, true));
+    step2(s, d, true, next);
 }
 
 inline void bis(Operand s, Operand d, u16 next) {
@@ -327,7 +361,7 @@ inline void bis(Operand s, Operand d, u16 next) {
     const u16 r = static_cast<u16>(read16(l) | v);
     write16(l, r);
     fl::mov(r);
-    tick(next, double_cost(s, d, true));
+    step2(s, d, true, next);
 }
 
 inline void bisb(Operand s, Operand d, u16 next) {
@@ -336,7 +370,7 @@ inline void bisb(Operand s, Operand d, u16 next) {
     const u8 r = static_cast<u8>(read8(l) | v);
     write8(l, r);
     mov8(r);
-    tick(next, double_cost(s, d, true));
+    step2(s, d, true, next);
 }
 
 // XOR Rn,dst.
@@ -346,7 +380,7 @@ inline void xor_(int n, Operand d, u16 next) {
     const u16 r = static_cast<u16>(read16(l) ^ v);
     write16(l, r);
     fl::mov(r);
-    tick(next, double_cost(reg(n), d, true));
+    step2(reg(n), d, true, next);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -355,13 +389,13 @@ inline void xor_(int n, Operand d, u16 next) {
 inline void clr(Operand d, u16 next) {
     write16(locate(d, false), 0);
     fl::set_nzvc(false, true, false, false);
-    tick(next, single_cost(d, true));
+    step1(d, true, next);
 }
 
 inline void clrb(Operand d, u16 next) {
     write8(locate(d, true), 0);
     fl::set_nzvc(false, true, false, false);
-    tick(next, single_cost(d, true));
+    step1(d, true, next);
 }
 
 inline void com(Operand d, u16 next) {
@@ -369,7 +403,7 @@ inline void com(Operand d, u16 next) {
     const u16 r = static_cast<u16>(~read16(l));
     write16(l, r);
     cc16(r, false, true);
-    tick(next, single_cost(d, true));
+    step1(d, true, next);
 }
 
 inline void comb(Operand d, u16 next) {
@@ -377,7 +411,7 @@ inline void comb(Operand d, u16 next) {
     const u8 r = static_cast<u8>(~read8(l));
     write8(l, r);
     cc8(r, false, true);
-    tick(next, single_cost(d, true));
+    step1(d, true, next);
 }
 
 inline void inc(Operand d, u16 next) {
@@ -385,7 +419,7 @@ inline void inc(Operand d, u16 next) {
     const u16 r = static_cast<u16>(read16(l) + 1);
     write16(l, r);
     cc16(r, r == 0x8000, carry());
-    tick(next, single_cost(d, true));
+    step1(d, true, next);
 }
 
 inline void incb(Operand d, u16 next) {
@@ -393,7 +427,7 @@ inline void incb(Operand d, u16 next) {
     const u8 r = static_cast<u8>(read8(l) + 1);
     write8(l, r);
     cc8(r, r == 0x80, carry());
-    tick(next, single_cost(d, true));
+    step1(d, true, next);
 }
 
 inline void dec(Operand d, u16 next) {
@@ -401,7 +435,7 @@ inline void dec(Operand d, u16 next) {
     const u16 r = static_cast<u16>(read16(l) - 1);
     write16(l, r);
     cc16(r, r == 0x7FFF, carry());
-    tick(next, single_cost(d, true));
+    step1(d, true, next);
 }
 
 inline void decb(Operand d, u16 next) {
@@ -409,7 +443,7 @@ inline void decb(Operand d, u16 next) {
     const u8 r = static_cast<u8>(read8(l) - 1);
     write8(l, r);
     cc8(r, r == 0x7F, carry());
-    tick(next, single_cost(d, true));
+    step1(d, true, next);
 }
 
 inline void neg(Operand d, u16 next) {
@@ -417,7 +451,7 @@ inline void neg(Operand d, u16 next) {
     const u16 r = static_cast<u16>(-read16(l));
     write16(l, r);
     cc16(r, r == 0x8000, r != 0);
-    tick(next, single_cost(d, true));
+    step1(d, true, next);
 }
 
 inline void negb(Operand d, u16 next) {
@@ -425,7 +459,7 @@ inline void negb(Operand d, u16 next) {
     const u8 r = static_cast<u8>(-read8(l));
     write8(l, r);
     cc8(r, r == 0x80, r != 0);
-    tick(next, single_cost(d, true));
+    step1(d, true, next);
 }
 
 inline void adc(Operand d, u16 next) {
@@ -435,7 +469,7 @@ inline void adc(Operand d, u16 next) {
     const u16 r = static_cast<u16>(v + c);
     write16(l, r);
     cc16(r, c && v == 0x7FFF, c && v == 0xFFFF);
-    tick(next, single_cost(d, true));
+    step1(d, true, next);
 }
 
 inline void adcb(Operand d, u16 next) {
@@ -445,7 +479,7 @@ inline void adcb(Operand d, u16 next) {
     const u8 r = static_cast<u8>(v + c);
     write8(l, r);
     cc8(r, c && v == 0x7F, c && v == 0xFF);
-    tick(next, single_cost(d, true));
+    step1(d, true, next);
 }
 
 // SBC: C is the borrow.
@@ -456,7 +490,7 @@ inline void sbc(Operand d, u16 next) {
     const u16 r = static_cast<u16>(v - c);
     write16(l, r);
     cc16(r, c && v == 0x8000, c && v == 0);
-    tick(next, single_cost(d, true));
+    step1(d, true, next);
 }
 
 inline void sbcb(Operand d, u16 next) {
@@ -466,72 +500,72 @@ inline void sbcb(Operand d, u16 next) {
     const u8 r = static_cast<u8>(v - c);
     write8(l, r);
     cc8(r, c && v == 0x80, c && v == 0);
-    tick(next, single_cost(d, true));
+    step1(d, true, next);
 }
 
 inline void tst(Operand d, u16 next) {
     cc16(read16(locate(d, false)), false, false);
-    tick(next, single_cost(d, false));
+    step1(d, false, next);
 }
 
 inline void tstb(Operand d, u16 next) {
     cc8(read8(locate(d, true)), false, false);
-    tick(next, single_cost(d, false));
+    step1(d, false, next);
 }
 
 inline void ror(Operand d, u16 next) {
     const Loc l = locate(d, false);
     write16(l, fl::ror(read16(l)));
-    tick(next, single_cost(d, true));
+    step1(d, true, next);
 }
 
 inline void rorb(Operand d, u16 next) {
     const Loc l = locate(d, true);
     const u8 v = read8(l);
     write8(l, shift8(static_cast<u8>((carry() ? 0x80 : 0) | v >> 1), v & 1));
-    tick(next, single_cost(d, true));
+    step1(d, true, next);
 }
 
 inline void rol(Operand d, u16 next) {
     const Loc l = locate(d, false);
     const u16 v = read16(l);
     write16(l, shift16(static_cast<u16>(v << 1 | carry()), v & 0x8000));
-    tick(next, single_cost(d, true));
+    step1(d, true, next);
 }
 
 inline void rolb(Operand d, u16 next) {
     const Loc l = locate(d, true);
     const u8 v = read8(l);
     write8(l, shift8(static_cast<u8>(v << 1 | carry()), v & 0x80));
-    tick(next, single_cost(d, true));
+    step1(d, true, next);
 }
 
 inline void asr(Operand d, u16 next) {
     const Loc l = locate(d, false);
     const u16 v = read16(l);
     write16(l, shift16(static_cast<u16>((v & 0x8000) | v >> 1), v & 1));
-    tick(next, single_cost(d, true));
+    step1(d, true, next);
 }
 
 inline void asrb(Operand d, u16 next) {
     const Loc l = locate(d, true);
     const u8 v = read8(l);
     write8(l, shift8(static_cast<u8>((v & 0x80) | v >> 1), v & 1));
-    tick(next, single_cost(d, true));
+    step1(d, true, next);
 }
 
 inline void asl(Operand d, u16 next) {
     const Loc l = locate(d, false);
     const u16 v = read16(l);
     write16(l, shift16(static_cast<u16>(v << 1), v & 0x8000));
-    tick(next, single_cost(d, true));
+    step1(d, true, next);
 }
 
 inline void aslb(Operand d, u16 next) {
     const Loc l = locate(d, true);
     const u8 v = read8(l);
     write8(l, shift8(static_cast<u8>(v << 1), v & 0x80));
-    tick(next, single_cost(d, true));
+    step1(d, true, next);
 }
 
 // SWAB: N and Z from the new low byte, V and C clear.
@@ -541,7 +575,7 @@ inline void swab(Operand d, u16 next) {
     const u16 r = static_cast<u16>(v << 8 | v >> 8);
     write16(l, r);
     cc8(static_cast<u8>(r), false, false);
-    tick(next, single_cost(d, true));
+    step1(d, true, next);
 }
 
 // SXT: 0xFFFF while N is set, else 0; Z = not N, N and C unchanged, V clear.
@@ -549,7 +583,7 @@ inline void sxt(Operand d, u16 next) {
     const bool n = negative();
     write16(locate(d, false), n ? 0xFFFF : 0);
     fl::set_nzvc(n, !n, false, carry());
-    tick(next, single_cost(d, true));
+    step1(d, true, next);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -557,6 +591,7 @@ inline void sxt(Operand d, u16 next) {
 
 // A branch: 12 cycles either way, sync at where the program goes on; true when taken.
 inline bool branch(bool taken, u16 target, u16 next) {
+    KYX_LAYOUT(next, 2);
     tick(taken ? target : next, BRANCH_CYCLES);
     return taken;
 }
@@ -584,6 +619,7 @@ inline bool blos(u16 target, u16 next) { return branch(carry() || zero(), target
 inline bool sob(int n, u16 target, u16 next) {
     T.r[n] = static_cast<u16>(T.r[n] - 1);
     const bool taken = T.r[n] != 0;
+    KYX_LAYOUT(next, 2);
     tick(taken ? target : next, SOB_CYCLES);
     return taken;
 }
@@ -601,6 +637,7 @@ inline void jmp(u16 target) { tick(target, JMP_ABS_CYCLES); }
 // ADD), synced there. A target that is not one of the routine's own entry points goes to
 // logic::leave_to.
 inline u16 add_pc(Operand s, u16 next) {
+    KYX_LAYOUT(next, 2 + extra_bytes(s));
     const u16 target = fl::add(next, read16(locate(s, false)));
     tick(target, double_cost(s, reg(PC), true));
     return target;
@@ -611,7 +648,17 @@ inline u16 add_pc(Operand s, u16 next) {
 inline void mtps(int n, u16 next) {
     T.psw = static_cast<u8>((T.r[n] & 0xEF) | (T.psw & 0x10));
     T.irq_check = 1;
+    KYX_LAYOUT(next, 2);
     tick(next, MTPS_REG_CYCLES);
+}
+
+// The routine goes on at pc by a native path of its own, with no instruction leading there (a
+// departure from the program): the layout check starts again from pc. No code in the shipped
+// build.
+inline void resume_at([[maybe_unused]] u16 pc) {
+#ifdef KYX_STEP_CHECK
+    layout::g_at = pc;
+#endif
 }
 
 using steps::c_restore;
@@ -664,6 +711,7 @@ inline constexpr int VIDEO_PAGE_CYCLES =
     JSR_CYCLES + 2 * double_cost(reg(0), at(0), true) + RTS_CYCLES;
 
 inline void select_video_page(u16 page, u16 next) {
+    KYX_LAYOUT(next, 4);  // JSR PC,@#a
     t11rt::ww(ram::video_page_copy, page);
     t11rt::B->select_video_page(page);
     tick(next, VIDEO_PAGE_CYCLES);
@@ -674,6 +722,7 @@ inline void select_video_page0(u16 next) { select_video_page(0, next); }
 inline void select_video_page_r0(u16 next) { select_video_page(T.r[0] & 0x2000 ? 3 : 2, next); }
 // The page video_page_copy names.
 inline void reselect_video_page(u16 next) {
+    KYX_LAYOUT(next, 4);
     t11rt::B->select_video_page(t11rt::rw(ram::video_page_copy));
     tick(next, VIDEO_PAGE_CYCLES);
 }

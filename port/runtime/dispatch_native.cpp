@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <set>
+#include <string>
 #include <vector>
 
 namespace logic {
@@ -131,6 +133,19 @@ void report_left(Slot& s) {
     }
 }
 
+#ifdef KYX_STEP_CHECK
+layout::Sink g_sink = nullptr;
+
+// Puts back the routine a nested run interrupted, whichever way the nested run ends.
+struct Running {
+    const Routine* outer;
+    explicit Running(const Routine* r) : outer(layout::g_running) { layout::g_running = r; }
+    ~Running() { layout::g_running = outer; }
+    Running(const Running&) = delete;
+    Running& operator=(const Running&) = delete;
+};
+#endif
+
 // Runs one routine and performs what its record says after it. An Unwound is caught here and
 // handled only after the handler has been left: the continuation may yield, and a fiber must
 // never switch away while it is inside a catch handler.
@@ -140,6 +155,10 @@ void run(Slot& s) {
     g_returned = false;
     bool left = false;
     u16 result = 0;
+#ifdef KYX_STEP_CHECK
+    Running running(&r);
+    layout::g_at = T.r[PC];
+#endif
     try {
         if (r.fn)
             result = r.fn(Args{T.r[SP]});
@@ -150,6 +169,9 @@ void run(Slot& s) {
     }
     const bool did_return = g_returned;
     g_returned = outer_returned;
+#ifdef KYX_STEP_CHECK
+    if (r.fn && !did_return && !left) layout::fault("ends without its return step");
+#endif
     if (left) {
         report_left(s);
         if (!t11rt::in_shadow(T.r[PC])) t11rt::dispatch();
@@ -163,6 +185,9 @@ void run(Slot& s) {
     }
     if (!did_return) T.r[PC] = t11rt::pop();
     T.cycles -= r.cycles;
+#ifdef KYX_STEP_CHECK
+    layout::g_at = T.r[PC];  // the caller, or the interrupted routine, goes on there
+#endif
     if (r.flags & INTERRUPT) {
         T.psw = static_cast<u8>(t11rt::pop());
         T.irq_check = 1;
@@ -217,6 +242,51 @@ void clear_stand_ins() {
     g_stand_in_keys.clear();
     g_stand_in_entries.build({});
 }
+
+#ifdef KYX_STEP_CHECK
+namespace layout {
+
+u32 g_at = UNKNOWN;
+const Routine* g_running = nullptr;
+
+void reset() {
+    g_running = nullptr;
+    g_at = UNKNOWN;
+}
+
+// Lines reported since the sink was set: a fault inside a loop is reported once.
+std::set<std::string> g_reported;
+
+void set_sink(Sink sink) {
+    g_sink = sink;
+    g_reported.clear();
+}
+
+void fault(const char* what) {
+    char line[200];
+    if (g_running)
+        std::snprintf(line, sizeof line, "%s:%04X %s: %s", g_running->segment, g_running->address,
+                      g_running->name, what);
+    else
+        std::snprintf(line, sizeof line, "outside any routine: %s", what);
+    if (g_sink) {
+        if (g_reported.insert(line).second) g_sink(line);
+        return;
+    }
+    std::fprintf(stderr, "logic: %s\n", line);
+    std::abort();
+}
+
+void bad_next(u16 next, int length) {
+    char what[96];
+    std::snprintf(what, sizeof what, "the instruction at %04X (%d bytes) names next %04X, not %04X",
+                  static_cast<unsigned>(g_at), length, next,
+                  static_cast<unsigned>((g_at + static_cast<u32>(length)) & 0xFFFF));
+    fault(what);
+}
+
+}  // namespace layout
+#endif
 
 unsigned long long left_count(const char* segment, u16 address) {
     if (!g_inited) init();

@@ -27,6 +27,7 @@ constexpr u16 SAVE_HELPERS[5] = {0, 0xF138, 0xF144, 0xF152, 0xF162};
 }  // namespace
 
 void jsr(u16 ret, u16 target) {
+    KYX_LAYOUT(ret, 4);  // JSR PC,@#target
     t11rt::push(ret);
     T.r[PC] = target;
     tick(target, 30);
@@ -49,6 +50,7 @@ void rts() {
 //   h + 2n + 6  JSR PC,@(SP)+
 //   h + 2n + 8  continuation: BR into the restore chain (the chain itself for n = 4)
 void c_save(int n, u16 body_pc) {
+    KYX_LAYOUT(body_pc, 4);  // JSR R1,@#helper
     const u16 h = SAVE_HELPERS[n];
     const u16 caller_r1 = T.r[1];
     t11rt::push(caller_r1);
@@ -122,6 +124,7 @@ void vector_loop(u16 b, u16 count, u16 list, u16 handler, u16 psw) {
 }  // namespace
 
 void vector_loops(u16 loop_pc, u16 handler_a, u16 handler_b) {
+    KYX_LAYOUT(loop_pc, 0);
     vector_loop(loop_pc, 14, 0xFC4E, handler_a, 0x00E0);
     vector_loop(static_cast<u16>(loop_pc + 26), 6, 0xFC5E, handler_b, 0x00C0);
 }

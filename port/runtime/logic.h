@@ -42,8 +42,54 @@ struct Unwound {};
 // Throws Unwound (out of line, so the inline paths stay small).
 [[noreturn]] void unwind();
 
+// Layout check of the test builds (compiled with KYX_STEP_CHECK; the shipped build has none of
+// it). Every sync point records where the program goes on (layout::g_at), the runner records
+// each routine's entry and where it continues after a routine, and every instruction step
+// checks its next address against g_at plus the instruction's length: a mistyped next address
+// is a fault of the running routine, and so is an argument-form routine that ends without its
+// return step. A fault goes to the sink a test installs, or else prints one line and aborts.
+#ifdef KYX_STEP_CHECK
+namespace layout {
+
+inline constexpr u32 UNKNOWN = 0x10000;
+extern u32 g_at;                   // address of the instruction the routine is at, or UNKNOWN
+extern const Routine* g_running;   // the innermost running routine; steps outside one are free
+
+// next is not g_at + length: reported with the running routine and the instruction's address.
+void bad_next(u16 next, int length);
+
+inline void check(u16 next, int length) {
+    if (g_running && g_at != UNKNOWN && ((g_at + static_cast<u32>(length)) & 0xFFFF) != next)
+        bad_next(next, length);
+}
+
+// Where fault lines go; none: stderr and abort. Setting it forgets the lines reported so far.
+using Sink = void (*)(const char* line);
+void set_sink(Sink sink);
+
+// No routine running (for a harness whose last run was dropped inside a routine).
+void reset();
+
+// Reports a fault of the running routine ("F:8D50 wait_vblank: ...").
+void fault(const char* what);
+
+}  // namespace layout
+#define KYX_LAYOUT(next, length) ::logic::layout::check((next), (length))
+#else
+#define KYX_LAYOUT(next, length) ((void)0)
+#endif
+
+// The checked build's tick and sync have names of their own, so no object of one build can
+// lend its copy to the other.
+#ifdef KYX_STEP_CHECK
+inline namespace checked {
+#endif
+
 // Charges an instruction and passes the sync point at next_pc when it is due.
 inline void tick(u16 next_pc, int cycles) {
+#ifdef KYX_STEP_CHECK
+    layout::g_at = next_pc;
+#endif
     t11rt::T.cycles -= cycles;
     if (t11rt::T.cycles <= 0 || t11rt::T.irq_check) {
         if (!t11rt::sync_slow(next_pc)) unwind();
@@ -52,10 +98,17 @@ inline void tick(u16 next_pc, int cycles) {
 
 // The sync test alone, for code that charges its cycles itself.
 inline void sync(u16 next_pc) {
+#ifdef KYX_STEP_CHECK
+    layout::g_at = next_pc;
+#endif
     if (t11rt::T.cycles <= 0 || t11rt::T.irq_check) {
         if (!t11rt::sync_slow(next_pc)) unwind();
     }
 }
+
+#ifdef KYX_STEP_CHECK
+}  // namespace checked
+#endif
 
 // Runs the routine registered for pc (window addresses by the page the window shows now);
 // false when there is none. Builds the registry on its first call.

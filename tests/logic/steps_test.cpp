@@ -390,13 +390,13 @@ TEST_F(Steps, ComputedJumpTargets) {
     // A target that is none of the routine's own entries leaves through logic::leave_to.
     h.stand_in("F", 0x9200, [] { rts(); });
     h.stand_in("F", 0x9000, [] {
-        const u16 target = add_pc(imm(0x01FA), 0x9006);
+        const u16 target = add_pc(imm(0x01FC), 0x9004);  // 9000 ADD #1FC,PC
         if (target != 0x9010) logic::leave_to(target);
     });
     T.r[6] = 0x0F00;
     auto run = h.call(0x9000);
     EXPECT_TRUE(run.finished);
-    EXPECT_EQ(h.count(0x9200), 1);  // continued at 0x9006 + 0x01FA
+    EXPECT_EQ(h.count(0x9200), 1);  // continued at 0x9004 + 0x01FC
     EXPECT_EQ(run.pc, 0xFFF0);
 }
 

@@ -136,8 +136,8 @@ TEST_F(MainSteps, VectorLoops) {
         h.rom.main_rom[0xFC5F + 2 * i] = 0;
     }
     std::vector<u8> stack_before(h.board().main_ram + 0x0E00, h.board().main_ram + 0x1000);
-    h.stand_in("F", 0x9000, [] { logic::steps::vector_loops(0x81C0, 0x899C, 0xB9D4); });
-    auto run = h.call(0x9000);
+    h.stand_in("F", 0x81C0, [] { logic::steps::vector_loops(0x81C0, 0x899C, 0xB9D4); });
+    auto run = h.call(0x81C0);
     for (u16 v : vblank_list) {
         EXPECT_EQ(t11rt::rw(v), 0x899C);
         EXPECT_EQ(t11rt::rw(v + 2u), 0x00E0);

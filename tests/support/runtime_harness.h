@@ -17,6 +17,8 @@
 #include "runtime/sound.h"
 #include "support/rom_builder.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdlib>
 #include <functional>
 #include <map>
@@ -26,6 +28,13 @@
 namespace testsupport {
 
 inline constexpr std::size_t HARNESS_STACK = 4194304;
+
+#ifdef KYX_STEP_CHECK
+// A routine fault of the checked build (a next address that does not follow from the
+// instruction's length, an argument-form routine without its return step) fails the test that
+// ran the routine. Each harness installs this sink; without one the fault line aborts.
+inline void fail_routine_fault(const char* line) { ADD_FAILURE() << "routine fault: " << line; }
+#endif
 
 // ---------------------------------------------------------------------------------------------
 // Main CPU
@@ -64,6 +73,9 @@ public:
         machine = std::make_unique<NativeMachine>(rom);
         machine->reset();
         current() = this;
+#ifdef KYX_STEP_CHECK
+        logic::layout::set_sink(&fail_routine_fault);
+#endif
     }
     ~MainHarness() {
         coro::destroy(fiber_);
@@ -141,9 +153,13 @@ private:
         Entry& e = current()->entry_at_pc();
         if (e.body) e.body();
     }
+    // An argument-form stand-in returns as the routine it stands for would: when its body has
+    // not returned, the stand-in pops the return address itself (no cycles).
     static u16 tramp_args(const logic::Args& a) {
         Entry& e = current()->entry_at_pc();
-        return e.args_body ? e.args_body(a) : t11rt::T.r[0];
+        const u16 r0 = e.args_body ? e.args_body(a) : t11rt::T.r[0];
+        if (t11rt::T.r[t11rt::SP] == a.sp) logic::returned(t11rt::pop());
+        return r0;
     }
 
     static void fiber_entry(void* arg) {
@@ -168,6 +184,9 @@ private:
         with_return_ = with_return;
         return_pc_ = o.return_pc;
         t11rt::shadow_top = 0;
+#ifdef KYX_STEP_CHECK
+        logic::layout::reset();
+#endif
         fiber_ = coro::create(&fiber_entry, this, HARNESS_STACK);
         host_ = coro::current();
         t11rt::g_host_fiber = host_;

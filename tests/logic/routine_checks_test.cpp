@@ -1,0 +1,157 @@
+// The checks of the test build on every routine that runs: next addresses that must follow from
+// the instruction lengths, and the return step of argument-form routines.
+#include "logic/steps.h"
+#include "support/logic_harness.h"
+
+#include <gtest/gtest.h>
+#include <gtest/gtest-spi.h>
+
+namespace {
+
+using namespace logic::op;
+using testsupport::LogicHarness;
+
+constexpr u16 CALLEE = 0x9100;
+
+// A routine at 9000 with every flow the check follows: lengths of each operand kind, a branch
+// taken and one not taken, a loop, a call, a computed jump to one of its own entries.
+void well_laid_out() {
+    mov(imm(2), reg(0), 0x9004);                        // 9000 MOV #2,R0
+    mov(idx(1, 2), at(0x0200), 0x900A);                 // 9004 MOV 2(R1),@#0200
+    mov(pc_reg(0x900C), pre(SP), 0x900C);               // 900A MOV PC,-(SP)
+    tst(post(SP), 0x900E);                              // 900C TST (SP)+
+    movb(idx_ind(1, 4), rel(0x0300), 0x9014);           // 900E MOVB @4(R1),0300
+    do {
+        dec(reg(0), 0x9016);                            // 9014 DEC R0
+    } while (bne(0x9014, 0x9018));                      // 9016 BNE 9014
+    if (!beq(0x9020, 0x901A)) {                         // 9018 BEQ 9020
+        inc(reg(0), 0x901C);                            // 901A INC R0
+        br(0x9020);                                     // 901C BR 9020  (never runs: Z set)
+    }
+    jsr(0x9024, CALLEE);                                // 9020 JSR PC,@#9100
+    const u16 target = add_pc(imm(0x0002), 0x9028);     // 9024 ADD #2,PC
+    if (target == 0x902A) {
+        clr(reg(1), 0x902C);                            // 902A CLR R1
+        mtps(1, 0x902E);                                // 902C MTPS R1
+        select_video_page0(0x9032);                     // 902E JSR: video page 0
+    }
+    rts();                                              // 9032 RTS PC
+}
+
+// Mistyped next addresses: each case's routine is well laid out but for one step.
+struct Mistyped {
+    const char* name;
+    void (*fn)();
+    const char* line;
+};
+
+const Mistyped MISTYPED[] = {
+    {"word too few after an immediate",
+     [] {
+         mov(imm(1), reg(0), 0x9002);  // 9000 MOV #1,R0: next is 9004
+         rts();
+     },
+     "the instruction at 9000 (4 bytes) names next 9002, not 9004"},
+    {"index word forgotten",
+     [] {
+         clr(reg(0), 0x9002);                  // 9000 CLR R0
+         inc(idx(SP, 2), 0x9004);              // 9002 INC 2(SP): next is 9006
+         rts();
+     },
+     "the instruction at 9002 (4 bytes) names next 9004, not 9006"},
+    {"fall-through of a branch not taken",
+     [] {
+         clr(reg(0), 0x9002);                  // 9000 CLR R0 (Z set)
+         if (bne(0x9010, 0x9006)) return;      // 9002 BNE 9010: next is 9004
+         rts();
+     },
+     "the instruction at 9002 (2 bytes) names next 9006, not 9004"},
+    {"step after a taken branch placed at the wrong target",
+     [] {
+         clr(reg(0), 0x9002);                  // 9000 CLR R0 (Z set)
+         if (beq(0x9010, 0x9004))              // 9002 BEQ 9010
+             inc(reg(0), 0x9014);              // 9010 INC R0: next is 9012
+         rts();
+     },
+     "the instruction at 9010 (2 bytes) names next 9014, not 9012"},
+    {"return address of a call",
+     [] {
+         jsr(0x9006, CALLEE);                  // 9000 JSR PC,@#9100: returns to 9004
+         rts();
+     },
+     "the instruction at 9000 (4 bytes) names next 9006, not 9004"},
+    {"first step after the entry",
+     [] {
+         clr(reg(0), 0x9004);                  // 9000 CLR R0: next is 9002
+         rts();
+     },
+     "the instruction at 9000 (2 bytes) names next 9004, not 9002"},
+};
+
+class RoutineChecks : public testing::Test {
+protected:
+    LogicHarness h;
+
+    void SetUp() override {
+        h.stand_in("F", CALLEE, [] { rts(); });
+        T.r[1] = 0x0400;
+        T.r[6] = 0x0F00;
+    }
+    void local_routine(void (*fn)(), const char* name = "local") {
+        logic::set_stand_in(logic::Routine{"F", 0x9000, name, nullptr, fn, logic::REGISTER, 0});
+    }
+};
+
+TEST_F(RoutineChecks, WellLaidOutRoutineRunsClean) {
+    local_routine(well_laid_out);
+    const auto run = h.call(0x9000);
+    EXPECT_TRUE(run.finished);
+    EXPECT_EQ(h.count(CALLEE), 1);
+    // Interrupts taken inside it and inside its callee leave the check in step.
+    testsupport::SweepOptions o;
+    o.setup = [] { T.r[1] = 0x0400; T.r[6] = 0x0F00; };
+    const auto sweep = h.sweep(0x9000, o);
+    EXPECT_GT(sweep.runs.size(), 10u);
+}
+
+TEST_F(RoutineChecks, MistypedNextAddressIsReportedWithItsAddress) {
+    for (const Mistyped& c : MISTYPED) {
+        SCOPED_TRACE(c.name);
+        local_routine(c.fn, "mistyped");
+        const std::string line = std::string("F:9000 mistyped: ") + c.line;
+        EXPECT_NONFATAL_FAILURE(h.call(0x9000), line);
+    }
+}
+
+// An argument-form routine that forgets RTS is a fault; the runner's pop keeps the program
+// going as before. With its RTS the routine is clean and pays the 21 cycles.
+u16 without_return(const logic::Args&) {
+    clr(reg(0), 0x9002);  // 9000 CLR R0
+    return T.r[0];        // 9002 RTS PC missing
+}
+u16 with_return(const logic::Args&) {
+    clr(reg(0), 0x9002);  // 9000 CLR R0
+    rts();                // 9002 RTS PC
+    return T.r[0];
+}
+
+TEST_F(RoutineChecks, ArgumentFormWithoutItsReturnStepIsReported) {
+    logic::set_stand_in(logic::Routine{"F", 0x9000, "forgets_rts", without_return, nullptr, 0, 0});
+    testsupport::MainRun run;
+    EXPECT_NONFATAL_FAILURE(run = h.call(0x9000), "F:9000 forgets_rts: ends without its return step");
+    EXPECT_TRUE(run.finished);
+    EXPECT_EQ(run.cycles, 12);
+
+    logic::set_stand_in(logic::Routine{"F", 0x9000, "returns", with_return, nullptr, 0, 0});
+    T.r[6] = 0x0F00;
+    run = h.call(0x9000);
+    EXPECT_TRUE(run.finished);
+    EXPECT_EQ(run.cycles, 12 + 21);
+    // The harness's own argument-form stand-ins return as their routine would.
+    h.stand_in_args("F", 0x9000, [](const logic::Args&) { return u16{7}; });
+    run = h.call(0x9000);
+    EXPECT_TRUE(run.finished);
+    EXPECT_EQ(T.r[0], 7);
+}
+
+}  // namespace
