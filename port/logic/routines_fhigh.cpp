@@ -37,6 +37,7 @@ void mov_deferred(int n, u16 pointer, u16 next) {
     const u16 v = T.r[n];
     t11rt::ww(t11rt::rw(pointer), v);
     fl::mov(v);
+    KYX_LAYOUT(next, 4);
     tick(next, double_cost(reg(n), idx_ind(0, 0), true));
 }
 

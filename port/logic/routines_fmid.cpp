@@ -73,6 +73,7 @@ void select_video_page0_rel(u16 next) {
 void mtps_imm(u8 v, u16 next) {
     T.psw = static_cast<u8>((v & 0xEF) | (T.psw & 0x10));
     T.irq_check = 1;
+    KYX_LAYOUT(next, 4);
     tick(next, MTPS_REG_CYCLES + 6);
 }
 
@@ -81,6 +82,7 @@ void mfps(int n, u16 next) {
     const u8 v = T.psw;
     T.r[n] = static_cast<u16>(static_cast<s16>(static_cast<s8>(v)));
     mov8(v);
+    KYX_LAYOUT(next, 2);
     tick(next, single_cost(reg(0), true));
 }
 
@@ -117,6 +119,7 @@ void irq32_open(u16 pc) {
     // PSW from R0 (trace bit kept): priority 0; the sync point after it is always taken.
     T.psw = static_cast<u8>((T.r[0] & 0xEF) | (T.psw & 0x10));
     T.irq_check = 1;
+    KYX_LAYOUT(a(26), 4);
     tick(a(26), 30);
     select_video_page0(a(30));
     type_bank_registers(a(30));
