@@ -301,14 +301,21 @@ struct Cell {
     X(park_mode_words, 0x0F32, U16, 4, "words of park mode")                                              \
     X(flow_table_f3a, 0x0F3A, U8, 2, "byte table of enter_high_score, start_game and park mode")          \
     X(map_draw_state, 0x0F3C, U16, 10, "map-strip drawing cursors")                                       \
+    X(map_half_addr, 0x0F42, U16, 1, "half-block playfield address: bit 13 half, bit 11 bottom")         \
+    X(map_column_byte, 0x0F45, U8, 1, "column byte of the block's left edge (twice the cell column)")     \
     X(map_block_cursor, 0x0F48, U16, 1, "map-block cursor read by town_alt_cell_bit")                     \
+    X(map_tile_word, 0x0F4C, U16, 1, "decoders' current tile word")                                       \
+    X(map_ground_table, 0x0F4E, U16, 1, "address of the level's 16 ground tile words")                    \
     X(map_draw_work, 0x0F50, U8, 6, "working bytes of unpack_map_block and scan_zone_switches")           \
+    X(map_video_addr, 0x0F50, U16, 1, "video address of the next decoded tile")                           \
     X(town_cell, 0x0F56, U16, 1, "address of the second-bank bitmap byte of the town map block")          \
     X(town_cell_bit, 0x0F58, U8, 1, "mask of that block's bit in the byte")                               \
     X(level, 0x0F59, U8, 1, "level: 0 town, 1-4 parks, 5-7 the attract screens")                          \
     X(map_draw_bytes, 0x0F5A, U8, 6, "map-drawing bytes")                                                 \
+    X(run_mode, 0x0F5F, U8, 1, "mode 0-3 of the current run of the tile decoders")                        \
     X(zone_table, 0x0F60, U8, 16, "zone bytes of the blocks being drawn")                                 \
     X(map_draw_word, 0x0FA0, U16, 1, "working word of unpack_map_block")                                  \
+    X(variant_counter, 0x0FA0, U16, 1, "ground-variant counter, modulo 32 after each ground tile")        \
     X(redraw_flags, 0x0FA2, U8, 1, "status-line redraw: bit 0 score, 2 time, 3 cash")                     \
     X(timer_rates, 0x0FA6, U8, 2, "timer rate bytes")                                                     \
     X(takeoff_snapshot, 0x0FA8, U16, 4, "take-off snapshot: height, speed, frame, direction")             \
@@ -321,6 +328,8 @@ struct Cell {
     X(game_options, 0x0FE3, U8, 2, "option bytes set at a game start")                                    \
     X(selftest_state, 0x0FE6, U8, 3, "button flag, hold timer, ROM-fault flag")                           \
     X(step_timers, 0x0FEA, U8, 2, "frame-step timers of the gameplay 32V handler")                        \
+    X(step_latch, 0x0FEA, U8, 1, "1 once a step frame ran for the current press of the step input")       \
+    X(step_timer, 0x0FEB, U8, 1, "frames to the next step frame while the step input is held")            \
     X(irq32_depth, 0x0FED, U8, 1, "nesting count of the 32V handler's busy section")                      \
     X(piece_work, 0x0FEE, U16, 7, "working words of build_sprite_pieces")                                 \
     X(alloc_slot, 0x0FFC, U8, 1, "object slot being allocated")
