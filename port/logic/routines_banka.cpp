@@ -1395,6 +1395,331 @@ u16 trick_moves(const Args&) {
 }
 
 // ---------------------------------------------------------------------------------------------
+// Tile-bank zone switches (page A5)
+
+constexpr u16 SET_TILE_BANK = 0xEEE6;
+constexpr u16 ZONE_SWITCH_A = 0x43F8;  // top-left corner
+constexpr u16 ZONE_SWITCH_B = 0x4442;  // top-right
+constexpr u16 ZONE_SWITCH_C = 0x4496;  // bottom-left
+constexpr u16 ZONE_SWITCH_D = 0x44EC;  // bottom-right
+constexpr u16 ZONE_SCAN_Y = ram::map_draw_work + 2;  // scroll y AND 0xFE00 at the last scan
+constexpr u16 ZONE_SCAN_X = ram::map_draw_work + 4;
+constexpr u16 EDGE_TILE_ROW = ram::zone_cursor;
+constexpr u16 EDGE_TILE_COLUMN = ram::zone_cursor + 2;
+constexpr u16 BANK_CHANGE_COUNT = ram::zone_cursor + 4;
+constexpr u16 ZONE_ACTIONS_TOP = 0x4864;  // A5: branch offset per zone mode
+constexpr u16 ZONE_ACTIONS_BOTTOM = 0x4870;
+constexpr u16 ZONE_ACTIONS_LEFT = 0x487C;
+constexpr u16 ZONE_ACTIONS_RIGHT = 0x4888;
+
+// R0 = zone_table[R2] (zero-extended): CLR R0; BISB 0F60(R2),R0 at pc.
+void zone_byte(u16 pc) {
+    clr(reg(0), static_cast<u16>(pc + 2));
+    bisb(idx(2, ram::zone_table), reg(0), static_cast<u16>(pc + 6));
+}
+
+// R2 = (Rn + add) AND 7 shifted left 3 (a half-block row's index), at pc: MOV Rn,R2;
+// ADD #add,R2; BIC #FFF8,R2; ASL R2 x 3.
+void row_index(int n, u16 add_, u16 pc) {
+    mov(reg(n), reg(2), static_cast<u16>(pc + 2));
+    add(imm(add_), reg(2), static_cast<u16>(pc + 6));
+    bic(imm(0xFFF8), reg(2), static_cast<u16>(pc + 10));
+    asl(reg(2), static_cast<u16>(pc + 12));
+    asl(reg(2), static_cast<u16>(pc + 14));
+    asl(reg(2), static_cast<u16>(pc + 16));
+}
+
+// The action of a middle half-block (zone byte in R0) by the table of its edge: R4 = the mode's
+// offset (MOV R0,R4; BIC #FFF8,R4; ASL R4; ADD table(R4),PC at pc). Returns the offset, or -1
+// for one the edge does not know, which acts like the table's last row.
+int zone_action(u16 pc, u16 table) {
+    mov(reg(0), reg(4), static_cast<u16>(pc + 2));
+    bic(imm(0xFFF8), reg(4), static_cast<u16>(pc + 6));
+    asl(reg(4), static_cast<u16>(pc + 8));
+    const u16 base = static_cast<u16>(pc + 12);
+    return static_cast<u16>(add_pc(idx(4, table), base) - base);
+}
+
+// MOV R0,-(SP); JSR PC,@#EEE6; TST (SP)+ at pc: set_tile_bank with the zone byte.
+void switch_bank(u16 pc) {
+    mov(reg(0), pre(SP), static_cast<u16>(pc + 2));
+    jsr(static_cast<u16>(pc + 6), SET_TILE_BANK);
+    drop(static_cast<u16>(pc + 6));
+}
+
+// A5:454A: in the town, when the scroll has crossed an 8-pixel line, the half-blocks of the
+// edge it moves toward may switch the second tile bank to their zone's: the corners through
+// the zone handlers, the middle ones by the edge's action table; the scan ends at the first
+// change of the terrain bank. Rows come before columns. Four stack words: L3 (SP), L2 2(SP),
+// L1 4(SP), L0 6(SP), each 2 further while a zone byte is pushed above them.
+void scan_zone_switches() {
+    sub(imm(8), reg(SP), 0x454E);                           // 454A SUB #8,SP
+    mov(at(ram::scroll_y), reg(0), 0x4552);                 // 454E MOV @#scroll_y,R0
+    bic(imm(0x01FF), reg(0), 0x4556);                       // 4552 BIC #01FF,R0    Y
+    clr(reg(5), 0x4558);                                    // 4556 CLR R5
+    cmp(reg(0), at(ZONE_SCAN_Y), 0x455C);                   // 4558 CMP R0,@#0F52
+    if (!bne(0x4572, 0x455E)) {                             // 455C BNE 4572
+        mov(at(ram::scroll_x), reg(1), 0x4562);             // 455E MOV @#scroll_x,R1
+        bic(imm(0x01FF), reg(1), 0x4566);                   // 4562 BIC #01FF,R1
+        cmp(reg(1), at(ZONE_SCAN_X), 0x456A);               // 4566 CMP R1,@#0F54
+        if (!bne(0x4574, 0x456C)) {                         // 456A BNE 4574
+            add(imm(8), reg(SP), 0x4570);                   // 456C ADD #8,SP
+            rts();                                          // 4570 RTS PC
+            return;
+        }
+    } else {
+        inc(reg(5), 0x4574);                                // 4572 INC R5     rows changed
+    }
+    clr(at(BANK_CHANGE_COUNT), 0x4578);                     // 4574 CLR @#0236
+    mov(at(ram::scroll_y), reg(1), 0x457C);                 // 4578 MOV @#scroll_y,R1
+    swab(reg(1), 0x457E);                                   // 457C SWAB R1
+    asr(reg(1), 0x4580);                                    // 457E ASR R1
+    mov(reg(1), reg(2), 0x4582);                            // 4580 MOV R1,R2
+    bic(imm(0xFFF8), reg(2), 0x4586);                       // 4582 BIC #FFF8,R2
+    mov(reg(2), at(EDGE_TILE_ROW), 0x458A);                 // 4586 MOV R2,@#0232
+    asr(reg(1), 0x458C);                                    // 458A ASR R1
+    asr(reg(1), 0x458E);                                    // 458C ASR R1
+    asr(reg(1), 0x4590);                                    // 458E ASR R1
+    bic(imm(0xFFF8), reg(1), 0x4594);                       // 4590 BIC #FFF8,R1    R
+    mov(at(ram::scroll_x), reg(3), 0x4598);                 // 4594 MOV @#scroll_x,R3
+    swab(reg(3), 0x459A);                                   // 4598 SWAB R3
+    asr(reg(3), 0x459C);                                    // 459A ASR R3
+    mov(reg(3), reg(2), 0x459E);                            // 459C MOV R3,R2
+    bic(imm(0xFFF0), reg(2), 0x45A2);                       // 459E BIC #FFF0,R2
+    mov(reg(2), at(EDGE_TILE_COLUMN), 0x45A6);              // 45A2 MOV R2,@#0234
+    asr(reg(3), 0x45A8);                                    // 45A6 ASR R3
+    asr(reg(3), 0x45AA);                                    // 45A8 ASR R3
+    asr(reg(3), 0x45AC);                                    // 45AA ASR R3
+    asr(reg(3), 0x45AE);                                    // 45AC ASR R3
+    bic(imm(0xFFF8), reg(3), 0x45B2);                       // 45AE BIC #FFF8,R3    C
+    tst(reg(5), 0x45B4);                                    // 45B2 TST R5
+    // Where the scan ends: 482C with the zone byte still pushed, 482E without.
+    bool pushed = false;
+    auto end = [&pushed] {
+        if (pushed) drop(0x482C);                           // 482C TST (SP)+
+        add(imm(8), reg(SP), 0x4832);                       // 482E ADD #8,SP
+        rts();                                              // 4832 RTS PC
+    };
+    if (!bne(0x45BA, 0x45B6)) {                             // 45B4 BNE 45BA
+        jmp(0x46EA);                                        // 45B6 JMP @#46EA
+    } else {
+        mov(at(ram::scroll_y), reg(2), 0x45BE);             // 45BA MOV @#scroll_y,R2
+        sub(at(ZONE_SCAN_Y), reg(2), 0x45C2);               // 45BE SUB @#0F52,R2
+        mov(reg(2), idx(SP, 4), 0x45C6);                    // 45C2 MOV R2,4(SP)    L1
+        mov(reg(0), at(ZONE_SCAN_Y), 0x45CA);               // 45C6 MOV R0,@#0F52
+        mov(reg(3), reg(2), 0x45CC);                        // 45CA MOV R3,R2
+        add(imm(4), reg(2), 0x45D0);                        // 45CC ADD #4,R2
+        mov(reg(2), idx(SP, 6), 0x45D4);                    // 45D0 MOV R2,6(SP)    L0
+        tst(idx(SP, 4), 0x45D8);                            // 45D4 TST 4(SP)
+        if (!bpl(0x4654, 0x45DA)) {                         // 45D8 BPL 4654
+            // Up: the top edge, row R.
+            mov(reg(1), reg(2), 0x45DC);                    // 45DA MOV R1,R2
+            asl(reg(2), 0x45DE);                            // 45DC ASL R2
+            asl(reg(2), 0x45E0);                            // 45DE ASL R2
+            asl(reg(2), 0x45E2);                            // 45E0 ASL R2
+            mov(reg(2), ind(SP), 0x45E4);                   // 45E2 MOV R2,(SP)     L3
+            add(reg(3), reg(2), 0x45E6);                    // 45E4 ADD R3,R2
+            zone_byte(0x45E6);                              // 45E6 CLR R0; BISB 0F60(R2),R0
+            mov(reg(0), pre(SP), 0x45EE);                   // 45EC MOV R0,-(SP)
+            pushed = true;
+            jsr(0x45F2, ZONE_SWITCH_A);                     // 45EE JSR PC,@#43F8
+            tst(at(BANK_CHANGE_COUNT), 0x45F6);             // 45F2 TST @#0236
+            if (bne(0x482C, 0x45F8)) return end();          // 45F6 BNE 482C
+            mov(imm(3), idx(SP, 4), 0x45FE);                // 45F8 MOV #3,4(SP)    L2
+            do {
+                mov(idx(SP, 4), reg(2), 0x4602);            // 45FE MOV 4(SP),R2
+                add(reg(3), reg(2), 0x4604);                // 4602 ADD R3,R2
+                bic(imm(0xFFF8), reg(2), 0x4608);           // 4604 BIC #FFF8,R2
+                add(idx(SP, 2), reg(2), 0x460C);            // 4608 ADD 2(SP),R2
+                zone_byte(0x460C);                          // 460C CLR R0; BISB 0F60(R2),R0
+                const int action = zone_action(0x4612, ZONE_ACTIONS_TOP);  // 4612-461D
+                if (action == 0) {
+                    cmp(at(EDGE_TILE_ROW), imm(6), 0x4624); // 461E CMP @#0232,#6
+                    if (!bgt(0x462E, 0x4626)) switch_bank(0x4626);  // 4624 BGT; 4626-462D
+                } else if (action == 8) {
+                    switch_bank(0x4626);                    // 4626 MOV R0,-(SP) ...
+                } else {
+                    resume_at(0x462E);
+                }
+                tst(at(BANK_CHANGE_COUNT), 0x4632);         // 462E TST @#0236
+                if (bne(0x482C, 0x4634)) return end();      // 4632 BNE 482C
+                dec(idx(SP, 4), 0x4638);                    // 4634 DEC 4(SP)
+            } while (bne(0x45FE, 0x463A));                  // 4638 BNE 45FE
+            mov(idx(SP, 8), reg(2), 0x463E);                // 463A MOV 8(SP),R2    L0
+            bic(imm(0xFFF8), reg(2), 0x4642);               // 463E BIC #FFF8,R2
+            add(idx(SP, 2), reg(2), 0x4646);                // 4642 ADD 2(SP),R2
+            zone_byte(0x4646);                              // 4646 CLR R0; BISB 0F60(R2),R0
+            mov(reg(0), ind(SP), 0x464E);                   // 464C MOV R0,(SP)
+            jsr(0x4652, ZONE_SWITCH_B);                     // 464E JSR PC,@#4442
+            br(0x46E2);                                     // 4652 BR 46E2
+        } else {
+            // Down: the bottom edge, six rows below the top (five on a row line).
+            mov(reg(1), reg(2), 0x4656);                    // 4654 MOV R1,R2
+            add(imm(6), reg(2), 0x465A);                    // 4656 ADD #6,R2
+            tst(at(EDGE_TILE_ROW), 0x465E);                 // 465A TST @#0232
+            if (!bne(0x4662, 0x4660)) dec(reg(2), 0x4662);  // 465E BNE 4662; 4660 DEC R2
+            bic(imm(0xFFF8), reg(2), 0x4666);               // 4662 BIC #FFF8,R2
+            asl(reg(2), 0x4668);                            // 4666 ASL R2
+            asl(reg(2), 0x466A);                            // 4668 ASL R2
+            asl(reg(2), 0x466C);                            // 466A ASL R2
+            mov(reg(2), ind(SP), 0x466E);                   // 466C MOV R2,(SP)     L3
+            add(reg(3), reg(2), 0x4670);                    // 466E ADD R3,R2
+            zone_byte(0x4670);                              // 4670 CLR R0; BISB 0F60(R2),R0
+            mov(reg(0), pre(SP), 0x4678);                   // 4676 MOV R0,-(SP)
+            pushed = true;
+            jsr(0x467C, ZONE_SWITCH_C);                     // 4678 JSR PC,@#4496
+            tst(at(BANK_CHANGE_COUNT), 0x4680);             // 467C TST @#0236
+            if (bne(0x482C, 0x4682)) return end();          // 4680 BNE 482C
+            mov(imm(1), idx(SP, 4), 0x4688);                // 4682 MOV #1,4(SP)    L2
+            do {
+                mov(idx(SP, 4), reg(2), 0x468C);            // 4688 MOV 4(SP),R2
+                add(reg(3), reg(2), 0x468E);                // 468C ADD R3,R2
+                bic(imm(0xFFF8), reg(2), 0x4692);           // 468E BIC #FFF8,R2
+                add(idx(SP, 2), reg(2), 0x4696);            // 4692 ADD 2(SP),R2
+                zone_byte(0x4696);                          // 4696 CLR R0; BISB 0F60(R2),R0
+                const int action = zone_action(0x469C, ZONE_ACTIONS_BOTTOM);  // 469C-46A7
+                if (action == 0) {
+                    cmp(at(EDGE_TILE_ROW), imm(1), 0x46AE); // 46A8 CMP @#0232,#1
+                    if (!beq(0x46B8, 0x46B0)) switch_bank(0x46B0);  // 46AE BEQ; 46B0-46B7
+                } else if (action == 8) {
+                    switch_bank(0x46B0);                    // 46B0 MOV R0,-(SP) ...
+                } else {
+                    resume_at(0x46B8);
+                }
+                tst(at(BANK_CHANGE_COUNT), 0x46BC);         // 46B8 TST @#0236
+                if (bne(0x482C, 0x46BE)) return end();      // 46BC BNE 482C
+                inc(idx(SP, 4), 0x46C2);                    // 46BE INC 4(SP)
+                cmp(idx(SP, 4), imm(4), 0x46C8);            // 46C2 CMP 4(SP),#4
+            } while (blt(0x4688, 0x46CA));                  // 46C8 BLT 4688
+            mov(idx(SP, 8), reg(2), 0x46CE);                // 46CA MOV 8(SP),R2    L0
+            bic(imm(0xFFF8), reg(2), 0x46D2);               // 46CE BIC #FFF8,R2
+            add(idx(SP, 2), reg(2), 0x46D6);                // 46D2 ADD 2(SP),R2
+            zone_byte(0x46D6);                              // 46D6 CLR R0; BISB 0F60(R2),R0
+            mov(reg(0), ind(SP), 0x46DE);                   // 46DC MOV R0,(SP)
+            jsr(0x46E2, ZONE_SWITCH_D);                     // 46DE JSR PC,@#44EC
+        }
+        tst(at(BANK_CHANGE_COUNT), 0x46E6);                 // 46E2 TST @#0236
+        if (bne(0x482C, 0x46E8)) return end();              // 46E6 BNE 482C
+        drop(0x46E8);                                       // 46E8 TST (SP)+
+        pushed = false;
+    }
+    // The columns.
+    mov(at(ram::scroll_x), reg(0), 0x46EE);                 // 46EA MOV @#scroll_x,R0
+    bic(imm(0x01FF), reg(0), 0x46F2);                       // 46EE BIC #01FF,R0
+    cmp(reg(0), at(ZONE_SCAN_X), 0x46F6);                   // 46F2 CMP R0,@#0F54
+    if (beq(0x482E, 0x46F8)) return end();                  // 46F6 BEQ 482E
+    mov(at(ram::scroll_x), reg(2), 0x46FC);                 // 46F8 MOV @#scroll_x,R2
+    sub(at(ZONE_SCAN_X), reg(2), 0x4700);                   // 46FC SUB @#0F54,R2   D
+    mov(reg(0), at(ZONE_SCAN_X), 0x4704);                   // 4700 MOV R0,@#0F54
+    mov(reg(1), reg(0), 0x4706);                            // 4704 MOV R1,R0
+    asl(reg(0), 0x4708);                                    // 4706 ASL R0
+    asl(reg(0), 0x470A);                                    // 4708 ASL R0
+    asl(reg(0), 0x470C);                                    // 470A ASL R0
+    mov(reg(0), ind(SP), 0x470E);                           // 470C MOV R0,(SP)     L3
+    tst(reg(2), 0x4710);                                    // 470E TST R2
+    if (!bpl(0x4790, 0x4712)) {                             // 4710 BPL 4790
+        // Left: column C.
+        tst(idx(SP, 4), 0x4716);                            // 4712 TST 4(SP)       L1
+        if (!bgt(0x472A, 0x4718)) {                         // 4716 BGT 472A
+            mov(ind(SP), reg(2), 0x471A);                   // 4718 MOV (SP),R2
+            add(reg(3), reg(2), 0x471C);                    // 471A ADD R3,R2
+            zone_byte(0x471C);                              // 471C CLR R0; BISB 0F60(R2),R0
+            mov(reg(0), pre(SP), 0x4724);                   // 4722 MOV R0,-(SP)
+            jsr(0x4728, ZONE_SWITCH_A);                     // 4724 JSR PC,@#43F8
+            drop(0x4728);                                   // 4728 TST (SP)+
+        }
+        mov(ind(SP), reg(2), 0x472C);                       // 472A MOV (SP),R2
+        add(reg(3), reg(2), 0x472E);                        // 472C ADD R3,R2
+        mov(imm(5), idx(SP, 2), 0x4734);                    // 472E MOV #5,2(SP)    L2
+        do {
+            add(imm(8), reg(2), 0x4738);                    // 4734 ADD #8,R2
+            bic(imm(0xFFC0), reg(2), 0x473C);               // 4738 BIC #FFC0,R2
+            zone_byte(0x473C);                              // 473C CLR R0; BISB 0F60(R2),R0
+            const int action = zone_action(0x4742, ZONE_ACTIONS_LEFT);  // 4742-474D
+            bool check = true;
+            if (action == 0) {
+                cmp(at(EDGE_TILE_COLUMN), imm(13), 0x4754); // 474E CMP @#0234,#13
+                if (!bgt(0x475E, 0x4756)) switch_bank(0x4756);  // 4754 BGT; 4756-475D
+            } else if (action == 8) {
+                switch_bank(0x4756);                        // 4756 MOV R0,-(SP) ...
+            } else if (action != 16) {
+                check = false;
+                resume_at(0x4764);
+            }
+            if (check) {
+                tst(at(BANK_CHANGE_COUNT), 0x4762);         // 475E TST @#0236
+                if (bne(0x482E, 0x4764)) return end();      // 4762 BNE 482E
+            }
+            dec(idx(SP, 2), 0x4768);                        // 4764 DEC 2(SP)
+        } while (bne(0x4734, 0x476A));                      // 4768 BNE 4734
+        tst(idx(SP, 4), 0x476E);                            // 476A TST 4(SP)
+        if (bmi(0x482E, 0x4770)) return end();              // 476E BMI 482E
+        row_index(1, 6, 0x4770);                            // 4770-477F
+        add(reg(3), reg(2), 0x4782);                        // 4780 ADD R3,R2
+        zone_byte(0x4782);                                  // 4782 CLR R0; BISB 0F60(R2),R0
+        mov(reg(0), pre(SP), 0x478A);                       // 4788 MOV R0,-(SP)
+        pushed = true;
+        jsr(0x478E, ZONE_SWITCH_C);                         // 478A JSR PC,@#4496
+        br(0x482C);                                         // 478E BR 482C
+        return end();
+    }
+    // Right: four block columns right of the left edge (three on a column line).
+    mov(reg(3), reg(4), 0x4792);                            // 4790 MOV R3,R4
+    add(imm(4), reg(4), 0x4796);                            // 4792 ADD #4,R4
+    tst(at(EDGE_TILE_COLUMN), 0x479A);                      // 4796 TST @#0234
+    if (!bne(0x479E, 0x479C)) dec(reg(4), 0x479E);          // 479A BNE 479E; 479C DEC R4
+    bic(imm(0xFFF8), reg(4), 0x47A2);                       // 479E BIC #FFF8,R4    E
+    tst(idx(SP, 4), 0x47A6);                                // 47A2 TST 4(SP)       L1
+    if (!bgt(0x47C0, 0x47A8)) {                             // 47A6 BGT 47C0
+        mov(ind(SP), reg(2), 0x47AA);                       // 47A8 MOV (SP),R2
+        add(reg(4), reg(2), 0x47AC);                        // 47AA ADD R4,R2
+        zone_byte(0x47AC);                                  // 47AC CLR R0; BISB 0F60(R2),R0
+        mov(reg(0), pre(SP), 0x47B4);                       // 47B2 MOV R0,-(SP)
+        pushed = true;
+        jsr(0x47B8, ZONE_SWITCH_B);                         // 47B4 JSR PC,@#4442
+        tst(at(BANK_CHANGE_COUNT), 0x47BC);                 // 47B8 TST @#0236
+        if (bne(0x482C, 0x47BE)) return end();              // 47BC BNE 482C
+        drop(0x47BE);                                       // 47BE TST (SP)+
+        pushed = false;
+    }
+    mov(ind(SP), reg(2), 0x47C2);                           // 47C0 MOV (SP),R2
+    add(reg(4), reg(2), 0x47C4);                            // 47C2 ADD R4,R2
+    mov(reg(4), reg(3), 0x47C6);                            // 47C4 MOV R4,R3
+    mov(imm(5), idx(SP, 2), 0x47CC);                        // 47C6 MOV #5,2(SP)    L2
+    do {
+        add(imm(8), reg(2), 0x47D0);                        // 47CC ADD #8,R2
+        bic(imm(0xFFC0), reg(2), 0x47D4);                   // 47D0 BIC #FFC0,R2
+        zone_byte(0x47D4);                                  // 47D4 CLR R0; BISB 0F60(R2),R0
+        const int action = zone_action(0x47DA, ZONE_ACTIONS_RIGHT);  // 47DA-47E5
+        if (action == 0) {
+            tst(at(EDGE_TILE_COLUMN), 0x47EA);              // 47E6 TST @#0234
+            bool on = beq(0x47F4, 0x47EC);                  // 47EA BEQ 47F4
+            if (!on) {
+                cmp(at(EDGE_TILE_COLUMN), imm(2), 0x47F2);  // 47EC CMP @#0234,#2
+                on = !ble(0x47FC, 0x47F4);                  // 47F2 BLE 47FC
+            }
+            if (on) switch_bank(0x47F4);                    // 47F4-47FB
+        } else if (action == 14) {
+            switch_bank(0x47F4);                            // 47F4 MOV R0,-(SP) ...
+        } else {
+            resume_at(0x47FC);
+        }
+        tst(at(BANK_CHANGE_COUNT), 0x4800);                 // 47FC TST @#0236
+        if (bne(0x482E, 0x4802)) return end();              // 4800 BNE 482E
+        dec(idx(SP, 2), 0x4806);                            // 4802 DEC 2(SP)
+    } while (bne(0x47CC, 0x4808));                          // 4806 BNE 47CC
+    tst(idx(SP, 4), 0x480C);                                // 4808 TST 4(SP)
+    if (bmi(0x482E, 0x480E)) return end();                  // 480C BMI 482E
+    row_index(1, 6, 0x480E);                                // 480E-481D
+    add(reg(3), reg(2), 0x4820);                            // 481E ADD R3,R2
+    zone_byte(0x4820);                                      // 4820 CLR R0; BISB 0F60(R2),R0
+    mov(reg(0), pre(SP), 0x4828);                           // 4826 MOV R0,-(SP)
+    pushed = true;
+    jsr(0x482C, ZONE_SWITCH_D);                             // 4828 JSR PC,@#44EC
+    end();
+}
+
+// ---------------------------------------------------------------------------------------------
 // Collision search and shape masks (page A7)
 
 constexpr u16 SHAPES_TOUCH = 0x572A;
@@ -2449,6 +2774,7 @@ const Routine* routines_banka(int& count) {
         {"A5", 0x4A2A, "skater_physics", nullptr, skater_physics, REGISTER, 0},
         {"A7", 0x4F98, "direction_from_object7", direction_from_object7, nullptr, 0, 0},
         {"A7", 0x5684, "find_collision", find_collision, nullptr, 0, 0},
+        {"A5", 0x454A, "scan_zone_switches", nullptr, scan_zone_switches, REGISTER, 0},
         {"A7", 0x572A, "shapes_touch", nullptr, shapes_touch, REGISTER, 0},
         {"A7", 0x5018, "chaser_step", chaser_step, nullptr, 0, 0},
     };

@@ -32,7 +32,7 @@ TEST(BankATable, RecordsOnceEachInTheirPages) {
     const logic::Routine* table = logic::routines_banka(count);
     EXPECT_EQ(logic::routines_banka(again), table);
     EXPECT_EQ(again, count);
-    ASSERT_EQ(count, 22);
+    ASSERT_EQ(count, 23);
     std::set<std::string> keys;
     for (int i = 0; i < count; ++i) {
         const logic::Routine& r = table[i];
@@ -975,6 +975,136 @@ TEST_F(Collision, WideMasksByStrip) {
     EXPECT_EQ(found(), 5);
     object(5, 0x6800, -19 * 256, 0x0100);
     EXPECT_EQ(found(), 0);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Tile-bank zone switches
+
+namespace {
+
+constexpr u16 SCAN_ZONE_SWITCHES = 0x454A;
+
+class Zones : public BankA {
+protected:
+    using Log = std::vector<std::string>;
+    std::vector<std::string> log;  // "a r,c" corner handler, "s r,c" set_tile_bank, by block
+    int changing = -1;             // set_tile_bank for this block index changes the terrain bank
+
+    void SetUp() override {
+        BankA::SetUp();
+        h.select_banks(PAGE_A5, 0x1C00);
+        const char* names = "abcd";
+        const u16 handlers[] = {0x43F8, 0x4442, 0x4496, 0x44EC};
+        for (int i = 0; i < 4; ++i)
+            h.stand_in("A5", handlers[i], [this, c = names[i]] { note(c); });
+        h.stand_in("F", 0xEEE6, [this] {
+            if (note('s') == changing) h.set_ram16(ram::zone_cursor + 4, 1);
+        });
+        // Offsets by mode: 0 the conditional switch, 1 switch, 2 none, 4 unknown.
+        const u16 top[] = {0, 8, 12, 12, 99}, bottom[] = {0, 8, 12, 12, 99};
+        const u16 left[] = {0, 8, 16, 16, 99}, right[] = {0, 14, 4, 4, 99};
+        for (int m = 0; m < 5; ++m) {
+            a5_16(u16(0x4864 + 2 * m), top[m]);
+            a5_16(u16(0x4870 + 2 * m), bottom[m]);
+            a5_16(u16(0x487C + 2 * m), left[m]);
+            a5_16(u16(0x4888 + 2 * m), right[m]);
+        }
+        for (int i = 0; i < 64; ++i) h.set_ram8(u16(ram::zone_table + i), byte(i, 1));
+    }
+    // Zone bytes tell their block apart for the blocks one edge scan meets.
+    static u8 byte(int i, int m) { return u8((i * 7 + 3) % 32 << 3 | m); }
+    int note(char c) {
+        const u8 z = u8(t11rt::rw(T.r[6] + 2u));
+        log.push_back(std::string(1, c) + " " + std::to_string(z));
+        for (int i = 0; i < 64; ++i)
+            if (h.ram8(u16(ram::zone_table + i)) == z) return i;
+        return -1;
+    }
+    // The log entries expected: handler letter, row and column of each block.
+    Log expect(std::initializer_list<std::tuple<char, int, int>> blocks) {
+        Log out;
+        for (auto [c, r, col] : blocks)
+            out.push_back(std::string(1, c) + " " + std::to_string(h.ram8(u16(ram::zone_table + 8 * r + col))));
+        return out;
+    }
+    void mode(int row, int column, int m) {
+        h.set_ram8(u16(ram::zone_table + 8 * row + column), byte(8 * row + column, m));
+    }
+    // The last scan at (x0, y0), this frame at (x, y); L1's word below SP as given.
+    void scan(u16 x0, u16 y0, u16 x, u16 y, s16 stale_l1 = 0) {
+        h.set_ram16(ram::map_draw_work + 2, u16(y0 & 0xFE00));
+        h.set_ram16(ram::map_draw_work + 4, u16(x0 & 0xFE00));
+        h.set_ram16(ram::scroll_x, x);
+        h.set_ram16(ram::scroll_y, y);
+        h.set_ram16(STACK_TOP - 6, u16(stale_l1));
+        log.clear();
+        run(SCAN_ZONE_SWITCHES);
+    }
+};
+
+TEST_F(Zones, NothingWithinTheSameRowAndColumn) {
+    h.set_ram16(ram::zone_cursor + 4, 7);
+    scan(0x4000, 0x3000, 0x41FF, 0x31FF);
+    EXPECT_TRUE(log.empty());
+    EXPECT_EQ(h.ram16(ram::zone_cursor + 4), 7);
+}
+
+TEST_F(Zones, RowEdges) {
+    // Up into half-block row 2 (tile row 6), left block column 1: corners and three middle
+    // blocks, right to left.
+    mode(2, 3, 0);
+    scan(0x2000, 0x2E00, 0x2000, 0x2C00);
+    EXPECT_EQ(log, expect({{'a', 2, 1}, {'s', 2, 4}, {'s', 2, 3}, {'s', 2, 2}, {'b', 2, 5}}));
+    EXPECT_EQ(h.ram16(ram::zone_cursor), 6);
+    EXPECT_EQ(h.ram16(ram::zone_cursor + 2), 0);
+    EXPECT_EQ(h.ram16(ram::map_draw_work + 2), 0x2C00);
+    EXPECT_EQ(h.ram16(ram::map_draw_work + 4), 0x2000);
+    // Tile row 7: the conditional block keeps its bank; mode 2 never switches, mode 4 acts as
+    // the last row.
+    mode(2, 2, 2);
+    mode(2, 4, 4);
+    scan(0x2000, 0x3000, 0x2000, 0x2E00);
+    EXPECT_EQ(log, expect({{'a', 2, 1}, {'b', 2, 5}}));
+    // Down with the top edge on a row line: row R + 5; otherwise R + 6 (wrapping).
+    scan(0x2000, 0x1E00, 0x2000, 0x2000);
+    EXPECT_EQ(log, expect({{'c', 7, 1}, {'s', 7, 2}, {'s', 7, 3}, {'s', 7, 4}, {'d', 7, 5}}));
+    mode(0, 2, 0);
+    scan(0x2000, 0x2000, 0x2000, 0x2200);  // tile row 1: the conditional block keeps its bank
+    EXPECT_EQ(log, expect({{'c', 0, 1}, {'s', 0, 3}, {'s', 0, 4}, {'d', 0, 5}}));
+}
+
+TEST_F(Zones, ATerrainBankChangeEndsTheScan) {
+    changing = 8 * 2 + 3;
+    scan(0x2000, 0x2E00, 0x2200, 0x2C00);
+    EXPECT_EQ(log, expect({{'a', 2, 1}, {'s', 2, 4}, {'s', 2, 3}}));
+    EXPECT_EQ(h.ram16(ram::map_draw_work + 4), 0x2000);  // the columns wait for a later frame
+    EXPECT_EQ(h.ram16(ram::map_draw_work + 2), 0x2C00);
+}
+
+TEST_F(Zones, ColumnEdges) {
+    // Right by one column with the rows unchanged and L1 stale and positive: no top corner,
+    // five blocks down the right edge (E = C + 4), then the bottom corner (row R + 6).
+    scan(0x2000, 0x2000, 0x2200, 0x2000, 5);
+    EXPECT_EQ(log, expect({{'s', 3, 5}, {'s', 4, 5}, {'s', 5, 5}, {'s', 6, 5}, {'s', 7, 5}, {'d', 0, 5}}));
+    EXPECT_EQ(h.ram16(ram::map_draw_work + 4), 0x2200);
+    // Right onto a column line: E = C + 3; a stale L1 of 0 gives both corners.
+    scan(0x1E00, 0x2000, 0x2000, 0x2000, 0);
+    EXPECT_EQ(log, expect({{'b', 2, 4}, {'s', 3, 4}, {'s', 4, 4}, {'s', 5, 4}, {'s', 6, 4}, {'s', 7, 4}, {'d', 0, 4}}));
+    // Left with a negative stale L1: the top corner only; mode 2 keeps, mode 4 keeps and skips
+    // the change check.
+    mode(3, 1, 2);
+    mode(4, 1, 4);
+    changing = 8 * 4 + 1;
+    scan(0x2200, 0x2000, 0x2000, 0x2000, -3);
+    EXPECT_EQ(log, expect({{'a', 2, 1}, {'s', 5, 1}, {'s', 6, 1}, {'s', 7, 1}}));
+    // The right edge's conditional switch: not at tile columns 1 and 2.
+    for (int r = 0; r < 8; ++r) mode(r, 5, 0);
+    scan(0x2000, 0x2000, 0x2400, 0x2000, 5);  // tile column 2
+    EXPECT_EQ(log, expect({{'d', 0, 5}}));
+    scan(0x2000, 0x2000, 0x2600, 0x2000, 5);  // tile column 3
+    EXPECT_EQ(log.size(), 6u);
 }
 
 }  // namespace
