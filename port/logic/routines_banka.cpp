@@ -1395,6 +1395,83 @@ u16 trick_moves(const Args&) {
 }
 
 // ---------------------------------------------------------------------------------------------
+// Map-object visibility (page A5)
+
+constexpr u16 CREATE_MAP_OBJECT = 0xC4E4;
+constexpr u16 MAP_OBJECT_LEAVES = 0xC3E6;
+constexpr u16 FIRST_PERSISTENT_SLOT = ram::stage_params + 3;  // byte 0x0E98
+constexpr u16 MAP_RESCAN = ram::stage_params + 4;             // byte 0x0E99
+constexpr u16 HIGHEST_SLOT = ram::map_slot_ctl.at(3);         // word 0x09B0
+
+// A5:48CC: every occupied persistent map-object slot, from the highest down, gets its sprite
+// object when its cell is in the view window and loses it when not; above the town's top row
+// the window looks across the wrap.
+void update_map_slots() {
+    tst(pre(SP), 0x48CE);                                   // 48CC TST -(SP)      F
+    clrb(at(MAP_RESCAN), 0x48D2);                           // 48CE CLRB @#0E99
+    copy_w(HIGHEST_SLOT, ram::current_map_slot, 0x48D8);    // 48D2 MOV @#09B0,@#09AA
+    mov(at(ram::view_window + 4), reg(1), 0x48DC);          // 48D8 MOV @#099A,R1  y0
+    mov(at(ram::view_window + 6), reg(2), 0x48E0);          // 48DC MOV @#099C,R2  y1
+    mov(at(ram::view_window), reg(3), 0x48E4);              // 48E0 MOV @#0996,R3  x0
+    mov(at(ram::view_window + 2), reg(4), 0x48E8);          // 48E4 MOV @#0998,R4  x1
+    tst(reg(1), 0x48EA);                                    // 48E8 TST R1
+    if (!bpl(0x4902, 0x48EC)) {                             // 48EA BPL 4902
+        cmp(reg(3), imm(192), 0x48F0);                      // 48EC CMP R3,#192
+        if (!blt(0x4902, 0x48F2)) {                         // 48F0 BLT 4902
+            add(imm(12), reg(1), 0x48F6);                   // 48F2 ADD #12,R1
+            add(imm(12), reg(2), 0x48FA);                   // 48F6 ADD #12,R2
+            sub(imm(80), reg(3), 0x48FE);                   // 48FA SUB #80,R3
+            sub(imm(80), reg(4), 0x4902);                   // 48FE SUB #80,R4
+        }
+    }
+    for (;;) {
+        clr(reg(5), 0x4904);                                // 4902 CLR R5
+        bisb(at(FIRST_PERSISTENT_SLOT), reg(5), 0x4908);    // 4904 BISB @#0E98,R5
+        cmp(at(ram::current_map_slot), reg(5), 0x490C);     // 4908 CMP @#09AA,R5
+        if (blt(0x495A, 0x490E)) break;                     // 490C BLT 495A
+        mov(at(ram::current_map_slot), reg(5), 0x4912);     // 490E MOV @#09AA,R5
+        tstb(idx(5, ram::map_slot_type), 0x4916);           // 4912 TSTB 09B8(R5)
+        if (!beq(0x4954, 0x4918)) {                         // 4916 BEQ 4954
+            clr(ind(SP), 0x491A);                           // 4918 CLR (SP)
+            asl(reg(5), 0x491C);                            // 491A ASL R5
+            mov(idx(5, ram::map_slot_desc), reg(0), 0x4920);    // 491C MOV 0AF8(R5),R0   d
+            mov(reg(0), reg(5), 0x4922);                    // 4920 MOV R0,R5
+            bic(imm(0xFFF0), reg(5), 0x4926);               // 4922 BIC #FFF0,R5   row
+            bool in = false;
+            cmp(reg(5), reg(1), 0x4928);                    // 4926 CMP R5,R1
+            if (!blt(0x493E, 0x492A)) {                     // 4928 BLT 493E
+                cmp(reg(5), reg(2), 0x492C);                // 492A CMP R5,R2
+                if (!bgt(0x493E, 0x492E)) {                 // 492C BGT 493E
+                    mov(reg(0), reg(5), 0x4930);            // 492E MOV R0,R5
+                    bic(imm(0xFE0F), reg(5), 0x4934);       // 4930 BIC #FE0F,R5   column x 16
+                    cmp(reg(5), reg(3), 0x4936);            // 4934 CMP R5,R3
+                    if (!blt(0x493E, 0x4938)) {             // 4936 BLT 493E
+                        cmp(reg(5), reg(4), 0x493A);        // 4938 CMP R5,R4
+                        in = !bge(0x493E, 0x493C);          // 493A BGE 493E
+                        if (in) inc(ind(SP), 0x493E);       // 493C INC (SP)
+                    }
+                }
+            }
+            tst(ind(SP), 0x4940);                           // 493E TST (SP)
+            if (!beq(0x494C, 0x4942)) {                     // 4940 BEQ 494C
+                tst(reg(0), 0x4944);                        // 4942 TST R0
+                if (!bmi(0x4954, 0x4946)) {                 // 4944 BMI 4954
+                    jsr(0x494A, CREATE_MAP_OBJECT);         // 4946 JSR PC,@#C4E4
+                    br(0x4954);                             // 494A BR 4954
+                }
+            } else {
+                tst(reg(0), 0x494E);                        // 494C TST R0
+                if (!bpl(0x4954, 0x4950)) jsr(0x4954, MAP_OBJECT_LEAVES);  // 494E BPL; 4950 JSR C3E6
+            }
+        }
+        dec(at(ram::current_map_slot), 0x4958);             // 4954 DEC @#09AA
+        br(0x4902);                                         // 4958 BR 4902
+    }
+    drop(0x495A);                                           // 495A TST (SP)+
+    rts();                                                  // 495C RTS PC
+}
+
+// ---------------------------------------------------------------------------------------------
 // Tile-bank zone switches (page A5)
 
 constexpr u16 SET_TILE_BANK = 0xEEE6;
@@ -2775,6 +2852,7 @@ const Routine* routines_banka(int& count) {
         {"A7", 0x4F98, "direction_from_object7", direction_from_object7, nullptr, 0, 0},
         {"A7", 0x5684, "find_collision", find_collision, nullptr, 0, 0},
         {"A5", 0x454A, "scan_zone_switches", nullptr, scan_zone_switches, REGISTER, 0},
+        {"A5", 0x48CC, "update_map_slots", nullptr, update_map_slots, REGISTER, 0},
         {"A7", 0x572A, "shapes_touch", nullptr, shapes_touch, REGISTER, 0},
         {"A7", 0x5018, "chaser_step", chaser_step, nullptr, 0, 0},
     };

@@ -32,7 +32,7 @@ TEST(BankATable, RecordsOnceEachInTheirPages) {
     const logic::Routine* table = logic::routines_banka(count);
     EXPECT_EQ(logic::routines_banka(again), table);
     EXPECT_EQ(again, count);
-    ASSERT_EQ(count, 23);
+    ASSERT_EQ(count, 24);
     std::set<std::string> keys;
     for (int i = 0; i < count; ++i) {
         const logic::Routine& r = table[i];
@@ -1105,6 +1105,85 @@ TEST_F(Zones, ColumnEdges) {
     EXPECT_EQ(log, expect({{'d', 0, 5}}));
     scan(0x2000, 0x2000, 0x2600, 0x2000, 5);  // tile column 3
     EXPECT_EQ(log.size(), 6u);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Map-object visibility
+
+namespace {
+
+class MapSlots : public BankA {
+protected:
+    std::vector<std::pair<char, u16>> calls;  // ('c' create / 'l' leaves, slot in 0x09AA)
+
+    void SetUp() override {
+        BankA::SetUp();
+        h.select_banks(PAGE_A5, 0x1C00);
+        h.stand_in("F", 0xC4E4, [this] {
+            const u16 n = h.ram16(ram::current_map_slot);
+            calls.push_back({'c', n});
+            h.set_ram16(ram::map_slot_desc.at(n), u16(h.ram16(ram::map_slot_desc.at(n)) | 0x8000));
+        });
+        h.stand_in("F", 0xC3E6, [this] {
+            const u16 n = h.ram16(ram::current_map_slot);
+            calls.push_back({'l', n});
+            h.set_ram16(ram::map_slot_desc.at(n), u16(h.ram16(ram::map_slot_desc.at(n)) & 0x7FFF));
+        });
+        window(2, 5, 0x40, 0x90);  // rows 2-5, column values 0x40-0x8F
+        h.set_ram8(ram::stage_params + 3, 10);
+        h.set_ram16(ram::map_slot_ctl.at(3), 14);
+        h.set_ram8(ram::stage_params + 4, 3);
+    }
+    void window(s16 y0, s16 y1, s16 x0, s16 x1) {
+        h.set_ram16(ram::view_window + 4, u16(y0));
+        h.set_ram16(ram::view_window + 6, u16(y1));
+        h.set_ram16(ram::view_window, u16(x0));
+        h.set_ram16(ram::view_window + 2, u16(x1));
+    }
+    void slot(int n, u8 type, u16 desc) {
+        h.set_ram8(u16(ram::map_slot_type + n), type);
+        h.set_ram16(ram::map_slot_desc.at(n), desc);
+    }
+    using Calls = std::vector<std::pair<char, u16>>;
+};
+
+TEST_F(MapSlots, ObjectsFollowTheWindow) {
+    slot(14, 3, 0x0045);           // row 5 (y1), column 0x40 (x0): in view, appears
+    slot(13, 3, 0x8095);           // column 0x90 (x1): out of view, leaves
+    slot(12, 3, 0x8083);           // in view, already shown: left alone
+    slot(11, 0, 0x0043);           // free: skipped
+    slot(10, 3, 0x0046);           // row 6: out of view, not shown: left alone
+    slot(9, 3, 0x0043);            // below the first persistent slot: not visited
+    run(0x48CC);
+    EXPECT_EQ(calls, (Calls{{'c', 14}, {'l', 13}}));
+    EXPECT_EQ(h.ram16(ram::current_map_slot), 9);
+    EXPECT_EQ(h.ram8(ram::stage_params + 4), 0);
+    // No persistent slot in use: nothing visited.
+    calls.clear();
+    h.set_ram16(ram::map_slot_ctl.at(3), 9);
+    h.set_ram8(ram::stage_params + 4, 1);
+    run(0x48CC);
+    EXPECT_TRUE(calls.empty());
+    EXPECT_EQ(h.ram16(ram::current_map_slot), 9);
+    EXPECT_EQ(h.ram8(ram::stage_params + 4), 0);
+}
+
+TEST_F(MapSlots, WindowAboveTheTownLooksAcrossTheWrap) {
+    window(-1, 2, 192, 256);  // becomes rows 11-14, column values 112-175
+    slot(14, 3, 0x0070 | 11);  // row 11, column 0x70: in view
+    slot(13, 3, 0x0070 | 0);   // row 0: out of view
+    slot(12, 3, 0x80B0 | 12);  // column 0xB0 = 176: out, leaves
+    run(0x48CC);
+    EXPECT_EQ(calls, (Calls{{'c', 14}, {'l', 12}}));
+    // x below 192: no shift.
+    calls.clear();
+    window(-1, 2, 176, 256);
+    slot(14, 3, 0x00B0 | 0);
+    slot(12, 3, 0x0070 | 12);
+    run(0x48CC);
+    EXPECT_EQ(calls, (Calls{{'c', 14}}));
 }
 
 }  // namespace
