@@ -416,6 +416,7 @@ inline constexpr u16 write_slot = 0x008B;
 inline constexpr u16 record_type = 0x008F;
 inline constexpr u16 score_queue_tail = 0x0090;
 inline constexpr u16 score_queue_head = 0x0091;
+inline constexpr u16 record_cleared = 0x00A8;    // set by a clear: 0x80 | the queue head it left
 inline constexpr u16 score_write_queue = 0x0C20; // 20 (value, offset) pairs
 inline constexpr u16 score_table2 = 0x0CAC;
 inline constexpr u16 score_sort_buffer = 0x0CE8;
@@ -502,6 +503,7 @@ inline constexpr u16 time_add = 0xFBD3;
 inline constexpr u16 player_times = 0xFBFF;
 inline constexpr u16 time_histogram = 0xFC54;
 inline constexpr u16 score_store = 0xFC7E;
+inline constexpr u16 cmd_clear = 0xFCEA;
 inline constexpr u16 default_scores = 0xFD7F;
 }  // namespace at
 
