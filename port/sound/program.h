@@ -11,6 +11,12 @@
 //
 // Branches and calls use sound::branch, sound::jsr, sound::rts and the other steps of
 // runtime/sound.h.
+//
+// In the test build (KYX_STEP_CHECK) each form checks its next address against the address
+// the routine is at plus the form's length (1 implied, 2 immediate, zero page and (zp),Y,
+// 3 absolute and absolute indexed), and sound::branch and sound::jsr check their site; a
+// mismatch fails the test that ran the routine. Where the rewrite leaves program bytes out,
+// sound::resume_at(pc) before the next form says where the program goes on.
 #pragma once
 
 #include "runtime/sound.h"
