@@ -221,14 +221,14 @@ void Board::fill_ground() {
 
 int Board::ground_for(int cell) {
     if (!ground_filled) fill_ground();
-    if (ground_fill[cell] >= 0) return ground_fill[cell];
+    if (cell >= 0 && cell < MAP_CELLS && ground_fill[cell] >= 0) return ground_fill[cell];
     if (ground_tile >= 0) return ground_tile;
     return playfield_ram[0][0] & 0x3FFF;
 }
 
 int Board::shore_for(int cell) {
     if (!ground_filled) fill_ground();
-    return shore_fill[cell];
+    return cell >= 0 && cell < MAP_CELLS ? shore_fill[cell] : -1;
 }
 
 void Board::floor_pens(u16 word, bool hazard) {

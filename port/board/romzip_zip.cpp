@@ -36,7 +36,7 @@ constexpr size_t CENTRAL_SIZE = 46;
 constexpr size_t LOCAL_SIZE = 30;
 constexpr size_t MAX_COMMENT = 0xFFFF;
 
-// Largest file of the ROM set: no more is reserved for an entry, whatever it declares.
+// Largest file of the ROM set: no entry is decoded to more.
 constexpr size_t MAX_ROM_FILE_SIZE = 0x10000;
 
 struct ZipEntry {
@@ -61,6 +61,14 @@ bool wanted(std::string const& file) {
     return file.rfind("804213-", 0) == 0 || file == "kyx-eeprom.bin";
 }
 
+// True when a wanted file may be `size` bytes long: a file of the table only with its own
+// size, other names of the prefix up to the largest ROM file.
+bool size_fits(std::string const& file, u32 size) {
+    for (RomFile const& f : ROM_FILES)
+        if (file == f.name) return size == f.size;
+    return size <= MAX_ROM_FILE_SIZE;
+}
+
 // The folder's .zip archives (extension compared case-insensitively), sorted by path.
 std::vector<fs::path> zips_in(std::string const& dir) {
     std::vector<fs::path> zips;
@@ -76,16 +84,59 @@ std::vector<fs::path> zips_in(std::string const& dir) {
     return zips;
 }
 
-// Replaces `out` with every byte the file gives; false when it cannot be opened.
-bool read_all(fs::path const& path, std::vector<u8>& out) {
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return false;
+// Largest archive that can hold the ROM set: all 37 files stored, each entry with the longest
+// name, extra field and comment its two headers allow, and a longest archive comment. For the
+// present table: 1,802,752 + 37 x 327,751 + 65,557 = 13,995,096 bytes.
+size_t max_archive_size() {
+    size_t n = END_SIZE + MAX_COMMENT;
+    for (RomFile const& f : ROM_FILES) n += f.size + LOCAL_SIZE + CENTRAL_SIZE + 5 * 0xFFFF;
+    return n;
+}
+
+enum class Read { ok, unreadable, not_regular, too_large };
+
+// Replaces `out` with the archive's bytes. Opened without blocking (a FIFO without a writer
+// would wait in open); anything but a regular file or a folder is refused unread, and so is a
+// file larger than max_archive_size (also when it grows while it is read). A folder reads as
+// empty, which no directory parse accepts.
+Read read_archive(fs::path const& path, std::vector<u8>& out) {
     out.clear();
-    u8 buf[65536];
-    size_t got;
-    while ((got = std::fread(buf, 1, sizeof buf, f)) > 0) out.insert(out.end(), buf, buf + got);
-    std::fclose(f);
-    return true;
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return Read::unreadable;
+    struct stat st;
+    Read result = Read::ok;
+    size_t const limit = max_archive_size();
+    if (::fstat(fd, &st) != 0)
+        result = Read::unreadable;
+    else if (S_ISDIR(st.st_mode))
+        result = Read::ok;
+    else if (!S_ISREG(st.st_mode))
+        result = Read::not_regular;
+    else if (st.st_size < 0 || static_cast<u64>(st.st_size) > limit)
+        result = Read::too_large;
+    if (result != Read::ok || S_ISDIR(st.st_mode)) {
+        ::close(fd);
+        return result;
+    }
+    out.resize(static_cast<size_t>(st.st_size) + 1);
+    size_t got = 0;
+    for (;;) {
+        if (got == out.size()) {
+            if (out.size() > limit) break;
+            out.resize(std::min(out.size() * 2, limit + 1));
+        }
+        ssize_t n = ::read(fd, out.data() + got, out.size() - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            if (n < 0) result = Read::unreadable;
+            break;
+        }
+        got += static_cast<size_t>(n);
+    }
+    ::close(fd);
+    out.resize(got);
+    if (got > limit) result = Read::too_large;
+    return result;
 }
 
 // Appends the archive's central-directory entries to `out`; false when its structure is not
@@ -178,7 +229,17 @@ int extract_rom_zips(std::string const& dir, std::string& err) {
     std::vector<u8> archive, content;
     for (fs::path const& zip : zips_in(dir)) {
         std::vector<ZipEntry> entries;
-        if (!read_all(zip, archive) || !read_zip_directory(archive, entries)) {
+        Read r = read_archive(zip, archive);
+        if (r == Read::not_regular) {
+            err += zip.filename().string() + ": not a regular file\n";
+            continue;
+        }
+        if (r == Read::too_large) {
+            err += zip.filename().string() + ": larger than any ROM-set archive (over " +
+                   std::to_string(max_archive_size()) + " bytes)\n";
+            continue;
+        }
+        if (r != Read::ok || !read_zip_directory(archive, entries)) {
             err += zip.filename().string() + ": not a readable zip file\n";
             continue;
         }
@@ -199,21 +260,27 @@ int extract_rom_zips(std::string const& dir, std::string& err) {
                 err += file + ": truncated\n";
                 continue;
             }
+            if (e.method != 0 && e.method != 8) {
+                err += file + ": unsupported compression method " + std::to_string(e.method) + "\n";
+                continue;
+            }
+            // A declared size the file cannot have fails before anything is decoded, so no
+            // entry makes more than the largest ROM file.
+            if (!size_fits(file, e.size)) {
+                err += file + ": checksum mismatch\n";
+                continue;
+            }
             u8 const* data = archive.data() + start;
             size_t len = e.compressed_size;
             if (e.method == 8) {
                 // Decoding stops once the output passes the declared size: such an entry
                 // cannot match its checksum.
-                size_t expected = std::min<size_t>(e.size, MAX_ROM_FILE_SIZE);
-                if (!inflate_raw(data, len, content, expected, e.size)) {
+                if (!inflate_raw(data, len, content, e.size, e.size)) {
                     err += file + (content.size() > e.size ? ": checksum mismatch\n" : ": cannot decompress\n");
                     continue;
                 }
                 data = content.data();
                 len = content.size();
-            } else if (e.method != 0) {
-                err += file + ": unsupported compression method " + std::to_string(e.method) + "\n";
-                continue;
             }
             if (len != e.size || rom_crc32(data, len) != e.crc) {
                 err += file + ": checksum mismatch\n";
@@ -234,7 +301,7 @@ bool rom_folder_usable(std::string const& dir) {
     std::vector<u8> archive;
     for (fs::path const& zip : zips_in(dir)) {
         std::vector<ZipEntry> entries;
-        if (!read_all(zip, archive) || !read_zip_directory(archive, entries)) continue;
+        if (read_archive(zip, archive) != Read::ok || !read_zip_directory(archive, entries)) continue;
         for (ZipEntry const& e : entries)
             if (base_name(e.name) == first) return true;
     }

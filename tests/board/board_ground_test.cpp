@@ -170,6 +170,22 @@ TEST_F(BoardGround, RegionWithoutCandidatesTakesTheGroundTileOrWordZero) {
     EXPECT_EQ(board.ground_for(0), 3 << 11 | GROUND_B) << "a cell with no fill takes the ground tile";
 }
 
+TEST_F(BoardGround, CellsOffTheMapHaveNeitherFillNorShore) {
+    fill_map(GROUND);
+    cell(0, 1, WATER);
+    cell(63, 127, WATER);  // the last cell, next to the first
+    board.hide_water = true;
+    run_frames(board);
+    ASSERT_GE(board.ground_fill[Board::MAP_CELLS - 1], 0);
+    ASSERT_GE(board.shore_fill[0], 0);
+    board.ground_tile = 2 << 11 | GROUND_B;
+    for (int off : {-1, Board::MAP_CELLS}) {
+        SCOPED_TRACE(off);
+        EXPECT_EQ(board.ground_for(off), board.ground_tile);
+        EXPECT_EQ(board.shore_for(off), -1);
+    }
+}
+
 TEST_F(BoardGround, GroundTileStaysWhileItKeepsFourFifthsOfTheBest) {
     // The view is 49 rows by 65 columns of cells from the scroll position.
     auto view = [&](int first, int second) {

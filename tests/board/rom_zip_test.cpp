@@ -11,6 +11,7 @@
 
 #include <csignal>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -73,7 +74,7 @@ TEST_F(ZipExtract, WholeSetInAFolderOfAnUpperCaseArchiveLandsInTheRomFolderOnce)
 TEST_F(ZipExtract, OnlyWantedNamesAreWritten) {
     std::vector<u8> bytes{1, 2, 3};
     zip("a.zip", {entry("readme.txt", bytes), entry("804213", bytes), entry("804213-", bytes),
-                  entry("x/804213-9999.1a", bytes), entry("kyx-eeprom.bin", bytes),
+                  entry("x/804213-9999.1a", bytes), entry("kyx-eeprom.bin", std::vector<u8>(0x200, 3)),
                   entry("KYX-EEPROM.BIN", bytes), entry("kyx-eeprom.bin.bak", bytes)});
     std::string err;
     EXPECT_EQ(extract(err), 3);
@@ -142,6 +143,9 @@ TEST_F(ZipExtract, DamagedEntriesReportOneLineEachAndWriteNothing) {
         {"stored sizes differ", {"--set", "E:size=0x7FFF"}, "stored", false, ": checksum mismatch"},
         {"output passes the declared size", {"--set", "E:size=0x4000"}, "deflated", true, ": checksum mismatch"},
         {"declared size beyond any ROM file", {"--set", "E:size=0xFFFFFFFF"}, "deflated", true, ": checksum mismatch"},
+        // Refused on the declared size alone: the broken stream is never decoded.
+        {"declared size beyond any ROM file, stream cut short",
+         {"--set", "E:size=0xFFFFFFFF", "--set", "E:csize=4"}, "deflated", true, ": checksum mismatch"},
         {"deflate stream cut short", {"--set", "E:csize=4"}, "deflated", true, ": cannot decompress"},
         {"data past the archive's end", {"--set", "E:csize=0xFFFFFFF0"}, "stored", false, ": truncated"},
         {"local header past the end", {"--set", "E:offset=0xFFFFFFF0"}, "stored", false, ": bad zip entry"},
@@ -163,6 +167,56 @@ TEST_F(ZipExtract, DamagedEntriesReportOneLineEachAndWriteNothing) {
         EXPECT_EQ(err, name + c.message + "\n");
         EXPECT_EQ(listing(), std::vector<std::string>{"a.zip"});
     }
+}
+
+// Consistent entries (sizes and CRC agree) whose size no file of that name can have; a later
+// copy of the right size still serves.
+TEST_F(ZipExtract, EntriesOfAnImpossibleSizeAreRefused) {
+    auto bytes = [](size_t n) { return std::vector<u8>(n, 0x5A); };
+    zip("a.zip", {entry("804213-1121.6a", bytes(0x20000)),           // a 0x8000-byte ROM file
+                  entry("804213-1121.6a", bytes(0x7FFF), "stored"),
+                  entry("kyx-eeprom.bin", bytes(0x201)),
+                  entry("804213-9999.1a", bytes(0x10001)),           // not in the table: at most
+                  entry("804213-9999.1a", bytes(0x10000))});         // the largest ROM file
+    std::string err;
+    EXPECT_EQ(extract(err), 1);
+    EXPECT_EQ(err,
+              "804213-1121.6a: checksum mismatch\n"
+              "804213-1121.6a: checksum mismatch\n"
+              "kyx-eeprom.bin: checksum mismatch\n"
+              "804213-9999.1a: checksum mismatch\n");
+    EXPECT_EQ(listing(), (std::vector<std::string>{"804213-9999.1a", "a.zip"}));
+}
+
+// A FIFO without a writer and a link to an endless device, both named like archives, are
+// passed over at once; the archive behind them still serves.
+TEST_F(ZipExtract, ArchivesThatAreNotRegularFilesAreSkippedWithOneLine) {
+    ASSERT_EQ(::mkfifo(rom.file("a.zip").c_str(), 0600), 0);
+    fs::create_symlink("/dev/zero", rom.file("b.zip"));
+    zip("c.zip", {rom_entry("804213-3126.7lm")});
+
+    alarm(20);  // a blocking open would otherwise hang the suite
+    EXPECT_TRUE(rom_folder_usable(rom.path()));
+    std::string err;
+    EXPECT_EQ(extract(err), 1);
+    alarm(0);
+    EXPECT_EQ(err, "a.zip: not a regular file\nb.zip: not a regular file\n");
+    EXPECT_TRUE(fs::exists(rom.file("804213-3126.7lm")));
+}
+
+// Sparse files: nothing of an archive over the bound is read; one at the bound is.
+TEST_F(ZipExtract, ArchivesLargerThanAnyRomSetArchiveAreRefusedUnread) {
+    size_t const bound = 13995096;  // the whole set stored with the longest headers ZIP allows
+    for (auto [name, size] : {std::pair<char const*, u64>{"a.zip", 3ull << 30}, {"b.zip", bound + 1},
+                              {"c.zip", bound}}) {
+        write_bytes(rom.file(name), {});
+        fs::resize_file(rom.file(name), size);
+    }
+    std::string err;
+    EXPECT_EQ(extract(err), 0);
+    std::string const refused = ": larger than any ROM-set archive (over 13995096 bytes)\n";
+    EXPECT_EQ(err, "a.zip" + refused + "b.zip" + refused + "c.zip: not a readable zip file\n");
+    EXPECT_FALSE(rom_folder_usable(rom.path()));
 }
 
 TEST_F(ZipExtract, UnreadableArchivesAreReportedAndTheOthersStillServe) {

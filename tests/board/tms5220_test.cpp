@@ -138,6 +138,28 @@ TEST_F(Speech, VoicedFramesSpeakAtTheirPitchAndAStopFrameEndsSpeech) {
     }
 }
 
+// Three frames fill exactly nine bytes. The FIFO empties as the third frame is read, but only
+// the frame boundary looks at it: speech run dry ends where a stop frame read fourth ends it.
+TEST_F(Speech, SpeechRunningDryEndsWhereAStopFrameReadFourthEndsIt) {
+    auto end_of = [&](std::vector<std::string> frames) {
+        tms.reset();
+        samples.clear();
+        clocks = 0;
+        std::vector<u8> bytes = pack(frames);
+        send(0x60);
+        for (u8 b : bytes) EXPECT_GE(send(b), 0);
+        EXPECT_TRUE(tms.talk_status());
+        long limit = clocks + 400000;
+        while (tms.talk_status() && clocks < limit) tick();
+        EXPECT_FALSE(tms.talk_status());
+        return clocks;
+    };
+    ASSERT_EQ(pack({VOICED, REPEAT, REPEAT}).size(), 9u);
+    long dry = end_of({VOICED, REPEAT, REPEAT});
+    long stop = end_of({VOICED, REPEAT, REPEAT, "15"});
+    EXPECT_EQ(dry, stop);
+}
+
 TEST_F(Speech, SpeakWithoutASpeechRomIsSilentAndEnds) {
     send(0x50);
     EXPECT_TRUE(tms.talk_status());

@@ -37,6 +37,15 @@ TEST(RamMap, TypedCellsOverlapOnlyAsAliases) {
         {"event_counts", "event_total"},
         {"map_slot_ctl", "current_map_slot"},
         {"map_draw_state", "map_block_cursor"},
+        {"map_draw_state", "map_half_addr"},
+        {"map_draw_state", "map_column_byte"},
+        {"map_draw_state", "map_tile_word"},
+        {"map_draw_state", "map_ground_table"},
+        {"map_draw_work", "map_video_addr"},
+        {"map_draw_bytes", "run_mode"},
+        {"map_draw_word", "variant_counter"},
+        {"step_timers", "step_latch"},
+        {"step_timers", "step_timer"},
     };
     for (const Cell& a : CELLS) {
         for (const Cell& b : CELLS) {
