@@ -284,6 +284,9 @@ public:
         machine = std::make_unique<NativeMachine>(rom);
         machine->reset();
         current() = this;
+#ifdef KYX_STEP_CHECK
+        logic::layout::set_sink(&fail_routine_fault);
+#endif
     }
     ~SoundHarness() {
         coro::destroy(fiber_);
@@ -406,6 +409,9 @@ private:
         with_return_ = with_return;
         site_ = o.site;
         s65rt::sshadow_top = 0;
+#ifdef KYX_STEP_CHECK
+        sound::layout::reset();
+#endif
         fiber_ = coro::create(&fiber_entry, this, HARNESS_STACK);
         host_ = coro::current();
         s65rt::g_host = host_;
