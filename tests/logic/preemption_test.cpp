@@ -280,4 +280,24 @@ TEST(Preemption, GameplayFrameWork) {
     expect_unchanged_by_interrupts(h.sweep(0x8512, o));
 }
 
+// Linking an object into a list of two, behind entries another object holds.
+TEST(Preemption, LinkSprites) {
+    LogicHarness h;
+    h.image.fixed_bytes(0xFD7C, {0x02, 0x04});
+    auto o = options(h, [&] {
+        h.board().video_page = 0;
+        h.board().mo_ram[4 * 127 + 3] = 0x03F8;
+        h.board().mo_ram[4 * 2 + 3] = 0x0018;
+        h.set_ram8(ram::sprite_heads, 0xFF);
+        h.set_ram8(ram::sprite_heads + 1, 0xFF);
+        for (int s = 4; s <= 5; ++s) {
+            h.set_ram8(u16(ram::obj_sprite_req + s), 2);
+            h.set_ram16(ram::obj_screen_y.at(s), u16(10 * s));
+        }
+        T.r[6] = 0x0F00;
+        h.push_args({0, 5});
+    });
+    expect_unchanged_by_interrupts(h.sweep(0xAE02, o));
+}
+
 }  // namespace
