@@ -286,6 +286,7 @@ TEST(Preemption, LinkSprites) {
     h.image.fixed_bytes(0xFD7C, {0x02, 0x04});
     auto o = options(h, [&] {
         h.board().video_page = 0;
+        std::fill(std::begin(h.board().mo_ram), std::end(h.board().mo_ram), 0);
         h.board().mo_ram[4 * 127 + 3] = 0x03F8;
         h.board().mo_ram[4 * 2 + 3] = 0x0018;
         h.set_ram8(ram::sprite_heads, 0xFF);
