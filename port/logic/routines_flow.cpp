@@ -1128,6 +1128,80 @@ u16 run_text_script(const Args&) {
 }
 
 // ---------------------------------------------------------------------------------------------
+// Message queue and text list.
+
+constexpr u16 MESSAGE_SCRIPTS = 0x5AC8;
+
+// F:A974: pushes the script (argument 2) with its display time (argument 1) on the message
+// stack of three, the newest replacing the third when full, with interrupts masked; then the
+// erase flag (argument 0) and whether the hint table is current go on the two bit stacks. Ends
+// at priority 0 whatever the caller's was. R1 preserved.
+u16 queue_message(const Args&) {
+    mov(reg(1), pre(SP), 0xA976);                                   // A974 MOV R1,-(SP)
+    mov(imm(0xE0), reg(1), 0xA97A);                                 // A976 MOV #340,R1
+    mtps(1, 0xA97C);                                                // A97A MTPS R1
+    incb(at(ram::queued_count), 0xA980);                            // A97C INCB @#queued_count
+    cmpb(at(ram::queued_count), imm(3), 0xA986);                    // A980 CMPB @#queued_count,#3
+    if (!ble(0xA98E, 0xA988))                                       // A986 BLE A98E
+        movb(imm(3), at(ram::queued_count), 0xA98E);                // A988 MOVB #3,@#queued_count
+    movb(at(ram::queued_count), reg(1), 0xA992);                    // A98E MOVB @#queued_count,R1
+    asl(reg(1), 0xA994);                                            // A992 ASL R1
+    mov(idx(SP, 8), idx(1, ram::queued_script), 0xA99A);            // A994 MOV 10(SP),0362(R1)
+    mov(idx(SP, 6), idx(1, ram::queued_time), 0xA9A0);              // A99A MOV 6(SP),035A(R1)
+    clr(reg(1), 0xA9A2);                                            // A9A0 CLR R1
+    mtps(1, 0xA9A4);                                                // A9A2 MTPS R1
+    aslb(at(ram::queued_flush_bits), 0xA9A8);                       // A9A4 ASLB @#queued_flush_bits
+    bisb(idx(SP, 4), at(ram::queued_flush_bits), 0xA9AE);           // A9A8 BISB 4(SP),@#...
+    aslb(at(ram::queued_table_bits), 0xA9B2);                       // A9AE ASLB @#queued_table_bits
+    cmp(at(ram::text_table), imm(MESSAGE_SCRIPTS), 0xA9B8);         // A9B2 CMP @#text_table,#55310
+    if (!beq(0xA9C0, 0xA9BA))                                       // A9B8 BEQ A9C0
+        bisb(imm(1), at(ram::queued_table_bits), 0xA9C0);           // A9BA BISB #1,@#...
+    mov(post(SP), reg(1), 0xA9C2);                                  // A9C0 MOV (SP)+,R1
+    rts();                                                          // A9C2 RTS PC
+    return T.r[0];
+}
+
+// F:A8FE: erases every box of the text list (message boxes and tile blocks) and empties it;
+// both windows end as they were. R1-R5 kept in the frame.
+u16 flush_text_list(const Args&) {
+    c_save(4, 0xA902);                                              // A8FE JSR R1,@#F162
+    mov(at(ram::bank_a_copy), reg(4), 0xA906);                      // A902 MOV @#bank_a_copy,R4
+    mov(at(ram::bank_b_copy), reg(5), 0xA90A);                      // A906 MOV @#bank_b_copy,R5
+    clr(reg(1), 0xA90C);                                            // A90A CLR R1
+    for (;;) {
+        movb(at(ram::text_list_last), reg(0), 0xA910);              // A90C MOVB @#text_list_last,R0
+        cmp(reg(1), reg(0), 0xA912);                                // A910 CMP R1,R0
+        if (bgt(0xA956, 0xA914)) break;                             // A912 BGT A956
+        select_bank_b(0xA914, 0x2800);                              // A914 window B page B6
+        mov(reg(1), reg(2), 0xA922);                                // A920 MOV R1,R2
+        asl(reg(2), 0xA924);                                        // A922 ASL R2
+        mov(idx(2, ram::text_list), reg(3), 0xA928);                // A924 MOV 0348(R2),R3
+        cmp(ind(3), imm(0x4000), 0xA92C);                           // A928 CMP (R3),#40000
+        if (!bge(0xA946, 0xA92E)) {                                 // A92C BGE A946
+            select_bank_a(0xA92E, 0x3800);                          // A92E window A page A7
+            mov(reg(3), pre(SP), 0xA93C);                           // A93A MOV R3,-(SP)
+            mov(imm(1), pre(SP), 0xA940);                           // A93C MOV #1,-(SP)
+            jsr(0xA944, MESSAGE_BOX);                               // A940 JSR PC,@#4D30
+            br(0xA950);                                             // A944 BR A950
+        } else {
+            mov(ind(3), pre(SP), 0xA948);                           // A946 MOV (R3),-(SP)
+            mov(imm(1), pre(SP), 0xA94C);                           // A948 MOV #1,-(SP)
+            jsr(0xA950, DRAW_TILE_BLOCK);                           // A94C JSR PC,@#EAD4
+        }
+        drop2(0xA950);                                              // A950 CMP (SP)+,(SP)+
+        inc(reg(1), 0xA954);                                        // A952 INC R1
+        br(0xA90C);                                                 // A954 BR A90C
+    }
+    set_b(ram::text_list_last, 0xFF, 0xA95C);                       // A956 MOVB #377,@#text_list_last
+    mov(reg(4), at(ram::bank_a_copy), 0xA960);                      // A95C MOV R4,@#bank_a_copy
+    mov(reg(5), at(ram::bank_b_copy), 0xA964);                      // A960 MOV R5,@#bank_b_copy
+    copy_w(ram::bank_a_copy, io::BANK_A, 0xA96A);                   // A964 MOV @#copy,@#1400
+    copy_w(ram::bank_b_copy, io::BANK_B, 0xA970);                   // A96A MOV @#copy,@#1402
+    c_restore(4);                                                   // A970 RTS PC
+    return T.r[0];
+}
+
+// ---------------------------------------------------------------------------------------------
 // Power-on, attract mode and the main loop.
 
 constexpr u16 CLEAR_PLAYFIELD = 0x8CE8, CLEAR_PLAYFIELD_RAM = 0x8D2C, CLEAR_TEXT_RAM = 0x8D3E;
@@ -1757,6 +1831,8 @@ const Routine* routines_flow(int& count) {
         {"F", 0x8AB6, "draw_string_large", nullptr, draw_string_large, REGISTER, 0},
         {"F", 0x8B04, "draw_string_small", nullptr, draw_string_small, REGISTER, 0},
         {"F", 0xAFF0, "process_sprite_requests", nullptr, process_sprite_requests, REGISTER, 0},
+        {"F", 0xA974, "queue_message", queue_message, nullptr, 0, 0},
+        {"F", 0xA8FE, "flush_text_list", flush_text_list, nullptr, 0, 0},
         {"F", 0xACE6, "unlink_sprites", unlink_sprites, nullptr, 0, 0},
         {"F", 0xAE02, "link_sprites", link_sprites, nullptr, 0, 0},
         {"F", 0xAF32, "sort_sprite_list", nullptr, sort_sprite_list, REGISTER, 0},

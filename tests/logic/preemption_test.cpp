@@ -301,4 +301,20 @@ TEST(Preemption, LinkSprites) {
     expect_unchanged_by_interrupts(h.sweep(0xAE02, o));
 }
 
+// Flushing a text list of three boxes.
+TEST(Preemption, FlushTextList) {
+    LogicHarness h;
+    h.stand_in_args("A7", 0x4D30, [](const logic::Args&) { return T.r[0]; });
+    h.stand_in_args("F", 0xEAD4, [](const logic::Args&) { return T.r[0]; });
+    h.image.window16(0x2800, 0x6100, 0x0104);
+    h.image.window16(0x2800, 0x6200, 0x4A00);
+    auto o = options(h, [&] {
+        h.select_banks(0x1800, 0x1C00);
+        for (int i = 0; i < 3; ++i) h.set_ram16(ram::text_list.at(i), i == 1 ? 0x6200 : 0x6100);
+        h.set_ram8(ram::text_list_last, 2);
+        T.r[6] = 0x0F00;
+    });
+    expect_unchanged_by_interrupts(h.sweep(0xA8FE, o));
+}
+
 }  // namespace
