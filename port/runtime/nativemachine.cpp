@@ -37,7 +37,25 @@ void NativeMachine::point_runtime() {
     t11rt::ROM = board.rom->main_rom.data();
 }
 
+bool NativeMachine::accepts(RomSet const& set, std::string& err) {
+    if (set.main_rom.size() < MAIN_IMAGE_SIZE) {
+        err = "main program image shorter than 0x90000 bytes";
+        return false;
+    }
+    if (set.sound_rom.size() < s65rt::IMAGE_SIZE) {
+        err = "sound program image shorter than 0x10000 bytes";
+        return false;
+    }
+    return true;
+}
+
 void NativeMachine::reset() {
+    std::string err;
+    if (!reset(err)) std::fprintf(stderr, "runtime: %s\n", err.c_str());
+}
+
+bool NativeMachine::reset(std::string& err) {
+    const bool whole = accepts(*board.rom, err);
     slice_carry = 0;
     sound_target = 0.0;
     sound_done = 0;
@@ -59,14 +77,23 @@ void NativeMachine::reset() {
     board.chips->rebase(0);
 
     coro::destroy(game_fiber);
-    game_fiber = coro::create(t11rt::game_fiber_main, nullptr, MAIN_FIBER_STACK);
-    if (!game_fiber) std::fprintf(stderr, "runtime: no memory for the main-CPU fiber\n");
+    game_fiber = nullptr;
+    if (whole) {
+        game_fiber = coro::create(t11rt::game_fiber_main, nullptr, MAIN_FIBER_STACK);
+        if (!game_fiber) std::fprintf(stderr, "runtime: no memory for the main-CPU fiber\n");
+    }
     t11rt::g_game_fiber = game_fiber;
     t11rt::g_host_fiber = coro::current();
+    return whole;
 }
 
 void NativeMachine::run_frame() {
     using t11rt::T;
+    if (std::string err; game_fiber && !accepts(*board.rom, err)) {
+        std::fprintf(stderr, "runtime: %s; the main program stops\n", err.c_str());
+        coro::destroy(game_fiber);
+        game_fiber = t11rt::g_game_fiber = nullptr;
+    }
     point_runtime();
     t11rt::g_host_fiber = coro::current();
     for (int line = 0; line < LINES; ++line) {

@@ -6,6 +6,7 @@
 #include "runtime/s65rt.h"
 
 #include <memory>
+#include <string>
 
 class NativeMachine : public CpuLink {
 public:
@@ -23,7 +24,9 @@ public:
     u64 sound_base = 0;          // sound cycles completed before the run in progress
     double next_sound_irq = 0.0;  // sound cycle of the next periodic interrupt
     std::unique_ptr<SoundCpu> sound;
-    void* game_fiber = nullptr;  // the main-CPU fiber; none until the first reset
+    void* game_fiber = nullptr;  // the main-CPU fiber; none before the first reset or on a refused set
+
+    static constexpr size_t MAIN_IMAGE_SIZE = 0x90000;  // as RomSet::load makes it; mods may grow it
 
     // Builds the machine on the set, which must outlive it (its images may be patched in place).
     explicit NativeMachine(RomSet const& set);
@@ -31,9 +34,19 @@ public:
     NativeMachine(NativeMachine const&) = delete;
     NativeMachine& operator=(NativeMachine const&) = delete;
 
+    // True when the runtime can run on the set: its main program image holds at least
+    // MAIN_IMAGE_SIZE bytes and its sound program image at least s65rt::IMAGE_SIZE. The CPUs
+    // read both images unchecked. Else false with `err` naming the short image.
+    static bool accepts(RomSet const& set, std::string& err);
+
     // Machine reset: board, both CPUs and the sound chips; the main program starts at 0x8000.
+    // A set that `accepts` refuses gets no main program: false with `err` set, and the frames
+    // that follow run the board with the main CPU standing still.
+    bool reset(std::string& err);
+    // The same, reporting a refused set on standard error.
     void reset();
-    // Runs one video frame of both CPUs; call from outside any fiber.
+    // Runs one video frame of both CPUs; call from outside any fiber. A set that no longer
+    // passes `accepts` stops the main program until the next reset.
     void run_frame();
 
     void main_set_irq_lines(u8 lines) override;

@@ -97,12 +97,11 @@ public:
     }
 
     int run(int n) override {
-        if (in_reset || !fiber) {
+        if (in_reset || !fiber || !point()) {
             S.cycles = 0;
             return n;
         }
         S.target = n;
-        point();
         S.cycles = 0;
         s65rt::g_host = coro::current();
         coro::switch_to(fiber);
@@ -131,8 +130,12 @@ public:
     void set_reset(bool held) override {
         in_reset = held;
         if (held) return;
+        // A short program image keeps the CPU in reset: its reads are unchecked.
+        if (!point()) {
+            in_reset = true;
+            return;
+        }
         S.p = 0x24;
-        point();
         S.nmi_pending = 0;
         S.a = S.x = S.y = 0;
         S.sp = 0xFD;
@@ -145,10 +148,12 @@ public:
     u16 pc() const override { return S.pc; }
 
 private:
-    void point() {
+    // Points the runtime at the board; false when the program image is too short to run.
+    bool point() {
         s65rt::SB = board;
         s65rt::SR = board->sound_ram;
         s65rt::SROM = board->rom->sound_rom.data();
+        return board->rom->sound_rom.size() >= s65rt::IMAGE_SIZE;
     }
 
     Board* board;

@@ -4,6 +4,7 @@
 
 #include "board/types.h"
 
+#include <cstddef>
 #include <memory>
 
 class Board;
@@ -38,6 +39,9 @@ struct Regs {
     u8 nmi;        // NMI line level
     u8 nmi_pending;  // an NMI edge not yet taken
 };
+
+// Program image length the reads assume (every 6502 address); the CPU runs only on one as long.
+inline constexpr size_t IMAGE_SIZE = 0x10000;
 
 extern Regs S;
 extern u8* SR;           // the board's 4 KB sound RAM

@@ -353,6 +353,75 @@ TEST_F(Machine, FibersSwitchOnlyOutsideCatchHandlers) {
     EXPECT_FALSE(std::current_exception());
 }
 
+// Main program reading the fixed program's last word on every pass.
+void image_reading_main() {
+    for (;;) {
+        ++g_loops;
+        (void)t11rt::rw(0xFFFE);
+        logic::tick(0x8000, 12);
+    }
+}
+
+// The CPUs read the program images unchecked, so a set with a short one is refused: the main
+// program does not start, and the sound CPU stays in reset even when the board releases it.
+TEST_F(Machine, ShortProgramImagesAreRefused) {
+    struct Case {
+        size_t main_size, sound_size;
+        char const* message;
+    };
+    Case const cases[] = {
+        {0, 0x10000, "main program image shorter than 0x90000 bytes"},
+        {0x8FFFF, 0x10000, "main program image shorter than 0x90000 bytes"},
+        {0x90000, 0, "sound program image shorter than 0x10000 bytes"},
+        {0x90000, 0xFFFF, "sound program image shorter than 0x10000 bytes"},
+    };
+    set_main(image_reading_main);
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.message + std::string(" ") + std::to_string(c.main_size));
+        RomSet set = rom;
+        set.main_rom.resize(c.main_size);
+        set.sound_rom.resize(c.sound_size);
+        set.main_rom.shrink_to_fit();  // no spare capacity behind the images
+        set.sound_rom.shrink_to_fit();
+        m = std::make_unique<ProbeMachine>(set);
+        g_m = m.get();
+        g_loops = 0;
+        std::string err;
+        EXPECT_FALSE(m->reset(err));
+        EXPECT_EQ(err, c.message);
+        m->board.main_write16(0x15A0, 0, 0x00FF);  // releases the sound CPU
+        m->run_frame();
+        EXPECT_EQ(g_loops, 0);
+        if (c.sound_size < 0x10000) {
+            EXPECT_EQ(m->sound->pc(), 0) << "still in reset";
+        }
+        m.reset();
+    }
+}
+
+TEST_F(Machine, MainImageMayGrowButNotShrinkWhileTheMachineRuns) {
+    set_main(image_reading_main);
+    rom.main_rom.resize(0xA0000);  // as a level mod may grow it
+    std::string err;
+    ASSERT_TRUE(m->reset(err));
+    m->run_frame();
+    EXPECT_GT(g_loops, 0);
+
+    rom.main_rom.resize(0x8000);
+    g_loops = 0;
+    testing::internal::CaptureStderr();
+    m->run_frame();
+    m->run_frame();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "runtime: main program image shorter than 0x90000 bytes; the main program stops\n");
+    EXPECT_EQ(g_loops, 0);
+
+    rom.main_rom.resize(0x90000);
+    EXPECT_TRUE(m->reset(err));
+    m->run_frame();
+    EXPECT_GT(g_loops, 0);
+}
+
 TEST_F(Machine, JumpToCodeWithoutARoutineIsFatal) {
     set_main([] { logic::leave_to(0x3000); });
     EXPECT_DEATH(
