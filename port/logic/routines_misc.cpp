@@ -10,6 +10,86 @@ using namespace op;
 constexpr u16 QUEUE_SOUND = 0x8E78;
 constexpr u16 TOWN_MUSIC = 0x5BD2;
 
+constexpr u16 ITEM_MASKS = 0xFC73;  // mask byte of equipment item n (1-4) at FC73 + n
+
+// A7:55DE: sets the bits of the equipment items at level stack argument 0 or above in
+// equipment_bits and clears the others'. R1 preserved; R0 = 0.
+void update_ticket_bits() {
+    mov(reg(1), pre(SP), 0x55E0);                                   // 55DE MOV R1,-(SP)
+    mov(imm(4), reg(0), 0x55E4);                                    // 55E0 MOV #4,R0
+    do {
+        movb(idx(0, ram::equipment - 1), reg(1), 0x55E8);           // 55E4 MOVB 1133(R0),R1
+        cmp(reg(1), idx(SP, 4), 0x55EC);                            // 55E8 CMP R1,4(SP)
+        if (!bge(0x55F6, 0x55EE)) {                                 // 55EC BGE 55F6
+            bicb(idx(0, ITEM_MASKS), at(ram::equipment_bits), 0x55F4);  // 55EE BICB FC73(R0),@#...
+            br(0x55FC);                                             // 55F4 BR 55FC
+        } else {
+            bisb(idx(0, ITEM_MASKS), at(ram::equipment_bits), 0x55FC);  // 55F6 BISB FC73(R0),@#...
+        }
+    } while (sob(0, 0x55E4, 0x55FE));                               // 55FC SOB R0,55E4
+    mov(post(SP), reg(1), 0x5600);                                  // 55FE MOV (SP)+,R1
+    rts();                                                          // 5600 RTS PC
+}
+
+// A7:52FC: the view position's class 0-5: 3 for x 160 or more, plus 1 for y 4-6, 2 for 7 up.
+void difficulty_step() {
+    clr(reg(0), 0x52FE);                                            // 52FC CLR R0
+    cmp(at(ram::view_window), imm(160), 0x5304);                    // 52FE CMP @#0996,#240
+    if (!blt(0x530A, 0x5306))                                       // 5304 BLT 530A
+        mov(imm(3), reg(0), 0x530A);                                // 5306 MOV #3,R0
+    cmp(at(ram::view_window.at(2)), imm(4), 0x5310);                // 530A CMP @#099A,#4
+    if (!blt(0x531E, 0x5312)) {                                     // 5310 BLT 531E
+        inc(reg(0), 0x5314);                                        // 5312 INC R0
+        cmp(at(ram::view_window.at(2)), imm(7), 0x531A);            // 5314 CMP @#099A,#7
+        if (!blt(0x531E, 0x531C))                                   // 531A BLT 531E
+            inc(reg(0), 0x531E);                                    // 531C INC R0
+    }
+    rts();                                                          // 531E RTS PC
+}
+
+// B6:7E28: counts hint counter k (argument 0) down; when it is no longer above 0 the hint is
+// due (hint_due = k + 1), the counter takes its reload byte from B6:7C7A + k and the display
+// delay is 30. R0 = k; R1-R2 kept in the frame.
+u16 countdown(const Args&) {
+    c_save(1, 0x7E2C);                                              // 7E28 JSR R1,@#F138
+    mov(idx(SP, 8), reg(1), 0x7E30);                                // 7E2C MOV 10(SP),R1
+    movb(idx(1, ram::hint_counters), reg(0), 0x7E34);               // 7E30 MOVB 0274(R1),R0
+    dec(reg(0), 0x7E36);                                            // 7E34 DEC R0
+    movb(reg(0), idx(1, ram::hint_counters), 0x7E3A);               // 7E36 MOVB R0,0274(R1)
+    if (!bgt(0x7E50, 0x7E3C)) {                                     // 7E3A BGT 7E50
+        mov(reg(1), reg(0), 0x7E3E);                                // 7E3C MOV R1,R0
+        inc(reg(0), 0x7E40);                                        // 7E3E INC R0
+        movb(reg(0), at(ram::hint_due), 0x7E44);                    // 7E40 MOVB R0,@#hint_due
+        movb(idx(1, 0x7C7A), idx(1, ram::hint_counters), 0x7E4A);   // 7E44 MOVB 7C7A(R1),0274(R1)
+        set_w(ram::hint_timer, 30, 0x7E50);                         // 7E4A MOV #36,@#hint_timer
+    }
+    mov(reg(1), reg(0), 0x7E52);                                    // 7E50 MOV R1,R0
+    c_restore(1);                                                   // 7E52 RTS PC
+    return T.r[0];
+}
+
+// F:F028: town timer + stack argument 0 (not below 0); 0 restarts it at 127 with the rate of
+// the stage and option from the table at A:51E6. The status line redraws the time.
+void add_time() {
+    bisb(imm(0x04), at(ram::redraw_flags), 0xF02E);                 // F028 BISB #4,@#redraw_flags
+    tst(idx(SP, 2), 0xF032);                                        // F02E TST 2(SP)
+    if (!bne(0xF056, 0xF034)) {                                     // F032 BNE F056
+        clr(reg(0), 0xF036);                                        // F034 CLR R0
+        bisb(at(ram::stage), reg(0), 0xF03A);                       // F036 BISB @#stage,R0
+        clr(reg(1), 0xF03C);                                        // F03A CLR R1
+        bisb(at(ram::game_options.at(1)), reg(1), 0xF040);          // F03C BISB @#0FE4,R1
+        add(reg(1), reg(0), 0xF042);                                // F040 ADD R1,R0
+        movb(idx(0, 0x51E6), at(ram::timer_rates.at(1)), 0xF048);   // F042 MOVB 51E6(R0),@#0FA7
+        copy_b(ram::timer_rates.at(1), ram::timer_rates, 0xF04E);   // F048 MOVB @#0FA7,@#0FA6
+        set_w(ram::player_timer, 127, 0xF054);                      // F04E MOV #177,@#player_timer
+        return rts();                                               // F054 RTS PC
+    }
+    add(idx(SP, 2), at(ram::player_timer), 0xF05C);                 // F056 ADD 2(SP),@#player_timer
+    if (!bpl(0xF062, 0xF05E))                                       // F05C BPL F062
+        clr(at(ram::player_timer), 0xF062);                         // F05E CLR @#player_timer
+    rts();                                                          // F062 RTS PC
+}
+
 // A5:5B18: the sounds at a stage start: commands 5 and 0x7C, the rolling and town-music state
 // reset, both effect slots freed, then the town's tune.
 void start_sequence_a5() {
@@ -234,16 +314,20 @@ void fold_direction() {
 // Registration table of this file's routines.
 const Routine* routines_misc(int& count) {
     static const Routine table[] = {
+        {"A7", 0x55DE, "update_ticket_bits", nullptr, update_ticket_bits, REGISTER, 0},
         {"A5", 0x5B18, "start_sequence_a5", nullptr, start_sequence_a5, REGISTER, 0},
         {"B1", 0x7D82, "blink_screen7_palette", nullptr, blink_screen7_palette, REGISTER, 0},
         {"F", 0x8036, "load_scroll_registers", nullptr, load_scroll_registers, REGISTER, 0},
         {"F", 0xB1C8, "sprite_link", nullptr, sprite_link, REGISTER, 0},
+        {"A7", 0x52FC, "difficulty_step", nullptr, difficulty_step, REGISTER, 0},
         {"F", 0x80A4, "read_input_edges", nullptr, read_input_edges, REGISTER, 0},
         {"A5", 0x4894, "town_alt_cell_bit", nullptr, town_alt_cell_bit, REGISTER, 0},
         {"A5", 0x4A0A, "fold_direction", nullptr, fold_direction, REGISTER, 0},
+        {"B6", 0x7E28, "countdown", countdown, nullptr, 0, 0},
         {"F", 0x9152, "next_random", nullptr, next_random, REGISTER, 0},
         {"F", 0x8CE8, "clear_playfield", nullptr, clear_playfield, REGISTER, 0},
         {"F", 0x8C56, "draw_big_char", nullptr, draw_big_char, REGISTER, 0},
+        {"F", 0xF028, "add_time", nullptr, add_time, REGISTER, 0},
         {"F", 0xDA74, "load_text_palette", nullptr, load_text_palette, REGISTER, 0},
         {"F", 0xDABA, "load_playfield_palette", nullptr, load_playfield_palette, REGISTER, 0},
     };

@@ -63,6 +63,16 @@ void set_32v_vectors() {
     rts();                                                         // 8280 RTS PC
 }
 
+// F:E222: the chaser has caught the skater: game state 1 becomes 8 with state_timer 60.
+void state1_to_8() {
+    cmpb(at(ram::game_state), imm(1), 0xE228);                 // E222 CMPB @#game_state,#1
+    if (!bne(0xE236, 0xE22A)) {                                // E228 BNE E236
+        set_b(ram::game_state, 8, 0xE230);                     // E22A MOVB #10,@#game_state
+        set_w(ram::state_timer, 60, 0xE236);                   // E230 MOV #74,@#state_timer
+    }
+    rts();                                                     // E236 RTS PC
+}
+
 }  // namespace
 
 // Registration table of this file's routines.
@@ -75,6 +85,7 @@ const Routine* routines_small(int& count) {
         {"F", 0x80C8, "add32", nullptr, add32, REGISTER, 0},
         {"F", 0x80D0, "sub32", nullptr, sub32, REGISTER, 0},
         {"F", 0x8270, "set_32v_vectors", nullptr, set_32v_vectors, REGISTER, 0},
+        {"F", 0xE222, "state1_to_8", nullptr, state1_to_8, REGISTER, 0},
     };
     count = static_cast<int>(std::size(table));
     return table;

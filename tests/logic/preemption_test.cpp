@@ -317,4 +317,18 @@ TEST(Preemption, FlushTextList) {
     expect_unchanged_by_interrupts(h.sweep(0xA8FE, o));
 }
 
+// The equipment-bit loop.
+TEST(Preemption, UpdateTicketBits) {
+    LogicHarness h;
+    for (u8 k = 0; k < 8; ++k) h.image.fixed8(u16(0xFC74 + k), u8(1 << k));
+    auto o = options(h, [&] {
+        h.select_banks(0x3800, 0x3C00);
+        for (int n = 0; n < 4; ++n) h.set_ram8(u16(ram::equipment + n), u8(n + 1));
+        h.set_ram8(ram::equipment_bits, 0x15);
+        T.r[6] = 0x0F00;
+        h.push_args({3});
+    });
+    expect_unchanged_by_interrupts(h.sweep(0x55DE, o));
+}
+
 }  // namespace
