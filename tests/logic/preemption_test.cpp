@@ -331,4 +331,15 @@ TEST(Preemption, UpdateTicketBits) {
     expect_unchanged_by_interrupts(h.sweep(0x55DE, o));
 }
 
+// The skater placed: the four-slot loop and the state reset.
+TEST(Preemption, PlaceSkater) {
+    LogicHarness h;
+    h.stand_in("F", 0xE238);
+    auto o = options(h, [&] {
+        T.r[6] = 0x0F00;
+        h.push_args({0x3000, 0x2000, 5});
+    });
+    expect_unchanged_by_interrupts(h.sweep(0x843E, o));
+}
+
 }  // namespace
