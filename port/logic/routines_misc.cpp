@@ -90,6 +90,34 @@ void add_time() {
     rts();                                                          // F062 RTS PC
 }
 
+// F:E6FE: the mask of the parks counted as open: those whose bits are in 0x0F29, and, while
+// flow_mode is 1, every park but the one in parks_state. R1-R2 kept in the frame.
+u16 open_parks(const Args&) {
+    constexpr u16 PARK_MASKS = 0xFC74;
+    c_save(1, 0xE702);                                              // E6FE JSR R1,@#F138
+    clr(reg(0), 0xE704);                                            // E702 CLR R0
+    mov(imm(3), reg(1), 0xE708);                                    // E704 MOV #3,R1
+    do {
+        bitb(idx(1, PARK_MASKS), at(ram::flow_park_bits), 0xE70E);  // E708 BITB FC74(R1),@#0F29
+        bool counted = bne(0xE71E, 0xE710);                         // E70E BNE E71E
+        if (!counted) {
+            cmpb(at(ram::flow_mode), imm(1), 0xE716);               // E710 CMPB @#flow_mode,#1
+            if (!bne(0xE726, 0xE718)) {                             // E716 BNE E726
+                cmpb(reg(1), at(ram::parks_state), 0xE71C);         // E718 CMPB R1,@#parks_state
+                counted = !beq(0xE726, 0xE71E);                     // E71C BEQ E726
+            }
+        }
+        if (counted) {
+            clr(reg(2), 0xE720);                                    // E71E CLR R2
+            bisb(idx(1, PARK_MASKS), reg(2), 0xE724);               // E720 BISB FC74(R1),R2
+            bis(reg(2), reg(0), 0xE726);                            // E724 BIS R2,R0
+        }
+        dec(reg(1), 0xE728);                                        // E726 DEC R1
+    } while (bge(0xE708, 0xE72A));                                  // E728 BGE E708
+    c_restore(1);                                                   // E72A RTS PC
+    return T.r[0];
+}
+
 // A5:5B18: the sounds at a stage start: commands 5 and 0x7C, the rolling and town-music state
 // reset, both effect slots freed, then the town's tune.
 void start_sequence_a5() {
@@ -327,6 +355,7 @@ const Routine* routines_misc(int& count) {
         {"F", 0x9152, "next_random", nullptr, next_random, REGISTER, 0},
         {"F", 0x8CE8, "clear_playfield", nullptr, clear_playfield, REGISTER, 0},
         {"F", 0x8C56, "draw_big_char", nullptr, draw_big_char, REGISTER, 0},
+        {"F", 0xE6FE, "open_parks", open_parks, nullptr, 0, 0},
         {"F", 0xF028, "add_time", nullptr, add_time, REGISTER, 0},
         {"F", 0xDA74, "load_text_palette", nullptr, load_text_palette, REGISTER, 0},
         {"F", 0xDABA, "load_playfield_palette", nullptr, load_playfield_palette, REGISTER, 0},

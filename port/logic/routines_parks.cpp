@@ -105,6 +105,147 @@ u16 set_medal_level(const Args&) {
     return T.r[0];
 }
 
+constexpr u16 GATE_MASKS = 0xFC74;  // mask byte of gate, park or shop area n at FC74 + n
+constexpr u16 QUEUE_SOUND = 0x8E78, FIND_SLOT_WITH = 0xCDD0, FIND_OTHER_SLOT = 0xCDFA;
+constexpr u16 NEXT_RANDOM = 0x9152;
+
+// A7:5360: the park gate the view is at: 1 or 2 (left or right) in the top rows, else 3 or 0.
+u16 park_at_gate(const Args&) {
+    cmp(at(ram::view_window.at(2)), imm(4), 0x5366);                // 5360 CMP @#099A,#4
+    if (!bgt(0x537C, 0x5368)) {                                     // 5366 BGT 537C
+        cmp(at(ram::view_window), imm(176), 0x536E);                // 5368 CMP @#0996,#260
+        if (!bgt(0x5376, 0x5370)) {                                 // 536E BGT 5376
+            mov(imm(1), reg(0), 0x5374);                            // 5370 MOV #1,R0
+        } else {
+            mov(imm(2), reg(0), 0x537A);                            // 5376 MOV #2,R0
+            rts();                                                  // 537A RTS PC
+            return T.r[0];
+        }
+        rts();                                                      // 5374 RTS PC
+        return T.r[0];
+    }
+    cmp(at(ram::view_window), imm(176), 0x5382);                    // 537C CMP @#0996,#260
+    if (!bgt(0x538A, 0x5384)) {                                     // 5382 BGT 538A
+        mov(imm(3), reg(0), 0x5388);                                // 5384 MOV #3,R0
+        rts();                                                      // 5388 RTS PC
+        return T.r[0];
+    }
+    clr(reg(0), 0x538C);                                            // 538A CLR R0
+    rts();                                                          // 538C RTS PC
+    return T.r[0];
+}
+
+// A7:5326: the shop area the view is in, 0-3, by its first x and y words.
+u16 park_at_area(const Args&) {
+    cmp(at(ram::view_window), imm(80), 0x532C);                     // 5326 CMP @#0996,#120
+    if (!bge(0x5332, 0x532E)) {                                     // 532C BGE 5332
+        clr(reg(0), 0x5330);                                        // 532E CLR R0
+        rts();                                                      // 5330 RTS PC
+        return T.r[0];
+    }
+    cmp(at(ram::view_window), imm(256), 0x5338);                    // 5332 CMP @#0996,#400
+    if (!ble(0x5340, 0x533A)) {                                     // 5338 BLE 5340
+        mov(imm(3), reg(0), 0x533E);                                // 533A MOV #3,R0
+        rts();                                                      // 533E RTS PC
+        return T.r[0];
+    }
+    mov(imm(1), reg(0), 0x5344);                                    // 5340 MOV #1,R0
+    tst(at(ram::view_window.at(2)), 0x5348);                        // 5344 TST @#099A
+    bool two;
+    if (bmi(0x5354, 0x534A)) {                                      // 5348 BMI 5354
+        cmp(at(ram::view_window), imm(208), 0x535A);                // 5354 CMP @#0996,#320
+        two = !ble(0x535E, 0x535C);                                 // 535A BLE 535E
+    } else {
+        cmp(at(ram::view_window.at(2)), imm(7), 0x5350);            // 534A CMP @#099A,#7
+        two = !blt(0x535E, 0x5352);                                 // 5350 BLT 535E
+        if (two) br(0x535C);                                        // 5352 BR 535C
+    }
+    if (two) inc(reg(0), 0x535E);                                   // 535C INC R0
+    rts();                                                          // 535E RTS PC
+    return T.r[0];
+}
+
+// F:DA02: opens gate argument 0: its sound (0x62), the shown gate object's obj_info = 1 (when it
+// is in view) and its bit in gates_open. Windows A and B are borrowed (pages 0x0000 and 0x0400)
+// and put back. R1-R3 kept in the frame.
+u16 open_park_gate(const Args&) {
+    constexpr u16 GATE_OBJECTS = 0x70E8;
+    c_save(2, 0xDA06);                                              // DA02 JSR R1,@#F144
+    mov(at(ram::bank_a_copy), reg(2), 0xDA0A);                      // DA06 MOV @#bank_a_copy,R2
+    mov(at(ram::bank_b_copy), reg(3), 0xDA0E);                      // DA0A MOV @#bank_b_copy,R3
+    clr(at(ram::bank_a_copy), 0xDA12);                              // DA0E CLR @#bank_a_copy
+    clr(at(io::BANK_A), 0xDA16);                                    // DA12 CLR @#1400
+    select_bank_b(0xDA16, 0x0400);                                  // DA16 window B page 0x0400
+    mov(imm(0x62), pre(SP), 0xDA26);                                // DA22 MOV #142,-(SP)
+    jsr(0xDA2A, QUEUE_SOUND);                                       // DA26 JSR PC,@#8E78
+    mov(idx(SP, 12), reg(1), 0xDA2E);                               // DA2A MOV 14(SP),R1  gate
+    mov(reg(1), reg(0), 0xDA30);                                    // DA2E MOV R1,R0
+    asl(reg(0), 0xDA32);                                            // DA30 ASL R0
+    mov(idx(0, GATE_OBJECTS), ind(SP), 0xDA36);                     // DA32 MOV 70E8(R0),(SP)
+    bis(imm(0x8000), ind(SP), 0xDA3A);                              // DA36 BIS #100000,(SP)
+    mov(imm(0xFFFF), pre(SP), 0xDA3E);                              // DA3A MOV #177777,-(SP)
+    jsr(0xDA42, FIND_SLOT_WITH);                                    // DA3E JSR PC,@#CDD0
+    tst(reg(0), 0xDA44);                                            // DA42 TST R0
+    if (!bmi(0xDA56, 0xDA46)) {                                     // DA44 BMI DA56
+        movb(idx(0, ram::map_slot_type), reg(0), 0xDA4A);           // DA46 MOVB 09B8(R0),R0
+        bic(imm(0xFFC0), reg(0), 0xDA4E);                           // DA4A BIC #177700,R0
+        asl(reg(0), 0xDA50);                                        // DA4E ASL R0
+        mov(imm(1), idx(0, ram::obj_info), 0xDA56);                 // DA50 MOV #1,0430(R0)
+    }
+    bisb(idx(1, GATE_MASKS), at(ram::gates_open), 0xDA5C);          // DA56 BISB FC74(R1),@#gates_open
+    mov(reg(2), at(ram::bank_a_copy), 0xDA60);                      // DA5C MOV R2,@#bank_a_copy
+    mov(reg(3), at(ram::bank_b_copy), 0xDA64);                      // DA60 MOV R3,@#bank_b_copy
+    copy_w(ram::bank_a_copy, io::BANK_A, 0xDA6A);                   // DA64 MOV @#copy,@#1400
+    copy_w(ram::bank_b_copy, io::BANK_B, 0xDA70);                   // DA6A MOV @#copy,@#1402
+    drop2(0xDA70);                                                  // DA70 CMP (SP)+,(SP)+
+    c_restore(2);                                                   // DA72 RTS PC
+    return T.r[0];
+}
+
+// F:D97C: gives the shown object of entry argument 1 (B:70AC) the animation of table 0 or 1
+// (argument 0 zero or not) at A:5B8C or A:5BAC, one of two by a random bit. Windows A and B
+// are borrowed (pages 0x0000 and 0x0400) and put back. R1-R3 kept in the frame.
+u16 set_gate_animation(const Args&) {
+    constexpr u16 ANIMATED = 0x70AC, TABLE0 = 0x5B8C, TABLE1 = 0x5BAC;
+    c_save(2, 0xD980);                                              // D97C JSR R1,@#F144
+    mov(at(ram::bank_a_copy), reg(2), 0xD984);                      // D980 MOV @#bank_a_copy,R2
+    mov(at(ram::bank_b_copy), reg(3), 0xD988);                      // D984 MOV @#bank_b_copy,R3
+    select_bank_a(0xD988, 0x0000);                                  // D988 window A page 0x0000
+    select_bank_b(0xD994, 0x0400);                                  // D994 window B page 0x0400
+    mov(idx(SP, 12), reg(0), 0xD9A4);                               // D9A0 MOV 14(SP),R0  entry
+    asl(reg(0), 0xD9A6);                                            // D9A4 ASL R0
+    mov(idx(0, ANIMATED), pre(SP), 0xD9AA);                         // D9A6 MOV 70AC(R0),-(SP)
+    bis(imm(0x8000), ind(SP), 0xD9AE);                              // D9AA BIS #100000,(SP)
+    mov(imm(0xFFFF), pre(SP), 0xD9B2);                              // D9AE MOV #177777,-(SP)
+    jsr(0xD9B6, FIND_OTHER_SLOT);                                   // D9B2 JSR PC,@#CDFA
+    mov(reg(0), reg(1), 0xD9B8);                                    // D9B6 MOV R0,R1
+    if (!bmi(0xD9EA, 0xD9BA)) {                                     // D9B8 BMI D9EA
+        movb(idx(1, ram::map_slot_type), reg(1), 0xD9BE);           // D9BA MOVB 09B8(R1),R1
+        bic(imm(0xFFC0), reg(1), 0xD9C2);                           // D9BE BIC #177700,R1
+        jsr(0xD9C6, NEXT_RANDOM);                                   // D9C2 JSR PC,@#9152
+        ror(reg(0), 0xD9C8);                                        // D9C6 ROR R0
+        mov(idx(SP, 16), reg(0), 0xD9CC);                           // D9C8 MOV 20(SP),R0
+        if (!bcc(0xD9D2, 0xD9CE))                                   // D9CC BCC D9D2
+            add(imm(8), reg(0), 0xD9D2);                            // D9CE ADD #10,R0
+        asl(reg(0), 0xD9D4);                                        // D9D2 ASL R0
+        asl(reg(1), 0xD9D6);                                        // D9D4 ASL R1
+        tst(idx(SP, 14), 0xD9DA);                                   // D9D6 TST 16(SP)
+        if (!bne(0xD9E4, 0xD9DC)) {                                 // D9DA BNE D9E4
+            mov(idx(0, TABLE0), idx(1, ram::obj_anim), 0xD9E2);     // D9DC MOV 5B8C(R0),03B0(R1)
+            br(0xD9EA);                                             // D9E2 BR D9EA
+        } else {
+            mov(idx(0, TABLE1), idx(1, ram::obj_anim), 0xD9EA);     // D9E4 MOV 5BAC(R0),03B0(R1)
+        }
+    }
+    mov(reg(2), at(ram::bank_a_copy), 0xD9EE);                      // D9EA MOV R2,@#bank_a_copy
+    mov(reg(3), at(ram::bank_b_copy), 0xD9F2);                      // D9EE MOV R3,@#bank_b_copy
+    copy_w(ram::bank_a_copy, io::BANK_A, 0xD9F8);                   // D9F2 MOV @#copy,@#1400
+    copy_w(ram::bank_b_copy, io::BANK_B, 0xD9FE);                   // D9F8 MOV @#copy,@#1402
+    drop2(0xD9FE);                                                  // D9FE CMP (SP)+,(SP)+
+    c_restore(2);                                                   // DA00 RTS PC
+    return T.r[0];
+}
+
 }  // namespace
 
 // Registration table of this file's routines.
@@ -114,7 +255,11 @@ const Routine* routines_parks(int& count) {
         {"A7", 0x5602, "set_ticket_bits", set_ticket_bits, nullptr, 0, 0},
         {"F", 0xF002, "add_cash", add_cash, nullptr, 0, 0},
         {"B3", 0x65D6, "add_park_counter", add_park_counter, nullptr, 0, 0},
+        {"A7", 0x5360, "park_at_gate", park_at_gate, nullptr, 0, 0},
+        {"A7", 0x5326, "park_at_area", park_at_area, nullptr, 0, 0},
+        {"F", 0xDA02, "open_park_gate", open_park_gate, nullptr, 0, 0},
         {"B3", 0x6E38, "set_medal_level", set_medal_level, nullptr, 0, 0},
+        {"F", 0xD97C, "set_gate_animation", set_gate_animation, nullptr, 0, 0},
     };
     count = static_cast<int>(std::size(table));
     return table;

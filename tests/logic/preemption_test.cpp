@@ -342,4 +342,17 @@ TEST(Preemption, PlaceSkater) {
     expect_unchanged_by_interrupts(h.sweep(0x843E, o));
 }
 
+// The open-parks loop.
+TEST(Preemption, OpenParks) {
+    LogicHarness h;
+    for (u8 k = 0; k < 8; ++k) h.image.fixed8(u16(0xFC74 + k), u8(1 << k));
+    auto o = options(h, [&] {
+        h.set_ram8(ram::flow_park_bits, 0x04);
+        h.set_ram8(ram::flow_mode, 1);
+        h.set_ram8(ram::parks_state, 1);
+        T.r[6] = 0x0F00;
+    });
+    expect_unchanged_by_interrupts(h.sweep(0xE6FE, o));
+}
+
 }  // namespace
