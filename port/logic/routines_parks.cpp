@@ -246,6 +246,51 @@ u16 set_gate_animation(const Args&) {
     return T.r[0];
 }
 
+// F:E106: removes the chaser's map object (slot 7's map slot) when the swarm is out, keeping
+// both windows as the caller had them. R1-R2 kept in the frame.
+u16 call_cf5e_keep_banks(const Args&) {
+    constexpr u16 REMOVE_MAP_OBJECT = 0xCF5E;
+    c_save(1, 0xE10A);                                              // E106 JSR R1,@#F138
+    mov(at(ram::bank_a_copy), reg(1), 0xE10E);                      // E10A MOV @#bank_a_copy,R1
+    mov(at(ram::bank_b_copy), reg(2), 0xE112);                      // E10E MOV @#bank_b_copy,R2
+    tstb(at(ram::obj_type.at(7)), 0xE116);                          // E112 TSTB @#0377
+    if (!beq(0xE124, 0xE118)) {                                     // E116 BEQ E124
+        clr(pre(SP), 0xE11A);                                       // E118 CLR -(SP)
+        movb(at(ram::obj_map_slot.at(7)), ind(SP), 0xE11E);         // E11A MOVB @#0397,(SP)
+        jsr(0xE122, REMOVE_MAP_OBJECT);                             // E11E JSR PC,@#CF5E
+        drop(0xE122);                                               // E122 TST (SP)+
+    }
+    mov(reg(1), at(ram::bank_a_copy), 0xE128);                      // E124 MOV R1,@#bank_a_copy
+    mov(reg(2), at(ram::bank_b_copy), 0xE12C);                      // E128 MOV R2,@#bank_b_copy
+    copy_w(ram::bank_a_copy, io::BANK_A, 0xE132);                   // E12C MOV @#copy,@#1400
+    copy_w(ram::bank_b_copy, io::BANK_B, 0xE138);                   // E132 MOV @#copy,@#1402
+    c_restore(1);                                                   // E138 RTS PC
+    return T.r[0];
+}
+
+// A7:50C8: sends the chaser swarm away from the skater (speed tier 2, the opposite of the
+// direction toward him) and restarts its release countdown at 250. R1 preserved.
+u16 a7_50c8(const Args&) {
+    constexpr u16 DIRECTION_FROM_OBJECT7 = 0x4F98, SET_OBJECT7_MOTION = 0xE13A;
+    mov(reg(1), pre(SP), 0x50CA);                                   // 50C8 MOV R1,-(SP)
+    tstb(at(ram::obj_type.at(7)), 0x50CE);                          // 50CA TSTB @#0377
+    if (!beq(0x50F2, 0x50D0)) {                                     // 50CE BEQ 50F2
+        jsr(0x50D4, DIRECTION_FROM_OBJECT7);                        // 50D0 JSR PC,@#4F98
+        mov(imm(8), reg(1), 0x50D8);                                // 50D4 MOV #10,R1
+        xor_(1, reg(0), 0x50DA);                                    // 50D8 XOR R1,R0
+        mov(reg(0), pre(SP), 0x50DC);                               // 50DA MOV R0,-(SP)
+        mov(imm(2), pre(SP), 0x50E0);                               // 50DC MOV #2,-(SP)
+        clr(pre(SP), 0x50E2);                                       // 50E0 CLR -(SP)
+        clr(pre(SP), 0x50E4);                                       // 50E2 CLR -(SP)
+        jsr(0x50E8, SET_OBJECT7_MOTION);                            // 50E4 JSR PC,@#E13A
+        add(imm(8), reg(SP), 0x50EC);                               // 50E8 ADD #10,SP
+        set_w(ram::chaser_countdown, 250, 0x50F2);                  // 50EC MOV #372,@#chaser_countdown
+    }
+    mov(post(SP), reg(1), 0x50F4);                                  // 50F2 MOV (SP)+,R1
+    rts();                                                          // 50F4 RTS PC
+    return T.r[0];
+}
+
 }  // namespace
 
 // Registration table of this file's routines.
@@ -257,6 +302,8 @@ const Routine* routines_parks(int& count) {
         {"B3", 0x65D6, "add_park_counter", add_park_counter, nullptr, 0, 0},
         {"A7", 0x5360, "park_at_gate", park_at_gate, nullptr, 0, 0},
         {"A7", 0x5326, "park_at_area", park_at_area, nullptr, 0, 0},
+        {"F", 0xE106, "call_cf5e_keep_banks", call_cf5e_keep_banks, nullptr, 0, 0},
+        {"A7", 0x50C8, "a7_50c8", a7_50c8, nullptr, 0, 0},
         {"F", 0xDA02, "open_park_gate", open_park_gate, nullptr, 0, 0},
         {"B3", 0x6E38, "set_medal_level", set_medal_level, nullptr, 0, 0},
         {"F", 0xD97C, "set_gate_animation", set_gate_animation, nullptr, 0, 0},

@@ -355,4 +355,14 @@ TEST(Preemption, OpenParks) {
     expect_unchanged_by_interrupts(h.sweep(0xE6FE, o));
 }
 
+// Slot allocation scanning past used slots.
+TEST(Preemption, AllocObjectSlot) {
+    LogicHarness h;
+    auto o = options(h, [&] {
+        for (int s = 8; s < 14; ++s) h.set_ram8(u16(ram::obj_flags + s), 0x80);
+        T.r[6] = 0x0F00;
+    });
+    expect_unchanged_by_interrupts(h.sweep(0xB5B8, o));
+}
+
 }  // namespace
