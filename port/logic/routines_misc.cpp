@@ -118,6 +118,82 @@ u16 open_parks(const Args&) {
     return T.r[0];
 }
 
+// F:CDFA: the highest slot from the highest slot in use of the whole table (0x09B0) down whose descriptor is the
+// word stack argument 1 (shown bit included), other than the slot stack argument 0. R0 = the
+// slot or -1; R1 preserved.
+void find_other_slot() {
+    auto at_ = [](int offset) { return static_cast<u16>(0xCDFA + offset); };
+    mov(reg(1), pre(SP), at_(2));                                   // +0  MOV R1,-(SP)
+    mov(at(ram::map_slot_ctl.at(3)), reg(1), at_(6));                               // +2  MOV @#09B0,R1
+    bool found = false;
+    if (!bmi(at_(30), at_(8))) {                                    // +6  BMI +30
+        do {
+            mov(reg(1), reg(0), at_(10));                           // +8  MOV R1,R0
+            asl(reg(0), at_(12));                                   // +10 ASL R0
+            cmp(idx(0, ram::map_slot_desc), idx(SP, 6), at_(18));   // +12 CMP 0AF8(R0),6(SP)
+            if (!bne(at_(26), at_(20))) {                           // +18 BNE +26
+                cmp(reg(1), idx(SP, 4), at_(24));                   // +20 CMP R1,4(SP)
+                if (bne(at_(36), at_(26))) {                        // +24 BNE +36
+                    found = true;
+                    break;
+                }
+            }
+            dec(reg(1), at_(28));                                   // +26 DEC R1
+        } while (bge(at_(8), at_(30)));                             // +28 BGE +8
+    }
+    if (found) {
+        mov(reg(1), reg(0), at_(38));                               // +36 MOV R1,R0
+    } else {
+        mov(imm(0xFFFF), reg(0), at_(34));                          // +30 MOV #177777,R0
+        br(at_(38));                                                // +34 BR +38
+    }
+    mov(post(SP), reg(1), at_(40));                                 // +38 MOV (SP)+,R1
+    rts();                                                          // +40 RTS PC
+}
+
+// F:DDFE: the lane 0-3 of a scripted town object: the stage's lane, plus one when the map cell
+// column of sprite object 5's map object lies right of the view's word 0x099C. R1-R3 kept in
+// the frame.
+u16 lane_choice(const Args&) {
+    c_save(2, 0xDE02);                                              // DDFE JSR R1,@#F144
+    movb(at(ram::stage_params.at(6)), reg(1), 0xDE06);              // DE02 MOVB @#0E9B,R1
+    clr(reg(0), 0xDE08);                                            // DE06 CLR R0
+    bisb(at(ram::obj_map_slot.at(5)), reg(0), 0xDE0C);              // DE08 BISB @#0395,R0
+    asl(reg(0), 0xDE0E);                                            // DE0C ASL R0
+    mov(at(ram::view_window.at(3)), reg(3), 0xDE12);                // DE0E MOV @#099C,R3
+    movb(idx(0, ram::map_slot_desc), reg(2), 0xDE16);               // DE12 MOVB 0AF8(R0),R2
+    bic(imm(0xFFF0), reg(2), 0xDE1A);                               // DE16 BIC #177760,R2
+    cmp(reg(2), reg(3), 0xDE1C);                                    // DE1A CMP R2,R3
+    if (!blos(0xDE20, 0xDE1E))                                      // DE1C BLOS DE20
+        inc(reg(1), 0xDE20);                                        // DE1E INC R1
+    mov(reg(1), reg(0), 0xDE22);                                    // DE20 MOV R1,R0
+    bic(imm(0xFFFC), reg(0), 0xDE26);                               // DE22 BIC #177774,R0
+    c_restore(2);                                                   // DE26 RTS PC
+    return T.r[0];
+}
+
+// F:C0D8: restarts the timer of the current map slot: the period of its type's timer class
+// (B:65CC of page 0x0400, then F:FD82) plus the stage's base 0x0E9A, low byte. Windows are
+// left at pages 0x0000 and 0x0400. R1-R3 kept in the frame; R0 = 0.
+u16 slot_value(const Args&) {
+    c_save(2, 0xC0DC);                                              // C0D8 JSR R1,@#F144
+    clr(at(ram::bank_a_copy), 0xC0E0);                              // C0DC CLR @#bank_a_copy
+    clr(at(io::BANK_A), 0xC0E4);                                    // C0E0 CLR @#1400
+    select_bank_b(0xC0E4, 0x0400);                                  // C0E4 window B page 0x0400
+    mov(at(ram::current_map_slot), reg(1), 0xC0F4);                 // C0F0 MOV @#09AA,R1
+    movb(idx(1, ram::map_slot_type), reg(0), 0xC0F8);               // C0F4 MOVB 09B8(R1),R0
+    movb(idx(0, 0x65CC), reg(0), 0xC0FC);                           // C0F8 MOVB 65CC(R0),R0
+    clr(reg(2), 0xC0FE);                                            // C0FC CLR R2
+    bisb(idx(0, 0xFD82), reg(2), 0xC102);                           // C0FE BISB FD82(R0),R2
+    clr(reg(3), 0xC104);                                            // C102 CLR R3
+    bisb(at(ram::stage_params.at(5)), reg(3), 0xC108);              // C104 BISB @#0E9A,R3
+    add(reg(3), reg(2), 0xC10A);                                    // C108 ADD R3,R2
+    movb(reg(2), idx(1, ram::map_slot_timer), 0xC10E);              // C10A MOVB R2,0AB8(R1)
+    clr(reg(0), 0xC110);                                            // C10E CLR R0
+    c_restore(2);                                                   // C110 RTS PC
+    return T.r[0];
+}
+
 // A5:5B18: the sounds at a stage start: commands 5 and 0x7C, the rolling and town-music state
 // reset, both effect slots freed, then the town's tune.
 void start_sequence_a5() {
@@ -353,10 +429,13 @@ const Routine* routines_misc(int& count) {
         {"A5", 0x4A0A, "fold_direction", nullptr, fold_direction, REGISTER, 0},
         {"B6", 0x7E28, "countdown", countdown, nullptr, 0, 0},
         {"F", 0x9152, "next_random", nullptr, next_random, REGISTER, 0},
+        {"F", 0xDDFE, "lane_choice", lane_choice, nullptr, 0, 0},
         {"F", 0x8CE8, "clear_playfield", nullptr, clear_playfield, REGISTER, 0},
+        {"F", 0xCDFA, "find_other_slot", nullptr, find_other_slot, REGISTER, 0},
         {"F", 0x8C56, "draw_big_char", nullptr, draw_big_char, REGISTER, 0},
         {"F", 0xE6FE, "open_parks", open_parks, nullptr, 0, 0},
         {"F", 0xF028, "add_time", nullptr, add_time, REGISTER, 0},
+        {"F", 0xC0D8, "slot_value", slot_value, nullptr, 0, 0},
         {"F", 0xDA74, "load_text_palette", nullptr, load_text_palette, REGISTER, 0},
         {"F", 0xDABA, "load_playfield_palette", nullptr, load_playfield_palette, REGISTER, 0},
     };

@@ -291,6 +291,40 @@ u16 a7_50c8(const Args&) {
     return T.r[0];
 }
 
+// F:CDD0: the highest slot from the highest transient slot in use (0x09AE) down whose descriptor is the
+// word stack argument 1 (shown bit included), other than the slot stack argument 0. R0 = the
+// slot or -1; R1 preserved.
+u16 find_slot_with(const Args&) {
+    auto at_ = [](int offset) { return static_cast<u16>(0xCDD0 + offset); };
+    mov(reg(1), pre(SP), at_(2));                                   // +0  MOV R1,-(SP)
+    mov(at(ram::map_slot_ctl.at(2)), reg(1), at_(6));                               // +2  MOV @#09AE,R1
+    bool found = false;
+    if (!bmi(at_(30), at_(8))) {                                    // +6  BMI +30
+        do {
+            mov(reg(1), reg(0), at_(10));                           // +8  MOV R1,R0
+            asl(reg(0), at_(12));                                   // +10 ASL R0
+            cmp(idx(0, ram::map_slot_desc), idx(SP, 6), at_(18));   // +12 CMP 0AF8(R0),6(SP)
+            if (!bne(at_(26), at_(20))) {                           // +18 BNE +26
+                cmp(reg(1), idx(SP, 4), at_(24));                   // +20 CMP R1,4(SP)
+                if (bne(at_(36), at_(26))) {                        // +24 BNE +36
+                    found = true;
+                    break;
+                }
+            }
+            dec(reg(1), at_(28));                                   // +26 DEC R1
+        } while (bge(at_(8), at_(30)));                             // +28 BGE +8
+    }
+    if (found) {
+        mov(reg(1), reg(0), at_(38));                               // +36 MOV R1,R0
+    } else {
+        mov(imm(0xFFFF), reg(0), at_(34));                          // +30 MOV #177777,R0
+        br(at_(38));                                                // +34 BR +38
+    }
+    mov(post(SP), reg(1), at_(40));                                 // +38 MOV (SP)+,R1
+    rts();                                                          // +40 RTS PC
+    return T.r[0];
+}
+
 }  // namespace
 
 // Registration table of this file's routines.
@@ -302,6 +336,7 @@ const Routine* routines_parks(int& count) {
         {"B3", 0x65D6, "add_park_counter", add_park_counter, nullptr, 0, 0},
         {"A7", 0x5360, "park_at_gate", park_at_gate, nullptr, 0, 0},
         {"A7", 0x5326, "park_at_area", park_at_area, nullptr, 0, 0},
+        {"F", 0xCDD0, "find_slot_with", find_slot_with, nullptr, 0, 0},
         {"F", 0xE106, "call_cf5e_keep_banks", call_cf5e_keep_banks, nullptr, 0, 0},
         {"A7", 0x50C8, "a7_50c8", a7_50c8, nullptr, 0, 0},
         {"F", 0xDA02, "open_park_gate", open_park_gate, nullptr, 0, 0},

@@ -365,4 +365,16 @@ TEST(Preemption, AllocObjectSlot) {
     expect_unchanged_by_interrupts(h.sweep(0xB5B8, o));
 }
 
+// A search down the map-slot table.
+TEST(Preemption, FindOtherSlot) {
+    LogicHarness h;
+    auto o = options(h, [&] {
+        h.set_ram16(ram::map_slot_ctl.at(3), 9);
+        h.set_ram16(ram::map_slot_desc.at(4), 0x8123);
+        T.r[6] = 0x0F00;
+        h.push_args({0x8123, 0xFFFF});
+    });
+    expect_unchanged_by_interrupts(h.sweep(0xCDFA, o));
+}
+
 }  // namespace
