@@ -1,4 +1,5 @@
-// World objects: slot reset and allocation, the held object's return and the chaser's start.
+// World objects: slot reset and allocation, the held object's return, the chaser's start, and
+// the town's zone handlers.
 #include "logic/steps.h"
 
 namespace logic {
@@ -130,6 +131,179 @@ u16 place_object7(const Args&) {
     return T.r[0];
 }
 
+// ---------------------------------------------------------------------------------------------
+// Town zone handlers: each takes a zone byte (bits 0-2 the kind, 3-7 the second tile bank) and
+// switches the tile bank when the view's corner (row 0x0232, column 0x0234 of zone_cursor) has
+// crossed its plaza's boundary, dispatching on the kind through a table of offsets.
+
+constexpr u16 SET_TILE_BANK = 0xEEE6;
+const u16 ZONE_ROW = ram::zone_cursor, ZONE_COLUMN = ram::zone_cursor.at(1);
+
+// The four instructions ending at pc: R1 = the zone byte at offset(SP), R0 = 2 x its kind.
+void zone_mode(u16 pc, u16 offset) {
+    mov(idx(SP, offset), reg(1), static_cast<u16>(pc - 8));         // pc-12 MOV offset(SP),R1
+    mov(reg(1), reg(0), static_cast<u16>(pc - 6));                  // pc-8  MOV R1,R0
+    bic(imm(0xFFF8), reg(0), static_cast<u16>(pc - 2));             // pc-6  BIC #177770,R0
+    asl(reg(0), pc);                                                // pc-2  ASL R0
+}
+
+// The switch at pc: the whole zone byte to set_tile_bank.
+void switch_zone(u16 pc) {
+    mov(reg(1), pre(SP), static_cast<u16>(pc + 2));                 // pc    MOV R1,-(SP)
+    jsr(static_cast<u16>(pc + 6), SET_TILE_BANK);                   // pc+2  JSR PC,@#EEE6
+    drop(static_cast<u16>(pc + 6));                                 // pc+6  TST (SP)+
+}
+
+// A5:43F8: kinds 1 and 5 switch; 2 while column < 14, 3 while row < 7, 4 while row <
+// (15 - column) / 2. R1 preserved.
+u16 zone_switch_a(const Args&) {
+    mov(reg(1), pre(SP), 0x43FA);                                   // 43F8 MOV R1,-(SP)
+    zone_mode(0x4406, 4);                                           // 43FA-4405
+    const u16 kind = add_pc(idx(0, 0x4436), 0x440A);                // 4406 ADD 4436(R0),PC
+    bool test = true;
+    switch (kind) {
+    case 0x440A:
+        cmp(at(ZONE_COLUMN), imm(14), 0x4410);                      // 440A CMP @#0234,#16
+        br(0x4428);                                                 // 4410 BR 4428
+        break;
+    case 0x4412:
+        cmp(at(ZONE_ROW), imm(7), 0x4418);                          // 4412 CMP @#0232,#7
+        br(0x4428);                                                 // 4418 BR 4428
+        break;
+    case 0x441A:
+        mov(imm(15), reg(0), 0x441E);                               // 441A MOV #17,R0
+        sub(at(ZONE_COLUMN), reg(0), 0x4422);                       // 441E SUB @#0234,R0
+        asr(reg(0), 0x4424);                                        // 4422 ASR R0
+        cmp(at(ZONE_ROW), reg(0), 0x4428);                          // 4424 CMP @#0232,R0
+        break;
+    case 0x442A: test = false; break;
+    case 0x4432: test = false; break;
+    default: leave_to(kind);
+    }
+    if (kind != 0x4432 && !(test && bge(0x4432, 0x442A)))           // 4428 BGE 4432
+        switch_zone(0x442A);                                        // 442A-4431
+    mov(post(SP), reg(1), 0x4434);                                  // 4432 MOV (SP)+,R1
+    rts();                                                          // 4434 RTS PC
+    return T.r[0];
+}
+
+// A5:4442: kinds 2 and 5 switch; 1 for columns other than 0 and 1, 3 while row <
+// ((column - 1) & 15) / 2, 4 while row < 7. R1 preserved.
+u16 zone_switch_b(const Args&) {
+    mov(reg(1), pre(SP), 0x4444);                                   // 4442 MOV R1,-(SP)
+    zone_mode(0x4450, 4);                                           // 4444-444F
+    const u16 kind = add_pc(idx(0, 0x448A), 0x4454);                // 4450 ADD 448A(R0),PC
+    bool doit = false;
+    switch (kind) {
+    case 0x4454:
+        cmp(at(ZONE_COLUMN), imm(1), 0x445A);                       // 4454 CMP @#0234,#1
+        if (beq(0x4486, 0x445C)) break;                             // 445A BEQ 4486
+        tst(at(ZONE_COLUMN), 0x4460);                               // 445C TST @#0234
+        if (beq(0x4486, 0x4462)) break;                             // 4460 BEQ 4486
+        br(0x447E);                                                 // 4462 BR 447E
+        doit = true;
+        break;
+    case 0x4464:
+        cmp(at(ZONE_ROW), imm(7), 0x446A);                          // 4464 CMP @#0232,#7
+        br(0x447C);                                                 // 446A BR 447C
+        doit = !bge(0x4486, 0x447E);                                // 447C BGE 4486
+        break;
+    case 0x446C:
+        mov(at(ZONE_COLUMN), reg(0), 0x4470);                       // 446C MOV @#0234,R0
+        dec(reg(0), 0x4472);                                        // 4470 DEC R0
+        bic(imm(0xFFF0), reg(0), 0x4476);                           // 4472 BIC #177760,R0
+        asr(reg(0), 0x4478);                                        // 4476 ASR R0
+        cmp(at(ZONE_ROW), reg(0), 0x447C);                          // 4478 CMP @#0232,R0
+        doit = !bge(0x4486, 0x447E);                                // 447C BGE 4486
+        break;
+    case 0x447E: doit = true; break;
+    case 0x4486: break;
+    default: leave_to(kind);
+    }
+    if (doit) switch_zone(0x447E);                                  // 447E-4485
+    mov(post(SP), reg(1), 0x4488);                                  // 4486 MOV (SP)+,R1
+    rts();                                                          // 4488 RTS PC
+    return T.r[0];
+}
+
+// A5:4496: kinds 3 and 5 switch; 1 for rows other than 1, 2 while ((row - 1) & 7) > column / 2
+// (unsigned), 4 while column < 14. R1-R4 kept in the frame.
+u16 zone_switch_c(const Args&) {
+    c_save(3, 0x449A);                                              // 4496 JSR R1,@#F152
+    zone_mode(0x44A6, 12);                                          // 449A-44A5
+    const u16 kind = add_pc(idx(0, 0x44E0), 0x44AA);                // 44A6 ADD 44E0(R0),PC
+    bool doit = false;
+    switch (kind) {
+    case 0x44AA:
+        cmp(at(ZONE_ROW), imm(1), 0x44B0);                          // 44AA CMP @#0232,#1
+        if (beq(0x44DA, 0x44B2)) break;                             // 44B0 BEQ 44DA
+        br(0x44D2);                                                 // 44B2 BR 44D2
+        doit = true;
+        break;
+    case 0x44B4:
+        cmp(at(ZONE_COLUMN), imm(14), 0x44BA);                      // 44B4 CMP @#0234,#16
+        if (bge(0x44DA, 0x44BC)) break;                             // 44BA BGE 44DA
+        br(0x44D2);                                                 // 44BC BR 44D2
+        doit = true;
+        break;
+    case 0x44BE:
+        mov(at(ZONE_ROW), reg(0), 0x44C2);                          // 44BE MOV @#0232,R0
+        dec(reg(0), 0x44C4);                                        // 44C2 DEC R0
+        bic(imm(0xFFF8), reg(0), 0x44C8);                           // 44C4 BIC #177770,R0
+        mov(at(ZONE_COLUMN), reg(2), 0x44CC);                       // 44C8 MOV @#0234,R2
+        asr(reg(2), 0x44CE);                                        // 44CC ASR R2
+        cmp(reg(0), reg(2), 0x44D0);                                // 44CE CMP R0,R2
+        doit = !blos(0x44DA, 0x44D2);                               // 44D0 BLOS 44DA
+        break;
+    case 0x44D2: doit = true; break;
+    case 0x44DA: break;
+    default: leave_to(kind);
+    }
+    if (doit) switch_zone(0x44D2);                                  // 44D2-44D9
+    c_restore(3);                                                   // 44DA RTS PC
+    return T.r[0];
+}
+
+// A5:44EC: kinds 4 and 5 switch; 1 while ((row - 1) & 7) > ((16 - column) & 15) / 2
+// (unsigned), 2 for rows other than 1, 3 while column > 2. R1-R4 kept in the frame.
+u16 zone_switch_d(const Args&) {
+    c_save(3, 0x44F0);                                              // 44EC JSR R1,@#F152
+    zone_mode(0x44FC, 12);                                          // 44F0-44FB
+    const u16 kind = add_pc(idx(0, 0x453E), 0x4500);                // 44FC ADD 453E(R0),PC
+    bool doit = false;
+    switch (kind) {
+    case 0x4500:
+        cmp(at(ZONE_ROW), imm(1), 0x4506);                          // 4500 CMP @#0232,#1
+        if (beq(0x4538, 0x4508)) break;                             // 4506 BEQ 4538
+        br(0x4530);                                                 // 4508 BR 4530
+        doit = true;
+        break;
+    case 0x450A:
+        cmp(at(ZONE_COLUMN), imm(2), 0x4510);                       // 450A CMP @#0234,#2
+        if (ble(0x4538, 0x4512)) break;                             // 4510 BLE 4538
+        br(0x4530);                                                 // 4512 BR 4530
+        doit = true;
+        break;
+    case 0x4514:
+        mov(at(ZONE_ROW), reg(0), 0x4518);                          // 4514 MOV @#0232,R0
+        dec(reg(0), 0x451A);                                        // 4518 DEC R0
+        bic(imm(0xFFF8), reg(0), 0x451E);                           // 451A BIC #177770,R0
+        mov(imm(16), reg(2), 0x4522);                               // 451E MOV #20,R2
+        sub(at(ZONE_COLUMN), reg(2), 0x4526);                       // 4522 SUB @#0234,R2
+        bic(imm(0xFFF0), reg(2), 0x452A);                           // 4526 BIC #177760,R2
+        asr(reg(2), 0x452C);                                        // 452A ASR R2
+        cmp(reg(0), reg(2), 0x452E);                                // 452C CMP R0,R2
+        doit = !blos(0x4538, 0x4530);                               // 452E BLOS 4538
+        break;
+    case 0x4530: doit = true; break;
+    case 0x4538: break;
+    default: leave_to(kind);
+    }
+    if (doit) switch_zone(0x4530);                                  // 4530-4537
+    c_restore(3);                                                   // 4538 RTS PC
+    return T.r[0];
+}
+
 }  // namespace
 
 // Registration table of this file's routines.
@@ -139,6 +313,10 @@ const Routine* routines_world(int& count) {
         {"F", 0xB5B8, "alloc_object_slot", alloc_object_slot, nullptr, 0, 0},
         {"A7", 0x4F42, "spawn_queued_object", spawn_queued_object, nullptr, 0, 0},
         {"F", 0xE0C2, "place_object7", place_object7, nullptr, 0, 0},
+        {"A5", 0x43F8, "zone_switch_a", zone_switch_a, nullptr, 0, 0},
+        {"A5", 0x4442, "zone_switch_b", zone_switch_b, nullptr, 0, 0},
+        {"A5", 0x4496, "zone_switch_c", zone_switch_c, nullptr, 0, 0},
+        {"A5", 0x44EC, "zone_switch_d", zone_switch_d, nullptr, 0, 0},
     };
     count = static_cast<int>(std::size(table));
     return table;

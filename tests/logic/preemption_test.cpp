@@ -377,4 +377,19 @@ TEST(Preemption, FindOtherSlot) {
     expect_unchanged_by_interrupts(h.sweep(0xCDFA, o));
 }
 
+// A zone handler's position test and switch.
+TEST(Preemption, ZoneSwitch) {
+    LogicHarness h;
+    h.stand_in_args("F", 0xEEE6, [](const logic::Args&) { return T.r[0]; });
+    h.image.window_words(0x1800, 0x453E, {0x38, 0x14, 0, 0x0A, 0x30, 0x30, 0x38, 0x38});
+    auto o = options(h, [&] {
+        h.select_banks(0x1800, 0x1C00);
+        h.set_ram16(ram::zone_cursor, 6);
+        h.set_ram16(ram::zone_cursor.at(1), 3);
+        T.r[6] = 0x0F00;
+        h.push_args({0x29});
+    });
+    expect_unchanged_by_interrupts(h.sweep(0x44EC, o));
+}
+
 }  // namespace
