@@ -188,6 +188,15 @@ struct Cell {
     X(skater_move_flags, 0x0330, U8, 4, "phase step, speed class, phase byte, last kick state")           \
     X(last_contact_slot, 0x0334, U8, 1, "object slot that object_contact handled last")                   \
     X(message_queue, 0x0336, BLOCK, 58, "message and text-list state")                                    \
+    X(text_list_last, 0x0336, U8, 1, "index of the last text-list entry, 0xFF = empty")                  \
+    X(text_list_expiry, 0x0338, U16, 8, "message_clock value at which listed box i expires")              \
+    X(text_list, 0x0348, U16, 8, "script address of listed box i")                                        \
+    X(queued_count, 0x0358, U8, 1, "queued messages, 0-3")                                                \
+    X(queued_time, 0x035A, U16, 4, "display time of queued message k (1-3)")                              \
+    X(queued_script, 0x0362, U16, 4, "script address of queued message k (1-3)")                          \
+    X(message_clock, 0x036A, U16, 1, "clock of the listed boxes' expiry")                                 \
+    X(queued_flush_bits, 0x036D, U8, 1, "erase-first bit per queued message, newest in bit 0")            \
+    X(queued_table_bits, 0x036E, U8, 1, "hint-table bit per queued message, newest in bit 0")             \
     /* Object table 0x0370-0x0807: element s of slot s */                                                   \
     X(obj_type, 0x0370, U8, 32, "object type, 0 = none")                                                  \
     X(high_score_table, 0x0370, BLOCK, 240, "while no game runs: 30 high-score entries of 8 bytes")       \
