@@ -46,6 +46,18 @@ TEST(RamMap, TypedCellsOverlapOnlyAsAliases) {
         {"map_draw_word", "variant_counter"},
         {"step_timers", "step_latch"},
         {"step_timers", "step_timer"},
+        {"map_slot_ctl", "map_scan_slot"},
+        {"map_slot_ctl", "transient_top"},
+        {"map_slot_ctl", "persistent_top"},
+        {"map_slot_ctl", "place_ptr"},
+        {"map_slot_ctl", "target_place"},
+        {"map_slot_ctl", "slot_place"},
+        {"map_slot_desc", "place_occupied"},
+        {"stage_params", "persistent_budget"},
+        {"stage_params", "transient_budget"},
+        {"stage_params", "first_persistent_slot"},
+        {"stage_params", "map_changed"},
+        {"stage_params", "map_clock"},
     };
     for (const Cell& a : CELLS) {
         for (const Cell& b : CELLS) {
