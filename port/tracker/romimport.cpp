@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <climits>
 #include <map>
+#include <numeric>
 #include <set>
 
 namespace tracker {
@@ -119,6 +121,15 @@ bool load_game_sounds(RomSet const& set, GameSounds& out, std::string& err) {
     }
     out.songs = std::move(songs);
     out.songs.insert(out.songs.end(), effects.begin(), effects.end());
+
+    // Only sounds that convert are listed.
+    std::vector<GameSongInfo> convertible;
+    for (GameSongInfo const& s : out.songs) {
+        Song scratch;
+        std::string why;
+        if (import_song(out, s.command, scratch, why, nullptr, 0)) convertible.push_back(s);
+    }
+    out.songs = std::move(convertible);
 
     for (int k = 0; k < GAME_PHRASES; ++k) {
         int p = rom.byte(PHRASE_INDEX + k);
@@ -478,6 +489,445 @@ void Interp::run(u16 start, int channel, Track& out) {
         if (r.stopped) break;
         if (--budget == 0) r.give_up();
     }
+}
+
+}  // namespace tracker
+
+// ---- song import ---------------------------------------------------------------------------
+
+namespace tracker {
+namespace {
+
+constexpr u16 ACCENT_TABLE = 0x5BEA;
+constexpr u16 LEVEL_MUL = 0x5AEA;
+constexpr u16 LEVEL_CURVE = 0xC0CC;
+constexpr u32 IMPORT_SEED = 0x2F6E2B1Du;
+
+bool free_slot(Cell const& c, int& slot) {
+    for (slot = 0; slot < 2; ++slot)
+        if (c.effect[slot] == 0) return true;
+    return false;
+}
+
+bool put_effect(Cell& c, char letter, int value) {
+    int slot;
+    if (!free_slot(c, slot)) return false;
+    c.effect[slot] = letter;
+    c.effect_value[slot] = u8(value);
+    return true;
+}
+
+Pattern make_pattern(std::vector<Cell>::const_iterator first, int rows, int speed) {
+    Pattern p;
+    p.rows = rows;
+    p.speed = speed;
+    p.cells.assign(first, first + ptrdiff_t(rows) * CHANNELS);
+    return p;
+}
+
+// Cuts patterns of more than 256 rows into equal pieces (256-row pieces and a rest when no
+// piece count fits), merging identical patterns; stops at IMPORT_MAX_PATTERNS.
+void split_long_patterns(Song& song) {
+    std::vector<Pattern> list;
+    std::vector<std::vector<s32>> pieces(song.patterns.size());
+    size_t complete = song.patterns.size();
+    for (size_t i = 0; i < song.patterns.size() && complete == song.patterns.size(); ++i) {
+        Pattern const& p = song.patterns[i];
+        int r = p.rows, piece = r;
+        if (r > 256) {
+            piece = 256;
+            for (int j = (r + 255) / 256; j <= r / 16; ++j)
+                if (r % j == 0) {
+                    piece = r / j;
+                    break;
+                }
+        }
+        for (int start = 0; start < r; start += piece) {
+            int n = std::min(piece, r - start);
+            Pattern q = make_pattern(p.cells.begin() + ptrdiff_t(start) * CHANNELS, n, p.speed);
+            auto it = std::find(list.begin(), list.end(), q);
+            if (it == list.end()) {
+                if (list.size() >= IMPORT_MAX_PATTERNS) {
+                    complete = i;
+                    break;
+                }
+                list.push_back(std::move(q));
+                it = list.end() - 1;
+            }
+            pieces[i].push_back(s32(it - list.begin()));
+        }
+    }
+    std::vector<s32> order;
+    s32 restart = -1;
+    for (size_t k = 0; k < song.order.size(); ++k) {
+        s32 o = song.order[k];
+        if (o < 0 || size_t(o) >= complete) {
+            if (size_t(o) < song.patterns.size()) break;  // patterns beyond the limit: cut here
+            continue;
+        }
+        if (s32(k) == song.restart) restart = s32(order.size());
+        order.insert(order.end(), pieces[size_t(o)].begin(), pieces[size_t(o)].end());
+    }
+    if (list.empty()) list.emplace_back();
+    if (order.empty()) order.push_back(0);
+    song.patterns = std::move(list);
+    song.order = std::move(order);
+    song.restart = restart;
+}
+
+}  // namespace
+
+bool import_song(GameSounds const& sounds, int command, Song& out, std::string& err,
+                 std::string* notes_out, int rows_per_beat) {
+    auto entry = std::find_if(sounds.songs.begin(), sounds.songs.end(),
+                              [&](GameSongInfo const& s) { return s.command == command; });
+    if (entry == sounds.songs.end()) {
+        err = "no such sound";
+        return false;
+    }
+    Rom const rom{&sounds.image};
+    Interp in;
+    in.rom = rom;
+    in.voice_addresses = sounds.voice_addresses;
+    in.globals[15] = 15;
+    in.seed = IMPORT_SEED;
+
+    std::vector<Track> tracks;
+    int d = rom.byte(SOUND_TRACKS + entry->sound);
+    for (int link = 0; link < CHAIN_LIMIT; ++link) {
+        int c = rom.byte(TRACK_CHANNELS + d);
+        if (c >= 8 && c <= 15) {
+            Track t;
+            in.run(rom.word(TRACK_START_TABLE + 2 * d), c - 8, t);
+            tracks.push_back(std::move(t));
+        }
+        d = rom.byte(TRACK_NEXT + d);
+        if (d == 0) break;
+    }
+    if (tracks.empty()) {
+        err = "the sound has no YM2151 tracks";
+        return false;
+    }
+    std::string& notes = in.notes;
+
+    // Length and loop.
+    auto loops = [](Track const& t) { return t.end < 0 && t.loop_length > 0; };
+    s64 ending = 0, loop_start = -1, length = 0;
+    bool any_loop = false;
+    s64 start = 0, longest = 0;
+    for (Track const& t : tracks) {
+        if (t.end >= 0) ending = std::max(ending, t.end);
+        if (loops(t)) {
+            any_loop = true;
+            start = std::max(start, t.loop_start);
+            longest = std::max(longest, t.loop_length);
+        }
+    }
+    if (!any_loop) {
+        length = ending;
+    } else {
+        // The multiple only matters up to four times the longest loop: stop growing there.
+        s64 common = 1;
+        for (Track const& t : tracks)
+            if (loops(t) && common <= 4 * longest)
+                common = common / std::gcd(common, t.loop_length) * t.loop_length;
+        if (4 * longest < common) {
+            notes += "the tracks loop with different lengths; one pass of the longest is kept\n";
+            common = longest;
+        }
+        length = start + common;
+        loop_start = start;
+        if (start < ending) {
+            notes += "some parts end while others loop: the song plays once\n";
+            loop_start = -1;
+            length = std::max(length, ending);
+        }
+    }
+    if (length < 1) {
+        err = "the sound is empty";
+        return false;
+    }
+    if (length > IMPORT_MAX_UNITS) {
+        notes += "the song is longer than ten minutes; cut there\n";
+        length = IMPORT_MAX_UNITS;
+        loop_start = -1;
+    }
+
+    // Unroll the looping tracks up to the length.
+    for (Track& t : tracks) {
+        if (!loops(t)) continue;
+        s64 body_end = t.loop_start + t.loop_length;
+        std::vector<Event> body, kept;
+        for (Event const& e : t.events) {
+            if (e.time >= body_end) continue;
+            kept.push_back(e);
+            if (e.time >= t.loop_start) body.push_back(e);
+        }
+        int made = 0;
+        for (s64 k = 1; !body.empty() && t.loop_start + k * t.loop_length < length; ++k) {
+            ++made;
+            for (Event e : body) {
+                e.time += k * t.loop_length;
+                if (e.time >= length) continue;
+                if (e.next_tick != 0) e.next_tick += k * t.loop_length;
+                if (e.kind == Event::NOTE) e.note += int(k) * t.loop_transpose;
+                kept.push_back(std::move(e));
+            }
+        }
+        t.events = std::move(kept);
+        t.passes = 1 + made;
+    }
+
+    // Tempo check.
+    std::map<s64, int> tempo_at;
+    bool clash = false;
+    for (Track const& t : tracks) {
+        std::map<s64, int> own;
+        for (auto const& [time, tempo] : t.tempos) own[time] = tempo;
+        for (auto const& [time, tempo] : own) {
+            auto [it, fresh] = tempo_at.emplace(time, tempo);
+            if (!fresh && it->second != tempo && !clash) {
+                clash = true;
+                notes += "the tracks set different tempos at the same time; the first is used\n";
+            }
+        }
+    }
+
+    // Row grid.
+    s64 g = length;
+    if (loop_start > 0) g = std::gcd(g, loop_start);
+    for (Track const& t : tracks)
+        for (Event const& e : t.events)
+            if (e.kind != Event::VOLUME) g = std::gcd(g, e.time);
+    s64 rows, per_whole, pattern_rows;
+    if (g < 20) {
+        notes += "very short notes: rows are quantized to 1/384 note\n";
+        g = 20;
+        per_whole = pattern_rows = 384;
+        rows = (length + 19) / 20;
+    } else {
+        rows = length / g;
+        per_whole = pattern_rows = 64;
+        if (7680 % g == 0) {
+            per_whole = pattern_rows = 7680 / g;
+            while (pattern_rows <= 31) pattern_rows *= 2;
+        }
+    }
+
+    Song song;
+    song.instruments.clear();
+    song.patterns.clear();
+    song.order.clear();
+    std::vector<Cell> cells(size_t(rows) * CHANNELS);
+    auto cell = [&](s64 row, int ch) -> Cell& {
+        return cells[size_t(row) * CHANNELS + size_t(ch)];
+    };
+    std::map<int, int> instrument_of;
+    auto instrument = [&](int voice) {
+        auto [it, fresh] = instrument_of.emplace(voice, 0);
+        if (fresh) {
+            song.instruments.push_back(sounds.voices[size_t(voice)]);
+            it->second = int(song.instruments.size());
+        }
+        return it->second;
+    };
+    struct WideEffect {
+        s64 row;
+        char letter;
+        int value;
+        bool operator==(WideEffect const&) const = default;
+    };
+    std::vector<WideEffect> wide;
+    int left_out = 0;
+    constexpr int NONE = INT_MIN;
+
+    for (Track const& t : tracks) {
+        int const ch = t.channel;
+        int last_voice = -1, last_fine = NONE, last_pan = NONE, last_expression = 0,
+            last_attenuation = 0;
+        s64 prev = -1;
+        for (Event const& e : t.events) {
+            s64 row = e.time / g;
+            int const level = 127 - std::clamp(e.attenuation, -127, 127);
+            if (e.kind == Event::VOLUME) {
+                s64 boundary = (e.time + g - 1) / g * g;
+                if (e.next_tick > 0 && boundary < e.next_tick) row = boundary / g;
+                if (row < rows) {
+                    cell(row, ch).volume = u8(level);
+                    last_attenuation = e.attenuation;
+                }
+                continue;
+            }
+            if (row >= rows) continue;
+            for (auto [letter, value] : e.effects) {
+                if (letter == 'I') {
+                    if (value < 0 || size_t(value) >= sounds.voices.size()) continue;
+                    value = instrument(value);
+                }
+                WideEffect w{row, letter, value};
+                if (std::find(wide.begin(), wide.end(), w) == wide.end()) wide.push_back(w);
+            }
+            Cell& c = cell(row, ch);
+            if (e.kind == Event::END) {
+                c.note = NOTE_CUT;
+                prev = row;
+                continue;
+            }
+            if (e.voice >= 0 && size_t(e.voice) < sounds.voices.size()) {
+                c.instrument = u8(instrument(e.voice));
+                last_attenuation = 0;
+                last_voice = e.voice;
+                last_fine = sounds.voices[size_t(e.voice)].fine;
+                last_pan = sounds.voices[size_t(e.voice)].pan;
+            }
+            bool const is_note = e.kind == Event::NOTE;
+            if (is_note) {
+                if (e.note > 96) notes += "a note above B-7 was lowered\n";
+                c.note = u8(std::clamp(e.note, 1, 96));
+            } else {
+                c.note = NOTE_OFF;
+            }
+            if (e.tied) put_effect(c, 'L', 0);
+            if (is_note) {
+                u8 const dur = e.duration;
+                if (!(dur & 0x80) && ((dur >> 4) & 3) == 1)
+                    put_effect(c, 'S', 0x10);
+                else if (dur & 0x20)
+                    put_effect(c, 'U', rom.byte(ACCENT_TABLE + ((dur >> 4) & 3)));
+                if (e.attenuation != last_attenuation) {
+                    c.volume = u8(level);
+                    last_attenuation = e.attenuation;
+                }
+            }
+            std::vector<std::pair<char, int>> fx;
+            if (last_voice == -1) {
+                if (is_note && e.expression != last_expression) {
+                    fx.emplace_back('Z', (e.expression + 128) & 255);
+                    last_expression = e.expression;
+                }
+            } else {
+                if (e.fine != last_fine) fx.emplace_back('K', e.fine + 128), last_fine = e.fine;
+                if (is_note && e.expression != last_expression) {
+                    fx.emplace_back('Z', (e.expression + 128) & 255);
+                    last_expression = e.expression;
+                }
+                if (e.pan != last_pan) fx.emplace_back('P', e.pan), last_pan = e.pan;
+            }
+            for (auto [letter, value] : fx) {
+                if (put_effect(c, letter, value)) continue;
+                bool placed = false;
+                for (s64 r = row - 1; r > prev && r >= 0 && !placed; --r) {
+                    Cell& up = cell(r, ch);
+                    if (up.note == 0) placed = put_effect(up, letter, value);
+                }
+                if (!placed) ++left_out;
+            }
+            prev = row;
+        }
+    }
+
+    for (WideEffect const& w : wide) {
+        if (put_effect(cell(w.row, SPEECH_CHANNEL), w.letter, w.value)) continue;
+        bool placed = false;
+        for (int ch = 0; ch < FM_CHANNELS && !placed; ++ch)
+            placed = put_effect(cell(w.row, ch), w.letter, w.value);
+        if (!placed) ++left_out;
+    }
+
+    if (loop_start >= 0)
+        for (Track const& t : tracks) {
+            if (!loops(t)) continue;
+            int shift = t.loop_transpose * t.passes;
+            for (s64 r = rows - 1; shift != 0;) {
+                if (r < 0) {
+                    ++left_out;
+                    break;
+                }
+                Cell& c = cell(r, t.channel);
+                int slot;
+                if (!free_slot(c, slot)) {
+                    --r;
+                    continue;
+                }
+                int n = std::min(std::abs(shift), 15);
+                put_effect(c, 'S', (shift > 0 ? 0x20 : 0x30) + n);
+                shift += shift > 0 ? -n : n;
+            }
+        }
+    if (left_out > 0)
+        notes += std::to_string(left_out) + " effects found no free column and were left out\n";
+
+    song.title = entry->name;
+    song.author = "Orvex Games (from the ROMs)";
+    song.comment = format("Converted from sound %02X (command %02X) of the game's sound program",
+                          entry->sound, entry->command);
+    song.game = true;
+    song.speed = s32(g);
+    song.tempo = 16;
+    song.tick_cycles = 14661.817344;
+    song.highlight_beat = 1920 % g == 0 ? s32(1920 / g) : 4;
+    song.highlight_bar = s32(per_whole);
+    song.levels.mul.assign(sounds.image.begin() + LEVEL_MUL,
+                           sounds.image.begin() + LEVEL_MUL + 256);
+    song.levels.curve.assign(sounds.image.begin() + LEVEL_CURVE,
+                             sounds.image.begin() + LEVEL_CURVE + 256);
+    for (Track const& t : tracks)
+        song.channel_names[size_t(t.channel)] = format("FM %d", t.channel + 1);
+
+    std::vector<s64> starts;
+    for (s64 r = 0; r < rows; r += pattern_rows) starts.push_back(r);
+    s64 const loop_row = loop_start >= 0 ? loop_start / g : -1;
+    if (loop_row >= 0 && loop_row < rows &&
+        !std::binary_search(starts.begin(), starts.end(), loop_row)) {
+        starts.push_back(loop_row);
+        std::sort(starts.begin(), starts.end());
+    }
+    song.restart = -1;
+    for (size_t k = 0; k < starts.size(); ++k) {
+        s64 end = k + 1 < starts.size() ? starts[k + 1] : rows;
+        Pattern p = make_pattern(cells.begin() + ptrdiff_t(starts[k]) * CHANNELS,
+                                 int(end - starts[k]), 0);
+        auto it = std::find(song.patterns.begin(), song.patterns.end(), p);
+        if (it == song.patterns.end()) {
+            song.patterns.push_back(std::move(p));
+            it = song.patterns.end() - 1;
+        }
+        if (starts[k] == loop_row) song.restart = s32(song.order.size());
+        song.order.push_back(s32(it - song.patterns.begin()));
+    }
+    if (song.instruments.empty()) song.instruments = default_instruments();
+    if (rows_per_beat >= 1) {
+        std::string ignored;
+        respace(song, rows_per_beat, ignored);
+    }
+    split_long_patterns(song);
+
+    if (notes_out) {
+        std::vector<std::pair<std::string, int>> lines;
+        size_t pos = 0;
+        while (pos < notes.size()) {
+            size_t nl = notes.find('\n', pos);
+            if (nl == std::string::npos) nl = notes.size();
+            std::string line = notes.substr(pos, nl - pos);
+            pos = nl + 1;
+            if (line.empty()) continue;
+            auto it = std::find_if(lines.begin(), lines.end(),
+                                   [&](auto const& l) { return l.first == line; });
+            if (it == lines.end())
+                lines.emplace_back(line, 1);
+            else
+                ++it->second;
+        }
+        std::string merged;
+        for (auto const& [line, count] : lines) {
+            merged += line;
+            if (count >= 2) merged += " (" + std::to_string(count) + " times)";
+            merged += "\n";
+        }
+        *notes_out = std::move(merged);
+    }
+    out = std::move(song);
+    return true;
 }
 
 }  // namespace tracker

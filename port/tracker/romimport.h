@@ -53,6 +53,18 @@ struct GameSounds {
 // the image is shorter than 0x10000 bytes.
 bool load_game_sounds(RomSet const& rom, GameSounds& out, std::string& err);
 
+// Converts the listed sound whose command is `command` into a game-mode song. `notes` (when
+// given) receives the conversion notes; `rows_per_beat` 1 or more re-lays the song with
+// respace. False with "no such sound", "the sound has no YM2151 tracks" or "the sound is
+// empty"; `out` and `notes` change only on success.
+bool import_song(GameSounds const& sounds, int command, Song& out, std::string& err,
+                 std::string* notes, int rows_per_beat);
+
+// Songs longer than this are cut there and play once.
+inline constexpr s64 IMPORT_MAX_UNITS = 4687488;  // ten minutes of music units
+// The most patterns an import keeps (what a song file reads back).
+inline constexpr size_t IMPORT_MAX_PATTERNS = 1000;
+
 // A read-only view of an image: bytes outside it read as 0.
 struct Rom {
     std::vector<u8> const* image = nullptr;

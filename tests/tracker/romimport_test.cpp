@@ -14,9 +14,13 @@ namespace {
 constexpr std::array<u16, 16> LENGTHS = {7680, 3840, 1920, 960, 480, 96, 5, 7680,
                                          7680, 7680, 7680, 7680, 7680, 7680, 7680, 7680};
 
+// A base image with a one-note track at 0x8000 for the sounds a test lists.
 SoundRom base_rom() {
     SoundRom r;
     r.durations(LENGTHS);
+    testsupport::Track t(0x8000);
+    t.note(40, 2).ret();
+    r.place(t);
     return r;
 }
 
@@ -26,7 +30,8 @@ struct Interpreter {
     Interp in;
     explicit Interpreter(SoundRom const& r) : image(r.image) {
         in.rom.image = &image;
-        for (int i = 0; i < GAME_VOICES; ++i) in.voice_addresses.push_back(SoundRom::voice_address(i));
+        for (int i = 0; i < GAME_VOICES; ++i)
+            in.voice_addresses.push_back(SoundRom::voice_address(i));
     }
     Track run(u16 start, int channel = 0) {
         Track t;
