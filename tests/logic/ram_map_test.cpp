@@ -36,6 +36,14 @@ TEST(RamMap, TypedCellsOverlapOnlyAsAliases) {
         {"event_counts", "event_total"},
         {"map_slot_ctl", "current_map_slot"},
         {"map_draw_state", "map_block_cursor"},
+        {"park_counters", "park_countdown"},
+        {"park_counters", "countdown_frames"},
+        {"park_counters", "park_timer"},
+        {"flow_restart_timer", "park_state"},
+        {"stage", "park_step"},
+        {"park_mode_words", "park_points"},
+        {"landing_work", "freshness_refill"},
+        {"landing_work", "momentum"},
     };
     for (const Cell& a : CELLS) {
         for (const Cell& b : CELLS) {
