@@ -1,5 +1,6 @@
 // Board video: one frame rendered with a full motion-object chain (reported as a multiple of
-// real time, a frame lasting 16.64 ms), with water hiding on, and its conversion to RGB.
+// real time, a frame lasting 16.64 ms), an all-zero frame, a frame with water hiding on, and
+// the conversion to RGB.
 #include "board/board.h"
 
 #include "support/board_support.h"
@@ -50,6 +51,19 @@ void BM_RenderFrame(benchmark::State& state) {
     report_realtime(state);
 }
 BENCHMARK(BM_RenderFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A board whose memories are all zero: the frame of an idle machine.
+void BM_RenderFrameAllZero(benchmark::State& state) {
+    RomSet rom = testsupport::make_rom_set(testsupport::Fill::zero);
+    testsupport::RecordingLink link;
+    Board board{rom, link};
+    for (auto _ : state) {
+        testsupport::run_frames(board);
+        benchmark::DoNotOptimize(board.frame_buffer.data());
+    }
+    report_realtime(state);
+}
+BENCHMARK(BM_RenderFrameAllZero)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_RenderFrameHidingWater(benchmark::State& state) {
     Scene s;

@@ -1,11 +1,14 @@
 #include "animator/animdoc.h"
 
+#include "board/replacefile.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -1003,39 +1006,16 @@ bool load_project_file(std::string const& path, Project& project, std::string& e
 
 bool save_project_file(std::string const& path, Project const& project, std::string& error) {
     std::string text = write_project(project, project_folder(path));
-    fs::path target = to_path(path);
-    fs::path temp = to_path(path + ".tmp");
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        if (!out) {
-            error = "cannot write " + path;
-            return false;
-        }
-        out.write(text.data(), static_cast<std::streamsize>(text.size()));
-        out.flush();
-        if (!out) {
-            error = "writing " + path + " failed";
-            return false;
-        }
-        out.close();
-        if (out.fail()) {
-            error = "writing " + path + " failed";
-            return false;
-        }
-    }
-    std::error_code ec;
-    fs::rename(temp, target, ec);
-    if (ec) {
-        std::error_code ignored;
-        fs::remove(target, ignored);
-        ec.clear();
-        fs::rename(temp, target, ec);
-    }
-    if (ec) {
-        error = "cannot replace " + path + ": " + ec.message();
-        return false;
-    }
-    return true;
+    ReplacingFile file;
+    if (!file.open(path, error)) return false;
+    file.write(text.data(), text.size());
+    std::string ignored;
+    if (file.commit(ignored)) return true;
+    if (file.failed_stage() == ReplacingFile::Stage::replace)
+        error = "cannot replace " + path + ": " + std::strerror(file.failed_errno());
+    else
+        error = "writing " + path + " failed";
+    return false;
 }
 
 // ---- Path helpers ----

@@ -1,5 +1,7 @@
 #include "animator/animimage.h"
 
+#include "board/replacefile.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <climits>
@@ -313,28 +315,14 @@ bool save_png(std::string const& path, Rgba const& image, std::string& error) {
         error = "PNG encoding failed";
         return false;
     }
-    // The new picture goes to a temporary file first, so a failed write leaves the old one.
-    std::string temp = path + ".tmp";
-    auto fail = [&](int err, bool created) {
-        if (created)
-            std::remove(temp.c_str());
-        error = "cannot write " + path + " (" + std::strerror(err) + ")";
-        return false;
-    };
-    std::FILE* f = std::fopen(temp.c_str(), "wb");
-    if (!f)
-        return fail(errno, false);
-    bool ok = std::fwrite(png.data(), 1, png.size(), f) == png.size() && std::fflush(f) == 0;
-    int saved = errno;
-    if (std::fclose(f) != 0 && ok) {
-        ok = false;
-        saved = errno;
+    ReplacingFile file;
+    std::string ignored;
+    if (file.open(path, ignored)) {
+        file.write(png.data(), png.size());
+        if (file.commit(ignored)) return true;
     }
-    if (!ok)
-        return fail(saved, true);
-    if (std::rename(temp.c_str(), path.c_str()) != 0)
-        return fail(errno, true);
-    return true;
+    error = "cannot write " + path + " (" + std::strerror(file.failed_errno()) + ")";
+    return false;
 }
 
 // ---- Sprite-sheet slicing ----

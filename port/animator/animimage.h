@@ -63,8 +63,8 @@ void draw_cel(Rgba& out, int ox, int oy, Rgba const& image, int px, int py, Cel 
 bool load_png_memory(void const* data, size_t size, Rgba& out, std::string& error);
 // Reads and decodes a PNG file; false with `error` and `out` unchanged.
 bool load_png(std::string const& path, Rgba& out, std::string& error);
-// Writes an 8-bit RGBA PNG through path + ".tmp" and a rename, so a failure leaves an
-// existing file as it was; false with `error`.
+// Writes an 8-bit RGBA PNG through a ReplacingFile, so a failure leaves an existing file as it
+// was; false with `error`.
 bool save_png(std::string const& path, Rgba const& image, std::string& error);
 
 // ---- Sprite-sheet slicing ----

@@ -165,7 +165,8 @@ public:
 
     // Start of scanline 0-415: lazy rendering, the 32V and VBLANK events.
     void begin_line(int line);
-    // Draws visible line 0-383 into frame_buffer; only through catch_up.
+    // Draws visible line 0-383 into frame_buffer; only through catch_up, which decodes the
+    // motion-object chain for the lines it draws.
     void render_line(int line);
     // Draws every line after rendered_line up to `line` (at most 383).
     void catch_up(int line);
@@ -198,6 +199,33 @@ public:
     int tile_code(u16 word) const { return ((tile_banks[(word >> 10) & 1] << 10) & 0x1FFF) | (word & 0x3FF); }
 
 private:
+    // The motion-object chain as catch_up decodes it once for all the lines it draws, with the
+    // entries that can reach each 16-line band of the screen, in chain order.
+    struct MoEntry {
+        s16 top, bottom;  // first line, one past the last
+        s16 x;            // X as the walk leaves it (before the wrap); leading holds excepted
+        u16 picture;      // first picture
+        u16 pen_base;     // colour x 16 | priority << 12
+        u8 position;      // place in the chain
+        bool flip, lead;  // lead: a hold before any entry with its own X
+    };
+    struct MoChain {
+        static constexpr int BANDS = HEIGHT / 16;
+        MoEntry entries[256];
+        int count = 0;
+        int last_x = 0;  // X of the last entry, when any entry has its own X
+        bool all_hold = false;
+        u8 band[BANDS][256];
+        int band_count[BANDS] = {};
+    };
+    MoChain mo_chain_;
+    int mo_dirty_lo_ = 0, mo_dirty_hi_ = 0;  // columns of mo_line written on the last line
+    void decode_mo_chain();
+    void draw_playfield(int y, u16* row, u8* prio);
+    bool draw_objects(int y);
+    void merge_objects(u16* row, u8 const* prio);
+    void draw_text(int y, u16* row);
+
     struct GroundWork;  // working tables of the ground fill, kept between frames
     struct GroundWorkDeleter {
         void operator()(GroundWork* w) const;

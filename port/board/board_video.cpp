@@ -28,15 +28,40 @@
 #include "board/board.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
 constexpr int VBLANK_LINE = 384;
 constexpr int MO_ENTRIES = 256;
-constexpr int MO_MAX_STEPS = 1024;
 constexpr u16 MO_NONE = 0xFFFF;
 constexpr int PEN_TEXT = 64;
 constexpr int PEN_PLAYFIELD = 128;
+
+// Eight pixels at a time; the compiler maps these onto the target's vector unit (SSE2 on
+// x86-64) or plain code.
+typedef u16 Px8 __attribute__((vector_size(16)));
+typedef u8 Bytes8 __attribute__((vector_size(8)));
+
+Px8 splat(u16 v) { return Px8{v, v, v, v, v, v, v, v}; }
+Px8 load(u16 const* p) {
+    Px8 v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+void store(u16* p, Px8 v) { std::memcpy(p, &v, sizeof v); }
+Px8 widen(u8 const* p) {
+    Bytes8 b;
+    std::memcpy(&b, p, sizeof b);
+    return __builtin_convertvector(b, Px8);
+}
+Px8 widen(u64 bytes) {
+    Bytes8 b;
+    std::memcpy(&b, &bytes, sizeof b);
+    return __builtin_convertvector(b, Px8);
+}
+// a where mask is all ones, else b.
+Px8 select(Px8 mask, Px8 a, Px8 b) { return (a & mask) | (b & ~mask); }
 
 }  // namespace
 
@@ -65,19 +90,94 @@ void Board::begin_line(int line) {
 
 void Board::catch_up(int line) {
     line = std::min(line, HEIGHT - 1);
+    if (rendered_line >= line) return;
+    // Nothing that the lines read can change while they are drawn, so one decode of the chain
+    // serves them all.
+    decode_mo_chain();
     while (rendered_line < line) render_line(++rendered_line);
+}
+
+// The walk of each line, done once: from entry 0 along the links until an entry already
+// visited. An entry's X depends on the lines only through a hold before any entry with its own
+// X, which continues from the X the previous line's walk ended with (mo_last_x).
+void Board::decode_mo_chain() {
+    MoChain& c = mo_chain_;
+    bool visited[MO_ENTRIES] = {};
+    c.count = 0;
+    int x = 0;
+    bool own_x = false;
+    for (int n = 0;;) {
+        visited[n] = true;
+        u16 const* e = &mo_ram[4 * n];
+        MoEntry& d = c.entries[c.count];
+        if (!(e[1] & 0x8000)) {
+            x = e[2] >> 6;
+            own_x = true;
+        } else if (own_x) {
+            x = (x + 16) & 0x3FF;
+        }
+        d.lead = !own_x;
+        d.x = s16(x);
+        d.position = u8(c.count);
+        int v = (e[0] >> 6) & 0x1FF;
+        int height = ((e[1] >> 11) & 7) + 1;
+        int top = (-v - 16 * height) & 0x1FF;
+        if (top > 415) top -= 512;
+        d.top = s16(top);
+        d.bottom = s16(top + 16 * height);
+        d.picture = u16(((e[0] & 7) << 11) | (e[1] & 0x7FF));
+        d.flip = e[1] & 0x4000;
+        d.pen_base = u16((((e[3] >> 12) & 3) * 16) | (((e[3] >> 14) & 3) << 12));
+        c.count++;
+        int next = (e[3] >> 3) & 0xFF;
+        if (visited[next]) break;
+        n = next;
+    }
+    c.all_hold = !own_x;
+    c.last_x = x;
+    std::fill(std::begin(c.band_count), std::end(c.band_count), 0);
+    for (int j = 0; j < c.count; j++) {
+        int lo = std::max<int>(c.entries[j].top, 0);
+        int hi = std::min<int>(c.entries[j].bottom, HEIGHT) - 1;
+        for (int b = lo >> 4; lo <= hi && b <= hi >> 4; b++) c.band[b][c.band_count[b]++] = u8(j);
+    }
 }
 
 void Board::render_line(int y) {
     if (y < 0 || y >= HEIGHT) return;
     u16* row = &frame_buffer[size_t(y) * WIDTH];
     u8 prio[WIDTH];
+    draw_playfield(y, row, prio);
+    if (hide_playfield) std::fill(row, row + WIDTH, 0);
+    if (draw_objects(y) && !hide_sprites) merge_objects(row, prio);
+    if (!hide_text) draw_text(y, row);
+}
 
-    // Playfield.
+// Pixel pens and priority codes of the playfield.
+void Board::draw_playfield(int y, u16* row, u8* prio) {
     int r = y + vscroll_offset;
     int map_row = (r >> 3) & 63;
     int py = r & 7;
     bool hiding = hide_water || hide_bushes;
+    if (!hiding && !record_tile_codes) {
+        // Whole cells into a line that starts at the first cell's column 0, then the visible
+        // 512 pixels out of it: the same cell, tile row and pixel for every x.
+        constexpr int CELLS = WIDTH / 8 + 1;
+        u16 cells[CELLS * 8];
+        u8 codes[CELLS * 8];
+        int first = hscroll_px >> 3;
+        for (int k = 0; k < CELLS; k++) {
+            u16 w = playfield_word(map_row * 128 + ((first + k) & 127));
+            Px8 p = widen(&gfx.tiles[size_t(tile_code(w)) * 64 + py * 8]);
+            store(&cells[8 * k], p + splat(u16(PEN_PLAYFIELD + ((w >> 11) & 7) * 16)));
+            std::memset(&codes[8 * k], (w >> 14) ^ 3, 8);
+        }
+        int skip = hscroll_px & 7;
+        std::memcpy(row, &cells[skip], WIDTH * sizeof *row);
+        std::memcpy(prio, &codes[skip], WIDTH);
+        return;
+    }
+    // Hiding and recording decide per pixel.
     if (hiding && !ground_filled) fill_ground();
     int last_col = -1;
     u8 const* pixels = nullptr;       // the drawn tile's row
@@ -119,58 +219,84 @@ void Board::render_line(int y) {
         prio[x] = pcode;
         if (record_tile_codes) tile_codes[size_t(y) * WIDTH + x] = u16(drawn);
     }
-    if (hide_playfield) std::fill(row, row + WIDTH, 0);
+}
 
-    // Motion objects: walk the link chain from entry 0.
-    std::fill(mo_line.begin(), mo_line.end(), MO_NONE);
-    bool visited[MO_ENTRIES] = {};
-    int n = 0;
-    for (int step = 0; step < MO_MAX_STEPS; step++) {
-        visited[n] = true;
-        u16 const* e = &mo_ram[4 * n];
-        int x0 = (e[1] & 0x8000) ? (mo_last_x + 16) & 0x3FF : e[2] >> 6;
-        mo_last_x = x0;
+// The line's motion objects into mo_line, in chain order (later entries overwrite earlier
+// ones); only the entries of the line's band can reach it. True when any entry is in view.
+bool Board::draw_objects(int y) {
+    MoChain const& c = mo_chain_;
+    std::fill(mo_line.begin() + mo_dirty_lo_, mo_line.begin() + mo_dirty_hi_, MO_NONE);
+    int start_x = mo_last_x;
+    int lo = WIDTH, hi = 0;
+    int band = y >> 4;
+    for (int i = 0; i < c.band_count[band]; i++) {
+        MoEntry const& d = c.entries[c.band[band][i]];
+        if (y < d.top || y >= d.bottom) continue;
+        int x0 = d.lead ? (start_x + 16 * (d.position + 1)) & 0x3FF : d.x;
         if (x0 > 639) x0 -= 1024;
-        int v = (e[0] >> 6) & 0x1FF;
-        int height = ((e[1] >> 11) & 7) + 1;
-        int top = (-v - 16 * height) & 0x1FF;
-        if (top > 415) top -= 512;
-        if (y >= top && y < top + 16 * height && x0 >= -15 && x0 <= WIDTH - 1) {
-            int k = (y - top) >> 4;
-            int picture = ((((e[0] & 7) << 11) | (e[1] & 0x7FF)) + k) & 0x1FFF;
-            u8 const* src = &gfx.objects[size_t(picture) * 256 + ((y - top) & 15) * 16];
-            bool flip = e[1] & 0x4000;
-            u16 pen_base = u16((((e[3] >> 12) & 3) * 16) | (((e[3] >> 14) & 3) << 12));
-            for (int i = 0; i < 16; i++) {
-                int p = src[flip ? 15 - i : i];
-                int xx = x0 + i;
+        if (x0 < -15 || x0 > WIDTH - 1) continue;
+        int dy = y - d.top;
+        int picture = (d.picture + (dy >> 4)) & 0x1FFF;
+        u8 const* src = &gfx.objects[size_t(picture) * 256 + (dy & 15) * 16];
+        lo = std::min(lo, std::max(x0, 0));
+        hi = std::max(hi, std::min(x0 + 16, WIDTH));
+        if (x0 < 0 || x0 > WIDTH - 16) {
+            for (int k = 0; k < 16; k++) {
+                int p = src[d.flip ? 15 - k : k];
+                int xx = x0 + k;
                 if (p == 15 || xx < 0 || xx >= WIDTH) continue;
-                mo_line[xx] = u16(p + pen_base);
+                mo_line[xx] = u16(p + d.pen_base);
             }
+            continue;
         }
-        int next = (e[3] >> 3) & 0xFF;
-        if (visited[next]) break;
-        n = next;
-    }
-    if (!hide_sprites) {
-        for (int x = 0; x < WIDTH; x++) {
-            u16 m = mo_line[x];
-            if (m == MO_NONE) continue;
-            // A playfield pixel of value 8-15 stays in front when (MO - PF priority) mod 4 is 0 or 3.
-            if ((((m >> 12) + prio[x]) & 2) && (row[x] & 8)) continue;
-            row[x] = m & 0xFFF;
+        // Wholly on the line: the row (reversed when flipped) over mo_line where not 15.
+        u64 a, b;
+        std::memcpy(&a, src, 8);
+        std::memcpy(&b, src + 8, 8);
+        if (d.flip) {
+            u64 t = __builtin_bswap64(a);
+            a = __builtin_bswap64(b);
+            b = t;
         }
+        constexpr u64 CLEAR = 0x0F0F0F0F0F0F0F0Full;
+        if (a == CLEAR && b == CLEAR) continue;
+        Px8 base = splat(d.pen_base), clear = splat(15);
+        u16* dst = &mo_line[size_t(x0)];
+        Px8 pa = widen(a), pb = widen(b);
+        store(dst, select(Px8(pa == clear), load(dst), pa + base));
+        store(dst + 8, select(Px8(pb == clear), load(dst + 8), pb + base));
     }
+    mo_last_x = c.all_hold ? (start_x + 16 * c.count) & 0x3FF : c.last_x;
+    if (lo >= hi) lo = hi = 0;
+    mo_dirty_lo_ = lo;
+    mo_dirty_hi_ = hi;
+    return hi > lo;
+}
 
-    // Alphanumerics cover everything; pixel value 0 is transparent.
-    if (!hide_text) {
-        u16 const* text = &alpha_ram[(y >> 3) * 64];
-        int cy = (y & 7) * 8;
-        for (int x = 0; x < WIDTH; x++) {
-            u16 w = text[x >> 3];
-            int p = gfx.chars[size_t(w & 0x3FF) * 64 + cy + (x & 7)];
-            if (p) row[x] = u16(PEN_TEXT + (w >> 13) * 4 + p);
-        }
+// mo_line over the playfield. A playfield pixel of value 8-15 stays in front when
+// (MO - PF priority) mod 4 is 0 or 3. Columns outside the written range hold MO_NONE.
+void Board::merge_objects(u16* row, u8 const* prio) {
+    Px8 none = splat(MO_NONE), zero = splat(0);
+    for (int x = mo_dirty_lo_ & ~7; x < mo_dirty_hi_; x += 8) {
+        Px8 m = load(&mo_line[size_t(x)]), pf = load(row + x), p = widen(prio + x);
+        Px8 behind = Px8((((m >> 12) + p) & splat(2)) != zero) & Px8((pf & splat(8)) != zero);
+        store(row + x, select(Px8(m == none) | behind, pf, m & splat(0xFFF)));
+    }
+}
+
+// Alphanumerics cover everything; pixel value 0 is transparent.
+void Board::draw_text(int y, u16* row) {
+    u16 const* text = &alpha_ram[(y >> 3) * 64];
+    int cy = (y & 7) * 8;
+    Px8 zero = splat(0);
+    for (int col = 0; col < WIDTH / 8; col++) {
+        u16 w = text[col];
+        u64 bits;
+        std::memcpy(&bits, &gfx.chars[size_t(w & 0x3FF) * 64 + cy], 8);
+        if (!bits) continue;
+        Px8 p = widen(bits);
+        u16* dst = row + 8 * col;
+        store(dst, select(Px8(p == zero), load(dst), p + splat(u16(PEN_TEXT + (w >> 13) * 4))));
     }
 }
 

@@ -1,5 +1,7 @@
 #include "board/pokey.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr int DIV64_PERIOD = 28;   // sound clock / 28 = 63.9 kHz
@@ -158,6 +160,68 @@ void Pokey::step() {
         packed = p;
         changed = false;
     }
+}
+
+// Clocks from now in which step() would only move the polynomial positions, the prescalers
+// and the counters without an underflow, and leave the pots and the output alone: no borrow
+// under way, no output to recompute, no counter reaching 0 and no pot scan tick that could
+// change ALLPOT. 0 when the next clock must be stepped.
+int Pokey::quiet_clocks() const {
+    for (Channel const& c : ch)
+        if (c.borrow) return 0;
+    if (changed) return 0;
+    constexpr int FOREVER = 1 << 30;
+    if (!running(skctl)) return FOREVER;  // nothing counts while held in reset
+    bool slow = audctl & 0x01;
+    int first_tick = slow ? DIV15_PERIOD - div15 : DIV64_PERIOD - div64;  // clock of the next base tick
+    int period = slow ? DIV15_PERIOD : DIV64_PERIOD;
+    int n = FOREVER;
+    // The clock at which channel k's counter would reach 0.
+    auto limit = [&](int k, bool full) {
+        int left = 256 - ch[k].counter;
+        n = std::min(n, full ? left : first_tick + period * (left - 1));
+    };
+    limit(0, audctl & 0x40);
+    limit(2, audctl & 0x20);
+    if (!(audctl & 0x10)) limit(1, false);
+    if (!(audctl & 0x08)) limit(3, false);
+    if (pot_counter < POT_SCAN_END || allpot != 0xFF)
+        n = std::min(n, (skctl & 0x04) ? 1 : DIV15_PERIOD - div15);
+    return n - 1;
+}
+
+// `clocks` quiet clocks at once.
+void Pokey::skip(int clocks) {
+    if (!running(skctl)) return;
+    p4 = int((p4 + clocks) % POLY4_SIZE);
+    p5 = int((p5 + clocks) % POLY5_SIZE);
+    p9 = int((p9 + clocks) % POLY9_SIZE);
+    p17 = int((p17 + clocks) % POLY17_SIZE);
+    int ticks64 = (div64 + clocks) / DIV64_PERIOD, ticks15 = (div15 + clocks) / DIV15_PERIOD;
+    div64 = (div64 + clocks) % DIV64_PERIOD;
+    div15 = (div15 + clocks) % DIV15_PERIOD;
+    int base = (audctl & 0x01) ? ticks15 : ticks64;
+    ch[0].counter += (audctl & 0x40) ? clocks : base;
+    ch[2].counter += (audctl & 0x20) ? clocks : base;
+    if (!(audctl & 0x10)) ch[1].counter += base;
+    if (!(audctl & 0x08)) ch[3].counter += base;
+}
+
+int Pokey::run(int clocks) {
+    int sum = 0;
+    while (clocks > 0) {
+        int quiet = std::min(quiet_clocks(), clocks);
+        if (quiet > 0) {
+            skip(quiet);
+            sum += quiet * output();
+            clocks -= quiet;
+            continue;
+        }
+        step();
+        sum += output();
+        clocks--;
+    }
+    return sum;
 }
 
 u8 Pokey::read(int reg, u8 pot_input) {

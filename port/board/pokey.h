@@ -65,6 +65,8 @@ public:
     void reset();
     // Runs one clock.
     void step();
+    // Runs `clocks` clocks; returns the sum of output() after each.
+    int run(int clocks);
     // Sum of the four channel levels of the packed output (0-60).
     int output() const { return int((packed & 0xF) + ((packed >> 4) & 0xF) + ((packed >> 8) & 0xF) + ((packed >> 12) & 0xF)); }
     // The effect of a POTGO write: ALLPOT 0, scan counter 0, every POT 228.
@@ -75,6 +77,8 @@ public:
     void write(int reg, u8 value);
 
 private:
+    int quiet_clocks() const;
+    void skip(int clocks);
     void count(int k, int by);
     void output_rule(int k);
     void underflow2();

@@ -1,7 +1,7 @@
 // PNG screenshots without a compressor: the rows go into a zlib stream of stored blocks.
 #include "board/romzip.h"
+#include "board/replacefile.h"
 
-#include <cstdio>
 
 namespace {
 
@@ -33,14 +33,12 @@ u32 adler32(std::vector<u8> const& data) {
 }
 
 // Writes one chunk; false when a write fails.
-bool write_chunk(FILE* f, char const* type, std::vector<u8> const& data) {
+void put_chunk(std::vector<u8>& out, char const* type, std::vector<u8> const& data) {
     std::vector<u8> body(type, type + 4);
     body.insert(body.end(), data.begin(), data.end());
-    std::vector<u8> chunk;
-    put_be32(chunk, static_cast<u32>(data.size()));
-    chunk.insert(chunk.end(), body.begin(), body.end());
-    put_be32(chunk, rom_crc32(body.data(), body.size()));
-    return std::fwrite(chunk.data(), 1, chunk.size(), f) == chunk.size();
+    put_be32(out, static_cast<u32>(data.size()));
+    out.insert(out.end(), body.begin(), body.end());
+    put_be32(out, rom_crc32(body.data(), body.size()));
 }
 
 }  // namespace
@@ -78,10 +76,10 @@ bool write_png(std::string const& path, u32 const* pixels, int width, int height
     put_be32(ihdr, static_cast<u32>(height));
     ihdr.insert(ihdr.end(), {8, 2, 0, 0, 0});
 
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return false;
-    static u8 const SIGNATURE[8] = {0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A};
-    bool ok = std::fwrite(SIGNATURE, 1, 8, f) == 8 && write_chunk(f, "IHDR", ihdr) &&
-              write_chunk(f, "IDAT", zlib) && write_chunk(f, "IEND", {});
-    return std::fclose(f) == 0 && ok;
+    std::vector<u8> png{0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A};
+    put_chunk(png, "IHDR", ihdr);
+    put_chunk(png, "IDAT", zlib);
+    put_chunk(png, "IEND", {});
+    std::string err;
+    return replace_file(path, png.data(), png.size(), err);
 }

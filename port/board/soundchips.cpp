@@ -71,16 +71,19 @@ void SoundChips::reset() {
 }
 
 void SoundChips::sync(u64 target) {
+    // In spans that end at the next sample: the chips do not affect each other, and each one
+    // runs a span exactly as it runs its cycles one by one.
     while (cycle < target) {
-        pokeys[0].step();
-        pokeys[1].step();
-        cycle++;
-        tms->advance(1);
-        phase++;
+        int n = int(std::min<u64>(target - cycle, u64(CYCLES_PER_SAMPLE - phase)));
+        int sum0 = pokeys[0].run(n);
+        int sum1 = pokeys[1].run(n);
         if (output_enabled) {
-            pokey_acc[0] += pokeys[0].output();
-            pokey_acc[1] += pokeys[1].output();
+            pokey_acc[0] += sum0;
+            pokey_acc[1] += sum1;
         }
+        tms->advance(n);
+        cycle += u64(n);
+        phase += n;
         if (phase == CYCLES_PER_SAMPLE) {
             phase = 0;
             ym->advance_to(YM_CLOCKS_PER_CYCLE * cycle);

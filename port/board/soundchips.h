@@ -104,7 +104,10 @@ public:
     void switch_w(u8 value);  // bit 5: speech clock 833,333 Hz, else 625,000 Hz
     void sndrst_w(u8 value);  // bit 0 edge: 0 resets the YM2151, 1 the TMS5220 and the gains
 
+    // The sample step of sync: one stereo sample from the chips as they stand and the POKEY
+    // sums, queued and metered; the sums restart.
+    void mix_sample();
+
 private:
     void catch_up();
-    void mix_sample();
 };

@@ -45,6 +45,54 @@ int wrap15(int v) { return ((v + 16384) & 32767) - 16384; }
 
 }  // namespace
 
+// The accumulator in units of 2^-54 when the ratio lies in [1/4, 1) and is an even number of
+// units, and acc is a whole even number of them (it stays so): every sum below 1 is then exact
+// in a double (below 1/2 any whole number of units is, from 1/2 to 1 even ones are), so only a
+// sum reaching 1 rounds, to a multiple of 4 units with ties to a multiple of 8, as a double
+// does, and taking 1 off that is exact. Each chip clock then needs 1-4 cycles, picked without
+// branches. Any other ratio or accumulator runs the double cycle by cycle.
+int tms_chip_clocks(double ratio, double& acc, int cycles, int max_clocks, int& clocks) {
+    constexpr double UNITS = 0x1p54;
+    constexpr u64 ONE = u64(1) << 54;
+    double r_units = ratio * UNITS, a_units = acc * UNITS;
+    u64 R = u64(r_units), A = u64(a_units);
+    clocks = 0;
+    if (ratio >= 0.25 && ratio < 1.0 && double(R) == r_units && !(R & 1) && acc >= 0.0 &&
+        acc < 1.0 && double(A) == a_units && !(A & 1)) {
+        int left = cycles;
+        while (left > 0 && clocks < max_clocks) {
+            u64 s1 = A + R, s2 = s1 + R, s3 = s2 + R, s4 = s3 + R;
+            int j = 1 + int(s1 < ONE) + int(s2 < ONE) + int(s3 < ONE);
+            if (j > left) {
+                A += u64(left) * R;
+                left = 0;
+                break;
+            }
+            u64 s = s4;
+            s = s3 >= ONE ? s3 : s;
+            s = s2 >= ONE ? s2 : s;
+            s = s1 >= ONE ? s1 : s;
+            u64 tie = (s >> 1) & 1;           // 2 mod 4: halfway between multiples of 4
+            s = s + tie * ((s & 4) ? 2 : -2);  // to the multiple of 8
+            A = s - ONE;
+            left -= j;
+            clocks++;
+        }
+        acc = double(A) / UNITS;
+        return cycles - left;
+    }
+    int i = 0;
+    while (i < cycles && clocks < max_clocks) {
+        i++;
+        acc += ratio;
+        while (acc >= 1.0) {
+            acc -= 1.0;
+            clocks++;
+        }
+    }
+    return i;
+}
+
 struct Tms5220::Impl {
     u8 fifo[16];
     int head, tail, count, bits_taken;
@@ -381,10 +429,19 @@ void Tms5220::wsq_w(int level) {
 bool Tms5220::readyq() const { return !impl->ready; }
 
 void Tms5220::advance(int cycles) {
-    impl->chip_acc += clock / SOUND_CPU_HZ * cycles;
-    while (impl->chip_acc >= 1.0) {
-        impl->chip_acc -= 1.0;
-        impl->chip_clock();
+    Impl& m = *impl;
+    double ratio = clock / SOUND_CPU_HZ;
+    while (cycles > 0) {
+        // Chip clocks up to the next one that does more than count: the READY countdown's end
+        // or a sample.
+        int next = CLOCKS_PER_SAMPLE - m.sample_phase;
+        if (m.countdown >= 1) next = std::min(next, m.countdown);
+        int clocks;
+        cycles -= tms_chip_clocks(ratio, m.chip_acc, cycles, next, clocks);
+        int quiet = std::min(clocks, next - 1);
+        if (m.countdown > 1) m.countdown -= quiet;
+        m.sample_phase += quiet;
+        for (int i = quiet; i < clocks; i++) m.chip_clock();
     }
 }
 

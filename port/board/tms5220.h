@@ -18,6 +18,12 @@
 
 #include <memory>
 
+// The chip-clock accumulator of Tms5220::advance: each sound-CPU cycle adds `ratio` (chip clock
+// / sound-CPU clock) to `acc` and, for each whole 1 it holds, takes 1 off and gives a chip clock.
+// Runs at most `cycles` cycles, stopping after the cycle that brings the chip clocks given to
+// `max_clocks` or more; returns the cycles run, with the chip clocks given in `clocks`.
+int tms_chip_clocks(double ratio, double& acc, int cycles, int max_clocks, int& clocks);
+
 class Tms5220 {
 public:
     static constexpr double SOUND_CPU_HZ = 1789772.625;

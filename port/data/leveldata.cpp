@@ -127,6 +127,19 @@ u16 LevelSet::r16(u32 offset) const {
     return static_cast<u16>(rom->main_rom[offset] | rom->main_rom[offset + 1] << 8);
 }
 
+u16 LevelSet::cell_pointer(u16 map_bank, u16 address) const {
+    static std::vector<u8> const none;
+    return banked(rom ? rom->main_rom : none, map_bank, address).word(0);
+}
+
+bool LevelSet::town_cell_alt(u16 address) const {
+    if (!rom) return false;
+    int rel = address - 0x180;
+    int offset = rel >> 4;
+    u64 at = 0x7F16 + offset < 0x8000 ? 0x15F16 + offset : 0x2DF16 + offset;
+    return (image_byte(rom->main_rom, at) >> ((rel >> 1) & 7)) & 1;
+}
+
 void LevelSet::set_palette(int level, u16 const* words) {
     for (LevelMap& m : maps)
         if (m.level == level) std::copy(words, words + 256, m.palette.begin());
@@ -299,14 +312,8 @@ bool LevelSet::load(RomSet const& set, std::string& err) {
             bool failed = false;
             for (int c = 0; c < m.width && !failed; ++c) {
                 u16 a = static_cast<u16>(d.map_pointer + r * d.row_stride + 2 * c);
-                u16 p = banked(image, d.map_bank, a).word(0);
-                u8 alt = 0;
-                if (d.level == 0) {
-                    int rel = a - 0x180;
-                    int offset = rel >> 4;
-                    u64 at = 0x7F16 + offset < 0x8000 ? 0x15F16 + offset : 0x2DF16 + offset;
-                    alt = (image_byte(image, at) >> ((rel >> 1) & 7)) & 1;
-                }
+                u16 p = cell_pointer(d.map_bank, a);
+                u8 alt = d.level == 0 && town_cell_alt(a) ? 1 : 0;
                 u32 key = p | static_cast<u32>(alt) << 16;
                 auto found = index.find(key);
                 if (found == index.end()) {

@@ -70,18 +70,20 @@ struct ModPatch {
         std::vector<u8> bytes;
     };
 
-    // Length of an image that holds the last byte any bank word can reach (page 0xFFFF):
-    // no mod may grow the image beyond it.
-    static constexpr u64 MAX_IMAGE_SIZE = 0x20010000;
+    // The largest end patch building writes: the last page (bank word 10 + 8 x 0x400) of the
+    // parks' shared space. No mod may grow the image beyond it.
+    static constexpr u64 MAX_IMAGE_SIZE = 0x52E000;
 
     u32 image_size = 0x90000;   // least image length after applying
     std::vector<Chunk> chunks;  // written in order; later chunks win
     u16 town_alt_base = 0x6000;
     u16 park_odd_base = 0xA000;
 
-    // Replaces the contents with the file's. False with a message in `err` on failure.
+    // Replaces the contents with the file's. False with a message in `err` on failure; a
+    // FIFO, folder or device gives "not a regular file" at once.
     bool load(std::string const& path, std::string& err);
-    // Writes the file, replacing any existing one. True on success.
+    // Writes the file through a ReplacingFile (a failed save keeps the previous file). True on
+    // success.
     bool save(std::string const& path) const;
     // Lengthens `rom`'s main image with zeros as needed and writes the chunks into it.
     void apply(RomSet& rom) const;
@@ -119,12 +121,18 @@ struct LevelSet {
     bool decode_block(LevelBlock& block, int level, u16 pointer, bool alt, std::string& err) const;
     // The shortest encoding of a half (at most 259 bytes).
     static std::vector<u8> encode_half(BlockHalf const& half);
+    // The block pointer in the cell word at banked pointer `address` of map bank `map_bank`.
+    u16 cell_pointer(u16 map_bank, u16 address) const;
+    // Whether the town's second-bank bitmap marks the cell word at `address`.
+    bool town_cell_alt(u16 address) const;
     // Copies 256 palette words into every map of `level`.
     void set_palette(int level, u16 const* words);
     // Little-endian word at an image offset of `rom`; 0 when its second byte is past the end.
     u16 r16(u32 offset) const;
     // Builds the level mod of the edited levels. `report` receives the report lines; a line
-    // beginning "ERROR: " means the build failed and the patch has no chunks.
+    // beginning "ERROR: " means the build failed and the patch has no chunks. The levels are
+    // decoded again from the patched image (when `rom` is set): a cell that reads back other
+    // than built, or a map that appears, vanishes or changes its height, fails the build.
     ModPatch build_patch(RomSet const& rom, std::string& report) const;
 };
 
@@ -135,6 +143,7 @@ u32 level_palette_rgb(u16 word);
 extern char const* const LEVEL_NAMES[8];
 
 // Applies every ".kyxmod" file of `folder` in name order; returns the names of the mods
-// applied and appends "<name>: <message>\n" to `errors` for each that failed to load.
+// applied and appends "<name>: <message>\n" to `errors` for each that failed to load (also
+// "not a regular file" for a folder, FIFO or device of that name).
 std::vector<std::string> apply_mod_folder(RomSet& rom, std::string const& folder,
                                           std::string& errors);

@@ -13,6 +13,7 @@
 #include "data/leveldata.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <map>
 
@@ -130,6 +131,81 @@ std::string bad_cell(LevelMap const& m) {
     return {};
 }
 
+constexpr u64 largest_space_end() {
+    u64 end = 0;
+    for (int k = 1; k <= 10; ++k)
+        for (int a = 0; a < 9; ++a)
+            end = std::max<u64>(end, LevelSet::rom_bank_offset(static_cast<u16>(k + a * 0x400)) + 0x2000);
+    return end;
+}
+static_assert(largest_space_end() == ModPatch::MAX_IMAGE_SIZE);
+
+std::string map_line(char const* format, LevelMap const& m, int a, int b) {
+    char line[256];
+    std::snprintf(line, sizeof line, format, m.name.c_str(), a, b);
+    return line;
+}
+
+// Decodes the levels again from a copy of the image with `patch` applied, as the game and the
+// editor will see them. A cell of a rebuilt map must read back as the block built for it
+// (two levels sharing one grid would not), and no map may appear, vanish or change its height
+// (a row or layout that failed to decode before may read as blocks from the moved banks).
+// Empty when all is as built, else the "ERROR: " line.
+std::string check_patch(LevelSet const& levels, ModPatch const& patch,
+                        std::array<bool, 8> const& rebuilt) {
+    if (!levels.rom) return {};
+    RomSet copy;
+    copy.main_rom = levels.rom->main_rom;
+    patch.apply(copy);
+    LevelSet before, after;
+    before.town_alt_bank = levels.town_alt_bank;
+    before.park_odd_bank = levels.park_odd_bank;
+    after.town_alt_bank = patch.town_alt_base != 0x6000 ? patch.town_alt_base : levels.town_alt_bank;
+    after.park_odd_bank = patch.park_odd_base != 0xA000 ? patch.park_odd_base : levels.park_odd_bank;
+    std::string ignored;
+    before.load(*levels.rom, ignored);
+    after.load(copy, ignored);
+
+    auto cell_differs = [](LevelMap const& m, int x, int y) {
+        return map_line("ERROR: %s: cell %d,%d reads differently after the patch\n", m, x, y);
+    };
+    for (LevelMap const& m : levels.maps) {
+        if (m.level < 0 || m.level > 7 || !rebuilt[m.level]) continue;
+        u16 map_bank = after.r16(0xFEB2 + 2 * m.level);
+        for (int y = 0; y < m.height; ++y)
+            for (int x = 0; x < m.width; ++x) {
+                u16 a = static_cast<u16>(m.map_pointer + y * m.row_stride + 2 * x);
+                LevelBlock got;
+                bool alt = m.level == 0 && after.town_cell_alt(a);
+                bool ok = after.decode_block(got, m.level, after.cell_pointer(map_bank, a), alt, ignored);
+                if (!ok || !(got == m.blocks[m.cells[static_cast<size_t>(y) * m.width + x]]))
+                    return cell_differs(m, x, y);
+            }
+    }
+    auto same_place = [](LevelMap const& m) {
+        return [&m](LevelMap const& o) {
+            return o.level == m.level && o.map_pointer == m.map_pointer && o.row_stride == m.row_stride;
+        };
+    };
+    for (LevelMap const& m : before.maps)
+        if (std::none_of(after.maps.begin(), after.maps.end(), same_place(m)))
+            return map_line("ERROR: %s: no longer decodes after the patch\n", m, 0, 0);
+    for (LevelMap const& m : after.maps) {
+        auto was = std::find_if(before.maps.begin(), before.maps.end(), same_place(m));
+        if (was == before.maps.end())
+            return map_line("ERROR: %s: did not decode before, but reads as a map after the "
+                            "patch\n", m, 0, 0);
+        if (was->height != m.height)
+            return map_line("ERROR: %s: reads %d rows after the patch, %d before\n", m, m.height,
+                            was->height);
+        if (rebuilt[m.level]) continue;
+        for (size_t c = 0; c < m.cells.size(); ++c)
+            if (!(m.blocks[m.cells[c]] == was->blocks[was->cells[c]]))
+                return cell_differs(m, static_cast<int>(c % m.width), static_cast<int>(c / m.width));
+    }
+    return {};
+}
+
 }  // namespace
 
 ModPatch LevelSet::build_patch(RomSet const&, std::string& report) const {
@@ -145,6 +221,7 @@ ModPatch LevelSet::build_patch(RomSet const&, std::string& report) const {
     });
     PageSpace parks{10, {}};
     bool parks_used = false;
+    std::array<bool, 8> rebuilt{};
 
     for (int level = 0; level < 8; ++level) {
         bool park = level >= 1 && level <= 4;
@@ -156,6 +233,7 @@ ModPatch LevelSet::build_patch(RomSet const&, std::string& report) const {
                 edited = edited || m.edited;
             }
         if (!(edited || (park && any_park)) || level_maps.empty()) continue;
+        rebuilt[level] = true;
         for (LevelMap const* m : level_maps) {
             std::string bad = bad_cell(*m);
             if (!bad.empty()) return fail(bad);
@@ -275,5 +353,7 @@ ModPatch LevelSet::build_patch(RomSet const&, std::string& report) const {
         report += "parks: " + std::to_string(parks.used) + " bytes in the shared odd-pointer bank\n";
     }
     out.merge();
+    std::string wrong = check_patch(*this, out.result, rebuilt);
+    if (!wrong.empty()) return fail(wrong);
     return out.result;
 }

@@ -61,6 +61,25 @@ size_t list_room(ObjectList const& decoded) {
     return 4 * static_cast<size_t>(decoded.capacity) + (decoded.terminated ? 2 : 0);
 }
 
+using Entries = std::vector<std::pair<u16, u16>>;
+
+// The {type, cell} entries of the list at `address`, up to its 0xFFFF or `limit` entries;
+// `terminated` tells whether a 0xFFFF ends it, also one that follows right after the limit.
+Entries read_entries(RomView const& view, u16 address, int limit, bool& terminated) {
+    Entries entries;
+    terminated = false;
+    for (int n = 0; n < limit && !terminated; ++n) {
+        u16 a = static_cast<u16>(address + 4 * n);
+        u16 type = view.w(a);
+        if (type == 0xFFFF)
+            terminated = true;
+        else
+            entries.emplace_back(type, view.w(static_cast<u16>(a + 2)));
+    }
+    if (!terminated && view.w(static_cast<u16>(address + 4 * limit)) == 0xFFFF) terminated = true;
+    return entries;
+}
+
 }  // namespace
 
 Definition SpriteSet::definition(int index) const {
@@ -195,21 +214,12 @@ void SpriteSet::decode_objects() {
         list.stage = stage;
         list.address = address;
         list.rom_offset = offset(address);
-        list.terminated = false;
-        for (int n = 0; n < limit; ++n) {
-            u16 a = static_cast<u16>(address + 4 * n);
-            u16 type = view.w(a);
-            if (type == 0xFFFF) {
-                list.terminated = true;
-                break;
-            }
-            u16 cell = view.w(static_cast<u16>(a + 2));
-            list.entries.emplace_back(type, cell);
-            map_objects.push_back(place(source, stage, n, type, cell, town, offset(a)));
+        list.entries = read_entries(view, address, limit, list.terminated);
+        for (size_t n = 0; n < list.entries.size(); ++n) {
+            auto [type, cell] = list.entries[n];
+            map_objects.push_back(place(source, stage, static_cast<int>(n), type, cell, town,
+                                        offset(static_cast<u16>(address + 4 * n))));
         }
-        // A list that fills its limit may still end right after it.
-        if (!list.terminated && view.w(static_cast<u16>(address + 4 * limit)) == 0xFFFF)
-            list.terminated = true;
         list.capacity = static_cast<int>(list.entries.size());
         object_lists.push_back(std::move(list));
     };
@@ -273,6 +283,43 @@ void SpriteSet::decode_objects() {
 
 bool SpriteSet::encode_lists(std::vector<ObjectList> const& lists, std::vector<Patch>& out,
                              std::string& error) const {
+    size_t first = out.size();
+    if (!encode_lists_unchecked(lists, out, error)) return false;
+    std::string wrong = check_lists(lists, out, first);
+    if (wrong.empty()) return true;
+    out.resize(first);
+    error = wrong;
+    return false;
+}
+
+std::string SpriteSet::check_lists(std::vector<ObjectList> const& lists,
+                                   std::vector<Patch> const& out, size_t first) const {
+    RomSet copy;
+    if (rom) copy.main_rom = rom->main_rom;
+    for (size_t i = first; i < out.size(); ++i) {
+        Patch const& p = out[i];
+        if (u64{p.rom_offset} + p.bytes.size() > copy.main_rom.size())
+            return "the object lists would be written outside the image";
+        std::copy(p.bytes.begin(), p.bytes.end(), copy.main_rom.begin() + p.rom_offset);
+    }
+    RomView view{&copy, anim_view().bank_a, anim_view().bank_b};
+    for (ObjectList const& d : object_lists) {
+        bool stage = d.source == ObjectSource::StageList;
+        if (!stage && d.source != ObjectSource::TownList) continue;
+        Entries const* want = &d.entries;
+        for (ObjectList const& l : lists)
+            if (l.source == d.source && (!stage || l.stage == d.stage)) want = &l.entries;
+        u16 address = stage ? view.w(static_cast<u16>(0x6B9E + 2 * d.stage)) : d.address;
+        bool terminated;
+        if (read_entries(view, address, stage ? STAGE_LIST_LIMIT : TOWN_LIST_LIMIT, terminated) != *want)
+            return stage ? "stage " + std::to_string(d.stage) + "'s list does not read back as written"
+                         : std::string("the town list does not read back as written");
+    }
+    return {};
+}
+
+bool SpriteSet::encode_lists_unchecked(std::vector<ObjectList> const& lists,
+                                       std::vector<Patch>& out, std::string& error) const {
     RomView view = anim_view();
     if (object_lists.empty() || object_lists[0].source != ObjectSource::TownList) {
         error = "object lists not decoded";

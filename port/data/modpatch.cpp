@@ -1,6 +1,7 @@
 // The level-mod file: loading, saving, applying to the ROM image, and the mods folder.
 #include "data/leveldata.h"
 
+#include "board/replacefile.h"
 #include "runtime/t11rt.h"
 
 #include <algorithm>
@@ -9,11 +10,16 @@
 #include <filesystem>
 #include <system_error>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 constexpr char MAGIC[8] = {'k', 'y', 'x', 'M', 'O', 'D', '0', '1'};
 constexpr char const* TRUNCATED = "truncated mod file";
 constexpr char const* TOO_LARGE = "mod file grows the image past the largest bank offset";
+constexpr char const* NOT_REGULAR = "not a regular file";
 
 // Reads a file front to back, remembering whether any read came up short.
 struct Reader {
@@ -42,15 +48,25 @@ void put_u32(std::vector<u8>& out, u32 v) {
 }  // namespace
 
 bool ModPatch::load(std::string const& path, std::string& err) {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) {
+    // Opened without blocking: a FIFO without a writer would wait in open for ever.
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
         err = "cannot open " + path;
         return false;
     }
-    std::error_code ec;
-    u64 size = std::filesystem::file_size(path, ec);
-    if (ec) size = 0;
-    Reader in{f, size};
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        err = NOT_REGULAR;
+        return false;
+    }
+    std::FILE* f = ::fdopen(fd, "rb");
+    if (!f) {
+        ::close(fd);
+        err = "cannot open " + path;
+        return false;
+    }
+    Reader in{f, static_cast<u64>(st.st_size)};
     char magic[8];
     if (!in.bytes(magic, 8) || std::memcmp(magic, MAGIC, 8) != 0) {
         std::fclose(f);
@@ -94,27 +110,27 @@ bool ModPatch::load(std::string const& path, std::string& err) {
 }
 
 bool ModPatch::save(std::string const& path) const {
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return false;
+    ReplacingFile file;
+    std::string err;
+    if (!file.open(path, err)) return false;
     std::vector<u8> head(MAGIC, MAGIC + 8);
     put_u32(head, image_size);
     put_u32(head, town_alt_base | static_cast<u32>(park_odd_base) << 16);
     put_u32(head, static_cast<u32>(chunks.size()));
-    bool ok = std::fwrite(head.data(), 1, head.size(), f) == head.size();
+    file.write(head.data(), head.size());
     for (Chunk const& c : chunks) {
         std::vector<u8> h;
         put_u32(h, c.offset);
         put_u32(h, static_cast<u32>(c.bytes.size()));
-        ok = ok && std::fwrite(h.data(), 1, h.size(), f) == h.size();
-        ok = ok && (c.bytes.empty() ||
-                    std::fwrite(c.bytes.data(), 1, c.bytes.size(), f) == c.bytes.size());
+        file.write(h.data(), h.size());
+        file.write(c.bytes.data(), c.bytes.size());
     }
-    return std::fclose(f) == 0 && ok;
+    return file.commit(err);
 }
 
 void ModPatch::apply(RomSet& rom) const {
-    // Ends are 64-bit; nothing grows the image past the last byte a bank word reaches (a
-    // loaded patch never asks for that: load refuses such files).
+    // Ends are 64-bit; nothing grows the image past MAX_IMAGE_SIZE (a loaded patch never asks
+    // for that: load refuses such files).
     std::vector<u8>& image = rom.main_rom;
     if (image.size() < image_size && image_size <= MAX_IMAGE_SIZE) image.resize(image_size, 0);
     for (Chunk const& c : chunks) {

@@ -251,11 +251,20 @@ public:
     // A map object for a list entry, with position, animation, first frame and note.
     MapObject place(ObjectSource source, int list, int index, int type, u16 cell, bool town,
                     u32 rom_offset) const;
-    // Appends the patches that write `lists` back; false with `error` when a list does not fit.
+    // Appends the patches that write `lists` back; false with `error` when a list does not fit
+    // or, applied to a copy of the image, the patches would not read back as `lists` through
+    // the game's pointers (nothing is then appended).
     bool encode_lists(std::vector<ObjectList> const& lists, std::vector<Patch>& out,
                       std::string& error) const;
     // The two patches that move definition `index` to (x, y); empty for an invalid index.
     std::vector<Patch> encode_definition_position(int index, u16 x, u16 y) const;
+
+private:
+    bool encode_lists_unchecked(std::vector<ObjectList> const& lists, std::vector<Patch>& out,
+                                std::string& error) const;
+    // Empty when the patches of `out` from `first` on read back as `lists`, else the error.
+    std::string check_lists(std::vector<ObjectList> const& lists, std::vector<Patch> const& out,
+                            size_t first) const;
 };
 
 }  // namespace sprites

@@ -78,7 +78,7 @@ struct Cell {
     X(camera_speed_x, 0x01B0, I16, 1, "camera scroll speed x")                                            \
     X(camera_speed_y, 0x01B2, I16, 1, "camera scroll speed y")                                            \
     X(skater_speed, 0x01B4, I16, 1, "the skater's signed speed along his rolling direction")              \
-    X(skater_physics_work, 0x01B6, I16, 1, "working word of skater_physics")                              \
+    X(wall_speed, 0x01B6, I16, 1, "speed kept in each frame of a wall contact")                          \
     X(main_loop_count, 0x01C2, U16, 1, "restarts of the main loop's job list")                            \
     X(frame_count, 0x01C4, U16, 1, "frame counter, bumped by every vertical blank")                       \
     X(dial_angle, 0x01C6, U16, 1, "rotary joystick angle 0-143, 36 = up")                                 \
@@ -91,15 +91,18 @@ struct Cell {
     X(bank_b_copy, 0x01D4, U16, 1, "copy of the window B bank register 0x1402, written first")            \
     X(terrain_bank_a, 0x01D6, U16, 1, "terrain-table offset of the first tile bank")                      \
     X(terrain_bank_b, 0x01D8, U16, 1, "terrain-table offset of the second tile bank")                     \
-    X(town_music_work, 0x01DA, U8, 1, "working byte of town_music")                                       \
+    X(town_tune_mask, 0x01DA, U8, 1, "one bit per random town tune not yet played")                        \
     X(rolling_sound_level, 0x01DC, U16, 1, "last rolling-noise sound level")                              \
     X(trick_saved_vz, 0x01DE, I16, 1, "height velocity of object 1 put aside during a trick")             \
-    X(trick_frames, 0x01E0, U16, 3, "trick animation base and two step pointers")                         \
+    X(trick_sequence, 0x01E0, U16, 1, "address of the trick's frame sequence, 0 = none")                  \
+    X(trick_anim_next, 0x01E2, U16, 2, "frame-list addresses of the next trick segment, slots 1 and 2")   \
     X(music_state, 0x01E6, U8, 2, "town-music state bytes")                                               \
     X(sound_level, 0x01E8, U8, 2, "music level fade: target (0xFF once reached), current level 0-3")      \
     X(skater_air, 0x01EA, U8, 1, "0 in the air, 1 on the ground, 2 after a wobbly landing")               \
     X(skater_phase, 0x01EB, U8, 1, "skater animation phase")                                              \
-    X(trick_state, 0x01EE, U8, 3, "trick bytes")                                                          \
+    X(trick_segment, 0x01EE, U8, 1, "sequence index at which the next trick segment begins")              \
+    X(trick_next_phase, 0x01EF, U8, 1, "phase the next trick segment commits; 0 = none")                  \
+    X(trick_exit, 0x01F0, U8, 1, "0 while the trick runs, else the surface code of the exit animation")  \
     X(trick_kind, 0x01F1, U8, 1, "trick number")                                                          \
     X(landing_flag, 0x01F2, U8, 1, "landing state byte")                                                  \
     X(switch_settings, 0x01F3, U8, 2, "operator switch settings from the sound CPU")                      \
@@ -118,7 +121,7 @@ struct Cell {
     X(traced_height, 0x0222, I16, 1, "height found by trace_cells (0x7FFF none); layer-event mark")       \
     X(controller_reply, 0x0224, I16, 2, "reply of sound command 0x17: step and centre-mark changes")      \
     X(map_object_work, 0x022C, U16, 1, "working word of the map-object update")                           \
-    X(shape_test_work, 0x0230, U16, 1, "working word of shapes_touch")                                    \
+    X(shape_rows, 0x0230, I16, 1, "lower box bottom, then the mask rows shapes_touch compares")          \
     X(zone_cursor, 0x0232, U16, 3, "zone edge coordinates; 0x0236 the tile-bank change counter")          \
     X(contact_box, 0x0238, U16, 2, "collision words of object_contact")                                   \
     /* Player blocks 0x023E-0x02B9 */                                                                       \
@@ -160,21 +163,22 @@ struct Cell {
     X(air_climb_factor, 0x02EC, I16, 1, "climb factor of the ground point while airborne")                \
     X(vertical_accel, 0x02EE, I16, 1, "vertical acceleration: surface pull or gravity")                   \
     X(takeoff_values, 0x02F2, I16, 3, "take-off words; 0x02F6 = 2 x dial_angle")                          \
-    X(skater_physics_work_02f8, 0x02F8, U16, 1, "working word of skater_physics")                         \
+    X(slope_turn_ptr, 0x02F8, U16, 1, "address of the next byte of the steep-slope turn sequence")        \
     X(getup_timer, 0x02FA, U16, 1, "crash get-up or rescue lying timer")                                  \
     X(push, 0x02FC, I16, 2, "push speed and kick power")                                                  \
     X(trick_height, 0x0300, I16, 1, "height limit of the current trick")                                  \
+    X(probe_tiles, 0x0302, BLOCK, 24, "probe points 1-3: tile, row-offset, column and row words")         \
     X(probe_tile_words, 0x0302, U16, 3, "tile (terrain) word of probe points 1-3")                        \
     X(probe_row_offsets, 0x0308, U16, 3, "row offset of probe points 1-3")                                \
     X(probe_column_words, 0x030E, U16, 3, "column word of probe points 1-3")                              \
     X(probe_row_words, 0x0314, U16, 3, "row word of probe points 1-3 (bit 0x2000 = page 3)")              \
-    X(skater_physics_work_031a, 0x031A, U8, 1, "working byte of skater_physics")                          \
+    X(steer_direction, 0x031A, U8, 1, "direction asked for this frame")                                   \
     X(wall_state, 0x031B, U8, 2, "direction after a glancing hit; wall-ignore timer")                     \
     X(skater_direction, 0x031D, U8, 1, "the skater's rolling direction, one of 16")                       \
     X(skater_motion_mode, 0x031E, U8, 1, "0 normal, 1 glancing hit, 2 bounce or layer event")             \
     X(skater_state, 0x031F, U8, 1, "0 normal, 1 crashed, 5 rescue, and others")                           \
     X(skater_flags, 0x0320, U8, 6, "kick latch, physics bytes, air-spin, trick, landing mark")            \
-    X(skater_physics_work_0326, 0x0326, U8, 1, "working byte of skater_physics")                          \
+    X(slope_turn_count, 0x0326, I8, 1, "countdown of the steep-slope turn sequence")                      \
     X(terrain_code, 0x0327, U8, 1, "terrain byte under the skater")                                       \
     X(terrain_codes, 0x0328, U8, 2, "the lock (last handled event) and this frame's event code")          \
     X(tile_events, 0x032A, U8, 2, "event byte of the tile under the feet (two copies)")                   \
@@ -210,6 +214,7 @@ struct Cell {
     X(obj_frame2, 0x0790, U8, 32, "second animation byte")                                                \
     X(obj_frame3, 0x07B0, U8, 32, "third animation byte")                                                 \
     X(obj_frame4, 0x07D0, U8, 32, "fourth animation byte")                                                \
+    X(obj_fraction, 0x07F0, BLOCK, 24, "fraction bytes of slots 0-3: vx, vy, vz, x, y, height")           \
     X(obj_frac_vx, 0x07F0, U8, 4, "vx fraction of slots 0-3")                                             \
     X(obj_frac_vy, 0x07F4, U8, 4, "vy fraction of slots 0-3")                                             \
     X(obj_frac_vz, 0x07F8, U8, 4, "vz fraction of slots 0-3")                                             \
@@ -217,11 +222,13 @@ struct Cell {
     X(obj_frac_y, 0x0800, U8, 4, "y fraction of slots 0-3")                                               \
     X(obj_frac_height, 0x0804, U8, 4, "height fraction of slots 0-3")                                     \
     /* Sprite lists 0x0808-0x0993: id s in list 0, s + 32 in list 1 */                                      \
+    X(sprite_lists, 0x0808, BLOCK, 386, "both sprite lists: next, previous, first, last, heads")          \
     X(sprite_next, 0x0808, I8, 64, "next id in the list; negative = last")                                \
     X(sprite_prev, 0x0848, I8, 64, "previous id; negative = the head")                                    \
     X(sprite_first, 0x0888, U16, 64, "motion-object offset of the object's first entry")                  \
     X(sprite_last, 0x0908, U16, 64, "motion-object offset of its last entry")                             \
     X(sprite_heads, 0x0988, I8, 2, "head id of list 0 and list 1; negative = empty")                      \
+    X(piece_queue, 0x098A, BLOCK, 8, "piece-count requests 1-4: slots, then counts")                      \
     X(piece_queue_slots, 0x098A, U8, 4, "piece-count requests 1-4: object slot, 0 = empty")               \
     X(piece_queue_counts, 0x098E, U8, 4, "the new piece count of requests 1-4")                           \
     X(sprite_req_count, 0x0992, U8, 1, "requests not yet completed")                                      \
@@ -266,9 +273,11 @@ struct Cell {
     X(status_word, 0x0EAA, U16, 1, "status-line word")                                                    \
     X(palette_job_args, 0x0EAC, U16, 2, "data words of the posted palette job")                           \
     X(palette_mailbox, 0x0EB0, U16, 1, "address of a posted palette routine, 0 = none")                   \
+    X(chaser_timing, 0x0EB2, BLOCK, 4, "chaser tier byte and the swarm countdown word 0x0EB4")            \
     X(chaser_tier, 0x0EB2, U8, 1, "chaser shape and speed tier")                                          \
     X(chaser_countdown, 0x0EB4, U16, 1, "countdown until the chaser swarm is released")                   \
     X(script_base, 0x0EC2, U16, 1, "object-script base word")                                             \
+    X(course_state, 0x0ED0, BLOCK, 6, "downhill course: mode byte, two position words")                   \
     X(course_mode, 0x0ED0, U8, 1, "downhill-course mode (read as a word with 0x0ED1 by update_push)")     \
     X(course_positions, 0x0ED2, U16, 2, "downhill-course position words")                                 \
     X(ticket_state, 0x0ED6, U8, 1, "mask bits of the gates met")                                          \
@@ -301,14 +310,21 @@ struct Cell {
     X(park_points, 0x0F34, U16, 1, "points won in a park turn on levels 3 and 4")                         \
     X(flow_table_f3a, 0x0F3A, U8, 2, "byte table of enter_high_score, start_game and park mode")          \
     X(map_draw_state, 0x0F3C, U16, 10, "map-strip drawing cursors")                                       \
+    X(map_half_addr, 0x0F42, U16, 1, "half-block playfield address: bit 13 half, bit 11 bottom")         \
+    X(map_column_byte, 0x0F45, U8, 1, "column byte of the block's left edge (twice the cell column)")     \
     X(map_block_cursor, 0x0F48, U16, 1, "map-block cursor read by town_alt_cell_bit")                     \
+    X(map_tile_word, 0x0F4C, U16, 1, "decoders' current tile word")                                       \
+    X(map_ground_table, 0x0F4E, U16, 1, "address of the level's 16 ground tile words")                    \
     X(map_draw_work, 0x0F50, U8, 6, "working bytes of unpack_map_block and scan_zone_switches")           \
+    X(map_video_addr, 0x0F50, U16, 1, "video address of the next decoded tile")                           \
     X(town_cell, 0x0F56, U16, 1, "address of the second-bank bitmap byte of the town map block")          \
     X(town_cell_bit, 0x0F58, U8, 1, "mask of that block's bit in the byte")                               \
     X(level, 0x0F59, U8, 1, "level: 0 town, 1-4 parks, 5-7 the attract screens")                          \
     X(map_draw_bytes, 0x0F5A, U8, 6, "map-drawing bytes")                                                 \
+    X(run_mode, 0x0F5F, U8, 1, "mode 0-3 of the current run of the tile decoders")                        \
     X(zone_table, 0x0F60, U8, 16, "zone bytes of the blocks being drawn")                                 \
     X(map_draw_word, 0x0FA0, U16, 1, "working word of unpack_map_block")                                  \
+    X(variant_counter, 0x0FA0, U16, 1, "ground-variant counter, modulo 32 after each ground tile")        \
     X(redraw_flags, 0x0FA2, U8, 1, "status-line redraw: bit 0 score, 2 time, 3 cash")                     \
     X(timer_rates, 0x0FA6, U8, 2, "timer rate bytes")                                                     \
     X(takeoff_snapshot, 0x0FA8, U16, 4, "take-off snapshot: height, speed, frame, direction")             \
@@ -323,6 +339,8 @@ struct Cell {
     X(game_options, 0x0FE3, U8, 2, "option bytes set at a game start")                                    \
     X(selftest_state, 0x0FE6, U8, 3, "button flag, hold timer, ROM-fault flag")                           \
     X(step_timers, 0x0FEA, U8, 2, "frame-step timers of the gameplay 32V handler")                        \
+    X(step_latch, 0x0FEA, U8, 1, "1 once a step frame ran for the current press of the step input")       \
+    X(step_timer, 0x0FEB, U8, 1, "frames to the next step frame while the step input is held")            \
     X(irq32_depth, 0x0FED, U8, 1, "nesting count of the 32V handler's busy section")                      \
     X(piece_work, 0x0FEE, U16, 7, "working words of build_sprite_pieces")                                 \
     X(alloc_slot, 0x0FFC, U8, 1, "object slot being allocated")

@@ -1,11 +1,2155 @@
-#include "runtime/logic.h"
+// Bank A, pages A5 and A7: the skater's movement, tricks, slopes and the downhill course, the
+// town's music and the rolling and effect sounds.
+#include "logic/steps.h"
 
 namespace logic {
+namespace {
+
+using namespace op;
+
+// Callees outside this file.
+constexpr u16 MUL32 = 0x80FA;
+constexpr u16 QUEUE_SOUND = 0x8E78;
+constexpr u16 SEND_SOUND_COMMAND = 0x8EA2;
+constexpr u16 READ_SOUND_RESPONSE = 0x8ED2;
+constexpr u16 EXPECT_ANSWER_55 = 0x8F62;
+constexpr u16 DIVIDE = 0x90A6;
+constexpr u16 NEXT_RANDOM = 0x9152;
+constexpr u16 SKATER_VELOCITY = 0x91A6;
+constexpr u16 SKATER_MOTION_PARAMS = 0x9B82;
+constexpr u16 DROP_TO_LEVEL = 0x9DE4;
+constexpr u16 SLOPE_TABLE_VALUE = 0x9E52;
+constexpr u16 SKATER_BOUNCE = 0x9E96;
+constexpr u16 SKATER_DEFLECT = 0x9EEE;
+constexpr u16 SKATER_TAKE_OFF = 0x9FB4;
+constexpr u16 DIRECTION_BIT = 0xA2BE;
+constexpr u16 SKATER_PHASE10 = 0xA45A;
+constexpr u16 QUEUE_PIECE_COUNT = 0xB602;
+constexpr u16 RESTART_OBJECT_ANIMATION = 0xC98E;
+constexpr u16 RESET_SKATER_STATE = 0xE238;
+constexpr u16 SKATER_ANIM_A = 0xE5D2;
+constexpr u16 SKATER_ANIM_B = 0xE648;
+constexpr u16 FOLD_DIRECTION = 0x4A0A;          // A5
+constexpr u16 COPY_OBJECT0_VELOCITY = 0x5166;   // A5
+constexpr u16 FRAME_DELTA_BONUS = 0x7E44;       // B3
+
+// Entries of this file's routines that other routines here call.
+constexpr u16 TRICK_FACING = 0x5388;
+constexpr u16 TRICK_LANDING = 0x53A8;
+constexpr u16 NEXT_TRICK_FRAME = 0x543E;
+constexpr u16 TRICK_STEP = 0x5462;
+constexpr u16 SLOPE_EVENT = 0x5844;
+constexpr u16 ROLLING_SOUND = 0x5B46;
+
+// Banks.
+constexpr u16 PHYSICS_PAGE = 0x2C00;
+constexpr u16 EFFECT_PAGE = 0x0400;
+constexpr u16 PAGE_B1 = 0x1C00;
+constexpr u16 PAGE_B3 = 0x3C00;
+constexpr u16 TERRAIN_PAGE = 0x0C00;
+
+// Tables of the physics page (window B, bank 0x2C00).
+constexpr u16 DIRECTION_BY_ANGLE = 0x6000;   // byte per half stick angle
+constexpr u16 SURFACE_DZ = 0x6AC8;           // word per surface row
+constexpr u16 SURFACE_ROW_BASE = 0x79E8;     // word per (code ASR 3)
+constexpr u16 TURN_SEQUENCE_ROWS = 0x7A08;   // word per (code ASR 3): address of 16 words
+constexpr u16 SLOPE_SPEED_LIMIT = 0x7BE8;    // word per 4 x slope type + board
+constexpr u16 SLOPE_GAIN = 0x7C28;           // word per slope type, every 16th frame
+constexpr u16 SLOPE_GAIN_COURSE = 0x7C38;    // word per slope type, level 3
+constexpr u16 COURSE_HEIGHT_TILES = 0x7C48;  // byte per height step
+constexpr u16 FRICTION = 0x7C64;             // byte per board level
+constexpr u16 COURSE_TOP_SPEED = 0x7C68;     // word per board level
+constexpr u16 LAUNCH_VZ = 0x7C70;            // byte per shoes level
+constexpr u16 TRICK_VZ_BASE = 0x7C74;        // byte per shoes level
+constexpr u16 TRICK_VZ_LIMIT = 0x7C78;       // word per shoes level
+constexpr u16 BACKWARD_KICK = 0x7C80;        // word per shoes level
+constexpr u16 SPIN_RATE = 0x7CA0;            // byte per helmet level
+constexpr u16 TURN_RATE = 0x7CC0;            // byte per speed class
+constexpr u16 LEVEL_HEIGHT_STEP = 0x7CD0;    // byte per level
+constexpr u16 COURSE_ZONE_TABLE = 0x7CD6;    // byte per mode x 8 + zone
+constexpr u16 COURSE_MODE_HEIGHTS = 0x7D06;  // word per course mode
+constexpr u16 TRICK_OFFSET = 0x7D12;         // signed byte per direction AND 7
+constexpr u16 TRICK_FIRST_PHASE = 0x7D1A;    // byte per trick
+constexpr u16 TRICK_EXIT = 0x7D2C;           // byte per trick
+constexpr u16 TRICK_SEQUENCE = 0x7D3E;       // word per trick
+constexpr u16 TRICK_ANIM_1 = 0x7D62;         // word per trick (+18 on a wall facing)
+constexpr u16 TRICK_ANIM_2 = 0x7DAA;
+
+// Tables of the effect page (window B, bank 0x0400).
+constexpr u16 EFFECT_SOUND_TABLE = 0x6567;   // byte per object type
+
+// Tables of page A5 and the fixed program.
+constexpr u16 TRICK_DIVIDENDS = 0x525E;      // A5: word per speed class
+constexpr u16 TOWN_AREA_TUNES = 0x5AF6;      // A5: byte per music area
+constexpr u16 TOWN_RANDOM_TUNES = 0x5B04;    // A5: byte per random tune
+constexpr u16 MOTION_MODE_OFFSETS = 0x5160;  // A5: skater_physics' dispatch on the motion mode
+constexpr u16 TRICK_PHASES_A = 0x5814;       // A5: trick phases 64-69
+constexpr u16 TRICK_PHASES_B = 0x5820;       // A5: trick phases 70-87
+constexpr u16 COURSE_EVENT_OFFSETS = 0x5A3E; // A5: word per course event
+constexpr u16 WORD_MASKS = 0xFC7C;           // word per bit number
+constexpr u16 TERRAIN_HEIGHTS = 0xFCB0;      // word per height level
+constexpr u16 DOWNHILL_DIRECTION = 0xFCD0;   // byte per terrain code shifted right 3
+
+// Map-object slot 64's descriptor, tested by town_music.
+constexpr u16 SLOT64_DESCRIPTOR = ram::map_slot_desc.at(64);
+
+// ---------------------------------------------------------------------------------------------
+// Sounds
+
+// A5:5B46: moves rolling_sound_level 27 toward the speed's magnitude when they are 50 or more
+// apart, queueing the rolling noise's start, rise, stop or fall.
+u16 rolling_sound(const Args&) {
+    c_save(2, 0x5B4A);                                      // 5B46 JSR R1,@#F144
+    tstb(at(ram::skater_state), 0x5B4E);                    // 5B4A TSTB @#skater_state
+    if (!bne(0x5BB8, 0x5B50)) {                             // 5B4E BNE 5BB8
+        tstb(at(ram::skater_move_flags), 0x5B54);           // 5B50 TSTB @#skater_move_flags
+        if (!bne(0x5BB8, 0x5B56)) {                         // 5B54 BNE 5BB8
+            mov(at(ram::skater_speed), reg(1), 0x5B5A);     // 5B56 MOV @#skater_speed,R1
+            if (!bpl(0x5B5E, 0x5B5C)) neg(reg(1), 0x5B5E);  // 5B5A BPL 5B5E; 5B5C NEG R1
+            mov(reg(1), reg(2), 0x5B60);                    // 5B5E MOV R1,R2
+            sub(at(ram::rolling_sound_level), reg(2), 0x5B64);  // 5B60 SUB @#level,R2
+            mov(reg(2), reg(3), 0x5B66);                    // 5B64 MOV R2,R3
+            if (!bpl(0x5B6A, 0x5B68)) neg(reg(3), 0x5B6A);  // 5B66 BPL 5B6A; 5B68 NEG R3
+            cmp(reg(3), imm(50), 0x5B6E);                   // 5B6A CMP R3,#50
+            if (!blt(0x5BB8, 0x5B70)) {                     // 5B6E BLT 5BB8
+                tst(reg(2), 0x5B72);                        // 5B70 TST R2
+                if (!bmi(0x5B92, 0x5B74)) {                 // 5B72 BMI 5B92
+                    tst(at(ram::rolling_sound_level), 0x5B78);   // 5B74 TST @#level
+                    if (bgt(0x5B80, 0x5B7A)) {              // 5B78 BGT 5B80
+                        mov(imm(0x48), pre(SP), 0x5B84);    // 5B80 MOV #48,-(SP)
+                    } else {
+                        mov(imm(0x46), pre(SP), 0x5B7E);    // 5B7A MOV #46,-(SP)
+                        br(0x5B84);                         // 5B7E BR 5B84
+                    }
+                    jsr(0x5B88, QUEUE_SOUND);               // 5B84 JSR PC,@#8E78
+                    drop(0x5B88);                           // 5B88 TST (SP)+
+                    add(imm(27), at(ram::rolling_sound_level), 0x5B90);  // 5B8A ADD #27,@#level
+                    br(0x5BB8);                             // 5B90 BR 5BB8
+                } else {
+                    sub(imm(27), at(ram::rolling_sound_level), 0x5B98);  // 5B92 SUB #27,@#level
+                    cmp(reg(1), imm(128), 0x5B9C);          // 5B98 CMP R1,#128
+                    bool stop = false;
+                    if (!bge(0x5BAE, 0x5B9E)) {             // 5B9C BGE 5BAE
+                        tst(at(ram::rolling_sound_level), 0x5BA2);  // 5B9E TST @#level
+                        stop = !beq(0x5BAE, 0x5BA4);        // 5BA2 BEQ 5BAE
+                    }
+                    if (stop) {
+                        clr(at(ram::rolling_sound_level), 0x5BA8);  // 5BA4 CLR @#level
+                        mov(imm(0x53), pre(SP), 0x5BAC);    // 5BA8 MOV #53,-(SP)
+                        br(0x5BB2);                         // 5BAC BR 5BB2
+                    } else {
+                        mov(imm(0x49), pre(SP), 0x5BB2);    // 5BAE MOV #49,-(SP)
+                    }
+                    jsr(0x5BB6, QUEUE_SOUND);               // 5BB2 JSR PC,@#8E78
+                    drop(0x5BB6);                           // 5BB6 TST (SP)+
+                }
+            }
+        }
+    }
+    c_restore(2);                                           // 5BB8 RTS PC
+    return T.r[0];
+}
+
+// A5:5BD2: in the town, queues the tune of the music area that the view is in when it changed,
+// and every 256 frames asks the sound CPU (command 0x0D) whether music plays; with answer 0 it
+// queues a random tune not yet played from the mask in town_tune_mask.
+void town_music() {
+    tstb(at(ram::level), 0x5BD6);                           // 5BD2 TSTB @#level
+    if (bne(0x5CB8, 0x5BD8)) {                              // 5BD6 BNE 5CB8
+        rts();                                              // 5CB8 RTS PC
+        return;
+    }
+    mov(at(ram::view_window), reg(1), 0x5BDC);              // 5BD8 MOV @#view x,R1
+    mov(at(ram::view_window + 4), reg(0), 0x5BE0);          // 5BDC MOV @#view y,R0
+    if (!bpl(0x5BEA, 0x5BE2)) {                             // 5BE0 BPL 5BEA
+        add(imm(80), reg(1), 0x5BE6);                       // 5BE2 ADD #80,R1
+        add(imm(12), reg(0), 0x5BEA);                       // 5BE6 ADD #12,R0
+    }
+    mov(reg(1), reg(2), 0x5BEC);                            // 5BEA MOV R1,R2
+    sub(imm(144), reg(2), 0x5BF0);                          // 5BEC SUB #144,R2
+    if (!bpl(0x5BF4, 0x5BF2)) neg(reg(2), 0x5BF4);          // 5BF0 BPL 5BF4; 5BF2 NEG R2
+    asr(reg(2), 0x5BF6);                                    // 5BF4 ASR R2
+    asr(reg(2), 0x5BF8);                                    // 5BF6 ASR R2
+    asr(reg(2), 0x5BFA);                                    // 5BF8 ASR R2
+    asr(reg(2), 0x5BFC);                                    // 5BFA ASR R2
+    mov(reg(2), reg(1), 0x5BFE);                            // 5BFC MOV R2,R1
+    mov(reg(0), reg(2), 0x5C00);                            // 5BFE MOV R0,R2
+    sub(imm(5), reg(2), 0x5C04);                            // 5C00 SUB #5,R2
+    if (!bpl(0x5C08, 0x5C06)) neg(reg(2), 0x5C08);          // 5C04 BPL 5C08; 5C06 NEG R2
+    asl(reg(2), 0x5C0A);                                    // 5C08 ASL R2
+    mov(reg(2), reg(0), 0x5C0C);                            // 5C0A MOV R2,R0
+    cmp(reg(1), reg(0), 0x5C0E);                            // 5C0C CMP R1,R0
+    if (!bgt(0x5C12, 0x5C10)) mov(reg(0), reg(1), 0x5C12);  // 5C0E BGT 5C12; 5C10 MOV R0,R1
+    cmp(reg(1), imm(13), 0x5C16);                           // 5C12 CMP R1,#13
+    if (!ble(0x5C1C, 0x5C18)) mov(imm(13), reg(1), 0x5C1C); // 5C16 BLE 5C1C; 5C18 MOV #13,R1
+    clr(reg(0), 0x5C1E);                                    // 5C1C CLR R0
+    bisb(at(ram::music_state), reg(0), 0x5C22);             // 5C1E BISB @#music_state,R0
+    cmp(reg(1), reg(0), 0x5C24);                            // 5C22 CMP R1,R0
+    if (!beq(0x5C36, 0x5C26)) {                             // 5C24 BEQ 5C36
+        clr(pre(SP), 0x5C28);                               // 5C26 CLR -(SP)
+        movb(idx(1, TOWN_AREA_TUNES), ind(SP), 0x5C2C);     // 5C28 MOVB 5AF6(R1),(SP)
+        jsr(0x5C30, QUEUE_SOUND);                           // 5C2C JSR PC,@#8E78
+        movb(reg(1), at(ram::music_state), 0x5C34);         // 5C30 MOVB R1,@#music_state
+        drop(0x5C34);                                       // 5C34 TST (SP)+
+    }
+    tstb(at(ram::frame_count), 0x5C3A);                     // 5C36 TSTB @#frame_count
+    if (bne(0x5CB8, 0x5C3C)) {                              // 5C3A BNE 5CB8
+        rts();                                              // 5CB8 RTS PC
+        return;
+    }
+    mov(imm(0xE0), reg(0), 0x5C40);                         // 5C3C MOV #E0,R0
+    mtps(0, 0x5C42);                                        // 5C40 MTPS R0
+    mov(imm(0x0D), pre(SP), 0x5C46);                        // 5C42 MOV #0D,-(SP)
+    jsr(0x5C4A, SEND_SOUND_COMMAND);                        // 5C46 JSR PC,@#8EA2
+    jsr(0x5C4E, READ_SOUND_RESPONSE);                       // 5C4A JSR PC,@#8ED2
+    mov(reg(0), reg(1), 0x5C50);                            // 5C4E MOV R0,R1
+    jsr(0x5C54, EXPECT_ANSWER_55);                          // 5C50 JSR PC,@#8F62
+    clr(reg(0), 0x5C56);                                    // 5C54 CLR R0
+    mtps(0, 0x5C58);                                        // 5C56 MTPS R0
+    tst(reg(1), 0x5C5A);                                    // 5C58 TST R1
+    if (!bne(0x5CB6, 0x5C5C)) {                             // 5C5A BNE 5CB6
+        tstb(at(ram::town_tune_mask), 0x5C60);              // 5C5C TSTB @#town_tune_mask
+        if (!bne(0x5C68, 0x5C62))                           // 5C60 BNE 5C68
+            set_b(ram::town_tune_mask, 0xFF, 0x5C68);       // 5C62 MOVB #FF,@#town_tune_mask
+        jsr(0x5C6C, NEXT_RANDOM);                           // 5C68 JSR PC,@#9152
+        // The first tune from R0 AND 7 on whose mask the free bits meet.
+        for (;;) {
+            mov(reg(0), reg(1), 0x5C6E);                    // 5C6C MOV R0,R1
+            bic(imm(0xFFF8), reg(1), 0x5C72);               // 5C6E BIC #FFF8,R1
+            mov(reg(1), reg(2), 0x5C74);                    // 5C72 MOV R1,R2
+            asl(reg(2), 0x5C76);                            // 5C74 ASL R2
+            bitb(idx(2, WORD_MASKS), at(ram::town_tune_mask), 0x5C7C);  // 5C76 BITB FC7C(R2),@#mask
+            if (bne(0x5C84, 0x5C7E)) break;                 // 5C7C BNE 5C84
+            mov(reg(1), reg(0), 0x5C80);                    // 5C7E MOV R1,R0
+            inc(reg(0), 0x5C82);                            // 5C80 INC R0
+            br(0x5C6C);                                     // 5C82 BR 5C6C
+        }
+        bicb(idx(2, WORD_MASKS), at(ram::town_tune_mask), 0x5C8A);  // 5C84 BICB FC7C(R2),@#mask
+        movb(idx(1, TOWN_RANDOM_TUNES), reg(1), 0x5C8E);    // 5C8A MOVB 5B04(R1),R1
+        bic(imm(0xFF00), reg(1), 0x5C92);                   // 5C8E BIC #FF00,R1
+        mov(reg(1), ind(SP), 0x5C94);                       // 5C92 MOV R1,(SP)
+        jsr(0x5C98, QUEUE_SOUND);                           // 5C94 JSR PC,@#8E78
+        tstb(at(ram::music_state + 1), 0x5C9C);             // 5C98 TSTB @#music_state+1
+        if (!bne(0x5CB6, 0x5C9E)) {                         // 5C9C BNE 5CB6
+            tst(at(SLOT64_DESCRIPTOR), 0x5CA2);             // 5C9E TST @#slot 64 descriptor
+            if (!bpl(0x5CB2, 0x5CA4)) {                     // 5CA2 BPL 5CB2
+                mov(imm(64), ind(SP), 0x5CA8);              // 5CA4 MOV #64,(SP)
+                mov(imm(5), pre(SP), 0x5CAC);               // 5CA8 MOV #5,-(SP)
+                jsr(0x5CB0, RESTART_OBJECT_ANIMATION);      // 5CAC JSR PC,@#C98E
+                drop(0x5CB0);                               // 5CB0 TST (SP)+
+            }
+            incb(at(ram::music_state + 1), 0x5CB6);         // 5CB2 INCB @#music_state+1
+        }
+    }
+    drop(0x5CB6);                                           // 5CB6 TST (SP)+
+    rts();                                                  // 5CB8 RTS PC
+}
+
+// A5:5D08: stack argument 0 is an object type; when its effect sound is in one of the two
+// effect slots, frees the slot and queues that slot's stop (0x70 current, 0x76 next). Leaves
+// window B on the effect page.
+u16 stop_effect_sound(const Args&) {
+    mov(reg(1), pre(SP), 0x5D0A);                           // 5D08 MOV R1,-(SP)
+    select_bank_b(0x5D0A, EFFECT_PAGE);                     // 5D0A MOV #0400,R0 ...
+    mov(idx(SP, 4), reg(0), 0x5D1A);                        // 5D16 MOV 4(SP),R0
+    movb(idx(0, EFFECT_SOUND_TABLE), reg(0), 0x5D1E);       // 5D1A MOVB 6567(R0),R0
+    bic(imm(0xFF00), reg(0), 0x5D22);                       // 5D1E BIC #FF00,R0
+    if (!beq(0x5D48, 0x5D24)) {                             // 5D22 BEQ 5D48
+        cmpb(reg(0), at(ram::effect_sounds), 0x5D28);       // 5D24 CMPB R0,@#effect_sounds
+        if (!bne(0x5D34, 0x5D2A)) {                         // 5D28 BNE 5D34
+            clrb(at(ram::effect_sounds), 0x5D2E);           // 5D2A CLRB @#effect_sounds
+            mov(imm(0x70), pre(SP), 0x5D32);                // 5D2E MOV #70,-(SP)
+            br(0x5D42);                                     // 5D32 BR 5D42
+            jsr(0x5D46, QUEUE_SOUND);                       // 5D42 JSR PC,@#8E78
+            drop(0x5D46);                                   // 5D46 TST (SP)+
+        } else {
+            cmpb(reg(0), at(ram::effect_sounds + 1), 0x5D38);   // 5D34 CMPB R0,@#effect_sounds+1
+            if (!bne(0x5D48, 0x5D3A)) {                     // 5D38 BNE 5D48
+                clrb(at(ram::effect_sounds + 1), 0x5D3E);   // 5D3A CLRB @#effect_sounds+1
+                mov(imm(0x76), pre(SP), 0x5D42);            // 5D3E MOV #76,-(SP)
+                jsr(0x5D46, QUEUE_SOUND);                   // 5D42 JSR PC,@#8E78
+                drop(0x5D46);                               // 5D46 TST (SP)+
+            }
+        }
+    }
+    mov(post(SP), reg(1), 0x5D4A);                          // 5D48 MOV (SP)+,R1
+    rts();                                                  // 5D4A RTS PC
+    return T.r[0];
+}
+
+// ---------------------------------------------------------------------------------------------
+// Speed projection, velocity direction and the motion of objects 0-3 (page A7)
+
+// A7:410C: skater_speed = (vz1 dz + (3 (vx0 dx + 2 vy0 dy)) / 4) / 4096 in 32 bits, the
+// quotients rounded down; mul32_result's high word is left holding the total's.
+u16 project_speed(const Args&) {
+    c_save(2, 0x4110);                                      // 410C JSR R1,@#F144
+    mov(at(ram::slope_vector + 2), pre(SP), 0x4114);        // 4110 MOV @#dy,-(SP)
+    mov(at(ram::obj_vy), pre(SP), 0x4118);                  // 4114 MOV @#vy0,-(SP)
+    jsr(0x411C, MUL32);                                     // 4118 JSR PC,@#80FA
+    mov(at(ram::mul32_result), reg(3), 0x4120);             // 411C MOV @#product,R3
+    mov(at(ram::mul32_result + 2), reg(2), 0x4124);         // 4120 MOV @#product+2,R2
+    asl(reg(3), 0x4126);                                    // 4124 ASL R3
+    rol(reg(2), 0x4128);                                    // 4126 ROL R2
+    mov(at(ram::slope_vector), idx(SP, 2), 0x412E);         // 4128 MOV @#dx,2(SP)
+    mov(at(ram::obj_vx), ind(SP), 0x4132);                  // 412E MOV @#vx0,(SP)
+    jsr(0x4136, MUL32);                                     // 4132 JSR PC,@#80FA
+    add(reg(3), at(ram::mul32_result), 0x413A);             // 4136 ADD R3,@#product
+    adc(at(ram::mul32_result + 2), 0x413E);                 // 413A ADC @#product+2
+    add(reg(2), at(ram::mul32_result + 2), 0x4142);         // 413E ADD R2,@#product+2
+    mov(at(ram::mul32_result), reg(3), 0x4146);             // 4142 MOV @#product,R3
+    mov(at(ram::mul32_result + 2), reg(2), 0x414A);         // 4146 MOV @#product+2,R2
+    asl(reg(3), 0x414C);                                    // 414A ASL R3
+    rol(reg(2), 0x414E);                                    // 414C ROL R2
+    add(at(ram::mul32_result), reg(3), 0x4152);             // 414E ADD @#product,R3
+    adc(reg(2), 0x4154);                                    // 4152 ADC R2
+    add(at(ram::mul32_result + 2), reg(2), 0x4158);         // 4154 ADD @#product+2,R2
+    asr(reg(2), 0x415A);                                    // 4158 ASR R2
+    ror(reg(3), 0x415C);                                    // 415A ROR R3
+    asr(reg(2), 0x415E);                                    // 415C ASR R2
+    ror(reg(3), 0x4160);                                    // 415E ROR R3
+    mov(at(ram::slope_vector + 4), idx(SP, 2), 0x4166);     // 4160 MOV @#dz,2(SP)
+    mov(at(ram::obj_vz + 2), ind(SP), 0x416A);              // 4166 MOV @#vz1,(SP)
+    jsr(0x416E, MUL32);                                     // 416A JSR PC,@#80FA
+    add(at(ram::mul32_result), reg(3), 0x4172);             // 416E ADD @#product,R3
+    adc(reg(2), 0x4174);                                    // 4172 ADC R2
+    add(at(ram::mul32_result + 2), reg(2), 0x4178);         // 4174 ADD @#product+2,R2
+    mov(reg(2), at(ram::mul32_result + 2), 0x417C);         // 4178 MOV R2,@#product+2
+    drop2(0x417C);                                          // 417C CMP (SP)+,(SP)+
+    for (u16 pc = 0x417E; pc < 0x418E; pc = static_cast<u16>(pc + 4)) {
+        asl(reg(3), static_cast<u16>(pc + 2));              // 417E.. ASL R3
+        rol(reg(2), static_cast<u16>(pc + 4));              // 4180.. ROL R2
+    }
+    mov(reg(2), at(ram::skater_speed), 0x4192);             // 418E MOV R2,@#skater_speed
+    c_restore(2);                                           // 4192 RTS PC
+    return T.r[0];
+}
+
+// A7:4A66: skater_direction = the direction of object 0's velocity, from the slope 16 vy / vx.
+u16 velocity_direction(const Args&) {
+    c_save(1, 0x4A6A);                                      // 4A66 JSR R1,@#F138
+    mov(at(ram::obj_vx), reg(1), 0x4A6E);                   // 4A6A MOV @#vx0,R1
+    if (!bne(0x4A80, 0x4A70)) {                             // 4A6E BNE 4A80
+        mov(imm(4), reg(2), 0x4A74);                        // 4A70 MOV #4,R2
+        tst(at(ram::obj_vy), 0x4A78);                       // 4A74 TST @#vy0
+        if (!bgt(0x4AE8, 0x4A7A)) {                         // 4A78 BGT 4AE8
+            mov(imm(12), reg(2), 0x4A7E);                   // 4A7A MOV #12,R2
+            br(0x4AE8);                                     // 4A7E BR 4AE8
+        }
+    } else {
+        mov(at(ram::obj_vy), reg(2), 0x4A84);               // 4A80 MOV @#vy0,R2
+        asl(reg(2), 0x4A86);                                // 4A84 ASL R2
+        asl(reg(2), 0x4A88);                                // 4A86 ASL R2
+        asl(reg(2), 0x4A8A);                                // 4A88 ASL R2
+        asl(reg(2), 0x4A8C);                                // 4A8A ASL R2
+        mov(reg(2), pre(SP), 0x4A8E);                       // 4A8C MOV R2,-(SP)
+        mov(reg(1), pre(SP), 0x4A90);                       // 4A8E MOV R1,-(SP)
+        jsr(0x4A94, DIVIDE);                                // 4A90 JSR PC,@#90A6
+        mov(reg(0), reg(1), 0x4A96);                        // 4A94 MOV R0,R1    q
+        if (!bpl(0x4A9A, 0x4A98)) neg(reg(0), 0x4A9A);      // 4A96 BPL 4A9A; 4A98 NEG R0
+        if (!bne(0x4AA8, 0x4A9C)) {                         // 4A9A BNE 4AA8
+            clr(reg(2), 0x4A9E);                            // 4A9C CLR R2
+            tst(ind(SP), 0x4AA0);                           // 4A9E TST (SP)     vx
+            if (!bgt(0x4AD4, 0x4AA2)) {                     // 4AA0 BGT 4AD4
+                mov(imm(8), reg(2), 0x4AA6);                // 4AA2 MOV #8,R2
+                br(0x4AD4);                                 // 4AA6 BR 4AD4
+            }
+        } else {
+            clr(reg(2), 0x4AAA);                            // 4AA8 CLR R2
+            // The direction's distance from the x axis by the slope's size.
+            constexpr u16 LIMITS[4] = {2, 6, 13, 50};
+            u16 pc = 0x4AAA;
+            bool done = false;
+            for (u16 limit : LIMITS) {
+                cmp(reg(0), imm(limit), static_cast<u16>(pc + 4));   // CMP R0,#limit
+                if (ble(0x4ACA, static_cast<u16>(pc + 6))) {         // BLE 4ACA
+                    done = true;
+                    break;
+                }
+                inc(reg(2), static_cast<u16>(pc + 8));               // INC R2
+                pc = static_cast<u16>(pc + 8);
+            }
+            (void)done;
+            tst(reg(1), 0x4ACC);                            // 4ACA TST R1
+            if (!bpl(0x4AD4, 0x4ACE)) {                     // 4ACC BPL 4AD4
+                neg(reg(2), 0x4AD0);                        // 4ACE NEG R2
+                add(imm(8), reg(2), 0x4AD4);                // 4AD0 ADD #8,R2
+            }
+        }
+        tst(at(ram::obj_vy), 0x4AD8);                       // 4AD4 TST @#vy0
+        if (!bpl(0x4AE6, 0x4ADA)) {                         // 4AD8 BPL 4AE6
+            tst(reg(1), 0x4ADC);                            // 4ADA TST R1
+            if (!beq(0x4AE6, 0x4ADE)) {                     // 4ADC BEQ 4AE6
+                add(imm(8), reg(2), 0x4AE2);                // 4ADE ADD #8,R2
+                bic(imm(0xFFF0), reg(2), 0x4AE6);           // 4AE2 BIC #FFF0,R2
+            }
+        }
+        drop2(0x4AE6);                                      // 4AE6 CMP (SP)+,(SP)+
+    }
+    movb(reg(2), at(ram::skater_direction), 0x4AEC);        // 4AE8 MOVB R2,@#skater_direction
+    c_restore(1);                                           // 4AEC RTS PC
+    return T.r[0];
+}
+
+// A7:4098: objects 3 down to 0 move by their velocities on x, y and height. The fraction bytes
+// add as unsigned bytes and their carry is dropped unless the sub-pixel fix is on.
+void move_objects_0_3() {
+    struct Axis {
+        u16 velocity_fraction, position_fraction, velocity, position;
+    };
+    static constexpr Axis AXES[3] = {
+        {ram::obj_frac_vx, ram::obj_frac_x, ram::obj_vx, ram::obj_x},
+        {ram::obj_frac_vy, ram::obj_frac_y, ram::obj_vy, ram::obj_y},
+        {ram::obj_frac_vz, ram::obj_frac_height, ram::obj_vz, ram::obj_height},
+    };
+    mov(imm(3), reg(0), 0x409C);                            // 4098 MOV #3,R0
+    do {
+        mov(reg(0), reg(1), 0x409E);                        // 409C MOV R0,R1
+        asl(reg(1), 0x40A0);                                // 409E ASL R1
+        u16 pc = 0x40A0;
+        for (const Axis& a : AXES) {
+            clr(reg(3), static_cast<u16>(pc + 2));                          // CLR R3
+            bisb(idx(0, a.velocity_fraction), reg(3), static_cast<u16>(pc + 6));  // BISB vf(R0),R3
+            clr(reg(2), static_cast<u16>(pc + 8));                          // CLR R2
+            bisb(idx(0, a.position_fraction), reg(2), static_cast<u16>(pc + 12)); // BISB pf(R0),R2
+            add(reg(2), reg(3), static_cast<u16>(pc + 14));                 // ADD R2,R3
+            movb(reg(3), idx(0, a.position_fraction), static_cast<u16>(pc + 18));  // MOVB R3,pf(R0)
+            if (g_fix_subpixel_carry && (T.r[3] & 0x100)) {
+                const u16 p = static_cast<u16>(a.position + T.r[1]);
+                t11rt::ww(p, static_cast<u16>(t11rt::rw(p) + 1));
+            }
+            add(idx(1, a.velocity), idx(1, a.position), static_cast<u16>(pc + 24));  // ADD v(R1),p(R1)
+            pc = static_cast<u16>(pc + 24);
+        }
+        dec(reg(0), 0x40EA);                                // 40E8 DEC R0
+    } while (bpl(0x409C, 0x40EC));                          // 40EA BPL 409C
+    rts();                                                  // 40EC RTS PC
+}
+
+// ---------------------------------------------------------------------------------------------
+// Crash slide and get-up (page A7)
+
+// A7:50F8: runs getup_timer down; a sliding skater (state 1) slows on flat ground or turns
+// down the slope and gets up when the timer ends; a held skater (state 2) stands still until
+// then.
+void fallen_skater() {
+    movb(at(ram::skater_state), reg(1), 0x50FC);            // 50F8 MOVB @#skater_state,R1
+    if (beq(0x51DE, 0x50FE)) {                              // 50FC BEQ 51DE
+        rts();                                              // 51DE RTS PC
+        return;
+    }
+    tst(at(ram::getup_timer), 0x5102);                      // 50FE TST @#getup_timer
+    if (!beq(0x5108, 0x5104)) dec(at(ram::getup_timer), 0x5108);  // 5102 BEQ 5108; 5104 DEC
+    cmpb(reg(1), imm(1), 0x510C);                           // 5108 CMPB R1,#1
+    if (!bne(0x5192, 0x510E)) {                             // 510C BNE 5192
+        cmp(at(ram::push), imm(0x0380), 0x5114);            // 510E CMP @#push,#0380
+        if (!blt(0x5120, 0x5116)) {                         // 5114 BLT 5120
+            tst(at(ram::getup_timer), 0x511A);              // 5116 TST @#getup_timer
+            if (!beq(0x5120, 0x511C)) dec(at(ram::getup_timer), 0x5120);  // 511A BEQ; 511C DEC
+        }
+        tst(at(ram::getup_timer), 0x5124);                  // 5120 TST @#getup_timer
+        if (!bne(0x5140, 0x5126)) {                         // 5124 BNE 5140
+            mov(imm(2), pre(SP), 0x512A);                   // 5126 MOV #2,-(SP)
+            mov(imm(2), pre(SP), 0x512E);                   // 512A MOV #2,-(SP)
+            jsr(0x5132, QUEUE_PIECE_COUNT);                 // 512E JSR PC,@#B602
+            clrb(at(ram::skater_state), 0x5136);            // 5132 CLRB @#skater_state
+            mov(imm(0x55), ind(SP), 0x513A);                // 5136 MOV #55,(SP)
+            jsr(0x513E, QUEUE_SOUND);                       // 513A JSR PC,@#8E78
+            drop2(0x513E);                                  // 513E CMP (SP)+,(SP)+
+        }
+        movb(at(ram::terrain_code), reg(0), 0x5144);        // 5140 MOVB @#terrain_code,R0
+        bic(imm(0xFFF8), reg(0), 0x5148);                   // 5144 BIC #FFF8,R0
+        if (!bne(0x516C, 0x514A)) {                         // 5148 BNE 516C
+            tstb(at(ram::skater_motion_mode), 0x514E);      // 514A TSTB @#motion_mode
+            if (!bne(0x51D4, 0x5150)) {                     // 514E BNE 51D4
+                sub(imm(20), at(ram::skater_speed), 0x5156);    // 5150 SUB #20,@#skater_speed
+                bool stop = beq(0x515C, 0x5158);            // 5156 BEQ 515C
+                if (!stop) stop = bmi(0x515C, 0x515A);      // 5158 BMI 515C
+                if (stop) {
+                    clr(at(ram::skater_speed), 0x5160);     // 515C CLR @#skater_speed
+                    mov(imm(0x55), pre(SP), 0x5164);        // 5160 MOV #55,-(SP)
+                    jsr(0x5168, QUEUE_SOUND);               // 5164 JSR PC,@#8E78
+                    drop(0x5168);                           // 5168 TST (SP)+
+                    br(0x51D4);                             // 516A BR 51D4
+                } else {
+                    br(0x51D4);                             // 515A BR 51D4
+                }
+            }
+        } else {
+            movb(at(ram::terrain_code), reg(0), 0x5170);    // 516C MOVB @#terrain_code,R0
+            bic(imm(0xFF00), reg(0), 0x5174);               // 5170 BIC #FF00,R0
+            asr(reg(0), 0x5176);                            // 5174 ASR R0
+            asr(reg(0), 0x5178);                            // 5176 ASR R0
+            asr(reg(0), 0x517A);                            // 5178 ASR R0
+            movb(idx(0, DOWNHILL_DIRECTION), reg(0), 0x517E);   // 517A MOVB FCD0(R0),R0
+            cmpb(reg(0), at(ram::skater_direction), 0x5182);    // 517E CMPB R0,@#direction
+            if (!beq(0x51D4, 0x5184)) {                     // 5182 BEQ 51D4
+                movb(reg(0), at(ram::skater_direction), 0x5188);  // 5184 MOVB R0,@#direction
+                movb(reg(0), at(ram::skater_facing), 0x518C);     // 5188 MOVB R0,@#facing
+                jsr(0x5190, SKATER_MOTION_PARAMS);          // 518C JSR PC,@#9B82
+                br(0x51D4);                                 // 5190 BR 51D4
+            }
+        }
+    } else {
+        cmpb(reg(1), imm(2), 0x5196);                       // 5192 CMPB R1,#2
+        if (!bne(0x51D4, 0x5198)) {                         // 5196 BNE 51D4
+            clr(at(ram::skater_speed), 0x519C);             // 5198 CLR @#skater_speed
+            tst(at(ram::getup_timer), 0x51A0);              // 519C TST @#getup_timer
+            if (!bne(0x51D4, 0x51A2)) {                     // 51A0 BNE 51D4
+                set_b(ram::wall_state, 63, 0x51A8);         // 51A2 MOVB #63,@#wall_state
+                clrb(at(ram::skater_state), 0x51AC);        // 51A8 CLRB @#skater_state
+                movb(at(ram::terrain_code), reg(0), 0x51B0);    // 51AC MOVB @#terrain_code,R0
+                bic(imm(0xFFF8), reg(0), 0x51B4);           // 51B0 BIC #FFF8,R0
+                cmp(reg(0), imm(4), 0x51B8);                // 51B4 CMP R0,#4
+                if (!bcs(0x51D4, 0x51BA)) {                 // 51B8 BLO 51D4
+                    set_b(ram::skater_flags + 5, 127, 0x51C0);  // 51BA MOVB #127,@#flags+5
+                    movb(at(ram::terrain_code), reg(0), 0x51C4);    // 51C0 MOVB @#terrain_code,R0
+                    bic(imm(0xFF00), reg(0), 0x51C8);       // 51C4 BIC #FF00,R0
+                    asr(reg(0), 0x51CA);                    // 51C8 ASR R0
+                    asr(reg(0), 0x51CC);                    // 51CA ASR R0
+                    asr(reg(0), 0x51CE);                    // 51CC ASR R0
+                    movb(idx(0, DOWNHILL_DIRECTION), at(ram::skater_direction), 0x51D4);  // 51CE MOVB FCD0(R0),@#direction
+                }
+            }
+        }
+    }
+    tstb(at(ram::skater_state), 0x51D8);                    // 51D4 TSTB @#skater_state
+    if (!bne(0x51DE, 0x51DA)) jsr(0x51DE, RESET_SKATER_STATE);  // 51D8 BNE 51DE; 51DA JSR E238
+    rts();                                                  // 51DE RTS PC
+}
+
+// ---------------------------------------------------------------------------------------------
+// Slope tables (page A5)
+
+// A5:51EE: stack argument 0 is a surface code; R0 = the skater's dz less the dz of that
+// surface in his rolling direction. Window B ends on the terrain page.
+u16 slope_height(const Args&) {
+    c_save(1, 0x51F2);                                      // 51EE JSR R1,@#F138
+    select_bank_b(0x51F2, PHYSICS_PAGE);                    // 51F2 MOV #2C00,R0 ...
+    mov(idx(SP, 8), reg(1), 0x5202);                        // 51FE MOV 8(SP),R1     code
+    movb(at(ram::skater_direction), reg(2), 0x5206);        // 5202 MOVB @#direction,R2
+    mov(reg(1), reg(0), 0x5208);                            // 5206 MOV R1,R0
+    bic(imm(0xFFF8), reg(0), 0x520C);                       // 5208 BIC #FFF8,R0
+    if (!beq(0x523A, 0x520E)) {                             // 520C BEQ 523A
+        cmp(reg(0), imm(7), 0x5212);                        // 520E CMP R0,#7
+        if (!bne(0x5224, 0x5214)) {                         // 5212 BNE 5224
+            mov(reg(1), reg(0), 0x5216);                    // 5214 MOV R1,R0
+            bic(imm(0xFFC7), reg(0), 0x521A);               // 5216 BIC #FFC7,R0
+            asl(reg(0), 0x521C);                            // 521A ASL R0
+            add(reg(0), reg(2), 0x521E);                    // 521C ADD R0,R2
+            add(imm(544), reg(2), 0x5222);                  // 521E ADD #544,R2
+            br(0x523A);                                     // 5222 BR 523A
+        } else {
+            asl(reg(0), 0x5226);                            // 5224 ASL R0
+            asl(reg(0), 0x5228);                            // 5226 ASL R0
+            asl(reg(0), 0x522A);                            // 5228 ASL R0
+            asl(reg(0), 0x522C);                            // 522A ASL R0
+            add(reg(0), reg(2), 0x522E);                    // 522C ADD R0,R2
+            asr(reg(1), 0x5230);                            // 522E ASR R1
+            asr(reg(1), 0x5232);                            // 5230 ASR R1
+            asr(reg(1), 0x5234);                            // 5232 ASR R1
+            asl(reg(1), 0x5236);                            // 5234 ASL R1
+            add(idx(1, SURFACE_ROW_BASE), reg(2), 0x523A);  // 5236 ADD 79E8(R1),R2
+        }
+    }
+    asl(reg(2), 0x523C);                                    // 523A ASL R2
+    mov(at(ram::slope_vector + 4), reg(0), 0x5240);         // 523C MOV @#dz,R0
+    sub(idx(2, SURFACE_DZ), reg(0), 0x5244);                // 5240 SUB 6AC8(R2),R0
+    mov(imm(TERRAIN_PAGE), reg(1), 0x5248);                 // 5244 MOV #0C00,R1
+    mov(reg(1), at(ram::bank_b_copy), 0x524C);              // 5248 MOV R1,@#bank_b_copy
+    mov(reg(1), at(io::BANK_B), 0x5250);                    // 524C MOV R1,@#1402
+    c_restore(1);                                           // 5250 RTS PC
+    return T.r[0];
+}
+
+// A5:5844: stack argument 0 is a surface code. In the air, code 15 reflects the skater off
+// the course's edge; otherwise a code that differs from the one last met deflects him (on the
+// ground) or bounces him (in the air) by the wall table.
+u16 slope_event(const Args&) {
+    mov(reg(1), pre(SP), 0x5846);                           // 5844 MOV R1,-(SP)
+    set_w(ram::traced_height, 1, 0x584C);                   // 5846 MOV #1,@#traced_height
+    mov(idx(SP, 4), reg(1), 0x5850);                        // 584C MOV 4(SP),R1
+    tstb(at(ram::skater_air), 0x5854);                      // 5850 TSTB @#skater_air
+    bool edge = false;
+    if (!bne(0x588E, 0x5856)) {                             // 5854 BNE 588E
+        cmp(reg(1), imm(15), 0x585A);                       // 5856 CMP R1,#15
+        edge = !bne(0x588E, 0x585C);                        // 585A BNE 588E
+    }
+    if (edge) {
+        mov(at(ram::obj_vy), reg(0), 0x5860);               // 585C MOV @#vy0,R0
+        asl(reg(0), 0x5862);                                // 5860 ASL R0
+        sub(at(ram::obj_vx), reg(0), 0x5866);               // 5862 SUB @#vx0,R0
+        tst(reg(0), 0x5868);                                // 5866 TST R0
+        if (!ble(0x58BA, 0x586A)) {                         // 5868 BLE 58BA
+            asr(at(ram::obj_vx), 0x586E);                   // 586A ASR @#vx0
+            neg(at(ram::obj_vx), 0x5872);                   // 586E NEG @#vx0
+            asr(at(ram::obj_vy), 0x5876);                   // 5872 ASR @#vy0
+            neg(at(ram::obj_vy), 0x587A);                   // 5876 NEG @#vy0
+            movb(at(ram::skater_direction), reg(0), 0x587E);    // 587A MOVB @#direction,R0
+            neg(reg(0), 0x5880);                            // 587E NEG R0
+            add(imm(4), reg(0), 0x5884);                    // 5880 ADD #4,R0
+            bic(imm(0xFFF0), reg(0), 0x5888);               // 5884 BIC #FFF0,R0
+            movb(reg(0), at(ram::skater_direction), 0x588C);    // 5888 MOVB R0,@#direction
+            br(0x58BA);                                     // 588C BR 58BA
+        }
+    } else {
+        movb(reg(1), at(ram::terrain_codes + 1), 0x5892);   // 588E MOVB R1,@#codes+1
+        clr(reg(0), 0x5894);                                // 5892 CLR R0
+        bisb(at(ram::terrain_codes), reg(0), 0x5898);       // 5894 BISB @#codes,R0
+        cmp(reg(1), reg(0), 0x589A);                        // 5898 CMP R1,R0
+        if (!beq(0x58BA, 0x589C)) {                         // 589A BEQ 58BA
+            movb(reg(1), at(ram::terrain_codes), 0x58A0);   // 589C MOVB R1,@#codes
+            mov(reg(1), pre(SP), 0x58A2);                   // 58A0 MOV R1,-(SP)
+            jsr(0x58A6, SLOPE_TABLE_VALUE);                 // 58A2 JSR PC,@#9E52
+            mov(reg(0), ind(SP), 0x58A8);                   // 58A6 MOV R0,(SP)
+            tstb(at(ram::skater_air), 0x58AC);              // 58A8 TSTB @#skater_air
+            if (!beq(0x58B4, 0x58AE)) {                     // 58AC BEQ 58B4
+                jsr(0x58B2, SKATER_DEFLECT);                // 58AE JSR PC,@#9EEE
+                br(0x58B8);                                 // 58B2 BR 58B8
+            } else {
+                jsr(0x58B8, SKATER_BOUNCE);                 // 58B4 JSR PC,@#9E96
+            }
+            drop(0x58B8);                                   // 58B8 TST (SP)+
+        }
+    }
+    mov(post(SP), reg(1), 0x58BC);                          // 58BA MOV (SP)+,R1
+    rts();                                                  // 58BC RTS PC
+    return T.r[0];
+}
+
+// ---------------------------------------------------------------------------------------------
+// Downhill course (page A5)
+
+// A5:58D0: advances the course positions by the skater's velocity, finds his zone, takes the
+// course's next mode and event from the zone table, runs the event, holds his height where the
+// mode says so; R0 = 0 while the course gives the ground (modes 0-2), else 1.
+void downhill_zone() {
+    select_bank_b(0x58D0, PHYSICS_PAGE);                    // 58D0 MOV #2C00,R0 ...
+    movb(at(ram::slope_vector + 1), reg(4), 0x58E0);        // 58DC MOVB @#02E3,R4    a
+    movb(at(ram::slope_vector + 3), reg(5), 0x58E4);        // 58E0 MOVB @#02E5,R5    b
+    asl(reg(5), 0x58E6);                                    // 58E4 ASL R5
+    mov(at(ram::obj_vy), reg(0), 0x58EA);                   // 58E6 MOV @#vy0,R0
+    asl(reg(0), 0x58EC);                                    // 58EA ASL R0
+    mov(reg(0), reg(1), 0x58EE);                            // 58EC MOV R0,R1
+    add(at(ram::obj_vx), reg(1), 0x58F2);                   // 58EE ADD @#vx0,R1
+    add(reg(1), at(ram::course_positions + 2), 0x58F6);     // 58F2 ADD R1,@#0ED4
+    sub(at(ram::obj_vx), reg(0), 0x58FA);                   // 58F6 SUB @#vx0,R0
+    add(reg(0), at(ram::course_positions), 0x58FE);         // 58FA ADD R0,@#0ED2
+    mov(reg(5), reg(2), 0x5900);                            // 58FE MOV R5,R2
+    add(reg(4), reg(2), 0x5902);                            // 5900 ADD R4,R2
+    asl(reg(2), 0x5904);                                    // 5902 ASL R2
+    asl(reg(2), 0x5906);                                    // 5904 ASL R2
+    asl(reg(2), 0x5908);                                    // 5906 ASL R2
+    add(at(ram::course_positions + 2), reg(2), 0x590C);     // 5908 ADD @#0ED4,R2     U
+    sub(reg(4), reg(5), 0x590E);                            // 590C SUB R4,R5
+    asl(reg(5), 0x5910);                                    // 590E ASL R5
+    asl(reg(5), 0x5912);                                    // 5910 ASL R5
+    asl(reg(5), 0x5914);                                    // 5912 ASL R5
+    add(at(ram::course_positions), reg(5), 0x5918);         // 5914 ADD @#0ED2,R5     V
+    cmp(reg(2), imm(0xB600), 0x591C);                       // 5918 CMP R2,#B600
+    bool outer = bhi(0x5924, 0x591E);                       // 591C BHI 5924
+    if (!outer) {
+        cmp(reg(5), imm(0x6C00), 0x5922);                   // 591E CMP R5,#6C00
+        outer = !blos(0x594C, 0x5924);                      // 5922 BLOS 594C
+    }
+    if (outer) {
+        cmp(reg(5), imm(0xB000), 0x5928);                   // 5924 CMP R5,#B000
+        if (!bcs(0x5930, 0x592A)) {                         // 5928 BLO 5930
+            mov(imm(3), reg(0), 0x592E);                    // 592A MOV #3,R0
+            br(0x596A);                                     // 592E BR 596A
+        } else {
+            cmp(reg(2), imm(0xB600), 0x5934);               // 5930 CMP R2,#B600
+            if (!bhi(0x593C, 0x5936)) {                     // 5934 BHI 593C
+                mov(imm(5), reg(0), 0x593A);                // 5936 MOV #5,R0
+                br(0x596A);                                 // 593A BR 596A
+            } else {
+                mov(imm(6), reg(0), 0x5940);                // 593C MOV #6,R0
+                cmp(reg(2), imm(0xBE00), 0x5944);           // 5940 CMP R2,#BE00
+                if (!bcs(0x596A, 0x5946)) {                 // 5944 BLO 596A
+                    mov(imm(4), reg(0), 0x594A);            // 5946 MOV #4,R0
+                    br(0x596A);                             // 594A BR 596A
+                }
+            }
+        }
+    } else {
+        clr(reg(0), 0x594E);                                // 594C CLR R0
+        cmp(reg(2), imm(0x3800), 0x5952);                   // 594E CMP R2,#3800
+        bool zone0 = false;
+        if (!blos(0x595A, 0x5954)) {                        // 5952 BLOS 595A
+            cmp(reg(2), imm(0x7800), 0x5958);               // 5954 CMP R2,#7800
+            zone0 = bcs(0x596A, 0x595A);                    // 5958 BLO 596A
+        }
+        if (!zone0) {
+            inc(reg(0), 0x595C);                            // 595A INC R0
+            cmp(reg(2), imm(0x1400), 0x5960);               // 595C CMP R2,#1400
+            bool zone1 = false;
+            if (!blos(0x5968, 0x5962)) {                    // 5960 BLOS 5968
+                cmp(reg(2), imm(0xA200), 0x5966);           // 5962 CMP R2,#A200
+                zone1 = bcs(0x596A, 0x5968);                // 5966 BLO 596A
+            }
+            if (!zone1) inc(reg(0), 0x596A);                // 5968 INC R0
+        }
+    }
+    movb(at(ram::course_mode), reg(1), 0x596E);             // 596A MOVB @#course_mode,R1
+    mov(reg(1), reg(3), 0x5970);                            // 596E MOV R1,R3
+    asl(reg(3), 0x5972);                                    // 5970 ASL R3
+    asl(reg(3), 0x5974);                                    // 5972 ASL R3
+    asl(reg(3), 0x5976);                                    // 5974 ASL R3
+    add(reg(0), reg(3), 0x5978);                            // 5976 ADD R0,R3
+    movb(idx(3, COURSE_ZONE_TABLE), reg(3), 0x597C);        // 5978 MOVB 7CD6(R3),R3
+    bic(imm(0xFF00), reg(3), 0x5980);                       // 597C BIC #FF00,R3      T
+    mov(reg(3), reg(0), 0x5982);                            // 5980 MOV R3,R0
+    bic(imm(0xFFF8), reg(0), 0x5986);                       // 5982 BIC #FFF8,R0      n
+    cmpb(reg(0), reg(1), 0x5988);                           // 5986 CMPB R0,R1
+    if (!beq(0x598E, 0x598A)) movb(reg(0), at(ram::course_mode), 0x598E);  // 5988 BEQ; 598A MOVB
+    mov(reg(0), reg(1), 0x5990);                            // 598E MOV R0,R1
+    mov(reg(3), reg(0), 0x5992);                            // 5990 MOV R3,R0
+    asr(reg(0), 0x5994);                                    // 5992 ASR R0
+    asr(reg(0), 0x5996);                                    // 5994 ASR R0
+    asr(reg(0), 0x5998);                                    // 5996 ASR R0
+    asl(reg(0), 0x599A);                                    // 5998 ASL R0
+    br(0x59B0);                                             // 599A BR 59B0
+    // The call of slope_event that events 20 and 32 share: 599C MOV R0,-(SP); 599E JSR PC,
+    // @#5844; 59A2 TST (SP)+; 59A4 BR 59FA.
+    auto call_slope_event = [] {
+        mov(reg(0), pre(SP), 0x599E);                       // 599C MOV R0,-(SP)
+        jsr(0x59A2, SLOPE_EVENT);                           // 599E JSR PC,@#5844
+        drop(0x59A2);                                       // 59A2 TST (SP)+
+        br(0x59FA);                                         // 59A4 BR 59FA
+    };
+    const u16 event = add_pc(idx(0, COURSE_EVENT_OFFSETS), 0x59B4);  // 59B0 ADD 5A3E(R0),PC
+    switch (event) {
+    case 0x59B4:
+        set_w(ram::obj_height, 0x1500, 0x59BA);             // 59B4 MOV #1500,@#height0
+        set_w(ram::obj_vz + 2, 0xFF80, 0x59C0);             // 59BA MOV #FF80,@#vz1
+        br(0x59FA);                                         // 59C0 BR 59FA
+        break;
+    case 0x59C2:
+        jsr(0x59C6, DROP_TO_LEVEL);                         // 59C2 JSR PC,@#9DE4
+        br(0x59FA);                                         // 59C6 BR 59FA
+        break;
+    case 0x59C8:
+        sub(imm(32), reg(3), 0x59CC);                       // 59C8 SUB #32,R3
+        mov(reg(3), reg(0), 0x59CE);                        // 59CC MOV R3,R0
+        bis(imm(7), reg(0), 0x59D2);                        // 59CE BIS #7,R0
+        br(0x599C);                                         // 59D2 BR 599C
+        call_slope_event();
+        break;
+    case 0x59D4:
+        cmp(at(ram::obj_height + 2), imm(0x2800), 0x59DA);  // 59D4 CMP @#height1,#2800
+        if (!blt(0x59F0, 0x59DC)) {                         // 59DA BLT 59F0
+            set_b(ram::terrain_codes, 15, 0x59E2);          // 59DC MOVB #15,@#codes
+            set_b(ram::wall_state + 1, 3, 0x59E8);          // 59E2 MOVB #3,@#wall timer
+            set_b(ram::course_mode, 5, 0x59EE);             // 59E8 MOVB #5,@#course_mode
+            br(0x59FA);                                     // 59EE BR 59FA
+        } else {
+            mov(imm(15), reg(0), 0x59F4);                   // 59F0 MOV #15,R0
+            br(0x599C);                                     // 59F4 BR 599C
+            call_slope_event();
+        }
+        break;
+    case 0x59FA:
+        break;
+    default:
+        leave_to(event);
+    }
+    movb(at(ram::course_mode), reg(0), 0x59FE);             // 59FA MOVB @#course_mode,R0
+    asl(reg(0), 0x5A00);                                    // 59FE ASL R0
+    mov(idx(0, COURSE_MODE_HEIGHTS), reg(0), 0x5A04);       // 5A00 MOV 7D06(R0),R0
+    cmp(reg(0), imm(0x0FFF), 0x5A08);                       // 5A04 CMP R0,#0FFF
+    if (!beq(0x5A0E, 0x5A0A)) mov(reg(0), at(ram::obj_height), 0x5A0E);  // 5A08 BEQ; 5A0A MOV
+    clr(reg(4), 0x5A10);                                    // 5A0E CLR R4
+    cmp(reg(1), imm(2), 0x5A14);                            // 5A10 CMP R1,#2
+    if (bgt(0x5A34, 0x5A16)) {                              // 5A14 BGT 5A34
+        inc(reg(4), 0x5A36);                                // 5A34 INC R4
+    } else {
+        clrb(at(ram::edge_mode_state), 0x5A1A);             // 5A16 CLRB @#edge latch
+        cmp(reg(1), imm(2), 0x5A1E);                        // 5A1A CMP R1,#2
+        bool open = beq(0x5A2E, 0x5A20);                    // 5A1E BEQ 5A2E
+        if (!open) {
+            cmp(reg(2), imm(0x5800), 0x5A24);               // 5A20 CMP R2,#5800
+            open = bhi(0x5A2E, 0x5A26);                     // 5A24 BHI 5A2E
+        }
+        if (open) {
+            clrb(at(ram::edge_mode_state + 1), 0x5A32);     // 5A2E CLRB @#edge mode
+            br(0x5A36);                                     // 5A32 BR 5A36
+        } else {
+            set_b(ram::edge_mode_state + 1, 1, 0x5A2C);     // 5A26 MOVB #1,@#edge mode
+            br(0x5A36);                                     // 5A2C BR 5A36
+        }
+    }
+    mov(reg(4), reg(0), 0x5A38);                            // 5A36 MOV R4,R0
+    rts();                                                  // 5A38 RTS PC
+}
+
+// A5:5A50: the ground code of the course: in mode 1 from the height table by the skater's
+// height (OR 16 behind the layer), in modes 2 and 5 code 120; stored in the three probe words.
+void downhill_height() {
+    mov(at(ram::probe_tile_words + 2), reg(0), 0x5A54);     // 5A50 MOV @#0304,R0
+    movb(at(ram::course_mode), reg(2), 0x5A58);             // 5A54 MOVB @#course_mode,R2
+    cmpb(reg(2), imm(5), 0x5A5C);                           // 5A58 CMPB R2,#5
+    bool flat = beq(0x5A64, 0x5A5E);                        // 5A5C BEQ 5A64
+    if (!flat) {
+        cmpb(reg(2), imm(2), 0x5A62);                       // 5A5E CMPB R2,#2
+        flat = !bne(0x5A6A, 0x5A64);                        // 5A62 BNE 5A6A
+    }
+    if (flat) {
+        mov(imm(120), reg(0), 0x5A68);                      // 5A64 MOV #120,R0
+        br(0x5AD2);                                         // 5A68 BR 5AD2
+    } else {
+        cmpb(reg(2), imm(1), 0x5A6E);                       // 5A6A CMPB R2,#1
+        if (!bne(0x5AD2, 0x5A70)) {                         // 5A6E BNE 5AD2
+            select_bank_b(0x5A70, PHYSICS_PAGE);            // 5A70 MOV #2C00,R0 ...
+            mov(imm(23), reg(1), 0x5A80);                   // 5A7C MOV #23,R1
+            cmp(at(ram::obj_height), imm(0x1500), 0x5A86);  // 5A80 CMP @#height0,#1500
+            if (!blt(0x5A90, 0x5A88)) {                     // 5A86 BLT 5A90
+                set_w(ram::obj_height, 0x1500, 0x5A8E);     // 5A88 MOV #1500,@#height0
+                br(0x5AAA);                                 // 5A8E BR 5AAA
+            } else {
+                movb(at(ram::slope_vector + 5), reg(1), 0x5A94);    // 5A90 MOVB @#02E7,R1
+                if (!bpl(0x5A98, 0x5A96)) neg(reg(1), 0x5A98);      // 5A94 BPL; 5A96 NEG R1
+                asl(reg(1), 0x5A9A);                        // 5A98 ASL R1
+                asl(reg(1), 0x5A9C);                        // 5A9A ASL R1
+                asl(reg(1), 0x5A9E);                        // 5A9C ASL R1
+                add(at(ram::obj_height), reg(1), 0x5AA2);   // 5A9E ADD @#height0,R1
+                swab(reg(1), 0x5AA4);                       // 5AA2 SWAB R1
+                movb(reg(1), reg(1), 0x5AA6);               // 5AA4 MOVB R1,R1
+                if (!bpl(0x5AAA, 0x5AA8)) clr(reg(1), 0x5AAA);  // 5AA6 BPL 5AAA; 5AA8 CLR R1
+            }
+            movb(idx(1, COURSE_HEIGHT_TILES), reg(2), 0x5AAE);  // 5AAA MOVB 7C48(R1),R2
+            mov(reg(2), reg(0), 0x5AB0);                    // 5AAE MOV R2,R0
+            mov(imm(0xA200), reg(1), 0x5AB4);               // 5AB0 MOV #A200,R1
+            tstb(at(ram::edge_mode_state + 1), 0x5AB8);     // 5AB4 TSTB @#edge mode
+            if (!beq(0x5AC2, 0x5ABA)) {                     // 5AB8 BEQ 5AC2
+                bis(imm(16), reg(0), 0x5ABE);               // 5ABA BIS #16,R0
+                mov(imm(0x1400), reg(1), 0x5AC2);           // 5ABE MOV #1400,R1
+            }
+            cmp(at(ram::obj_height + 2), imm(0x1800), 0x5AC8);  // 5AC2 CMP @#height1,#1800
+            if (!ble(0x5ACE, 0x5ACA))                       // 5AC8 BLE 5ACE
+                mov(reg(1), at(ram::course_positions + 2), 0x5ACE);  // 5ACA MOV R1,@#0ED4
+            clr(at(ram::traced_height), 0x5AD2);            // 5ACE CLR @#traced_height
+        }
+    }
+    mov(reg(0), at(ram::probe_tile_words + 4), 0x5AD6);     // 5AD2 MOV R0,@#0306
+    mov(reg(0), at(ram::probe_tile_words + 2), 0x5ADA);     // 5AD6 MOV R0,@#0304
+    mov(reg(0), at(ram::probe_tile_words), 0x5ADE);         // 5ADA MOV R0,@#0302
+    rts();                                                  // 5ADE RTS PC
+}
+
+// ---------------------------------------------------------------------------------------------
+// Trick start, landing and sequencer (page A5)
+
+// A5:5264: sets up the trick that the body's vertical speed, the rolling direction, the
+// surface code and the trick flags select, holds both body objects with its frame timing and
+// queues its sound. Window B ends on the physics page.
+u16 start_trick(const Args&) {
+    c_save(1, 0x5268);                                      // 5264 JSR R1,@#F138
+    select_bank_b(0x5268, PHYSICS_PAGE);                    // 5268 MOV #2C00,R0 ...
+    mov(at(ram::obj_vz + 2), reg(2), 0x5278);               // 5274 MOV @#vz1,R2
+    clr(reg(1), 0x527A);                                    // 5278 CLR R1        class
+    cmp(reg(2), imm(288), 0x527E);                          // 527A CMP R2,#288
+    if (!blt(0x528A, 0x5280)) {                             // 527E BLT 528A
+        inc(reg(1), 0x5282);                                // 5280 INC R1
+        cmp(reg(2), imm(384), 0x5286);                      // 5282 CMP R2,#384
+        if (!blt(0x528A, 0x5288)) inc(reg(1), 0x528A);      // 5286 BLT 528A; 5288 INC R1
+    }
+    mov(reg(1), reg(0), 0x528C);                            // 528A MOV R1,R0
+    asl(reg(0), 0x528E);                                    // 528C ASL R0
+    mov(idx(0, TRICK_DIVIDENDS), pre(SP), 0x5292);          // 528E MOV 525E(R0),-(SP)
+    mov(reg(2), pre(SP), 0x5294);                           // 5292 MOV R2,-(SP)
+    jsr(0x5298, DIVIDE);                                    // 5294 JSR PC,@#90A6
+    cmp(reg(0), imm(9), 0x529C);                            // 5298 CMP R0,#9
+    if (!ble(0x52A2, 0x529E)) mov(imm(9), reg(0), 0x52A2);  // 529C BLE 52A2; 529E MOV #9,R0
+    cmp(reg(0), imm(5), 0x52A6);                            // 52A2 CMP R0,#5
+    if (!bge(0x52AC, 0x52A8)) mov(imm(5), reg(0), 0x52AC);  // 52A6 BGE 52AC; 52A8 MOV #5,R0
+    movb(reg(0), at(ram::obj_frame2 + 2), 0x52B0);          // 52AC MOVB R0,@#0792
+    movb(reg(0), at(ram::obj_frame2 + 1), 0x52B4);          // 52B0 MOVB R0,@#0791
+    bis(imm(0x80), reg(0), 0x52B8);                         // 52B4 BIS #80,R0
+    movb(reg(0), at(ram::obj_frame + 2), 0x52BC);           // 52B8 MOVB R0,@#0772
+    movb(reg(0), at(ram::obj_frame + 1), 0x52C0);           // 52BC MOVB R0,@#0771
+    clrb(at(ram::obj_frame3 + 1), 0x52C4);                  // 52C0 CLRB @#07B1
+    cmp(reg(1), imm(2), 0x52C8);                            // 52C4 CMP R1,#2
+    if (!bne(0x52E6, 0x52CA)) {                             // 52C8 BNE 52E6
+        clrb(at(ram::obj_frac_vx), 0x52CE);                 // 52CA CLRB @#07F0
+        clrb(at(ram::obj_frac_vy), 0x52D2);                 // 52CE CLRB @#07F4
+        asr(at(ram::obj_vy), 0x52D6);                       // 52D2 ASR @#vy0
+        mov(at(ram::obj_vy), reg(0), 0x52DA);               // 52D6 MOV @#vy0,R0
+        asl(reg(0), 0x52DC);                                // 52DA ASL R0
+        neg(reg(0), 0x52DE);                                // 52DC NEG R0
+        mov(reg(0), at(ram::obj_vx), 0x52E2);               // 52DE MOV R0,@#vx0
+        jsr(0x52E6, COPY_OBJECT0_VELOCITY);                 // 52E2 JSR PC,@#5166
+    }
+    mov(reg(1), reg(2), 0x52E8);                            // 52E6 MOV R1,R2
+    asl(reg(2), 0x52EA);                                    // 52E8 ASL R2
+    add(reg(1), reg(2), 0x52EC);                            // 52EA ADD R1,R2
+    movb(at(ram::skater_direction), reg(0), 0x52F0);        // 52EC MOVB @#direction,R0
+    bic(imm(0xFFF8), reg(0), 0x52F4);                       // 52F0 BIC #FFF8,R0
+    movb(idx(0, TRICK_OFFSET), reg(0), 0x52F8);             // 52F4 MOVB 7D12(R0),R0
+    add(reg(0), reg(2), 0x52FA);                            // 52F8 ADD R0,R2     trick
+    tstb(at(ram::skater_flags + 4), 0x52FE);                // 52FA TSTB @#trick flags
+    if (!bpl(0x530C, 0x5300)) {                             // 52FE BPL 530C
+        cmp(at(ram::obj_vz), imm(416), 0x5306);             // 5300 CMP @#vz0,#416
+        if (!bge(0x530C, 0x5308)) add(imm(9), reg(2), 0x530C);  // 5306 BGE; 5308 ADD #9,R2
+    }
+    movb(idx(2, TRICK_FIRST_PHASE), reg(0), 0x5310);        // 530C MOVB 7D1A(R2),R0
+    movb(reg(0), at(ram::skater_phase), 0x5314);            // 5310 MOVB R0,@#skater_phase
+    inc(reg(0), 0x5316);                                    // 5314 INC R0
+    movb(reg(0), at(ram::trick_next_phase), 0x531A);        // 5316 MOVB R0,@#next phase
+    movb(idx(2, TRICK_EXIT), at(ram::trick_exit), 0x5320);  // 531A MOVB 7D2C(R2),@#exit
+    mov(reg(2), reg(0), 0x5322);                            // 5320 MOV R2,R0
+    asl(reg(0), 0x5324);                                    // 5322 ASL R0
+    mov(idx(0, TRICK_SEQUENCE), at(ram::trick_sequence), 0x532A);  // 5324 MOV 7D3E(R0),@#sequence
+    bitb(imm(0x38), at(ram::terrain_code), 0x5330);         // 532A BITB #38,@#terrain_code
+    if (!beq(0x533E, 0x5332)) {                             // 5330 BEQ 533E
+        set_w(ram::trick_height, 0x1800, 0x5338);           // 5332 MOV #1800,@#mark
+        add(imm(18), reg(2), 0x533C);                       // 5338 ADD #18,R2
+        br(0x5344);                                         // 533C BR 5344
+    } else {
+        set_w(ram::trick_height, 0x1900, 0x5344);           // 533E MOV #1900,@#mark
+    }
+    movb(reg(2), at(ram::trick_kind), 0x5348);              // 5344 MOVB R2,@#trick_kind
+    asl(reg(2), 0x534A);                                    // 5348 ASL R2
+    mov(idx(2, TRICK_ANIM_1), at(ram::trick_anim_next), 0x5350);      // 534A MOV 7D62(R2),@#01E2
+    mov(idx(2, TRICK_ANIM_2), at(ram::trick_anim_next + 2), 0x5356);  // 5350 MOV 7DAA(R2),@#01E4
+    clrb(at(ram::trick_segment), 0x535A);                   // 5356 CLRB @#segment
+    cmpb(at(ram::skater_phase), imm(69), 0x5360);           // 535A CMPB @#skater_phase,#69
+    if (!bne(0x5368, 0x5362)) bisb(imm(0x40), at(ram::skater_flags + 4), 0x5368);  // 5360; 5362 BISB
+    set_b(ram::skater_move_flags, 64, 0x536E);              // 5368 MOVB #64,@#0330
+    mov(imm(0x4C), ind(SP), 0x5372);                        // 536E MOV #4C,(SP)
+    jsr(0x5376, QUEUE_SOUND);                               // 5372 JSR PC,@#8E78
+    drop2(0x5376);                                          // 5376 CMP (SP)+,(SP)+
+    c_restore(1);                                           // 5378 RTS PC
+    return T.r[0];
+}
+
+// A5:5388: R0 = 1 when the facing AND 7 is 4-7 (the move's second variant), else 0.
+u16 trick_facing(const Args&) {
+    movb(at(ram::skater_facing), reg(0), 0x538C);           // 5388 MOVB @#facing,R0
+    bic(imm(0xFFF8), reg(0), 0x5390);                       // 538C BIC #FFF8,R0
+    sub(imm(6), reg(0), 0x5394);                            // 5390 SUB #6,R0
+    if (!bpl(0x5398, 0x5396)) neg(reg(0), 0x5398);          // 5394 BPL 5398; 5396 NEG R0
+    cmp(reg(0), imm(2), 0x539C);                            // 5398 CMP R0,#2
+    if (bgt(0x53A4, 0x539E)) {                              // 539C BGT 53A4
+        clr(reg(0), 0x53A6);                                // 53A4 CLR R0
+        rts();                                              // 53A6 RTS PC
+    } else {
+        mov(imm(1), reg(0), 0x53A2);                        // 539E MOV #1,R0
+        rts();                                              // 53A2 RTS PC
+    }
+    return T.r[0];
+}
+
+// A5:53A8: stack argument 0 is a frame's sequence byte. The trick goes on while the skater on
+// wall ground faces within 2 notches of the frame's facing (no test once it has ended or with
+// flag bit 2); otherwise it ends: the exit code, both body objects held, gravity given back.
+u16 trick_landing(const Args&) {
+    c_save(2, 0x53AC);                                      // 53A8 JSR R1,@#F144
+    clr(reg(3), 0x53AE);                                    // 53AC CLR R3        mismatch
+    tstb(at(ram::trick_exit), 0x53B2);                      // 53AE TSTB @#exit
+    if (!bne(0x53F0, 0x53B4)) {                             // 53B2 BNE 53F0
+        bitb(imm(4), at(ram::skater_flags + 4), 0x53BA);    // 53B4 BITB #4,@#trick flags
+        if (!bne(0x53F0, 0x53BC)) {                         // 53BA BNE 53F0
+            mov(idx(SP, 10), reg(1), 0x53C0);               // 53BC MOV 10(SP),R1
+            bic(imm(0xFFF0), reg(1), 0x53C4);               // 53C0 BIC #FFF0,R1
+            bitb(imm(0x10), at(ram::terrain_code), 0x53CA); // 53C4 BITB #10,@#terrain_code
+            if (!beq(0x53D2, 0x53CC)) {                     // 53CA BEQ 53D2
+                mov(imm(8), reg(2), 0x53D0);                // 53CC MOV #8,R2
+                xor_(2, reg(1), 0x53D2);                    // 53D0 XOR R2,R1
+            }
+            movb(at(ram::skater_facing), reg(2), 0x53D6);   // 53D2 MOVB @#facing,R2
+            sub(reg(2), reg(1), 0x53D8);                    // 53D6 SUB R2,R1
+            if (!bpl(0x53DC, 0x53DA)) neg(reg(1), 0x53DC);  // 53D8 BPL 53DC; 53DA NEG R1
+            cmp(reg(1), imm(8), 0x53E0);                    // 53DC CMP R1,#8
+            if (!ble(0x53E8, 0x53E2)) {                     // 53E0 BLE 53E8
+                neg(reg(1), 0x53E4);                        // 53E2 NEG R1
+                add(imm(16), reg(1), 0x53E8);               // 53E4 ADD #16,R1
+            }
+            cmp(reg(1), imm(2), 0x53EC);                    // 53E8 CMP R1,#2
+            if (!ble(0x53F0, 0x53EE)) inc(reg(3), 0x53F0);  // 53EC BLE 53F0; 53EE INC R3
+        }
+    }
+    movb(at(ram::terrain_code), reg(0), 0x53F4);            // 53F0 MOVB @#terrain_code,R0
+    bic(imm(0xFFF8), reg(0), 0x53F8);                       // 53F4 BIC #FFF8,R0
+    tst(reg(3), 0x53FA);                                    // 53F8 TST R3
+    bool goes_on = false;
+    if (!bne(0x5402, 0x53FC)) {                             // 53FA BNE 5402
+        cmp(reg(0), imm(7), 0x5400);                        // 53FC CMP R0,#7
+        goes_on = beq(0x5434, 0x5402);                      // 5400 BEQ 5434
+    }
+    if (!goes_on) {
+        mov(imm(7), reg(1), 0x5406);                        // 5402 MOV #7,R1
+        tst(reg(0), 0x5408);                                // 5406 TST R0
+        if (!bne(0x540E, 0x540A)) mov(imm(4), reg(1), 0x540E);  // 5408 BNE 540E; 540A MOV #4,R1
+        movb(reg(1), at(ram::trick_exit), 0x5412);          // 540E MOVB R1,@#exit
+        movb(at(ram::obj_frame + 2), reg(0), 0x5416);       // 5412 MOVB @#0772,R0
+        bis(imm(0x80), reg(0), 0x541A);                     // 5416 BIS #80,R0
+        movb(reg(0), at(ram::obj_frame + 2), 0x541E);       // 541A MOVB R0,@#0772
+        movb(reg(0), at(ram::obj_frame + 1), 0x5422);       // 541E MOVB R0,@#0771
+        tst(at(ram::vertical_accel), 0x5426);               // 5422 TST @#vertical_accel
+        if (!bne(0x5434, 0x5428)) {                         // 5426 BNE 5434
+            set_w(ram::vertical_accel, 12, 0x542E);         // 5428 MOV #12,@#vertical_accel
+            copy_w(ram::trick_saved_vz, ram::obj_vz + 2, 0x5434);  // 542E MOV @#saved,@#vz1
+        }
+    }
+    c_restore(2);                                           // 5434 RTS PC
+    return T.r[0];
+}
+
+// A5:543E: moves trick_segment and both frame-list cursors past the end byte of the segment
+// that starts at frame 0x07B2; R0 = the end byte's address.
+u16 next_trick_frame(const Args&) {
+    clr(reg(0), 0x5440);                                    // 543E CLR R0
+    bisb(at(ram::obj_frame3 + 2), reg(0), 0x5444);          // 5440 BISB @#07B2,R0
+    add(at(ram::trick_sequence), reg(0), 0x5448);           // 5444 ADD @#sequence,R0
+    dec(reg(0), 0x544A);                                    // 5448 DEC R0
+    do {
+        inc(reg(0), 0x544C);                                // 544A INC R0
+        add(imm(2), at(ram::trick_anim_next), 0x5452);      // 544C ADD #2,@#01E2
+        add(imm(2), at(ram::trick_anim_next + 2), 0x5458);  // 5452 ADD #2,@#01E4
+        incb(at(ram::trick_segment), 0x545C);               // 5458 INCB @#segment
+        tstb(ind(0), 0x545E);                               // 545C TSTB (R0)
+    } while (bpl(0x544A, 0x5460));                          // 545E BPL 544A
+    rts();                                                  // 5460 RTS PC
+    return T.r[0];
+}
+
+// A5:5462: starts the trick's next segment on both body objects, judges its first frame when
+// an exit is pending, and commits trick_next_phase.
+u16 trick_step(const Args&) {
+    mov(reg(1), pre(SP), 0x5464);                           // 5462 MOV R1,-(SP)
+    clrb(at(ram::obj_frame3 + 1), 0x5468);                  // 5464 CLRB @#07B1
+    copy_w(ram::trick_anim_next, ram::obj_anim + 2, 0x546E);        // 5468 MOV @#01E2,@#03B2
+    copy_w(ram::trick_anim_next + 2, ram::obj_anim + 4, 0x5474);    // 546E MOV @#01E4,@#03B4
+    copy_b(ram::trick_segment, ram::obj_frame3 + 2, 0x547A);        // 5474 MOVB @#segment,@#07B2
+    clr(reg(1), 0x547C);                                    // 547A CLR R1
+    bisb(at(ram::obj_frame3 + 2), reg(1), 0x5480);          // 547C BISB @#07B2,R1
+    add(at(ram::trick_sequence), reg(1), 0x5484);           // 5480 ADD @#sequence,R1
+    movb(ind(1), reg(1), 0x5486);                           // 5484 MOVB (R1),R1
+    if (!bmi(0x5498, 0x5488)) {                             // 5486 BMI 5498
+        mov(at(ram::obj_frame + 2), reg(0), 0x548C);        // 5488 MOV @#0772,R0
+        bic(imm(0xFF80), reg(0), 0x5490);                   // 548C BIC #FF80,R0
+        movb(reg(0), at(ram::obj_frame + 2), 0x5494);       // 5490 MOVB R0,@#0772
+        movb(reg(0), at(ram::obj_frame + 1), 0x5498);       // 5494 MOVB R0,@#0771
+    }
+    jsr(0x549C, NEXT_TRICK_FRAME);                          // 5498 JSR PC,@#543E
+    tstb(at(ram::trick_exit), 0x54A0);                      // 549C TSTB @#exit
+    bool count = true;
+    if (!beq(0x54B4, 0x54A2)) {                             // 54A0 BEQ 54B4
+        clrb(at(ram::trick_exit), 0x54A6);                  // 54A2 CLRB @#exit
+        mov(reg(1), pre(SP), 0x54A8);                       // 54A6 MOV R1,-(SP)
+        jsr(0x54AC, TRICK_LANDING);                         // 54A8 JSR PC,@#53A8
+        drop(0x54AC);                                       // 54AC TST (SP)+
+        tstb(at(ram::trick_exit), 0x54B2);                  // 54AE TSTB @#exit
+        count = !bne(0x54B8, 0x54B4);                       // 54B2 BNE 54B8
+    }
+    if (count) incb(at(ram::landing_flag), 0x54B8);         // 54B4 INCB @#landing_flag
+    tstb(at(ram::trick_next_phase), 0x54BC);                // 54B8 TSTB @#next phase
+    if (!beq(0x54C8, 0x54BE)) {                             // 54BC BEQ 54C8
+        copy_b(ram::trick_next_phase, ram::skater_phase, 0x54C4);  // 54BE MOVB @#next,@#phase
+        clrb(at(ram::trick_next_phase), 0x54C8);            // 54C4 CLRB @#next phase
+    }
+    mov(post(SP), reg(1), 0x54CA);                          // 54C8 MOV (SP)+,R1
+    rts();                                                  // 54CA RTS PC
+    return T.r[0];
+}
+
+// Where the phase handlers of trick_moves begin: the offset tables at 5814 and 5820 (ROM
+// data) are read for the emulated PC, the handler is chosen by the phase.
+constexpr u16 PHASE_HANDLERS_A[6] = {0x5530, 0x5592, 0x55AC, 0x55B8, 0x55FE, 0x561C};
+constexpr u16 PHASE_HANDLERS_B[18] = {0x5660, 0x566C, 0x5692, 0x56C0, 0x56C8, 0x56F8,
+                                      0x56FE, 0x5700, 0x570E, 0x571A, 0x5728, 0x5776,
+                                      0x5778, 0x578C, 0x5792, 0x57A0, 0x57A8, 0x57B0};
+
+// A5:54CE: one frame of a running trick: the frame check through trick_landing, the handler of
+// the trick phase (64-69, then 70-87, so that a commit into 70-87 runs at once), and the
+// ordinary body animation once the trick has ended. Window B ends on the physics page.
+u16 trick_moves(const Args&) {
+    c_save(1, 0x54D2);                                      // 54CE JSR R1,@#F138
+    select_bank_b(0x54D2, PHYSICS_PAGE);                    // 54D2 MOV #2C00,R0 ...
+    mov(at(ram::trick_sequence), reg(1), 0x54E2);           // 54DE MOV @#sequence,R1
+    if (!beq(0x5516, 0x54E4)) {                             // 54E2 BEQ 5516
+        movb(at(ram::obj_frame3 + 2), reg(0), 0x54E8);      // 54E4 MOVB @#07B2,R0
+        bic(imm(0xFF00), reg(0), 0x54EC);                   // 54E8 BIC #FF00,R0
+        add(reg(0), reg(1), 0x54EE);                        // 54EC ADD R0,R1
+        movb(ind(1), reg(1), 0x54F0);                       // 54EE MOVB (R1),R1
+        tstb(at(ram::obj_frame3 + 1), 0x54F4);              // 54F0 TSTB @#07B1
+        if (!beq(0x550E, 0x54F6)) {                         // 54F4 BEQ 550E
+            clrb(at(ram::obj_frame3 + 1), 0x54FA);          // 54F6 CLRB @#07B1
+            tst(reg(1), 0x54FC);                            // 54FA TST R1
+            if (!bpl(0x550E, 0x54FE)) {                     // 54FC BPL 550E
+                movb(at(ram::obj_frame + 2), reg(0), 0x5502);   // 54FE MOVB @#0772,R0
+                bis(imm(0x80), reg(0), 0x5506);             // 5502 BIS #80,R0
+                movb(reg(0), at(ram::obj_frame + 2), 0x550A);   // 5506 MOVB R0,@#0772
+                movb(reg(0), at(ram::obj_frame + 1), 0x550E);   // 550A MOVB R0,@#0771
+            }
+        }
+        mov(reg(1), pre(SP), 0x5510);                       // 550E MOV R1,-(SP)
+        jsr(0x5514, TRICK_LANDING);                         // 5510 JSR PC,@#53A8
+        drop(0x5514);                                       // 5514 TST (SP)+
+    }
+
+    // Phases 64-69.
+    movb(at(ram::skater_phase), reg(0), 0x551A);            // 5516 MOVB @#skater_phase,R0
+    cmp(reg(0), imm(64), 0x551E);                           // 551A CMP R0,#64
+    if (!blt(0x5646, 0x5520)) {                             // 551E BLT 5646
+        cmp(reg(0), imm(69), 0x5524);                       // 5520 CMP R0,#69
+        if (!bgt(0x5646, 0x5526)) {                         // 5524 BGT 5646
+            const int phase = static_cast<s16>(T.r[0]);
+            sub(imm(64), reg(0), 0x552A);                   // 5526 SUB #64,R0
+            asl(reg(0), 0x552C);                            // 552A ASL R0
+            add_pc(idx(0, TRICK_PHASES_A), 0x5530);         // 552C ADD 5814(R0),PC
+            resume_at(PHASE_HANDLERS_A[phase - 64]);
+            switch (phase) {
+            case 64:
+                cmp(at(ram::obj_height + 2), at(ram::trick_height), 0x5536);  // 5530 CMP @#h1,@#mark
+                if (blt(0x5646, 0x5538)) break;             // 5536 BLT 5646
+                jsr(0x553C, TRICK_STEP);                    // 5538 JSR PC,@#5462
+                tstb(at(ram::trick_exit), 0x5540);          // 553C TSTB @#exit
+                if (!beq(0x554A, 0x5542)) {                 // 5540 BEQ 554A
+                    set_b(ram::skater_phase, 69, 0x5548);   // 5542 MOVB #69,@#phase
+                    br(0x5646);                             // 5548 BR 5646
+                    break;
+                }
+                bitb(imm(1), at(ram::skater_flags + 4), 0x5550);  // 554A BITB #1,@#trick flags
+                if (beq(0x5646, 0x5552)) break;             // 5550 BEQ 5646
+                copy_w(ram::obj_vz + 2, ram::trick_saved_vz, 0x5558);  // 5552 MOV @#vz1,@#saved
+                clr(at(ram::obj_vz + 2), 0x555C);           // 5558 CLR @#vz1
+                mov(imm(0xE000), reg(0), 0x5560);           // 555C MOV #E000,R0
+                cmpb(at(ram::terrain_code), imm(7), 0x5566);    // 5560 CMPB @#terrain_code,#7
+                if (!bne(0x556C, 0x5568)) mov(imm(0x2600), reg(0), 0x556C);  // 5566; 5568 MOV #2600,R0
+                mov(at(ram::obj_x + 2), reg(1), 0x5570);    // 556C MOV @#x1,R1
+                asr(reg(1), 0x5572);                        // 5570 ASR R1
+                add(at(ram::obj_y + 2), reg(1), 0x5576);    // 5572 ADD @#y1,R1
+                sub(reg(1), reg(0), 0x5578);                // 5576 SUB R1,R0
+                add(at(ram::trick_height), reg(0), 0x557C); // 5578 ADD @#mark,R0
+                sub(imm(256), reg(0), 0x5580);              // 557C SUB #256,R0
+                mov(reg(0), at(ram::obj_height + 2), 0x5584);   // 5580 MOV R0,@#h1
+                mov(reg(0), at(ram::obj_height + 4), 0x5588);   // 5584 MOV R0,@#h2
+                mov(reg(0), at(ram::obj_height + 6), 0x558C);   // 5588 MOV R0,@#h3
+                clr(at(ram::vertical_accel), 0x5590);       // 558C CLR @#vertical_accel
+                br(0x5646);                                 // 5590 BR 5646
+                break;
+            case 65:
+                bisb(imm(0x40), at(ram::skater_flags + 4), 0x5598);   // 5592 BISB #40,@#flags
+                cmp(at(ram::obj_height + 2), at(ram::trick_height), 0x559E);  // 5598 CMP @#h1,@#mark
+                if (bgt(0x5646, 0x55A0)) break;             // 559E BGT 5646
+                set_b(ram::skater_phase, 69, 0x55A6);       // 55A0 MOVB #69,@#phase
+                jsr(0x55AA, TRICK_STEP);                    // 55A6 JSR PC,@#5462
+                br(0x5646);                                 // 55AA BR 5646
+                break;
+            case 66:
+                tst(at(ram::obj_vz + 2), 0x55B0);           // 55AC TST @#vz1
+                if (bgt(0x5646, 0x55B2)) break;             // 55B0 BGT 5646
+                jsr(0x55B6, TRICK_STEP);                    // 55B2 JSR PC,@#5462
+                br(0x5646);                                 // 55B6 BR 5646
+                break;
+            case 67:
+                clr(reg(0), 0x55BA);                        // 55B8 CLR R0
+                bisb(at(ram::obj_frame3 + 2), reg(0), 0x55BE);  // 55BA BISB @#07B2,R0
+                clr(reg(1), 0x55C0);                        // 55BE CLR R1
+                bisb(at(ram::trick_next_phase), reg(1), 0x55C4);    // 55C0 BISB @#next,R1
+                cmp(reg(0), reg(1), 0x55C6);                // 55C4 CMP R0,R1
+                if (bne(0x5646, 0x55C8)) break;             // 55C6 BNE 5646
+                cmpb(at(ram::trick_next_phase), imm(4), 0x55CE);    // 55C8 CMPB @#next,#4
+                if (!beq(0x55DE, 0x55D0)) {                 // 55CE BEQ 55DE
+                    mov(at(ram::trick_saved_vz), reg(0), 0x55D4);   // 55D0 MOV @#saved,R0
+                    neg(reg(0), 0x55D6);                    // 55D4 NEG R0
+                    mov(reg(0), at(ram::obj_vz + 4), 0x55DA);   // 55D6 MOV R0,@#vz2
+                    mov(reg(0), at(ram::obj_vz + 2), 0x55DE);   // 55DA MOV R0,@#vz1
+                }
+                set_w(ram::vertical_accel, 12, 0x55E4);     // 55DE MOV #12,@#vertical_accel
+                set_b(ram::skater_phase, 69, 0x55EA);       // 55E4 MOVB #69,@#phase
+                cmpb(at(ram::trick_next_phase), imm(5), 0x55F0);    // 55EA CMPB @#next,#5
+                if (bne(0x5646, 0x55F2)) break;             // 55F0 BNE 5646
+                mov(imm(0x59), pre(SP), 0x55F6);            // 55F2 MOV #59,-(SP)
+                jsr(0x55FA, QUEUE_SOUND);                   // 55F6 JSR PC,@#8E78
+                drop(0x55FA);                               // 55FA TST (SP)+
+                br(0x5646);                                 // 55FC BR 5646
+                break;
+            case 68:
+                dec(at(ram::obj_info + 2), 0x5602);         // 55FE DEC @#0432
+                if (!beq(0x560A, 0x5604)) {                 // 5602 BEQ 560A
+                    tstb(at(ram::trick_exit), 0x5608);      // 5604 TSTB @#exit
+                    if (beq(0x5646, 0x560A)) break;         // 5608 BEQ 5646
+                }
+                jsr(0x560E, TRICK_STEP);                    // 560A JSR PC,@#5462
+                set_b(ram::trick_next_phase, 4, 0x5614);    // 560E MOVB #4,@#next
+                set_b(ram::skater_phase, 67, 0x561A);       // 5614 MOVB #67,@#phase
+                br(0x5646);                                 // 561A BR 5646
+                break;
+            default:  // 69
+                bitb(imm(8), at(ram::skater_flags + 4), 0x5622);    // 561C BITB #8,@#flags
+                if (beq(0x5646, 0x5624)) break;             // 5622 BEQ 5646
+                cmp(at(ram::obj_vz + 2), imm(320), 0x562A); // 5624 CMP @#vz1,#320
+                if (blt(0x5646, 0x562C)) break;             // 562A BLT 5646
+                cmp(at(ram::obj_height + 2), imm(0x2400), 0x5632);  // 562C CMP @#h1,#2400
+                if (blt(0x5646, 0x5634)) break;             // 5632 BLT 5646
+                bicb(imm(8), at(ram::skater_flags + 4), 0x563A);    // 5634 BICB #8,@#flags
+                jsr(0x563E, TRICK_STEP);                    // 563A JSR PC,@#5462
+                set_b(ram::trick_kind, 18, 0x5644);         // 563E MOVB #18,@#trick_kind
+                br(0x5646);                                 // 5644 BR 5646
+                break;
+            }
+        }
+    }
+
+    // Phases 70-87. Handlers end in the shared phase store at 57CC (R0 = the phase) or go
+    // straight on to the exit animation at 57D0.
+    movb(at(ram::skater_phase), reg(0), 0x564A);            // 5646 MOVB @#skater_phase,R0
+    cmp(reg(0), imm(70), 0x564E);                           // 564A CMP R0,#70
+    if (!blt(0x57D0, 0x5650)) {                             // 564E BLT 57D0
+        cmp(reg(0), imm(87), 0x5654);                       // 5650 CMP R0,#87
+        if (!bgt(0x57D0, 0x5656)) {                         // 5654 BGT 57D0
+            const int phase = static_cast<s16>(T.r[0]);
+            sub(imm(70), reg(0), 0x565A);                   // 5656 SUB #70,R0
+            asl(reg(0), 0x565C);                            // 565A ASL R0
+            add_pc(idx(0, TRICK_PHASES_B), 0x5660);         // 565C ADD 5820(R0),PC
+            resume_at(PHASE_HANDLERS_B[phase - 70]);
+            bool store = true;
+            auto to64 = [] {
+                mov(imm(64), reg(0), 0x566A);               // 5666 MOV #64,R0
+                br(0x57CC);                                 // 566A BR 57CC
+            };
+            auto to65 = [] {
+                mov(imm(65), reg(0), 0x56F6);               // 56F2 MOV #65,R0
+                br(0x57CC);                                 // 56F6 BR 57CC
+            };
+            auto to67 = [] {
+                mov(imm(67), reg(0), 0x56BE);               // 56BA MOV #67,R0
+                br(0x57CC);                                 // 56BE BR 57CC
+            };
+            auto to69 = [] {
+                mov(imm(69), reg(0), 0x5790);               // 578C MOV #69,R0
+                br(0x57CC);                                 // 5790 BR 57CC
+            };
+            auto hold_frames = [](u16 pc) {                 // MOVB R0 into 0791, 0771, 0792, 0772
+                movb(reg(0), at(ram::obj_frame2 + 1), static_cast<u16>(pc + 4));
+                movb(reg(0), at(ram::obj_frame + 1), static_cast<u16>(pc + 8));
+                movb(reg(0), at(ram::obj_frame2 + 2), static_cast<u16>(pc + 12));
+                movb(reg(0), at(ram::obj_frame + 2), static_cast<u16>(pc + 16));
+            };
+            switch (phase) {
+            case 70:
+                bisb(imm(5), at(ram::skater_flags + 4), 0x5666);    // 5660 BISB #5,@#flags
+                to64();
+                break;
+            case 71:
+                store = false;
+                cmpb(at(ram::obj_frame3 + 2), imm(5), 0x5672);  // 566C CMPB @#07B2,#5
+                if (bne(0x57D0, 0x5674)) break;             // 5672 BNE 57D0
+                movb(at(ram::obj_frame + 1), reg(0), 0x5678);   // 5674 MOVB @#0771,R0
+                asl(reg(0), 0x567A);                        // 5678 ASL R0
+                asl(reg(0), 0x567C);                        // 567A ASL R0
+                hold_frames(0x567C);                        // 567C-5688 MOVB R0,...
+                incb(at(ram::skater_phase), 0x5690);        // 568C INCB @#phase
+                br(0x57D0);                                 // 5690 BR 57D0
+                break;
+            case 72:
+                cmpb(at(ram::obj_frame3 + 2), imm(5), 0x5698);  // 5692 CMPB @#07B2,#5
+                if (beq(0x57D0, 0x569A)) {                  // 5698 BEQ 57D0
+                    store = false;
+                    break;
+                }
+                clr(reg(0), 0x569C);                        // 569A CLR R0
+                bisb(at(ram::obj_frame + 1), reg(0), 0x56A0);   // 569C BISB @#0771,R0
+                asr(reg(0), 0x56A2);                        // 56A0 ASR R0
+                asr(reg(0), 0x56A4);                        // 56A2 ASR R0
+                hold_frames(0x56A4);                        // 56A4-56B0 MOVB R0,...
+                set_b(ram::trick_next_phase, 9, 0x56BA);    // 56B4 MOVB #9,@#next
+                to67();
+                break;
+            case 73:
+                bisb(imm(1), at(ram::skater_flags + 4), 0x56C6);    // 56C0 BISB #1,@#flags
+                br(0x5666);                                 // 56C6 BR 5666
+                to64();
+                break;
+            case 74:
+                tstb(at(ram::obj_frame3 + 2), 0x56CC);      // 56C8 TSTB @#07B2
+                if (beq(0x57D0, 0x56CE)) {                  // 56CC BEQ 57D0
+                    store = false;
+                    break;
+                }
+                movb(at(ram::equipment + 3), reg(0), 0x56D2);   // 56CE MOVB @#shoes,R0
+                clr(reg(1), 0x56D4);                        // 56D2 CLR R1
+                bisb(idx(0, TRICK_VZ_BASE), reg(1), 0x56D8);    // 56D4 BISB 7C74(R0),R1
+                add(at(ram::trick_saved_vz), reg(1), 0x56DC);   // 56D8 ADD @#saved,R1
+                asl(reg(0), 0x56DE);                        // 56DC ASL R0
+                cmp(reg(1), idx(0, TRICK_VZ_LIMIT), 0x56E2);    // 56DE CMP R1,7C78(R0)
+                if (!ble(0x56E8, 0x56E4)) mov(idx(0, TRICK_VZ_LIMIT), reg(1), 0x56E8);  // 56E2; 56E4 MOV
+                mov(reg(1), at(ram::obj_vz + 2), 0x56EC);   // 56E8 MOV R1,@#vz1
+                set_w(ram::vertical_accel, 12, 0x56F2);     // 56EC MOV #12,@#vertical_accel
+                to65();
+                break;
+            case 75:
+                mov(imm(66), reg(0), 0x56FC);               // 56F8 MOV #66,R0
+                br(0x57CC);                                 // 56FC BR 57CC
+                break;
+            case 76:
+                br(0x56F2);                                 // 56FE BR 56F2
+                to65();
+                break;
+            case 77:
+                bisb(imm(1), at(ram::skater_flags + 4), 0x5706);    // 5700 BISB #1,@#flags
+                add(imm(256), at(ram::trick_height), 0x570C);       // 5706 ADD #256,@#mark
+                br(0x5666);                                 // 570C BR 5666
+                to64();
+                break;
+            case 78:
+                clr(at(ram::trick_saved_vz), 0x5712);       // 570E CLR @#saved
+                set_b(ram::trick_next_phase, 5, 0x5718);    // 5712 MOVB #5,@#next
+                br(0x56BA);                                 // 5718 BR 56BA
+                to67();
+                break;
+            case 79:
+                bisb(imm(5), at(ram::skater_flags + 4), 0x5720);    // 571A BISB #5,@#flags
+                add(imm(512), at(ram::trick_height), 0x5726);       // 5720 ADD #512,@#mark
+                br(0x5666);                                 // 5726 BR 5666
+                to64();
+                break;
+            case 80:
+                store = false;
+                bicb(imm(4), at(ram::skater_flags + 4), 0x572E);    // 5728 BICB #4,@#flags
+                jsr(0x5732, TRICK_FACING);                  // 572E JSR PC,@#5388
+                tst(reg(0), 0x5734);                        // 5732 TST R0
+                if (!beq(0x5754, 0x5736)) {                 // 5734 BEQ 5754
+                    add(imm(10), at(ram::obj_anim + 2), 0x573C);        // 5736 ADD #10,@#03B2
+                    add(imm(10), at(ram::obj_anim + 4), 0x5742);        // 573C ADD #10,@#03B4
+                    add(imm(10), at(ram::trick_anim_next), 0x5748);     // 5742 ADD #10,@#01E2
+                    add(imm(10), at(ram::trick_anim_next + 2), 0x574E); // 5748 ADD #10,@#01E4
+                    add(imm(5), at(ram::trick_sequence), 0x5754);       // 574E ADD #5,@#01E0
+                }
+                set_w(ram::obj_info + 2, 40, 0x575A);       // 5754 MOV #40,@#0432
+                set_b(ram::skater_phase, 68, 0x5760);       // 575A MOVB #68,@#phase
+                mov(at(ram::obj_vx), reg(0), 0x5764);       // 5760 MOV @#vx0,R0
+                asr(reg(0), 0x5766);                        // 5764 ASR R0
+                add(reg(0), at(ram::obj_vx), 0x576A);       // 5766 ADD R0,@#vx0
+                mov(at(ram::obj_vy), reg(0), 0x576E);       // 576A MOV @#vy0,R0
+                asr(reg(0), 0x5770);                        // 576E ASR R0
+                add(reg(0), at(ram::obj_vy), 0x5774);       // 5770 ADD R0,@#vy0
+                br(0x57D0);                                 // 5774 BR 57D0
+                break;
+            case 81:
+                br(0x5666);                                 // 5776 BR 5666
+                to64();
+                break;
+            case 82:
+                store = false;
+                set_b(ram::skater_phase, 65, 0x577E);       // 5778 MOVB #65,@#phase
+                set_b(ram::trick_exit, 4, 0x5784);          // 577E MOVB #4,@#exit
+                set_b(ram::trick_next_phase, 83, 0x578A);   // 5784 MOVB #83,@#next
+                br(0x57D0);                                 // 578A BR 57D0
+                break;
+            case 83:
+                to69();
+                break;
+            case 84:
+                store = false;
+                set_b(ram::skater_phase, 66, 0x5798);       // 5792 MOVB #66,@#phase
+                set_w(ram::vertical_accel, 9, 0x579E);      // 5798 MOV #9,@#vertical_accel
+                br(0x57D0);                                 // 579E BR 57D0
+                break;
+            case 85:
+                set_b(ram::trick_next_phase, 86, 0x57A6);   // 57A0 MOVB #86,@#next
+                br(0x56F2);                                 // 57A6 BR 56F2
+                to65();
+                break;
+            case 86:
+                add(imm(96), at(ram::obj_vz + 2), 0x57AE);  // 57A8 ADD #96,@#vz1
+                br(0x578C);                                 // 57AE BR 578C
+                to69();
+                break;
+            default: {  // 87
+                cmpb(at(ram::terrain_code), imm(7), 0x57B6);    // 57B0 CMPB @#terrain_code,#7
+                bool wall = !bne(0x57C6, 0x57B8);           // 57B6 BNE 57C6
+                if (wall) {
+                    cmpb(at(ram::skater_facing), imm(2), 0x57BE);   // 57B8 CMPB @#facing,#2
+                    if (!bne(0x57C6, 0x57C0))               // 57BE BNE 57C6
+                        bisb(imm(0x0C), at(ram::skater_flags + 4), 0x57C6);  // 57C0 BISB #0C,@#flags
+                }
+                clrb(at(ram::trick_next_phase), 0x57CA);    // 57C6 CLRB @#next
+                br(0x578C);                                 // 57CA BR 578C
+                to69();
+                break;
+            }
+            }
+            if (store) movb(reg(0), at(ram::skater_phase), 0x57D0);  // 57CC MOVB R0,@#phase
+        }
+    }
+
+    // The ordinary animation of the surface the trick ended on.
+    tstb(at(ram::trick_exit), 0x57D4);                      // 57D0 TSTB @#exit
+    if (!beq(0x57FC, 0x57D6)) {                             // 57D4 BEQ 57FC
+        clr(reg(0), 0x57D8);                                // 57D6 CLR R0
+        bisb(at(ram::trick_exit), reg(0), 0x57DC);          // 57D8 BISB @#exit,R0
+        cmp(at(ram::course_positions + 2), imm(0x5C00), 0x57E2);  // 57DC CMP @#0ED4,#5C00
+        if (!bcc(0x57E8, 0x57E4)) bis(imm(16), reg(0), 0x57E8);   // 57E2 BHIS 57E8; 57E4 BIS
+        mov(reg(0), pre(SP), 0x57EA);                       // 57E8 MOV R0,-(SP)
+        jsr(0x57EE, SKATER_ANIM_A);                         // 57EA JSR PC,@#E5D2
+        mov(reg(0), at(ram::obj_anim + 2), 0x57F2);         // 57EE MOV R0,@#03B2
+        jsr(0x57F6, SKATER_ANIM_B);                         // 57F2 JSR PC,@#E648
+        mov(reg(0), at(ram::obj_anim + 4), 0x57FA);         // 57F6 MOV R0,@#03B4
+        drop(0x57FA);                                       // 57FA TST (SP)+
+    }
+    c_restore(1);                                           // 57FC RTS PC
+    return T.r[0];
+}
+
+// ---------------------------------------------------------------------------------------------
+// Chaser pursuit (page A7)
+
+constexpr u16 SET_OBJECT7_MOTION = 0xE13A;
+constexpr u16 DIRECTION_FROM_OBJECT7 = 0x4F98;
+constexpr u16 CHASER_SPEEDUP_PERIODS = 0xFE0D;  // byte per stage
+constexpr u16 SWARM = 7;                         // the chaser's object slot
+
+// A7:4F98: R0 = the even direction from the swarm toward the skater; the x difference carries
+// a sawtooth of the frame counter, and each axis has a dead zone of 512 units.
+u16 direction_from_object7(const Args&) {
+    c_save(1, 0x4F9C);                                      // 4F98 JSR R1,@#F138
+    mov(at(ram::obj_x), reg(1), 0x4FA0);                    // 4F9C MOV @#x0,R1
+    sub(at(ram::obj_x.at(SWARM)), reg(1), 0x4FA4);          // 4FA0 SUB @#x7,R1
+    add(imm(0x0500), reg(1), 0x4FA8);                       // 4FA4 ADD #0500,R1
+    mov(at(ram::frame_count), reg(0), 0x4FAC);              // 4FA8 MOV @#frame_count,R0
+    bic(imm(0xFE00), reg(0), 0x4FB0);                       // 4FAC BIC #FE00,R0
+    add(reg(0), reg(1), 0x4FB2);                            // 4FB0 ADD R0,R1       ax
+    mov(at(ram::obj_y), reg(2), 0x4FB6);                    // 4FB2 MOV @#y0,R2
+    sub(at(ram::obj_y.at(SWARM)), reg(2), 0x4FBA);          // 4FB6 SUB @#y7,R2
+    add(at(ram::obj_height), reg(2), 0x4FBE);               // 4FBA ADD @#height0,R2
+    add(imm(0x0500), reg(2), 0x4FC2);                       // 4FBE ADD #0500,R2    ay
+    mov(reg(1), reg(0), 0x4FC4);                            // 4FC2 MOV R1,R0
+    if (!bpl(0x4FC8, 0x4FC6)) neg(reg(0), 0x4FC8);          // 4FC4 BPL 4FC8; 4FC6 NEG R0
+    cmp(reg(0), imm(512), 0x4FCC);                          // 4FC8 CMP R0,#512
+    if (!bge(0x4FDC, 0x4FCE)) {                             // 4FCC BGE 4FDC
+        mov(imm(4), reg(0), 0x4FD2);                        // 4FCE MOV #4,R0
+        tst(reg(2), 0x4FD4);                                // 4FD2 TST R2
+        if (!bpl(0x5012, 0x4FD6)) {                         // 4FD4 BPL 5012
+            mov(imm(12), reg(0), 0x4FDA);                   // 4FD6 MOV #12,R0
+            br(0x5012);                                     // 4FDA BR 5012
+        }
+    } else {
+        mov(reg(2), reg(0), 0x4FDE);                        // 4FDC MOV R2,R0
+        if (!bpl(0x4FE2, 0x4FE0)) neg(reg(0), 0x4FE2);      // 4FDE BPL 4FE2; 4FE0 NEG R0
+        cmp(reg(0), imm(512), 0x4FE6);                      // 4FE2 CMP R0,#512
+        if (!bge(0x4FF4, 0x4FE8)) {                         // 4FE6 BGE 4FF4
+            clr(reg(0), 0x4FEA);                            // 4FE8 CLR R0
+            tst(reg(1), 0x4FEC);                            // 4FEA TST R1
+            if (!bpl(0x5012, 0x4FEE)) {                     // 4FEC BPL 5012
+                mov(imm(8), reg(0), 0x4FF2);                // 4FEE MOV #8,R0
+                br(0x5012);                                 // 4FF2 BR 5012
+            }
+        } else {
+            tst(reg(1), 0x4FF6);                            // 4FF4 TST R1
+            if (!bmi(0x5006, 0x4FF8)) {                     // 4FF6 BMI 5006
+                mov(imm(2), reg(0), 0x4FFC);                // 4FF8 MOV #2,R0
+                tst(reg(2), 0x4FFE);                        // 4FFC TST R2
+                if (!bpl(0x5012, 0x5000)) {                 // 4FFE BPL 5012
+                    mov(imm(14), reg(0), 0x5004);           // 5000 MOV #14,R0
+                    br(0x5012);                             // 5004 BR 5012
+                }
+            } else {
+                mov(imm(6), reg(0), 0x500A);                // 5006 MOV #6,R0
+                tst(reg(2), 0x500C);                        // 500A TST R2
+                if (!bpl(0x5012, 0x500E)) mov(imm(10), reg(0), 0x5012);  // 500C BPL; 500E MOV #10
+            }
+        }
+    }
+    c_restore(1);                                           // 5012 RTS PC
+    return T.r[0];
+}
+
+// A7:5018: one pursuit step: counts the re-aim down (forced while the swarm is in the catch-up
+// range off the screen, with the skater's velocity added); at a re-aim raises the speed tier
+// when the speed-up clock has run out and sets the swarm's motion.
+u16 chaser_step(const Args&) {
+    c_save(1, 0x501C);                                      // 5018 JSR R1,@#F138
+    set_w(ram::obj_info.at(SWARM), 1, 0x5022);              // 501C MOV #1,@#info7
+    dec(at(ram::chaser_countdown), 0x5026);                 // 5022 DEC @#0EB4
+    clr(reg(0), 0x5028);                                    // 5026 CLR R0
+    clr(reg(1), 0x502A);                                    // 5028 CLR R1
+    clr(reg(2), 0x502C);                                    // 502A CLR R2
+    cmp(at(ram::obj_screen_x.at(SWARM)), imm(0x8200), 0x5032);  // 502C CMP @#sx7,#8200
+    bool catch_up = false;
+    if (!blos(0x503C, 0x5034)) {                            // 5032 BLOS 503C
+        cmp(at(ram::obj_screen_x.at(SWARM)), imm(0xEFFF), 0x503A);  // 5034 CMP @#sx7,#EFFF
+        catch_up = blos(0x504C, 0x503C);                    // 503A BLOS 504C
+    }
+    if (!catch_up) {
+        cmp(at(ram::obj_screen_y.at(SWARM)), imm(0x1000), 0x5042);  // 503C CMP @#sy7,#1000
+        if (!bge(0x505E, 0x5044)) {                         // 5042 BGE 505E
+            cmp(at(ram::obj_screen_y.at(SWARM)), imm(0x9000), 0x504A);  // 5044 CMP @#sy7,#9000
+            catch_up = !blos(0x505E, 0x504C);               // 504A BLOS 505E
+        }
+    }
+    if (catch_up) {
+        mov(at(ram::obj_vx), reg(1), 0x5050);               // 504C MOV @#vx0,R1
+        mov(at(ram::obj_vy), reg(2), 0x5054);               // 5050 MOV @#vy0,R2
+        add(at(ram::obj_vz), reg(2), 0x5058);               // 5054 ADD @#vz0,R2
+        set_w(ram::chaser_countdown, 0xFFFF, 0x505E);       // 5058 MOV #-1,@#0EB4
+    }
+    tst(at(ram::chaser_countdown), 0x5062);                 // 505E TST @#0EB4
+    if (!bgt(0x50C0, 0x5064)) {                             // 5062 BGT 50C0
+        tst(at(ram::state_timer), 0x5068);                  // 5064 TST @#state_timer
+        if (!bgt(0x5086, 0x506A)) {                         // 5068 BGT 5086
+            cmpb(at(ram::chaser_tier), imm(6), 0x5070);     // 506A CMPB @#tier,#6
+            if (!bgt(0x5076, 0x5072)) incb(at(ram::chaser_tier), 0x5076);  // 5070 BGT; 5072 INCB
+            clr(reg(0), 0x5078);                            // 5076 CLR R0
+            bisb(at(ram::stage), reg(0), 0x507C);           // 5078 BISB @#stage,R0
+            movb(idx(0, CHASER_SPEEDUP_PERIODS), at(ram::state_timer), 0x5082);  // 507C MOVB FE0D(R0),@#timer
+            clrb(at(ram::state_timer + 1), 0x5086);         // 5082 CLRB @#timer+1
+        }
+        jsr(0x508A, DIRECTION_FROM_OBJECT7);                // 5086 JSR PC,@#4F98
+        mov(reg(0), pre(SP), 0x508C);                       // 508A MOV R0,-(SP)
+        movb(at(ram::chaser_tier), reg(0), 0x5090);         // 508C MOVB @#tier,R0
+        mov(reg(0), pre(SP), 0x5092);                       // 5090 MOV R0,-(SP)
+        mov(reg(1), pre(SP), 0x5094);                       // 5092 MOV R1,-(SP)
+        mov(reg(2), pre(SP), 0x5096);                       // 5094 MOV R2,-(SP)
+        jsr(0x509A, SET_OBJECT7_MOTION);                    // 5096 JSR PC,@#E13A
+        tst(at(ram::chaser_countdown), 0x509E);             // 509A TST @#0EB4
+        if (!bpl(0x50A8, 0x50A0)) {                         // 509E BPL 50A8
+            set_w(ram::chaser_countdown, 5, 0x50A6);        // 50A0 MOV #5,@#0EB4
+            br(0x50BC);                                     // 50A6 BR 50BC
+        } else {
+            mov(reg(0), reg(1), 0x50AA);                    // 50A8 MOV R0,R1
+            jsr(0x50AE, NEXT_RANDOM);                       // 50AA JSR PC,@#9152
+            bic(imm(0xFFF0), reg(0), 0x50B2);               // 50AE BIC #FFF0,R0
+            add(imm(16), reg(0), 0x50B6);                   // 50B2 ADD #16,R0
+            mov(reg(0), at(ram::chaser_countdown), 0x50BA); // 50B6 MOV R0,@#0EB4
+            mov(reg(1), reg(0), 0x50BC);                    // 50BA MOV R1,R0
+        }
+        add(imm(8), reg(SP), 0x50C0);                       // 50BC ADD #8,SP
+    }
+    c_restore(1);                                           // 50C0 RTS PC
+    return T.r[0];
+}
+
+// ---------------------------------------------------------------------------------------------
+// Skater physics (page A5)
+
+// Stage 1 of skater_physics from the ground steering on: the gentle surfaces (types 0-4).
+void steer_gentle() {
+    set_b(ram::skater_flags + 5, 0xFF, 0x4B98);             // 4B92 MOVB #FF,@#turn state
+    clrb(at(ram::skater_flags + 4), 0x4B9C);                // 4B98 CLRB @#trick flags
+    movb(at(ram::skater_facing), reg(2), 0x4BA0);           // 4B9C MOVB @#facing,R2
+    movb(at(ram::skater_direction), reg(0), 0x4BA4);        // 4BA0 MOVB @#direction,R0
+    sub(reg(0), reg(2), 0x4BA6);                            // 4BA4 SUB R0,R2
+    jsr(0x4BAA, FOLD_DIRECTION);                            // 4BA6 JSR PC,@#4A0A
+    cmp(reg(2), imm(4), 0x4BAE);                            // 4BAA CMP R2,#4
+    if (!ble(0x4BC2, 0x4BB0)) {                             // 4BAE BLE 4BC2
+        neg(at(ram::skater_speed), 0x4BB4);                 // 4BB0 NEG @#skater_speed
+        movb(at(ram::skater_direction), reg(0), 0x4BB8);    // 4BB4 MOVB @#direction,R0
+        mov(imm(8), reg(3), 0x4BBC);                        // 4BB8 MOV #8,R3
+        xor_(3, reg(0), 0x4BBE);                            // 4BBC XOR R3,R0
+        movb(reg(0), at(ram::skater_direction), 0x4BC2);    // 4BBE MOVB R0,@#direction
+    }
+    cmp(at(ram::dial_turn_abs), imm(4), 0x4BC8);            // 4BC2 CMP @#dial_turn_abs,#4
+    if (!blt(0x4BD0, 0x4BCA))                               // 4BC8 BLT 4BD0
+        copy_b(ram::dial_turn + 1, ram::skater_flags + 1, 0x4BD0);  // 4BCA MOVB @#01CB,@#0321
+    cmpb(at(ram::skater_air), imm(2), 0x4BD6);              // 4BD0 CMPB @#skater_air,#2
+    if (!bne(0x4C18, 0x4BD8)) {                             // 4BD6 BNE 4C18
+        mov(at(ram::skater_speed), reg(0), 0x4BDC);         // 4BD8 MOV @#skater_speed,R0
+        if (!bpl(0x4BE0, 0x4BDE)) neg(reg(0), 0x4BE0);      // 4BDC BPL 4BE0; 4BDE NEG R0
+        cmp(reg(0), imm(128), 0x4BE4);                      // 4BE0 CMP R0,#128
+        bool ends = true;
+        if (!bge(0x4BEE, 0x4BE6)) {                         // 4BE4 BGE 4BEE
+            copy_b(ram::skater_facing, ram::skater_direction, 0x4BEC);  // 4BE6 MOVB @#facing,@#dir
+            br(0x4BF2);                                     // 4BEC BR 4BF2
+        } else {
+            tst(reg(2), 0x4BF0);                            // 4BEE TST R2
+            ends = !bne(0x4C6A, 0x4BF2);                    // 4BF0 BNE 4C6A
+        }
+        if (ends) {
+            set_b(ram::skater_air, 1, 0x4BF8);              // 4BF2 MOVB #1,@#skater_air
+            jsr(0x4BFC, RESET_SKATER_STATE);                // 4BF8 JSR PC,@#E238
+            mov(imm(0x58), pre(SP), 0x4C00);                // 4BFC MOV #58,-(SP)
+            jsr(0x4C04, QUEUE_SOUND);                       // 4C00 JSR PC,@#8E78
+            select_bank_b(0x4C04, PAGE_B3);                 // 4C04 MOV #3C00,R0 ...
+            jsr(0x4C14, FRAME_DELTA_BONUS);                 // 4C10 JSR PC,@#7E44
+            drop(0x4C14);                                   // 4C14 TST (SP)+
+            br(0x4C6A);                                     // 4C16 BR 4C6A
+        }
+    } else {
+        cmp(at(ram::dial_turn_abs), imm(8), 0x4C1E);        // 4C18 CMP @#dial_turn_abs,#8
+        if (!bge(0x4C6A, 0x4C20)) {                         // 4C1E BGE 4C6A
+            movb(at(ram::skater_facing), reg(0), 0x4C24);   // 4C20 MOVB @#facing,R0
+            mov(reg(0), pre(SP), 0x4C26);                   // 4C24 MOV R0,-(SP)
+            jsr(0x4C2A, DIRECTION_BIT);                     // 4C26 JSR PC,@#A2BE
+            drop(0x4C2A);                                   // 4C2A TST (SP)+
+            tst(reg(0), 0x4C2E);                            // 4C2C TST R0
+            if (!beq(0x4C44, 0x4C30)) {                     // 4C2E BEQ 4C44
+                movb(at(ram::skater_facing), reg(0), 0x4C34);   // 4C30 MOVB @#facing,R0
+                mov(reg(0), pre(SP), 0x4C36);               // 4C34 MOV R0,-(SP)
+                movb(at(ram::skater_flags + 1), reg(0), 0x4C3A);    // 4C36 MOVB @#0321,R0
+                mov(reg(0), pre(SP), 0x4C3C);               // 4C3A MOV R0,-(SP)
+                jsr(0x4C40, SKATER_PHASE10);                // 4C3C JSR PC,@#A45A
+                drop2(0x4C40);                              // 4C40 CMP (SP)+,(SP)+
+                br(0x4C6A);                                 // 4C42 BR 4C6A
+            } else {
+                movb(at(ram::skater_move_flags + 1), reg(0), 0x4C48);   // 4C44 MOVB @#0331,R0
+                clr(reg(3), 0x4C4A);                        // 4C48 CLR R3
+                bisb(idx(0, TURN_RATE), reg(3), 0x4C4E);    // 4C4A BISB 7CC0(R0),R3
+                movb(at(ram::skater_flags + 2), reg(0), 0x4C52);    // 4C4E MOVB @#turn counter,R0
+                add(reg(3), reg(0), 0x4C54);                // 4C52 ADD R3,R0
+                movb(reg(0), at(ram::skater_flags + 2), 0x4C58);    // 4C54 MOVB R0,@#turn counter
+                if (!bpl(0x4C6A, 0x4C5A)) {                 // 4C58 BPL 4C6A
+                    bicb(imm(0x80), at(ram::skater_flags + 2), 0x4C60);  // 4C5A BICB #80,@#counter
+                    movb(at(ram::skater_direction), reg(0), 0x4C64);     // 4C60 MOVB @#dir,R0
+                    add(reg(1), reg(0), 0x4C66);            // 4C64 ADD R1,R0
+                    movb(reg(0), at(ram::skater_direction), 0x4C6A);     // 4C66 MOVB R0,@#dir
+                }
+            }
+        }
+    }
+    bicb(imm(0xF0), at(ram::skater_direction), 0x4C70);     // 4C6A BICB #F0,@#direction
+    jmp(0x4E34);                                            // 4C70 JMP @#4E34
+}
+
+// Steep surfaces (types 5-7): the scripted turn sequence of the surface and direction.
+void steer_steep() {
+    tstb(at(ram::skater_flags + 5), 0x4C78);                // 4C74 TSTB @#turn state
+    if (!bpl(0x4CF6, 0x4C7A)) {                             // 4C78 BPL 4CF6
+        jsr(0x4C7E, RESET_SKATER_STATE);                    // 4C7A JSR PC,@#E238
+        movb(at(ram::skater_direction), reg(2), 0x4C82);    // 4C7E MOVB @#direction,R2
+        mov(at(ram::skater_speed), reg(1), 0x4C86);         // 4C82 MOV @#skater_speed,R1
+        if (!bpl(0x4C9E, 0x4C88)) {                         // 4C86 BPL 4C9E
+            neg(reg(1), 0x4C8A);                            // 4C88 NEG R1
+            movb(at(ram::equipment + 3), reg(0), 0x4C8E);   // 4C8A MOVB @#shoes,R0
+            asl(reg(0), 0x4C90);                            // 4C8E ASL R0
+            add(idx(0, BACKWARD_KICK), at(ram::skater_speed), 0x4C96);  // 4C90 ADD 7C80(R0),@#speed
+            mov(imm(8), reg(0), 0x4C9A);                    // 4C96 MOV #8,R0
+            xor_(0, reg(2), 0x4C9C);                        // 4C9A XOR R0,R2
+            br(0x4CB2);                                     // 4C9C BR 4CB2
+        } else {
+            cmp(reg(1), at(ram::push), 0x4CA2);             // 4C9E CMP R1,@#push
+            if (!bge(0x4CB2, 0x4CA4)) {                     // 4CA2 BGE 4CB2
+                mov(at(ram::push), reg(0), 0x4CA8);         // 4CA4 MOV @#push,R0
+                sub(reg(1), reg(0), 0x4CAA);                // 4CA8 SUB R1,R0
+                asr(reg(0), 0x4CAC);                        // 4CAA ASR R0
+                add(reg(1), reg(0), 0x4CAE);                // 4CAC ADD R1,R0
+                mov(reg(0), at(ram::skater_speed), 0x4CB2); // 4CAE MOV R0,@#skater_speed
+            }
+        }
+        movb(at(ram::terrain_code), reg(0), 0x4CB6);        // 4CB2 MOVB @#terrain_code,R0
+        asr(reg(0), 0x4CB8);                                // 4CB6 ASR R0
+        asr(reg(0), 0x4CBA);                                // 4CB8 ASR R0
+        asr(reg(0), 0x4CBC);                                // 4CBA ASR R0
+        asl(reg(0), 0x4CBE);                                // 4CBC ASL R0
+        mov(idx(0, TURN_SEQUENCE_ROWS), reg(0), 0x4CC2);    // 4CBE MOV 7A08(R0),R0
+        asl(reg(2), 0x4CC4);                                // 4CC2 ASL R2
+        add(reg(2), reg(0), 0x4CC6);                        // 4CC4 ADD R2,R0
+        mov(ind(0), at(ram::slope_turn_ptr), 0x4CCA);       // 4CC6 MOV (R0),@#slope_turn_ptr
+        cmp(at(ram::slope_turn_ptr), imm(0xFFFF), 0x4CD0);  // 4CCA CMP @#ptr,#FFFF
+        if (!bne(0x4CDA, 0x4CD2)) {                         // 4CD0 BNE 4CDA
+            set_b(ram::skater_flags + 5, 127, 0x4CD8);      // 4CD2 MOVB #127,@#turn state
+            br(0x4CF6);                                     // 4CD8 BR 4CF6
+        } else {
+            mov(imm(0x0580), pre(SP), 0x4CDE);              // 4CDA MOV #0580,-(SP)
+            mov(reg(1), pre(SP), 0x4CE0);                   // 4CDE MOV R1,-(SP)
+            jsr(0x4CE4, DIVIDE);                            // 4CE0 JSR PC,@#90A6
+            drop2(0x4CE4);                                  // 4CE4 CMP (SP)+,(SP)+
+            tstb(reg(0), 0x4CE8);                           // 4CE6 TSTB R0
+            if (!bne(0x4CEE, 0x4CEA)) mov(imm(1), reg(0), 0x4CEE);  // 4CE8 BNE; 4CEA MOV #1,R0
+            movb(reg(0), at(ram::skater_flags + 5), 0x4CF2);    // 4CEE MOVB R0,@#turn state
+            movb(reg(0), at(ram::slope_turn_count), 0x4CF6);    // 4CF2 MOVB R0,@#count
+        }
+    }
+    movb(at(ram::skater_flags + 5), reg(0), 0x4CFA);        // 4CF6 MOVB @#turn state,R0
+    cmp(reg(0), imm(127), 0x4CFE);                          // 4CFA CMP R0,#127
+    if (!beq(0x4D76, 0x4D00)) {                             // 4CFE BEQ 4D76
+        cmp(reg(0), imm(126), 0x4D04);                      // 4D00 CMP R0,#126
+        if (!bne(0x4D30, 0x4D06)) {                         // 4D04 BNE 4D30
+            movb(at(ram::terrain_code), reg(1), 0x4D0A);    // 4D06 MOVB @#terrain_code,R1
+            bic(imm(0xFFE7), reg(1), 0x4D0E);               // 4D0A BIC #FFE7,R1
+            asr(reg(1), 0x4D10);                            // 4D0E ASR R1
+            asr(reg(1), 0x4D12);                            // 4D10 ASR R1
+            asr(reg(1), 0x4D14);                            // 4D12 ASR R1
+            movb(idx(1, DOWNHILL_DIRECTION), reg(1), 0x4D18);   // 4D14 MOVB FCD0(R1),R1
+            tst(at(ram::skater_speed), 0x4D1C);             // 4D18 TST @#skater_speed
+            if (!bpl(0x4D24, 0x4D1E)) {                     // 4D1C BPL 4D24
+                mov(imm(8), reg(2), 0x4D22);                // 4D1E MOV #8,R2
+                xor_(2, reg(1), 0x4D24);                    // 4D22 XOR R2,R1
+            }
+            movb(reg(1), at(ram::skater_direction), 0x4D28);    // 4D24 MOVB R1,@#direction
+            set_b(ram::skater_flags + 5, 127, 0x4D2E);      // 4D28 MOVB #127,@#turn state
+            br(0x4D76);                                     // 4D2E BR 4D76
+        } else {
+            movb(at(ram::slope_turn_count), reg(1), 0x4D34);    // 4D30 MOVB @#count,R1
+            sub(reg(0), reg(1), 0x4D36);                    // 4D34 SUB R0,R1
+            movb(reg(1), at(ram::slope_turn_count), 0x4D3A);    // 4D36 MOVB R1,@#count
+            // Pairs (count, direction) while the countdown is used up; a negative count ends.
+            for (;;) {
+                tstb(at(ram::slope_turn_count), 0x4D3E);    // 4D3A TSTB @#count
+                if (bgt(0x4D76, 0x4D40)) break;             // 4D3E BGT 4D76
+                mov(at(ram::slope_turn_ptr), reg(2), 0x4D44);   // 4D40 MOV @#ptr,R2
+                movb(post(2), reg(1), 0x4D46);              // 4D44 MOVB (R2)+,R1
+                if (!bpl(0x4D54, 0x4D48)) {                 // 4D46 BPL 4D54
+                    set_b(ram::skater_flags + 5, 127, 0x4D4E);  // 4D48 MOVB #127,@#turn state
+                    mov(reg(2), at(ram::slope_turn_ptr), 0x4D52);   // 4D4E MOV R2,@#ptr
+                    br(0x4D76);                             // 4D52 BR 4D76
+                    break;
+                }
+                movb(post(2), reg(0), 0x4D56);              // 4D54 MOVB (R2)+,R0
+                tst(at(ram::skater_speed), 0x4D5A);         // 4D56 TST @#skater_speed
+                if (!bpl(0x4D62, 0x4D5C)) {                 // 4D5A BPL 4D62
+                    mov(imm(8), reg(3), 0x4D60);            // 4D5C MOV #8,R3
+                    xor_(3, reg(0), 0x4D62);                // 4D60 XOR R3,R0
+                }
+                movb(reg(0), at(ram::skater_direction), 0x4D66);    // 4D62 MOVB R0,@#direction
+                movb(at(ram::slope_turn_count), reg(0), 0x4D6A);    // 4D66 MOVB @#count,R0
+                add(reg(1), reg(0), 0x4D6C);                // 4D6A ADD R1,R0
+                movb(reg(0), at(ram::slope_turn_count), 0x4D70);    // 4D6C MOVB R0,@#count
+                mov(reg(2), at(ram::slope_turn_ptr), 0x4D74);   // 4D70 MOV R2,@#ptr
+                br(0x4D3A);                                 // 4D74 BR 4D3A
+            }
+        }
+    }
+    bicb(imm(0xF0), at(ram::skater_direction), 0x4D7C);     // 4D76 BICB #F0,@#direction
+    jmp(0x4E34);                                            // 4D7C JMP @#4E34
+}
+
+// Motion mode 1, a glancing wall hit: the board follows the stick while the wall-contact timer
+// runs down; then stage 2.
+void steer_glancing() {
+    tstb(at(ram::skater_phase), 0x4D84);                    // 4D80 TSTB @#skater_phase
+    if (!beq(0x4D8A, 0x4D86)) jsr(0x4D8A, RESET_SKATER_STATE);  // 4D84 BEQ; 4D86 JSR E238
+    tstb(at(ram::skater_flags + 5), 0x4D8E);                // 4D8A TSTB @#turn state
+    if (!ble(0x4D96, 0x4D90)) set_b(ram::skater_flags + 5, 126, 0x4D96);  // 4D8E BLE; 4D90 MOVB #126
+    copy_b(ram::steer_direction, ram::skater_facing, 0x4D9C);   // 4D96 MOVB @#steer,@#facing
+    cmpb(at(ram::skater_facing), at(ram::wall_state), 0x4DA2);  // 4D9C CMPB @#facing,@#wall
+    if (!bne(0x4DC2, 0x4DA4)) {                             // 4DA2 BNE 4DC2
+        cmpb(at(ram::terrain_codes + 1), at(ram::terrain_codes), 0x4DAA);  // 4DA4 CMPB @#0329,@#0328
+        if (!beq(0x4DC2, 0x4DAC)) {                         // 4DAA BEQ 4DC2
+            decb(at(ram::wall_state + 1), 0x4DB0);          // 4DAC DECB @#wall timer
+            if (!bne(0x4DC2, 0x4DB2)) {                     // 4DB0 BNE 4DC2
+                set_b(ram::wall_state, 63, 0x4DB8);         // 4DB2 MOVB #63,@#wall
+                clrb(at(ram::skater_motion_mode), 0x4DBC);  // 4DB8 CLRB @#motion_mode
+                set_b(ram::terrain_codes, 0xFE, 0x4DC2);    // 4DBC MOVB #FE,@#0328
+            }
+        }
+    }
+    tstb(at(ram::wall_state), 0x4DC6);                      // 4DC2 TSTB @#wall
+    if (!bpl(0x4DD2, 0x4DC8)) {                             // 4DC6 BPL 4DD2
+        clrb(at(ram::skater_motion_mode), 0x4DCC);          // 4DC8 CLRB @#motion_mode
+        set_b(ram::terrain_codes, 0xFE, 0x4DD2);            // 4DCC MOVB #FE,@#0328
+    }
+    tstb(at(ram::skater_air), 0x4DD6);                      // 4DD2 TSTB @#skater_air
+    if (!beq(0x4DDE, 0x4DD8))                               // 4DD6 BEQ 4DDE
+        copy_b(ram::skater_facing, ram::skater_direction, 0x4DDE);  // 4DD8 MOVB @#facing,@#dir
+    jmp(0x4E34);                                            // 4DDE JMP @#4E34
+}
+
+// Stage 1: steering.
+void steer() {
+    select_bank_b(0x4A2A, PHYSICS_PAGE);                    // 4A2A MOV #2C00,R0 ...
+    mov(at(ram::dial_angle), reg(0), 0x4A3A);               // 4A36 MOV @#dial_angle,R0
+    asr(reg(0), 0x4A3C);                                    // 4A3A ASR R0
+    movb(idx(0, DIRECTION_BY_ANGLE), at(ram::steer_direction), 0x4A42);  // 4A3C MOVB 6000(R0),@#steer
+    movb(at(ram::wall_state), reg(0), 0x4A46);              // 4A42 MOVB @#wall,R0
+    if (!bmi(0x4A86, 0x4A48)) {                             // 4A46 BMI 4A86
+        cmpb(reg(0), imm(63), 0x4A4C);                      // 4A48 CMPB R0,#63
+        if (!bge(0x4A62, 0x4A4E)) {                         // 4A4C BGE 4A62
+            cmpb(at(ram::skater_air), imm(1), 0x4A54);      // 4A4E CMPB @#skater_air,#1
+            if (!beq(0x4A5C, 0x4A56)) set_b(ram::wall_state, 63, 0x4A5C);  // 4A54 BEQ; 4A56 MOVB #63
+            movb(at(ram::wall_state), reg(2), 0x4A60);      // 4A5C MOVB @#wall,R2
+            br(0x4A72);                                     // 4A60 BR 4A72
+        } else {
+            movb(at(ram::steer_direction), reg(2), 0x4A66); // 4A62 MOVB @#steer,R2
+            cmpb(reg(2), at(ram::skater_facing), 0x4A6A);   // 4A66 CMPB R2,@#facing
+            if (!bne(0x4A72, 0x4A6C)) set_b(ram::wall_state, 0xFF, 0x4A72);  // 4A6A BNE; 4A6C MOVB #FF
+        }
+        movb(at(ram::skater_facing), reg(0), 0x4A76);       // 4A72 MOVB @#facing,R0
+        sub(reg(0), reg(2), 0x4A78);                        // 4A76 SUB R0,R2
+        jsr(0x4A7C, FOLD_DIRECTION);                        // 4A78 JSR PC,@#4A0A
+        add(reg(1), reg(0), 0x4A7E);                        // 4A7C ADD R1,R0
+        bic(imm(0xFFF0), reg(0), 0x4A82);                   // 4A7E BIC #FFF0,R0
+        movb(reg(0), at(ram::steer_direction), 0x4A86);     // 4A82 MOVB R0,@#steer
+    }
+    movb(at(ram::skater_motion_mode), reg(3), 0x4A8A);      // 4A86 MOVB @#motion_mode,R3
+    if (!beq(0x4AB6, 0x4A8C)) {                             // 4A8A BEQ 4AB6
+        mov(at(ram::skater_speed), reg(0), 0x4A90);         // 4A8C MOV @#skater_speed,R0
+        if (!bpl(0x4A94, 0x4A92)) neg(reg(0), 0x4A94);      // 4A90 BPL 4A94; 4A92 NEG R0
+        cmp(reg(0), imm(128), 0x4A98);                      // 4A94 CMP R0,#128
+        if (!bge(0x4AB0, 0x4A9A)) {                         // 4A98 BGE 4AB0
+            set_b(ram::wall_state + 1, 3, 0x4AA0);          // 4A9A MOVB #3,@#wall timer
+            mov(imm(0x0160), reg(0), 0x4AA4);               // 4AA0 MOV #0160,R0
+            tst(at(ram::wall_speed), 0x4AA8);               // 4AA4 TST @#wall_speed
+            if (!bpl(0x4AAC, 0x4AAA)) neg(reg(0), 0x4AAC);  // 4AA8 BPL 4AAC; 4AAA NEG R0
+            mov(reg(0), at(ram::skater_speed), 0x4AB0);     // 4AAC MOV R0,@#skater_speed
+        }
+        copy_w(ram::skater_speed, ram::wall_speed, 0x4AB6); // 4AB0 MOV @#speed,@#wall_speed
+    }
+    mov(reg(3), reg(0), 0x4AB8);                            // 4AB6 MOV R3,R0
+    cmp(reg(0), imm(2), 0x4ABC);                            // 4AB8 CMP R0,#2
+    if (!bhi(0x4AC4, 0x4ABE)) {                             // 4ABC BHI 4AC4
+        asl(reg(0), 0x4AC0);                                // 4ABE ASL R0
+        // The offset table (ROM data) sets the emulated PC; mode 1 takes the glancing-hit
+        // steering at 4D80, modes 0 and 2 go on at 4AC4.
+        add_pc(idx(0, MOTION_MODE_OFFSETS), 0x4AC4);        // 4AC0 ADD 5160(R0),PC
+        if (T.r[3] == 1) {
+            resume_at(0x4D80);
+            steer_glancing();
+            return;
+        }
+    }
+    cmpb(reg(3), imm(2), 0x4AC8);                           // 4AC4 CMPB R3,#2
+    if (!bne(0x4AE2, 0x4ACA)) {                             // 4AC8 BNE 4AE2
+        cmpb(at(ram::terrain_codes + 1), at(ram::terrain_codes), 0x4AD0);  // 4ACA CMPB @#0329,@#0328
+        if (!beq(0x4AE2, 0x4AD2)) {                         // 4AD0 BEQ 4AE2
+            decb(at(ram::wall_state + 1), 0x4AD6);          // 4AD2 DECB @#wall timer
+            if (!bne(0x4AE2, 0x4AD8)) {                     // 4AD6 BNE 4AE2
+                clrb(at(ram::skater_motion_mode), 0x4ADC);  // 4AD8 CLRB @#motion_mode
+                set_b(ram::terrain_codes, 0xFE, 0x4AE2);    // 4ADC MOVB #FE,@#0328
+            }
+        }
+    }
+    tstb(at(ram::skater_state), 0x4AE6);                    // 4AE2 TSTB @#skater_state
+    if (!beq(0x4AEC, 0x4AE8)) {                             // 4AE6 BEQ 4AEC
+        jmp(0x4E34);                                        // 4AE8 JMP @#4E34
+        return;
+    }
+    tstb(at(ram::skater_air), 0x4AF0);                      // 4AEC TSTB @#skater_air
+    if (bne(0x4B7E, 0x4AF2)) {                              // 4AF0 BNE 4B7E
+        copy_b(ram::steer_direction, ram::skater_facing, 0x4B84);  // 4B7E MOVB @#steer,@#facing
+        movb(at(ram::terrain_code), reg(0), 0x4B88);        // 4B84 MOVB @#terrain_code,R0
+        bic(imm(0xFFF8), reg(0), 0x4B8C);                   // 4B88 BIC #FFF8,R0
+        cmp(reg(0), imm(5), 0x4B90);                        // 4B8C CMP R0,#5
+        if (bge(0x4C74, 0x4B92))                            // 4B90 BGE 4C74
+            steer_steep();
+        else
+            steer_gentle();
+        return;
+    }
+    // In the air: a fast stick turn starts a spin at the helmet's rate; the spin angle turns
+    // the board until the spin has caught up with the stick.
+    movb(at(ram::skater_flags + 3), reg(0), 0x4AF6);        // 4AF2 MOVB @#spin,R0
+    if (!bne(0x4B26, 0x4AF8)) {                             // 4AF6 BNE 4B26
+        movb(at(ram::equipment + 1), reg(0), 0x4AFC);       // 4AF8 MOVB @#helmet,R0
+        clr(reg(1), 0x4AFE);                                // 4AFC CLR R1
+        bisb(idx(0, SPIN_RATE), reg(1), 0x4B02);            // 4AFE BISB 7CA0(R0),R1
+        mov(at(ram::dial_turn_abs), reg(0), 0x4B06);        // 4B02 MOV @#dial_turn_abs,R0
+        asl(reg(0), 0x4B08);                                // 4B06 ASL R0
+        cmp(reg(0), reg(1), 0x4B0A);                        // 4B08 CMP R0,R1
+        if (!blt(0x4B1E, 0x4B0C)) {                         // 4B0A BLT 4B1E
+            set_b(ram::skater_flags + 3, 1, 0x4B12);        // 4B0C MOVB #1,@#spin
+            tst(at(ram::dial_turn), 0x4B16);                // 4B12 TST @#dial_turn
+            if (!bgt(0x4B1A, 0x4B18)) neg(reg(1), 0x4B1A);  // 4B16 BGT 4B1A; 4B18 NEG R1
+            movb(reg(1), at(ram::skater_flags + 1), 0x4B1E);    // 4B1A MOVB R1,@#spin rate
+        }
+        copy_b(ram::steer_direction, ram::skater_facing, 0x4B24);  // 4B1E MOVB @#steer,@#facing
+        br(0x4B74);                                         // 4B24 BR 4B74
+    } else {
+        cmpb(reg(0), imm(1), 0x4B2A);                       // 4B26 CMPB R0,#1
+        if (!bne(0x4B74, 0x4B2C)) {                         // 4B2A BNE 4B74
+            movb(at(ram::skater_flags + 1), reg(1), 0x4B30);    // 4B2C MOVB @#spin rate,R1
+            add(reg(1), at(ram::takeoff_values + 2), 0x4B34);   // 4B30 ADD R1,@#02F4
+            mov(at(ram::dial_turn), reg(0), 0x4B38);        // 4B34 MOV @#dial_turn,R0
+            asl(reg(0), 0x4B3A);                            // 4B38 ASL R0
+            add(reg(0), at(ram::takeoff_values), 0x4B3E);   // 4B3A ADD R0,@#02F2
+            mov(at(ram::takeoff_values + 4), reg(0), 0x4B42);   // 4B3E MOV @#02F6,R0
+            add(reg(1), reg(0), 0x4B44);                    // 4B42 ADD R1,R0
+            if (!bpl(0x4B4C, 0x4B46)) {                     // 4B44 BPL 4B4C
+                add(imm(288), reg(0), 0x4B4A);              // 4B46 ADD #288,R0
+                br(0x4B56);                                 // 4B4A BR 4B56
+            } else {
+                cmp(reg(0), imm(288), 0x4B50);              // 4B4C CMP R0,#288
+                if (!blt(0x4B56, 0x4B52)) sub(imm(288), reg(0), 0x4B56);  // 4B50 BLT; 4B52 SUB #288
+            }
+            mov(reg(0), at(ram::takeoff_values + 4), 0x4B5A);   // 4B56 MOV R0,@#02F6
+            asr(reg(0), 0x4B5C);                            // 4B5A ASR R0
+            asr(reg(0), 0x4B5E);                            // 4B5C ASR R0
+            movb(idx(0, DIRECTION_BY_ANGLE), at(ram::skater_facing), 0x4B64);  // 4B5E MOVB 6000(R0),@#facing
+            mov(at(ram::takeoff_values + 2), reg(0), 0x4B68);   // 4B64 MOV @#02F4,R0
+            sub(at(ram::takeoff_values), reg(0), 0x4B6C);   // 4B68 SUB @#02F2,R0
+            xor_(1, reg(0), 0x4B6E);                        // 4B6C XOR R1,R0
+            if (!bmi(0x4B74, 0x4B70)) clrb(at(ram::skater_flags + 3), 0x4B74);  // 4B6E BMI; 4B70 CLRB
+        }
+    }
+    bicb(imm(0xF0), at(ram::skater_facing), 0x4B7A);        // 4B74 BICB #F0,@#facing
+    jmp(0x4E34);                                            // 4B7A JMP @#4E34
+}
+
+// Stage 2: take-off, speed on the ground, velocities, height velocity and draw layer.
+void speed_and_height() {
+    cmpb(at(ram::skater_phase), imm(5), 0x4E3A);            // 4E34 CMPB @#skater_phase,#5
+    if (!bne(0x4E8E, 0x4E3C)) {                             // 4E3A BNE 4E8E
+        mov(at(ram::parked_speed), reg(0), 0x4E40);         // 4E3C MOV @#parked_speed,R0
+        if (!bmi(0x4E4E, 0x4E42)) {                         // 4E40 BMI 4E4E
+            cmp(reg(0), imm(128), 0x4E46);                  // 4E42 CMP R0,#128
+            if (!bgt(0x4E58, 0x4E48)) {                     // 4E46 BGT 4E58
+                add(imm(256), reg(0), 0x4E4C);              // 4E48 ADD #256,R0
+                br(0x4E58);                                 // 4E4C BR 4E58
+            }
+        } else {
+            cmp(reg(0), imm(0xFF80), 0x4E52);               // 4E4E CMP R0,#-128
+            if (!blt(0x4E58, 0x4E54)) sub(imm(256), reg(0), 0x4E58);  // 4E52 BLT; 4E54 SUB #256
+        }
+        mov(reg(0), at(ram::skater_speed), 0x4E5C);         // 4E58 MOV R0,@#skater_speed
+        select_bank_b(0x4E5C, PAGE_B1);                     // 4E5C MOV #1C00,R0 ...
+        jsr(0x4E6C, ROLLING_SOUND);                         // 4E68 JSR PC,@#5B46
+        jsr(0x4E70, SKATER_TAKE_OFF);                       // 4E6C JSR PC,@#9FB4
+        incb(at(ram::skater_phase), 0x4E74);                // 4E70 INCB @#skater_phase
+        select_bank_b(0x4E74, PHYSICS_PAGE);                // 4E74 MOV #2C00,R0 ...
+        movb(at(ram::equipment + 3), reg(0), 0x4E84);       // 4E80 MOVB @#shoes,R0
+        clr(reg(1), 0x4E86);                                // 4E84 CLR R1
+        bisb(idx(0, LAUNCH_VZ), reg(1), 0x4E8A);            // 4E86 BISB 7C70(R0),R1
+        mov(reg(1), at(ram::obj_vz + 2), 0x4E8E);           // 4E8A MOV R1,@#vz1
+    }
+    tstb(at(ram::skater_air), 0x4E92);                      // 4E8E TSTB @#skater_air
+    const bool ground = bne(0x4E98, 0x4E94);                // 4E92 BNE 4E98
+    if (ground) {
+        jsr(0x4E9C, SKATER_MOTION_PARAMS);                  // 4E98 JSR PC,@#9B82
+        tstb(at(ram::skater_state), 0x4EA0);                // 4E9C TSTB @#skater_state
+        if (!beq(0x4EA6, 0x4EA2)) {                         // 4EA0 BEQ 4EA6
+            jmp(0x4FFE);                                    // 4EA2 JMP @#4FFE
+        } else {
+            tstb(at(ram::contact_object), 0x4EAA);          // 4EA6 TSTB @#contact_object
+            if (!bne(0x4EB2, 0x4EAC))                       // 4EAA BNE 4EB2
+                add(at(ram::vertical_accel), at(ram::skater_speed), 0x4EB2);  // 4EAC ADD @#accel,@#speed
+            // The change a (R2): skid braking, the backward kick, or the push toward 0x02FC.
+            clr(reg(2), 0x4EB4);                            // 4EB2 CLR R2
+            movb(at(ram::skater_phase), reg(0), 0x4EB8);    // 4EB4 MOVB @#skater_phase,R0
+            cmp(reg(0), imm(10), 0x4EBC);                   // 4EB8 CMP R0,#10
+            bool skid = beq(0x4EC4, 0x4EBE);                // 4EBC BEQ 4EC4
+            if (!skid) {
+                cmp(reg(0), imm(11), 0x4EC2);               // 4EBE CMP R0,#11
+                skid = !bne(0x4ED8, 0x4EC4);                // 4EC2 BNE 4ED8
+            }
+            if (skid) {
+                tstb(at(ram::skater_motion_mode), 0x4EC8);  // 4EC4 TSTB @#motion_mode
+                skid = !bne(0x4ED8, 0x4ECA);                // 4EC8 BNE 4ED8
+            }
+            if (skid) {
+                mov(imm(16), reg(2), 0x4ECE);               // 4ECA MOV #16,R2
+                tst(at(ram::skater_speed), 0x4ED2);         // 4ECE TST @#skater_speed
+                if (!ble(0x4ED6, 0x4ED4)) neg(reg(2), 0x4ED6);  // 4ED2 BLE 4ED6; 4ED4 NEG R2
+                br(0x4F4E);                                 // 4ED6 BR 4F4E
+            } else {
+                tst(at(ram::skater_speed), 0x4EDC);         // 4ED8 TST @#skater_speed
+                bool back_kick = false;
+                if (!bpl(0x4EF0, 0x4EDE)) {                 // 4EDC BPL 4EF0
+                    cmp(reg(0), imm(1), 0x4EE2);            // 4EDE CMP R0,#1
+                    if (!bne(0x4EF0, 0x4EE4)) {             // 4EE2 BNE 4EF0
+                        tstb(at(ram::obj_frame3 + 2), 0x4EE8);  // 4EE4 TSTB @#07B2
+                        back_kick = !beq(0x4EF0, 0x4EEA);   // 4EE8 BEQ 4EF0
+                    }
+                }
+                if (back_kick) {
+                    mov(imm(16), reg(2), 0x4EEE);           // 4EEA MOV #16,R2
+                    br(0x4F4E);                             // 4EEE BR 4F4E
+                } else {
+                    cmp(reg(0), imm(2), 0x4EF4);            // 4EF0 CMP R0,#2
+                    if (!bne(0x4F2E, 0x4EF6)) {             // 4EF4 BNE 4F2E
+                        set_b(ram::skater_phase, 3, 0x4EFC);    // 4EF6 MOVB #3,@#skater_phase
+                        select_bank_b(0x4EFC, PAGE_B1);     // 4EFC MOV #1C00,R0 ...
+                        jsr(0x4F0C, ROLLING_SOUND);         // 4F08 JSR PC,@#5B46
+                        select_bank_b(0x4F0C, PHYSICS_PAGE);    // 4F0C MOV #2C00,R0 ...
+                        mov(imm(0x52), pre(SP), 0x4F1C);    // 4F18 MOV #52,-(SP)
+                        jsr(0x4F20, QUEUE_SOUND);           // 4F1C JSR PC,@#8E78
+                        tst(at(ram::skater_speed), 0x4F24); // 4F20 TST @#skater_speed
+                        if (!bgt(0x4F2C, 0x4F26))           // 4F24 BGT 4F2C
+                            mov(imm(t11rt::g_patch_kick_speed), at(ram::skater_speed), 0x4F2C);  // 4F26 MOV #0180,@#speed
+                        drop(0x4F2C);                       // 4F2C TST (SP)+
+                    }
+                    cmpb(at(ram::skater_phase), imm(3), 0x4F34);    // 4F2E CMPB @#skater_phase,#3
+                    if (!bne(0x4F4E, 0x4F36)) {             // 4F34 BNE 4F4E
+                        mov(at(ram::push), reg(2), 0x4F3A); // 4F36 MOV @#push,R2
+                        sub(at(ram::skater_speed), reg(2), 0x4F3E);  // 4F3A SUB @#speed,R2
+                        if (!bge(0x4F44, 0x4F40)) {         // 4F3E BGE 4F44
+                            clr(reg(2), 0x4F42);            // 4F40 CLR R2
+                            br(0x4F4E);                     // 4F42 BR 4F4E
+                        } else {
+                            cmp(reg(2), imm(80), 0x4F48);   // 4F44 CMP R2,#80
+                            if (!ble(0x4F4E, 0x4F4A)) mov(imm(80), reg(2), 0x4F4E);  // 4F48 BLE; 4F4A MOV #80
+                        }
+                    }
+                }
+            }
+            // The slope's pull above the speed limit, or friction, against the motion.
+            mov(at(ram::skater_speed), reg(1), 0x4F52);     // 4F4E MOV @#skater_speed,R1
+            if (!beq(0x4FD2, 0x4F54)) {                     // 4F52 BEQ 4FD2
+                if (!bpl(0x4F58, 0x4F56)) neg(reg(1), 0x4F58);  // 4F54 BPL 4F58; 4F56 NEG R1
+                movb(at(ram::terrain_code), reg(3), 0x4F5C);    // 4F58 MOVB @#terrain_code,R3
+                bic(imm(0xFFF8), reg(3), 0x4F60);           // 4F5C BIC #FFF8,R3   t
+                movb(at(ram::equipment), reg(4), 0x4F64);   // 4F60 MOVB @#board,R4      b
+                mov(reg(3), reg(0), 0x4F66);                // 4F64 MOV R3,R0
+                asl(reg(0), 0x4F68);                        // 4F66 ASL R0
+                asl(reg(0), 0x4F6A);                        // 4F68 ASL R0
+                add(reg(4), reg(0), 0x4F6C);                // 4F6A ADD R4,R0
+                asl(reg(0), 0x4F6E);                        // 4F6C ASL R0
+                cmp(reg(1), idx(0, SLOPE_SPEED_LIMIT), 0x4F72); // 4F6E CMP R1,7BE8(R0)
+                bool above = !ble(0x4FBA, 0x4F74);          // 4F72 BLE 4FBA
+                if (above) {
+                    mov(at(ram::vertical_accel), reg(0), 0x4F78);   // 4F74 MOV @#accel,R0
+                    mov(at(ram::skater_speed), reg(5), 0x4F7C);     // 4F78 MOV @#speed,R5
+                    xor_(0, reg(5), 0x4F7E);                // 4F7C XOR R0,R5
+                    above = !bmi(0x4FBA, 0x4F80);           // 4F7E BMI 4FBA
+                }
+                if (above) {
+                    asl(reg(3), 0x4F82);                    // 4F80 ASL R3
+                    cmpb(at(ram::level), imm(3), 0x4F88);   // 4F82 CMPB @#level,#3
+                    if (!bne(0x4F9E, 0x4F8A)) {             // 4F88 BNE 4F9E
+                        asl(reg(4), 0x4F8C);                // 4F8A ASL R4
+                        cmp(at(ram::skater_speed), idx(4, COURSE_TOP_SPEED), 0x4F92);  // 4F8C CMP @#speed,7C68(R4)
+                        if (!blt(0x4F98, 0x4F94)) {         // 4F92 BLT 4F98
+                            clr(reg(5), 0x4F96);            // 4F94 CLR R5
+                            br(0x4FAC);                     // 4F96 BR 4FAC
+                        } else {
+                            mov(idx(3, SLOPE_GAIN_COURSE), reg(5), 0x4F9C);  // 4F98 MOV 7C38(R3),R5
+                            br(0x4FAC);                     // 4F9C BR 4FAC
+                        }
+                    } else {
+                        clr(reg(5), 0x4FA0);                // 4F9E CLR R5
+                        bit(imm(15), at(ram::frame_count), 0x4FA6);  // 4FA0 BIT #15,@#frame_count
+                        if (!bne(0x4FAC, 0x4FA8)) mov(idx(3, SLOPE_GAIN), reg(5), 0x4FAC);  // 4FA6; 4FA8 MOV
+                    }
+                    tst(reg(0), 0x4FAE);                    // 4FAC TST R0
+                    if (!bpl(0x4FB2, 0x4FB0)) neg(reg(0), 0x4FB2);  // 4FAE BPL 4FB2; 4FB0 NEG R0
+                    sub(reg(5), reg(0), 0x4FB4);            // 4FB2 SUB R5,R0
+                    if (!bge(0x4FB8, 0x4FB6)) clr(reg(0), 0x4FB8);  // 4FB4 BGE 4FB8; 4FB6 CLR R0
+                    br(0x4FC8);                             // 4FB8 BR 4FC8
+                } else {
+                    clr(reg(0), 0x4FBC);                    // 4FBA CLR R0
+                    bit(imm(15), at(ram::frame_count), 0x4FC2);  // 4FBC BIT #15,@#frame_count
+                    if (!bne(0x4FC8, 0x4FC4)) bisb(idx(4, FRICTION), reg(0), 0x4FC8);  // 4FC2; 4FC4 BISB
+                }
+                tst(at(ram::skater_speed), 0x4FCC);         // 4FC8 TST @#skater_speed
+                if (!ble(0x4FD0, 0x4FCE)) neg(reg(0), 0x4FD0);  // 4FCC BLE 4FD0; 4FCE NEG R0
+                add(reg(0), reg(2), 0x4FD2);                // 4FD0 ADD R0,R2
+            }
+            // The snap to standstill: within 127 of 0 on flat ground, at a change of sign on a
+            // slope.
+            clr(reg(0), 0x4FD4);                            // 4FD2 CLR R0
+            bitb(imm(7), at(ram::terrain_code), 0x4FDA);    // 4FD4 BITB #7,@#terrain_code
+            if (!bne(0x4FE0, 0x4FDC)) mov(imm(128), reg(0), 0x4FE0);  // 4FDA BNE; 4FDC MOV #128,R0
+            mov(at(ram::skater_speed), reg(1), 0x4FE4);     // 4FE0 MOV @#skater_speed,R1
+            if (!bmi(0x4FF0, 0x4FE6)) {                     // 4FE4 BMI 4FF0
+                add(reg(2), reg(1), 0x4FE8);                // 4FE6 ADD R2,R1
+                cmp(reg(1), reg(0), 0x4FEA);                // 4FE8 CMP R1,R0
+                if (!bge(0x4FFA, 0x4FEC)) {                 // 4FEA BGE 4FFA
+                    clr(reg(1), 0x4FEE);                    // 4FEC CLR R1
+                    br(0x4FFA);                             // 4FEE BR 4FFA
+                }
+            } else {
+                add(reg(2), reg(1), 0x4FF2);                // 4FF0 ADD R2,R1
+                neg(reg(0), 0x4FF4);                        // 4FF2 NEG R0
+                cmp(reg(1), reg(0), 0x4FF6);                // 4FF4 CMP R1,R0
+                if (!ble(0x4FFA, 0x4FF8)) clr(reg(1), 0x4FFA);  // 4FF6 BLE 4FFA; 4FF8 CLR R1
+            }
+            mov(reg(1), at(ram::skater_speed), 0x4FFE);     // 4FFA MOV R1,@#skater_speed
+        }
+        jsr(0x5002, SKATER_VELOCITY);                       // 4FFE JSR PC,@#91A6
+        movb(at(ram::terrain_code), reg(0), 0x5006);        // 5002 MOVB @#terrain_code,R0
+        bic(imm(0xFFF8), reg(0), 0x500A);                   // 5006 BIC #FFF8,R0
+        if (!beq(0x5028, 0x500C)) {                         // 500A BEQ 5028
+            push_w(ram::skater_speed, 0x5010);              // 500C MOV @#skater_speed,-(SP)
+            push_w(ram::slope_vector + 4, 0x5014);          // 5010 MOV @#dz,-(SP)
+            jsr(0x5018, MUL32);                             // 5014 JSR PC,@#80FA
+            copy_b(ram::mul32_result + 1, ram::obj_frac_vz, 0x501E);    // 5018 MOVB @#0205,@#07F8
+            copy_w(ram::mul32_result + 2, ram::obj_vz, 0x5024);         // 501E MOV @#0206,@#vz0
+            drop2(0x5024);                                  // 5024 CMP (SP)+,(SP)+
+            br(0x5098);                                     // 5026 BR 5098
+        } else {
+            tstb(at(ram::contact_object), 0x502C);          // 5028 TSTB @#contact_object
+            if (!bne(0x5098, 0x502E)) {                     // 502C BNE 5098
+                clrb(at(ram::obj_frac_vx), 0x5032);         // 502E CLRB @#07F0
+                clrb(at(ram::obj_frac_vy), 0x5036);         // 5032 CLRB @#07F4
+                add(imm(8), at(ram::obj_vx), 0x503C);       // 5036 ADD #8,@#vx0
+                bic(imm(15), at(ram::obj_vx), 0x5042);      // 503C BIC #15,@#vx0
+                add(imm(8), at(ram::obj_vy), 0x5048);       // 5042 ADD #8,@#vy0
+                bic(imm(15), at(ram::obj_vy), 0x504E);      // 5048 BIC #15,@#vy0
+                tst(at(ram::skater_speed), 0x5052);         // 504E TST @#skater_speed
+                bool still = beq(0x5064, 0x5054);           // 5052 BEQ 5064
+                if (!still) {
+                    movb(at(ram::terrain_code), reg(1), 0x5058);    // 5054 MOVB @#terrain_code,R1
+                    asr(reg(1), 0x505A);                    // 5058 ASR R1
+                    asr(reg(1), 0x505C);                    // 505A ASR R1
+                    asr(reg(1), 0x505E);                    // 505C ASR R1
+                    cmp(reg(1), imm(15), 0x5062);           // 505E CMP R1,#15
+                    still = !bne(0x506A, 0x5064);           // 5062 BNE 506A
+                }
+                if (still) {
+                    clr(at(ram::obj_vz), 0x5068);           // 5064 CLR @#vz0
+                    br(0x5098);                             // 5068 BR 5098
+                } else {
+                    clrb(at(ram::obj_frac_vz), 0x506E);     // 506A CLRB @#07F8
+                    asl(reg(1), 0x5070);                    // 506E ASL R1
+                    mov(idx(1, TERRAIN_HEIGHTS), reg(0), 0x5074);   // 5070 MOV FCB0(R1),R0
+                    sub(at(ram::obj_height), reg(0), 0x5078);       // 5074 SUB @#height0,R0
+                    clr(reg(2), 0x507A);                    // 5078 CLR R2
+                    bisb(at(ram::level), reg(2), 0x507E);   // 507A BISB @#level,R2
+                    clr(reg(1), 0x5080);                    // 507E CLR R1
+                    bisb(idx(2, LEVEL_HEIGHT_STEP), reg(1), 0x5084);    // 5080 BISB 7CD0(R2),R1
+                    cmp(reg(0), reg(1), 0x5086);            // 5084 CMP R0,R1
+                    if (!ble(0x508C, 0x5088)) {             // 5086 BLE 508C
+                        mov(reg(1), reg(0), 0x508A);        // 5088 MOV R1,R0
+                        br(0x5094);                         // 508A BR 5094
+                    } else {
+                        neg(reg(1), 0x508E);                // 508C NEG R1
+                        cmp(reg(0), reg(1), 0x5090);        // 508E CMP R0,R1
+                        if (!bge(0x5094, 0x5092)) mov(reg(1), reg(0), 0x5094);  // 5090 BGE; 5092 MOV
+                    }
+                    mov(reg(0), at(ram::obj_vz), 0x5098);   // 5094 MOV R0,@#vz0
+                }
+            }
+        }
+        copy_w(ram::obj_vz, ram::obj_vz + 2, 0x509E);       // 5098 MOV @#vz0,@#vz1
+        copy_b(ram::obj_frac_vz, ram::obj_frac_vz + 1, 0x50A4);     // 509E MOVB @#07F8,@#07F9
+        br(0x513A);                                         // 50A4 BR 513A
+    } else {
+        jmp(0x511E);                                        // 4E94 JMP @#511E
+        sub(at(ram::vertical_accel), at(ram::obj_vz + 2), 0x5124);  // 511E SUB @#accel,@#vz1
+        cmp(at(ram::obj_vz + 2), imm(0xFE00), 0x512A);      // 5124 CMP @#vz1,#FE00
+        if (!bge(0x513A, 0x512C)) {                         // 512A BGE 513A
+            cmpb(at(ram::level), imm(3), 0x5132);           // 512C CMPB @#level,#3
+            if (!beq(0x513A, 0x5134)) set_w(ram::obj_vz + 2, 0xFE00, 0x513A);  // 5132 BEQ; 5134 MOV
+        }
+    }
+    mov(imm(0xC0), reg(0), 0x513E);                         // 513A MOV #C0,R0
+    cmpb(at(ram::edge_mode_state + 1), imm(1), 0x5144);     // 513E CMPB @#edge mode,#1
+    if (!bne(0x514A, 0x5146)) mov(imm(0x40), reg(0), 0x514A);   // 5144 BNE 514A; 5146 MOV #40,R0
+    clr(reg(1), 0x514C);                                    // 514A CLR R1
+    do {
+        bicb(imm(0xC0), idx(1, ram::obj_mode), 0x5152);     // 514C BICB #C0,0470(R1)
+        bisb(reg(0), idx(1, ram::obj_mode), 0x5156);        // 5152 BISB R0,0470(R1)
+        inc(reg(1), 0x5158);                                // 5156 INC R1
+        cmp(reg(1), imm(4), 0x515C);                        // 5158 CMP R1,#4
+    } while (blt(0x514C, 0x515E));                          // 515C BLT 514C
+    rts();                                                  // 515E RTS PC
+}
+
+// A5:4A2A: the skater's movement in a frame: steering, then speed and height. Window B ends on
+// the physics page (page B3 in the frame in which a skid ends).
+void skater_physics() {
+    steer();
+    speed_and_height();
+}
+
+}  // namespace
 
 // Registration table of this file's routines.
 const Routine* routines_banka(int& count) {
-    static const Routine* const table = nullptr;
-    count = 0;
+    static const Routine table[] = {
+        {"A5", 0x5D08, "stop_effect_sound", stop_effect_sound, nullptr, 0, 0},
+        {"A5", 0x5B46, "rolling_sound", rolling_sound, nullptr, 0, 0},
+        {"A5", 0x5BD2, "town_music", nullptr, town_music, REGISTER | WAITS, 0},
+        {"A5", 0x51EE, "slope_height", slope_height, nullptr, 0, 0},
+        {"A7", 0x4098, "move_objects_0_3", nullptr, move_objects_0_3, REGISTER, 0},
+        {"A7", 0x410C, "project_speed", project_speed, nullptr, 0, 0},
+        {"A7", 0x50F8, "fallen_skater", nullptr, fallen_skater, REGISTER, 0},
+        {"A5", 0x5844, "slope_event", slope_event, nullptr, 0, 0},
+        {"A5", 0x58D0, "downhill_zone", nullptr, downhill_zone, REGISTER, 0},
+        {"A5", 0x5A50, "downhill_height", nullptr, downhill_height, REGISTER, 0},
+        {"A5", 0x5388, "trick_facing", trick_facing, nullptr, 0, 0},
+        {"A5", 0x543E, "next_trick_frame", next_trick_frame, nullptr, 0, 0},
+        {"A5", 0x53A8, "trick_landing", trick_landing, nullptr, 0, 0},
+        {"A5", 0x5462, "trick_step", trick_step, nullptr, 0, 0},
+        {"A5", 0x5264, "start_trick", start_trick, nullptr, 0, 0},
+        {"A5", 0x54CE, "trick_moves", trick_moves, nullptr, 0, 0},
+        {"A7", 0x4A66, "velocity_direction", velocity_direction, nullptr, 0, 0},
+        {"A5", 0x4A2A, "skater_physics", nullptr, skater_physics, REGISTER, 0},
+        {"A7", 0x4F98, "direction_from_object7", direction_from_object7, nullptr, 0, 0},
+        {"A7", 0x5018, "chaser_step", chaser_step, nullptr, 0, 0},
+    };
+    count = static_cast<int>(std::size(table));
     return table;
 }
 

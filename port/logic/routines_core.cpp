@@ -61,6 +61,52 @@ u16 mul32(const Args&) {
     return T.r[0];
 }
 
+// F:8E78: puts the low byte of stack argument 0 into the sound request ring, unless the game is
+// in attract mode. The write index is stored in two steps (cleared, then set). R1 preserved; R0
+// = the old write index + 1 when queued.
+u16 queue_sound(const Args&) {
+    mov(reg(1), pre(SP), 0x8E7A);                             // 8E78 MOV R1,-(SP)
+    cmpb(at(ram::game_state), imm(4), 0x8E80);                // 8E7A CMPB @#game_state,#4
+    if (!beq(0x8E9E, 0x8E82)) {                               // 8E80 BEQ 8E9E
+        clr(reg(0), 0x8E84);                                  // 8E82 CLR R0
+        bisb(at(ram::sound_queue_write), reg(0), 0x8E88);     // 8E84 BISB @#write,R0
+        movb(idx(SP, 4), idx(0, ram::sound_queue), 0x8E8E);   // 8E88 MOVB 4(SP),sound_queue(R0)
+        inc(reg(0), 0x8E90);                                  // 8E8E INC R0
+        mov(reg(0), reg(1), 0x8E92);                          // 8E90 MOV R0,R1
+        bic(imm(0xFFF8), reg(1), 0x8E96);                     // 8E92 BIC #177770,R1
+        clrb(at(ram::sound_queue_write), 0x8E9A);             // 8E96 CLRB @#write
+        bisb(reg(1), at(ram::sound_queue_write), 0x8E9E);     // 8E9A BISB R1,@#write
+    }
+    mov(post(SP), reg(1), 0x8EA0);                            // 8E9E MOV (SP)+,R1
+    rts();                                                    // 8EA0 RTS PC
+    return T.r[0];
+}
+
+// F:EEE6: tile_bank_b = stack argument 0 / 8 (arithmetic). When the terrain offset of the second
+// bank changes, both offsets are reloaded from F:FED2 and the zone scan's change counter is
+// bumped. R1 preserved; R0 = 2 x tile_bank_a after a change, else unchanged.
+u16 set_tile_bank(const Args&) {
+    constexpr u16 TERRAIN_BANKS = 0xFED2;
+    mov(reg(1), pre(SP), 0xEEE8);                                   // EEE6 MOV R1,-(SP)
+    mov(idx(SP, 4), at(ram::tile_bank_b), 0xEEEE);                  // EEE8 MOV 4(SP),@#tile_bank_b
+    asr(at(ram::tile_bank_b), 0xEEF2);                              // EEEE ASR @#tile_bank_b
+    asr(at(ram::tile_bank_b), 0xEEF6);                              // EEF2 ASR @#tile_bank_b
+    asr(at(ram::tile_bank_b), 0xEEFA);                              // EEF6 ASR @#tile_bank_b
+    mov(at(ram::tile_bank_b), reg(1), 0xEEFE);                      // EEFA MOV @#tile_bank_b,R1
+    asl(reg(1), 0xEF00);                                            // EEFE ASL R1
+    cmp(at(ram::terrain_bank_b), idx(1, TERRAIN_BANKS), 0xEF06);    // EF00 CMP @#terrain_bank_b,FED2(R1)
+    if (!beq(0xEF1E, 0xEF08)) {                                     // EF06 BEQ EF1E
+        mov(at(ram::tile_bank_a), reg(0), 0xEF0C);                  // EF08 MOV @#tile_bank_a,R0
+        asl(reg(0), 0xEF0E);                                        // EF0C ASL R0
+        mov(idx(0, TERRAIN_BANKS), at(ram::terrain_bank_a), 0xEF14);  // EF0E MOV FED2(R0),@#terrain_bank_a
+        mov(idx(1, TERRAIN_BANKS), at(ram::terrain_bank_b), 0xEF1A);  // EF14 MOV FED2(R1),@#terrain_bank_b
+        inc(at(ram::zone_cursor.at(2)), 0xEF1E);                    // EF1A INC @#0236
+    }
+    mov(post(SP), reg(1), 0xEF20);                                  // EF1E MOV (SP)+,R1
+    rts();                                                          // EF20 RTS PC
+    return T.r[0];
+}
+
 }  // namespace
 
 // Registration table of this file's routines.
@@ -68,6 +114,8 @@ const Routine* routines_core(int& count) {
     static const Routine table[] = {
         {"F", 0x80D8, "mul16", mul16, nullptr, 0, 0},
         {"F", 0x80FA, "mul32", mul32, nullptr, 0, 0},
+        {"F", 0x8E78, "queue_sound", queue_sound, nullptr, 0, 0},
+        {"F", 0xEEE6, "set_tile_bank", set_tile_bank, nullptr, 0, 0},
     };
     count = static_cast<int>(std::size(table));
     return table;

@@ -9,6 +9,312 @@ using namespace op;
 
 constexpr u16 WAIT_VBLANK = 0x8D50;
 constexpr u16 DIVIDE_EXT = 0x9034;
+constexpr u16 WAIT_FRAMES = 0x8D74;
+constexpr u16 FEED_WATCHDOG = 0x917C;
+constexpr u16 QUEUE_SOUND = 0x8E78;
+constexpr u16 SEND_SOUND_COMMAND = 0x8EA2;
+constexpr u16 READ_SOUND_RESPONSE = 0x8ED2;
+constexpr u16 READ_SOUND_BYTES = 0x8F0C;
+constexpr u16 EXPECT_ANSWER_55 = 0x8F62;
+constexpr u16 DRAW_STRING_LARGE = 0x8AB6;
+constexpr u16 DRAW_LARGE_CHAR = 0x8B52;
+constexpr u16 PUT_SMALL_CHAR = 0x8C12;
+constexpr u16 FLUSH_TEXT_LIST = 0xA8FE;
+constexpr u16 TOWN_MUSIC = 0x5BD2;  // A5
+
+// ---------------------------------------------------------------------------------------------
+// The sound-CPU replies and the stick.
+
+// F:8F0C: reads stack argument 1 reply bytes to the address in argument 0, then the closing
+// 0x55. Each byte restarts the time-out of 3 x 65536 polls; error 2 when it runs out. The count
+// word is decremented in place. R1-R3 kept in the frame (arguments at 10(SP) and 12(SP)).
+u16 read_sound_bytes(const Args&) {
+    c_save(2, 0x8F10);                                   // 8F0C JSR R1,@#F144
+    tstb(at(ram::sound_error), 0x8F14);                  // 8F10 TSTB @#sound_error
+    if (!bne(0x8F4E, 0x8F16)) {                          // 8F14 BNE 8F4E
+        mov(idx(SP, 10), reg(1), 0x8F1A);                // 8F16 MOV 12(SP),R1
+        clr(reg(2), 0x8F1C);                             // 8F1A CLR R2
+        mov(imm(3), reg(3), 0x8F20);                     // 8F1C MOV #3,R3
+        bool complete = false;
+        for (;;) {
+            bit(imm(0x10), at(io::SWITCHES), 0x8F26);    // 8F20 BIT #20,@#1800
+            if (!beq(0x8F3A, 0x8F28)) {                  // 8F26 BEQ 8F3A
+                jsr(0x8F2C, READ_SOUND_RESPONSE);        // 8F28 JSR PC,@#8ED2
+                movb(reg(0), post(1), 0x8F2E);           // 8F2C MOVB R0,(R1)+
+                dec(idx(SP, 12), 0x8F32);                // 8F2E DEC 14(SP)
+                if (beq(0x8F4A, 0x8F34)) {               // 8F32 BEQ 8F4A
+                    complete = true;
+                    break;
+                }
+                mov(imm(3), reg(3), 0x8F38);             // 8F34 MOV #3,R3
+                clr(reg(2), 0x8F3A);                     // 8F38 CLR R2
+            }
+            jsr(0x8F3E, FEED_WATCHDOG);                  // 8F3A JSR PC,@#917C
+            if (sob(2, 0x8F20, 0x8F40)) continue;        // 8F3E SOB R2,8F20
+            if (!sob(3, 0x8F20, 0x8F42)) break;          // 8F40 SOB R3,8F20
+        }
+        if (complete) {
+            jsr(0x8F4E, EXPECT_ANSWER_55);               // 8F4A JSR PC,@#8F62
+        } else {
+            movb(imm(2), at(ram::sound_error), 0x8F48);  // 8F42 MOVB #2,@#sound_error
+            br(0x8F4E);                                  // 8F48 BR 8F4E
+        }
+    }
+    c_restore(2);                                        // 8F4E RTS PC
+    return T.r[0];
+}
+
+// F:8F50 and F:8F62: one reply byte into R0; error code `code` unless it is `marker`.
+void expect_answer(u16 a, u8 marker, u8 code) {
+    jsr(static_cast<u16>(a + 4), READ_SOUND_RESPONSE);           // a      JSR PC,@#8ED2
+    cmp(reg(0), imm(marker), static_cast<u16>(a + 8));           // a + 4  CMP R0,#marker
+    if (!beq(static_cast<u16>(a + 16), static_cast<u16>(a + 10)))  // a + 8  BEQ a + 16
+        movb(imm(code), at(ram::sound_error), static_cast<u16>(a + 16));  // a + 10 MOVB #code,@#sound_error
+    rts();                                                       // a + 16 RTS PC
+}
+void expect_answer_aa() { expect_answer(0x8F50, 0xAA, 3); }
+void expect_answer_55() { expect_answer(0x8F62, 0x55, 4); }
+
+// F:910C: two random bytes from sound command 0x18 into the pool at the advancing fill index,
+// with every interrupt masked; the priority is left at 0 and R2 = 0. The command word's stack
+// slot counts the two bytes.
+void read_sound_status() {
+    mov(imm(0xE0), reg(2), 0x9110);                           // 910C MOV #340,R2
+    mtps(2, 0x9112);                                          // 9110 MTPS R2
+    mov(imm(0x18), pre(SP), 0x9116);                          // 9112 MOV #30,-(SP)
+    jsr(0x911A, SEND_SOUND_COMMAND);                          // 9116 JSR PC,@#8EA2
+    mov(imm(2), ind(SP), 0x911E);                             // 911A MOV #2,(SP)
+    do {
+        movb(at(ram::random_fill), reg(2), 0x9122);           // 911E MOVB @#random_fill,R2
+        inc(reg(2), 0x9124);                                  // 9122 INC R2
+        bic(imm(0xFFE0), reg(2), 0x9128);                     // 9124 BIC #177740,R2
+        clrb(at(ram::random_fill), 0x912C);                   // 9128 CLRB @#random_fill
+        bisb(reg(2), at(ram::random_fill), 0x9130);           // 912C BISB R2,@#random_fill
+        jsr(0x9134, READ_SOUND_RESPONSE);                     // 9130 JSR PC,@#8ED2
+        movb(reg(0), idx(2, ram::random_pool), 0x9138);       // 9134 MOVB R0,random_pool(R2)
+        dec(ind(SP), 0x913A);                                 // 9138 DEC (SP)
+    } while (bne(0x911E, 0x913C));                            // 913A BNE 911E
+    jsr(0x9140, EXPECT_ANSWER_55);                            // 913C JSR PC,@#8F62
+    clr(reg(2), 0x9142);                                      // 9140 CLR R2
+    mtps(2, 0x9144);                                          // 9142 MTPS R2
+    drop(0x9144);                                             // 9144 TST (SP)+
+    rts();                                                    // 9146 RTS PC
+}
+
+// F:8D86: the stick through sound command 0x17 with every interrupt masked: this frame's turn
+// (the step count runs against the angle), its size, and the angle 0-143, calibrated toward 36
+// on a centre mark while the turn is 6 counts or less. The priority is left at 0.
+void read_controller() {
+    constexpr u16 CENTRE = 36, TURN = 144;
+    const u16 work = ram::controller_reply;
+    mov(imm(0xE0), reg(1), 0x8D8A);                           // 8D86 MOV #340,R1
+    mtps(1, 0x8D8C);                                          // 8D8A MTPS R1
+    mov(imm(0x17), pre(SP), 0x8D90);                          // 8D8C MOV #27,-(SP)
+    jsr(0x8D94, SEND_SOUND_COMMAND);                          // 8D90 JSR PC,@#8EA2
+    mov(imm(4), ind(SP), 0x8D98);                             // 8D94 MOV #4,(SP)
+    mov(imm(work), pre(SP), 0x8D9C);                          // 8D98 MOV #1044,-(SP)
+    jsr(0x8DA0, READ_SOUND_BYTES);                            // 8D9C JSR PC,@#8F0C
+    clr(reg(1), 0x8DA2);                                      // 8DA0 CLR R1
+    mtps(1, 0x8DA4);                                          // 8DA2 MTPS R1
+    neg(at(work), 0x8DA8);                                    // 8DA4 NEG @#0224
+    mov(at(work), reg(1), 0x8DAC);                            // 8DA8 MOV @#0224,R1
+    mov(reg(1), reg(0), 0x8DAE);                              // 8DAC MOV R1,R0
+    if (!bpl(0x8DB2, 0x8DB0))                                 // 8DAE BPL 8DB2
+        neg(reg(0), 0x8DB2);                                  // 8DB0 NEG R0
+    mov(reg(0), at(ram::dial_turn_abs), 0x8DB6);              // 8DB2 MOV R0,@#dial_turn_abs
+    mov(reg(1), at(ram::dial_turn), 0x8DBA);                  // 8DB6 MOV R1,@#dial_turn
+    tstb(at(work + 2), 0x8DBE);                               // 8DBA TSTB @#0226
+    if (!beq(0x8DFE, 0x8DC0)) {                               // 8DBE BEQ 8DFE
+        cmp(reg(0), imm(6), 0x8DC4);                          // 8DC0 CMP R0,#6
+        if (!bgt(0x8DFE, 0x8DC6)) {                           // 8DC4 BGT 8DFE
+            tstb(at(ram::dial_calibrated), 0x8DCA);           // 8DC6 TSTB @#dial_calibrated
+            if (!bne(0x8DD8, 0x8DCC)) {                       // 8DCA BNE 8DD8
+                incb(at(ram::dial_calibrated), 0x8DD0);       // 8DCC INCB @#dial_calibrated
+                mov(imm(CENTRE), at(ram::dial_angle), 0x8DD6);  // 8DD0 MOV #44,@#dial_angle
+                br(0x8DFE);                                   // 8DD6 BR 8DFE
+            } else {
+                movb(at(work + 3), reg(1), 0x8DDC);           // 8DD8 MOVB @#0227,R1
+                mov(at(ram::dial_angle), reg(0), 0x8DE0);     // 8DDC MOV @#dial_angle,R0
+                add(reg(1), reg(0), 0x8DE2);                  // 8DE0 ADD R1,R0
+                cmp(reg(0), imm(CENTRE), 0x8DE6);             // 8DE2 CMP R0,#44
+                if (!ble(0x8DEE, 0x8DE8)) {                   // 8DE6 BLE 8DEE
+                    dec(at(ram::dial_angle), 0x8DEC);         // 8DE8 DEC @#dial_angle
+                    br(0x8DFE);                               // 8DEC BR 8DFE
+                } else {
+                    mov(at(ram::dial_angle), reg(0), 0x8DF2);   // 8DEE MOV @#dial_angle,R0
+                    sub(reg(1), reg(0), 0x8DF4);                // 8DF2 SUB R1,R0
+                    cmp(reg(0), imm(CENTRE), 0x8DF8);           // 8DF4 CMP R0,#44
+                    if (!bge(0x8DFE, 0x8DFA))                   // 8DF8 BGE 8DFE
+                        inc(at(ram::dial_angle), 0x8DFE);       // 8DFA INC @#dial_angle
+                }
+            }
+        }
+    }
+    add(at(ram::dial_angle), at(work), 0x8E04);               // 8DFE ADD @#dial_angle,@#0224
+    if (!bpl(0x8E0E, 0x8E06)) {                               // 8E04 BPL 8E0E
+        add(imm(TURN), at(work), 0x8E0C);                     // 8E06 ADD #220,@#0224
+        br(0x8E1C);                                           // 8E0C BR 8E1C
+    } else {
+        cmp(at(work), imm(TURN), 0x8E14);                     // 8E0E CMP @#0224,#220
+        if (!blt(0x8E1C, 0x8E16))                             // 8E14 BLT 8E1C
+            sub(imm(TURN), at(work), 0x8E1C);                 // 8E16 SUB #220,@#0224
+    }
+    copy_w(work, ram::dial_angle, 0x8E22);                    // 8E1C MOV @#0224,@#dial_angle
+    drop2(0x8E22);                                            // 8E22 CMP (SP)+,(SP)+
+    rts();                                                    // 8E24 RTS PC
+}
+
+// F:8A9E: the sound-board fault line: string 25, then string 25 + sound_error.
+void show_sound_fault() {
+    mov(imm(25), reg(0), 0x8AA2);                             // 8A9E MOV #31,R0
+    jsr(0x8AA6, DRAW_STRING_LARGE);                           // 8AA2 JSR PC,@#8AB6
+    clr(reg(0), 0x8AA8);                                      // 8AA6 CLR R0
+    bisb(at(ram::sound_error), reg(0), 0x8AAC);               // 8AA8 BISB @#sound_error,R0
+    add(imm(25), reg(0), 0x8AB0);                             // 8AAC ADD #31,R0
+    jsr(0x8AB4, DRAW_STRING_LARGE);                           // 8AB0 JSR PC,@#8AB6
+    rts();                                                    // 8AB4 RTS PC
+}
+
+// F:9182: queues 0x53, then 0x42, 0x70 and 0x76 through the same stack word.
+void queue_four_sounds() {
+    static constexpr u16 MORE[3] = {0x42, 0x70, 0x76};
+    mov(imm(0x53), pre(SP), 0x9186);                          // 9182 MOV #123,-(SP)
+    jsr(0x918A, QUEUE_SOUND);                                 // 9186 JSR PC,@#8E78
+    u16 a = 0x918A;
+    for (u16 code : MORE) {
+        mov(imm(code), ind(SP), static_cast<u16>(a + 4));     // MOV #code,(SP)
+        jsr(static_cast<u16>(a + 8), QUEUE_SOUND);            // JSR PC,@#8E78
+        a = static_cast<u16>(a + 8);
+    }
+    drop(0x91A2);                                             // 91A2 TST (SP)+
+    rts();                                                    // 91A4 RTS PC
+}
+
+// ---------------------------------------------------------------------------------------------
+// Strings.
+
+// F:8AB6 and F:8B04: string R0 (bit 7: every character drawn as 35) of the table in
+// text_table, page 0x2000 through window A, with the character routine at put_char; window A
+// is put back, video page 0 stays selected. R1-R3 kept in the frame.
+void draw_string(u16 a, u16 put_char) {
+    auto at_ = [a](int offset) { return static_cast<u16>(a + offset); };
+    c_save(2, at_(4));                                        // +0  JSR R1,@#F144
+    push_w(ram::bank_a_copy, at_(8));                         // +4  MOV @#bank_a_copy,-(SP)
+    set_w(ram::bank_a_copy, 0x2000, at_(14));                 // +8  MOV #20000,@#bank_a_copy
+    set_w(io::BANK_A, 0x2000, at_(20));                       // +14 MOV #20000,@#1400
+    select_video_page0(at_(24));                              // +20 JSR: video page 0
+    mov(reg(0), reg(3), at_(26));                             // +24 MOV R0,R3
+    asl(reg(0), at_(28));                                     // +26 ASL R0
+    bic(imm(0xFF00), reg(0), at_(32));                        // +28 BIC #177400,R0
+    add(at(ram::text_table), reg(0), at_(36));                // +32 ADD @#text_table,R0
+    mov(ind(0), reg(1), at_(38));                             // +36 MOV (R0),R1
+    mov(post(1), reg(2), at_(40));                            // +38 MOV (R1)+,R2
+    add(imm(0x2000), reg(2), at_(44));                        // +40 ADD #20000,R2
+    mov(reg(2), at(ram::text_cursor), at_(48));               // +44 MOV R2,@#text_cursor
+    do {
+        movb(ind(1), reg(0), at_(50));                        // +48 MOVB (R1),R0
+        tstb(reg(3), at_(52));                                // +50 TSTB R3
+        if (!bpl(at_(58), at_(54)))                           // +52 BPL +58
+            mov(imm(35), reg(0), at_(58));                    // +54 MOV #43,R0
+        jsr(at_(62), put_char);                               // +58 JSR PC,@#char
+        tstb(post(1), at_(64));                               // +62 TSTB (R1)+
+    } while (bpl(at_(48), at_(66)));                          // +64 BPL +48
+    mov(post(SP), at(ram::bank_a_copy), at_(70));             // +66 MOV (SP)+,@#bank_a_copy
+    copy_w(ram::bank_a_copy, io::BANK_A, at_(76));            // +70 MOV @#copy,@#1400
+    c_restore(2);                                             // +76 RTS PC
+}
+void draw_string_large() { draw_string(0x8AB6, DRAW_LARGE_CHAR); }
+void draw_string_small() { draw_string(0x8B04, PUT_SMALL_CHAR); }
+
+// ---------------------------------------------------------------------------------------------
+// Screen wipes.
+
+// The fill of both wipes at a: R3 into the 64 cells of each even row, R2 into each odd row,
+// from R1 = 0x2000 on (24 row pairs; R0 and R4 count).
+void wipe_rows(u16 a) {
+    auto at_ = [a](int offset) { return static_cast<u16>(a + offset); };
+    mov(imm(24), reg(0), at_(4));                             // +0  MOV #30,R0
+    do {
+        mov(imm(64), reg(4), at_(8));                         // +4  MOV #100,R4
+        do {
+            mov(reg(3), post(1), at_(10));                    // +8  MOV R3,(R1)+
+        } while (sob(4, at_(8), at_(12)));                    // +10 SOB R4,+8
+        mov(imm(64), reg(4), at_(16));                        // +12 MOV #100,R4
+        do {
+            mov(reg(2), post(1), at_(18));                    // +16 MOV R2,(R1)+
+        } while (sob(4, at_(16), at_(20)));                   // +18 SOB R4,+16
+    } while (sob(0, at_(4), at_(22)));                        // +20 SOB R0,+4
+}
+
+// One wipe step at a (the step's first instruction): wait 3 frames, the step's colour from
+// F:FC9C + 2s into palette word 0x10B6, then the fill at a + 22. R5 = s.
+void wipe_step(u16 a) {
+    auto at_ = [a](int offset) { return static_cast<u16>(a + offset); };
+    constexpr u16 WIPE_COLOURS = 0xFC9C, WIPE_PEN = io::PALETTE + 0xB6;
+    mov(imm(0x2000), reg(1), at_(4));                         // +0  MOV #20000,R1
+    mov(imm(3), pre(SP), at_(8));                             // +4  MOV #3,-(SP)
+    jsr(at_(12), WAIT_FRAMES);                                // +8  JSR PC,@#8D74
+    mov(reg(5), reg(0), at_(14));                             // +12 MOV R5,R0
+    asl(reg(0), at_(16));                                     // +14 ASL R0
+    mov(idx(0, WIPE_COLOURS), at(WIPE_PEN), at_(22));         // +16 MOV FC9C(R0),@#10B6
+    wipe_rows(at_(22));                                       // +22
+}
+
+// F:8F74: uncovers the screen in steps 7 down to 0, the last clearing the text layer; clears
+// wipe_busy. R1-R5 kept in the frame.
+u16 wipe_screen_out(const Args&) {
+    c_save(4, 0x8F78);                                        // 8F74 JSR R1,@#F162
+    select_video_page0(0x8F7C);                               // 8F78 JSR: video page 0
+    mov(imm(0xC102), reg(3), 0x8F80);                         // 8F7C MOV #141002,R3
+    mov(imm(0xC109), reg(2), 0x8F84);                         // 8F80 MOV #141011,R2
+    mov(imm(7), reg(5), 0x8F88);                              // 8F84 MOV #7,R5
+    do {
+        wipe_step(0x8F88);                                    // 8F88-8FB3
+        cmp(reg(5), imm(1), 0x8FB8);                          // 8FB4 CMP R5,#1
+        if (!bne(0x8FC0, 0x8FBA)) {                           // 8FB8 BNE 8FC0
+            clr(reg(3), 0x8FBC);                              // 8FBA CLR R3
+            clr(reg(2), 0x8FBE);                              // 8FBC CLR R2
+            br(0x8FC4);                                       // 8FBE BR 8FC4
+        } else {
+            inc(reg(3), 0x8FC2);                              // 8FC0 INC R3
+            inc(reg(2), 0x8FC4);                              // 8FC2 INC R2
+        }
+        drop(0x8FC4);                                         // 8FC4 TST (SP)+
+        dec(reg(5), 0x8FC8);                                  // 8FC6 DEC R5
+    } while (bge(0x8F88, 0x8FCA));                            // 8FC8 BGE 8F88
+    clrb(at(ram::wipe_busy), 0x8FCE);                         // 8FCA CLRB @#wipe_busy
+    c_restore(4);                                             // 8FCE RTS PC
+    return T.r[0];
+}
+
+// F:8FD0: erases the listed message boxes, then covers the screen in steps 0 to 7, leaving
+// 0xC087 in every cell; wipe_busy + 1. R1-R5 kept in the frame.
+u16 wipe_screen_in(const Args&) {
+    c_save(4, 0x8FD4);                                        // 8FD0 JSR R1,@#F162
+    jsr(0x8FD8, FLUSH_TEXT_LIST);                             // 8FD4 JSR PC,@#A8FE
+    select_video_page0(0x8FDC);                               // 8FD8 JSR: video page 0
+    mov(imm(0xC108), reg(3), 0x8FE0);                         // 8FDC MOV #141010,R3
+    mov(imm(0xC10F), reg(2), 0x8FE4);                         // 8FE0 MOV #141017,R2
+    clr(reg(5), 0x8FE6);                                      // 8FE4 CLR R5
+    do {
+        wipe_step(0x8FE6);                                    // 8FE6-9011
+        cmp(reg(5), imm(6), 0x9016);                          // 9012 CMP R5,#6
+        if (!bne(0x9020, 0x9018)) {                           // 9016 BNE 9020
+            mov(imm(0xC087), reg(3), 0x901C);                 // 9018 MOV #140207,R3
+            mov(reg(3), reg(2), 0x901E);                      // 901C MOV R3,R2
+            br(0x9024);                                       // 901E BR 9024
+        } else {
+            dec(reg(3), 0x9022);                              // 9020 DEC R3
+            dec(reg(2), 0x9024);                              // 9022 DEC R2
+        }
+        drop(0x9024);                                         // 9024 TST (SP)+
+        inc(reg(5), 0x9028);                                  // 9026 INC R5
+        cmp(reg(5), imm(7), 0x902C);                          // 9028 CMP R5,#7
+    } while (ble(0x8FE6, 0x902E));                            // 902C BLE 8FE6
+    incb(at(ram::wipe_busy), 0x9032);                         // 902E INCB @#wipe_busy
+    c_restore(4);                                             // 9032 RTS PC
+    return T.r[0];
+}
 
 // F:9034: shift-and-subtract division of stack argument 3 (dividend) by argument 2 (divisor);
 // argument 0 is the mode word: 0 returns the quotient, non-zero the remainder (with the
@@ -145,6 +451,1301 @@ u16 wait_frames(const Args&) {
     return T.r[0];
 }
 
+
+// ---------------------------------------------------------------------------------------------
+// Sprite lists.
+
+constexpr u16 MO_WORDS = 0x3800;                    // motion-object entry words, page 0
+constexpr u16 MO_LINK = 0x3806;                     // link word of the entry at offset c
+constexpr u16 LINK_KEEP = 0x07FE;                   // BIC mask keeping bits 0 and 11-15
+constexpr u16 TERMINATOR = 0x03F8;                  // offset of entry 127
+constexpr u16 LIST_LINKED_BITS = 0xFD7C, LIST_SECOND_BITS = 0xFD7E;
+constexpr u16 UNLINK_SPRITES = 0xACE6, LINK_SPRITES = 0xAE02, SPRITE_IN_FRONT = 0xAD70;
+
+// Object A's chain (register a) continues with object B's (register b), at pc: nine
+// instructions, 28 bytes; R0, R4 and R5 changed.
+void relink(u16 pc, int a, int b) {
+    auto at_ = [pc](int offset) { return static_cast<u16>(pc + offset); };
+    mov(reg(a), reg(0), at_(2));                              // +0  MOV Ra,R0
+    asl(reg(0), at_(4));                                      // +2  ASL R0
+    mov(idx(0, ram::sprite_last), reg(4), at_(8));            // +4  MOV 0908(R0),R4
+    mov(idx(4, MO_LINK), reg(0), at_(12));                    // +8  MOV 3806(R4),R0
+    bic(imm(LINK_KEEP), reg(0), at_(16));                     // +12 BIC #3776,R0
+    mov(reg(b), reg(5), at_(18));                             // +16 MOV Rb,R5
+    asl(reg(5), at_(20));                                     // +18 ASL R5
+    bis(idx(5, ram::sprite_first), reg(0), at_(24));          // +20 BIS 0888(R5),R0
+    mov(reg(0), idx(4, MO_LINK), at_(28));                    // +24 MOV R0,3806(R4)
+}
+
+// F:ACE6: takes object (argument 0) off list (argument 1) and frees its entries. R1-R5 kept in
+// the frame (arguments at 14(SP) and 16(SP)).
+u16 unlink_sprites(const Args&) {
+    c_save(4, 0xACEA);                                        // ACE6 JSR R1,@#F162
+    mov(idx(SP, 14), reg(1), 0xACEE);                         // ACEA MOV 16(SP),R1  id
+    movb(idx(1, ram::sprite_prev), reg(2), 0xACF2);           // ACEE MOVB 0848(R1),R2  p
+    movb(idx(1, ram::sprite_next), reg(3), 0xACF6);           // ACF2 MOVB 0808(R1),R3  n
+    tst(reg(2), 0xACF8);                                      // ACF6 TST R2
+    if (!bpl(0xAD0C, 0xACFA)) {                               // ACF8 BPL AD0C
+        mov(idx(SP, 16), reg(0), 0xACFE);                     // ACFA MOV 20(SP),R0
+        movb(reg(3), idx(0, ram::sprite_heads), 0xAD02);      // ACFE MOVB R3,0988(R0)
+        tst(reg(3), 0xAD04);                                  // AD02 TST R3
+        if (!bmi(0xAD3A, 0xAD06)) {                           // AD04 BMI AD3A
+            movb(reg(2), idx(3, ram::sprite_prev), 0xAD0A);   // AD06 MOVB R2,0848(R3)
+            br(0xAD3A);                                       // AD0A BR AD3A
+        }
+    } else {
+        movb(reg(3), idx(2, ram::sprite_next), 0xAD10);       // AD0C MOVB R3,0808(R2)
+        mov(reg(2), reg(0), 0xAD12);                          // AD10 MOV R2,R0
+        asl(reg(0), 0xAD14);                                  // AD12 ASL R0
+        mov(idx(0, ram::sprite_last), reg(4), 0xAD18);        // AD14 MOV 0908(R0),R4
+        mov(idx(4, MO_LINK), reg(0), 0xAD1C);                 // AD18 MOV 3806(R4),R0
+        bic(imm(LINK_KEEP), reg(0), 0xAD20);                  // AD1C BIC #3776,R0
+        tst(reg(3), 0xAD22);                                  // AD20 TST R3
+        if (!bmi(0xAD32, 0xAD24)) {                           // AD22 BMI AD32
+            mov(reg(3), reg(5), 0xAD26);                      // AD24 MOV R3,R5
+            asl(reg(5), 0xAD28);                              // AD26 ASL R5
+            bis(idx(5, ram::sprite_first), reg(0), 0xAD2C);   // AD28 BIS 0888(R5),R0
+            movb(reg(2), idx(3, ram::sprite_prev), 0xAD30);   // AD2C MOVB R2,0848(R3)
+            br(0xAD36);                                       // AD30 BR AD36
+        } else {
+            bis(imm(TERMINATOR), reg(0), 0xAD36);             // AD32 BIS #1770,R0
+        }
+        mov(reg(0), idx(4, MO_LINK), 0xAD3A);                 // AD36 MOV R0,3806(R4)
+    }
+    mov(reg(1), reg(2), 0xAD3C);                              // AD3A MOV R1,R2
+    bic(imm(0xFFE0), reg(2), 0xAD40);                         // AD3C BIC #177740,R2
+    mov(idx(SP, 16), reg(0), 0xAD44);                         // AD40 MOV 20(SP),R0
+    movb(idx(0, LIST_LINKED_BITS), reg(0), 0xAD48);           // AD44 MOVB FD7C(R0),R0
+    bicb(reg(0), idx(2, ram::obj_flags), 0xAD4C);             // AD48 BICB R0,0490(R2)
+    mov(reg(1), reg(0), 0xAD4E);                              // AD4C MOV R1,R0
+    asl(reg(0), 0xAD50);                                      // AD4E ASL R0
+    mov(idx(0, ram::sprite_first), reg(2), 0xAD54);           // AD50 MOV 0888(R0),R2  e
+    mov(idx(0, ram::sprite_last), reg(3), 0xAD58);            // AD54 MOV 0908(R0),R3
+    for (;;) {
+        mov(idx(2, MO_LINK), reg(4), 0xAD5C);                 // AD58 MOV 3806(R2),R4
+        bic(imm(0xF807), reg(4), 0xAD60);                     // AD5C BIC #174007,R4
+        clr(idx(2, MO_LINK), 0xAD64);                         // AD60 CLR 3806(R2)
+        cmp(reg(2), reg(3), 0xAD66);                          // AD64 CMP R2,R3
+        if (beq(0xAD6C, 0xAD68)) break;                       // AD66 BEQ AD6C
+        mov(reg(4), reg(2), 0xAD6A);                          // AD68 MOV R4,R2
+        br(0xAD58);                                           // AD6A BR AD58
+    }
+    c_restore(4);                                             // AD6C RTS PC
+    return T.r[0];
+}
+
+// F:AD70: R0 = 1 when object A (R0) stays in front of object B (R1), else 0: skater parts by
+// slot; the skater against the object he stands on; else by the shapes' depth corners on the
+// screen. R1-R4 kept in the frame.
+void sprite_in_front() {
+    c_save(3, 0xAD74);                                        // AD70 JSR R1,@#F152
+    bic(imm(0xFFE0), reg(0), 0xAD78);                         // AD74 BIC #177740,R0
+    bic(imm(0xFFE0), reg(1), 0xAD7C);                         // AD78 BIC #177740,R1
+    bool front = false, decided = false;
+    cmp(reg(0), imm(4), 0xAD80);                              // AD7C CMP R0,#4
+    if (!bge(0xAD9A, 0xAD82)) {                               // AD80 BGE AD9A
+        cmp(reg(1), imm(4), 0xAD86);                          // AD82 CMP R1,#4
+        if (!bge(0xAD8E, 0xAD88)) {                           // AD86 BGE AD8E
+            cmp(reg(0), reg(1), 0xAD8A);                      // AD88 CMP R0,R1
+            decided = true;
+            front = blt(0xADF4, 0xAD8C);                      // AD8A BLT ADF4
+            if (!front) br(0xADFA);                           // AD8C BR ADFA
+        } else {
+            movb(at(ram::contact_object), reg(2), 0xAD92);    // AD8E MOVB @#contact_object,R2
+            cmp(reg(1), reg(2), 0xAD94);                      // AD92 CMP R1,R2
+            if (beq(0xADFA, 0xAD96)) {                        // AD94 BEQ ADFA
+                decided = true;
+            } else {
+                clr(reg(0), 0xAD98);                          // AD96 CLR R0
+                br(0xADAA);                                   // AD98 BR ADAA
+            }
+        }
+    } else {
+        cmp(reg(1), imm(4), 0xAD9E);                          // AD9A CMP R1,#4
+        if (!bge(0xADAA, 0xADA0)) {                           // AD9E BGE ADAA
+            movb(at(ram::contact_object), reg(2), 0xADA4);    // ADA0 MOVB @#contact_object,R2
+            cmp(reg(0), reg(2), 0xADA6);                      // ADA4 CMP R0,R2
+            if (beq(0xADF4, 0xADA8)) {                        // ADA6 BEQ ADF4
+                decided = front = true;
+            } else {
+                clr(reg(1), 0xADAA);                          // ADA8 CLR R1
+            }
+        }
+    }
+    if (!decided) {
+        mov(reg(0), reg(2), 0xADAC);                          // ADAA MOV R0,R2
+        asl(reg(2), 0xADAE);                                  // ADAC ASL R2
+        mov(idx(2, ram::obj_shape), reg(3), 0xADB2);          // ADAE MOV 03F0(R2),R3  SA
+        if (beq(0xADF4, 0xADB4)) {                            // ADB2 BEQ ADF4
+            front = true;
+        } else {
+            mov(reg(1), reg(4), 0xADB6);                      // ADB4 MOV R1,R4
+            asl(reg(4), 0xADB8);                              // ADB6 ASL R4
+            mov(idx(4, ram::obj_shape), reg(1), 0xADBC);      // ADB8 MOV 03F0(R4),R1  SB
+            if (!beq(0xADFA, 0xADBE)) {                       // ADBC BEQ ADFA
+                mov(idx(2, ram::obj_screen_x), reg(0), 0xADC2);   // ADBE MOV 0630(R2),R0
+                add(idx(3, 8), reg(0), 0xADC6);                   // ADC2 ADD 10(R3),R0
+                sub(idx(4, ram::obj_screen_x), reg(0), 0xADCA);   // ADC6 SUB 0630(R4),R0
+                sub(idx(1, 8), reg(0), 0xADCE);                   // ADCA SUB 10(R1),R0
+                if (!bmi(0xADE2, 0xADD0)) {                       // ADCE BMI ADE2
+                    mov(idx(2, ram::obj_screen_y), reg(0), 0xADD4);   // ADD0 MOV 0670(R2),R0
+                    add(idx(3, 10), reg(0), 0xADD8);                  // ADD4 ADD 12(R3),R0
+                    sub(idx(4, ram::obj_screen_y), reg(0), 0xADDC);   // ADD8 SUB 0670(R4),R0
+                    sub(idx(1, 12), reg(0), 0xADE0);                  // ADDC SUB 14(R1),R0
+                    br(0xADF2);                                       // ADE0 BR ADF2
+                } else {
+                    mov(idx(2, ram::obj_screen_y), reg(0), 0xADE6);   // ADE2 MOV 0670(R2),R0
+                    add(idx(3, 12), reg(0), 0xADEA);                  // ADE6 ADD 14(R3),R0
+                    sub(idx(4, ram::obj_screen_y), reg(0), 0xADEE);   // ADEA SUB 0670(R4),R0
+                    sub(idx(1, 10), reg(0), 0xADF2);                  // ADEE SUB 12(R1),R0
+                }
+                front = !bmi(0xADFA, 0xADF4);                 // ADF2 BMI ADFA
+            }
+        }
+    }
+    if (front) {
+        mov(imm(1), reg(0), 0xADF8);                          // ADF4 MOV #1,R0
+        br(0xADFC);                                           // ADF8 BR ADFC
+    } else {
+        clr(reg(0), 0xADFC);                                  // ADFA CLR R0
+    }
+    c_restore(3);                                             // ADFC RTS PC
+}
+
+// F:AE02: chains object (argument 0) into free entries from entry 1 on, one per piece, and
+// inserts it into list (argument 1) before the first object it is in front of. R1-R5 kept in
+// the frame (arguments at 14(SP) and 16(SP)). The search for free entries has no bound.
+u16 link_sprites(const Args&) {
+    c_save(4, 0xAE06);                                        // AE02 JSR R1,@#F162
+    mov(idx(SP, 14), reg(1), 0xAE0A);                         // AE06 MOV 16(SP),R1  id
+    mov(reg(1), reg(2), 0xAE0C);                              // AE0A MOV R1,R2
+    bic(imm(0xFFE0), reg(2), 0xAE10);                         // AE0C BIC #177740,R2  slot
+    mov(idx(SP, 16), reg(3), 0xAE14);                         // AE10 MOV 20(SP),R3  list
+    bisb(idx(3, LIST_LINKED_BITS), idx(2, ram::obj_flags), 0xAE1A);  // AE14 BISB FD7C(R3),0490(R2)
+    bisb(idx(3, LIST_SECOND_BITS), idx(2, ram::obj_flags), 0xAE20);  // AE1A BISB FD7E(R3),0490(R2)
+    bicb(imm(4), idx(2, ram::obj_flags2), 0xAE26);            // AE20 BICB #4,04B0(R2)
+    clr(reg(4), 0xAE28);                                      // AE26 CLR R4  first
+    mov(imm(8), reg(5), 0xAE2C);                              // AE28 MOV #10,R5  c
+    clr(reg(0), 0xAE2E);                                      // AE2C CLR R0
+    bisb(idx(2, ram::obj_sprite_req), reg(0), 0xAE32);        // AE2E BISB 04D0(R2),R0  count
+    if (!beq(0xAE62, 0xAE34)) {                               // AE32 BEQ AE62
+        do {
+            for (;;) {
+                tst(idx(5, MO_LINK), 0xAE38);                 // AE34 TST 3806(R5)
+                if (beq(0xAE40, 0xAE3A)) break;               // AE38 BEQ AE40
+                add(imm(8), reg(5), 0xAE3E);                  // AE3A ADD #10,R5
+                br(0xAE34);                                   // AE3E BR AE34
+            }
+            tst(reg(4), 0xAE42);                              // AE40 TST R4
+            if (!bne(0xAE48, 0xAE44)) {                       // AE42 BNE AE48
+                mov(reg(5), reg(4), 0xAE46);                  // AE44 MOV R5,R4
+                br(0xAE4C);                                   // AE46 BR AE4C
+            } else {
+                mov(reg(5), idx(3, MO_LINK), 0xAE4C);         // AE48 MOV R5,3806(R3)
+            }
+            clr(idx(5, MO_WORDS), 0xAE50);                    // AE4C CLR 3800(R5)
+            clr(idx(5, MO_WORDS + 0x400), 0xAE54);            // AE50 CLR 3C00(R5)
+            clr(idx(5, MO_WORDS + 2), 0xAE58);                // AE54 CLR 3802(R5)
+            mov(reg(5), reg(3), 0xAE5A);                      // AE58 MOV R5,R3  previous
+            add(imm(8), reg(5), 0xAE5E);                      // AE5A ADD #10,R5
+            dec(reg(0), 0xAE60);                              // AE5E DEC R0
+        } while (bne(0xAE34, 0xAE62));                        // AE60 BNE AE34
+    }
+    mov(reg(1), reg(0), 0xAE64);                              // AE62 MOV R1,R0
+    asl(reg(0), 0xAE66);                                      // AE64 ASL R0
+    mov(reg(4), idx(0, ram::sprite_first), 0xAE6A);           // AE66 MOV R4,0888(R0)
+    mov(reg(3), idx(0, ram::sprite_last), 0xAE6E);            // AE6A MOV R3,0908(R0)
+    mov(imm(TERMINATOR | 1), idx(3, MO_LINK), 0xAE74);        // AE6E MOV #1771,3806(R3)
+    mov(imm(0xFFFF), reg(2), 0xAE78);                         // AE74 MOV #177777,R2  prev
+    mov(idx(SP, 16), reg(3), 0xAE7C);                         // AE78 MOV 20(SP),R3
+    movb(idx(3, ram::sprite_heads), reg(3), 0xAE80);          // AE7C MOVB 0988(R3),R3  cur
+    for (;;) {
+        if (bmi(0xAEF2, 0xAE82)) {                            // AE80 BMI AEF2
+            tst(reg(2), 0xAEF4);                              // AEF2 TST R2
+            if (!bpl(0xAF00, 0xAEF6)) {                       // AEF4 BPL AF00
+                mov(idx(SP, 16), reg(0), 0xAEFA);             // AEF6 MOV 20(SP),R0
+                movb(reg(1), idx(0, ram::sprite_heads), 0xAEFE);  // AEFA MOVB R1,0988(R0)
+                br(0xAF20);                                   // AEFE BR AF20
+            } else {
+                movb(reg(1), idx(2, ram::sprite_next), 0xAF04);   // AF00 MOVB R1,0808(R2)
+                relink(0xAF04, 2, 1);                         // AF04-AF1F
+            }
+            movb(reg(2), idx(1, ram::sprite_prev), 0xAF24);   // AF20 MOVB R2,0848(R1)
+            movb(reg(3), idx(1, ram::sprite_next), 0xAF28);   // AF24 MOVB R3,0808(R1)
+            break;
+        }
+        mov(reg(1), reg(0), 0xAE84);                          // AE82 MOV R1,R0
+        mov(reg(1), pre(SP), 0xAE86);                         // AE84 MOV R1,-(SP)
+        mov(reg(3), reg(1), 0xAE88);                          // AE86 MOV R3,R1
+        jsr(0xAE8C, SPRITE_IN_FRONT);                         // AE88 JSR PC,@#AD70
+        mov(post(SP), reg(1), 0xAE8E);                        // AE8C MOV (SP)+,R1
+        tst(reg(0), 0xAE90);                                  // AE8E TST R0
+        if (bne(0xAE9A, 0xAE92)) {                            // AE90 BNE AE9A
+            tst(reg(2), 0xAE9C);                              // AE9A TST R2
+            if (!bpl(0xAEA8, 0xAE9E)) {                       // AE9C BPL AEA8
+                mov(idx(SP, 16), reg(0), 0xAEA2);             // AE9E MOV 20(SP),R0
+                movb(reg(1), idx(0, ram::sprite_heads), 0xAEA6);  // AEA2 MOVB R1,0988(R0)
+                br(0xAEC8);                                   // AEA6 BR AEC8
+            } else {
+                movb(reg(1), idx(2, ram::sprite_next), 0xAEAC);   // AEA8 MOVB R1,0808(R2)
+                relink(0xAEAC, 2, 1);                         // AEAC-AEC7
+            }
+            movb(reg(1), idx(3, ram::sprite_prev), 0xAECC);   // AEC8 MOVB R1,0848(R3)
+            movb(reg(3), idx(1, ram::sprite_next), 0xAED0);   // AECC MOVB R3,0808(R1)
+            relink(0xAED0, 1, 3);                             // AED0-AEEB
+            movb(reg(2), idx(1, ram::sprite_prev), 0xAEF0);   // AEEC MOVB R2,0848(R1)
+            br(0xAF28);                                       // AEF0 BR AF28
+            break;
+        }
+        mov(reg(3), reg(2), 0xAE94);                          // AE92 MOV R3,R2
+        movb(idx(3, ram::sprite_next), reg(3), 0xAE98);       // AE94 MOVB 0808(R3),R3
+        br(0xAE80);                                           // AE98 BR AE80
+    }
+    c_restore(4);                                             // AF28 RTS PC
+    return T.r[0];
+}
+
+// F:AF32: one bubble pass over the list sprite_half: each object not in front of its follower
+// is swapped past it. The new follower's number waits on the stack during a swap.
+void sort_sprite_list() {
+    clr(reg(0), 0xAF34);                                      // AF32 CLR R0
+    bisb(at(ram::sprite_half), reg(0), 0xAF38);               // AF34 BISB @#sprite_half,R0
+    movb(idx(0, ram::sprite_heads), reg(2), 0xAF3C);          // AF38 MOVB 0988(R0),R2  a
+    if (bmi(0xAFEC, 0xAF3E)) return rts();                    // AF3C BMI AFEC; AFEC RTS PC
+    movb(idx(2, ram::sprite_next), reg(3), 0xAF42);           // AF3E MOVB 0808(R2),R3  b
+    for (;;) {
+        tst(reg(3), 0xAF44);                                  // AF42 TST R3
+        if (bmi(0xAFEC, 0xAF46)) break;                       // AF44 BMI AFEC
+        mov(reg(2), reg(0), 0xAF48);                          // AF46 MOV R2,R0
+        mov(reg(3), reg(1), 0xAF4A);                          // AF48 MOV R3,R1
+        jsr(0xAF4E, SPRITE_IN_FRONT);                         // AF4A JSR PC,@#AD70
+        tst(reg(0), 0xAF50);                                  // AF4E TST R0
+        if (!beq(0xAF5A, 0xAF52)) {                           // AF50 BEQ AF5A
+            mov(reg(3), reg(2), 0xAF54);                      // AF52 MOV R3,R2
+            movb(idx(3, ram::sprite_next), reg(3), 0xAF58);   // AF54 MOVB 0808(R3),R3
+            br(0xAF42);                                       // AF58 BR AF42
+            continue;
+        }
+        movb(idx(2, ram::sprite_prev), reg(1), 0xAF5E);       // AF5A MOVB 0848(R2),R1  p
+        if (!bpl(0xAF6C, 0xAF60)) {                           // AF5E BPL AF6C
+            clr(reg(0), 0xAF62);                              // AF60 CLR R0
+            bisb(at(ram::sprite_half), reg(0), 0xAF66);       // AF62 BISB @#sprite_half,R0
+            movb(reg(3), idx(0, ram::sprite_heads), 0xAF6A);  // AF66 MOVB R3,0988(R0)
+            br(0xAF8C);                                       // AF6A BR AF8C
+        } else {
+            movb(reg(3), idx(1, ram::sprite_next), 0xAF70);   // AF6C MOVB R3,0808(R1)
+            relink(0xAF70, 1, 3);                             // AF70-AF8B
+        }
+        movb(reg(1), idx(3, ram::sprite_prev), 0xAF90);       // AF8C MOVB R1,0848(R3)
+        movb(idx(3, ram::sprite_next), reg(1), 0xAF94);       // AF90 MOVB 0808(R3),R1  c
+        mov(reg(1), pre(SP), 0xAF96);                         // AF94 MOV R1,-(SP)
+        mov(reg(2), reg(0), 0xAF98);                          // AF96 MOV R2,R0
+        asl(reg(0), 0xAF9A);                                  // AF98 ASL R0
+        mov(idx(0, ram::sprite_last), reg(4), 0xAF9E);        // AF9A MOV 0908(R0),R4
+        mov(idx(4, MO_LINK), reg(0), 0xAFA2);                 // AF9E MOV 3806(R4),R0
+        bic(imm(LINK_KEEP), reg(0), 0xAFA6);                  // AFA2 BIC #3776,R0
+        tst(reg(1), 0xAFA8);                                  // AFA6 TST R1
+        if (!bmi(0xAFB8, 0xAFAA)) {                           // AFA8 BMI AFB8
+            movb(reg(2), idx(1, ram::sprite_prev), 0xAFAE);   // AFAA MOVB R2,0848(R1)
+            mov(reg(1), reg(5), 0xAFB0);                      // AFAE MOV R1,R5
+            asl(reg(5), 0xAFB2);                              // AFB0 ASL R5
+            bis(idx(5, ram::sprite_first), reg(0), 0xAFB6);   // AFB2 BIS 0888(R5),R0
+            br(0xAFBC);                                       // AFB6 BR AFBC
+        } else {
+            bis(imm(TERMINATOR), reg(0), 0xAFBC);             // AFB8 BIS #1770,R0
+        }
+        mov(reg(0), idx(4, MO_LINK), 0xAFC0);                 // AFBC MOV R0,3806(R4)
+        movb(reg(1), idx(2, ram::sprite_next), 0xAFC4);       // AFC0 MOVB R1,0808(R2)
+        movb(reg(2), idx(3, ram::sprite_next), 0xAFC8);       // AFC4 MOVB R2,0808(R3)
+        relink(0xAFC8, 3, 2);                                 // AFC8-AFE3
+        movb(reg(3), idx(2, ram::sprite_prev), 0xAFE8);       // AFE4 MOVB R3,0848(R2)
+        mov(post(SP), reg(3), 0xAFEA);                        // AFE8 MOV (SP)+,R3  b = c
+        br(0xAF42);                                           // AFEA BR AF42
+    }
+    rts();                                                    // AFEC RTS PC
+}
+
+// F:AFF0: applies the queued piece counts to list 0 (relinking objects linked there); a
+// request is done when list 1 has no change pending for it either.
+void process_sprite_requests() {
+    tstb(at(ram::sprite_req_count), 0xAFF4);                  // AFF0 TSTB @#sprite_req_count
+    if (beq(0xB034, 0xAFF6)) return rts();                    // AFF4 BEQ B034; B034 RTS PC
+    mov(imm(4), reg(1), 0xAFFA);                              // AFF6 MOV #4,R1
+    do {
+        movb(idx(1, ram::piece_queue_slots - 1), reg(2), 0xAFFE);  // AFFA MOVB 0989(R1),R2  s
+        if (beq(0xB032, 0xB000)) continue;                    // AFFE BEQ B032
+        movb(idx(1, ram::piece_queue_counts - 1), idx(2, ram::obj_sprite_req), 0xB006);  // B000
+        bitb(imm(2), idx(2, ram::obj_flags), 0xB00C);         // B006 BITB #2,0490(R2)
+        if (!beq(0xB01C, 0xB00E)) {                           // B00C BEQ B01C
+            clr(pre(SP), 0xB010);                             // B00E CLR -(SP)  list 0
+            mov(reg(2), pre(SP), 0xB012);                     // B010 MOV R2,-(SP)
+            jsr(0xB016, UNLINK_SPRITES);                      // B012 JSR PC,@#ACE6
+            jsr(0xB01A, LINK_SPRITES);                        // B016 JSR PC,@#AE02
+            drop2(0xB01A);                                    // B01A CMP (SP)+,(SP)+
+        }
+        bicb(imm(0x20), idx(2, ram::obj_flags), 0xB022);      // B01C BICB #40,0490(R2)
+        bitb(imm(0x40), idx(2, ram::obj_flags), 0xB028);      // B022 BITB #100,0490(R2)
+        if (!bne(0xB032, 0xB02A)) {                           // B028 BNE B032
+            decb(at(ram::sprite_req_count), 0xB02E);          // B02A DECB @#sprite_req_count
+            clrb(idx(1, ram::piece_queue_slots - 1), 0xB032); // B02E CLRB 0989(R1)
+        }
+    } while (sob(1, 0xAFFA, 0xB034));                         // B032 SOB R1,AFFA
+    rts();                                                    // B034 RTS PC
+}
+
+// ---------------------------------------------------------------------------------------------
+// The text-script interpreter.
+
+constexpr u16 MESSAGE_BOX = 0x4D30, DRAW_TILE_BLOCK = 0xEAD4, PARK_AT_AREA = 0x5326;
+constexpr u16 DRAW_STRING_SMALL = 0x8B04, NEXT_RANDOM = 0x9152, PARK_LEVEL = 0x90BA;
+constexpr u16 MUL16 = 0x80D8, PRINT_NUMBER_LARGE = 0xBA9A, PRINT_NUMBER_SMALL = 0xBA96;
+constexpr u16 SCRIPT_LOOP = 0xAA44, LARGE_STRING = 0xAAA2, STRING_PAIR = 0xAACA;
+constexpr u16 SCRIPT_END = 0xAAF0, NUMBER_POSITION = 0xABCC, FORMAT_DONE = 0xAC1A;
+constexpr u16 PRINT_LARGE = 0xACB4, PRINT_SMALL = 0xACCC;
+
+// The medal of the current park level into R1, at pc (AA74 and AB34 hold the same code): the
+// medal byte of the park level (second row while flow_mode is 2), bits 6-7.
+void medal_of_park_level(u16 pc) {
+    auto at_ = [pc](int offset) { return static_cast<u16>(pc + offset); };
+    clr(reg(1), at_(2));                                            // +0  CLR R1
+    bisb(at(ram::park_level), reg(1), at_(6));                      // +2  BISB @#park_level,R1
+    cmpb(at(ram::flow_mode), imm(2), at_(12));                      // +6  CMPB @#flow_mode,#2
+    if (!bne(at_(20), at_(14))) {                                   // +12 BNE +20
+        movb(idx(1, ram::medal_levels + 1), reg(1), at_(18));       // +14 MOVB 0262(R1),R1
+        br(at_(24));                                                // +18 BR +24
+    } else {
+        movb(idx(1, ram::medal_levels), reg(1), at_(24));           // +20 MOVB 0261(R1),R1
+    }
+    for (int k = 0; k < 6; ++k) asr(reg(1), at_(26 + 2 * k));       // +24 ASR R1 (x6)
+    bic(imm(0xFFFC), reg(1), at_(40));                              // +36 BIC #177774,R1
+}
+
+// F:AAA2: large(R0), back to the command loop.
+void large_string() {
+    jsr(0xAAA6, DRAW_STRING_LARGE);                                 // AAA2 JSR PC,@#8AB6
+    br(SCRIPT_LOOP);                                                // AAA6 BR AA44
+}
+
+// F:AACA: large(n + 2k), large(n + 2k + 1) with R0 = k.
+void string_pair() {
+    asl(reg(0), 0xAACC);                                            // AACA ASL R0
+    add(reg(3), reg(0), 0xAACE);                                    // AACC ADD R3,R0
+    mov(reg(0), reg(3), 0xAAD0);                                    // AACE MOV R0,R3
+    jsr(0xAAD4, DRAW_STRING_LARGE);                                 // AAD0 JSR PC,@#8AB6
+    mov(reg(3), reg(0), 0xAAD6);                                    // AAD4 MOV R3,R0
+    inc(reg(0), 0xAAD8);                                            // AAD6 INC R0
+    br(LARGE_STRING);                                               // AAD8 BR AAA2
+    large_string();
+}
+
+// A string command at its handler; n = R3 = L.
+void string_command(u16 handler) {
+    switch (handler) {
+    case 0xAA68:
+        mov(reg(3), reg(0), 0xAA6A);                                // AA68 MOV R3,R0
+        br(LARGE_STRING);                                           // AA6A BR AAA2
+        return large_string();
+    case 0xAA6C:
+        mov(reg(3), reg(0), 0xAA6E);                                // AA6C MOV R3,R0
+        jsr(0xAA72, DRAW_STRING_SMALL);                             // AA6E JSR PC,@#8B04
+        return br(SCRIPT_LOOP);                                     // AA72 BR AA44
+    case 0xAA74:
+        medal_of_park_level(0xAA74);                                // AA74-AA9B
+        mov(reg(3), reg(0), 0xAA9E);                                // AA9C MOV R3,R0
+        add(reg(1), reg(0), 0xAAA0);                                // AA9E ADD R1,R0
+        dec(reg(0), 0xAAA2);                                        // AAA0 DEC R0
+        return large_string();
+    case 0xAAAA:
+        jsr(0xAAAE, PARK_AT_AREA);                                  // AAAA JSR PC,@#5326
+        break;
+    case 0xAAB2:
+        movb(at(ram::parks_state), reg(0), 0xAAB6);                 // AAB2 MOVB @#parks_state,R0
+        break;
+    case 0xAABA:
+        movb(at(ram::medal_levels), reg(0), 0xAABE);                // AABA MOVB @#0261,R0
+        break;
+    case 0xAAC2:
+        jsr(0xAAC6, NEXT_RANDOM);                                   // AAC2 JSR PC,@#9152
+        bic(imm(0xFFFE), reg(0), STRING_PAIR);                      // AAC6 BIC #177776,R0
+        return string_pair();
+    case 0xAAE6:
+        mov(at(ram::text_number_args), reg(0), 0xAAEA);             // AAE6 MOV @#020A,R0
+        bic(imm(0xFFFE), reg(0), 0xAAEE);                           // AAEA BIC #177776,R0
+        br(STRING_PAIR);                                            // AAEE BR AACA
+        return string_pair();
+    default: leave_to(handler);
+    }
+    // AAAA, AAB2, AABA: large(n + R0).
+    const u16 a = static_cast<u16>(handler + 4);
+    add(reg(3), reg(0), static_cast<u16>(a + 2));                   // ADD R3,R0
+    br(LARGE_STRING);                                               // BR AAA2
+    large_string();
+}
+
+// A number command's value into R1 at its handler; n = R3 = L. Each goes on at F:ABCC.
+void number_value(u16 handler) {
+    switch (handler) {
+    case 0xAB14:
+        movb(at(ram::park_number), pre(SP), 0xAB18);                // AB14 MOVB @#park_number,-(SP)
+        mov(reg(3), reg(0), 0xAB1A);                                // AB18 MOV R3,R0
+        sub(imm(0x81), reg(0), 0xAB1E);                             // AB1A SUB #201,R0
+        movb(reg(0), at(ram::park_number), 0xAB22);                 // AB1E MOVB R0,@#park_number
+        jsr(0xAB26, PARK_LEVEL);                                    // AB22 JSR PC,@#90BA
+        mov(reg(0), reg(1), 0xAB28);                                // AB26 MOV R0,R1
+        movb(post(SP), at(ram::park_number), 0xAB2C);               // AB28 MOVB (SP)+,@#park_number
+        return br(NUMBER_POSITION);                                 // AB2C BR ABCC
+    case 0xAB2E:
+        mov(at(ram::park_mode_words.at(3)), reg(1), 0xAB32);        // AB2E MOV @#0F38,R1
+        return br(NUMBER_POSITION);                                 // AB32 BR ABCC
+    case 0xAB34:
+        medal_of_park_level(0xAB34);                                // AB34-AB5B
+        clr(ind(SP), 0xAB5E);                                       // AB5C CLR (SP)
+        movb(idx(1, 0xFE8C), ind(SP), 0xAB62);                      // AB5E MOVB FE8C(R1),(SP)
+        jsr(0xAB66, PARK_LEVEL);                                    // AB62 JSR PC,@#90BA
+        mov(reg(0), pre(SP), 0xAB68);                               // AB66 MOV R0,-(SP)
+        jsr(0xAB6C, MUL16);                                         // AB68 JSR PC,@#80D8
+        drop(0xAB6C);                                               // AB6C TST (SP)+
+        mov(reg(0), reg(1), 0xAB70);                                // AB6E MOV R0,R1
+        return br(NUMBER_POSITION);                                 // AB70 BR ABCC
+    case 0xAB7A:
+        clr(reg(0), 0xAB7C);                                        // AB7A CLR R0
+        bisb(at(ram::park_level), reg(0), 0xAB80);                  // AB7C BISB @#park_level,R0
+        movb(idx(0, 0xFE7C), reg(0), 0xAB84);                       // AB80 MOVB FE7C(R0),R0
+        bic(imm(0xFF00), reg(0), 0xAB88);                           // AB84 BIC #177400,R0
+        clr(reg(1), 0xAB8A);                                        // AB88 CLR R1
+        bisb(idx(0, 0xFE70), reg(1), 0xAB8E);                       // AB8A BISB FE70(R0),R1
+        return br(NUMBER_POSITION);                                 // AB8E BR ABCC
+    case 0xAB90:
+        clr(reg(1), 0xAB92);                                        // AB90 CLR R1
+        bisb(at(ram::credits), reg(1), 0xAB96);                     // AB92 BISB @#credits,R1
+        asr(reg(1), 0xAB98);                                        // AB96 ASR R1
+        asr(reg(1), 0xAB9A);                                        // AB98 ASR R1
+        return br(NUMBER_POSITION);                                 // AB9A BR ABCC
+    case 0xAB9C:
+        jsr(0xABA0, PARK_LEVEL);                                    // AB9C JSR PC,@#90BA
+        mov(reg(0), reg(1), 0xABA2);                                // ABA0 MOV R0,R1
+        return br(NUMBER_POSITION);                                 // ABA2 BR ABCC
+    case 0xABA4:
+        clr(reg(1), 0xABA6);                                        // ABA4 CLR R1
+        bisb(at(ram::current_player), reg(1), 0xABAA);              // ABA6 BISB @#current_player,R1
+        inc(reg(1), 0xABAC);                                        // ABAA INC R1
+        return br(NUMBER_POSITION);                                 // ABAC BR ABCC
+    case 0xABAE:
+        mov(imm(2), reg(1), 0xABB2);                                // ABAE MOV #2,R1
+        clr(reg(0), 0xABB4);                                        // ABB2 CLR R0
+        bisb(at(ram::current_player), reg(0), 0xABB8);              // ABB4 BISB @#current_player,R0
+        sub(reg(0), reg(1), 0xABBA);                                // ABB8 SUB R0,R1
+        return br(NUMBER_POSITION);                                 // ABBA BR ABCC
+    case 0xABBC:
+        movb(idx(3, ram::tile_bank_b), reg(1), 0xABC0);             // ABBC MOVB 01CE(R3),R1
+        if (!bmi(0xABC4, 0xABC2)) return br(NUMBER_POSITION);       // ABC0 BMI ABC4; ABC2 BR ABCC
+        [[fallthrough]];
+    case 0xABC4:
+        clr(reg(1), 0xABC6);                                        // ABC4 CLR R1
+        return br(NUMBER_POSITION);                                 // ABC6 BR ABCC
+    case 0xABC8:
+        mov(at(ram::score_threshold), reg(1), NUMBER_POSITION);     // ABC8 MOV @#0248,R1
+        return;
+    default: leave_to(handler);
+    }
+}
+
+// F:ACB4 and F:ACCC: the large and small number printers with argument 4 in the scratch word
+// (SP); large: R1 the low word, R0 the width, R5 the separator flag, fill 1; small: R4 the high
+// word, R0 the width, R5 the separator flag, fill 0.
+void print_large_tail() {
+    mov(reg(1), ind(SP), 0xACB6);                                   // ACB4 MOV R1,(SP)
+    clr(pre(SP), 0xACB8);                                           // ACB6 CLR -(SP)
+    mov(reg(0), pre(SP), 0xACBA);                                   // ACB8 MOV R0,-(SP)
+    mov(imm(1), pre(SP), 0xACBE);                                   // ACBA MOV #1,-(SP)
+    mov(reg(5), pre(SP), 0xACC0);                                   // ACBE MOV R5,-(SP)
+    jsr(0xACC4, PRINT_NUMBER_LARGE);                                // ACC0 JSR PC,@#BA9A
+    add(imm(8), reg(SP), 0xACC8);                                   // ACC4 ADD #10,SP
+    jmp(SCRIPT_LOOP);                                               // ACC8 JMP @#AA44
+}
+void print_small_tail() {
+    mov(reg(4), pre(SP), 0xACCE);                                   // ACCC MOV R4,-(SP)
+    mov(reg(0), pre(SP), 0xACD0);                                   // ACCE MOV R0,-(SP)
+    clr(pre(SP), 0xACD2);                                           // ACD0 CLR -(SP)
+    mov(reg(5), pre(SP), 0xACD4);                                   // ACD2 MOV R5,-(SP)
+    jsr(0xACD8, PRINT_NUMBER_SMALL);                                // ACD4 JSR PC,@#BA96
+    add(imm(8), reg(SP), 0xACDC);                                   // ACD8 ADD #10,SP
+    jmp(SCRIPT_LOOP);                                               // ACDC JMP @#AA44
+}
+
+// A number format at its handler, R1 = the value.
+void number_format(u16 handler) {
+    switch (handler) {
+    case 0xAC04:
+        cmp(reg(1), imm(9), 0xAC08);                                // AC04 CMP R1,#11
+        if (!bgt(0xAC12, 0xAC0A)) {                                 // AC08 BGT AC12
+            mov(reg(1), reg(0), 0xAC0C);                            // AC0A MOV R1,R0
+            add(imm('0'), reg(0), 0xAC10);                          // AC0C ADD #60,R0
+            br(0xAC16);                                             // AC10 BR AC16
+        } else {
+            mov(imm(61), reg(0), 0xAC16);                           // AC12 MOV #75,R0
+        }
+        jsr(FORMAT_DONE, DRAW_LARGE_CHAR);                          // AC16 JSR PC,@#8B52
+        return jmp(SCRIPT_LOOP);                                    // AC1A JMP @#AA44
+    case 0xAC1E:
+        // The 2 x 2 glyph 0x138-0x13B: consecutive codes from text_attr | 0x138.
+        mov(at(ram::text_cursor), reg(0), 0xAC22);                  // AC1E MOV @#text_cursor,R0
+        mov(at(ram::text_attr), reg(4), 0xAC26);                    // AC22 MOV @#text_attr,R4
+        bis(imm(0x138), reg(4), 0xAC2A);                            // AC26 BIS #470,R4
+        mov(reg(4), ind(0), 0xAC2C);                                // AC2A MOV R4,(R0)
+        inc(reg(4), 0xAC2E);                                        // AC2C INC R4
+        mov(reg(4), idx(0, 2), 0xAC32);                             // AC2E MOV R4,2(R0)
+        inc(reg(4), 0xAC34);                                        // AC32 INC R4
+        mov(reg(4), idx(0, 0x80), 0xAC38);                          // AC34 MOV R4,200(R0)
+        inc(reg(4), 0xAC3A);                                        // AC38 INC R4
+        mov(reg(4), idx(0, 0x82), 0xAC3E);                          // AC3A MOV R4,202(R0)
+        add(imm(4), at(ram::text_cursor), 0xAC44);                  // AC3E ADD #4,@#text_cursor
+        mov(reg(1), ind(SP), 0xAC46);                               // AC44 MOV R1,(SP)
+        clr(pre(SP), 0xAC48);                                       // AC46 CLR -(SP)
+        mov(imm(3), pre(SP), 0xAC4C);                               // AC48 MOV #3,-(SP)
+        clr(pre(SP), 0xAC4E);                                       // AC4C CLR -(SP)
+        mov(imm(1), pre(SP), 0xAC52);                               // AC4E MOV #1,-(SP)
+        jsr(0xAC56, PRINT_NUMBER_LARGE);                            // AC52 JSR PC,@#BA9A
+        add(imm(8), reg(SP), 0xAC5A);                               // AC56 ADD #10,SP
+        br(FORMAT_DONE);                                            // AC5A BR AC1A
+        return jmp(SCRIPT_LOOP);                                    // AC1A JMP @#AA44
+    case 0xAC5C:
+        mov(imm(4), reg(0), 0xAC60);                                // AC5C MOV #4,R0
+        mov(imm(1), reg(5), 0xAC64);                                // AC60 MOV #1,R5
+        br(PRINT_LARGE);                                            // AC64 BR ACB4
+        return print_large_tail();
+    case 0xAC66:
+        mov(imm(2), reg(0), 0xAC6A);                                // AC66 MOV #2,R0
+        clr(reg(5), 0xAC6C);                                        // AC6A CLR R5
+        br(PRINT_LARGE);                                            // AC6C BR ACB4
+        return print_large_tail();
+    case 0xAC76:
+        mov(at(ram::player_score), ind(SP), 0xAC7A);                // AC76 MOV @#023E,(SP)
+        mov(at(ram::player_score + 2), reg(4), 0xAC7E);             // AC7A MOV @#0240,R4
+        mov(imm(6), reg(0), 0xAC82);                                // AC7E MOV #6,R0
+        mov(imm(1), reg(5), 0xAC86);                                // AC82 MOV #1,R5
+        br(PRINT_SMALL);                                            // AC86 BR ACCC
+        return print_small_tail();
+    case 0xAC8A:
+        mov(at(ram::player_score2), ind(SP), 0xAC8E);               // AC8A MOV @#0242,(SP)
+        clr(reg(4), 0xAC90);                                        // AC8E CLR R4
+        mov(imm(3), reg(0), 0xAC94);                                // AC90 MOV #3,R0
+        clr(reg(5), 0xAC96);                                        // AC94 CLR R5
+        br(PRINT_SMALL);                                            // AC96 BR ACCC
+        return print_small_tail();
+    case 0xAC9E:
+        mov(reg(1), reg(0), 0xACA0);                                // AC9E MOV R1,R0
+        add(imm('0'), reg(0), 0xACA4);                              // ACA0 ADD #60,R0
+        jsr(0xACA8, PUT_SMALL_CHAR);                                // ACA4 JSR PC,@#8C12
+        return jmp(SCRIPT_LOOP);                                    // ACA8 JMP @#AA44
+    case 0xACAC:
+        mov(imm(5), reg(0), 0xACB0);                                // ACAC MOV #5,R0
+        mov(imm(1), reg(5), PRINT_LARGE);                           // ACB0 MOV #1,R5
+        return print_large_tail();
+    default: leave_to(handler);
+    }
+}
+
+// F:A9FC: draws the frame of the script at stack argument 0 (a message box, or a tile block
+// when the first word is 0x4000 or more as a signed number), then runs its commands up to
+// 0xFFFF: strings (low byte below 0x80, dispatched by the high byte through F:FD36) and
+// numbers (a value by the low byte through F:FD46, a position, a format by the high byte's
+// low three bits through F:FD6C). Window B holds page 0x2800 meanwhile; both windows are put
+// back. R1-R5 kept in the frame. The stack holds, from the top: the scratch word, the frame
+// call's other argument, the saved bank_b_copy and bank_a_copy.
+u16 run_text_script(const Args&) {
+    constexpr u16 STRING_HANDLERS = 0xFD36, NUMBER_VALUES = 0xFD46, NUMBER_FORMATS = 0xFD6C;
+    c_save(4, 0xAA00);                                              // A9FC JSR R1,@#F162
+    push_w(ram::bank_a_copy, 0xAA04);                               // AA00 MOV @#bank_a_copy,-(SP)
+    push_w(ram::bank_b_copy, 0xAA08);                               // AA04 MOV @#bank_b_copy,-(SP)
+    select_bank_b(0xAA08, 0x2800);                                  // AA08 window B page B6
+    mov(idx(SP, 18), reg(2), 0xAA18);                               // AA14 MOV 22(SP),R2
+    cmp(ind(2), imm(0x4000), 0xAA1C);                               // AA18 CMP (R2),#40000
+    if (!bge(0xAA38, 0xAA1E)) {                                     // AA1C BGE AA38
+        select_bank_a(0xAA1E, 0x3800);                              // AA1E window A page A7
+        mov(reg(2), pre(SP), 0xAA2C);                               // AA2A MOV R2,-(SP)
+        clr(pre(SP), 0xAA2E);                                       // AA2C CLR -(SP)
+        jsr(0xAA32, MESSAGE_BOX);                                   // AA2E JSR PC,@#4D30
+        add(imm(4), reg(2), 0xAA36);                                // AA32 ADD #4,R2
+        br(SCRIPT_LOOP);                                            // AA36 BR AA44
+    } else {
+        mov(ind(2), pre(SP), 0xAA3A);                               // AA38 MOV (R2),-(SP)
+        clr(pre(SP), 0xAA3C);                                       // AA3A CLR -(SP)
+        jsr(0xAA40, DRAW_TILE_BLOCK);                               // AA3C JSR PC,@#EAD4
+        add(imm(2), reg(2), SCRIPT_LOOP);                           // AA40 ADD #2,R2
+    }
+    for (;;) {
+        mov(post(2), reg(0), 0xAA46);                               // AA44 MOV (R2)+,R0
+        mov(reg(0), at(ram::text_number_args.at(1)), 0xAA4A);       // AA46 MOV R0,@#020C
+        cmp(reg(0), imm(0xFFFF), 0xAA4E);                           // AA4A CMP R0,#177777
+        if (beq(SCRIPT_END, 0xAA50)) break;                         // AA4E BEQ AAF0
+        mov(reg(0), reg(3), 0xAA52);                                // AA50 MOV R0,R3
+        bic(imm(0xFF00), reg(3), 0xAA56);                           // AA52 BIC #177400,R3
+        cmp(reg(3), imm(0x80), 0xAA5A);                             // AA56 CMP R3,#200
+        if (!bge(0xAB08, 0xAA5C)) {                                 // AA5A BGE AB08
+            swab(reg(0), 0xAA5E);                                   // AA5C SWAB R0
+            bic(imm(0xFF00), reg(0), 0xAA62);                       // AA5E BIC #177400,R0
+            asl(reg(0), 0xAA64);                                    // AA62 ASL R0
+            string_command(add_pc(idx(0, STRING_HANDLERS), 0xAA68));  // AA64 ADD FD36(R0),PC
+            continue;
+        }
+        mov(reg(3), reg(0), 0xAB0A);                                // AB08 MOV R3,R0
+        sub(imm(0x80), reg(0), 0xAB0E);                             // AB0A SUB #200,R0
+        asl(reg(0), 0xAB10);                                        // AB0E ASL R0
+        number_value(add_pc(idx(0, NUMBER_VALUES), 0xAB14));        // AB10 ADD FD46(R0),PC
+        clr(reg(4), 0xABCE);                                        // ABCC CLR R4
+        bisb(at(ram::text_number_args.at(1) + 1), reg(4), 0xABD2);  // ABCE BISB @#020D,R4
+        cmp(reg(4), imm(8), 0xABD6);                                // ABD2 CMP R4,#10
+        if (!bcs(0xABEE, 0xABD8)) {                                 // ABD6 BLO ABEE
+            mov(reg(4), reg(0), 0xABDA);                            // ABD8 MOV R4,R0
+            asr(reg(0), 0xABDC);                                    // ABDA ASR R0
+            asr(reg(0), 0xABDE);                                    // ABDC ASR R0
+            asr(reg(0), 0xABE0);                                    // ABDE ASR R0
+            asl(reg(0), 0xABE2);                                    // ABE0 ASL R0
+            asl(reg(0), 0xABE4);                                    // ABE2 ASL R0
+            sub(imm(64), reg(0), 0xABE8);                           // ABE4 SUB #100,R0
+            add(reg(0), at(ram::text_cursor), 0xABEC);              // ABE8 ADD R0,@#text_cursor
+            br(0xABF8);                                             // ABEC BR ABF8
+        } else {
+            mov(post(2), reg(0), 0xABF0);                           // ABEE MOV (R2)+,R0
+            add(imm(0x2000), reg(0), 0xABF4);                       // ABF0 ADD #20000,R0
+            mov(reg(0), at(ram::text_cursor), 0xABF8);              // ABF4 MOV R0,@#text_cursor
+        }
+        mov(reg(4), reg(0), 0xABFA);                                // ABF8 MOV R4,R0
+        bic(imm(0xFFF8), reg(0), 0xABFE);                           // ABFA BIC #177770,R0
+        asl(reg(0), 0xAC00);                                        // ABFE ASL R0
+        number_format(add_pc(idx(0, NUMBER_FORMATS), 0xAC04));      // AC00 ADD FD6C(R0),PC
+    }
+    // The frame call's two words go, then the saved copies are popped and both registers
+    // written from the copies.
+    drop2(SCRIPT_END);                                              // AAF0 CMP (SP)+,(SP)+
+    mov(post(SP), at(ram::bank_b_copy), 0xAAF6);                    // AAF2 MOV (SP)+,@#bank_b_copy
+    mov(post(SP), at(ram::bank_a_copy), 0xAAFA);                    // AAF6 MOV (SP)+,@#bank_a_copy
+    copy_w(ram::bank_a_copy, io::BANK_A, 0xAB00);                   // AAFA MOV @#copy,@#1400
+    copy_w(ram::bank_b_copy, io::BANK_B, 0xAB06);                   // AB00 MOV @#copy,@#1402
+    c_restore(4);                                                   // AB06 RTS PC
+    return T.r[0];
+}
+
+// ---------------------------------------------------------------------------------------------
+// Power-on, attract mode and the main loop.
+
+constexpr u16 CLEAR_PLAYFIELD = 0x8CE8, CLEAR_PLAYFIELD_RAM = 0x8D2C, CLEAR_TEXT_RAM = 0x8D3E;
+constexpr u16 RESET_SOUND_CPU = 0x4B00;  // A7
+constexpr u16 ATTRACT_MODE = 0x829E, ATTRACT_LOOP = 0x8714;
+constexpr u16 INSTALL_SELFTEST_INTERRUPTS = 0xF3A8, WAIT_BUTTON_PRESS = 0x8D60;
+constexpr u16 LOAD_TEXT_PALETTE = 0xDA74, LOAD_PLAYFIELD_PALETTE = 0xDABA;
+constexpr u16 FADE_SPRITE_PALETTE = 0xDB4E, LOAD_PALETTE_BLOCK = 0xDC3C;
+constexpr u16 SELFTEST_ROM_CHECKSUMS = 0xF4D2, WAIT_FOREVER = 0xF40A, SELFTEST_LOOP = 0xF43C;
+constexpr u16 CLEAR_OBJECTS_AND_TEXT = 0xBA2E, INSTALL_INTERRUPTS_B = 0x820C;
+constexpr u16 RAM_TEST_PAGES = 0xFF2E, RAM_TEST_MASKS = 0xFF36;
+constexpr u16 SELFTEST_STRINGS = 0x5C04, ATTRACT_STRINGS = 0x5AC8;
+constexpr u16 WHITE_TEXT = 0xE000;
+constexpr u16 PAL_TEST_A = io::PALETTE + 0x100, PAL_TEST_B = io::PALETTE + 0x80;
+
+// The self-test path's RAM test, from F:F1A0: four passes (main RAM, then the three video pages
+// the page table names), each filling 0x0101 and sweeping the patterns 0x0202-0x8080 by a shift
+// in memory. A failing word never returns: the chip is reported for video passes, then the word
+// is read for ever with the watchdog fed.
+void ram_test() {
+    clr(reg(1), 0xF1A2);                                      // F1A0 CLR R1
+    mov(imm(0x0FFE), reg(2), 0xF1A6);                         // F1A2 MOV #7776,R2
+    for (;;) {
+        cmp(reg(1), imm(3), 0xF1AA);                          // F1A6 CMP R1,#3
+        if (bgt(0xF26E, 0xF1AC)) return;                      // F1AA BGT F26E
+        clrb(at(io::WATCHDOG), 0xF1B0);                       // F1AC CLRB @#1800
+        clr(reg(3), 0xF1B2);                                  // F1B0 CLR R3
+        tst(reg(1), 0xF1B4);                                  // F1B2 TST R1
+        if (!beq(0xF1BA, 0xF1B6))                             // F1B4 BEQ F1BA
+            mov(imm(0x2000), reg(3), 0xF1BA);                 // F1B6 MOV #20000,R3
+        mov(reg(3), reg(0), 0xF1BC);                          // F1BA MOV R3,R0
+        do {
+            mov(imm(0x0101), post(0), 0xF1C0);                // F1BC MOV #401,(R0)+
+            cmp(reg(0), reg(2), 0xF1C2);                      // F1C0 CMP R0,R2
+        } while (blos(0xF1BC, 0xF1C4));                       // F1C2 BLOS F1BC
+        mov(imm(0x0202), reg(4), 0xF1C8);                     // F1C4 MOV #1002,R4
+        for (;;) {
+            cmp(reg(4), imm(0x0100), 0xF1CC);                 // F1C8 CMP R4,#400
+            if (beq(0xF1E4, 0xF1CE)) break;                   // F1CC BEQ F1E4
+            clrb(at(io::WATCHDOG), 0xF1D2);                   // F1CE CLRB @#1800
+            mov(reg(3), reg(0), 0xF1D4);                      // F1D2 MOV R3,R0
+            do {
+                asl(ind(0), 0xF1D6);                          // F1D4 ASL (R0)
+                cmp(ind(0), reg(4), 0xF1D8);                  // F1D6 CMP (R0),R4
+                if (bne(0xF1FA, 0xF1DA)) {                    // F1D8 BNE F1FA
+                    clr(at(io::IRQ_ENABLE), 0xF1FE);          // F1FA CLR @#1600
+                    set_w(PAL_TEST_A + 2, 0xF00F, 0xF204);    // F1FE MOV #170017,@#11102
+                    set_w(PAL_TEST_A + 6, 0xF00F, 0xF20A);    // F204 MOV #170017,@#11106
+                    set_w(PAL_TEST_B + 2, 0xCCCC, 0xF210);    // F20A MOV #146314,@#10202
+                    clrb(at(io::WATCHDOG), 0xF214);           // F210 CLRB @#1800
+                    tst(reg(1), 0xF216);                      // F214 TST R1
+                    if (!beq(0xF258, 0xF218)) {               // F216 BEQ F258
+                        mov(reg(1), reg(5), 0xF21A);          // F218 MOV R1,R5
+                        dec(reg(5), 0xF21C);                  // F21A DEC R5
+                        mov(reg(5), ind(SP), 0xF21E);         // F21C MOV R5,(SP)
+                        asl(reg(5), 0xF220);                  // F21E ASL R5
+                        mov(reg(5), reg(3), 0xF222);          // F220 MOV R5,R3
+                        asl(reg(5), 0xF224);                  // F222 ASL R5
+                        bit(idx(3, RAM_TEST_MASKS), reg(0), 0xF228);  // F224 BIT FF36(R3),R0
+                        if (!beq(0xF22E, 0xF22A))             // F228 BEQ F22E
+                            add(imm(2), reg(5), 0xF22E);      // F22A ADD #2,R5
+                        mov(ind(0), reg(3), 0xF230);          // F22E MOV (R0),R3
+                        xor_(4, reg(3), 0xF232);              // F230 XOR R4,R3
+                        bit(imm(0xFF00), reg(3), 0xF236);     // F232 BIT #177400,R3
+                        if (!beq(0xF23A, 0xF238))             // F236 BEQ F23A
+                            inc(reg(5), 0xF23A);              // F238 INC R5
+                        set_w(ram::text_table, SELFTEST_STRINGS, 0xF240);  // F23A MOV #56004,@#text_table
+                        set_w(ram::text_attr, WHITE_TEXT, 0xF246);         // F240 MOV #160000,@#text_attr
+                        mov(reg(0), reg(2), 0xF248);          // F246 MOV R0,R2
+                        clr(reg(0), 0xF24A);                  // F248 CLR R0
+                        jsr(0xF24E, DRAW_STRING_LARGE);       // F24A JSR PC,@#8AB6
+                        mov(reg(5), reg(0), 0xF250);          // F24E MOV R5,R0
+                        inc(reg(0), 0xF252);                  // F250 INC R0
+                        jsr(0xF256, DRAW_STRING_LARGE);       // F252 JSR PC,@#8AB6
+                        mov(reg(2), reg(0), 0xF258);          // F256 MOV R2,R0
+                    }
+                    for (;;) {
+                        clrb(at(io::WATCHDOG), 0xF25C);       // F258 CLRB @#1800
+                        tst(ind(0), 0xF25E);                  // F25C TST (R0)
+                        br(0xF258);                           // F25E BR F258
+                    }
+                }
+                tst(post(0), 0xF1DC);                         // F1DA TST (R0)+
+                cmp(reg(0), reg(2), 0xF1DE);                  // F1DC CMP R0,R2
+            } while (blos(0xF1D4, 0xF1E0));                   // F1DE BLOS F1D4
+            asl(reg(4), 0xF1E2);                              // F1E0 ASL R4
+            br(0xF1C8);                                       // F1E2 BR F1C8
+        }
+        inc(reg(1), 0xF1E6);                                  // F1E4 INC R1
+        mov(imm(0x3FFE), reg(2), 0xF1EA);                     // F1E6 MOV #37776,R2
+        mov(reg(1), reg(0), 0xF1EC);                          // F1EA MOV R1,R0
+        asl(reg(0), 0xF1EE);                                  // F1EC ASL R0
+        mov(idx(0, RAM_TEST_PAGES), at(ram::video_page_copy), 0xF1F4);  // F1EE MOV FF2E(R0),@#copy
+        reselect_video_page(0xF1F8);                          // F1F4 JSR: select that page
+        br(0xF1A6);                                           // F1F8 BR F1A6
+    }
+}
+
+// Palette words 0x1100-0x1120 = a and 0x1080-0x10A0 = 0xCCCC (17 each), at pc.
+void test_colours(u16 pc, u16 a) {
+    auto at_ = [pc](int offset) { return static_cast<u16>(pc + offset); };
+    clr(reg(0), at_(2));                                      // +0  CLR R0
+    do {
+        mov(imm(a), idx(0, PAL_TEST_A), at_(8));              // +2  MOV #a,11000(R0)
+        mov(imm(0xCCCC), idx(0, PAL_TEST_B), at_(14));        // +8  MOV #146314,10200(R0)
+        add(imm(2), reg(0), at_(18));                         // +14 ADD #2,R0
+        cmp(reg(0), imm(32), at_(22));                        // +18 CMP R0,#40
+    } while (ble(at_(2), at_(24)));                           // +22 BLE +2
+}
+
+// RAM words 0x0FFE down to 0x0080 cleared, at pc.
+void clear_ram(u16 pc) {
+    auto at_ = [pc](int offset) { return static_cast<u16>(pc + offset); };
+    mov(imm(0x1000), reg(0), at_(4));                         // +0 MOV #10000,R0
+    do {
+        clr(pre(0), at_(6));                                  // +4 CLR -(R0)
+        cmp(reg(0), imm(0x0080), at_(10));                    // +6 CMP R0,#200
+    } while (bhi(at_(4), at_(12)));                           // +10 BHI +4
+}
+
+// The self-test start, from F:801A: RAM and video RAM test, the interrupt timing test and the
+// hand-over to the ROM test and the self-test screens. Never returns.
+void selftest_start() {
+    select_bank_a(0x801A, 0x3800);                            // 801A window A page A7
+    select_bank_b(0x8026, 0x3C00);                            // 8026 window B page B3
+    jmp(0xF17E);                                              // 8032 JMP @#F17E
+    tst(pre(SP), 0xF180);                                     // F17E TST -(SP)  scratch word
+    clr(at(io::IRQ_ENABLE), 0xF184);                          // F180 CLR @#1600
+    clrb(at(ram::selftest_state + 2), 0xF188);                // F184 CLRB @#0FE8
+    test_colours(0xF188, 0xF00F);                             // F188-F19F
+    ram_test();                                               // F1A0-F26D
+    clrb(at(io::WATCHDOG), 0xF272);                           // F26E CLRB @#1800
+    test_colours(0xF272, 0x0F0F);                             // F272-F289
+    clrb(at(io::WATCHDOG), 0xF28E);                           // F28A CLRB @#1800
+    clear_ram(0xF28E);                                        // F28E-F299
+    set_w(ram::text_table, SELFTEST_STRINGS, 0xF2A0);         // F29A MOV #56004,@#text_table
+    set_w(ram::text_attr2, 1, 0xF2A6);                        // F2A0 MOV #1,@#text_attr2
+    jsr(0xF2AA, INSTALL_SELFTEST_INTERRUPTS);                 // F2A6 JSR PC,@#F3A8
+    set_w(ram::irq_enable_copy, 12, 0xF2B0);                  // F2AA MOV #14,@#irq_enable_copy
+    set_w(io::IRQ_ENABLE, 12, 0xF2B6);                        // F2B0 MOV #14,@#1600
+    clr(reg(1), 0xF2B8);                                      // F2B6 CLR R1
+    mtps(1, 0xF2BA);                                          // F2B8 MTPS R1
+    jsr(0xF2BE, CLEAR_PLAYFIELD);                             // F2BA JSR PC,@#8CE8
+    jsr(0xF2C2, CLEAR_PLAYFIELD_RAM);                         // F2BE JSR PC,@#8D2C
+    jsr(0xF2C6, CLEAR_TEXT_RAM);                              // F2C2 JSR PC,@#8D3E
+    jsr(0xF2CA, LOAD_TEXT_PALETTE);                           // F2C6 JSR PC,@#DA74
+    jsr(0xF2CE, LOAD_PLAYFIELD_PALETTE);                      // F2CA JSR PC,@#DABA
+    jsr(0xF2D2, FADE_SPRITE_PALETTE);                         // F2CE JSR PC,@#DB4E
+    set_w(ram::text_attr, WHITE_TEXT, 0xF2D8);                // F2D2 MOV #160000,@#text_attr
+    mov(imm(14), reg(0), 0xF2DC);                             // F2D8 MOV #16,R0
+    jsr(0xF2E0, DRAW_STRING_LARGE);                           // F2DC JSR PC,@#8AB6
+    br(0xF2E6);                                               // F2E0 BR F2E6
+    // Interrupt timing: 20001 passes of 81 cycles against the handlers' counts.
+    clrb(at(ram::frame_count), 0xF2EA);                       // F2E6 CLRB @#frame_count
+    clrb(at(ram::irq32_phase), 0xF2EE);                       // F2EA CLRB @#irq32_phase
+    mov(imm(20001), reg(0), 0xF2F2);                          // F2EE MOV #47041,R0
+    do {
+        movb(at(ram::selftest_state), reg(1), 0xF2F6);        // F2F2 MOVB @#0FE6,R1
+        inc(reg(1), 0xF2F8);                                  // F2F6 INC R1
+        movb(reg(1), at(ram::selftest_state), 0xF2FC);        // F2F8 MOVB R1,@#0FE6
+    } while (sob(0, 0xF2F2, 0xF2FE));                         // F2FC SOB R0,F2F2
+    bool pass = false;
+    cmpb(at(ram::irq32_phase), imm(54), 0xF304);              // F2FE CMPB @#irq32_phase,#66
+    if (!bcs(0xF31E, 0xF306)) {                               // F304 BLO F31E
+        cmpb(at(ram::irq32_phase), imm(66), 0xF30C);          // F306 CMPB @#irq32_phase,#102
+        if (!bhi(0xF31E, 0xF30E)) {                           // F30C BHI F31E
+            cmpb(at(ram::frame_count), imm(9), 0xF314);       // F30E CMPB @#frame_count,#11
+            if (!bcs(0xF31E, 0xF316)) {                       // F314 BLO F31E
+                cmpb(at(ram::frame_count), imm(11), 0xF31C);  // F316 CMPB @#frame_count,#13
+                pass = blos(0xF342, 0xF31E);                  // F31C BLOS F342
+            }
+        }
+    }
+    if (!pass) {
+        set_w(ram::text_attr, WHITE_TEXT, 0xF324);            // F31E MOV #160000,@#text_attr
+        set_w(PAL_TEST_A + 2, 0x0F0F, 0xF32A);                // F324 MOV #7417,@#11102
+        set_w(PAL_TEST_A + 6, 0x0F0F, 0xF330);                // F32A MOV #7417,@#11106
+        set_w(PAL_TEST_B + 2, 0xCCCC, 0xF336);                // F330 MOV #146314,@#10202
+        mov(imm(13), reg(0), 0xF33A);                         // F336 MOV #15,R0
+        jsr(0xF33E, DRAW_STRING_LARGE);                       // F33A JSR PC,@#8AB6
+        jmp_leave(WAIT_FOREVER);                              // F33E JMP @#F40A
+    }
+    set_w(ram::irq_enable_copy, 8, 0xF348);                   // F342 MOV #10,@#irq_enable_copy
+    set_w(io::IRQ_ENABLE, 8, 0xF34E);                         // F348 MOV #10,@#1600
+    jsr(0xF352, SELFTEST_ROM_CHECKSUMS);                      // F34E JSR PC,@#F4D2
+    tstb(at(ram::selftest_state + 2), 0xF356);                // F352 TSTB @#0FE8
+    if (!beq(0xF35E, 0xF358))                                 // F356 BEQ F35E
+        set_w(ram::text_table, SELFTEST_STRINGS, 0xF35E);     // F358 MOV #56004,@#text_table
+    mov(imm(31), reg(0), 0xF362);                             // F35E MOV #37,R0
+    jsr(0xF366, DRAW_STRING_LARGE);                           // F362 JSR PC,@#8AB6
+    jsr(0xF36A, WAIT_BUTTON_PRESS);                           // F366 JSR PC,@#8D60
+    jsr(0xF36E, SELFTEST_LOOP);                               // F36A JSR PC,@#F43C
+    drop(0xF36E);                                             // F36E TST (SP)+  never reached
+    rts();                                                    // F370 RTS PC
+}
+
+// F:8000: the power-on entry. SP 0x017E, the trap vector pair copied, then the self-test path
+// while the self-test switch (bit 15 of 0x1800) reads 0, else the normal start: RAM cleared,
+// playfield cleared, windows A7/B3, the sound CPU reset and attract mode, never to return.
+void reset_entry() {
+    mov(imm(0x017E), reg(SP), 0x8004);                        // 8000 MOV #577,SP
+    copy_w(ram::trap_vectors.at(2), ram::trap_vectors, 0x800A);      // 8004 MOV @#10,@#4
+    copy_w(ram::trap_vectors.at(3), ram::trap_vectors.at(1), 0x8010);  // 800A MOV @#12,@#6
+    tst(at(io::SWITCHES), 0x8014);                            // 8010 TST @#1800
+    if (bpl(0x801A, 0x8016)) return selftest_start();         // 8014 BPL 801A
+    jmp(0x8156);                                              // 8016 JMP @#8156
+    clr(at(io::IRQ_ENABLE), 0x815A);                          // 8156 CLR @#1600
+    clrb(at(io::WATCHDOG), 0x815E);                           // 815A CLRB @#1800
+    clr(at(io::IRQ_ENABLE), 0x8162);                          // 815E CLR @#1600
+    clear_ram(0x8162);                                        // 8162-816D
+    clrb(at(io::WATCHDOG), 0x8172);                           // 816E CLRB @#1800
+    jsr(0x8176, CLEAR_PLAYFIELD_RAM);                         // 8172 JSR PC,@#8D2C
+    jsr(0x817A, CLEAR_PLAYFIELD);                             // 8176 JSR PC,@#8CE8
+    clrb(at(io::WATCHDOG), 0x817E);                           // 817A CLRB @#1800
+    set_b(ram::button_armed, 1, 0x8184);                      // 817E MOVB #1,@#button_armed
+    select_bank_a(0x8184, 0x3800);                            // 8184 window A page A7
+    select_bank_b(0x8190, 0x3C00);                            // 8190 window B page B3
+    jsr(0x81A0, RESET_SOUND_CPU);                             // 819C JSR PC,@#4B00
+    jsr(0x81A4, ATTRACT_MODE);                                // 81A0 JSR PC,@#829E
+    for (;;) br(0x81A4);                                      // 81A4 BR 81A4  never reached
+}
+
+// F:829E: the screens interrupt set, the attract state, four palette jobs posted one per frame,
+// the playfield cleared, the attract string table, then the main loop.
+void attract_mode() {
+    jsr(0x82A2, CLEAR_OBJECTS_AND_TEXT);                      // 829E JSR PC,@#BA2E
+    jsr(0x82A6, INSTALL_INTERRUPTS_B);                        // 82A2 JSR PC,@#820C
+    clr(at(io::ACK_VBLANK), 0x82AA);                          // 82A6 CLR @#15E0
+    clr(at(io::ACK_32V), 0x82AE);                             // 82AA CLR @#15C0
+    clr(at(io::ACK_LINE0), 0x82B2);                           // 82AE CLR @#1580
+    clr(reg(0), 0x82B4);                                      // 82B2 CLR R0
+    mtps(0, 0x82B6);                                          // 82B4 MTPS R0
+    set_b(ram::game_state, 4, 0x82BC);                        // 82B6 MOVB #4,@#game_state
+    set_b(ram::not_playing, 1, 0x82C2);                       // 82BC MOVB #1,@#not_playing
+    set_b(ram::game_flow_state, 2, 0x82C8);                   // 82C2 MOVB #2,@#0F25
+    clrb(at(ram::fade_level), 0x82CC);                        // 82C8 CLRB @#fade_level
+    set_b(ram::fade_target, 0xFF, 0x82D2);                    // 82CC MOVB #377,@#fade_target
+    set_w(ram::palette_mailbox, LOAD_TEXT_PALETTE, 0x82D8);   // 82D2 MOV #DA74,@#palette_mailbox
+    jsr(0x82DC, WAIT_VBLANK);                                 // 82D8 JSR PC,@#8D50
+    set_w(ram::palette_mailbox, LOAD_PLAYFIELD_PALETTE, 0x82E2);  // 82DC MOV #DABA,@#mailbox
+    jsr(0x82E6, WAIT_VBLANK);                                 // 82E2 JSR PC,@#8D50
+    set_w(ram::palette_mailbox, LOAD_PALETTE_BLOCK, 0x82EC);  // 82E6 MOV #DC3C,@#mailbox
+    set_w(ram::palette_job_args, 15, 0x82F2);                 // 82EC MOV #17,@#palette_job_args
+    clr(at(ram::palette_job_args.at(1)), 0x82F6);             // 82F2 CLR @#0EAE
+    jsr(0x82FA, WAIT_VBLANK);                                 // 82F6 JSR PC,@#8D50
+    set_w(ram::palette_mailbox, FADE_SPRITE_PALETTE, 0x8300); // 82FA MOV #DB4E,@#mailbox
+    jsr(0x8304, WAIT_VBLANK);                                 // 8300 JSR PC,@#8D50
+    jsr(0x8308, CLEAR_PLAYFIELD);                             // 8304 JSR PC,@#8CE8
+    set_w(ram::text_table, ATTRACT_STRINGS, 0x830E);          // 8308 MOV #55310,@#text_table
+    set_w(ram::text_attr2, 1, 0x8314);                        // 830E MOV #1,@#text_attr2
+    set_b(ram::message_queue, 0xFF, 0x831A);                  // 8314 MOVB #377,@#0336
+    set_w(ram::script_base, 0xFFFF, 0x8320);                  // 831A MOV #177777,@#script_base
+    jsr(0x8324, ATTRACT_LOOP);                                // 8320 JSR PC,@#8714
+    rts();                                                    // 8324 RTS PC  never reached
+}
+
+// The main loop's jobs. Each is entered at its address and ends by going on at the job-done
+// tail F:87E2 (job 1 falls into it).
+constexpr u16 JOB_DONE = 0x87E2;
+
+void job_game_flow() {
+    select_bank_a(0x874E, 0x3800);                            // 874E windows A7/B3
+    select_bank_b(0x875A, 0x3C00);
+    jsr(0x876A, 0x5BB8);                                      // 8766 JSR PC,@#5BB8 game_over_states
+    select_bank_a(0x876A, 0x3800);                            // 876A windows A7/B3
+    select_bank_b(0x8776, 0x3C00);
+    jsr(0x8786, 0x5248);                                      // 8782 JSR PC,@#5248 shop_purchase
+    br(JOB_DONE);                                             // 8786 BR 87E2
+}
+
+void job_status_line() {
+    cmpb(at(ram::flow_restart_timer), imm(6), 0x878E);        // 8788 CMPB @#0F26,#6
+    bool status = beq(0x8798, 0x8790);                        // 878E BEQ 8798
+    if (!status) {
+        bit(imm(15), at(ram::main_loop_count), 0x8796);       // 8790 BIT #17,@#main_loop_count
+        status = !bne(0x87C6, 0x8798);                        // 8796 BNE 87C6
+    }
+    if (status) {
+        select_bank_a(0x8798, 0x3800);                        // 8798 windows A7/B3
+        select_bank_b(0x87A4, 0x3C00);
+        cmpb(at(ram::game_state), imm(1), 0x87B6);            // 87B0 CMPB @#game_state,#1
+        if (!bhi(0x87C6, 0x87B8)) {                           // 87B6 BHI 87C6
+            jsr(0x87BC, 0x77B4);                              // 87B8 JSR PC,@#77B4 update_status_display
+            tstb(at(ram::game_state), 0x87C0);                // 87BC TSTB @#game_state
+            if (!bne(0x87C6, 0x87C2))                         // 87C0 BNE 87C6
+                jsr(0x87C6, 0x78BE);                          // 87C2 JSR PC,@#78BE update_time_bar
+        }
+    }
+    select_bank_a(0x87C6, 0x3800);                            // 87C6 windows A7/B3
+    select_bank_b(0x87D2, 0x3C00);
+    jsr(0x87E2, 0x79D4);                                      // 87DE JSR PC,@#79D4 draw_countdown
+}
+
+void job_messages() {
+    cmpb(at(ram::level), imm(1), 0x87EE);                     // 87E8 CMPB @#level,#1
+    if (!bne(0x87F6, 0x87F0)) {                               // 87EE BNE 87F6
+        jsr(0x87F4, 0xBBEC);                                  // 87F0 JSR PC,@#BBEC check_some_map_slots
+        br(0x881E);                                           // 87F4 BR 881E
+    } else {
+        tstb(at(ram::stage_params.at(4)), 0x87FA);            // 87F6 TSTB @#0E99
+        if (!beq(0x881E, 0x87FC)) {                           // 87FA BEQ 881E
+            tstb(at(ram::level), 0x8800);                     // 87FC TSTB @#level
+            if (!bne(0x881E, 0x8802)) {                       // 8800 BNE 881E
+                select_bank_a(0x8802, 0x1800);                // 8802 windows A5/B1
+                select_bank_b(0x880E, 0x1C00);
+                jsr(0x881E, 0x48CC);                          // 881A JSR PC,@#48CC update_map_slots
+            }
+        }
+    }
+    select_bank_a(0x881E, 0x3800);                            // 881E window A7
+    jsr(0x882E, 0x4C28);                                      // 882A JSR PC,@#4C28 show_next_message
+    tstb(at(ram::not_playing), 0x8832);                       // 882E TSTB @#not_playing
+    if (bne(JOB_DONE, 0x8834)) return;                        // 8832 BNE 87E2
+    tstb(at(ram::park_mode_words.at(2)), 0x8838);             // 8834 TSTB @#0F36
+    if (bne(JOB_DONE, 0x883A)) return;                        // 8838 BNE 87E2
+    select_bank_b(0x883A, 0x2800);                            // 883A window B6
+    jsr(0x884A, 0x7F16);                                      // 8846 JSR PC,@#7F16 show_ticket_hint
+    jsr(0x884E, 0x7CF6);                                      // 884A JSR PC,@#7CF6 show_hint
+    jsr(0x8852, 0x7C84);                                      // 884E JSR PC,@#7C84 step_pause
+    br(JOB_DONE);                                             // 8852 BR 87E2
+}
+
+void job_sound_and_spawning() {
+    tstb(at(ram::gameplay_irqs), 0x8858);                     // 8854 TSTB @#gameplay_irqs
+    if (beq(JOB_DONE, 0x885A)) return;                        // 8858 BEQ 87E2
+    bit(imm(1), at(ram::main_loop_count), 0x8860);            // 885A BIT #1,@#main_loop_count
+    if (!beq(0x8880, 0x8862)) {                               // 8860 BEQ 8880
+        select_bank_a(0x8862, 0x1800);                        // 8862 windows A5/B1
+        select_bank_b(0x886E, 0x1C00);
+        jsr(0x887E, 0x5B46);                                  // 887A JSR PC,@#5B46 rolling_sound
+        br(JOB_DONE);                                         // 887E BR 87E2
+    } else {
+        jsr(0x8884, 0xD35E);                                  // 8880 JSR PC,@#D35E spawn_counted_object
+        br(JOB_DONE);                                         // 8884 BR 87E2
+    }
+}
+
+void job_message_expiry() {
+    select_bank_a(0x8886, 0x3800);                            // 8886 window A7
+    jsr(0x8896, 0x4B84);                                      // 8892 JSR PC,@#4B84 expire_messages
+    br(JOB_DONE);                                             // 8896 BR 87E2
+}
+
+void job_map_object_timers() {
+    mov(at(ram::main_loop_count), reg(0), 0x889C);            // 8898 MOV @#main_loop_count,R0
+    add(imm(2), reg(0), 0x88A0);                              // 889C ADD #2,R0
+    bit(imm(3), reg(0), 0x88A4);                              // 88A0 BIT #3,R0
+    if (bne(JOB_DONE, 0x88A6)) return;                        // 88A4 BNE 87E2
+    tstb(at(ram::gameplay_irqs), 0x88AA);                     // 88A6 TSTB @#gameplay_irqs
+    if (beq(JOB_DONE, 0x88AC)) return;                        // 88AA BEQ 87E2
+    jsr(0x88B0, 0xC8AA);                                      // 88AC JSR PC,@#C8AA tick_map_object_timers
+    br(JOB_DONE);                                             // 88B0 BR 87E2
+}
+
+void job_slow() {
+    bit(imm(0x3F), at(ram::main_loop_count), 0x88B8);         // 88B2 BIT #77,@#main_loop_count
+    if (bne(0x890E, 0x88BA)) return jmp(JOB_DONE);            // 88B8 BNE 890E; 890E JMP @#87E2
+    tst(at(io::SWITCHES), 0x88BE);                            // 88BA TST @#1800
+    if (!bmi(0x88DC, 0x88C0)) {                               // 88BE BMI 88DC
+        select_bank_a(0x88C0, 0x3800);                        // 88C0 windows A7/B3
+        select_bank_b(0x88CC, 0x3C00);
+        jsr(0x88DC, 0xF372);                                  // 88D8 JSR PC,@#F372 enter_selftest
+    }
+    select_bank_a(0x88DC, 0x3800);                            // 88DC windows A7/B3
+    select_bank_b(0x88E8, 0x3C00);
+    jsr(0x88F8, 0x4B3E);                                      // 88F4 JSR PC,@#4B3E poll_sound_status
+    cmpb(at(ram::game_state), imm(4), 0x88FE);                // 88F8 CMPB @#game_state,#4
+    if (!bne(0x8904, 0x8900))                                 // 88FE BNE 8904
+        jsr(0x8904, 0x435A);                                  // 8900 JSR PC,@#435A read_switch_settings
+    tstb(at(ram::sound_error), 0x8908);                       // 8904 TSTB @#sound_error
+    if (!beq(0x890E, 0x890A))                                 // 8908 BEQ 890E
+        jsr(0x890E, RESET_SOUND_CPU);                         // 890A JSR PC,@#4B00 reset_sound_cpu
+    jmp(JOB_DONE);                                            // 890E JMP @#87E2
+}
+
+// F:8714: the main loop. A vertical blank (vblank_flag) restarts the job list; between jobs and
+// after the list the idle job draws map strips. Jobs are dispatched through the offsets at
+// F:FC66 from F:874E; an offset to anywhere else leaves the loop there.
+void attract_loop() {
+    constexpr u16 JOB_TABLE = 0xFC66;
+    tstb(at(ram::vblank_flag), 0x8718);                       // 8714 TSTB @#vblank_flag
+    bool restart = !beq(0x8726, 0x871A);                      // 8718 BEQ 8726
+    for (;;) {
+        if (restart) {
+            clrb(at(ram::vblank_flag), 0x871E);               // 871A CLRB @#vblank_flag
+            clrb(at(ram::main_job_index), 0x8722);            // 871E CLRB @#main_job_index
+            inc(at(ram::main_loop_count), 0x8726);            // 8722 INC @#main_loop_count
+        }
+        select_bank_a(0x8726, 0x1800);                        // 8726 window A5
+        jsr(0x8736, 0x41CE);                                  // 8732 JSR PC,@#41CE draw_map_strip
+        for (;;) {
+            tstb(at(ram::vblank_flag), 0x873A);               // 8736 TSTB @#vblank_flag
+            if (bne(0x871A, 0x873C)) {                        // 873A BNE 871A
+                restart = true;
+                break;
+            }
+            cmpb(at(ram::main_job_index), imm(6), 0x8742);    // 873C CMPB @#main_job_index,#6
+            if (bgt(0x8714, 0x8744)) {                        // 8742 BGT 8714
+                tstb(at(ram::vblank_flag), 0x8718);           // 8714 TSTB @#vblank_flag
+                restart = !beq(0x8726, 0x871A);               // 8718 BEQ 8726
+                break;
+            }
+            movb(at(ram::main_job_index), reg(0), 0x8748);    // 8744 MOVB @#main_job_index,R0
+            asl(reg(0), 0x874A);                              // 8748 ASL R0
+            const u16 job = add_pc(idx(0, JOB_TABLE), 0x874E);  // 874A ADD FC66(R0),PC
+            switch (job) {
+            case 0x874E: job_game_flow(); break;
+            case 0x8788: job_status_line(); break;
+            case 0x87E8: job_messages(); break;
+            case 0x8854: job_sound_and_spawning(); break;
+            case 0x8886: job_message_expiry(); break;
+            case 0x8898: job_map_object_timers(); break;
+            case 0x88B2: job_slow(); break;
+            default: leave_to(job);
+            }
+            incb(at(ram::main_job_index), 0x87E6);            // 87E2 INCB @#main_job_index
+            br(0x8736);                                       // 87E6 BR 8736
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Vertical-blank handlers and the per-frame work.
+
+// Windows A/B through R0 at pc (24 bytes).
+void windows(u16 pc, u16 bank_a, u16 bank_b) {
+    select_bank_a(pc, bank_a);
+    select_bank_b(static_cast<u16>(pc + 12), bank_b);
+}
+constexpr u16 A5 = 0x1800, B1 = 0x1C00, A7 = 0x3800, B3 = 0x3C00;
+
+// MOV R0..R5,-(SP) at pc (12 bytes), and the matching pops.
+void push_registers(u16 pc) {
+    for (int n = 0; n <= 5; ++n) mov(reg(n), pre(SP), static_cast<u16>(pc + 2 * n + 2));
+}
+void pop_registers(u16 pc) {
+    for (int n = 5; n >= 0; --n) mov(post(SP), reg(n), static_cast<u16>(pc + 2 * (5 - n) + 2));
+}
+
+// F:84D4: the gameplay set's vertical blank: counts and acknowledges, drops to priority 0 and
+// runs the frame's work unless the previous frame's work is still running.
+void irq_vblank_attract() {
+    push_registers(0x84D4);                                   // 84D4 MOV R0..R5,-(SP)
+    inc(at(ram::frame_count), 0x84E4);                        // 84E0 INC @#frame_count
+    incb(at(ram::vblank_flag), 0x84E8);                       // 84E4 INCB @#vblank_flag
+    clr(at(io::ACK_32V), 0x84EC);                             // 84E8 CLR @#15C0
+    clrb(at(ram::irq32_phase), 0x84F0);                       // 84EC CLRB @#irq32_phase
+    clr(at(io::ACK_VBLANK), 0x84F4);                          // 84F0 CLR @#15E0
+    clr(reg(0), 0x84F6);                                      // 84F4 CLR R0
+    mtps(0, 0x84F8);                                          // 84F6 MTPS R0
+    tstb(at(ram::vblank_busy), 0x84FC);                       // 84F8 TSTB @#vblank_busy
+    if (!bne(0x8502, 0x84FE))                                 // 84FC BNE 8502
+        jsr(0x8502, 0x8512);                                  // 84FE JSR PC,@#8512 attract_frame
+    pop_registers(0x8502);                                    // 8502 MOV (SP)+,R5..R0
+}                                                             // 850E RTI (the runner)
+
+// F:8512: the gameplay set's frame work with interrupts open: scroll registers, palette
+// animation, timers, inputs, the sound queue, zone switches, the stick and the random pool,
+// and (unless frozen) map objects, contacts and events. The windows, the video page, the text
+// cursor and the map-slot words it uses are put back.
+void attract_frame() {
+    incb(at(ram::vblank_busy), 0x8516);                       // 8512 INCB @#vblank_busy
+    push_w(ram::video_page_copy, 0x851A);                     // 8516 MOV @#video_page_copy,-(SP)
+    push_w(ram::bank_a_copy, 0x851E);                         // 851A MOV @#bank_a_copy,-(SP)
+    push_w(ram::bank_b_copy, 0x8522);                         // 851E MOV @#bank_b_copy,-(SP)
+    push_w(ram::text_cursor, 0x8526);                         // 8522 MOV @#text_cursor,-(SP)
+    push_w(ram::map_slot_ctl.at(4), 0x852A);                  // 8526 MOV @#09B2,-(SP)
+    push_w(ram::map_slot_ctl.at(6), 0x852E);                  // 852A MOV @#09B6,-(SP)
+    push_w(ram::map_slot_ctl.at(5), 0x8532);                  // 852E MOV @#09B4,-(SP)
+    copy_w(ram::current_map_slot, ram::map_check_index, 0x8538);  // 8532 MOV @#09AA,@#09A8
+    jsr(0x853C, 0x8036);                                      // 8538 JSR PC,@#8036 load_scroll_registers
+    windows(0x853C, A5, B1);                                  // 853C windows A5/B1
+    jsr(0x8558, 0x7BBC);                                      // 8554 JSR PC,@#7BBC animate_palette
+    cmpb(at(ram::level), imm(4), 0x855E);                     // 8558 CMPB @#level,#4
+    if (!bne(0x8564, 0x8560))                                 // 855E BNE 8564
+        jsr(0x8564, 0xDD10);                                  // 8560 JSR PC,@#DD10 flash_text_colours
+    tstb(at(ram::game_state), 0x8568);                        // 8564 TSTB @#game_state
+    if (!bne(0x857A, 0x856A)) {                               // 8568 BNE 857A
+        select_bank_b(0x856A, B3);                            // 856A window B = 0x3C00
+        jsr(0x857A, 0x7F52);                                  // 8576 JSR PC,@#7F52 tick_game_timer
+    }
+    windows(0x857A, A7, B3);                                  // 857A windows A7/B3
+    jsr(0x8596, 0x7A3A);                                      // 8592 JSR PC,@#7A3A tick_countdown
+    jsr(0x859A, FEED_WATCHDOG);                               // 8596 JSR PC,@#917C
+    jsr(0x859E, 0x80A4);                                      // 859A JSR PC,@#80A4 read_input_edges
+    tstb(at(ram::sound_query_busy), 0x85A2);                  // 859E TSTB @#sound_query_busy
+    if (!bne(0x85C0, 0x85A4)) {                               // 85A2 BNE 85C0
+        windows(0x85A4, A7, B3);                              // 85A4 windows A7/B3
+        jsr(0x85C0, 0x4314);                                  // 85BC JSR PC,@#4314 send_queued_sound
+    }
+    tst(at(ram::state_timer), 0x85C4);                        // 85C0 TST @#state_timer
+    if (!ble(0x85D0, 0x85C6)) {                               // 85C4 BLE 85D0
+        tst(at(ram::no_time_limit), 0x85CA);                  // 85C6 TST @#no_time_limit
+        if (!bne(0x85D0, 0x85CC))                             // 85CA BNE 85D0
+            dec(at(ram::state_timer), 0x85D0);                // 85CC DEC @#state_timer
+    }
+    tstb(at(ram::level), 0x85D4);                             // 85D0 TSTB @#level
+    if (!bne(0x85F2, 0x85D6)) {                               // 85D4 BNE 85F2
+        windows(0x85D6, A5, B1);                              // 85D6 windows A5/B1
+        jsr(0x85F2, 0x454A);                                  // 85EE JSR PC,@#454A scan_zone_switches
+    }
+    tstb(at(ram::sound_query_busy), 0x85F6);                  // 85F2 TSTB @#sound_query_busy
+    if (!bne(0x8634, 0x85F8)) {                               // 85F6 BNE 8634
+        jsr(0x85FC, 0x8D86);                                  // 85F8 JSR PC,@#8D86 read_controller
+        bit(imm(31), at(ram::frame_count), 0x8602);           // 85FC BIT #37,@#frame_count
+        if (!bne(0x8622, 0x8604)) {                           // 8602 BNE 8622
+            windows(0x8604, A5, B1);                          // 8604 windows A5/B1
+            jsr(0x8620, TOWN_MUSIC);                          // 861C JSR PC,@#5BD2 town_music
+            br(0x8634);                                       // 8620 BR 8634
+        } else {
+            mov(at(ram::frame_count), reg(0), 0x8626);        // 8622 MOV @#frame_count,R0
+            add(imm(16), reg(0), 0x862A);                     // 8626 ADD #20,R0
+            bit(imm(31), reg(0), 0x862E);                     // 862A BIT #37,R0
+            if (!bne(0x8634, 0x8630))                         // 862E BNE 8634
+                jsr(0x8634, 0x910C);                          // 8630 JSR PC,@#910C read_sound_status
+        }
+    }
+    tstb(at(ram::frozen), 0x8638);                            // 8634 TSTB @#frozen
+    if (!bne(0x86CC, 0x863A)) {                               // 8638 BNE 86CC
+        tstb(at(ram::level), 0x863E);                         // 863A TSTB @#level
+        if (!bne(0x8644, 0x8640))                             // 863E BNE 8644
+            jsr(0x8644, 0xBC52);                              // 8640 JSR PC,@#BC52 check_map_objects_in_view
+        cmpb(at(ram::level), imm(1), 0x864A);                 // 8644 CMPB @#level,#1
+        if (!bhi(0x8650, 0x864C))                             // 864A BHI 8650
+            jsr(0x8650, 0xCB24);                              // 864C JSR PC,@#CB24 update_objects
+        windows(0x8650, 0x2400, 0x2800);                      // 8650 windows 0x2400/B6
+        jsr(0x866C, 0x7B82);                                  // 8668 JSR PC,@#7B82 track_scroll_blocks
+        jsr(0x8670, 0xA510);                                  // 866C JSR PC,@#A510 object_contact
+        tstb(at(ram::obj_type.at(4)), 0x8674);                // 8670 TSTB @#0374
+        if (!beq(0x8692, 0x8676)) {                           // 8674 BEQ 8692
+            windows(0x8676, A5, B1);                          // 8676 windows A5/B1
+            jsr(0x8692, 0x7AA2);                              // 868E JSR PC,@#7AA2 object4_step
+        }
+        cmpb(at(ram::game_state), imm(4), 0x8698);            // 8692 CMPB @#game_state,#4
+        if (!bne(0x86A8, 0x869A)) {                           // 8698 BNE 86A8
+            cmp(at(ram::game_over_timer), imm(0xFFFF), 0x86A0);   // 869A CMP @#game_over_timer,#177777
+            if (!beq(0x86CC, 0x86A2)) {                       // 86A0 BEQ 86CC
+                dec(at(ram::game_over_timer), 0x86A6);        // 86A2 DEC @#game_over_timer
+                br(0x86CC);                                   // 86A6 BR 86CC
+            }
+        } else {
+            windows(0x86A8, A7, B3);                          // 86A8 windows A7/B3
+            jsr(0x86C4, 0x538E);                              // 86C0 JSR PC,@#538E terrain_event
+            jsr(0x86C8, 0x50F8);                              // 86C4 JSR PC,@#50F8 fallen_skater
+            jsr(0x86CC, 0xE036);                              // 86C8 JSR PC,@#E036 countdown_0eb4
+        }
+    }
+    copy_w(ram::map_check_index, ram::current_map_slot, 0x86D2);   // 86CC MOV @#09A8,@#09AA
+    copy_sp(0, ram::map_slot_ctl.at(5), 0x86D6);              // 86D2 MOV (SP),@#09B4
+    copy_sp(2, ram::map_slot_ctl.at(6), 0x86DC);              // 86D6 MOV 2(SP),@#09B6
+    copy_sp(4, ram::map_slot_ctl.at(4), 0x86E2);              // 86DC MOV 4(SP),@#09B2
+    copy_sp(6, ram::text_cursor, 0x86E8);                     // 86E2 MOV 6(SP),@#text_cursor
+    copy_sp(10, ram::bank_a_copy, 0x86EE);                    // 86E8 MOV 12(SP),@#bank_a_copy
+    copy_w(ram::bank_a_copy, io::BANK_A, 0x86F4);             // 86EE MOV @#copy,@#1400
+    copy_sp(8, ram::bank_b_copy, 0x86FA);                     // 86F4 MOV 10(SP),@#bank_b_copy
+    copy_w(ram::bank_b_copy, io::BANK_B, 0x8700);             // 86FA MOV @#copy,@#1402
+    copy_sp(12, ram::video_page_copy, 0x8706);                // 8700 MOV 14(SP),@#video_page_copy
+    reselect_video_page(0x870A);                              // 8706 JSR: reselect the page
+    decb(at(ram::vblank_busy), 0x870E);                       // 870A DECB @#vblank_busy
+    add(imm(14), reg(SP), 0x8712);                            // 870E ADD #16,SP
+    rts();                                                    // 8712 RTS PC
+}
+
+// F:899C: the screens set's vertical blank, all at the vector's priority 7: palette fade and
+// mailbox, the level-7 blink, counts and acknowledges, the music level, timers, inputs, scroll
+// registers and the sound queue. Registers, windows, video page and text cursor are put back.
+void irq_vblank_play() {
+    push_registers(0x899C);                                   // 899C MOV R0..R5,-(SP)
+    push_w(ram::video_page_copy, 0x89AC);                     // 89A8 MOV @#video_page_copy,-(SP)
+    push_w(ram::bank_a_copy, 0x89B0);                         // 89AC MOV @#bank_a_copy,-(SP)
+    push_w(ram::bank_b_copy, 0x89B4);                         // 89B0 MOV @#bank_b_copy,-(SP)
+    push_w(ram::text_cursor, 0x89B8);                         // 89B4 MOV @#text_cursor,-(SP)
+    jsr(0x89BC, 0xDBE2);                                      // 89B8 JSR PC,@#DBE2 step_palette_fade
+    jsr(0x89C0, 0xDDEC);                                      // 89BC JSR PC,@#DDEC run_palette_job
+    windows(0x89C0, A5, B1);                                  // 89C0 windows A5/B1
+    jsr(0x89DC, 0x7D82);                                      // 89D8 JSR PC,@#7D82 blink_screen7_palette
+    jsr(0x89E0, FEED_WATCHDOG);                               // 89DC JSR PC,@#917C
+    incb(at(ram::vblank_flag), 0x89E4);                       // 89E0 INCB @#vblank_flag
+    clr(at(io::ACK_VBLANK), 0x89E8);                          // 89E4 CLR @#15E0
+    clr(at(io::ACK_32V), 0x89EC);                             // 89E8 CLR @#15C0
+    clrb(at(ram::irq32_phase), 0x89F0);                       // 89EC CLRB @#irq32_phase
+    inc(at(ram::frame_count), 0x89F4);                        // 89F0 INC @#frame_count
+    cmp(at(ram::game_over_timer), imm(0xFFFF), 0x89FA);       // 89F4 CMP @#game_over_timer,#177777
+    if (!beq(0x8A00, 0x89FC))                                 // 89FA BEQ 8A00
+        dec(at(ram::game_over_timer), 0x8A00);                // 89FC DEC @#game_over_timer
+    select_bank_a(0x8A00, A5);                                // 8A00 window A5
+    jsr(0x8A10, 0x5D86);                                      // 8A0C JSR PC,@#5D86 step_sound_level
+    windows(0x8A10, A7, B3);                                  // 8A10 windows A7/B3
+    jsr(0x8A2C, 0x7A3A);                                      // 8A28 JSR PC,@#7A3A tick_countdown
+    jsr(0x8A30, 0x80A4);                                      // 8A2C JSR PC,@#80A4 read_input_edges
+    jsr(0x8A34, 0x8036);                                      // 8A30 JSR PC,@#8036 load_scroll_registers
+    tst(at(ram::state_timer), 0x8A38);                        // 8A34 TST @#state_timer
+    if (!ble(0x8A44, 0x8A3A)) {                               // 8A38 BLE 8A44
+        tst(at(ram::no_time_limit), 0x8A3E);                  // 8A3A TST @#no_time_limit
+        if (!bne(0x8A44, 0x8A40))                             // 8A3E BNE 8A44
+            dec(at(ram::state_timer), 0x8A44);                // 8A40 DEC @#state_timer
+    }
+    tstb(at(ram::sound_query_busy), 0x8A48);                  // 8A44 TSTB @#sound_query_busy
+    if (!bne(0x8A66, 0x8A4A)) {                               // 8A48 BNE 8A66
+        windows(0x8A4A, A7, B3);                              // 8A4A windows A7/B3
+        jsr(0x8A66, 0x4314);                                  // 8A62 JSR PC,@#4314 send_queued_sound
+    }
+    copy_sp(0, ram::text_cursor, 0x8A6A);                     // 8A66 MOV (SP),@#text_cursor
+    copy_sp(4, ram::bank_a_copy, 0x8A70);                     // 8A6A MOV 4(SP),@#bank_a_copy
+    copy_w(ram::bank_a_copy, io::BANK_A, 0x8A76);             // 8A70 MOV @#copy,@#1400
+    copy_sp(2, ram::bank_b_copy, 0x8A7C);                     // 8A76 MOV 2(SP),@#bank_b_copy
+    copy_w(ram::bank_b_copy, io::BANK_B, 0x8A82);             // 8A7C MOV @#copy,@#1402
+    copy_sp(6, ram::video_page_copy, 0x8A88);                 // 8A82 MOV 6(SP),@#video_page_copy
+    reselect_video_page(0x8A8C);                              // 8A88 JSR: reselect the page
+    add(imm(8), reg(SP), 0x8A90);                             // 8A8C ADD #10,SP
+    pop_registers(0x8A90);                                    // 8A90 MOV (SP)+,R5..R0
+}                                                             // 8A9C RTI (the runner)
+
+// F:891E: the self-test set's line-0 handler: acknowledges a stray command-taken interrupt.
+void irq_sound_ack() {
+    clr(at(io::ACK_LINE0), 0x8922);                           // 891E CLR @#1580
+}                                                             // 8922 RTI (the runner)
+
 }  // namespace
 
 // Registration table of this file's routines.
@@ -153,8 +1754,33 @@ const Routine* routines_flow(int& count) {
         {"F", 0x9034, "divide_ext", divide_ext, nullptr, 0, 0},
         {"F", 0x90A6, "divide", divide, nullptr, 0, 0},
         {"F", 0x90B0, "modulo", modulo, nullptr, 0, 0},
+        {"F", 0x8AB6, "draw_string_large", nullptr, draw_string_large, REGISTER, 0},
+        {"F", 0x8B04, "draw_string_small", nullptr, draw_string_small, REGISTER, 0},
+        {"F", 0xAFF0, "process_sprite_requests", nullptr, process_sprite_requests, REGISTER, 0},
+        {"F", 0xACE6, "unlink_sprites", unlink_sprites, nullptr, 0, 0},
+        {"F", 0xAE02, "link_sprites", link_sprites, nullptr, 0, 0},
+        {"F", 0xAF32, "sort_sprite_list", nullptr, sort_sprite_list, REGISTER, 0},
+        {"F", 0x899C, "irq_vblank_play", nullptr, irq_vblank_play, REGISTER | INTERRUPT, RTI_CYCLES},
+        {"F", 0xA9FC, "run_text_script", run_text_script, nullptr, 0, 0},
+        {"F", 0xAD70, "sprite_in_front", nullptr, sprite_in_front, REGISTER, 0},
+        {"F", 0x8000, "reset_entry", nullptr, reset_entry, REGISTER | WAITS, 0},
         {"F", 0x8134, "short_delay", nullptr, short_delay, REGISTER, 0},
+        {"F", 0x829E, "attract_mode", nullptr, attract_mode, REGISTER | WAITS, 0},
+        {"F", 0x8714, "attract_loop", nullptr, attract_loop, REGISTER | WAITS, 0},
+        {"F", 0x8F50, "expect_answer_aa", nullptr, expect_answer_aa, REGISTER | WAITS, 0},
+        {"F", 0x8F62, "expect_answer_55", nullptr, expect_answer_55, REGISTER | WAITS, 0},
+        {"F", 0x8F0C, "read_sound_bytes", read_sound_bytes, nullptr, WAITS, 0},
+        {"F", 0x8D86, "read_controller", nullptr, read_controller, REGISTER | WAITS, 0},
+        {"F", 0x910C, "read_sound_status", nullptr, read_sound_status, REGISTER | WAITS, 0},
         {"F", 0x8D74, "wait_frames", wait_frames, nullptr, WAITS, 0},
+        {"F", 0x8F74, "wipe_screen_out", wipe_screen_out, nullptr, WAITS, 0},
+        {"F", 0x8FD0, "wipe_screen_in", wipe_screen_in, nullptr, WAITS, 0},
+        {"F", 0x891E, "irq_sound_ack", nullptr, irq_sound_ack, REGISTER | INTERRUPT, RTI_CYCLES},
+        {"F", 0x8A9E, "show_sound_fault", nullptr, show_sound_fault, REGISTER, 0},
+        {"F", 0x9182, "queue_four_sounds", nullptr, queue_four_sounds, REGISTER, 0},
+        {"F", 0x8512, "attract_frame", nullptr, attract_frame, REGISTER | WAITS, 0},
+        {"F", 0x84D4, "irq_vblank_attract", nullptr, irq_vblank_attract,
+         REGISTER | WAITS | INTERRUPT, RTI_CYCLES},
     };
     count = static_cast<int>(std::size(table));
     return table;

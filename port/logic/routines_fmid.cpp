@@ -1,11 +1,1157 @@
-#include "runtime/logic.h"
+// The middle part of the fixed program (F:B000-CFFF): the 32V interrupt handlers, the sprite
+// lists and the piece queue, object motion and clearing, and number printing.
+#include "logic/steps.h"
 
 namespace logic {
+namespace {
 
-// Registration table of this file's routines.
+using namespace op;
+
+// Routines called by address.
+constexpr u16 PROCESS_SPRITE_REQUESTS = 0xAFF0;
+constexpr u16 SORT_SPRITE_LIST = 0xAF32;
+constexpr u16 UNLINK_SPRITES = 0xACE6;
+constexpr u16 LINK_SPRITES = 0xAE02;
+constexpr u16 SPRITE_LINK = 0xB1C8;
+constexpr u16 APPLY_QUEUED_PIECE_COUNTS = 0xB03C;
+constexpr u16 UPDATE_CHAINS_A = 0xB092;
+constexpr u16 UPDATE_CHAINS_B = 0xB120;
+constexpr u16 BUILD_SPRITE_PIECES = 0xB1EA;
+constexpr u16 MOVE_OBJECTS = 0xB378;
+constexpr u16 CLEAR_TEXT_RAM = 0x8D3E;
+constexpr u16 PUT_SMALL_CHAR = 0x8C12;
+constexpr u16 DRAW_LARGE_CHAR = 0x8B52;
+constexpr u16 DRAW_BIG_CHAR = 0x8C56;
+constexpr u16 PROBE_GROUND = 0x934C;
+constexpr u16 CELL_TERRAIN_CODES = 0x944C;
+constexpr u16 EDGE_MODE = 0x94DC;
+constexpr u16 CHECK_WALL = 0x979A;
+constexpr u16 CHECK_TERRAIN = 0x9A32;
+constexpr u16 CONTACT_OBJECT_0EA0 = 0xD566;
+constexpr u16 ON_OBJECT_0EA0 = 0xD632;
+constexpr u16 UPDATE_SKATER_PHASE = 0xE254;
+constexpr u16 FOLLOW_SKATER_SCROLL = 0x7942;   // B6
+constexpr u16 MOVE_OBJECTS_0_3 = 0x4098;       // A7
+constexpr u16 DOWNHILL_ZONE = 0x58D0;          // A5
+constexpr u16 DOWNHILL_HEIGHT = 0x5A50;        // A5
+constexpr u16 SKATER_PHYSICS = 0x4A2A;         // A5
+constexpr u16 COPY_OBJECT0_VELOCITY = 0x5166;  // A5
+constexpr u16 RECORD_POSITION_TRAIL = 0x7854;  // B1
+constexpr u16 TRAIL_RETURN_STEP = 0x792A;      // B1
+
+// Fixed-program tables.
+constexpr u16 LIST_MEMBER_BITS = 0xFD7C;  // byte per list: the bits link_sprites sets
+constexpr u16 LIST_REBUILD_BITS = 0xFD7E; // byte per list: rebuild request bits
+constexpr u16 LIST_HOLD_BITS = 0xFD80;    // byte per list: bits that keep an object as it is
+constexpr u16 POWER_TABLE = 0xBA6A;       // 10^k, 32 bits, high word first
+constexpr u16 POWER_9 = 0xBA8E;
+
+// Type-bank tables (window A, bank 0x0000).
+constexpr u16 TYPE_Y_REACH = 0x5BCC;      // word per type: y reach of the chain tests
+constexpr u16 TYPE_PIECE_COUNTS = 0x5C96; // byte per type
+
+constexpr u16 MO_BASE = 0x3800;           // motion-object entries (video page 0)
+constexpr u16 FRAME_BANK_A = 0x3000, FRAME_BANK_B = 0x3400;
+constexpr u16 TYPE_BANK_A = 0x0000, TYPE_BANK_B = 0x0400;
+
+// ---------------------------------------------------------------------------------------------
+// Fragments and instruction forms of this file.
+
+// JSR PC,target with a PC-relative target: as steps::jsr, but 33 cycles.
+void jsr_rel(u16 return_pc, u16 target) {
+    T.cycles -= 3;
+    jsr(return_pc, target);
+}
+
+// The page-0 selection called PC-relative.
+void select_video_page0_rel(u16 next) {
+    T.cycles -= 3;
+    select_video_page0(next);
+}
+
+// MTPS #v: 4 bytes, 30 cycles; the next sync point examines the interrupt lines.
+void mtps_imm(u8 v, u16 next) {
+    T.psw = static_cast<u8>((v & 0xEF) | (T.psw & 0x10));
+    T.irq_check = 1;
+    KYX_LAYOUT(next, 4);
+    tick(next, MTPS_REG_CYCLES + 6);
+}
+
+// MFPS Rn: the PSW sign-extended into Rn; N and Z from it, V clear.
+void mfps(int n, u16 next) {
+    const u8 v = T.psw;
+    T.r[n] = static_cast<u16>(static_cast<s16>(static_cast<s8>(v)));
+    mov8(v);
+    KYX_LAYOUT(next, 2);
+    tick(next, single_cost(reg(0), true));
+}
+
+// CLR @#1400; MOV #0400,@#1402: the type banks by register only (10 bytes).
+void type_bank_registers(u16 pc) {
+    clr(at(io::BANK_A), static_cast<u16>(pc + 4));
+    mov(imm(TYPE_BANK_B), at(io::BANK_B), static_cast<u16>(pc + 10));
+}
+
+// ---------------------------------------------------------------------------------------------
+// The 32V handlers' frame. Below SP after the prologue: the saved video page, bank B and
+// bank A copies (written by the opening), then R5 ... R0, PC and PSW.
+
+// Pushes R0-R5, reserves three words, acknowledges and counts the interrupt. True when another
+// handler's body runs (the caller takes the busy path at entry + 30).
+bool irq32_busy(u16 entry, u16 body) {
+    for (int n = 0; n <= 5; ++n) mov(reg(n), pre(SP), static_cast<u16>(entry + 2 + 2 * n));
+    sub(imm(6), reg(SP), static_cast<u16>(entry + 16));
+    clr(at(io::ACK_32V), static_cast<u16>(entry + 20));
+    incb(at(ram::irq32_phase), static_cast<u16>(entry + 24));
+    tstb(at(ram::irq32_depth), static_cast<u16>(entry + 28));
+    return !beq(body, static_cast<u16>(entry + 30));
+}
+
+// Saves the interrupted code's banks and page in the frame, drops to priority 0 and pages in
+// video page 0 and the type banks (registers only).
+void irq32_open(u16 pc) {
+    auto a = [pc](int k) { return static_cast<u16>(pc + k); };
+    incb(at(ram::irq32_depth), a(4));
+    mov(at(ram::bank_a_copy), idx(SP, 4), a(10));
+    mov(at(ram::bank_b_copy), idx(SP, 2), a(16));
+    mov(at(ram::video_page_copy), ind(SP), a(20));
+    clr(reg(0), a(22));
+    // PSW from R0 (trace bit kept): priority 0; the sync point after it is always taken.
+    T.psw = static_cast<u8>((T.r[0] & 0xEF) | (T.psw & 0x10));
+    T.irq_check = 1;
+    KYX_LAYOUT(a(26), 4);
+    tick(a(26), 30);
+    select_video_page0(a(30));
+    type_bank_registers(a(30));
+}
+
+// Puts back the saved page and banks (copies, then registers) and leaves the body.
+void irq32_close(u16 pc) {
+    auto a = [pc](int k) { return static_cast<u16>(pc + k); };
+    mov(ind(SP), at(ram::video_page_copy), a(4));
+    mov(idx(SP, 4), at(ram::bank_a_copy), a(10));
+    mov(at(ram::bank_a_copy), at(io::BANK_A), a(16));
+    mov(idx(SP, 2), at(ram::bank_b_copy), a(22));
+    mov(at(ram::bank_b_copy), at(io::BANK_B), a(28));
+    reselect_video_page(a(32));
+    decb(at(ram::irq32_depth), a(36));
+}
+
+// Frees the three words and pops R5-R0; the runner's RTI follows at pc + 16.
+void irq32_restore(u16 pc) {
+    add(imm(6), reg(SP), static_cast<u16>(pc + 4));
+    for (int n = 5; n >= 0; --n) mov(post(SP), reg(n), static_cast<u16>(pc + 16 - 2 * n));
+}
+
+// F:B66E: the gameplay set's 32V handler. Phase 1 (scanline 0) shows list 0 and rebuilds
+// list 1, runs the freeze and frame step, the camera, the skater's phase and the motion;
+// phase 4 (scanline 192) shows list 1, rebuilds list 0 and runs the skater's contact, ground
+// probes and physics.
+void irq_32v_game() {
+    if (irq32_busy(0xB66E, 0xB694)) {
+        reselect_video_page(0xB690);                                   // B68C JSR: reselect
+        jmp(0xB8EA);                                                   // B690 JMP @#B8EA
+        irq32_restore(0xB8EA);
+        return;
+    }
+    irq32_open(0xB694);
+    cmpb(at(ram::irq32_phase), imm(1), 0xB6C2);                        // B6BC CMPB @#phase,#1
+    if (!bne(0xB7B6, 0xB6C4)) {                                        // B6C2 BNE B7B6
+        set_b(ram::sprite_half, 1, 0xB6CA);                            // B6C4 MOVB #1,@#half
+        // Developer freeze and frame step.
+        bitb(imm(1), at(ram::input_bits), 0xB6D0);                     // B6CA BITB #1,@#input
+        if (!bne(0xB6D8, 0xB6D2)) {                                    // B6D0 BNE B6D8
+            clr_b(ram::frozen, 0xB6D6);                                // B6D2 CLRB @#frozen
+            br(0xB71E);                                                // B6D6 BR B71E
+        } else {
+            set_w(ram::no_time_limit, 1, 0xB6DE);                      // B6D8 MOV #1,@#no_time_limit
+            set_b(ram::frozen, 1, 0xB6E4);                             // B6DE MOVB #1,@#frozen
+            bitb(imm(4), at(ram::input_bits), 0xB6EA);                 // B6E4 BITB #4,@#input
+            if (!bne(0xB6F8, 0xB6EC)) {                                // B6EA BNE B6F8
+                set_b(ram::step_timer, 60, 0xB6F2);                    // B6EC MOVB #74,@#step_timer
+                clr_b(ram::step_latch, 0xB6F6);                        // B6F2 CLRB @#step_latch
+                br(0xB71E);                                            // B6F6 BR B71E
+            } else {
+                decb(at(ram::step_timer), 0xB6FC);                     // B6F8 DECB @#step_timer
+                bool step = beq(0xB708, 0xB6FE);                       // B6FC BEQ B708
+                if (!step) {
+                    tstb(at(ram::step_latch), 0xB702);                 // B6FE TSTB @#step_latch
+                    step = beq(0xB708, 0xB704);                        // B702 BEQ B708
+                    if (!step) jmp(0xB71E);                            // B704 JMP @#B71E
+                }
+                if (step) {
+                    set_b(ram::step_latch, 1, 0xB70E);                 // B708 MOVB #1,@#step_latch
+                    clr_b(ram::frozen, 0xB712);                        // B70E CLRB @#frozen
+                    tstb(at(ram::step_timer), 0xB716);                 // B712 TSTB @#step_timer
+                    if (!bne(0xB71E, 0xB718))                          // B716 BNE B71E
+                        set_b(ram::step_timer, 2, 0xB71E);             // B718 MOVB #2,@#step_timer
+                }
+            }
+        }
+        jsr(0xB722, SPRITE_LINK);                                      // B71E JSR PC,@#B1C8
+        tstb(at(ram::frozen), 0xB726);                                 // B722 TSTB @#frozen
+        if (!bne(0xB73A, 0xB728)) {                                    // B726 BNE B73A
+            jsr(0xB72C, APPLY_QUEUED_PIECE_COUNTS);                    // B728 JSR PC,@#B03C
+            jsr(0xB730, BUILD_SPRITE_PIECES);                          // B72C JSR PC,@#B1EA
+            type_bank_registers(0xB730);                               // B730, B734
+        }
+        bit(imm(1), at(ram::frame_count), 0xB740);                     // B73A BIT #1,@#frame_count
+        if (!beq(0xB748, 0xB742)) {                                    // B740 BEQ B748
+            jsr(0xB746, UPDATE_CHAINS_B);                              // B742 JSR PC,@#B120
+            br(0xB754);                                                // B746 BR B754
+        } else {
+            bit(imm(3), at(ram::frame_count), 0xB74E);                 // B748 BIT #3,@#frame_count
+            if (!bne(0xB754, 0xB750)) jsr(0xB754, SORT_SPRITE_LIST);   // B74E BNE; B750 JSR
+        }
+        tstb(at(ram::frozen), 0xB758);                                 // B754 TSTB @#frozen
+        if (!bne(0xB7B2, 0xB75A)) {                                    // B758 BNE B7B2
+            cmpb(at(ram::game_state), imm(4), 0xB760);                 // B75A CMPB @#game_state,#4
+            if (!beq(0xB7A4, 0xB762)) {                                // B760 BEQ B7A4
+                cmpb(at(ram::level), imm(7), 0xB768);                  // B762 CMPB @#level,#7
+                if (!beq(0xB786, 0xB76A)) {                            // B768 BEQ B786
+                    select_bank_a(0xB76A, 0x2400);                     // B76A
+                    select_bank_b(0xB776, 0x2800);                     // B776 window B: B6
+                    jsr(0xB786, FOLLOW_SKATER_SCROLL);                 // B782 JSR PC,@#B6:7942
+                }
+                jsr(0xB78A, UPDATE_SKATER_PHASE);                      // B786 JSR PC,@#E254
+                select_bank_a(0xB78A, 0x3800);                         // B78A window A: A7
+                jsr(0xB79A, MOVE_OBJECTS_0_3);                         // B796 JSR PC,@#A7:4098
+                type_bank_registers(0xB79A);                           // B79A, B79E
+            }
+            type_bank_registers(0xB7A4);                               // B7A4, B7A8
+            jsr(0xB7B2, MOVE_OBJECTS);                                 // B7AE JSR PC,@#B378
+        }
+        jmp(0xB8C6);                                                   // B7B2 JMP @#B8C6
+    } else {
+        cmpb(at(ram::irq32_phase), imm(4), 0xB7BC);                    // B7B6 CMPB @#phase,#4
+        if (bne(0xB7B2, 0xB7BE)) {                                     // B7BC BNE B7B2
+            jmp(0xB8C6);                                               // B7B2 JMP @#B8C6
+        } else {
+            clr_b(ram::sprite_half, 0xB7C2);                           // B7BE CLRB @#half
+            jsr(0xB7C6, SPRITE_LINK);                                  // B7C2 JSR PC,@#B1C8
+            tstb(at(ram::frozen), 0xB7CA);                             // B7C6 TSTB @#frozen
+            if (!bne(0xB7DE, 0xB7CC)) {                                // B7CA BNE B7DE
+                jsr(0xB7D0, PROCESS_SPRITE_REQUESTS);                  // B7CC JSR PC,@#AFF0
+                jsr(0xB7D4, BUILD_SPRITE_PIECES);                      // B7D0 JSR PC,@#B1EA
+                type_bank_registers(0xB7D4);                           // B7D4, B7D8
+            }
+            mov(at(ram::frame_count), reg(0), 0xB7E2);                 // B7DE MOV @#frame_count,R0
+            inc(reg(0), 0xB7E4);                                       // B7E2 INC R0
+            bit(imm(1), reg(0), 0xB7E8);                               // B7E4 BIT #1,R0
+            if (!beq(0xB7F0, 0xB7EA)) {                                // B7E8 BEQ B7F0
+                jsr(0xB7EE, UPDATE_CHAINS_A);                          // B7EA JSR PC,@#B092
+                br(0xB7FA);                                            // B7EE BR B7FA
+            } else {
+                bit(imm(3), reg(0), 0xB7F4);                           // B7F0 BIT #3,R0
+                if (!bne(0xB7FA, 0xB7F6)) jsr(0xB7FA, SORT_SPRITE_LIST);  // B7F4 BNE; B7F6 JSR
+            }
+            cmpb(at(ram::game_state), imm(4), 0xB800);                 // B7FA CMPB @#game_state,#4
+            bool skip = beq(0xB8C6, 0xB802);                           // B800 BEQ B8C6
+            if (!skip) {
+                tstb(at(ram::frozen), 0xB806);                         // B802 TSTB @#frozen
+                skip = bne(0xB8C6, 0xB808);                            // B806 BNE B8C6
+            }
+            if (!skip) {
+                cmpb(at(ram::skater_state), imm(5), 0xB80E);           // B808 CMPB @#skater_state,#5
+                if (beq(0xB89A, 0xB810)) {                             // B80E BEQ B89A
+                    select_bank_a(0xB89A, 0x1800);                     // B89A window A: A5
+                    select_bank_b(0xB8A6, 0x1C00);                     // B8A6 window B: B1
+                    jsr(0xB8B6, TRAIL_RETURN_STEP);                    // B8B2 JSR PC,@#B1:792A
+                } else {
+                    // The contact object; a byte with bit 7 set arms the contact test.
+                    tstb(at(ram::contact_object), 0xB814);             // B810 TSTB @#contact
+                    if (!bpl(0xB81E, 0xB816)) {                        // B814 BPL B81E
+                        jsr(0xB81A, CONTACT_OBJECT_0EA0);              // B816 JSR PC,@#D566
+                        tstb(at(ram::contact_object), 0xB81E);         // B81A TSTB @#contact
+                    }
+                    if (bne(0xB864, 0xB820)) {                         // B81E BNE B864
+                        jsr(0xB868, ON_OBJECT_0EA0);                   // B864 JSR PC,@#D632
+                    } else {
+                        jsr(0xB824, PROBE_GROUND);                     // B820 JSR PC,@#934C
+                        select_bank_a(0xB824, 0x1800);                 // B824 window A: A5
+                        cmpb(at(ram::level), imm(3), 0xB836);          // B830 CMPB @#level,#3
+                        bool edge = bne(0xB856, 0xB838);               // B836 BNE B856
+                        if (!edge) {
+                            jsr(0xB83C, DOWNHILL_ZONE);                // B838 JSR PC,@#A5:58D0
+                            tst(reg(0), 0xB83E);                       // B83C TST R0
+                            edge = bne(0xB856, 0xB840);                // B83E BNE B856
+                        }
+                        if (edge) {
+                            jsr(0xB85A, EDGE_MODE);                    // B856 JSR PC,@#94DC
+                            jsr(0xB85E, CELL_TERRAIN_CODES);           // B85A JSR PC,@#944C
+                        } else {
+                            jsr(0xB844, CELL_TERRAIN_CODES);           // B840 JSR PC,@#944C
+                            select_bank_a(0xB844, 0x1800);             // B844 window A: A5
+                            jsr(0xB854, DOWNHILL_HEIGHT);              // B850 JSR PC,@#A5:5A50
+                            br(0xB85E);                                // B854 BR B85E
+                        }
+                        jsr(0xB862, CHECK_WALL);                       // B85E JSR PC,@#979A
+                        br(0xB868);                                    // B862 BR B868
+                    }
+                    jsr(0xB86C, CHECK_TERRAIN);                        // B868 JSR PC,@#9A32
+                    select_bank_a(0xB86C, 0x1800);                     // B86C window A: A5
+                    select_bank_b(0xB878, 0x1C00);                     // B878 window B: B1
+                    jsr(0xB888, RECORD_POSITION_TRAIL);                // B884 JSR PC,@#B1:7854
+                    select_bank_a(0xB888, 0x1800);                     // B888 window A: A5
+                    jsr(0xB898, SKATER_PHYSICS);                       // B894 JSR PC,@#A5:4A2A
+                    br(0xB8B6);                                        // B898 BR B8B6
+                }
+                select_bank_a(0xB8B6, 0x1800);                         // B8B6 window A: A5
+                jsr(0xB8C6, COPY_OBJECT0_VELOCITY);                    // B8C2 JSR PC,@#A5:5166
+            }
+        }
+    }
+    irq32_close(0xB8C6);
+    irq32_restore(0xB8EA);
+}                                                                      // B8FA RTI (the runner)
+
+// F:B8FC: the static screens' 32V handler: both lists rebuilt, chained and shown every frame,
+// objects moved; no game logic.
+void irq_32v_sprites() {
+    if (irq32_busy(0xB8FC, 0xB920)) {
+        reselect_video_page(0xB91E);                                   // B91A JSR: reselect
+        br(0xB9C2);                                                    // B91E BR B9C2
+        irq32_restore(0xB9C2);
+        return;
+    }
+    irq32_open(0xB920);
+    cmpb(at(ram::irq32_phase), imm(1), 0xB94E);                        // B948 CMPB @#phase,#1
+    if (!bne(0xB97C, 0xB950)) {                                        // B94E BNE B97C
+        set_b(ram::sprite_half, 1, 0xB956);                            // B950 MOVB #1,@#half
+        jsr(0xB95A, SPRITE_LINK);                                      // B956 JSR PC,@#B1C8
+        jsr(0xB95E, BUILD_SPRITE_PIECES);                              // B95A JSR PC,@#B1EA
+        type_bank_registers(0xB95E);                                   // B95E, B962
+        jsr(0xB96C, MOVE_OBJECTS);                                     // B968 JSR PC,@#B378
+        type_bank_registers(0xB96C);                                   // B96C, B970
+        jsr(0xB97A, UPDATE_CHAINS_B);                                  // B976 JSR PC,@#B120
+        br(0xB99E);                                                    // B97A BR B99E
+    } else {
+        cmpb(at(ram::irq32_phase), imm(4), 0xB982);                    // B97C CMPB @#phase,#4
+        if (!bne(0xB99E, 0xB984)) {                                    // B982 BNE B99E
+            clr_b(ram::sprite_half, 0xB988);                           // B984 CLRB @#half
+            jsr(0xB98C, SPRITE_LINK);                                  // B988 JSR PC,@#B1C8
+            jsr(0xB990, BUILD_SPRITE_PIECES);                          // B98C JSR PC,@#B1EA
+            type_bank_registers(0xB990);                               // B990, B994
+            jsr(0xB99E, UPDATE_CHAINS_A);                              // B99A JSR PC,@#B092
+        }
+    }
+    irq32_close(0xB99E);
+    irq32_restore(0xB9C2);
+}                                                                      // B9D2 RTI (the runner)
+
+// ---------------------------------------------------------------------------------------------
+// Sprite lists.
+
+// chain_y_test: R4 = 2 x slot (R3), R0 = 0x4F80 - the type's (R1) y reach; flags of
+// obj_screen_y - R0.
+void chain_y_test(u16 pc) {
+    auto a = [pc](int k) { return static_cast<u16>(pc + k); };
+    mov(reg(3), reg(4), a(2));                                         // MOV R3,R4
+    asl(reg(4), a(4));                                                 // ASL R4
+    mov(reg(1), reg(0), a(6));                                         // MOV R1,R0
+    asl(reg(0), a(8));                                                 // ASL R0
+    mov(idx(0, TYPE_Y_REACH), reg(0), a(12));                          // MOV 5BCC(R0),R0
+    neg(reg(0), a(14));                                                // NEG R0
+    add(imm(0x4F80), reg(0), a(18));                                   // ADD #47600,R0
+    cmp(idx(4, ram::obj_screen_y), reg(0), a(22));                     // CMP 0670(R4),R0
+}
+
+// chain_x_test: R0 = 2 x slot (R3); flags of obj_screen_x - 0xD400.
+void chain_x_test(u16 pc) {
+    mov(reg(3), reg(0), static_cast<u16>(pc + 2));                     // MOV R3,R0
+    asl(reg(0), static_cast<u16>(pc + 4));                             // ASL R0
+    cmp(idx(0, ram::obj_screen_x), imm(0xD400), static_cast<u16>(pc + 10));  // CMP 0630(R0),#152000
+}
+
+// The y tests of list 1 from R3 = slot, R1 = type: true (branch taken to `out`) when
+// obj_screen_y > 0x5080 or obj_screen_y + the type's reach < 0x2000 (both unsigned).
+bool list1_y_out(u16 pc, u16 out, bool zero_extend) {
+    auto a = [pc](int k) { return static_cast<u16>(pc + k); };
+    mov(reg(3), reg(4), a(2));                                         // MOV R3,R4
+    asl(reg(4), a(4));                                                 // ASL R4
+    cmp(idx(4, ram::obj_screen_y), imm(0x5080), a(10));                // CMP 0670(R4),#50200
+    if (bhi(out, a(12))) return true;                                  // BHI out
+    mov(reg(1), reg(0), a(14));                                        // MOV R1,R0
+    int k = 14;
+    if (zero_extend) {
+        bic(imm(0xFF00), reg(0), a(18));                               // BIC #177400,R0
+        k = 18;
+    }
+    asl(reg(0), a(k + 2));                                             // ASL R0
+    mov(idx(0, TYPE_Y_REACH), reg(0), a(k + 6));                       // MOV 5BCC(R0),R0
+    add(idx(4, ram::obj_screen_y), reg(0), a(k + 10));                 // ADD 0670(R4),R0
+    cmp(reg(0), imm(0x2000), a(k + 14));                               // CMP R0,#20000
+    return bcs(out, a(k + 16));                                        // BLO out
+}
+
+// F:B092: links objects of the upper band into sprite list 0 and unlinks those that left it.
+void update_chains_a() {
+    movb(at(ram::object_chain), reg(3), 0xB096);                       // B092 MOVB @#chain,R3
+    if (!bpl(0xB09A, 0xB098)) {                                        // B096 BPL B09A
+        rts();                                                         // B098 RTS PC
+        return;
+    }
+    do {
+        movb(idx(3, ram::obj_type), reg(1), 0xB09E);                   // B09A MOVB 0370(R3),R1
+        movb(idx(3, ram::obj_flags), reg(2), 0xB0A2);                  // B09E MOVB 0490(R3),R2
+        bitb(imm(0x02), reg(2), 0xB0A6);                               // B0A2 BITB #2,R2
+        if (!beq(0xB0DE, 0xB0A8)) {                                    // B0A6 BEQ B0DE
+            bitb(imm(0x80), reg(2), 0xB0AC);                           // B0A8 BITB #200,R2
+            bool out = beq(0xB0D2, 0xB0AE);                            // B0AC BEQ B0D2
+            if (!out) {
+                chain_y_test(0xB0AE);                                  // B0AE-B0C2
+                out = blt(0xB0D2, 0xB0C6);                             // B0C4 BLT B0D2
+            }
+            if (!out) {
+                chain_x_test(0xB0C6);                                  // B0C6-B0CE
+                out = !bge(0xB11A, 0xB0D2);                            // B0D0 BGE B11A
+            }
+            if (out) {
+                clr(pre(SP), 0xB0D4);                                  // B0D2 CLR -(SP)
+                mov(reg(3), pre(SP), 0xB0D6);                          // B0D4 MOV R3,-(SP)
+                jsr(0xB0DA, UNLINK_SPRITES);                           // B0D6 JSR PC,@#ACE6
+                cmp(post(SP), post(SP), 0xB0DC);                       // B0DA CMP (SP)+,(SP)+
+                br(0xB11A);                                            // B0DC BR B11A
+            }
+        } else {
+            tst(reg(2), 0xB0E0);                                       // B0DE TST R2
+            bool skip = bpl(0xB11A, 0xB0E2);                           // B0E0 BPL B11A
+            if (!skip) {
+                tstb(idx(3, ram::obj_sprite_req), 0xB0E6);             // B0E2 TSTB 04D0(R3)
+                skip = beq(0xB11A, 0xB0E8);                            // B0E6 BEQ B11A
+            }
+            if (!skip) {
+                bit(imm(0x02), reg(2), 0xB0EC);                        // B0E8 BIT #2,R2 (never set)
+                chain_y_test(0xB0EC);                                  // B0EC-B100
+                skip = ble(0xB11A, 0xB104);                            // B102 BLE B11A
+            }
+            if (!skip) {
+                chain_x_test(0xB104);                                  // B104-B10C
+                skip = blt(0xB11A, 0xB110);                            // B10E BLT B11A
+            }
+            if (!skip) {
+                clr(pre(SP), 0xB112);                                  // B110 CLR -(SP)
+                mov(reg(3), pre(SP), 0xB114);                          // B112 MOV R3,-(SP)
+                jsr(0xB118, LINK_SPRITES);                             // B114 JSR PC,@#AE02
+                cmp(post(SP), post(SP), 0xB11A);                       // B118 CMP (SP)+,(SP)+
+            }
+        }
+        dec(reg(3), 0xB11C);                                           // B11A DEC R3
+    } while (bpl(0xB09A, 0xB11E));                                     // B11C BPL B09A
+    rts();                                                             // B11E RTS PC
+}
+
+// F:B120: the same for the lower band and sprite list 1.
+void update_chains_b() {
+    movb(at(ram::object_chain), reg(3), 0xB124);                       // B120 MOVB @#chain,R3
+    if (!bpl(0xB128, 0xB126)) {                                        // B124 BPL B128
+        rts();                                                         // B126 RTS PC
+        return;
+    }
+    do {
+        movb(idx(3, ram::obj_type), reg(1), 0xB12C);                   // B128 MOVB 0370(R3),R1
+        movb(idx(3, ram::obj_flags), reg(2), 0xB130);                  // B12C MOVB 0490(R3),R2
+        bitb(imm(0x04), reg(2), 0xB134);                               // B130 BITB #4,R2
+        if (!beq(0xB17C, 0xB136)) {                                    // B134 BEQ B17C
+            bitb(imm(0x80), reg(2), 0xB13A);                           // B136 BITB #200,R2
+            bool out = beq(0xB16A, 0xB13C);                            // B13A BEQ B16A
+            if (!out) out = list1_y_out(0xB13C, 0xB16A, true);         // B13C-B15C
+            if (!out) {
+                chain_x_test(0xB15E);                                  // B15E-B166
+                out = !bge(0xB1C2, 0xB16A);                            // B168 BGE B1C2
+            }
+            if (out) {
+                mov(imm(1), pre(SP), 0xB16E);                          // B16A MOV #1,-(SP)
+                mov(reg(3), pre(SP), 0xB170);                          // B16E MOV R3,-(SP)
+                add(imm(32), ind(SP), 0xB174);                         // B170 ADD #40,(SP)
+                jsr(0xB178, UNLINK_SPRITES);                           // B174 JSR PC,@#ACE6
+                cmp(post(SP), post(SP), 0xB17A);                       // B178 CMP (SP)+,(SP)+
+                br(0xB1C2);                                            // B17A BR B1C2
+            }
+        } else {
+            bitb(imm(0x80), reg(2), 0xB180);                           // B17C BITB #200,R2
+            bool skip = beq(0xB1C2, 0xB182);                           // B180 BEQ B1C2
+            if (!skip) {
+                tstb(idx(3, ram::obj_sprite_req), 0xB186);             // B182 TSTB 04D0(R3)
+                skip = beq(0xB1C2, 0xB188);                            // B186 BEQ B1C2
+            }
+            if (!skip) skip = list1_y_out(0xB188, 0xB1C2, false);      // B188-B1A4
+            if (!skip) {
+                chain_x_test(0xB1A6);                                  // B1A6-B1AE
+                skip = ble(0xB1C2, 0xB1B2);                            // B1B0 BLE B1C2
+            }
+            if (!skip) {
+                mov(imm(1), pre(SP), 0xB1B6);                          // B1B2 MOV #1,-(SP)
+                mov(reg(3), pre(SP), 0xB1B8);                          // B1B6 MOV R3,-(SP)
+                add(imm(32), ind(SP), 0xB1BC);                         // B1B8 ADD #40,(SP)
+                jsr(0xB1C0, LINK_SPRITES);                             // B1BC JSR PC,@#AE02
+                cmp(post(SP), post(SP), 0xB1C2);                       // B1C0 CMP (SP)+,(SP)+
+            }
+        }
+        dec(reg(3), 0xB1C4);                                           // B1C2 DEC R3
+    } while (bpl(0xB128, 0xB1C6));                                     // B1C4 BPL B128
+    rts();                                                             // B1C6 RTS PC
+}
+
+// next_piece_row: the next frame byte through R1 is a row: row word = base + 64 x byte.
+void next_piece_row(u16 pc) {
+    movb(post(1), reg(0), static_cast<u16>(pc + 2));                   // MOVB (R1)+,R0
+    for (int k = 0; k < 6; ++k) asl(reg(0), static_cast<u16>(pc + 4 + 2 * k));  // ASL R0 x6
+    add(at(ram::piece_work.at(3)), reg(0), static_cast<u16>(pc + 18)); // ADD @#base row,R0
+    mov(reg(0), at(ram::piece_work.at(5)), static_cast<u16>(pc + 22)); // MOV R0,@#row
+}
+
+// F:B1EA: walks the list being rebuilt (sprite_half) and writes each object's hardware
+// entries: rebuilt from its frame where a rebuild is asked for, otherwise moved by its x
+// position and y change.
+void build_sprite_pieces() {
+    const u16 entry = ram::piece_work.at(0), last_raw = ram::piece_work.at(1),
+              picture = ram::piece_work.at(2), base_row = ram::piece_work.at(3),
+              control = ram::piece_work.at(4), row = ram::piece_work.at(5),
+              link_bits = ram::piece_work.at(6);
+    movb(at(ram::sprite_half), reg(0), 0xB1EE);                        // B1EA MOVB @#half,R0
+    mov(reg(0), pre(SP), 0xB1F0);                                      // B1EE MOV R0,-(SP)
+    movb(idx(0, ram::sprite_heads), reg(5), 0xB1F4);                   // B1F0 MOVB 0988(R0),R5
+    mov(reg(5), at(entry), 0xB1F8);                                    // B1F4 MOV R5,@#0FEE
+    while (bpl(0xB1FE, 0xB1FA)) {                                      // B1F8 BPL B1FE
+        mov(reg(5), reg(4), 0xB200);                                   // B1FE MOV R5,R4
+        bic(imm(0xFFE0), reg(4), 0xB204);                              // B200 BIC #177740,R4
+        movb(idx(4, ram::obj_flags), reg(3), 0xB208);                  // B204 MOVB 0490(R4),R3
+        mov(ind(SP), reg(0), 0xB20A);                                  // B208 MOV (SP),R0
+        bitb(idx(0, LIST_HOLD_BITS), reg(3), 0xB20E);                  // B20A BITB FD80(R0),R3
+        if (!beq(0xB214, 0xB210)) {                                    // B20E BEQ B214
+            jmp(0xB362);                                               // B210 JMP @#B362
+        } else {
+            mov(ind(SP), pre(SP), 0xB216);                             // B214 MOV (SP),-(SP)
+            add(imm(LIST_REBUILD_BITS), ind(SP), 0xB21A);              // B216 ADD #FD7E,(SP)
+            movb(post_ind(SP), reg(0), 0xB21C);                        // B21A MOVB @(SP)+,R0
+            com(reg(0), 0xB21E);                                       // B21C COM R0
+            mov(reg(3), reg(1), 0xB220);                               // B21E MOV R3,R1
+            bic(reg(0), reg(1), 0xB222);                               // B220 BIC R0,R1  (r)
+            mov(reg(5), reg(0), 0xB224);                               // B222 MOV R5,R0
+            asl(reg(0), 0xB226);                                       // B224 ASL R0
+            mov(idx(0, ram::sprite_first), reg(2), 0xB22A);            // B226 MOV 0888(R0),R2
+            clr(reg(5), 0xB22C);                                       // B22A CLR R5
+            bisb(idx(4, ram::obj_sprite_req), reg(5), 0xB230);         // B22C BISB 04D0(R4),R5
+            mov(reg(4), reg(3), 0xB232);                               // B230 MOV R4,R3
+            asl(reg(3), 0xB234);                                       // B232 ASL R3
+            tst(reg(1), 0xB236);                                       // B234 TST R1
+            if (!bne(0xB23C, 0xB238)) {                                // B236 BNE B23C
+                // Moved: x word of the first entry, row words by the y change.
+                jmp(0xB346);                                           // B238 JMP @#B346
+                mov(idx(3, ram::obj_screen_x), reg(0), 0xB34A);        // B346 MOV 0630(R3),R0
+                add(idx(3, ram::obj_sprite_dx), reg(0), 0xB34E);       // B34A ADD 0530(R3),R0
+                mov(reg(0), idx(2, MO_BASE + 4), 0xB352);              // B34E MOV R0,3804(R2)
+                do {
+                    add(idx(3, ram::obj_dy), idx(2, MO_BASE), 0xB358); // B352 ADD 05F0(R3),3800(R2)
+                    mov(idx(2, MO_BASE + 6), reg(2), 0xB35C);          // B358 MOV 3806(R2),R2
+                    bic(imm(0xF807), reg(2), 0xB360);                  // B35C BIC #174007,R2
+                } while (sob(5, 0xB352, 0xB362));                      // B360 SOB R5,B352
+            } else {
+                // Rebuilt from the frame.
+                bicb(reg(1), idx(4, ram::obj_flags), 0xB240);          // B23C BICB R1,0490(R4)
+                type_bank_registers(0xB240);                           // B240, B244
+                mov(idx(3, ram::obj_anim), reg(1), 0xB24E);            // B24A MOV 03B0(R3),R1
+                mov(ind(1), reg(1), 0xB250);                           // B24E MOV (R1),R1
+                add(imm(0x4000), reg(1), 0xB254);                      // B250 ADD #40000,R1
+                mov(imm(FRAME_BANK_A), at(io::BANK_A), 0xB25A);        // B254 MOV #30000,@#1400
+                mov(imm(FRAME_BANK_B), at(io::BANK_B), 0xB260);        // B25A MOV #32000,@#1402
+                movb(post(1), at(row + 1), 0xB264);                    // B260 MOVB (R1)+,@#0FF9
+                clrb(at(row), 0xB268);                                 // B264 CLRB @#0FF8
+                mov(at(row), reg(0), 0xB26C);                          // B268 MOV @#0FF8,R0
+                asr(reg(0), 0xB26E);                                   // B26C ASR R0
+                asr(reg(0), 0xB270);                                   // B26E ASR R0
+                mov(reg(0), idx(3, ram::obj_sprite_dx), 0xB274);       // B270 MOV R0,0530(R3)
+                mov(idx(3, ram::obj_screen_x), idx(2, MO_BASE + 4), 0xB27A);   // B274
+                add(idx(3, ram::obj_sprite_dx), idx(2, MO_BASE + 4), 0xB280);  // B27A
+                movb(post(1), reg(0), 0xB282);                         // B280 MOVB (R1)+,R0
+                mov(reg(0), at(control), 0xB286);                      // B282 MOV R0,@#0FF6
+                mov(idx(3, ram::obj_screen_y), at(base_row), 0xB28C);  // B286 MOV 0670(R3),@#0FF4
+                bic(imm(7), at(base_row), 0xB292);                     // B28C BIC #7,@#0FF4
+                mov(at(control), reg(0), 0xB296);                      // B292 MOV @#0FF6,R0
+                bic(imm(0xFFF8), reg(0), 0xB29A);                      // B296 BIC #177770,R0
+                bis(reg(0), at(base_row), 0xB29E);                     // B29A BIS R0,@#0FF4
+                mov(at(base_row), at(row), 0xB2A4);                    // B29E MOV @#0FF4,@#0FF8
+                tst(at(control), 0xB2A8);                              // B2A4 TST @#0FF6
+                if (!bpl(0xB2C0, 0xB2AA)) next_piece_row(0xB2AA);      // B2A8 BPL; B2AA-B2BE
+                movb(idx(4, ram::obj_mode), at(link_bits + 1), 0xB2C6);  // B2C0 MOVB 0470(R4),@#0FFB
+                add(imm(MO_BASE), reg(2), 0xB2CA);                     // B2C6 ADD #34000,R2
+                clr(at(last_raw), 0xB2CE);                             // B2CA CLR @#0FF0
+                clr(reg(3), 0xB2D0);                                   // B2CE CLR R3
+                do {
+                    tst(at(last_raw), 0xB2D4);                         // B2D0 TST @#0FF0
+                    if (bmi(0xB32E, 0xB2D6)) {                         // B2D4 BMI B32E
+                        clr(idx(2, 2), 0xB332);                        // B32E CLR 2(R2)
+                        mov(idx(2, 6), reg(0), 0xB336);                // B332 MOV 6(R2),R0
+                    } else {
+                        tst(at(control), 0xB2DA);                      // B2D6 TST @#0FF6
+                        if (!bmi(0xB2F2, 0xB2DC)) next_piece_row(0xB2DC);  // B2DA BMI; B2DC-B2F0
+                        movb(post(1), at(picture), 0xB2F6);            // B2F2 MOVB (R1)+,@#0FF2
+                        movb(post(1), at(picture + 1), 0xB2FA);        // B2F6 MOVB (R1)+,@#0FF3
+                        mov(at(picture), at(last_raw), 0xB300);        // B2FA MOV @#0FF2,@#0FF0
+                        bic(imm(0x8000), at(picture), 0xB306);         // B300 BIC #100000,@#0FF2
+                        tst(reg(3), 0xB308);                           // B306 TST R3
+                        if (!beq(0xB310, 0xB30A))                      // B308 BEQ B310
+                            bis(imm(0x8000), at(picture), 0xB310);     // B30A BIS #100000,@#0FF2
+                        mov(at(row), ind(2), 0xB314);                  // B310 MOV @#0FF8,(R2)
+                        mov(at(picture), idx(2, 2), 0xB31A);           // B314 MOV @#0FF2,2(R2)
+                        mov(idx(2, 6), reg(3), 0xB31E);                // B31A MOV 6(R2),R3
+                        bic(imm(0xF000), reg(3), 0xB322);              // B31E BIC #170000,R3
+                        bis(at(link_bits), reg(3), 0xB326);            // B322 BIS @#0FFA,R3
+                        mov(reg(3), idx(2, 6), 0xB32A);                // B326 MOV R3,6(R2)
+                        mov(reg(3), reg(0), 0xB32C);                   // B32A MOV R3,R0
+                        br(0xB336);                                    // B32C BR B336
+                    }
+                    bic(imm(0xF807), reg(0), 0xB33A);                  // B336 BIC #174007,R0
+                    add(imm(MO_BASE), reg(0), 0xB33E);                 // B33A ADD #34000,R0
+                    mov(reg(0), reg(2), 0xB340);                       // B33E MOV R0,R2
+                } while (sob(5, 0xB2D0, 0xB342));                      // B340 SOB R5,B2D0
+                jmp(0xB362);                                           // B342 JMP @#B362
+            }
+        }
+        // Next list entry.
+        mov(at(entry), pre(SP), 0xB366);                               // B362 MOV @#0FEE,-(SP)
+        add(imm(ram::sprite_next), ind(SP), 0xB36A);                   // B366 ADD #4010,(SP)
+        movb(post_ind(SP), reg(5), 0xB36C);                            // B36A MOVB @(SP)+,R5
+        mov(reg(5), at(entry), 0xB370);                                // B36C MOV R5,@#0FEE
+        jmp(0xB1F8);                                                   // B370 JMP @#B1F8
+    }
+    jmp(0xB374);                                                       // B1FA JMP @#B374
+    tst(post(SP), 0xB376);                                             // B374 TST (SP)+
+    rts();                                                             // B376 RTS PC
+}
+
+// ---------------------------------------------------------------------------------------------
+// Object motion.
+
+// frame_velocity: Rd = the signed frame byte at (R0)+ x 16, through the second reserved word.
+void frame_velocity(u16 pc, int d) {
+    auto a = [pc](int k) { return static_cast<u16>(pc + k); };
+    movb(post(0), pre(SP), a(2));                                      // MOVB (R0)+,-(SP)
+    tstb(ind(SP), a(4));                                               // TSTB (SP)
+    sxt(idx(SP, 4), a(8));                                             // SXT 4(SP)
+    movb(post(SP), idx(SP, 2), a(12));                                 // MOVB (SP)+,2(SP)
+    asl(idx(SP, 2), a(16));                                            // ASL 2(SP)
+    asl(idx(SP, 2), a(20));                                            // ASL 2(SP)
+    mov(idx(SP, 2), reg(d), a(24));                                    // MOV 2(SP),Rd
+    asl(reg(d), a(26));                                                // ASL Rd
+    asl(reg(d), a(28));                                                // ASL Rd
+}
+
+// F:B378: steps every object's animation, moves objects 4 and up by their velocities (or a
+// frame's own step) and sets the screen positions the sprite builder uses.
+void move_objects() {
+    cmp(pre(SP), pre(SP), 0xB37A);                                     // B378 CMP -(SP),-(SP)
+    movb(at(ram::object_chain), reg(5), 0xB37E);                       // B37A MOVB @#chain,R5
+    if (bpl(0xB384, 0xB380)) {                                         // B37E BPL B384
+        for (;;) {
+            tstb(idx(5, ram::obj_type), 0xB388);                       // B384 TSTB 0370(R5)
+            if (!bne(0xB38E, 0xB38A)) {                                // B388 BNE B38E
+                jmp(0xB4AA);                                           // B38A JMP @#B4AA
+            } else {
+                mov(reg(5), reg(4), 0xB390);                           // B38E MOV R5,R4
+                asl(reg(4), 0xB392);                                   // B390 ASL R4
+                mov(idx(4, ram::obj_vx), reg(3), 0xB396);              // B392 MOV 04F0(R4),R3
+                mov(idx(4, ram::obj_vy), reg(2), 0xB39A);              // B396 MOV 0570(R4),R2
+                mov(reg(5), ind(SP), 0xB39C);                          // B39A MOV R5,(SP)
+                add(imm(ram::obj_frame), ind(SP), 0xB3A0);             // B39C ADD #3560,(SP)
+                // The animation: a new frame every delay + 1 frames.
+                tstb(idx_ind(SP, 0), 0xB3A4);                          // B3A0 TSTB @0(SP)
+                bool step = !ble(0xB45C, 0xB3A6);                      // B3A4 BLE B45C
+                if (step) {
+                    tstb(idx(5, ram::obj_frame2), 0xB3AA);             // B3A6 TSTB 0790(R5)
+                    if (!beq(0xB3B2, 0xB3AC)) {                        // B3AA BEQ B3B2
+                        decb(idx(5, ram::obj_frame2), 0xB3B0);         // B3AC DECB 0790(R5)
+                        br(0xB45C);                                    // B3B0 BR B45C
+                        step = false;
+                    }
+                }
+                if (step) {
+                    movb(idx_ind(SP, 0), idx(5, ram::obj_frame2), 0xB3B8);  // B3B2 MOVB @0(SP),0790(R5)
+                    mov(idx(4, ram::obj_anim), reg(1), 0xB3BC);        // B3B8 MOV 03B0(R4),R1
+                    tst(post(1), 0xB3BE);                              // B3BC TST (R1)+
+                    incb(idx(5, ram::obj_frame3), 0xB3C2);             // B3BE INCB 07B0(R5)
+                    tst(ind(1), 0xB3C4);                               // B3C2 TST (R1)
+                    if (!bpl(0xB3DC, 0xB3C6)) {                        // B3C4 BPL B3DC
+                        mov(ind(1), reg(1), 0xB3C8);                   // B3C6 MOV (R1),R1
+                        bic(imm(0x8000), reg(1), 0xB3CC);              // B3C8 BIC #100000,R1
+                        clrb(idx(5, ram::obj_frame3), 0xB3D0);         // B3CC CLRB 07B0(R5)
+                        bitb(imm(0x20), idx(5, ram::obj_flags2), 0xB3D6);  // B3D0 BITB #40,04B0(R5)
+                        if (!beq(0xB3DC, 0xB3D8))                      // B3D6 BEQ B3DC
+                            clrb(idx_ind(SP, 0), 0xB3DC);              // B3D8 CLRB @0(SP)
+                    }
+                    bitb(imm(0x01), idx(5, ram::obj_flags), 0xB3E2);   // B3DC BITB #1,0490(R5)
+                    if (!beq(0xB452, 0xB3E4)) {                        // B3E2 BEQ B452
+                        // The frame's movement prefix replaces the velocity for this frame.
+                        mov(ind(1), reg(0), 0xB3E6);                   // B3E4 MOV (R1),R0
+                        add(imm(0x3FFD), reg(0), 0xB3EA);              // B3E6 ADD #37775,R0
+                        mov(imm(FRAME_BANK_A), at(io::BANK_A), 0xB3F0);  // B3EA MOV #30000,@#1400
+                        mov(imm(FRAME_BANK_B), at(io::BANK_B), 0xB3F6);  // B3F0 MOV #32000,@#1402
+                        frame_velocity(0xB3F6, 3);                     // B3F6-B410
+                        frame_velocity(0xB412, 2);                     // B412-B42C
+                        tstb(ind(0), 0xB430);                          // B42E TSTB (R0)
+                        if (!beq(0xB448, 0xB432)) {                    // B430 BEQ B448
+                            movb(ind(0), pre(SP), 0xB434);             // B432 MOVB (R0),-(SP)
+                            clrb(idx(SP, 1), 0xB438);                  // B434 CLRB 1(SP)
+                            sub(post(SP), idx(4, ram::obj_info), 0xB43C);  // B438 SUB (SP)+,0430(R4)
+                            movb(idx_ind(SP, 0), pre(SP), 0xB440);     // B43C MOVB @0(SP),-(SP)
+                            clrb(idx(SP, 1), 0xB444);                  // B440 CLRB 1(SP)
+                            add(post(SP), idx(4, ram::obj_info), 0xB448);  // B444 ADD (SP)+,0430(R4)
+                        }
+                        type_bank_registers(0xB448);                   // B448, B44C
+                    }
+                    mov(reg(1), idx(4, ram::obj_anim), 0xB456);        // B452 MOV R1,03B0(R4)
+                    bisb(imm(0x18), idx(5, ram::obj_flags), 0xB45C);   // B456 BISB #30,0490(R5)
+                }
+                // The move: objects 4 and up only.
+                cmp(reg(5), imm(4), 0xB460);                           // B45C CMP R5,#4
+                if (!blt(0xB472, 0xB462)) {                            // B460 BLT B472
+                    add(reg(3), idx(4, ram::obj_x), 0xB466);           // B462 ADD R3,06F0(R4)
+                    add(reg(2), idx(4, ram::obj_y), 0xB46A);           // B466 ADD R2,0730(R4)
+                    add(idx(4, ram::obj_vz), idx(4, ram::obj_height), 0xB470);  // B46A
+                    br(0xB478);                                        // B470 BR B478
+                } else {
+                    bisb(imm(0x18), idx(5, ram::obj_flags), 0xB478);   // B472 BISB #30,0490(R5)
+                }
+                // Screen position and the y change in whole rows of 8.
+                mov(idx(4, ram::obj_x), reg(0), 0xB47C);               // B478 MOV 06F0(R4),R0
+                sub(at(ram::scroll_x), reg(0), 0xB480);                // B47C SUB @#scroll_x,R0
+                mov(reg(0), idx(4, ram::obj_screen_x), 0xB484);        // B480 MOV R0,0630(R4)
+                mov(idx(4, ram::obj_y), reg(0), 0xB488);               // B484 MOV 0730(R4),R0
+                add(at(ram::scroll_y), reg(0), 0xB48C);                // B488 ADD @#scroll_y,R0
+                add(idx(4, ram::obj_height), reg(0), 0xB490);          // B48C ADD 06B0(R4),R0
+                mov(reg(0), reg(1), 0xB492);                           // B490 MOV R0,R1
+                bic(imm(7), reg(1), 0xB496);                           // B492 BIC #7,R1
+                mov(idx(4, ram::obj_screen_y), reg(2), 0xB49A);        // B496 MOV 0670(R4),R2
+                bic(imm(7), reg(2), 0xB49E);                           // B49A BIC #7,R2
+                mov(reg(1), idx(4, ram::obj_dy), 0xB4A2);              // B49E MOV R1,05F0(R4)
+                sub(reg(2), idx(4, ram::obj_dy), 0xB4A6);              // B4A2 SUB R2,05F0(R4)
+                mov(reg(0), idx(4, ram::obj_screen_y), 0xB4AA);        // B4A6 MOV R0,0670(R4)
+            }
+            dec(reg(5), 0xB4AC);                                       // B4AA DEC R5
+            if (bmi(0xB4B2, 0xB4AE)) break;                            // B4AC BMI B4B2
+            jmp(0xB384);                                               // B4AE JMP @#B384
+        }
+    } else {
+        jmp(0xB4B2);                                                   // B380 JMP @#B4B2
+    }
+    cmp(post(SP), post(SP), 0xB4B4);                                   // B4B2 CMP (SP)+,(SP)+
+    rts();                                                             // B4B4 RTS PC
+}
+
+// F:BA2E clear_objects_and_text: with every interrupt masked, clears the motion-object RAM
+// and all object, sprite-list and piece-queue RAM; entry 127 links to itself, list 0 is
+// empty. Returns at priority 0 with R0 = 0x0995.
+u16 clear_objects_and_text(const Args&) {
+    mov(reg(1), pre(SP), 0xBA30);                                      // BA2E MOV R1,-(SP)
+    mtps_imm(0xE0, 0xBA34);                                            // BA30 MTPS #340
+    select_video_page0(0xBA38);                                        // BA34 JSR: page 0
+    jsr(0xBA3C, CLEAR_TEXT_RAM);                                       // BA38 JSR PC,@#8D3E
+    mov(imm(ram::obj_type), reg(0), 0xBA40);                           // BA3C MOV #1560,R0
+    do {
+        clrb(post(0), 0xBA42);                                         // BA40 CLRB (R0)+
+        cmp(reg(0), imm(ram::frozen), 0xBA46);                         // BA42 CMP R0,#4625
+    } while (bne(0xBA40, 0xBA48));                                     // BA46 BNE BA40
+    mov(imm(0x03F8), reg(1), 0xBA4C);                                  // BA48 MOV #1770,R1
+    mov(reg(1), at(MO_BASE + 8 * 127 + 6), 0xBA50);                    // BA4C MOV R1,@#3BFE
+    set_b(ram::sprite_heads, 0xFF, 0xBA56);                            // BA50 MOVB #377,@#0988
+    mtps_imm(0, 0xBA5A);                                               // BA56 MTPS #0
+    mov(post(SP), reg(1), 0xBA5C);                                     // BA5A MOV (SP)+,R1
+    rts();                                                             // BA5C RTS PC
+    return T.r[0];
+}
+
+// ---------------------------------------------------------------------------------------------
+// The sprite-piece queue and the object chain.
+
+// F:B4B6 show_object: stack argument 0 the slot (bit 7: no sprite pieces). Raises or
+// recomputes object_chain, sets the piece count and first screen position, marks the slot
+// shown. R0 = 2 x slot.
+u16 show_object(const Args&) {
+    c_save(3, 0xB4BA);                                                 // B4B6 JSR R1,@#F152
+    mov(at(ram::bank_a_copy), reg(2), 0xB4BE);                         // B4BA MOV @#copy A,R2
+    mov(at(ram::bank_b_copy), reg(3), 0xB4C2);                         // B4BE MOV @#copy B,R3
+    clr(at(ram::bank_a_copy), 0xB4C6);                                 // B4C2 CLR @#copy A
+    clr(at(io::BANK_A), 0xB4CA);                                       // B4C6 CLR @#1400
+    mov(imm(TYPE_BANK_B), at(ram::bank_b_copy), 0xB4D0);               // B4CA MOV #2000,@#copy B
+    mov(imm(TYPE_BANK_B), at(io::BANK_B), 0xB4D6);                     // B4D0 MOV #2000,@#1402
+    mov(idx(SP, 12), reg(4), 0xB4DA);                                  // B4D6 MOV 14(SP),R4
+    mov(reg(4), reg(1), 0xB4DC);                                       // B4DA MOV R4,R1
+    bic(imm(0x80), reg(1), 0xB4E0);                                    // B4DC BIC #200,R1
+    movb(at(ram::object_chain), reg(0), 0xB4E4);                       // B4E0 MOVB @#chain,R0
+    cmp(reg(1), reg(0), 0xB4E6);                                       // B4E4 CMP R1,R0
+    if (!blt(0xB4EE, 0xB4E8)) {                                        // B4E6 BLT B4EE
+        movb(reg(1), at(ram::object_chain), 0xB4EC);                   // B4E8 MOVB R1,@#chain
+        br(0xB50A);                                                    // B4EC BR B50A
+    } else {
+        tst(reg(0), 0xB4F0);                                           // B4EE TST R0
+        if (!bmi(0xB50A, 0xB4F2)) {                                    // B4F0 BMI B50A
+            for (;;) {
+                tstb(idx(0, ram::obj_type), 0xB4F6);                   // B4F2 TSTB 0370(R0)
+                bool hit = bne(0xB506, 0xB4F8);                        // B4F6 BNE B506
+                if (!hit) {
+                    bitb(imm(0x86), idx(0, ram::obj_flags), 0xB4FE);   // B4F8 BITB #206,0490(R0)
+                    hit = bne(0xB506, 0xB500);                         // B4FE BNE B506
+                }
+                if (hit) {
+                    movb(reg(0), at(ram::object_chain), 0xB50A);       // B506 MOVB R0,@#chain
+                    break;
+                }
+                dec(reg(0), 0xB502);                                   // B500 DEC R0
+                if (!bpl(0xB4F2, 0xB504)) {                            // B502 BPL B4F2
+                    br(0xB50A);                                        // B504 BR B50A
+                    break;
+                }
+            }
+        }
+    }
+    cmp(reg(4), reg(1), 0xB50C);                                       // B50A CMP R4,R1
+    if (!bne(0xB51C, 0xB50E)) {                                        // B50C BNE B51C
+        clr(reg(0), 0xB510);                                           // B50E CLR R0
+        bisb(idx(1, ram::obj_type), reg(0), 0xB514);                   // B510 BISB 0370(R1),R0
+        movb(idx(0, TYPE_PIECE_COUNTS), idx(1, ram::obj_sprite_req), 0xB51A);  // B514
+        br(0xB520);                                                    // B51A BR B520
+    } else {
+        clrb(idx(1, ram::obj_sprite_req), 0xB520);                     // B51C CLRB 04D0(R1)
+    }
+    mov(reg(1), reg(0), 0xB522);                                       // B520 MOV R1,R0
+    asl(reg(0), 0xB524);                                               // B522 ASL R0
+    mov(idx(0, ram::obj_x), idx(0, ram::obj_screen_x), 0xB52A);        // B524 MOV 06F0(R0),0630(R0)
+    sub(at(ram::scroll_x), idx(0, ram::obj_screen_x), 0xB530);         // B52A SUB @#scroll_x,0630(R0)
+    mov(at(ram::scroll_y), idx(0, ram::obj_screen_y), 0xB536);         // B530 MOV @#scroll_y,0670(R0)
+    add(idx(0, ram::obj_y), idx(0, ram::obj_screen_y), 0xB53C);        // B536 ADD 0730(R0),0670(R0)
+    clr(idx(0, ram::obj_dy), 0xB540);                                  // B53C CLR 05F0(R0)
+    bisb(imm(0x80), idx(1, ram::obj_flags), 0xB546);                   // B540 BISB #200,0490(R1)
+    // The allocation mark is given up only when no interrupt priority is raised.
+    mfps(0, 0xB548);                                                   // B546 MFPS R0
+    bit(imm(0xE0), reg(0), 0xB54C);                                    // B548 BIT #340,R0
+    if (!bne(0xB554, 0xB54E)) set_b(ram::alloc_slot, 0xFF, 0xB554);    // B54C BNE; B54E MOVB
+    mov(reg(2), at(ram::bank_a_copy), 0xB558);                         // B554 MOV R2,@#copy A
+    mov(reg(3), at(ram::bank_b_copy), 0xB55C);                         // B558 MOV R3,@#copy B
+    mov(at(ram::bank_a_copy), at(io::BANK_A), 0xB562);                 // B55C MOV @#copy A,@#1400
+    mov(at(ram::bank_b_copy), at(io::BANK_B), 0xB568);                 // B562 MOV @#copy B,@#1402
+    mov(reg(1), reg(0), 0xB56A);                                       // B568 MOV R1,R0
+    asl(reg(0), 0xB56C);                                               // B56A ASL R0
+    c_restore(3);                                                      // B56C RTS PC (restore)
+    return T.r[0];
+}
+
+// F:B602 queue_piece_count: stack argument 0 the type, 1 the slot. Takes a free queue entry
+// (4 down to 1) with interrupts masked; a full queue drops the request (R0 = 0x0400).
+u16 queue_piece_count(const Args&) {
+    c_save(4, 0xB606);                                                 // B602 JSR R1,@#F162
+    mov(at(ram::bank_a_copy), reg(4), 0xB60A);                         // B606 MOV @#copy A,R4
+    mov(at(ram::bank_b_copy), reg(5), 0xB60E);                         // B60A MOV @#copy B,R5
+    clr(at(ram::bank_a_copy), 0xB612);                                 // B60E CLR @#copy A
+    clr(at(io::BANK_A), 0xB616);                                       // B612 CLR @#1400
+    mov(imm(TYPE_BANK_B), reg(0), 0xB61A);                             // B616 MOV #2000,R0
+    mov(reg(0), at(ram::bank_b_copy), 0xB61E);                         // B61A MOV R0,@#copy B
+    mov(reg(0), at(io::BANK_B), 0xB622);                               // B61E MOV R0,@#1402
+    mtps_imm(0xE0, 0xB626);                                            // B622 MTPS #340
+    mov(imm(4), reg(1), 0xB62A);                                       // B626 MOV #4,R1
+    do {
+        tstb(idx(1, ram::piece_queue_slots - 1), 0xB62E);              // B62A TSTB 0989(R1)
+        if (!bne(0xB652, 0xB630)) {                                    // B62E BNE B652
+            movb(idx(SP, 16), idx(1, ram::piece_queue_slots - 1), 0xB636);  // B630 MOVB 20(SP),0989(R1)
+            mov(idx(SP, 14), reg(2), 0xB63A);                          // B636 MOV 16(SP),R2
+            movb(idx(2, TYPE_PIECE_COUNTS), idx(1, ram::piece_queue_counts - 1), 0xB640);  // B63A
+            mov(idx(SP, 16), reg(2), 0xB644);                          // B640 MOV 20(SP),R2
+            bisb(imm(0x60), idx(2, ram::obj_flags), 0xB64A);           // B644 BISB #140,0490(R2)
+            incb(at(ram::sprite_req_count), 0xB64E);                   // B64A INCB @#0992
+            mov(reg(2), reg(0), 0xB650);                               // B64E MOV R2,R0
+            br(0xB654);                                                // B650 BR B654
+            break;
+        }
+    } while (sob(1, 0xB62A, 0xB654));                                  // B652 SOB R1,B62A
+    mtps_imm(0, 0xB658);                                               // B654 MTPS #0
+    mov(reg(4), at(ram::bank_a_copy), 0xB65C);                         // B658 MOV R4,@#copy A
+    mov(reg(5), at(ram::bank_b_copy), 0xB660);                         // B65C MOV R5,@#copy B
+    mov(at(ram::bank_a_copy), at(io::BANK_A), 0xB666);                 // B660 MOV @#copy A,@#1400
+    mov(at(ram::bank_b_copy), at(io::BANK_B), 0xB66C);                 // B666 MOV @#copy B,@#1402
+    c_restore(4);                                                      // B66C RTS PC (restore)
+    return T.r[0];
+}
+
+// F:B03C: the list-1 half of the piece queue: each waiting entry's count goes to its object,
+// whose list-1 chain is relinked with it; the entry is freed once list 0 has taken it too.
+void apply_queued_piece_counts() {
+    tstb(at(ram::sprite_req_count), 0xB040);                           // B03C TSTB @#0992
+    if (!beq(0xB090, 0xB042)) {                                        // B040 BEQ B090
+        mov(imm(4), reg(2), 0xB046);                                   // B042 MOV #4,R2
+        do {
+            movb(idx(2, ram::piece_queue_slots - 1), reg(1), 0xB04A);  // B046 MOVB 0989(R2),R1
+            if (beq(0xB08E, 0xB04C)) continue;                         // B04A BEQ B08E
+            movb(idx(2, ram::piece_queue_counts - 1), idx(1, ram::obj_sprite_req), 0xB052);  // B04C
+            bitb(imm(0x04), idx(1, ram::obj_flags), 0xB058);           // B052 BITB #4,0490(R1)
+            if (!beq(0xB078, 0xB05A)) {                                // B058 BEQ B078
+                mov(reg(1), reg(3), 0xB05C);                           // B05A MOV R1,R3
+                add(imm(32), reg(3), 0xB060);                          // B05C ADD #40,R3
+                mov(imm(1), pre(SP), 0xB064);                          // B060 MOV #1,-(SP)
+                mov(reg(3), pre(SP), 0xB066);                          // B064 MOV R3,-(SP)
+                jsr(0xB06A, UNLINK_SPRITES);                           // B066 JSR PC,@#ACE6
+                mov(imm(1), ind(SP), 0xB06E);                          // B06A MOV #1,(SP)
+                mov(reg(3), pre(SP), 0xB070);                          // B06E MOV R3,-(SP)
+                jsr(0xB074, LINK_SPRITES);                             // B070 JSR PC,@#AE02
+                add(imm(6), reg(SP), 0xB078);                          // B074 ADD #6,SP
+            }
+            bicb(imm(0x40), idx(1, ram::obj_flags), 0xB07E);           // B078 BICB #100,0490(R1)
+            bitb(imm(0x20), idx(1, ram::obj_flags), 0xB084);           // B07E BITB #40,0490(R1)
+            if (!bne(0xB08E, 0xB086)) {                                // B084 BNE B08E
+                decb(at(ram::sprite_req_count), 0xB08A);               // B086 DECB @#0992
+                clrb(idx(2, ram::piece_queue_slots - 1), 0xB08E);      // B08A CLRB 0989(R2)
+            }
+        } while (sob(2, 0xB046, 0xB090));                              // B08E SOB R2,B046
+    }
+    rts();                                                             // B090 RTS PC
+}
+
+// ---------------------------------------------------------------------------------------------
+// Number printing.
+
+// Subtracts the 32-bit power at R1 from R3:R2 as often as it goes (low word, borrow, high
+// word; a borrow undoes the last subtraction), counting in R0 when `count`. pc: the first SUB.
+void subtract_power(u16 pc, bool count) {
+    auto a = [pc](int k) { return static_cast<u16>(pc + k); };
+    const int undo = count ? 0x10 : 0x0C, low = count ? 0x12 : 0x0E;
+    for (;;) {
+        sub(idx(1, 2), reg(2), a(4));                                  // SUB 2(R1),R2
+        sbc(reg(3), a(6));                                             // SBC R3
+        if (bcs(a(low), a(8))) break;                                  // BCS undo low
+        sub(ind(1), reg(3), a(10));                                    // SUB (R1),R3
+        if (count) {
+            if (bcs(a(undo), a(12))) {                                 // BCS undo high
+                add(ind(1), reg(3), a(undo + 2));                      // ADD (R1),R3
+                break;
+            }
+            inc(reg(0), a(14));                                        // INC R0
+            br(pc);                                                    // BR loop
+        } else {
+            if (bcc(pc, a(12))) continue;                              // BCC loop
+            add(ind(1), reg(3), a(undo + 2));                          // ADD (R1),R3
+            break;
+        }
+    }
+    add(idx(1, 2), reg(2), a(low + 4));                                // ADD 2(R1),R2
+    adc(reg(3), a(low + 6));                                           // ADC R3
+}
+
+// Draws R0 with the small font (R4 bit 15 clear) or `large` with the large one.
+void draw_by_font(u16 pc, u16 large) {
+    auto a = [pc](int k) { return static_cast<u16>(pc + k); };
+    tst(reg(4), a(2));                                                 // TST R4
+    if (bpl(a(10), a(4))) {                                            // BPL small
+        jsr_rel(a(14), PUT_SMALL_CHAR);                                // JSR PC,put_small_char
+    } else {
+        jsr_rel(a(8), large);                                          // JSR PC,large
+        br(a(14));                                                     // BR on
+    }
+}
+
+// F:BA9E print_number: the five stack words (separators, minimum digits, width, value high,
+// value low) and the font in R0 bit 15; prints at text_cursor on video page 0.
+void print_number() {
+    c_save(4, 0xBAA2);                                                 // BA9E JSR R1,@#F162
+    mov(reg(0), pre(SP), 0xBAA4);                                      // BAA2 MOV R0,-(SP)
+    select_video_page0_rel(0xBAA8);                                    // BAA4 JSR: page 0
+    mov(post(SP), reg(4), 0xBAAA);                                     // BAA8 MOV (SP)+,R4
+    mov(idx(SP, 22), reg(2), 0xBAAE);                                  // BAAA MOV 26(SP),R2
+    mov(idx(SP, 20), reg(3), 0xBAB2);                                  // BAAE MOV 24(SP),R3
+    bisb(idx(SP, 18), reg(4), 0xBAB6);                                 // BAB2 BISB 22(SP),R4
+    cmpb(reg(4), imm(10), 0xBABA);                                     // BAB6 CMPB R4,#12
+    if (!blos(0xBAC2, 0xBABC)) {                                       // BABA BLOS BAC2
+        clrb(reg(4), 0xBABE);                                          // BABC CLRB R4
+        bisb(imm(10), reg(4), 0xBAC2);                                 // BABE BISB #12,R4
+    }
+    movb(idx(SP, 16), reg(0), 0xBAC6);                                 // BAC2 MOVB 20(SP),R0
+    if (!bne(0xBACC, 0xBAC8)) mov(imm(0x8001), reg(0), 0xBACC);        // BAC6 BNE; BAC8 MOV
+    movb(reg(4), reg(5), 0xBACE);                                      // BACC MOVB R4,R5
+    sub(reg(0), reg(5), 0xBAD0);                                       // BACE SUB R0,R5
+    movb(reg(4), reg(1), 0xBAD2);                                      // BAD0 MOVB R4,R1
+    asl(reg(1), 0xBAD4);                                               // BAD2 ASL R1
+    asl(reg(1), 0xBAD6);                                               // BAD4 ASL R1
+    add(imm(POWER_TABLE), reg(1), 0xBADA);                             // BAD6 ADD #BA6A,R1
+    // A value of w digits or more: no fillers, and the value is taken modulo 10^w.
+    cmp(ind(1), reg(3), 0xBADC);                                       // BADA CMP (R1),R3
+    bool fits = bcs(0xBAE6, 0xBADE);                                   // BADC BLO BAE6
+    if (!fits && !bhi(0xBB1E, 0xBAE0)) {                               // BADE BHI BB1E
+        cmp(idx(1, 2), reg(2), 0xBAE4);                                // BAE0 CMP 2(R1),R2
+        fits = !bhi(0xBB1E, 0xBAE6);                                   // BAE4 BHI BB1E
+    }
+    if (fits) {
+        clrb(reg(5), 0xBAE8);                                          // BAE6 CLRB R5
+        mov(reg(1), reg(0), 0xBAEA);                                   // BAE8 MOV R1,R0
+        bool subtract = true;
+        for (;;) {
+            cmp(reg(1), imm(POWER_9), 0xBAEE);                         // BAEA CMP R1,#BA8E
+            if (bhi(0xBB16, 0xBAF0)) {                                 // BAEE BHI BB16
+                subtract = false;
+                break;
+            }
+            if (beq(0xBB02, 0xBAF2)) break;                            // BAF0 BEQ BB02
+            cmp(post(1), post(1), 0xBAF4);                             // BAF2 CMP (R1)+,(R1)+
+            cmp(ind(1), reg(3), 0xBAF6);                               // BAF4 CMP (R1),R3
+            if (bcs(0xBAEA, 0xBAF8)) continue;                         // BAF6 BLO BAEA
+            bool back = bhi(0xBB00, 0xBAFA);                           // BAF8 BHI BB00
+            if (!back) {
+                cmp(idx(1, 2), reg(2), 0xBAFE);                        // BAFA CMP 2(R1),R2
+                back = !blos(0xBAEA, 0xBB00);                          // BAFE BLOS BAEA
+            }
+            if (back) {
+                cmp(pre(1), pre(1), 0xBB02);                           // BB00 CMP -(R1),-(R1)
+                break;
+            }
+        }
+        for (;;) {
+            if (subtract) subtract_power(0xBB02, false);               // BB02-BB14
+            subtract = true;
+            cmp(pre(1), pre(1), 0xBB18);                               // BB16 CMP -(R1),-(R1)
+            cmp(reg(1), reg(0), 0xBB1A);                               // BB18 CMP R1,R0
+            if (bcc(0xBB02, 0xBB1C)) continue;                         // BB1A BHIS BB02
+            cmp(post(1), post(1), 0xBB1E);                             // BB1C CMP (R1)+,(R1)+
+            break;
+        }
+    }
+    decb(reg(4), 0xBB20);                                              // BB1E DECB R4
+    // One digit position a pass, n (R4 low byte) from w - 1 down to 0; with w = 0 the one
+    // pass prints the last digit.
+    do {
+        tstb(reg(4), 0xBB22);                                          // BB20 TSTB R4
+        enum { PRINT_DIGIT, SEPARATOR, COUNT, SKIP } next = PRINT_DIGIT;
+        if (ble(0xBB6C, 0xBB24)) {                                     // BB22 BLE BB6C
+            mov(reg(2), reg(0), 0xBB6E);                               // BB6C MOV R2,R0
+            br(0xBB72);                                                // BB6E BR BB72
+        } else {
+            cmp(pre(1), pre(1), 0xBB26);                               // BB24 CMP -(R1),-(R1)
+            clr(reg(0), 0xBB28);                                       // BB26 CLR R0
+            subtract_power(0xBB28, true);                              // BB28-BB3E
+            tst(reg(0), 0xBB42);                                       // BB40 TST R0
+            if (bne(0xBB70, 0xBB44)) {                                 // BB42 BNE BB70
+                clrb(reg(5), 0xBB72);                                  // BB70 CLRB R5
+            } else {
+                decb(reg(5), 0xBB46);                                  // BB44 DECB R5
+                if (!bpl(0xBB4C, 0xBB48)) {                            // BB46 BPL BB4C
+                    clrb(reg(5), 0xBB4A);                              // BB48 CLRB R5
+                    br(0xBB72);                                        // BB4A BR BB72
+                } else {
+                    tst(reg(5), 0xBB4E);                               // BB4C TST R5
+                    if (bmi(0xBBBC, 0xBB50)) {                         // BB4E BMI BBBC
+                        next = SKIP;
+                    } else {
+                        // A leading zero as a filler.
+                        clr(reg(0), 0xBB52);                           // BB50 CLR R0
+                        tst(reg(4), 0xBB54);                           // BB52 TST R4
+                        if (!bpl(0xBB64, 0xBB56)) {                    // BB54 BPL BB64
+                            jsr_rel(0xBB5A, DRAW_LARGE_CHAR);          // BB56 JSR PC,draw_large_char
+                            tst(idx(SP, 14), 0xBB5E);                  // BB5A TST 16(SP)
+                            if (beq(0xBBB8, 0xBB60)) {                 // BB5E BEQ BBB8
+                                next = COUNT;
+                            } else {
+                                clr(reg(0), 0xBB62);                   // BB60 CLR R0
+                                br(0xBB8E);                            // BB62 BR BB8E
+                                next = SEPARATOR;
+                            }
+                        } else {
+                            jsr_rel(0xBB68, PUT_SMALL_CHAR);           // BB64 JSR PC,put_small_char
+                            clr(reg(0), 0xBB6A);                       // BB68 CLR R0
+                            br(0xBB8E);                                // BB6A BR BB8E
+                            next = SEPARATOR;
+                        }
+                    }
+                }
+            }
+        }
+        if (next == PRINT_DIGIT) {
+            add(imm('0'), reg(0), 0xBB76);                             // BB72 ADD #60,R0
+            draw_by_font(0xBB76, DRAW_BIG_CHAR);                       // BB76-BB80
+            tst(idx(SP, 14), 0xBB88);                                  // BB84 TST 16(SP)
+            if (beq(0xBBB8, 0xBB8A)) {                                 // BB88 BEQ BBB8
+                next = COUNT;
+            } else {
+                mov(imm(','), reg(0), 0xBB8E);                         // BB8A MOV #54,R0
+                next = SEPARATOR;
+            }
+        }
+        if (next == SEPARATOR) {
+            // After the digits of 10^3, 10^6 and 10^9.
+            cmp(reg(1), imm(POWER_TABLE + 4 * 3), 0xBB92);             // BB8E CMP R1,#BA76
+            bool sep = beq(0xBBA0, 0xBB94);                            // BB92 BEQ BBA0
+            if (!sep) {
+                cmp(reg(1), imm(POWER_TABLE + 4 * 6), 0xBB98);         // BB94 CMP R1,#BA82
+                sep = beq(0xBBA0, 0xBB9A);                             // BB98 BEQ BBA0
+            }
+            if (!sep) {
+                cmp(reg(1), imm(POWER_9), 0xBB9E);                     // BB9A CMP R1,#BA8E
+                sep = !bne(0xBBB8, 0xBBA0);                            // BB9E BNE BBB8
+            }
+            if (sep) {
+                tst(reg(4), 0xBBA2);                                   // BBA0 TST R4
+                if (!bpl(0xBBB4, 0xBBA4)) {                            // BBA2 BPL BBB4
+                    tst(reg(0), 0xBBA6);                               // BBA4 TST R0
+                    if (!bne(0xBBAE, 0xBBA8))                          // BBA6 BNE BBAE
+                        sub(imm(2), at(ram::text_cursor), 0xBBAE);     // BBA8 SUB #2,@#text_cursor
+                    jsr_rel(0xBBB2, DRAW_LARGE_CHAR);                  // BBAE JSR PC,draw_large_char
+                    br(0xBBB8);                                        // BBB2 BR BBB8
+                } else {
+                    jsr_rel(0xBBB8, PUT_SMALL_CHAR);                   // BBB4 JSR PC,put_small_char
+                }
+            }
+        }
+        if (next != SKIP) add(imm(0x0100), reg(5), 0xBBBC);            // BBB8 ADD #400,R5
+        decb(reg(4), 0xBBBE);                                          // BBBC DECB R4
+    } while (bpl(0xBB20, 0xBBC0));                                     // BBBE BPL BB20
+    // Fillers after a left-aligned number, up to the field width.
+    tst(reg(5), 0xBBC2);                                               // BBC0 TST R5
+    if (!bpl(0xBBE8, 0xBBC4)) {                                        // BBC2 BPL BBE8
+        mov(reg(5), reg(0), 0xBBC6);                                   // BBC4 MOV R5,R0
+        swab(reg(0), 0xBBC8);                                          // BBC6 SWAB R0
+        bic(imm(0xFFC0), reg(0), 0xBBCC);                              // BBC8 BIC #177700,R0
+        mov(idx(SP, 18), reg(3), 0xBBD0);                              // BBCC MOV 22(SP),R3
+        sub(reg(0), reg(3), 0xBBD2);                                   // BBD0 SUB R0,R3
+        if (!beq(0xBBE8, 0xBBD4)) {                                    // BBD2 BEQ BBE8
+            do {
+                clr(reg(0), 0xBBD6);                                   // BBD4 CLR R0
+                draw_by_font(0xBBD6, DRAW_LARGE_CHAR);                 // BBD6-BBE0
+                dec(reg(3), 0xBBE6);                                   // BBE4 DEC R3
+            } while (bgt(0xBBD4, 0xBBE8));                             // BBE6 BGT BBD4
+        }
+    }
+    c_restore(4);                                                      // BBE8 RTS PC (restore)
+}
+
+// F:BA96 print_number_small: CLR R0 and on into print_number.
+u16 print_number_small(const Args&) {
+    clr(reg(0), 0xBA98);                                               // BA96 CLR R0
+    br(0xBA9E);                                                        // BA98 BR BA9E
+    print_number();
+    return T.r[0];
+}
+
+// F:BA9A print_number_large: the large font.
+u16 print_number_large(const Args&) {
+    mov(imm(0x8000), reg(0), 0xBA9E);                                  // BA9A MOV #100000,R0
+    print_number();
+    return T.r[0];
+}
+
+}  // namespace
+
+// Registration table of this file's routines (the records built so far).
 const Routine* routines_fmid(int& count) {
-    static const Routine* const table = nullptr;
-    count = 0;
+    static const Routine table[] = {
+        {"F", 0xB03C, "apply_queued_piece_counts", nullptr, apply_queued_piece_counts, REGISTER, 0},
+        {"F", 0xB092, "update_chains_a", nullptr, update_chains_a, REGISTER, 0},
+        {"F", 0xB120, "update_chains_b", nullptr, update_chains_b, REGISTER, 0},
+        {"F", 0xB1EA, "build_sprite_pieces", nullptr, build_sprite_pieces, REGISTER, 0},
+        {"F", 0xB378, "move_objects", nullptr, move_objects, REGISTER, 0},
+        {"F", 0xB4B6, "show_object", show_object, nullptr, 0, 0},
+        {"F", 0xB602, "queue_piece_count", queue_piece_count, nullptr, 0, 0},
+        {"F", 0xBA2E, "clear_objects_and_text", clear_objects_and_text, nullptr, 0, 0},
+        {"F", 0xBA96, "print_number_small", print_number_small, nullptr, 0, 0},
+        {"F", 0xBA9A, "print_number_large", print_number_large, nullptr, 0, 0},
+        {"F", 0xB8FC, "irq_32v_sprites", nullptr, irq_32v_sprites, REGISTER | INTERRUPT, RTI_CYCLES},
+        {"F", 0xB66E, "irq_32v_game", nullptr, irq_32v_game, REGISTER | INTERRUPT, RTI_CYCLES},
+    };
+    count = static_cast<int>(std::size(table));
     return table;
 }
 

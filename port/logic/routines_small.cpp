@@ -12,6 +12,16 @@ constexpr u16 IRQ32_VECTOR_LIST = 0xFC5E;
 // The 32V handler of the static picture screens.
 constexpr u16 IRQ_32V_SPRITES = 0xB8FC;
 
+// F:8E6A and F:8E72: mark a sound-CPU query as running and as done.
+void set_flag_01a4() {
+    movb(imm(1), at(ram::sound_query_busy), 0x8E70);  // 8E6A MOVB #1,@#sound_query_busy
+    rts();                                            // 8E70 RTS PC
+}
+void clear_flag_01a4() {
+    clrb(at(ram::sound_query_busy), 0x8E76);          // 8E72 CLRB @#sound_query_busy
+    rts();                                            // 8E76 RTS PC
+}
+
 // F:917C: feeds the watchdog.
 void feed_watchdog() {
     clrb(at(io::WATCHDOG), 0x9180);  // 917C CLRB @#1800
@@ -58,6 +68,8 @@ void set_32v_vectors() {
 // Registration table of this file's routines.
 const Routine* routines_small(int& count) {
     static const Routine table[] = {
+        {"F", 0x8E6A, "set_flag_01a4", nullptr, set_flag_01a4, REGISTER, 0},
+        {"F", 0x8E72, "clear_flag_01a4", nullptr, clear_flag_01a4, REGISTER, 0},
         {"F", 0x917C, "feed_watchdog", nullptr, feed_watchdog, REGISTER, 0},
         {"F", 0x8282, "irq_disable_bit2", nullptr, irq_disable_bit2, REGISTER, 0},
         {"F", 0x80C8, "add32", nullptr, add32, REGISTER, 0},

@@ -286,6 +286,16 @@ void bad_next(u16 next, int length) {
 }
 
 }  // namespace layout
+
+std::vector<TableRow> table_rows() {
+    std::vector<TableRow> out;
+    for (const Table& t : TABLES) {
+        int count = 0;
+        const Routine* rows = t.fn(count);
+        for (int i = 0; rows && i < count; ++i) out.push_back(TableRow{rows[i], t.file});
+    }
+    return out;
+}
 #endif
 
 unsigned long long left_count(const char* segment, u16 address) {

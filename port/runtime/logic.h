@@ -4,6 +4,8 @@
 
 #include "runtime/t11rt.h"
 
+#include <vector>
+
 namespace logic {
 
 // Optional fixes and cheats the routines read; with these start values they behave exactly as
@@ -74,6 +76,14 @@ void reset();
 void fault(const char* what);
 
 }  // namespace layout
+
+// Every row of the registration tables with its file's name ("core", "flow", ...), in registry
+// order (test builds).
+struct TableRow {
+    Routine row;
+    const char* file;
+};
+std::vector<TableRow> table_rows();
 #define KYX_LAYOUT(next, length) ::logic::layout::check((next), (length))
 #else
 #define KYX_LAYOUT(next, length) ((void)0)

@@ -128,6 +128,18 @@ void clear_stand_ins() {
     g_stand_in_entries.clear();
 }
 
+#ifdef KYX_STEP_CHECK
+std::vector<TableRow> table_rows() {
+    std::vector<TableRow> out;
+    for (const Table& t : TABLES) {
+        int count = 0;
+        const Routine* rows = t.fn(count);
+        for (int i = 0; rows && i < count; ++i) out.push_back(TableRow{rows[i], t.file});
+    }
+    return out;
+}
+#endif
+
 unsigned long long left_count(u16 address) {
     if (!g_inited) init();
     Slot* s = find_slot(address);

@@ -5,6 +5,8 @@
 
 #include "runtime/s65rt.h"
 
+#include <vector>
+
 namespace sound {
 
 // How the 6502 code is entered (descriptive; nothing at run time tests it).
@@ -39,6 +41,16 @@ void clear_stand_ins();
 
 // Times the routine at address (stand-ins included) has been left early by an Unwound.
 unsigned long long left_count(u16 address);
+
+#ifdef KYX_STEP_CHECK
+// Every row of the registration tables with its file's name ("core", "main", ...), in registry
+// order (test builds).
+struct TableRow {
+    Routine row;
+    const char* file;
+};
+std::vector<TableRow> table_rows();
+#endif
 
 // The sync check at next_pc: sync6_slow when due, Unwound when it reports a moved PC.
 inline void step(u16 next_pc) {

@@ -1,5 +1,7 @@
 #include "tracker/player.h"
 
+#include "board/replacefile.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>

@@ -1,7 +1,9 @@
 #include "tracker/song.h"
 
+#include "board/replacefile.h"
+#include "tracker/player.h"
+
 #include <algorithm>
-#include <cerrno>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
@@ -9,8 +11,6 @@
 #include <fstream>
 #include <iterator>
 #include <sstream>
-
-#include <unistd.h>
 
 namespace tracker {
 
@@ -456,8 +456,9 @@ void read_envelope(std::vector<std::string> const& t, Envelope& e) {
     }
     if (i < t.size() && t[i] == ":") ++i;
     for (; i < t.size(); ++i) e.values.push_back(s16(u16(dec(t[i]) & 0xFFFF)));
-    if (e.loop >= int(e.values.size())) e.loop = -1;
-    if (e.release >= int(e.values.size())) e.release = -1;
+    // Points outside the steps (negative ones included) read as none: the player indexes with them.
+    if (e.loop < 0 || e.loop >= int(e.values.size())) e.loop = -1;
+    if (e.release < 0 || e.release >= int(e.values.size())) e.release = -1;
 }
 
 std::string instrument_text(Instrument const& ins, int number) {
@@ -551,7 +552,8 @@ bool instrument_line(Instrument& ins, std::vector<std::string> const& t) {
 }
 
 bool save_instrument(Instrument const& instrument, std::string const& path, std::string& err) {
-    return write_file_replacing(path, "kyxINS 1\n" + instrument_text(instrument, 1), err);
+    std::string text = "kyxINS 1\n" + instrument_text(instrument, 1);
+    return replace_file(path, text.data(), text.size(), err);
 }
 
 bool load_instrument(Instrument& instrument, std::string const& path, std::string& err) {
@@ -602,6 +604,13 @@ std::string cell_text(Cell const& c) {
     return s;
 }
 
+// Only letters of the effects table: any other character would not read back as written
+// (">" as a delay, a quote as the start of a text).
+bool known_effect(char letter) {
+    return std::any_of(std::begin(EFFECTS), std::end(EFFECTS),
+                       [letter](EffectInfo const& e) { return e.letter == letter; });
+}
+
 // Reads the cells of one row line from token 1 on; false with the message in `msg`.
 bool read_row(Pattern& p, std::vector<std::string> const& t, std::string& msg) {
     long long row = hex(t[0]);
@@ -636,6 +645,7 @@ bool read_row(Pattern& p, std::vector<std::string> const& t, std::string& msg) {
             } else {
                 c.effect[e] = f[0] == '.' ? 0 : char(std::toupper((unsigned char)f[0]));
                 c.effect_value[e] = u8(hex(f.substr(1)) & 0xFF);
+                if (c.effect[e] && !known_effect(c.effect[e])) { msg = bad; return false; }
             }
         }
     }
@@ -810,70 +820,14 @@ bool Song::from_text(std::string const& text, std::string& err) {
 }
 
 bool Song::save(std::string const& path, std::string& err) const {
-    return write_file_replacing(path, to_text(), err);
+    std::string text = to_text();
+    return replace_file(path, text.data(), text.size(), err);
 }
 
 bool Song::load(std::string const& path, std::string& err) {
     std::string text;
     if (!read_file(path, text, err)) return false;
     return from_text(text, err);
-}
-
-// ---- replacing files ----------------------------------------------------------------------
-
-ReplacingFile::~ReplacingFile() {
-    if (file_) {
-        std::fclose(file_);
-        std::remove(temp_.c_str());
-    }
-}
-
-bool ReplacingFile::open(std::string const& path, std::string& err) {
-    path_ = path;
-    failed_ = false;
-    // A fresh name beside the target: created exclusively, so no other file is touched.
-    for (int attempt = 0; attempt < 100 && !file_; ++attempt) {
-        temp_ = path + "." + std::to_string(getpid()) + "-" + std::to_string(attempt) + ".tmp";
-        file_ = std::fopen(temp_.c_str(), "wbx");
-        if (!file_ && errno != EEXIST) break;
-    }
-    if (!file_) {
-        err = "cannot write " + path;
-        return false;
-    }
-    return true;
-}
-
-void ReplacingFile::write(void const* data, size_t size) {
-    if (file_ && size && std::fwrite(data, 1, size, file_) != size) failed_ = true;
-}
-
-void ReplacingFile::write_at(long offset, void const* data, size_t size) {
-    if (!file_) return;
-    if (std::fseek(file_, offset, SEEK_SET) != 0) failed_ = true;
-    write(data, size);
-    if (std::fseek(file_, 0, SEEK_END) != 0) failed_ = true;
-}
-
-bool ReplacingFile::commit(std::string& err) {
-    if (!file_) {
-        err = "cannot write " + path_;
-        return false;
-    }
-    bool ok = !failed_ && std::fflush(file_) == 0 && fsync(fileno(file_)) == 0;
-    ok = std::fclose(file_) == 0 && ok;
-    file_ = nullptr;
-    if (ok && std::rename(temp_.c_str(), path_.c_str()) == 0) return true;
-    std::remove(temp_.c_str());
-    err = "write failed: " + path_;
-    return false;
-}
-
-bool write_file_replacing(std::string const& path, std::string const& data, std::string& err) {
-    ReplacingFile f;
-    if (!f.open(path, err)) return false;
-    f.write(data.data(), data.size());
-    return f.commit(err);
 }
 
 }  // namespace tracker

@@ -195,30 +195,4 @@ bool save_instrument(Instrument const& instrument, std::string const& path, std:
 // Reads an instrument file; `instrument` is replaced only on success.
 bool load_instrument(Instrument& instrument, std::string const& path, std::string& err);
 
-// A file written under a temporary name in the folder of `path` and renamed over `path` only
-// by commit, so that a failed write never destroys the previous file.
-class ReplacingFile {
-public:
-    ReplacingFile() = default;
-    ~ReplacingFile();  // removes the temporary file unless committed
-    ReplacingFile(ReplacingFile const&) = delete;
-    ReplacingFile& operator=(ReplacingFile const&) = delete;
-    // Creates the temporary file; false with "cannot write " + path.
-    bool open(std::string const& path, std::string& err);
-    // Appends bytes; a failure is remembered and reported by commit.
-    void write(void const* data, size_t size);
-    // Overwrites bytes at `offset` from the start, then continues at the end.
-    void write_at(long offset, void const* data, size_t size);
-    // Flushes and renames into place; false with "write failed: " + path (the previous file stays).
-    bool commit(std::string& err);
-
-private:
-    std::FILE* file_ = nullptr;
-    std::string path_, temp_;
-    bool failed_ = false;
-};
-
-// Writes `data` to `path` with a ReplacingFile.
-bool write_file_replacing(std::string const& path, std::string const& data, std::string& err);
-
 }  // namespace tracker

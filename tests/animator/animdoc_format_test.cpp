@@ -460,14 +460,32 @@ TEST(AnimFiles, Failures) {
     EXPECT_EQ(error, "the file is empty");
     EXPECT_TRUE(out == rich_project());
 
-    // A folder in the way of the project file: the new text stays in the temporary file.
-    std::string blocked = dir.file("blocked.kyxanim");
-    std::filesystem::create_directories(blocked + "/inside");
-    EXPECT_FALSE(save_project_file(blocked, p, error));
-    EXPECT_EQ(error.rfind("cannot replace " + blocked + ": ", 0), 0u) << error;
-    EXPECT_TRUE(std::filesystem::is_directory(blocked + "/inside"));
-    EXPECT_EQ(testsupport::read_text(blocked + ".tmp"),
-              write_project(p, normalise_path(dir.path()) + "/"));
+    // A folder in the way of the project file, empty or not, is neither removed nor replaced.
+    for (std::string inside : {"", "/inside"}) {
+        std::string blocked = dir.file("blocked.kyxanim");
+        std::filesystem::create_directories(blocked + inside);
+        EXPECT_FALSE(save_project_file(blocked, p, error));
+        EXPECT_EQ(error, "cannot write " + blocked);
+        EXPECT_TRUE(std::filesystem::is_directory(blocked + inside));
+        std::filesystem::remove_all(blocked);
+    }
+}
+
+// A save that fails while writing keeps the previous project byte for byte, and leaves no
+// temporary file.
+TEST(AnimFiles, FailedWriteKeepsThePreviousFile) {
+    testsupport::TempDir dir;
+    std::string path = dir.file("walk.kyxanim");
+    ASSERT_TRUE(testsupport::write_text(path, "previous project\n"));
+    Project p = rich_project();
+    std::string error;
+    {
+        testsupport::FileSizeLimit limit(64);
+        EXPECT_FALSE(save_project_file(path, p, error));
+    }
+    EXPECT_EQ(error, "writing " + path + " failed");
+    EXPECT_EQ(testsupport::read_text(path), "previous project\n");
+    EXPECT_EQ(testsupport::folder_entries(dir.path()), std::vector<std::string>{"walk.kyxanim"});
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <sstream>
@@ -113,15 +114,21 @@ TEST(AnimPng, FailedSavesLeaveTheDrawingAlone) {
     EXPECT_FALSE(fs::exists(dir.file("new.png")));
     EXPECT_FALSE(fs::exists(dir.file("new.png.tmp")));
 
-    // Something in the way of the temporary file: the write fails before touching the PNG.
-    fs::create_directory(path + ".tmp");
+    // A write that fails in the middle keeps the old picture and leaves no temporary file.
     Rgba other = mixed();
     other.pixels[0] = 0xFF00FF00;
-    EXPECT_FALSE(save_png(path, other, error));
-    EXPECT_EQ(error.rfind("cannot write " + path + " (", 0), 0u) << error;
-    EXPECT_EQ(error.back(), ')');
+    {
+        testsupport::FileSizeLimit limit(16);
+        EXPECT_FALSE(save_png(path, other, error));
+    }
+    EXPECT_EQ(error, "cannot write " + path + " (" + std::strerror(EFBIG) + ")");
     EXPECT_EQ(testsupport::read_bytes(path), before);
-    EXPECT_TRUE(fs::is_directory(path + ".tmp"));  // not ours to remove
+    EXPECT_EQ(testsupport::folder_entries(dir.path()), std::vector<std::string>{"drawing.png"});
+
+    // The user's own files beside the picture are not temporaries of the save.
+    ASSERT_TRUE(testsupport::write_text(path + ".tmp", "mine"));
+    ASSERT_TRUE(save_png(path, other, error)) << error;
+    EXPECT_EQ(testsupport::read_text(path + ".tmp"), "mine");
 
     std::string nowhere = dir.file("missing/drawing.png");
     EXPECT_FALSE(save_png(nowhere, other, error));

@@ -129,4 +129,17 @@ TEST(WritePng, FailsWhenTheFileCannotBeCreatedOrWritten) {
     EXPECT_FALSE(write_png("/dev/full", &px, 1, 1));               // fails only at close
 }
 
+TEST(WritePng, AFailedWriteKeepsTheOldPictureAndLeavesNoTemporary) {
+    TempDir dir;
+    std::vector<u32> small = random_pixels(4, 4, 1), frame(512 * 384, 0x00FF00);
+    ASSERT_TRUE(write_png(dir.file("shot.png"), small.data(), 4, 4));
+    std::vector<u8> old = read_bytes(dir.file("shot.png"));
+    {
+        testsupport::FileSizeLimit limit(4096);
+        EXPECT_FALSE(write_png(dir.file("shot.png"), frame.data(), 512, 384));
+    }
+    EXPECT_EQ(read_bytes(dir.file("shot.png")), old);
+    EXPECT_EQ(testsupport::folder_entries(dir.path()), std::vector<std::string>{"shot.png"});
+}
+
 }  // namespace

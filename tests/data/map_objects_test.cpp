@@ -255,6 +255,42 @@ TEST_F(Objects, ListsThatDoNotFitAreRefused) {
     EXPECT_FALSE(empty.encode_lists({lists[0]}, patches, error));
 }
 
+// The patches are applied to a copy and the lists read back through the game's pointers: a
+// stage list area that has no image bytes, or that runs from one window into the other, is
+// refused and nothing is appended.
+TEST_F(Objects, ListsThatWouldNotReadBackAreRefused) {
+    struct Case {
+        char const* what;
+        u16 stage4;  // stage 4's list address
+        char const* error;
+    } const cases[] = {
+        {"a stage list below 0x4000", 0x3F00, "the object lists would be written outside the image"},
+        {"stage lists across the windows", 0x5FF0, "stage 4's list does not read back as written"},
+        {"stage lists in window B", 0x6C30, nullptr},
+    };
+    for (Case const& c : cases) {
+        build();
+        if (c.stage4 < 0x4000)
+            image.view16(LIST_BANK_A, LIST_BANK_B, 0x6B9E + 2 * 4, c.stage4);
+        else
+            put_stage_list(image, 4, c.stage4, {});
+        load();
+        std::vector<ObjectList> lists{set.object_lists[2]};
+        lists[0].entries.push_back({1, TOWN_CELL});
+        std::vector<sprites::SpriteSet::Patch> patches{{0x10, {1}}};
+        std::string error;
+        bool ok = set.encode_lists(lists, patches, error);
+        if (c.error) {
+            EXPECT_FALSE(ok) << c.what;
+            EXPECT_EQ(error, c.error) << c.what;
+            EXPECT_EQ(patches.size(), 1u) << c.what;  // the caller's patch only
+        } else {
+            EXPECT_TRUE(ok) << c.what << ": " << error;
+            EXPECT_EQ(patches.size(), 3u) << c.what;
+        }
+    }
+}
+
 TEST_F(Objects, ListsCutAtTheirLimitKeepTheirSpace) {
     build();
     // 64 town entries with no terminator in reach, and 130 entries for stage 7.

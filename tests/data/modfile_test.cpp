@@ -9,6 +9,9 @@
 #include <filesystem>
 #include <functional>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 using namespace testsupport;
 
 namespace {
@@ -105,15 +108,20 @@ TEST(ModFile, BadFilesAreRefusedWithTheirMessage) {
          [](auto& f) { write_mod(f, "90000", "0", "1", {"0:ffffffff:0102"}); }, "truncated mod file"},
         {"huge chunk count", [](auto& f) { write_mod(f, "90000", "0", "ffffffff", {"0:1:00"}); },
          "truncated mod file"},
-        {"image size past every bank", [](auto& f) { write_mod(f, "20010001", "0", "0", {}); },
+        // Nothing may end past the last page patch building fills (0x52E000).
+        {"image size past the built pages", [](auto& f) { write_mod(f, "52e001", "0", "0", {}); },
          far.c_str()},
+        {"image size of 512 MiB", [](auto& f) { write_mod(f, "20010000", "0", "0", {}); },
+         far.c_str()},
+        {"image size at the last built byte", [](auto& f) { write_mod(f, "52e000", "0", "0", {}); },
+         nullptr},
         {"chunk end wrapping 32 bits",
          [](auto& f) { write_mod(f, "90000", "0", "1", {"fffffff0:10:" + std::string(32, '0')}); },
          far.c_str()},
-        {"chunk ending past every bank",
-         [](auto& f) { write_mod(f, "90000", "0", "1", {"20010000:1:00"}); }, far.c_str()},
-        {"chunk ending at the last bank byte",
-         [](auto& f) { write_mod(f, "90000", "0", "1", {"2000ffff:1:00"}); }, nullptr},
+        {"chunk ending past the built pages",
+         [](auto& f) { write_mod(f, "90000", "0", "1", {"52e000:1:00"}); }, far.c_str()},
+        {"chunk ending at the last built byte",
+         [](auto& f) { write_mod(f, "90000", "0", "1", {"52dfff:1:00"}); }, nullptr},
         {"header only", [](auto& f) { write_mod(f, "90000", "0", "0", {}); }, nullptr},
     };
     for (Case const& c : cases) {
@@ -133,6 +141,27 @@ TEST(ModFile, BadFilesAreRefusedWithTheirMessage) {
     std::string err;
     EXPECT_FALSE(p.load(dir.file("nothing.kyxmod"), err));
     EXPECT_EQ(err, "cannot open " + dir.file("nothing.kyxmod"));
+}
+
+// A save that fails while writing keeps the previous mod loadable, byte for byte.
+TEST(ModFile, FailedSaveKeepsThePreviousFile) {
+    TempDir dir;
+    std::string path = dir.file("park.kyxmod");
+    ModPatch old;
+    old.chunks = {{0x100, {1, 2, 3}}};
+    ASSERT_TRUE(old.save(path));
+    std::vector<u8> before = read_bytes(path);
+    ModPatch big;
+    big.chunks = {{0x90000, std::vector<u8>(0x4000, 0xEE)}};
+    {
+        FileSizeLimit limit(4096);
+        EXPECT_FALSE(big.save(path));
+    }
+    EXPECT_EQ(read_bytes(path), before);
+    EXPECT_EQ(folder_entries(dir.path()), std::vector<std::string>{"park.kyxmod"});
+    ModPatch back;
+    std::string err;
+    EXPECT_TRUE(back.load(path, err)) << err;
 }
 
 TEST(ModFile, HeaderOnlyFileKeepsBasesAsStored) {
@@ -208,6 +237,25 @@ TEST_F(Globals, FolderModsApplyInNameOrderAndReportFailures) {
     // B keeps both defaults, a moves the town base, b the park base.
     EXPECT_EQ(t11rt::g_patch_town_alt_base, 9);
     EXPECT_EQ(t11rt::g_patch_park_odd_base, 0x000C);
+}
+
+// A FIFO, a folder or a device named *.kyxmod is skipped with one line, without blocking.
+TEST_F(Globals, FolderSkipsWhatIsNoRegularFile) {
+    TempDir dir;
+    write_mod(dir.file("good.kyxmod"), "90000", "0", "1", {"100:1:aa"});
+    ASSERT_EQ(::mkfifo(dir.file("pipe.kyxmod").c_str(), 0600), 0);
+    std::filesystem::create_directory(dir.file("folder.kyxmod"));
+    std::filesystem::create_symlink("/dev/zero", dir.file("zero.kyxmod"));
+    RomSet rom = image_of(0x90000);
+    std::string errors;
+    ::alarm(20);  // a read that blocks ends the test instead of hanging it
+    std::vector<std::string> applied = apply_mod_folder(rom, dir.path(), errors);
+    ::alarm(0);
+    EXPECT_EQ(applied, std::vector<std::string>{"good.kyxmod"});
+    EXPECT_EQ(errors,
+              "folder.kyxmod: not a regular file\npipe.kyxmod: not a regular file\n"
+              "zero.kyxmod: not a regular file\n");
+    EXPECT_EQ(rom.main_rom[0x100], 0xAA);
 }
 
 TEST_F(Globals, DefaultBasesNeverResetAnEarlierMod) {

@@ -42,6 +42,15 @@ LevelBlock raw_block(int id, size_t size) {
     return b;
 }
 
+// An edited block of two flat halves (15 bytes encoded).
+LevelBlock flat_block(u16 word) {
+    LevelBlock b;
+    b.top.tiles.fill(word);
+    b.bottom.tiles.fill(static_cast<u16>(word + 1));
+    b.edited = true;
+    return b;
+}
+
 // An in-memory map of `level` holding `blocks`, one cell per block in one row.
 LevelMap row_map(int level, u16 pointer, std::vector<LevelBlock> blocks) {
     LevelMap m;
@@ -183,6 +192,39 @@ TEST_F(WorldPatch, ABlockIsStoredOncePerLevel) {
     EXPECT_FALSE(patched_byte(p, 0x15F16).has_value());
 }
 
+// The patched image is decoded again: what would read back other than built fails the build.
+TEST_F(WorldPatch, TwoParksSharingOneGridAreRefused) {
+    // Park 3's second layout is park 2's grid: each park writes its own pointers into it.
+    put_park_layouts(world.image, 3, 0x7040, {0x0900, 0x0800, 0, 0, 0, 0}, {4, 4, 0, 0, 0, 0});
+    std::string err;
+    ASSERT_TRUE(levels.load(world.rom, err)) << err;
+    map("Park 2, layout 1").edited = true;
+    ModPatch p = levels.build_patch(world.rom, report);
+    EXPECT_TRUE(p.chunks.empty());
+    EXPECT_EQ(count_lines(report, "Park "), 4) << report;
+    EXPECT_EQ(count_lines(report, "ERROR: Park 2, layout 1: cell 0,0 reads differently after the "
+                                  "patch"),
+              1)
+        << report;
+}
+
+TEST_F(WorldPatch, ALayoutThatDidNotDecodeMustNotAppear) {
+    // Park 4's second layout points at 0x0000, no block in bank 0x2000; after the move, the
+    // first block of park 4's new space lies there.
+    put_park_layouts(world.image, 4, 0x7060, {0x0A00, 0x0B00, 0, 0, 0, 0}, {4, 4, 0, 0, 0, 0});
+    put_grid(world.image, 0, 0x0B00, 4, {{0x0000, 0x0000}, {0x1F00, 0x1F00}});
+    std::string err;
+    ASSERT_TRUE(levels.load(world.rom, err)) << err;
+    for (LevelMap const& m : levels.maps) ASSERT_NE(m.name, "Park 4, layout 2");
+    map("Park 1, layout 1").edited = true;
+    ModPatch p = levels.build_patch(world.rom, report);
+    EXPECT_TRUE(p.chunks.empty());
+    EXPECT_EQ(count_lines(report, "ERROR: Park 4, layout 2: did not decode before, but reads as a "
+                                  "map after the patch"),
+              1)
+        << report;
+}
+
 TEST_F(WorldPatch, TownWithoutAlternateBlocksWritesAZeroBitmap) {
     LevelMap& town = map("Vantown");
     town.cell_alt.assign(town.cell_alt.size(), 0);
@@ -260,15 +302,17 @@ TEST(PatchPacking, CellWordsCrossPagesAndChunksMerge) {
     put_level_banks(image, 5, 0x0000, 0x1000);
     LevelSet levels;
     levels.rom = &rom;
-    LevelMap m = row_map(5, 0x1FFD, {raw_block(1, 0x21), raw_block(2, 0x10)});
+    // Two blocks of 15 bytes each (flat halves encode in 6): they decode again from the patch.
+    LevelMap m = row_map(5, 0x1FFD, {flat_block(0x0011), flat_block(0x0022)});
     levels.maps.push_back(m);
     std::string report;
     ModPatch p = levels.build_patch(rom, report);
-    // The second block starts at 0x21: its cell word at 0x1FFF has its high byte on the next page.
+    EXPECT_EQ(count_lines(report, "ERROR"), 0) << report;
+    // The second block starts at 0x0F: its cell word at 0x1FFF has its high byte on the next page.
     u32 page = LevelSet::rom_bank_offset(0x1000), next = LevelSet::rom_bank_offset(0x1400);
     EXPECT_EQ(patched_byte(p, page + 0x1FFD), 0x00);
     EXPECT_EQ(patched_byte(p, page + 0x1FFE), 0x00);
-    EXPECT_EQ(patched_byte(p, page + 0x1FFF), 0x21);
+    EXPECT_EQ(patched_byte(p, page + 0x1FFF), 0x0F);
     EXPECT_EQ(patched_byte(p, next), 0x00);
     // One chunk holds the three bytes at the end of the page.
     bool merged = false;

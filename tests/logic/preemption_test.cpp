@@ -3,6 +3,7 @@
 // does, and charge exactly the interrupt's own cycles more.
 #include "logic/ram_map.h"
 #include "support/logic_harness.h"
+#include "support/text_world.h"
 
 #include <gtest/gtest.h>
 
@@ -119,6 +120,164 @@ TEST(Preemption, WaitVblank) {
         const int passes = (r.k + 2) / 4;
         EXPECT_EQ(r.run.cycles, 27 + 60 * passes + 24 + 12 + 21 + IRQ_COST) << r.k;
     }
+}
+
+// Every run with an interrupt ends as the plain run did, apart from the handler's cell, and
+// costs the interrupt's cycles more.
+void expect_unchanged_by_interrupts(const testsupport::Sweep& sweep, Ignore ignore = handler_ignore()) {
+    ASSERT_TRUE(sweep.plain.finished);
+    ASSERT_FALSE(sweep.runs.empty());
+    for (const auto& r : sweep.runs) {
+        ASSERT_TRUE(r.run.finished) << r.k;
+        EXPECT_EQ(r.handler_entries, 1) << r.k;
+        EXPECT_EQ(r.run.cycles, sweep.plain.cycles + IRQ_COST) << r.k;
+        EXPECT_EQ(testsupport::differences(sweep.plain_state, r.state, ignore), std::vector<std::string>{})
+            << r.k;
+    }
+}
+
+// A reply byte that turns up after a number of polls of the switch word: the board's reply
+// latch is filled at the n-th read after `arm`.
+struct LateReplies {
+    LogicHarness& h;
+    std::vector<u8> bytes;
+    int every = 3;
+    int reads = 0;
+    size_t next = 0;
+    void arm() {
+        reads = 0;
+        next = 0;
+        h.board().on_switch_read = [this](u16) {
+            if (++reads % every == 0 && next < bytes.size() && !h.board().reply_pending) {
+                h.board().reply_latch = bytes[next++];
+                h.board().reply_pending = 1;
+            }
+        };
+    }
+};
+
+TEST(Preemption, ReplyBytesArrivingLate) {
+    LogicHarness h;
+    LateReplies late{h, {0x12, 0x34, 0x55}};
+    auto o = options(h, [&] {
+        late.arm();
+        T.r[1] = 0x1111;
+        T.r[2] = 0x2222;
+        T.r[3] = 0x3333;
+        T.r[6] = 0x0F00;
+        h.push_args({2, 0x0500});
+    });
+    o.irq.lines = 0x4;  // a 32V interrupt
+    const auto sweep = h.sweep(0x8F0C, o);
+    EXPECT_EQ(sweep.plain_state.ram[0x0500], 0x12);
+    EXPECT_EQ(sweep.plain_state.ram[0x0501], 0x34);
+    EXPECT_EQ(sweep.plain_state.ram[ram::sound_error], 0);
+    expect_unchanged_by_interrupts(sweep);
+}
+
+TEST(Preemption, DrawString) {
+    LogicHarness h;
+    testsupport::TextWorld::install(h.image);
+    testsupport::TextWorld::strings(h.image, 0x5AC8, 0x5B00, {{0x0100, "A!Z"}});
+    auto o = options(h, [&] {
+        h.set_ram16(ram::text_table, 0x5AC8);
+        h.set_ram16(ram::text_attr, 0x2000);
+        h.select_banks(0x3800, 0x3C00);
+        T.r[0] = 0;
+        T.r[6] = 0x0F00;
+    });
+    expect_unchanged_by_interrupts(h.sweep(0x8B04, o));
+}
+
+TEST(Preemption, FlashAndFade) {
+    LogicHarness h;
+    for (u16 a = 0x7A9A; a < 0x7EEC; a = u16(a + 2)) h.image.window16(0x1C00, a, a);
+    auto o = options(h, [&] {
+        h.select_banks(0x1800, 0x1C00);
+        h.set_ram8(ram::text_flash, 5);
+        h.set_ram8(ram::fade_level, 2);
+        T.r[6] = 0x0F00;
+    });
+    expect_unchanged_by_interrupts(h.sweep(0xDD10, o));
+    o.setup = [&, setup = o.setup] {
+        setup();
+        h.select_banks(0x3800, 0x3C00);
+    };
+    expect_unchanged_by_interrupts(h.sweep(0xDB00, o));
+    expect_unchanged_by_interrupts(h.sweep(0x8036, o));
+}
+
+TEST(Preemption, WipeSteps) {
+    LogicHarness h;
+    h.stand_in("F", 0xA8FE);
+    h.stand_in_args("F", 0x8D74, [](const logic::Args&) { return T.r[0]; }, logic::WAITS);
+    auto o = options(h, [] { T.r[6] = 0x0F00; });
+    o.syncs = 150;
+    o.max_yields = 100000;
+    const auto sweep = h.sweep(0x8FD0, o);
+    expect_unchanged_by_interrupts(sweep);
+}
+
+// The normal start up to attract mode, which ends the run; the first syncs only.
+TEST(Preemption, PowerOnStart) {
+    LogicHarness h;
+    for (u16 a : {0x8D2C, 0x8CE8}) h.stand_in("F", a);
+    h.stand_in("A7", 0x4B00);
+    h.stand_in("F", 0x829E, [] { logic::leave_to(0xFFF0); });
+    auto o = options(h, [&] {
+        h.board().inputs.self_test = 0;
+        T.r[6] = 0x0F00;
+    });
+    o.syncs = 60;
+    o.max_yields = 100000;
+    Ignore ignore = handler_ignore();
+    ignore.dead_stack = false;
+    ignore.ram.push_back({0x0100, 0x017F});  // the interrupt's words on the new stack
+    const auto sweep = h.sweep(0x8000, o);
+    EXPECT_EQ(sweep.plain_state.ram[ram::button_armed], 1);
+    expect_unchanged_by_interrupts(sweep, ignore);
+}
+
+// The main loop from Top through one idle step and the seven jobs to the next idle step,
+// where a stand-in ends the run.
+TEST(Preemption, MainLoopPass) {
+    LogicHarness h;
+    h.image.fixed_words(0xFC66, {0x000, 0x03A, 0x09A, 0x106, 0x138, 0x14A, 0x164});
+    int strips = 0;
+    h.stand_in("A5", 0x41CE, [&] {
+        if (++strips == 2) logic::leave_to(0xFFF0);
+    });
+    for (u16 a : {0x5BB8, 0x5248, 0x4C28, 0x4B84, 0x4B3E, 0x435A}) h.stand_in("A7", a);
+    for (u16 a : {0x77B4, 0x78BE, 0x79D4}) h.stand_in("B3", a);
+    auto o = options(h, [&] {
+        strips = 0;
+        h.set_ram8(ram::vblank_flag, 1);
+        h.set_ram8(ram::not_playing, 1);
+        h.set_ram8(ram::game_state, 4);
+        h.set_ram16(ram::main_loop_count, 15);  // the pass after restart is the 16th
+        T.r[6] = 0x0F00;
+    });
+    const auto sweep = h.sweep(0x8714, o);
+    EXPECT_EQ(sweep.plain_state.ram[ram::main_job_index], 7);
+    expect_unchanged_by_interrupts(sweep);
+}
+
+// The gameplay frame work with every callee standing in.
+TEST(Preemption, GameplayFrameWork) {
+    LogicHarness h;
+    const std::pair<const char*, u16> callees[] = {
+        {"F", 0x8036}, {"B1", 0x7BBC}, {"F", 0xDD10}, {"B3", 0x7F52}, {"B3", 0x7A3A},
+        {"A7", 0x4314}, {"A5", 0x454A}, {"F", 0x8D86}, {"A5", 0x5BD2}, {"F", 0x910C},
+        {"F", 0xBC52}, {"F", 0xCB24}, {"B6", 0x7B82}, {"F", 0xA510}, {"B1", 0x7AA2},
+        {"A7", 0x538E}, {"A7", 0x50F8}, {"F", 0xE036}};
+    for (auto [seg, a] : callees) h.stand_in(seg, a);
+    auto o = options(h, [&] {
+        h.select_banks(0x3800, 0x3C00);
+        h.set_ram16(ram::frame_count, 16);
+        h.set_ram16(ram::state_timer, 5);
+        T.r[6] = 0x0F00;
+    });
+    expect_unchanged_by_interrupts(h.sweep(0x8512, o));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <set>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -36,6 +37,15 @@ TEST(RamMap, TypedCellsOverlapOnlyAsAliases) {
         {"event_counts", "event_total"},
         {"map_slot_ctl", "current_map_slot"},
         {"map_draw_state", "map_block_cursor"},
+        {"map_draw_state", "map_half_addr"},
+        {"map_draw_state", "map_column_byte"},
+        {"map_draw_state", "map_tile_word"},
+        {"map_draw_state", "map_ground_table"},
+        {"map_draw_work", "map_video_addr"},
+        {"map_draw_bytes", "run_mode"},
+        {"map_draw_word", "variant_counter"},
+        {"step_timers", "step_latch"},
+        {"step_timers", "step_timer"},
         {"park_counters", "park_countdown"},
         {"park_counters", "countdown_frames"},
         {"park_counters", "park_timer"},
@@ -53,6 +63,36 @@ TEST(RamMap, TypedCellsOverlapOnlyAsAliases) {
             EXPECT_TRUE(aliases.count({a.name, b.name}) || aliases.count({b.name, a.name}))
                 << a.name << " and " << b.name;
         }
+    }
+}
+
+// A record keeps its own name beside its fields' names: the fields lie inside it in address
+// order, the first at its start and the last ending at its end (bytes between fields are ones
+// no routine names).
+TEST(RamMap, RecordsHoldTheirFields) {
+    struct Record {
+        Cell record;
+        std::vector<Cell> fields;
+    };
+    const Record records[] = {
+        {probe_tiles, {probe_tile_words, probe_row_offsets, probe_column_words, probe_row_words}},
+        {obj_fraction,
+         {obj_frac_vx, obj_frac_vy, obj_frac_vz, obj_frac_x, obj_frac_y, obj_frac_height}},
+        {sprite_lists, {sprite_next, sprite_prev, sprite_first, sprite_last, sprite_heads}},
+        {piece_queue, {piece_queue_slots, piece_queue_counts}},
+        {chaser_timing, {chaser_tier, chaser_countdown}},
+        {course_state, {course_mode, course_positions}},
+    };
+    for (const Record& r : records) {
+        SCOPED_TRACE(r.record.name);
+        EXPECT_EQ(r.record.type, Type::BLOCK);
+        u16 end = r.record.address;
+        for (const Cell& f : r.fields) {
+            EXPECT_GE(f.address, end) << f.name;  // in address order, no overlap
+            end = static_cast<u16>(f.address + f.size());
+        }
+        EXPECT_EQ(r.fields.front().address, r.record.address);
+        EXPECT_EQ(end, r.record.address + r.record.size());
     }
 }
 

@@ -357,9 +357,9 @@ TEST_F(Steps, MtpsKeepsTheTraceBitAndAsksForAnInterruptCheck) {
 
     // The request makes the very next sync point take a pending interrupt although budget is
     // left.
-    h.set_ram16(0x4C, 0x9F00);
+    h.set_ram16(0x4C, testsupport::SWEEP_HANDLER);
     h.set_ram16(0x4E, 0xE0);
-    h.stand_in("F", 0x9F00, [&] { h.machine->main_set_irq_lines(0); },
+    h.stand_in("F", testsupport::SWEEP_HANDLER, [&] { h.machine->main_set_irq_lines(0); },
                logic::REGISTER | logic::INTERRUPT, 24);
     h.stand_in("F", 0x9000, [] {
         mov(imm(0xE0), reg(0), 0x9004);
@@ -374,9 +374,9 @@ TEST_F(Steps, MtpsKeepsTheTraceBitAndAsksForAnInterruptCheck) {
     T.irq_check = 0;
     auto run = h.call(0x9000);
     EXPECT_TRUE(run.finished);
-    ASSERT_EQ(h.count(0x9F00), 1);
+    ASSERT_EQ(h.count(testsupport::SWEEP_HANDLER), 1);
     for (const auto& c : h.calls) {
-        if (c.pc == 0x9F00) {
+        if (c.pc == testsupport::SWEEP_HANDLER) {
             EXPECT_EQ(t11rt::rw(c.regs.r[6]), 0x900A);  // interrupted there
         }
     }

@@ -13,7 +13,7 @@ namespace ram = logic::ram;
 
 constexpr u16 WAIT_VBLANK = 0x8D50, WAIT_FADE = 0xDC24, WAIT_FRAMES = 0x8D74;
 constexpr u16 SHORT_DELAY = 0x8134, FEED_WATCHDOG = 0x917C;
-constexpr u16 HANDLER = 0x9F00;
+constexpr u16 HANDLER = testsupport::SWEEP_HANDLER;
 
 // A vertical-blank handler stand-in (vector 0x4C, lines 8) whose body the test chooses; it
 // lowers the line when done.

@@ -24,6 +24,22 @@ private:
     std::string path_;
 };
 
+// The names in `dir` (not its subfolders), sorted: shows what a failed save left behind.
+std::vector<std::string> folder_entries(std::string const& dir);
+
+// Limits the size of files this process writes to `bytes` while it lives (RLIMIT_FSIZE, with
+// SIGXFSZ ignored), so a write past the limit fails with EFBIG as on a full disk.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(u64 bytes);
+    ~FileSizeLimit();
+    FileSizeLimit(FileSizeLimit const&) = delete;
+    FileSizeLimit& operator=(FileSizeLimit const&) = delete;
+
+private:
+    u64 old_cur_, old_max_;
+};
+
 std::vector<u8> read_bytes(std::string const& path);
 bool write_bytes(std::string const& path, std::vector<u8> const& bytes);
 std::string read_text(std::string const& path);

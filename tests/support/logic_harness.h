@@ -164,12 +164,18 @@ inline std::vector<std::string> differences(const MainState& a, const MainState&
     return out;
 }
 
+// Entry of the sweep's interrupt handler: F:FFE0, past the last routine entry of the fixed
+// program (tests/logic/routine_names.txt lists every entry), so a stand-in there never hides
+// a real routine that the routine under test calls. Tests with interrupt handlers of their own
+// use it too.
+inline constexpr u16 SWEEP_HANDLER = 0xFFE0;
+
 // The interrupt a sweep raises: its lines, the handler the vector names (a stand-in of
 // interrupt form, 24 cycles for its RTI) and what the handler does. The handler lowers the
 // lines when its body has run.
 struct SweepInterrupt {
     u8 lines = 0x8;         // VBLANK
-    u16 handler = 0x9F00;
+    u16 handler = SWEEP_HANDLER;
     u8 psw = 0xE0;          // PSW word of the vector
     std::function<void()> body;
 };

@@ -39,6 +39,10 @@ void write_command(u8 code) {
 // The scripted main program: it never returns.
 void main_program() {
     SoundScenario& s = *g_scenario;
+    if (s.main_body) {
+        s.main_body();
+        for (;;) poll();
+    }
     for (; s.next_step < s.script.size(); ++s.next_step) {
         Step const& st = s.script[s.next_step];
         switch (st.kind) {

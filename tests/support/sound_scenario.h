@@ -13,6 +13,7 @@
 #include "runtime/nativemachine.h"
 #include "support/sound_rom_builder.h"
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -37,6 +38,9 @@ public:
     std::vector<Step> script;
     std::vector<std::vector<u8>> replies;  // one entry per reply or system step, in order
     size_t next_step = 0;                  // steps done by the main program
+    // When set, the main program runs this instead of the script (after which it polls for
+    // ever); it may call rewritten routines by arcade address (logic::steps::jsr).
+    std::function<void()> main_body;
 
     // The sound ROM of full tables with the song and phrase above, the EEPROM image of
     // eeprom_image(), both switch banks 0; the machine reset with the main program installed.

@@ -121,6 +121,21 @@ TEST(WavExport, RefusesLengthsPastTheSizeFields) {
     EXPECT_EQ(testsupport::read_text(path), "previous");
 }
 
+// An export that fails part way (a full disk) keeps the previous file and leaves no temporary.
+TEST(WavExport, FailedWriteKeepsThePreviousFile) {
+    testsupport::TempDir dir;
+    std::string path = dir.file("take.wav");
+    ASSERT_TRUE(testsupport::write_text(path, "previous take"));
+    std::string err;
+    {
+        testsupport::FileSizeLimit limit(20000);
+        EXPECT_FALSE(export_wav(demo_song(), path, 1.0, err));
+    }
+    EXPECT_EQ(err, "write failed: " + path);
+    EXPECT_EQ(testsupport::read_text(path), "previous take");
+    EXPECT_EQ(testsupport::folder_entries(dir.path()), std::vector<std::string>{"take.wav"});
+}
+
 TEST(WavExport, FileErrors) {
     testsupport::TempDir dir;
     std::string nowhere = dir.file("missing/out.wav");

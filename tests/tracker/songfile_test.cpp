@@ -235,6 +235,13 @@ TEST(SongText, ErrorsNameTheirLine) {
         {"pattern 0\n  10 | C-4 01 7F >10 ...\n", "line 3: bad cell in channel 1"},
         {"pattern 0\n  10 | C-4 01 7F ... ... | c-4 01 7F ... ...\n",
          "line 3: bad cell in channel 2"},
+        // Effect letters outside the effects table would not be written back as read.
+        {"pattern 0\n  10 | C-4 01 7F ... >12\n", "line 3: bad cell in channel 1"},
+        {"pattern 0\n  10 | C-4 01 7F >05 >12 ...\n", "line 3: bad cell in channel 1"},
+        {"pattern 0\n  10 | C-4 01 7F A01 \"12\n", "line 3: bad cell in channel 1"},
+        {"pattern 0\n  10 | C-4 01 7F ... ... | C-4 01 7F 712 ...\n",
+         "line 3: bad cell in channel 2"},
+        {"pattern 0\n  10 | C-4 01 7F z12 .34\n", ""},
     };
     for (Case const& c : cases) EXPECT_EQ(parse_error(c.body), c.err) << c.body;
 
@@ -349,6 +356,19 @@ TEST(InstrumentText, LineReadingMasksAndClamps) {
     EXPECT_EQ(ins.volenv, (Envelope{true, {1, 4464, -3}, -1, 1, 1}));
     EXPECT_TRUE(instrument_line(ins, tokens("pitchenv")));
     EXPECT_EQ(ins.pitchenv, Envelope{});
+    // Loop and release points outside the steps read as none, the most negative int included.
+    struct Points { char const* line; int loop, release; };
+    Points const points[] = {
+        {"volenv on loop -2147483648 release -2147483648 : 1 2 3", -1, -1},
+        {"volenv on loop -2 release 2 : 1 2 3", -1, 2},
+        {"volenv on loop 0 release -1 : 1", 0, -1},
+        {"volenv on loop 99999999999 release 3 : 1 2 3", -1, -1},
+    };
+    for (Points const& p : points) {
+        EXPECT_TRUE(instrument_line(ins, tokens(p.line)));
+        EXPECT_EQ(ins.volenv.loop, p.loop) << p.line;
+        EXPECT_EQ(ins.volenv.release, p.release) << p.line;
+    }
     for (char const* kind : {"kind", "kind fm", "kind FM", "kind speech x"}) {
         ins.kind = 9;
         EXPECT_TRUE(instrument_line(ins, tokens(kind)));
@@ -429,6 +449,33 @@ TEST(SongFile, SaveLoadAndErrors) {
     testsupport::write_text(path, "kyxSONG 1\nbogus\n");
     EXPECT_FALSE(back.load(path, err));
     EXPECT_EQ(err, "line 2: unknown item 'bogus'");
+}
+
+// An instrument save that fails while writing keeps the previous file byte for byte.
+TEST(InstrumentFile, FailedWriteKeepsThePreviousFile) {
+    testsupport::TempDir dir;
+    std::string path = dir.file("lead.kyxins");
+    ASSERT_TRUE(testsupport::write_text(path, "kyxINS 1\nold\n"));
+    std::string err;
+    {
+        testsupport::FileSizeLimit limit(32);
+        EXPECT_FALSE(save_instrument(demo_song().instruments[1], path, err));
+    }
+    EXPECT_EQ(err, "write failed: " + path);
+    EXPECT_EQ(testsupport::read_text(path), "kyxINS 1\nold\n");
+    EXPECT_EQ(testsupport::folder_entries(dir.path()), std::vector<std::string>{"lead.kyxins"});
+}
+
+// A song saved through a symbolic link replaces the file the link points at.
+TEST(SongFile, SaveThroughALinkKeepsTheLink) {
+    testsupport::TempDir dir;
+    std::filesystem::create_directories(dir.file("songs"));
+    ASSERT_TRUE(testsupport::write_text(dir.file("songs/real.kyxsong"), "old"));
+    std::filesystem::create_symlink("songs/real.kyxsong", dir.file("link.kyxsong"));
+    std::string err;
+    ASSERT_TRUE(demo_song().save(dir.file("link.kyxsong"), err)) << err;
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.file("link.kyxsong")));
+    EXPECT_EQ(testsupport::read_text(dir.file("songs/real.kyxsong")), demo_song().to_text());
 }
 
 // A save that fails while writing keeps the previous file and leaves no temporary behind.

@@ -1,0 +1,160 @@
+#include "board/replacefile.h"
+
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int MAX_LINK_HOPS = 40;
+constexpr size_t MAX_NAME_PART = 200;  // of the target's name in the temporary name (NAME_MAX 255)
+
+std::atomic<unsigned> g_temp_counter{0};
+
+// `path` with every symbolic link of its last component followed, also when the final
+// destination does not exist yet (a dangling link). Empty with `error` set on failure.
+std::string follow_links(std::string path, int& error) {
+    for (int hop = 0; hop < MAX_LINK_HOPS; ++hop) {
+        struct stat st;
+        if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+        std::vector<char> buf(PATH_MAX);
+        ssize_t n = ::readlink(path.c_str(), buf.data(), buf.size());
+        if (n <= 0 || static_cast<size_t>(n) >= buf.size()) {
+            error = n < 0 ? errno : ENAMETOOLONG;
+            return {};
+        }
+        std::string link(buf.data(), static_cast<size_t>(n));
+        size_t slash = path.rfind('/');
+        path = link[0] == '/' || slash == std::string::npos ? link : path.substr(0, slash + 1) + link;
+    }
+    error = ELOOP;
+    return {};
+}
+
+}  // namespace
+
+ReplacingFile::~ReplacingFile() { discard(); }
+
+void ReplacingFile::fail(Stage stage, int error) {
+    if (stage_ != Stage::none) return;
+    stage_ = stage;
+    errno_ = error ? error : EIO;
+}
+
+bool ReplacingFile::open(std::string const& path, std::string& err) {
+    discard();
+    path_ = path;
+    stage_ = Stage::none;
+    errno_ = 0;
+    auto refuse = [&](int error) {
+        fail(Stage::open, error);
+        err = "cannot write " + path;
+        return false;
+    };
+    int error = 0;
+    target_ = follow_links(path, error);
+    if (target_.empty()) return refuse(error ? error : ENOENT);
+
+    // The replacement keeps what the old file allowed; only regular files are replaced.
+    struct stat st;
+    bool existed = ::stat(target_.c_str(), &st) == 0;
+    if (!existed && errno != ENOENT) return refuse(errno);
+    if (existed && !S_ISREG(st.st_mode)) return refuse(S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
+
+    size_t slash = target_.rfind('/');
+    std::string dir = slash == std::string::npos ? "" : target_.substr(0, slash + 1);
+    std::string name = target_.substr(slash == std::string::npos ? 0 : slash + 1);
+    if (name.empty()) return refuse(EISDIR);
+    std::string stem = dir + "." + name.substr(0, MAX_NAME_PART) + "." + std::to_string(::getpid());
+    for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
+        temp_ = stem + "-" + std::to_string(g_temp_counter++) + ".tmp";
+        fd_ = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd_ < 0 && errno != EEXIST) break;
+    }
+    if (fd_ < 0) {
+        int e = errno;
+        temp_.clear();
+        return refuse(e);
+    }
+    if (existed && ::fchmod(fd_, st.st_mode & 07777) != 0) {
+        int e = errno;
+        discard();
+        return refuse(e);
+    }
+    return true;
+}
+
+void ReplacingFile::write(void const* data, size_t size) {
+    if (fd_ < 0 || stage_ != Stage::none) return;
+    auto const* p = static_cast<char const*>(data);
+    while (size > 0) {
+        ssize_t n = ::write(fd_, p, size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            fail(Stage::write, n < 0 ? errno : EIO);
+            return;
+        }
+        p += n;
+        size -= static_cast<size_t>(n);
+    }
+}
+
+void ReplacingFile::write_at(u64 offset, void const* data, size_t size) {
+    if (fd_ < 0 || stage_ != Stage::none) return;
+    if (offset > static_cast<u64>(LLONG_MAX) || ::lseek(fd_, static_cast<off_t>(offset), SEEK_SET) < 0) {
+        fail(Stage::write, EINVAL);
+        return;
+    }
+    write(data, size);
+    if (::lseek(fd_, 0, SEEK_END) < 0) fail(Stage::write, errno);
+}
+
+bool ReplacingFile::commit(std::string& err) {
+    if (fd_ < 0) fail(Stage::open, EBADF);
+    if (stage_ == Stage::none && ::fsync(fd_) != 0) fail(Stage::write, errno);
+    if (fd_ >= 0) {
+        if (::close(fd_) != 0) fail(Stage::write, errno);
+        fd_ = -1;
+    }
+    if (stage_ == Stage::none && ::rename(temp_.c_str(), target_.c_str()) != 0)
+        fail(Stage::replace, errno);
+    if (stage_ != Stage::none) {
+        discard();
+        err = (stage_ == Stage::open ? "cannot write " : "write failed: ") + path_;
+        return false;
+    }
+    temp_.clear();
+    // The rename itself reaches the disk with the folder; a folder that cannot be synced
+    // still holds the new file.
+    size_t slash = target_.rfind('/');
+    std::string dir = slash == std::string::npos ? "." : target_.substr(0, slash + 1);
+    int d = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (d >= 0) {
+        ::fsync(d);
+        ::close(d);
+    }
+    return true;
+}
+
+void ReplacingFile::discard() {
+    if (fd_ >= 0) {
+        ::close(fd_);
+        fd_ = -1;
+    }
+    if (!temp_.empty()) {
+        ::unlink(temp_.c_str());
+        temp_.clear();
+    }
+}
+
+bool replace_file(std::string const& path, void const* data, size_t size, std::string& err) {
+    ReplacingFile file;
+    if (!file.open(path, err)) return false;
+    file.write(data, size);
+    return file.commit(err);
+}

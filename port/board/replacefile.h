@@ -1,0 +1,52 @@
+// Saving a user file so that it is never left half written. The new contents go to a
+// temporary file created exclusively beside the target under a fresh name; commit syncs it,
+// gives it the target's permission bits (a new file keeps 0666 less the umask) and renames it
+// over the target. A target that is a symbolic link is replaced at the link's destination, so
+// the link stays a link. Any failure removes the temporary file and never touches the target.
+#pragma once
+
+#include "board/types.h"
+
+#include <cstddef>
+#include <string>
+
+class ReplacingFile {
+public:
+    // Where a failure happened: creating the temporary file, writing or syncing it, renaming it.
+    enum class Stage { none, open, write, replace };
+
+    ReplacingFile() = default;
+    ~ReplacingFile();  // removes the temporary file unless committed
+    ReplacingFile(ReplacingFile const&) = delete;
+    ReplacingFile& operator=(ReplacingFile const&) = delete;
+
+    // Creates the temporary file for `path`; false with "cannot write " + path when it cannot
+    // be created or the target exists and is not a regular file (a folder, a FIFO, a device).
+    bool open(std::string const& path, std::string& err);
+    // Appends bytes; a failure is remembered and reported by commit.
+    void write(void const* data, size_t size);
+    // Overwrites bytes at `offset` from the start; later writes go on at the end.
+    void write_at(u64 offset, void const* data, size_t size);
+    // Syncs the file and renames it over the target. False with "write failed: " + path after
+    // any failure since open; the target then keeps its old contents and the temporary is gone.
+    bool commit(std::string& err);
+    // Removes the temporary file and leaves the target as it is.
+    void discard();
+
+    // The stage of the first failure and its errno (Stage::none and 0 while all went well).
+    Stage failed_stage() const { return stage_; }
+    int failed_errno() const { return errno_; }
+
+private:
+    void fail(Stage stage, int error);
+
+    int fd_ = -1;
+    std::string path_;    // as the caller named it, for messages
+    std::string target_;  // the file that is replaced: `path_` with its links followed
+    std::string temp_;
+    Stage stage_ = Stage::none;
+    int errno_ = 0;
+};
+
+// Writes `size` bytes of `data` to `path` through a ReplacingFile; the same messages.
+bool replace_file(std::string const& path, void const* data, size_t size, std::string& err);

@@ -1,0 +1,204 @@
+// The replace-file helper every saver uses: permission bits, symbolic links, failures at each
+// stage leaving the old file byte for byte and no temporary, and savers running at once.
+#include "board/replacefile.h"
+#include "support/files.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <set>
+#include <thread>
+
+#include <sys/stat.h>
+
+using namespace testsupport;
+namespace fs = std::filesystem;
+
+namespace {
+
+using Names = std::vector<std::string>;
+
+bool save(std::string const& path, std::string const& text, std::string& err) {
+    return replace_file(path, text.data(), text.size(), err);
+}
+
+unsigned mode_of(std::string const& path) {
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0xFFFFFFFF;
+}
+
+}  // namespace
+
+TEST(ReplaceFile, WritesInPiecesAndKeepsPermissionBits) {
+    TempDir dir;
+    std::string path = dir.file("notes.txt");
+    ASSERT_TRUE(write_text(path, "old"));
+    for (unsigned mode : {0600u, 0640u, 0755u, 0444u}) {
+        ASSERT_EQ(::chmod(path.c_str(), mode), 0);
+        ReplacingFile f;
+        std::string err;
+        ASSERT_TRUE(f.open(path, err)) << err;
+        f.write("hello ", 6);
+        f.write("world", 5);
+        f.write_at(0, "J", 1);  // a header filled in last, as the WAV writer does
+        f.write("!", 1);
+        ASSERT_TRUE(f.commit(err)) << err;
+        EXPECT_EQ(read_text(path), "Jello world!");
+        EXPECT_EQ(mode_of(path), mode) << std::oct << mode;
+        EXPECT_EQ(f.failed_stage(), ReplacingFile::Stage::none);
+    }
+    EXPECT_EQ(folder_entries(dir.path()), Names{"notes.txt"});
+
+    // A new file gets 0666 less the umask.
+    mode_t old_mask = ::umask(027);
+    std::string err;
+    bool saved = save(dir.file("new.txt"), "x", err);
+    ::umask(old_mask);
+    ASSERT_TRUE(saved) << err;
+    EXPECT_EQ(mode_of(dir.file("new.txt")), 0640u);
+}
+
+TEST(ReplaceFile, SymbolicLinksAreReplacedAtTheirDestination) {
+    TempDir dir;
+    fs::create_directories(dir.file("links"));
+    fs::create_directories(dir.file("real"));
+    ASSERT_TRUE(write_text(dir.file("real/song.txt"), "old"));
+    ::chmod(dir.file("real/song.txt").c_str(), 0600);
+    // links/song.txt -> links/hop.txt -> ../real/song.txt (both relative to their own folder)
+    fs::create_symlink("../real/song.txt", dir.file("links/hop.txt"));
+    fs::create_symlink("hop.txt", dir.file("links/song.txt"));
+    fs::create_symlink(dir.file("real/new.txt"), dir.file("links/dangling.txt"));
+
+    std::string err;
+    ASSERT_TRUE(save(dir.file("links/song.txt"), "new", err)) << err;
+    EXPECT_TRUE(fs::is_symlink(dir.file("links/song.txt")));
+    EXPECT_TRUE(fs::is_symlink(dir.file("links/hop.txt")));
+    EXPECT_EQ(read_text(dir.file("real/song.txt")), "new");
+    EXPECT_EQ(mode_of(dir.file("real/song.txt")), 0600u);
+
+    // A dangling link: the file is created where it points.
+    ASSERT_TRUE(save(dir.file("links/dangling.txt"), "made", err)) << err;
+    EXPECT_TRUE(fs::is_symlink(dir.file("links/dangling.txt")));
+    EXPECT_EQ(read_text(dir.file("real/new.txt")), "made");
+
+    EXPECT_EQ(folder_entries(dir.file("links")), (Names{"dangling.txt", "hop.txt", "song.txt"}));
+    EXPECT_EQ(folder_entries(dir.file("real")), (Names{"new.txt", "song.txt"}));
+
+    // A loop of links is refused.
+    fs::create_symlink("loop2", dir.file("links/loop1"));
+    fs::create_symlink("loop1", dir.file("links/loop2"));
+    EXPECT_FALSE(save(dir.file("links/loop1"), "x", err));
+    EXPECT_EQ(err, "cannot write " + dir.file("links/loop1"));
+}
+
+TEST(ReplaceFile, FailuresLeaveTheOldFileAndNoTemporary) {
+    TempDir dir;
+    std::string path = dir.file("data.bin");
+    std::vector<u8> old(1000);
+    for (size_t i = 0; i < old.size(); ++i) old[i] = static_cast<u8>(i * 7);
+    ASSERT_TRUE(write_bytes(path, old));
+    std::string big(3000, 'n');
+    std::string err;
+
+    // A write that fails in the middle (a full disk, simulated with the file size limit).
+    {
+        FileSizeLimit limit(4096);
+        ReplacingFile f;
+        ASSERT_TRUE(f.open(path, err)) << err;
+        f.write(big.data(), big.size());
+        f.write(big.data(), big.size());
+        f.write("more", 4);  // ignored after the failure
+        EXPECT_FALSE(f.commit(err));
+    }
+    EXPECT_EQ(err, "write failed: " + path);
+    EXPECT_EQ(read_bytes(path), old);
+    EXPECT_EQ(folder_entries(dir.path()), Names{"data.bin"});
+
+    // The class reports where and why.
+    {
+        FileSizeLimit limit(10);
+        ReplacingFile f;
+        ASSERT_TRUE(f.open(path, err));
+        f.write(big.data(), big.size());
+        EXPECT_FALSE(f.commit(err));
+        EXPECT_EQ(f.failed_stage(), ReplacingFile::Stage::write);
+        EXPECT_EQ(f.failed_errno(), EFBIG);
+    }
+
+    // The rename fails: a folder took the target's place after open. It stays, nothing else.
+    {
+        ReplacingFile f;
+        std::string moved = dir.file("moved.txt");
+        ASSERT_TRUE(write_text(moved, "keep"));
+        ASSERT_TRUE(f.open(moved, err));
+        f.write("x", 1);
+        fs::remove(moved);
+        fs::create_directories(moved + "/inside");
+        EXPECT_FALSE(f.commit(err));
+        EXPECT_EQ(err, "write failed: " + moved);
+        EXPECT_EQ(f.failed_stage(), ReplacingFile::Stage::replace);
+        EXPECT_TRUE(fs::is_directory(moved + "/inside"));
+        fs::remove_all(moved);
+    }
+
+    // A file dropped before commit removes its temporary and leaves the target.
+    {
+        ReplacingFile f;
+        ASSERT_TRUE(f.open(path, err));
+        f.write(big.data(), big.size());
+        EXPECT_EQ(folder_entries(dir.path()).size(), 2u);
+    }
+    EXPECT_EQ(read_bytes(path), old);
+    EXPECT_EQ(folder_entries(dir.path()), Names{"data.bin"});
+
+    // Targets that are no regular file, and a missing folder, are refused at open.
+    fs::create_directories(dir.file("folder.bin/inside"));
+    ASSERT_EQ(::mkfifo(dir.file("pipe.bin").c_str(), 0600), 0);
+    for (std::string target : {dir.file("folder.bin"), dir.file("pipe.bin"), dir.file("missing/x.bin")}) {
+        ReplacingFile f;
+        EXPECT_FALSE(f.open(target, err)) << target;
+        EXPECT_EQ(err, "cannot write " + target);
+        EXPECT_EQ(f.failed_stage(), ReplacingFile::Stage::open);
+        EXPECT_FALSE(f.commit(err));
+        EXPECT_EQ(err, "cannot write " + target);
+    }
+    EXPECT_TRUE(fs::is_directory(dir.file("folder.bin/inside")));
+    EXPECT_TRUE(fs::is_fifo(dir.file("pipe.bin")));
+    EXPECT_EQ(folder_entries(dir.path()), (Names{"data.bin", "folder.bin", "pipe.bin"}));
+    EXPECT_EQ(read_bytes(path), old);
+}
+
+TEST(ReplaceFile, ConcurrentSaversNeverShareATemporary) {
+    TempDir dir;
+    std::string path = dir.file("shared.txt");
+    std::string err;
+    ReplacingFile a, b;
+    ASSERT_TRUE(a.open(path, err));
+    ASSERT_TRUE(b.open(path, err));
+    EXPECT_EQ(folder_entries(dir.path()).size(), 2u);  // two temporaries, no target yet
+    a.write("first", 5);
+    b.write("second", 6);
+    ASSERT_TRUE(a.commit(err)) << err;
+    EXPECT_EQ(read_text(path), "first");
+    ASSERT_TRUE(b.commit(err)) << err;
+    EXPECT_EQ(read_text(path), "second");
+
+    // Threads saving the same file over and over: every save succeeds and the file always
+    // holds one saver's whole text.
+    std::vector<std::string> texts;
+    for (int t = 0; t < 8; ++t) texts.push_back(std::string(5000 + 1000 * t, static_cast<char>('a' + t)));
+    std::vector<std::thread> savers;
+    std::vector<int> failures(texts.size(), 0);
+    for (size_t t = 0; t < texts.size(); ++t)
+        savers.emplace_back([&, t] {
+            std::string e;
+            for (int n = 0; n < 20; ++n)
+                if (!save(path, texts[t], e)) ++failures[t];
+        });
+    for (std::thread& s : savers) s.join();
+    for (int f : failures) EXPECT_EQ(f, 0);
+    std::set<std::string> possible(texts.begin(), texts.end());
+    EXPECT_EQ(possible.count(read_text(path)), 1u);
+    EXPECT_EQ(folder_entries(dir.path()), Names{"shared.txt"});
+}

@@ -1,0 +1,60 @@
+#include "support/attract_world.h"
+
+#include "logic/ram_map.h"
+#include "runtime/logic.h"
+
+namespace testsupport {
+namespace {
+
+void stub() {}
+
+// reset_sound_cpu: holds the sound CPU in reset and lets it go.
+void reset_sound_cpu() {
+    t11rt::ww(0x15A0, 1);
+    t11rt::ww(0x15A0, 0);
+}
+
+// run_palette_job: takes the posted job off the mailbox.
+void run_palette_job() { t11rt::ww(logic::ram::palette_mailbox, 0); }
+
+struct StandIn {
+    const char* segment;
+    u16 address;
+    void (*fn)();
+};
+
+const StandIn STAND_INS[] = {
+    {"A7", 0x4B00, reset_sound_cpu},  {"F", 0xDDEC, run_palette_job},
+    {"F", 0xBA2E, stub},  // clear_objects_and_text
+    {"F", 0xBA5E, stub},  // clear_object_dy
+    {"F", 0xDBE2, stub},  // step_palette_fade
+    {"B3", 0x7A3A, stub}, // tick_countdown
+    {"A5", 0x41CE, stub}, // draw_map_strip
+    {"A7", 0x5BB8, stub}, {"A7", 0x5248, stub}, {"B3", 0x77B4, stub}, {"B3", 0x78BE, stub},
+    {"B3", 0x79D4, stub}, {"A7", 0x4C28, stub}, {"A7", 0x4B84, stub}, {"A7", 0x4B3E, stub},
+    {"A7", 0x435A, stub}, {"F", 0xF372, stub},
+};
+
+}  // namespace
+
+void place_attract_tables(ProgramImage& image) {
+    image.fixed_words(0xFC4E, {0x40, 0x44, 0x48, 0x4C, 0x60, 0x64, 0x68, 0x6C});
+    image.fixed_words(0xFC5E, {0x50, 0x54, 0x58, 0x5C});
+    image.fixed_words(0xFC66, {0x000, 0x03A, 0x09A, 0x106, 0x138, 0x14A, 0x164});
+    image.fixed_words(0xFF2E, {0, 0, 2, 3, 0x0800, 0x0002, 0x0100});
+}
+
+AttractWorld::AttractWorld() {
+    logic::clear_stand_ins();  // the scenario's scripted main program
+    ProgramImage image(sound.rom);
+    place_attract_tables(image);
+    for (const StandIn& s : STAND_INS)
+        logic::set_stand_in(logic::Routine{s.segment, s.address, "stand_in", nullptr, s.fn,
+                                           logic::REGISTER, 0});
+    sound.machine->reset();
+    sound.machine->board.inputs.dsw1 = 0x00;
+}
+
+AttractWorld::~AttractWorld() { logic::clear_stand_ins(); }
+
+}  // namespace testsupport
