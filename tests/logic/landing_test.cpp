@@ -176,4 +176,94 @@ TEST(LandingScore, RandomLandingsMatchThePythonModel) {
     EXPECT_GT(same_outcome, 60);
 }
 
+// The two smaller landing routines on a small table of cases.
+TEST(LandingScore, FrameDeltaBonusAndLevelThree) {
+    LogicHarness h;
+    std::vector<u16> points;
+    for (int r = 0; r < 10; ++r) points.push_back(u16(100 * (r + 1)));
+    h.image.fixed_words(0xFCFC, points);
+    std::vector<int> shown, scored;
+    h.stand_in_args("F", 0xF064, [&](const logic::Args& a) {
+        const s16 r = s16(t11rt::rw(a.sp + 2));
+        shown.push_back(r);
+        return u16(h.ram8(ram::level) == 7 || r < 0 ? -1 : r > 9 ? 9 : r);
+    });
+    h.stand_in_args("F", 0xEF24, [&](const logic::Args& a) {
+        scored.push_back(t11rt::rw(a.sp + 2));
+        return u16(0x1234);
+    });
+    struct Case {
+        u8 level;
+        u16 frames;
+        std::vector<int> shown, scored;
+        u16 park_points;
+    };
+    const Case cases[] = {
+        {0, 29, {-1}, {}, 0},        // under 30 frames: nothing
+        {1, 37, {0}, {100}, 0},
+        {2, 102, {9}, {1000}, 0},
+        {1, 200, {21}, {1000}, 0},   // shown and paid as 9
+        {3, 46, {2}, {}, 300},
+        {4, 90, {}, {}, 0},          // level 4: not even shown
+        {7, 90, {7}, {}, 0},         // level 7: nothing shown or paid
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.frames);
+        shown.clear();
+        scored.clear();
+        h.set_ram8(ram::level, c.level);
+        h.set_ram16(ram::saved_frame, 1000);
+        h.set_ram16(ram::frame_count, u16(1000 + c.frames));
+        h.set_ram16(ram::park_points, 0);
+        h.select_banks(0x3800, 0x3C00);
+        T.r[1] = 0x4321;
+        T.r[6] = 0x0F00;
+        ASSERT_TRUE(h.call(0x7E44).finished);
+        EXPECT_EQ(shown, c.shown);
+        EXPECT_EQ(scored, c.scored);
+        EXPECT_EQ(h.ram16(ram::park_points), c.park_points);
+        EXPECT_EQ(T.r[1], 0x4321);
+        EXPECT_EQ(T.r[6], 0x0F00);
+    }
+
+    // Level 3: first-landing bonus 5 for trick kind 6, landing flag 1, air 40 frames (2 units)
+    // and a turn of 300 (2 half turns): 5 + 1 + 7 = 13, result 7.
+    h.image.window8(0x2000, 0x5F40 + 6, 5);
+    h.image.window8(0x2000, 0x5F00 + 8 * 2 + 2, 7);
+    h.set_ram8(ram::level, 3);
+    h.set_ram8(ram::skater_state, 0);
+    h.set_ram8(ram::trick_kind, 6);
+    h.set_ram8(ram::stage_scores + 6, 0);
+    h.set_ram8(ram::landing_flag, 1);
+    h.set_ram8(ram::skater_flags + 4, 0x40);
+    h.set_ram16(ram::frame_count, 540);
+    h.set_ram16(ram::takeoff_snapshot.at(2), 500);
+    h.set_ram16(ram::takeoff_values.at(1), u16(-300));
+    h.set_ram16(ram::park_points, 5);
+    h.select_banks(0x1800, 0x3C00);
+    shown.clear();
+    T.r[6] = 0x0F00;
+    ASSERT_TRUE(h.call(0x7E98).finished);
+    EXPECT_EQ(shown, std::vector<int>{7});
+    EXPECT_EQ(h.ram16(ram::park_points), 5 + 800);
+    EXPECT_EQ(h.ram8(ram::stage_scores + 6), 1);
+    EXPECT_EQ(h.ram8(ram::redraw_flags) & 4, 4);
+    EXPECT_EQ(h.ram16(ram::bank_a_copy), 0x3800);
+    EXPECT_EQ(h.board().banks[0], Board::bank_from_word(0x3800));
+    EXPECT_EQ(T.r[6], 0x0F00);
+    // A second landing of the kind: no bonus; (0 + 1 + 7 + 1) >> 1 = 4.
+    shown.clear();
+    T.r[6] = 0x0F00;
+    ASSERT_TRUE(h.call(0x7E98).finished);
+    EXPECT_EQ(shown, std::vector<int>{4});
+    // A crash scores nothing, and window A still ends on 0x3800.
+    h.set_ram8(ram::skater_state, 1);
+    h.select_banks(0x1800, 0x3C00);
+    shown.clear();
+    T.r[6] = 0x0F00;
+    ASSERT_TRUE(h.call(0x7E98).finished);
+    EXPECT_TRUE(shown.empty());
+    EXPECT_EQ(h.ram16(ram::bank_a_copy), 0x3800);
+}
+
 }  // namespace
