@@ -92,6 +92,8 @@ struct Inflater {
     std::vector<u8>* out;
     size_t limit;         // output longer than this fails
     size_t n;             // bytes produced; out is longer, and cut to n at the end
+    u8* base;             // out's bytes
+    size_t capacity;      // out's size
 
     // Tops the bit buffer up to at least 57 bits, or with every byte left.
     void refill() {
@@ -127,12 +129,14 @@ struct Inflater {
 
     // Room for `len` more bytes and 8 of slack after them.
     void reserve(size_t len) {
-        if (n + len + 8 <= out->size()) return;
-        out->resize(std::max(out->size() * 2, n + len + 8 + 4096));
+        if (n + len + 8 <= capacity) return;
+        out->resize(std::max(capacity * 2, n + len + 8 + 4096));
+        base = out->data();
+        capacity = out->size();
     }
 
     // Next symbol of code `h`, or -1 (with `failed` set) when none matches or input ran out.
-    int decode(Huffman const& h) {
+    [[gnu::always_inline]] int decode(Huffman const& h) {
         if (bit_count < MAX_BITS) refill();
         if (bit_count >= MAX_BITS) {
             u16 e = h.table[bit_buffer & ((1u << TABLE_BITS) - 1)];
@@ -142,6 +146,11 @@ struct Inflater {
                 return e >> 4;
             }
         }
+        return walk(h);
+    }
+
+    // The code bit by bit: codes past the table, bits that match no code, the input's end.
+    [[gnu::noinline]] int walk(Huffman const& h) {
         int code = 0, first = 0, index = 0;
         for (int len = 1; len <= MAX_BITS; ++len) {
             code |= static_cast<int>(bits(1));
@@ -162,7 +171,7 @@ struct Inflater {
         bool over = len > limit - std::min(limit, n) || n > limit;
         if (over) len = limit + 1 - n;
         reserve(len);
-        std::memcpy(out->data() + n, src, len);
+        std::memcpy(base + n, src, len);
         n += len;
         return !over;
     }
@@ -194,7 +203,7 @@ struct Inflater {
                     return put(&b, 1);
                 }
                 reserve(1);
-                (*out)[n++] = static_cast<u8>(sym);
+                base[n++] = static_cast<u8>(sym);
                 continue;
             }
             if (sym == 256) return true;
@@ -211,7 +220,7 @@ struct Inflater {
             if (over) len = limit + 1 - n;
             reserve(len);
             // Byte order as a byte-by-byte copy: a distance below 8 repeats what it copies.
-            u8* dst = out->data() + n;
+            u8* dst = base + n;
             u8 const* src = dst - dist;
             if (dist >= 8) {
                 for (size_t i = 0; i < len; i += 8) std::memcpy(dst + i, src + i, 8);
@@ -310,7 +319,7 @@ u32 rom_crc32(u8 const* data, size_t len) {
 bool inflate_raw(u8 const* data, size_t len, std::vector<u8>& out, size_t expected, size_t limit) {
     out.clear();
     out.resize(std::min({expected, limit, size_t(16) << 20}) + 8);  // grows as needed
-    Inflater s{data, len, 0, 0, 0, false, &out, limit, 0};
+    Inflater s{data, len, 0, 0, 0, false, &out, limit, 0, out.data(), out.size()};
     auto run = [&] {
         u32 last;
         do {
