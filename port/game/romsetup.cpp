@@ -207,7 +207,9 @@ void SDLCALL on_picked(void*, char const* const* filelist, int) {
     g_picked.paths.clear();
     g_picked.error.clear();
     if (filelist) {
-        for (char const* const* p = filelist; *p; ++p) g_picked.paths.push_back(*p);
+        // An empty name is no file: a dialog that answers with one has been cancelled.
+        for (char const* const* p = filelist; *p; ++p)
+            if (**p) g_picked.paths.push_back(*p);
     } else {
         char const* e = SDL_GetError();
         g_picked.error = e && *e ? e : "unknown error";
