@@ -2,9 +2,13 @@
 // rebinding through the capture of key and gamepad events.
 #include "game/input_config.h"
 #include "sdl_support.h"
+#include "imgui_support.h"
 #include "support/files.h"
 
 #include <gtest/gtest.h>
+#include <imgui_internal.h>
+
+#include <filesystem>
 
 namespace {
 
@@ -230,6 +234,27 @@ TEST(InputNames, KeysAndPadInputs) {
         {{PadInput::axis, 9, 1}, "Axis 9"},
     };
     for (Case const& c : cases) EXPECT_EQ(Input::pad_name(c.p), c.name);
+}
+
+}  // namespace
+
+namespace {
+
+// The Controls window draws with a capture pending and writes nothing while nothing changes.
+TEST(InputWindow, DrawsWithACapturePending) {
+    gametest::HeadlessImGui ui;
+    testsupport::TempDir dir;
+    Input in;
+    in.path = dir.file("controls.cfg");
+    in.config.bindings[0].key[0] = 0;
+    in.rebind_action = 6;
+    in.rebind_slot = 2;
+    bool open = true;
+    for (int i = 0; i < 3; ++i) ui.frame([&] { in.draw_window(&open); });
+    ImGuiWindow* w = ImGui::FindWindowByName("Controls");
+    ASSERT_NE(w, nullptr);
+    EXPECT_FLOAT_EQ(w->Size.x, 620);
+    EXPECT_FALSE(std::filesystem::exists(in.path));  // nothing changed yet
 }
 
 }  // namespace
