@@ -188,6 +188,15 @@ struct Cell {
     X(skater_move_flags, 0x0330, U8, 4, "phase step, speed class, phase byte, last kick state")           \
     X(last_contact_slot, 0x0334, U8, 1, "object slot that object_contact handled last")                   \
     X(message_queue, 0x0336, BLOCK, 58, "message and text-list state")                                    \
+    X(text_list_last, 0x0336, U8, 1, "index of the last text-list entry, 0xFF = empty")                  \
+    X(text_list_expiry, 0x0338, U16, 8, "message_clock value at which listed box i expires")              \
+    X(text_list, 0x0348, U16, 8, "script address of listed box i")                                        \
+    X(queued_count, 0x0358, U8, 1, "queued messages, 0-3")                                                \
+    X(queued_time, 0x035A, U16, 4, "display time of queued message k (1-3)")                              \
+    X(queued_script, 0x0362, U16, 4, "script address of queued message k (1-3)")                          \
+    X(message_clock, 0x036A, U16, 1, "clock of the listed boxes' expiry")                                 \
+    X(queued_flush_bits, 0x036D, U8, 1, "erase-first bit per queued message, newest in bit 0")            \
+    X(queued_table_bits, 0x036E, U8, 1, "hint-table bit per queued message, newest in bit 0")             \
     /* Object table 0x0370-0x0807: element s of slot s */                                                   \
     X(obj_type, 0x0370, U8, 32, "object type, 0 = none")                                                  \
     X(high_score_table, 0x0370, BLOCK, 240, "while no game runs: 30 high-score entries of 8 bytes")       \
@@ -242,10 +251,18 @@ struct Cell {
     /* Map-object table 0x09AA-0x0E5D (its meanings belong to the middle fixed program) */                 \
     X(map_slot_ctl, 0x09AA, U16, 7, "current slot, -, highest transient slot, highest slot")              \
     X(current_map_slot, 0x09AA, U16, 1, "the current map-object slot")                                    \
+    X(map_scan_slot, 0x09AC, U16, 1, "rotating slot index of the two view checks")                        \
+    X(transient_top, 0x09AE, U16, 1, "highest transient slot used; 0xFFFF none")                          \
+    X(persistent_top, 0x09B0, U16, 1, "highest persistent slot used; 63 none")                            \
+    X(place_ptr, 0x09B2, U16, 1, "address of the place word map_object_state examines")                   \
+    X(target_place, 0x09B4, U16, 1, "place index of the word at place_ptr")                               \
+    X(slot_place, 0x09B6, U16, 1, "place index of the current slot's place")                              \
     X(map_slot_type, 0x09B8, U8, 256, "object type of map object n, or its sprite slot while shown")      \
     X(map_slot_timer, 0x0AB8, U8, 64, "timer of transient map object n")                                  \
     X(map_slot_desc, 0x0AF8, U16, 256, "descriptor: low 9 bits the map cell, bit 15 shown, 0 free")       \
+    X(place_occupied, 0x0CF6, U8, 180, "occupancy bit per place index (mask table F:FC74)")               \
     X(map_object_rest, 0x0CF8, BLOCK, 358, "occupancy bits and the rest of the map-object table")         \
+    X(place_alternate, 0x0DAA, U8, 180, "per place: the next departure tries the second route entry")     \
     /* Hold, contact, event and stage variables 0x0E5E-0x0E9B */                                            \
     X(hold_block, 0x0E5E, BLOCK, 13, "an object held back for spawning")                                  \
     X(hold_vx, 0x0E5E, I16, 1, "held object's vx")                                                        \
@@ -257,11 +274,17 @@ struct Cell {
     X(hold_frame, 0x0E69, U8, 1, "held object's frame byte")                                              \
     X(hold_slot, 0x0E6A, U8, 1, "held object's slot, 0xFF = none")                                        \
     X(contact_state, 0x0E6B, U8, 2, "type of the last object jumped over; jump-over result 0-9")          \
+    X(group_holder, 0x0E6E, U8, 15, "place group g = 1-15 at 0x0E6D + g: holding slot + 1, 0 free")       \
     X(event_counts, 0x0E7D, U8, 23, "per-kind event counters; the total at 0x0E93")                       \
     X(spawn_counted_work, 0x0E92, U8, 1, "working byte of spawn_counted_object")                          \
     X(event_total, 0x0E93, U8, 1, "total of the event counters")                                          \
     X(setup_slots_work, 0x0E94, U8, 1, "working byte of setup_level_slots")                               \
     X(stage_params, 0x0E95, U8, 7, "stage parameters: limits 0x0E96/7, persistent start, timer, lane")    \
+    X(persistent_budget, 0x0E96, U8, 1, "persistent map objects of budgeted types still to show")         \
+    X(transient_budget, 0x0E97, U8, 1, "transient map objects of budgeted types still to show")           \
+    X(first_persistent_slot, 0x0E98, U8, 1, "first slot of the persistent range (64 or 175)")             \
+    X(map_changed, 0x0E99, U8, 1, "1 after an add: the town job runs update_map_slots")                   \
+    X(map_clock, 0x0E9A, U8, 1, "map-object clock of the hidden timers")                                  \
     /* Contact, flow and other variables 0x0E9C-0x0FFF */                                                   \
     X(contact_offset, 0x0E9C, I16, 2, "offset of the skater from the contact object")                     \
     X(contact_object, 0x0EA0, U8, 3, "contact slot (negated while armed), flag, fixed-shape countdown")   \

@@ -1395,6 +1395,709 @@ u16 trick_moves(const Args&) {
 }
 
 // ---------------------------------------------------------------------------------------------
+// Map-object visibility (page A5)
+
+constexpr u16 CREATE_MAP_OBJECT = 0xC4E4;
+constexpr u16 MAP_OBJECT_LEAVES = 0xC3E6;
+constexpr u16 FIRST_PERSISTENT_SLOT = ram::stage_params + 3;  // byte 0x0E98
+constexpr u16 MAP_RESCAN = ram::stage_params + 4;             // byte 0x0E99
+constexpr u16 HIGHEST_SLOT = ram::map_slot_ctl.at(3);         // word 0x09B0
+
+// A5:48CC: every occupied persistent map-object slot, from the highest down, gets its sprite
+// object when its cell is in the view window and loses it when not; above the town's top row
+// the window looks across the wrap.
+void update_map_slots() {
+    tst(pre(SP), 0x48CE);                                   // 48CC TST -(SP)      F
+    clrb(at(MAP_RESCAN), 0x48D2);                           // 48CE CLRB @#0E99
+    copy_w(HIGHEST_SLOT, ram::current_map_slot, 0x48D8);    // 48D2 MOV @#09B0,@#09AA
+    mov(at(ram::view_window + 4), reg(1), 0x48DC);          // 48D8 MOV @#099A,R1  y0
+    mov(at(ram::view_window + 6), reg(2), 0x48E0);          // 48DC MOV @#099C,R2  y1
+    mov(at(ram::view_window), reg(3), 0x48E4);              // 48E0 MOV @#0996,R3  x0
+    mov(at(ram::view_window + 2), reg(4), 0x48E8);          // 48E4 MOV @#0998,R4  x1
+    tst(reg(1), 0x48EA);                                    // 48E8 TST R1
+    if (!bpl(0x4902, 0x48EC)) {                             // 48EA BPL 4902
+        cmp(reg(3), imm(192), 0x48F0);                      // 48EC CMP R3,#192
+        if (!blt(0x4902, 0x48F2)) {                         // 48F0 BLT 4902
+            add(imm(12), reg(1), 0x48F6);                   // 48F2 ADD #12,R1
+            add(imm(12), reg(2), 0x48FA);                   // 48F6 ADD #12,R2
+            sub(imm(80), reg(3), 0x48FE);                   // 48FA SUB #80,R3
+            sub(imm(80), reg(4), 0x4902);                   // 48FE SUB #80,R4
+        }
+    }
+    for (;;) {
+        clr(reg(5), 0x4904);                                // 4902 CLR R5
+        bisb(at(FIRST_PERSISTENT_SLOT), reg(5), 0x4908);    // 4904 BISB @#0E98,R5
+        cmp(at(ram::current_map_slot), reg(5), 0x490C);     // 4908 CMP @#09AA,R5
+        if (blt(0x495A, 0x490E)) break;                     // 490C BLT 495A
+        mov(at(ram::current_map_slot), reg(5), 0x4912);     // 490E MOV @#09AA,R5
+        tstb(idx(5, ram::map_slot_type), 0x4916);           // 4912 TSTB 09B8(R5)
+        if (!beq(0x4954, 0x4918)) {                         // 4916 BEQ 4954
+            clr(ind(SP), 0x491A);                           // 4918 CLR (SP)
+            asl(reg(5), 0x491C);                            // 491A ASL R5
+            mov(idx(5, ram::map_slot_desc), reg(0), 0x4920);    // 491C MOV 0AF8(R5),R0   d
+            mov(reg(0), reg(5), 0x4922);                    // 4920 MOV R0,R5
+            bic(imm(0xFFF0), reg(5), 0x4926);               // 4922 BIC #FFF0,R5   row
+            bool in = false;
+            cmp(reg(5), reg(1), 0x4928);                    // 4926 CMP R5,R1
+            if (!blt(0x493E, 0x492A)) {                     // 4928 BLT 493E
+                cmp(reg(5), reg(2), 0x492C);                // 492A CMP R5,R2
+                if (!bgt(0x493E, 0x492E)) {                 // 492C BGT 493E
+                    mov(reg(0), reg(5), 0x4930);            // 492E MOV R0,R5
+                    bic(imm(0xFE0F), reg(5), 0x4934);       // 4930 BIC #FE0F,R5   column x 16
+                    cmp(reg(5), reg(3), 0x4936);            // 4934 CMP R5,R3
+                    if (!blt(0x493E, 0x4938)) {             // 4936 BLT 493E
+                        cmp(reg(5), reg(4), 0x493A);        // 4938 CMP R5,R4
+                        in = !bge(0x493E, 0x493C);          // 493A BGE 493E
+                        if (in) inc(ind(SP), 0x493E);       // 493C INC (SP)
+                    }
+                }
+            }
+            tst(ind(SP), 0x4940);                           // 493E TST (SP)
+            if (!beq(0x494C, 0x4942)) {                     // 4940 BEQ 494C
+                tst(reg(0), 0x4944);                        // 4942 TST R0
+                if (!bmi(0x4954, 0x4946)) {                 // 4944 BMI 4954
+                    jsr(0x494A, CREATE_MAP_OBJECT);         // 4946 JSR PC,@#C4E4
+                    br(0x4954);                             // 494A BR 4954
+                }
+            } else {
+                tst(reg(0), 0x494E);                        // 494C TST R0
+                if (!bpl(0x4954, 0x4950)) jsr(0x4954, MAP_OBJECT_LEAVES);  // 494E BPL; 4950 JSR C3E6
+            }
+        }
+        dec(at(ram::current_map_slot), 0x4958);             // 4954 DEC @#09AA
+        br(0x4902);                                         // 4958 BR 4902
+    }
+    drop(0x495A);                                           // 495A TST (SP)+
+    rts();                                                  // 495C RTS PC
+}
+
+// ---------------------------------------------------------------------------------------------
+// Tile-bank zone switches (page A5)
+
+constexpr u16 SET_TILE_BANK = 0xEEE6;
+constexpr u16 ZONE_SWITCH_A = 0x43F8;  // top-left corner
+constexpr u16 ZONE_SWITCH_B = 0x4442;  // top-right
+constexpr u16 ZONE_SWITCH_C = 0x4496;  // bottom-left
+constexpr u16 ZONE_SWITCH_D = 0x44EC;  // bottom-right
+constexpr u16 ZONE_SCAN_Y = ram::map_draw_work + 2;  // scroll y AND 0xFE00 at the last scan
+constexpr u16 ZONE_SCAN_X = ram::map_draw_work + 4;
+constexpr u16 EDGE_TILE_ROW = ram::zone_cursor;
+constexpr u16 EDGE_TILE_COLUMN = ram::zone_cursor + 2;
+constexpr u16 BANK_CHANGE_COUNT = ram::zone_cursor + 4;
+constexpr u16 ZONE_ACTIONS_TOP = 0x4864;  // A5: branch offset per zone mode
+constexpr u16 ZONE_ACTIONS_BOTTOM = 0x4870;
+constexpr u16 ZONE_ACTIONS_LEFT = 0x487C;
+constexpr u16 ZONE_ACTIONS_RIGHT = 0x4888;
+
+// R0 = zone_table[R2] (zero-extended): CLR R0; BISB 0F60(R2),R0 at pc.
+void zone_byte(u16 pc) {
+    clr(reg(0), static_cast<u16>(pc + 2));
+    bisb(idx(2, ram::zone_table), reg(0), static_cast<u16>(pc + 6));
+}
+
+// R2 = (Rn + add) AND 7 shifted left 3 (a half-block row's index), at pc: MOV Rn,R2;
+// ADD #add,R2; BIC #FFF8,R2; ASL R2 x 3.
+void row_index(int n, u16 add_, u16 pc) {
+    mov(reg(n), reg(2), static_cast<u16>(pc + 2));
+    add(imm(add_), reg(2), static_cast<u16>(pc + 6));
+    bic(imm(0xFFF8), reg(2), static_cast<u16>(pc + 10));
+    asl(reg(2), static_cast<u16>(pc + 12));
+    asl(reg(2), static_cast<u16>(pc + 14));
+    asl(reg(2), static_cast<u16>(pc + 16));
+}
+
+// The action of a middle half-block (zone byte in R0) by the table of its edge: R4 = the mode's
+// offset (MOV R0,R4; BIC #FFF8,R4; ASL R4; ADD table(R4),PC at pc). Returns the offset, or -1
+// for one the edge does not know, which acts like the table's last row.
+int zone_action(u16 pc, u16 table) {
+    mov(reg(0), reg(4), static_cast<u16>(pc + 2));
+    bic(imm(0xFFF8), reg(4), static_cast<u16>(pc + 6));
+    asl(reg(4), static_cast<u16>(pc + 8));
+    const u16 base = static_cast<u16>(pc + 12);
+    return static_cast<u16>(add_pc(idx(4, table), base) - base);
+}
+
+// MOV R0,-(SP); JSR PC,@#EEE6; TST (SP)+ at pc: set_tile_bank with the zone byte.
+void switch_bank(u16 pc) {
+    mov(reg(0), pre(SP), static_cast<u16>(pc + 2));
+    jsr(static_cast<u16>(pc + 6), SET_TILE_BANK);
+    drop(static_cast<u16>(pc + 6));
+}
+
+// A5:454A: in the town, when the scroll has crossed an 8-pixel line, the half-blocks of the
+// edge it moves toward may switch the second tile bank to their zone's: the corners through
+// the zone handlers, the middle ones by the edge's action table; the scan ends at the first
+// change of the terrain bank. Rows come before columns. Four stack words: L3 (SP), L2 2(SP),
+// L1 4(SP), L0 6(SP), each 2 further while a zone byte is pushed above them.
+void scan_zone_switches() {
+    sub(imm(8), reg(SP), 0x454E);                           // 454A SUB #8,SP
+    mov(at(ram::scroll_y), reg(0), 0x4552);                 // 454E MOV @#scroll_y,R0
+    bic(imm(0x01FF), reg(0), 0x4556);                       // 4552 BIC #01FF,R0    Y
+    clr(reg(5), 0x4558);                                    // 4556 CLR R5
+    cmp(reg(0), at(ZONE_SCAN_Y), 0x455C);                   // 4558 CMP R0,@#0F52
+    if (!bne(0x4572, 0x455E)) {                             // 455C BNE 4572
+        mov(at(ram::scroll_x), reg(1), 0x4562);             // 455E MOV @#scroll_x,R1
+        bic(imm(0x01FF), reg(1), 0x4566);                   // 4562 BIC #01FF,R1
+        cmp(reg(1), at(ZONE_SCAN_X), 0x456A);               // 4566 CMP R1,@#0F54
+        if (!bne(0x4574, 0x456C)) {                         // 456A BNE 4574
+            add(imm(8), reg(SP), 0x4570);                   // 456C ADD #8,SP
+            rts();                                          // 4570 RTS PC
+            return;
+        }
+    } else {
+        inc(reg(5), 0x4574);                                // 4572 INC R5     rows changed
+    }
+    clr(at(BANK_CHANGE_COUNT), 0x4578);                     // 4574 CLR @#0236
+    mov(at(ram::scroll_y), reg(1), 0x457C);                 // 4578 MOV @#scroll_y,R1
+    swab(reg(1), 0x457E);                                   // 457C SWAB R1
+    asr(reg(1), 0x4580);                                    // 457E ASR R1
+    mov(reg(1), reg(2), 0x4582);                            // 4580 MOV R1,R2
+    bic(imm(0xFFF8), reg(2), 0x4586);                       // 4582 BIC #FFF8,R2
+    mov(reg(2), at(EDGE_TILE_ROW), 0x458A);                 // 4586 MOV R2,@#0232
+    asr(reg(1), 0x458C);                                    // 458A ASR R1
+    asr(reg(1), 0x458E);                                    // 458C ASR R1
+    asr(reg(1), 0x4590);                                    // 458E ASR R1
+    bic(imm(0xFFF8), reg(1), 0x4594);                       // 4590 BIC #FFF8,R1    R
+    mov(at(ram::scroll_x), reg(3), 0x4598);                 // 4594 MOV @#scroll_x,R3
+    swab(reg(3), 0x459A);                                   // 4598 SWAB R3
+    asr(reg(3), 0x459C);                                    // 459A ASR R3
+    mov(reg(3), reg(2), 0x459E);                            // 459C MOV R3,R2
+    bic(imm(0xFFF0), reg(2), 0x45A2);                       // 459E BIC #FFF0,R2
+    mov(reg(2), at(EDGE_TILE_COLUMN), 0x45A6);              // 45A2 MOV R2,@#0234
+    asr(reg(3), 0x45A8);                                    // 45A6 ASR R3
+    asr(reg(3), 0x45AA);                                    // 45A8 ASR R3
+    asr(reg(3), 0x45AC);                                    // 45AA ASR R3
+    asr(reg(3), 0x45AE);                                    // 45AC ASR R3
+    bic(imm(0xFFF8), reg(3), 0x45B2);                       // 45AE BIC #FFF8,R3    C
+    tst(reg(5), 0x45B4);                                    // 45B2 TST R5
+    // Where the scan ends: 482C with the zone byte still pushed, 482E without.
+    bool pushed = false;
+    auto end = [&pushed] {
+        if (pushed) drop(0x482C);                           // 482C TST (SP)+
+        add(imm(8), reg(SP), 0x4832);                       // 482E ADD #8,SP
+        rts();                                              // 4832 RTS PC
+    };
+    if (!bne(0x45BA, 0x45B6)) {                             // 45B4 BNE 45BA
+        jmp(0x46EA);                                        // 45B6 JMP @#46EA
+    } else {
+        mov(at(ram::scroll_y), reg(2), 0x45BE);             // 45BA MOV @#scroll_y,R2
+        sub(at(ZONE_SCAN_Y), reg(2), 0x45C2);               // 45BE SUB @#0F52,R2
+        mov(reg(2), idx(SP, 4), 0x45C6);                    // 45C2 MOV R2,4(SP)    L1
+        mov(reg(0), at(ZONE_SCAN_Y), 0x45CA);               // 45C6 MOV R0,@#0F52
+        mov(reg(3), reg(2), 0x45CC);                        // 45CA MOV R3,R2
+        add(imm(4), reg(2), 0x45D0);                        // 45CC ADD #4,R2
+        mov(reg(2), idx(SP, 6), 0x45D4);                    // 45D0 MOV R2,6(SP)    L0
+        tst(idx(SP, 4), 0x45D8);                            // 45D4 TST 4(SP)
+        if (!bpl(0x4654, 0x45DA)) {                         // 45D8 BPL 4654
+            // Up: the top edge, row R.
+            mov(reg(1), reg(2), 0x45DC);                    // 45DA MOV R1,R2
+            asl(reg(2), 0x45DE);                            // 45DC ASL R2
+            asl(reg(2), 0x45E0);                            // 45DE ASL R2
+            asl(reg(2), 0x45E2);                            // 45E0 ASL R2
+            mov(reg(2), ind(SP), 0x45E4);                   // 45E2 MOV R2,(SP)     L3
+            add(reg(3), reg(2), 0x45E6);                    // 45E4 ADD R3,R2
+            zone_byte(0x45E6);                              // 45E6 CLR R0; BISB 0F60(R2),R0
+            mov(reg(0), pre(SP), 0x45EE);                   // 45EC MOV R0,-(SP)
+            pushed = true;
+            jsr(0x45F2, ZONE_SWITCH_A);                     // 45EE JSR PC,@#43F8
+            tst(at(BANK_CHANGE_COUNT), 0x45F6);             // 45F2 TST @#0236
+            if (bne(0x482C, 0x45F8)) return end();          // 45F6 BNE 482C
+            mov(imm(3), idx(SP, 4), 0x45FE);                // 45F8 MOV #3,4(SP)    L2
+            do {
+                mov(idx(SP, 4), reg(2), 0x4602);            // 45FE MOV 4(SP),R2
+                add(reg(3), reg(2), 0x4604);                // 4602 ADD R3,R2
+                bic(imm(0xFFF8), reg(2), 0x4608);           // 4604 BIC #FFF8,R2
+                add(idx(SP, 2), reg(2), 0x460C);            // 4608 ADD 2(SP),R2
+                zone_byte(0x460C);                          // 460C CLR R0; BISB 0F60(R2),R0
+                const int action = zone_action(0x4612, ZONE_ACTIONS_TOP);  // 4612-461D
+                if (action == 0) {
+                    cmp(at(EDGE_TILE_ROW), imm(6), 0x4624); // 461E CMP @#0232,#6
+                    if (!bgt(0x462E, 0x4626)) switch_bank(0x4626);  // 4624 BGT; 4626-462D
+                } else if (action == 8) {
+                    switch_bank(0x4626);                    // 4626 MOV R0,-(SP) ...
+                } else {
+                    resume_at(0x462E);
+                }
+                tst(at(BANK_CHANGE_COUNT), 0x4632);         // 462E TST @#0236
+                if (bne(0x482C, 0x4634)) return end();      // 4632 BNE 482C
+                dec(idx(SP, 4), 0x4638);                    // 4634 DEC 4(SP)
+            } while (bne(0x45FE, 0x463A));                  // 4638 BNE 45FE
+            mov(idx(SP, 8), reg(2), 0x463E);                // 463A MOV 8(SP),R2    L0
+            bic(imm(0xFFF8), reg(2), 0x4642);               // 463E BIC #FFF8,R2
+            add(idx(SP, 2), reg(2), 0x4646);                // 4642 ADD 2(SP),R2
+            zone_byte(0x4646);                              // 4646 CLR R0; BISB 0F60(R2),R0
+            mov(reg(0), ind(SP), 0x464E);                   // 464C MOV R0,(SP)
+            jsr(0x4652, ZONE_SWITCH_B);                     // 464E JSR PC,@#4442
+            br(0x46E2);                                     // 4652 BR 46E2
+        } else {
+            // Down: the bottom edge, six rows below the top (five on a row line).
+            mov(reg(1), reg(2), 0x4656);                    // 4654 MOV R1,R2
+            add(imm(6), reg(2), 0x465A);                    // 4656 ADD #6,R2
+            tst(at(EDGE_TILE_ROW), 0x465E);                 // 465A TST @#0232
+            if (!bne(0x4662, 0x4660)) dec(reg(2), 0x4662);  // 465E BNE 4662; 4660 DEC R2
+            bic(imm(0xFFF8), reg(2), 0x4666);               // 4662 BIC #FFF8,R2
+            asl(reg(2), 0x4668);                            // 4666 ASL R2
+            asl(reg(2), 0x466A);                            // 4668 ASL R2
+            asl(reg(2), 0x466C);                            // 466A ASL R2
+            mov(reg(2), ind(SP), 0x466E);                   // 466C MOV R2,(SP)     L3
+            add(reg(3), reg(2), 0x4670);                    // 466E ADD R3,R2
+            zone_byte(0x4670);                              // 4670 CLR R0; BISB 0F60(R2),R0
+            mov(reg(0), pre(SP), 0x4678);                   // 4676 MOV R0,-(SP)
+            pushed = true;
+            jsr(0x467C, ZONE_SWITCH_C);                     // 4678 JSR PC,@#4496
+            tst(at(BANK_CHANGE_COUNT), 0x4680);             // 467C TST @#0236
+            if (bne(0x482C, 0x4682)) return end();          // 4680 BNE 482C
+            mov(imm(1), idx(SP, 4), 0x4688);                // 4682 MOV #1,4(SP)    L2
+            do {
+                mov(idx(SP, 4), reg(2), 0x468C);            // 4688 MOV 4(SP),R2
+                add(reg(3), reg(2), 0x468E);                // 468C ADD R3,R2
+                bic(imm(0xFFF8), reg(2), 0x4692);           // 468E BIC #FFF8,R2
+                add(idx(SP, 2), reg(2), 0x4696);            // 4692 ADD 2(SP),R2
+                zone_byte(0x4696);                          // 4696 CLR R0; BISB 0F60(R2),R0
+                const int action = zone_action(0x469C, ZONE_ACTIONS_BOTTOM);  // 469C-46A7
+                if (action == 0) {
+                    cmp(at(EDGE_TILE_ROW), imm(1), 0x46AE); // 46A8 CMP @#0232,#1
+                    if (!beq(0x46B8, 0x46B0)) switch_bank(0x46B0);  // 46AE BEQ; 46B0-46B7
+                } else if (action == 8) {
+                    switch_bank(0x46B0);                    // 46B0 MOV R0,-(SP) ...
+                } else {
+                    resume_at(0x46B8);
+                }
+                tst(at(BANK_CHANGE_COUNT), 0x46BC);         // 46B8 TST @#0236
+                if (bne(0x482C, 0x46BE)) return end();      // 46BC BNE 482C
+                inc(idx(SP, 4), 0x46C2);                    // 46BE INC 4(SP)
+                cmp(idx(SP, 4), imm(4), 0x46C8);            // 46C2 CMP 4(SP),#4
+            } while (blt(0x4688, 0x46CA));                  // 46C8 BLT 4688
+            mov(idx(SP, 8), reg(2), 0x46CE);                // 46CA MOV 8(SP),R2    L0
+            bic(imm(0xFFF8), reg(2), 0x46D2);               // 46CE BIC #FFF8,R2
+            add(idx(SP, 2), reg(2), 0x46D6);                // 46D2 ADD 2(SP),R2
+            zone_byte(0x46D6);                              // 46D6 CLR R0; BISB 0F60(R2),R0
+            mov(reg(0), ind(SP), 0x46DE);                   // 46DC MOV R0,(SP)
+            jsr(0x46E2, ZONE_SWITCH_D);                     // 46DE JSR PC,@#44EC
+        }
+        tst(at(BANK_CHANGE_COUNT), 0x46E6);                 // 46E2 TST @#0236
+        if (bne(0x482C, 0x46E8)) return end();              // 46E6 BNE 482C
+        drop(0x46E8);                                       // 46E8 TST (SP)+
+        pushed = false;
+    }
+    // The columns.
+    mov(at(ram::scroll_x), reg(0), 0x46EE);                 // 46EA MOV @#scroll_x,R0
+    bic(imm(0x01FF), reg(0), 0x46F2);                       // 46EE BIC #01FF,R0
+    cmp(reg(0), at(ZONE_SCAN_X), 0x46F6);                   // 46F2 CMP R0,@#0F54
+    if (beq(0x482E, 0x46F8)) return end();                  // 46F6 BEQ 482E
+    mov(at(ram::scroll_x), reg(2), 0x46FC);                 // 46F8 MOV @#scroll_x,R2
+    sub(at(ZONE_SCAN_X), reg(2), 0x4700);                   // 46FC SUB @#0F54,R2   D
+    mov(reg(0), at(ZONE_SCAN_X), 0x4704);                   // 4700 MOV R0,@#0F54
+    mov(reg(1), reg(0), 0x4706);                            // 4704 MOV R1,R0
+    asl(reg(0), 0x4708);                                    // 4706 ASL R0
+    asl(reg(0), 0x470A);                                    // 4708 ASL R0
+    asl(reg(0), 0x470C);                                    // 470A ASL R0
+    mov(reg(0), ind(SP), 0x470E);                           // 470C MOV R0,(SP)     L3
+    tst(reg(2), 0x4710);                                    // 470E TST R2
+    if (!bpl(0x4790, 0x4712)) {                             // 4710 BPL 4790
+        // Left: column C.
+        tst(idx(SP, 4), 0x4716);                            // 4712 TST 4(SP)       L1
+        if (!bgt(0x472A, 0x4718)) {                         // 4716 BGT 472A
+            mov(ind(SP), reg(2), 0x471A);                   // 4718 MOV (SP),R2
+            add(reg(3), reg(2), 0x471C);                    // 471A ADD R3,R2
+            zone_byte(0x471C);                              // 471C CLR R0; BISB 0F60(R2),R0
+            mov(reg(0), pre(SP), 0x4724);                   // 4722 MOV R0,-(SP)
+            jsr(0x4728, ZONE_SWITCH_A);                     // 4724 JSR PC,@#43F8
+            drop(0x4728);                                   // 4728 TST (SP)+
+        }
+        mov(ind(SP), reg(2), 0x472C);                       // 472A MOV (SP),R2
+        add(reg(3), reg(2), 0x472E);                        // 472C ADD R3,R2
+        mov(imm(5), idx(SP, 2), 0x4734);                    // 472E MOV #5,2(SP)    L2
+        do {
+            add(imm(8), reg(2), 0x4738);                    // 4734 ADD #8,R2
+            bic(imm(0xFFC0), reg(2), 0x473C);               // 4738 BIC #FFC0,R2
+            zone_byte(0x473C);                              // 473C CLR R0; BISB 0F60(R2),R0
+            const int action = zone_action(0x4742, ZONE_ACTIONS_LEFT);  // 4742-474D
+            bool check = true;
+            if (action == 0) {
+                cmp(at(EDGE_TILE_COLUMN), imm(13), 0x4754); // 474E CMP @#0234,#13
+                if (!bgt(0x475E, 0x4756)) switch_bank(0x4756);  // 4754 BGT; 4756-475D
+            } else if (action == 8) {
+                switch_bank(0x4756);                        // 4756 MOV R0,-(SP) ...
+            } else if (action != 16) {
+                check = false;
+                resume_at(0x4764);
+            }
+            if (check) {
+                tst(at(BANK_CHANGE_COUNT), 0x4762);         // 475E TST @#0236
+                if (bne(0x482E, 0x4764)) return end();      // 4762 BNE 482E
+            }
+            dec(idx(SP, 2), 0x4768);                        // 4764 DEC 2(SP)
+        } while (bne(0x4734, 0x476A));                      // 4768 BNE 4734
+        tst(idx(SP, 4), 0x476E);                            // 476A TST 4(SP)
+        if (bmi(0x482E, 0x4770)) return end();              // 476E BMI 482E
+        row_index(1, 6, 0x4770);                            // 4770-477F
+        add(reg(3), reg(2), 0x4782);                        // 4780 ADD R3,R2
+        zone_byte(0x4782);                                  // 4782 CLR R0; BISB 0F60(R2),R0
+        mov(reg(0), pre(SP), 0x478A);                       // 4788 MOV R0,-(SP)
+        pushed = true;
+        jsr(0x478E, ZONE_SWITCH_C);                         // 478A JSR PC,@#4496
+        br(0x482C);                                         // 478E BR 482C
+        return end();
+    }
+    // Right: four block columns right of the left edge (three on a column line).
+    mov(reg(3), reg(4), 0x4792);                            // 4790 MOV R3,R4
+    add(imm(4), reg(4), 0x4796);                            // 4792 ADD #4,R4
+    tst(at(EDGE_TILE_COLUMN), 0x479A);                      // 4796 TST @#0234
+    if (!bne(0x479E, 0x479C)) dec(reg(4), 0x479E);          // 479A BNE 479E; 479C DEC R4
+    bic(imm(0xFFF8), reg(4), 0x47A2);                       // 479E BIC #FFF8,R4    E
+    tst(idx(SP, 4), 0x47A6);                                // 47A2 TST 4(SP)       L1
+    if (!bgt(0x47C0, 0x47A8)) {                             // 47A6 BGT 47C0
+        mov(ind(SP), reg(2), 0x47AA);                       // 47A8 MOV (SP),R2
+        add(reg(4), reg(2), 0x47AC);                        // 47AA ADD R4,R2
+        zone_byte(0x47AC);                                  // 47AC CLR R0; BISB 0F60(R2),R0
+        mov(reg(0), pre(SP), 0x47B4);                       // 47B2 MOV R0,-(SP)
+        pushed = true;
+        jsr(0x47B8, ZONE_SWITCH_B);                         // 47B4 JSR PC,@#4442
+        tst(at(BANK_CHANGE_COUNT), 0x47BC);                 // 47B8 TST @#0236
+        if (bne(0x482C, 0x47BE)) return end();              // 47BC BNE 482C
+        drop(0x47BE);                                       // 47BE TST (SP)+
+        pushed = false;
+    }
+    mov(ind(SP), reg(2), 0x47C2);                           // 47C0 MOV (SP),R2
+    add(reg(4), reg(2), 0x47C4);                            // 47C2 ADD R4,R2
+    mov(reg(4), reg(3), 0x47C6);                            // 47C4 MOV R4,R3
+    mov(imm(5), idx(SP, 2), 0x47CC);                        // 47C6 MOV #5,2(SP)    L2
+    do {
+        add(imm(8), reg(2), 0x47D0);                        // 47CC ADD #8,R2
+        bic(imm(0xFFC0), reg(2), 0x47D4);                   // 47D0 BIC #FFC0,R2
+        zone_byte(0x47D4);                                  // 47D4 CLR R0; BISB 0F60(R2),R0
+        const int action = zone_action(0x47DA, ZONE_ACTIONS_RIGHT);  // 47DA-47E5
+        if (action == 0) {
+            tst(at(EDGE_TILE_COLUMN), 0x47EA);              // 47E6 TST @#0234
+            bool on = beq(0x47F4, 0x47EC);                  // 47EA BEQ 47F4
+            if (!on) {
+                cmp(at(EDGE_TILE_COLUMN), imm(2), 0x47F2);  // 47EC CMP @#0234,#2
+                on = !ble(0x47FC, 0x47F4);                  // 47F2 BLE 47FC
+            }
+            if (on) switch_bank(0x47F4);                    // 47F4-47FB
+        } else if (action == 14) {
+            switch_bank(0x47F4);                            // 47F4 MOV R0,-(SP) ...
+        } else {
+            resume_at(0x47FC);
+        }
+        tst(at(BANK_CHANGE_COUNT), 0x4800);                 // 47FC TST @#0236
+        if (bne(0x482E, 0x4802)) return end();              // 4800 BNE 482E
+        dec(idx(SP, 2), 0x4806);                            // 4802 DEC 2(SP)
+    } while (bne(0x47CC, 0x4808));                          // 4806 BNE 47CC
+    tst(idx(SP, 4), 0x480C);                                // 4808 TST 4(SP)
+    if (bmi(0x482E, 0x480E)) return end();                  // 480C BMI 482E
+    row_index(1, 6, 0x480E);                                // 480E-481D
+    add(reg(3), reg(2), 0x4820);                            // 481E ADD R3,R2
+    zone_byte(0x4820);                                      // 4820 CLR R0; BISB 0F60(R2),R0
+    mov(reg(0), pre(SP), 0x4828);                           // 4826 MOV R0,-(SP)
+    pushed = true;
+    jsr(0x482C, ZONE_SWITCH_D);                             // 4828 JSR PC,@#44EC
+    end();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Collision search and shape masks (page A7)
+
+constexpr u16 SHAPES_TOUCH = 0x572A;
+constexpr u16 SHIFT_ROUNDED = 0x7DB8;  // B8
+
+// A7:5684: R0 = the highest slot from object_chain down to 5 whose box overlaps the skater's
+// and whose mask touches his, else 0. R1-R5 are kept.
+u16 find_collision(const Args&) {
+    c_save(4, 0x5688);                                      // 5684 JSR R1,@#F162
+    movb(at(ram::object_chain), reg(1), 0x568C);            // 5688 MOVB @#object_chain,R1
+    for (;;) {
+        cmp(reg(1), imm(5), 0x5690);                        // 568C CMP R1,#5
+        if (blt(0x5700, 0x5692)) {                          // 5690 BLT 5700
+            clr(reg(0), 0x5702);                            // 5700 CLR R0
+            break;
+        }
+        bool touch = false;
+        mov(reg(1), reg(2), 0x5694);                        // 5692 MOV R1,R2
+        asl(reg(2), 0x5696);                                // 5694 ASL R2
+        mov(idx(2, ram::obj_shape), reg(3), 0x569A);        // 5696 MOV 03F0(R2),R3    O
+        if (!beq(0x56FC, 0x569C)) {                         // 569A BEQ 56FC
+            mov(at(ram::contact_box + 2), reg(5), 0x56A0);  // 569C MOV @#023A,R5      S
+            mov(idx(2, ram::obj_screen_x), reg(0), 0x56A4); // 56A0 MOV 0630(R2),R0
+            add(ind(3), reg(0), 0x56A6);                    // 56A4 ADD (R3),R0
+            sub(at(ram::obj_screen_x), reg(0), 0x56AA);     // 56A6 SUB @#0630,R0
+            sub(ind(5), reg(0), 0x56AC);                    // 56AA SUB (R5),R0     dx
+            bool overlap;
+            if (!bmi(0x56B6, 0x56AE)) {                     // 56AC BMI 56B6
+                cmp(reg(0), idx(5, 4), 0x56B2);             // 56AE CMP R0,4(R5)
+                overlap = !bcc(0x56FC, 0x56B4);             // 56B2 BHIS 56FC
+                if (overlap) br(0x56BE);                    // 56B4 BR 56BE
+            } else {
+                neg(reg(0), 0x56B8);                        // 56B6 NEG R0
+                cmp(reg(0), idx(3, 4), 0x56BC);             // 56B8 CMP R0,4(R3)
+                overlap = !bcc(0x56FC, 0x56BE);             // 56BC BHIS 56FC
+            }
+            if (overlap) {
+                mov(idx(2, ram::obj_screen_y), reg(0), 0x56C2);     // 56BE MOV 0670(R2),R0
+                add(idx(3, 2), reg(0), 0x56C6);             // 56C2 ADD 2(R3),R0
+                sub(at(ram::contact_box), reg(0), 0x56CA);  // 56C6 SUB @#0238,R0
+                sub(idx(5, 2), reg(0), 0x56CE);             // 56CA SUB 2(R5),R0    dy
+                if (!bmi(0x56D8, 0x56D0)) {                 // 56CE BMI 56D8
+                    cmp(reg(0), idx(5, 6), 0x56D4);         // 56D0 CMP R0,6(R5)
+                    overlap = !bcc(0x56FC, 0x56D6);         // 56D4 BHIS 56FC
+                    if (overlap) br(0x56E2);                // 56D6 BR 56E2
+                } else {
+                    mov(reg(0), reg(4), 0x56DA);            // 56D8 MOV R0,R4
+                    neg(reg(4), 0x56DC);                    // 56DA NEG R4
+                    cmp(reg(4), idx(3, 6), 0x56E0);         // 56DC CMP R4,6(R3)
+                    overlap = !bcc(0x56FC, 0x56E2);         // 56E0 BHIS 56FC
+                }
+            }
+            if (overlap) {
+                mov(reg(1), pre(SP), 0x56E4);               // 56E2 MOV R1,-(SP)
+                mov(reg(2), pre(SP), 0x56E6);               // 56E4 MOV R2,-(SP)
+                mov(reg(2), pre(SP), 0x56E8);               // 56E6 MOV R2,-(SP)    2i
+                mov(reg(0), pre(SP), 0x56EA);               // 56E8 MOV R0,-(SP)    dy
+                jsr(0x56EE, SHAPES_TOUCH);                  // 56EA JSR PC,@#572A
+                drop2(0x56EE);                              // 56EE CMP (SP)+,(SP)+
+                mov(post(SP), reg(2), 0x56F2);              // 56F0 MOV (SP)+,R2
+                mov(post(SP), reg(1), 0x56F4);              // 56F2 MOV (SP)+,R1
+                tst(reg(0), 0x56F6);                        // 56F4 TST R0
+                touch = !beq(0x56FC, 0x56F8);               // 56F6 BEQ 56FC
+            }
+        }
+        if (touch) {
+            mov(reg(1), reg(0), 0x56FA);                    // 56F8 MOV R1,R0
+            br(0x5702);                                     // 56FA BR 5702
+            break;
+        }
+        dec(reg(1), 0x56FE);                                // 56FC DEC R1
+        br(0x568C);                                         // 56FE BR 568C
+    }
+    c_restore(4);                                           // 5702 RTS PC
+    return T.r[0];
+}
+
+// hb(R): the high byte of Rn as a signed byte, by SWAB Rn; MOVB Rn,Rn at pc.
+void high_byte(int n, u16 pc) {
+    swab(reg(n), static_cast<u16>(pc + 2));
+    movb(reg(n), reg(n), static_cast<u16>(pc + 4));
+}
+
+// The rows of one wide-mask pass at b: R0 = the pass's shift, R1 = the object strip's
+// distance below strip 0, R2 and R3 the starting rows of boxes A and B, the A-is-the-object
+// flag at (SP). True when a row touches (the shift and the row count still stacked).
+bool wide_pass(u16 b) {
+    const auto a = [b](int offset) { return static_cast<u16>(b + offset); };
+    mov(reg(2), reg(4), a(2));                              // b+0  MOV R2,R4
+    mov(reg(3), reg(5), a(4));                              // b+2  MOV R3,R5
+    tst(ind(SP), a(6));                                     // b+4  TST (SP)
+    if (!beq(a(12), a(8))) {                                // b+6  BEQ b+12
+        sub(reg(1), reg(4), a(10));                         // b+8  SUB R1,R4
+        br(a(14));                                          // b+10 BR b+14
+    } else {
+        sub(reg(1), reg(5), a(14));                         // b+12 SUB R1,R5
+    }
+    mov(reg(0), pre(SP), a(16));                            // b+14 MOV R0,-(SP)
+    mov(at(ram::shape_rows), pre(SP), a(20));               // b+16 MOV @#shape_rows,-(SP)
+    for (;;) {
+        tst(ind(SP), a(22));                                // b+20 TST (SP)
+        if (ble(a(50), a(24))) break;                       // b+22 BLE b+50
+        mov(ind(4), reg(0), a(26));                         // b+24 MOV (R4),R0
+        mov(idx(SP, 2), reg(1), a(30));                     // b+26 MOV 2(SP),R1
+        jsr(a(34), SHIFT_ROUNDED);                          // b+30 JSR PC,@#7DB8
+        bit(ind(5), reg(0), a(36));                         // b+34 BIT (R5),R0
+        if (bne(0x59D6, a(38))) return true;                // b+36 BNE 59D6
+        sub(imm(2), reg(4), a(42));                         // b+38 SUB #2,R4
+        sub(imm(2), reg(5), a(46));                         // b+42 SUB #2,R5
+        dec(ind(SP), a(48));                                // b+46 DEC (SP)
+        br(a(20));                                          // b+48 BR b+20
+    }
+    drop2(a(50));                                           // b+50 CMP (SP)+,(SP)+
+    return false;
+}
+
+// The shift of a wide pass whose strip starts at column W - first: c - k with the object as
+// box A, c + k with the skater as box A; at pc.
+void strip_shift(u16 pc, u16 first) {
+    const auto a = [pc](int offset) { return static_cast<u16>(pc + offset); };
+    mov(at(ram::zone_cursor + 2), reg(1), a(4));            // MOV @#0234,R1
+    sub(imm(first), reg(1), a(8));                          // SUB #first,R1     k
+    mov(at(ram::zone_cursor), reg(0), a(12));               // MOV @#0232,R0     c
+    tst(ind(SP), a(14));                                    // TST (SP)
+    if (!beq(a(20), a(16))) {                               // BEQ +4
+        sub(reg(1), reg(0), a(18));                         // SUB R1,R0
+        br(a(22));                                          // BR +2
+    } else {
+        add(reg(1), reg(0), a(22));                         // ADD R1,R0
+    }
+}
+
+// A7:572A: stack word 1 (2 x slot) names the object whose box overlaps the skater's; R0 = 1
+// when a row of the object's mask and of the skater's meets, over the rows where the boxes
+// overlap, else 0. Box A is the one whose top is lower on the screen.
+void shapes_touch() {
+    mov(idx(SP, 4), reg(0), 0x572E);                        // 572A MOV 4(SP),R0    2i
+    mov(idx(0, ram::obj_shape), reg(5), 0x5732);            // 572E MOV 03F0(R0),R5    O
+    mov(idx(SP, 2), reg(1), 0x5736);                        // 5732 MOV 2(SP),R1
+    mov(at(ram::contact_box + 2), reg(4), 0x573A);          // 5736 MOV @#023A,R4      S
+    mov(idx(0, ram::obj_screen_x), reg(2), 0x573E);         // 573A MOV 0630(R0),R2
+    add(ind(5), reg(2), 0x5740);                            // 573E ADD (R5),R2     xo
+    mov(idx(0, ram::obj_screen_y), reg(3), 0x5744);         // 5740 MOV 0670(R0),R3
+    add(idx(5, 2), reg(3), 0x5748);                         // 5744 ADD 2(R5),R3    yo
+    movb(idx(5, 5), reg(0), 0x574C);                        // 5748 MOVB 5(R5),R0   W
+    mov(reg(0), at(ram::zone_cursor + 2), 0x5750);          // 574C MOV R0,@#0234
+    movb(idx(5, 7), reg(0), 0x5754);                        // 5750 MOVB 7(R5),R0   h
+    asl(reg(0), 0x5756);                                    // 5754 ASL R0
+    mov(reg(0), at(ram::zone_cursor + 4), 0x575A);          // 5756 MOV R0,@#0236
+    mov(reg(3), reg(0), 0x575C);                            // 575A MOV R3,R0
+    add(idx(5, 6), reg(0), 0x5760);                         // 575C ADD 6(R5),R0
+    mov(reg(0), at(ram::shape_rows), 0x5764);               // 5760 MOV R0,@#shape_rows
+    mov(at(ram::obj_screen_x), reg(1), 0x5768);             // 5764 MOV @#0630,R1
+    add(ind(4), reg(1), 0x576A);                            // 5768 ADD (R4),R1     xs
+    mov(at(ram::contact_box), reg(0), 0x576E);              // 576A MOV @#0238,R0
+    add(idx(4, 2), reg(0), 0x5772);                         // 576E ADD 2(R4),R0    ys
+    mov(reg(0), pre(SP), 0x5774);                           // 5772 MOV R0,-(SP)
+    add(idx(4, 6), reg(0), 0x5778);                         // 5774 ADD 6(R4),R0
+    cmp(reg(0), at(ram::shape_rows), 0x577C);               // 5778 CMP R0,@#shape_rows
+    if (!bge(0x5782, 0x577E)) mov(reg(0), at(ram::shape_rows), 0x5782);  // 577C BGE; 577E MOV
+    mov(ind(SP), reg(0), 0x5784);                           // 5782 MOV (SP),R0
+    sub(reg(3), reg(0), 0x5786);                            // 5784 SUB R3,R0       d
+    if (!bpl(0x57BC, 0x5788)) {                             // 5786 BPL 57BC
+        sub(reg(2), reg(1), 0x578A);                        // 5788 SUB R2,R1       xs - xo
+        mov(reg(1), at(ram::zone_cursor), 0x578E);          // 578A MOV R1,@#0232
+        mov(at(ram::shape_rows), reg(1), 0x5792);           // 578E MOV @#shape_rows,R1
+        sub(reg(3), reg(1), 0x5794);                        // 5792 SUB R3,R1
+        add(imm(0xC0), reg(1), 0x5798);                     // 5794 ADD #C0,R1
+        high_byte(1, 0x5798);                               // 5798 SWAB R1; 579A MOVB R1,R1
+        mov(reg(1), at(ram::shape_rows), 0x57A0);           // 579C MOV R1,@#shape_rows
+        mov(reg(5), reg(2), 0x57A2);                        // 57A0 MOV R5,R2
+        sub(imm(2), reg(2), 0x57A6);                        // 57A2 SUB #2,R2       A: object
+        neg(reg(0), 0x57A8);                                // 57A6 NEG R0
+        add(imm(256), reg(0), 0x57AC);                      // 57A8 ADD #256,R0
+        high_byte(0, 0x57AC);                               // 57AC SWAB R0; 57AE MOVB R0,R0
+        asl(reg(0), 0x57B2);                                // 57B0 ASL R0
+        mov(reg(4), reg(3), 0x57B4);                        // 57B2 MOV R4,R3
+        sub(reg(0), reg(3), 0x57B6);                        // 57B4 SUB R0,R3       B: skater
+        mov(imm(1), ind(SP), 0x57BA);                       // 57B6 MOV #1,(SP)
+        br(0x57EA);                                         // 57BA BR 57EA
+    } else {
+        sub(reg(1), reg(2), 0x57BE);                        // 57BC SUB R1,R2       xo - xs
+        mov(reg(2), at(ram::zone_cursor), 0x57C2);          // 57BE MOV R2,@#0232
+        mov(at(ram::shape_rows), reg(1), 0x57C6);           // 57C2 MOV @#shape_rows,R1
+        sub(ind(SP), reg(1), 0x57C8);                       // 57C6 SUB (SP),R1
+        add(imm(0xC0), reg(1), 0x57CC);                     // 57C8 ADD #C0,R1
+        high_byte(1, 0x57CC);                               // 57CC SWAB R1; 57CE MOVB R1,R1
+        mov(reg(1), at(ram::shape_rows), 0x57D4);           // 57D0 MOV R1,@#shape_rows
+        mov(reg(4), reg(2), 0x57D6);                        // 57D4 MOV R4,R2
+        sub(imm(2), reg(2), 0x57DA);                        // 57D6 SUB #2,R2       A: skater
+        add(imm(256), reg(0), 0x57DE);                      // 57DA ADD #256,R0
+        high_byte(0, 0x57DE);                               // 57DE SWAB R0; 57E0 MOVB R0,R0
+        asl(reg(0), 0x57E4);                                // 57E2 ASL R0
+        mov(reg(5), reg(3), 0x57E6);                        // 57E4 MOV R5,R3
+        sub(reg(0), reg(3), 0x57E8);                        // 57E6 SUB R0,R3       B: object
+        clr(ind(SP), 0x57EA);                               // 57E8 CLR (SP)
+    }
+    bool hit = false;
+    cmp(at(ram::zone_cursor + 2), imm(16), 0x57F0);         // 57EA CMP @#0234,#16
+    if (!bgt(0x5864, 0x57F2)) {                             // 57F0 BGT 5864
+        // A narrow object: the row of the box further left is shifted by the column gap.
+        mov(at(ram::zone_cursor), reg(1), 0x57F6);          // 57F2 MOV @#0232,R1
+        const bool a_left = !bmi(0x5826, 0x57F8);           // 57F6 BMI 5826
+        const u16 b = a_left ? 0x57F8 : 0x5828;
+        if (!a_left) neg(reg(1), 0x5828);                   // 5826 NEG R1
+        high_byte(1, b);                                    // SWAB R1; MOVB R1,R1
+        mov(reg(1), at(ram::zone_cursor), static_cast<u16>(b + 8));   // MOV R1,@#0232
+        mov(reg(2), reg(4), static_cast<u16>(b + 10));      // MOV R2,R4
+        mov(reg(3), reg(5), static_cast<u16>(b + 12));      // MOV R3,R5
+        mov(at(ram::shape_rows), pre(SP), static_cast<u16>(b + 16));  // MOV @#rows,-(SP)
+        const auto a = [b](int offset) { return static_cast<u16>(b + offset); };
+        for (;;) {
+            tst(ind(SP), a(18));                            // TST (SP)
+            if (ble(0x585E, a(20))) break;                  // BLE 585E
+            mov(ind(a_left ? 4 : 5), reg(0), a(22));        // MOV (R4),R0 / MOV (R5),R0
+            mov(at(ram::zone_cursor), reg(1), a(26));       // MOV @#0232,R1
+            jsr(a(30), SHIFT_ROUNDED);                      // JSR PC,@#7DB8
+            bit(ind(a_left ? 5 : 4), reg(0), a(32));        // BIT (R5),R0 / BIT (R4),R0
+            if (bne(0x5856, a(34))) {                       // BNE 5856
+                hit = true;
+                break;
+            }
+            sub(imm(2), reg(4), a(38));                     // SUB #2,R4
+            sub(imm(2), reg(5), a(42));                     // SUB #2,R5
+            dec(ind(SP), a(44));                            // DEC (SP)
+            br(a(16));                                      // BR loop
+        }
+        drop2(hit ? 0x5856 : 0x585E);                       // 5856/585E CMP (SP)+,(SP)+
+        if (hit) {
+            mov(imm(1), reg(0), 0x585C);                    // 5858 MOV #1,R0
+            rts();                                          // 585C RTS PC
+        } else {
+            clr(reg(0), 0x5862);                            // 5860 CLR R0
+            rts();                                          // 5862 RTS PC
+        }
+        return;
+    }
+    // A wide object: a pass per strip, the last strip first.
+    mov(at(ram::zone_cursor), reg(1), 0x5868);              // 5864 MOV @#0232,R1
+    high_byte(1, 0x5868);                                   // 5868 SWAB R1; 586A MOVB R1,R1
+    mov(reg(1), at(ram::zone_cursor), 0x5870);              // 586C MOV R1,@#0232    c
+    mov(at(ram::zone_cursor), reg(0), 0x5874);              // 5870 MOV @#0232,R0
+    cmp(reg(0), imm(0xFFF1), 0x5878);                       // 5874 CMP R0,#-15
+    bool run = !blt(0x58C2, 0x587A);                        // 5878 BLT 58C2
+    if (run) {
+        cmp(reg(0), imm(15), 0x587E);                       // 587A CMP R0,#15
+        run = !bgt(0x58C2, 0x5880);                         // 587E BGT 58C2
+    }
+    if (run) {
+        mov(at(ram::zone_cursor + 4), reg(1), 0x5884);      // 5880 MOV @#0236,R1     2h
+        cmp(at(ram::zone_cursor + 2), imm(32), 0x588A);     // 5884 CMP @#0234,#32
+        if (!ble(0x588E, 0x588C)) asl(reg(1), 0x588E);      // 588A BLE 588E; 588C ASL R1
+        hit = wide_pass(0x588E);                            // 588E-58C1
+    }
+    if (!hit) {
+        cmp(at(ram::zone_cursor + 2), imm(32), 0x58C8);     // 58C2 CMP @#0234,#32
+        if (!bgt(0x5924, 0x58CA)) {                         // 58C8 BGT 5924
+            strip_shift(0x58CA, 16);                        // 58CA-58DF
+            cmp(reg(0), imm(0xFFF1), 0x58E4);               // 58E0 CMP R0,#-15
+            if (!blt(0x59D0, 0x58E6)) {                     // 58E4 BLT 59D0
+                cmp(reg(0), imm(15), 0x58EA);               // 58E6 CMP R0,#15
+                if (!bgt(0x59D0, 0x58EC)) {                 // 58EA BGT 59D0
+                    clr(reg(1), 0x58EE);                    // 58EC CLR R1
+                    hit = wide_pass(0x58EE);                // 58EE-5921
+                    if (!hit) br(0x59D0);                   // 5922 BR 59D0
+                }
+            }
+        } else {
+            strip_shift(0x5924, 32);                        // 5924-5939
+            cmp(reg(0), imm(0xFFF1), 0x593E);               // 593A CMP R0,#-15
+            bool second = !blt(0x597E, 0x5940);             // 593E BLT 597E
+            if (second) {
+                cmp(reg(0), imm(15), 0x5944);               // 5940 CMP R0,#15
+                second = !bgt(0x597E, 0x5946);              // 5944 BGT 597E
+            }
+            if (second) {
+                mov(at(ram::zone_cursor + 4), reg(1), 0x594A);  // 5946 MOV @#0236,R1
+                hit = wide_pass(0x594A);                    // 594A-597D
+            }
+            if (!hit) {
+                strip_shift(0x597E, 16);                    // 597E-5993
+                cmp(reg(0), imm(0xFFF0), 0x5998);           // 5994 CMP R0,#-16
+                if (!ble(0x59D0, 0x599A)) {                 // 5998 BLE 59D0
+                    clr(reg(1), 0x599C);                    // 599A CLR R1
+                    hit = wide_pass(0x599C);                // 599C-59CF
+                }
+            }
+        }
+    }
+    if (hit) {
+        add(imm(6), reg(SP), 0x59DA);                       // 59D6 ADD #6,SP
+        mov(imm(1), reg(0), 0x59DE);                        // 59DA MOV #1,R0
+        rts();                                              // 59DE RTS PC
+    } else {
+        drop(0x59D0);                                       // 59D0 TST (SP)+
+        clr(reg(0), 0x59D4);                                // 59D2 CLR R0
+        rts();                                              // 59D4 RTS PC
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
 // Chaser pursuit (page A7)
 
 constexpr u16 SET_OBJECT7_MOTION = 0xE13A;
@@ -2147,6 +2850,10 @@ const Routine* routines_banka(int& count) {
         {"A7", 0x4A66, "velocity_direction", velocity_direction, nullptr, 0, 0},
         {"A5", 0x4A2A, "skater_physics", nullptr, skater_physics, REGISTER, 0},
         {"A7", 0x4F98, "direction_from_object7", direction_from_object7, nullptr, 0, 0},
+        {"A7", 0x5684, "find_collision", find_collision, nullptr, 0, 0},
+        {"A5", 0x454A, "scan_zone_switches", nullptr, scan_zone_switches, REGISTER, 0},
+        {"A5", 0x48CC, "update_map_slots", nullptr, update_map_slots, REGISTER, 0},
+        {"A7", 0x572A, "shapes_touch", nullptr, shapes_touch, REGISTER, 0},
         {"A7", 0x5018, "chaser_step", chaser_step, nullptr, 0, 0},
     };
     count = static_cast<int>(std::size(table));

@@ -1128,6 +1128,80 @@ u16 run_text_script(const Args&) {
 }
 
 // ---------------------------------------------------------------------------------------------
+// Message queue and text list.
+
+constexpr u16 MESSAGE_SCRIPTS = 0x5AC8;
+
+// F:A974: pushes the script (argument 2) with its display time (argument 1) on the message
+// stack of three, the newest replacing the third when full, with interrupts masked; then the
+// erase flag (argument 0) and whether the hint table is current go on the two bit stacks. Ends
+// at priority 0 whatever the caller's was. R1 preserved.
+u16 queue_message(const Args&) {
+    mov(reg(1), pre(SP), 0xA976);                                   // A974 MOV R1,-(SP)
+    mov(imm(0xE0), reg(1), 0xA97A);                                 // A976 MOV #340,R1
+    mtps(1, 0xA97C);                                                // A97A MTPS R1
+    incb(at(ram::queued_count), 0xA980);                            // A97C INCB @#queued_count
+    cmpb(at(ram::queued_count), imm(3), 0xA986);                    // A980 CMPB @#queued_count,#3
+    if (!ble(0xA98E, 0xA988))                                       // A986 BLE A98E
+        movb(imm(3), at(ram::queued_count), 0xA98E);                // A988 MOVB #3,@#queued_count
+    movb(at(ram::queued_count), reg(1), 0xA992);                    // A98E MOVB @#queued_count,R1
+    asl(reg(1), 0xA994);                                            // A992 ASL R1
+    mov(idx(SP, 8), idx(1, ram::queued_script), 0xA99A);            // A994 MOV 10(SP),0362(R1)
+    mov(idx(SP, 6), idx(1, ram::queued_time), 0xA9A0);              // A99A MOV 6(SP),035A(R1)
+    clr(reg(1), 0xA9A2);                                            // A9A0 CLR R1
+    mtps(1, 0xA9A4);                                                // A9A2 MTPS R1
+    aslb(at(ram::queued_flush_bits), 0xA9A8);                       // A9A4 ASLB @#queued_flush_bits
+    bisb(idx(SP, 4), at(ram::queued_flush_bits), 0xA9AE);           // A9A8 BISB 4(SP),@#...
+    aslb(at(ram::queued_table_bits), 0xA9B2);                       // A9AE ASLB @#queued_table_bits
+    cmp(at(ram::text_table), imm(MESSAGE_SCRIPTS), 0xA9B8);         // A9B2 CMP @#text_table,#55310
+    if (!beq(0xA9C0, 0xA9BA))                                       // A9B8 BEQ A9C0
+        bisb(imm(1), at(ram::queued_table_bits), 0xA9C0);           // A9BA BISB #1,@#...
+    mov(post(SP), reg(1), 0xA9C2);                                  // A9C0 MOV (SP)+,R1
+    rts();                                                          // A9C2 RTS PC
+    return T.r[0];
+}
+
+// F:A8FE: erases every box of the text list (message boxes and tile blocks) and empties it;
+// both windows end as they were. R1-R5 kept in the frame.
+u16 flush_text_list(const Args&) {
+    c_save(4, 0xA902);                                              // A8FE JSR R1,@#F162
+    mov(at(ram::bank_a_copy), reg(4), 0xA906);                      // A902 MOV @#bank_a_copy,R4
+    mov(at(ram::bank_b_copy), reg(5), 0xA90A);                      // A906 MOV @#bank_b_copy,R5
+    clr(reg(1), 0xA90C);                                            // A90A CLR R1
+    for (;;) {
+        movb(at(ram::text_list_last), reg(0), 0xA910);              // A90C MOVB @#text_list_last,R0
+        cmp(reg(1), reg(0), 0xA912);                                // A910 CMP R1,R0
+        if (bgt(0xA956, 0xA914)) break;                             // A912 BGT A956
+        select_bank_b(0xA914, 0x2800);                              // A914 window B page B6
+        mov(reg(1), reg(2), 0xA922);                                // A920 MOV R1,R2
+        asl(reg(2), 0xA924);                                        // A922 ASL R2
+        mov(idx(2, ram::text_list), reg(3), 0xA928);                // A924 MOV 0348(R2),R3
+        cmp(ind(3), imm(0x4000), 0xA92C);                           // A928 CMP (R3),#40000
+        if (!bge(0xA946, 0xA92E)) {                                 // A92C BGE A946
+            select_bank_a(0xA92E, 0x3800);                          // A92E window A page A7
+            mov(reg(3), pre(SP), 0xA93C);                           // A93A MOV R3,-(SP)
+            mov(imm(1), pre(SP), 0xA940);                           // A93C MOV #1,-(SP)
+            jsr(0xA944, MESSAGE_BOX);                               // A940 JSR PC,@#4D30
+            br(0xA950);                                             // A944 BR A950
+        } else {
+            mov(ind(3), pre(SP), 0xA948);                           // A946 MOV (R3),-(SP)
+            mov(imm(1), pre(SP), 0xA94C);                           // A948 MOV #1,-(SP)
+            jsr(0xA950, DRAW_TILE_BLOCK);                           // A94C JSR PC,@#EAD4
+        }
+        drop2(0xA950);                                              // A950 CMP (SP)+,(SP)+
+        inc(reg(1), 0xA954);                                        // A952 INC R1
+        br(0xA90C);                                                 // A954 BR A90C
+    }
+    set_b(ram::text_list_last, 0xFF, 0xA95C);                       // A956 MOVB #377,@#text_list_last
+    mov(reg(4), at(ram::bank_a_copy), 0xA960);                      // A95C MOV R4,@#bank_a_copy
+    mov(reg(5), at(ram::bank_b_copy), 0xA964);                      // A960 MOV R5,@#bank_b_copy
+    copy_w(ram::bank_a_copy, io::BANK_A, 0xA96A);                   // A964 MOV @#copy,@#1400
+    copy_w(ram::bank_b_copy, io::BANK_B, 0xA970);                   // A96A MOV @#copy,@#1402
+    c_restore(4);                                                   // A970 RTS PC
+    return T.r[0];
+}
+
+// ---------------------------------------------------------------------------------------------
 // Power-on, attract mode and the main loop.
 
 constexpr u16 CLEAR_PLAYFIELD = 0x8CE8, CLEAR_PLAYFIELD_RAM = 0x8D2C, CLEAR_TEXT_RAM = 0x8D3E;
@@ -1746,6 +1820,144 @@ void irq_sound_ack() {
     clr(at(io::ACK_LINE0), 0x8922);                           // 891E CLR @#1580
 }                                                             // 8922 RTI (the runner)
 
+// ---------------------------------------------------------------------------------------------
+// Stage view start.
+
+constexpr u16 INIT_MAP_VIEW = 0x4000, LOAD_SCROLL_REGISTERS = 0x8036, PLACE_SKATER = 0x843E;
+constexpr u16 SHOW_OBJECT = 0xB4B6, FILL_SLOTS = 0xE1FA, START_SEQUENCE_A5 = 0x5B18;
+constexpr u16 RESET_SKATER_STATE = 0xE238;
+
+// F:8328: draws the view of a stage start (init_map_view with stack arguments 0-2), loads the
+// scroll, sets up the skater's four objects at x = argument 5 + scroll_x, y = argument 4 -
+// scroll_y, height argument 3, shows them, starts the trail and the stage's sounds, and posts
+// the sprite palette between two vertical blanks. Both windows are put back.
+void start_view() {
+    push_w(ram::bank_a_copy, 0x832C);                               // 8328 MOV @#bank_a_copy,-(SP)
+    push_w(ram::bank_b_copy, 0x8330);                               // 832C MOV @#bank_b_copy,-(SP)
+    select_bank_a(0x8330, A5);                                      // 8330 window A5
+    push_sp(10, 0x8340);                                            // 833C MOV 12(SP),-(SP)  arg 2
+    push_sp(10, 0x8344);                                            // 8340 MOV 12(SP),-(SP)  arg 1
+    push_sp(10, 0x8348);                                            // 8344 MOV 12(SP),-(SP)  arg 0
+    jsr(0x834C, INIT_MAP_VIEW);                                     // 8348 JSR PC,@#4000
+    windows(0x834C, A7, B3);                                        // 834C windows A7/B3
+    jsr(0x8368, LOAD_SCROLL_REGISTERS);                             // 8364 JSR PC,@#8036
+    set_b(ram::obj_type.at(0), 1, 0x836E);                          // 8368 MOVB #1,@#0370
+    set_b(ram::obj_type.at(1), 1, 0x8374);                          // 836E MOVB #1,@#0371
+    set_b(ram::obj_type.at(2), 2, 0x837A);                          // 8374 MOVB #2,@#0372
+    set_b(ram::obj_type.at(3), 3, 0x8380);                          // 837A MOVB #3,@#0373
+    set_w(ram::obj_mode.at(0), 16 << 8 | 48, 0x8386);               // 8380 MOV #10060,@#0470
+    clr(at(ram::obj_mode.at(2)), 0x838A);                           // 8386 CLR @#0472
+    set_w(ram::obj_anim.at(3), 0x50FA, 0x8390);                     // 838A MOV #50372,@#03B6
+    mov(idx(SP, 18), ind(SP), 0x8394);                              // 8390 MOV 22(SP),(SP)
+    mov(idx(SP, 20), idx(SP, 2), 0x839A);                           // 8394 MOV 24(SP),2(SP)
+    sub(at(ram::scroll_y), idx(SP, 2), 0x83A0);                     // 839A SUB @#scroll_y,2(SP)
+    mov(idx(SP, 22), idx(SP, 4), 0x83A6);                           // 83A0 MOV 26(SP),4(SP)
+    add(at(ram::scroll_x), idx(SP, 4), 0x83AC);                     // 83A6 ADD @#scroll_x,4(SP)
+    jsr(0x83B0, PLACE_SKATER);                                      // 83AC JSR PC,@#843E
+    clr(pre(SP), 0x83B2);                                           // 83B0 CLR -(SP)  slot
+    do {
+        mov(ind(SP), reg(0), 0x83B4);                               // 83B2 MOV (SP),R0
+        asl(reg(0), 0x83B6);                                        // 83B4 ASL R0
+        mov(imm(1), idx(0, ram::obj_shape), 0x83BC);                // 83B6 MOV #1,03F0(R0)
+        jsr(0x83C0, SHOW_OBJECT);                                   // 83BC JSR PC,@#B4B6
+        inc(ind(SP), 0x83C2);                                       // 83C0 INC (SP)
+        cmp(ind(SP), imm(4), 0x83C6);                               // 83C2 CMP (SP),#4
+    } while (blt(0x83B2, 0x83C8));                                  // 83C6 BLT 83B2
+    push_w(ram::obj_x, 0x83CC);                                     // 83C8 MOV @#obj_x,-(SP)
+    push_w(ram::obj_y, 0x83D0);                                     // 83CC MOV @#obj_y,-(SP)
+    push_w(ram::obj_height, 0x83D4);                                // 83D0 MOV @#obj_height,-(SP)
+    mov(imm(120), pre(SP), 0x83D8);                                 // 83D4 MOV #170,-(SP)
+    jsr(0x83DC, FILL_SLOTS);                                        // 83D8 JSR PC,@#E1FA
+    clrb(at(ram::trail_index), 0x83E0);                             // 83DC CLRB @#0F13
+    clrb(at(ram::trail_index + 1), 0x83E4);                         // 83E0 CLRB @#0F14
+    windows(0x83E4, A5, B1);                                        // 83E4 windows A5/B1
+    jsr(0x8400, START_SEQUENCE_A5);                                 // 83FC JSR PC,@#5B18
+    clrb(at(ram::skater_facing), 0x8404);                           // 8400 CLRB @#skater_facing
+    clrb(at(ram::tile_events), 0x8408);                             // 8404 CLRB @#tile_events
+    set_b(ram::course_mode, 2, 0x840E);                             // 8408 MOVB #2,@#course_mode
+    jsr(0x8412, WAIT_VBLANK);                                       // 840E JSR PC,@#8D50
+    set_w(ram::palette_mailbox, FADE_SPRITE_PALETTE, 0x8418);       // 8412 MOV #DB4E,@#palette_mailbox
+    jsr(0x841C, WAIT_VBLANK);                                       // 8418 JSR PC,@#8D50
+    copy_sp(18, ram::bank_a_copy, 0x8422);                          // 841C MOV 22(SP),@#bank_a_copy
+    copy_sp(16, ram::bank_b_copy, 0x8428);                          // 8422 MOV 20(SP),@#bank_b_copy
+    copy_w(ram::bank_a_copy, io::BANK_A, 0x842E);                   // 8428 MOV @#copy,@#1400
+    copy_w(ram::bank_b_copy, io::BANK_B, 0x8434);                   // 842E MOV @#copy,@#1402
+    add(imm(20), reg(SP), 0x8438);                                  // 8434 ADD #24,SP
+    rts();                                                          // 8438 RTS PC
+}
+
+// F:843E: all four skater objects at x = argument 2, y = argument 1, height argument 0, at rest,
+// and the skater's motion state reset. R1 preserved.
+u16 place_skater(const Args&) {
+    mov(reg(1), pre(SP), 0x8440);                                   // 843E MOV R1,-(SP)
+    mov(imm(3), reg(1), 0x8444);                                    // 8440 MOV #3,R1
+    do {
+        mov(reg(1), reg(0), 0x8446);                                // 8444 MOV R1,R0
+        asl(reg(0), 0x8448);                                        // 8446 ASL R0
+        mov(idx(SP, 8), idx(0, ram::obj_x), 0x844E);                // 8448 MOV 10(SP),06F0(R0)
+        mov(idx(SP, 6), idx(0, ram::obj_y), 0x8454);                // 844E MOV 6(SP),0730(R0)
+        mov(idx(SP, 4), idx(0, ram::obj_height), 0x845A);           // 8454 MOV 4(SP),06B0(R0)
+        clr(idx(0, ram::obj_vx), 0x845E);                           // 845A CLR 04F0(R0)
+        clr(idx(0, ram::obj_vy), 0x8462);                           // 845E CLR 0570(R0)
+        clr(idx(0, ram::obj_vz), 0x8466);                           // 8462 CLR 05B0(R0)
+        clrb(idx(1, ram::obj_frac_vx), 0x846A);                     // 8466 CLRB 07F0(R1)
+        clrb(idx(1, ram::obj_frac_vy), 0x846E);                     // 846A CLRB 07F4(R1)
+        clrb(idx(1, ram::obj_frac_vz), 0x8472);                     // 846E CLRB 07F8(R1)
+        dec(reg(1), 0x8474);                                        // 8472 DEC R1
+    } while (bge(0x8444, 0x8476));                                  // 8474 BGE 8444
+    clr(at(ram::skater_speed), 0x847A);                             // 8476 CLR @#skater_speed
+    set_b(ram::skater_air, 1, 0x8480);                              // 847A MOVB #1,@#skater_air
+    clrb(at(ram::skater_motion_mode), 0x8484);                      // 8480 CLRB @#skater_motion_mode
+    set_b(ram::terrain_codes, 0xFE, 0x848A);                        // 8484 MOVB #376,@#0328
+    set_b(ram::skater_flags, 1, 0x8490);                            // 848A MOVB #1,@#0320
+    clrb(at(ram::skater_state), 0x8494);                            // 8490 CLRB @#skater_state
+    clrb(at(ram::skater_flags + 3), 0x8498);                        // 8494 CLRB @#0323
+    clrb(at(ram::contact_object), 0x849C);                          // 8498 CLRB @#contact_object
+    set_b(ram::wall_state, 0xFF, 0x84A2);                           // 849C MOVB #377,@#031B
+    clrb(at(ram::edge_mode_state + 1), 0x84A6);                     // 84A2 CLRB @#032F
+    clr(at(ram::push), 0x84AA);                                     // 84A6 CLR @#02FC
+    clr(at(ram::push.at(1)), 0x84AE);                               // 84AA CLR @#02FE
+    clr(at(ram::vertical_accel), 0x84B2);                           // 84AE CLR @#vertical_accel
+    set_b(ram::skater_flags + 5, 0xFF, 0x84B8);                     // 84B2 MOVB #377,@#0325
+    clr(at(ram::camera_speed_x), 0x84BC);                           // 84B8 CLR @#camera_speed_x
+    clr(at(ram::camera_speed_y), 0x84C0);                           // 84BC CLR @#camera_speed_y
+    set_w(ram::course_positions, 0x3800, 0x84C6);                   // 84C0 MOV #34000,@#0ED2
+    set_w(ram::course_positions.at(1), 0xA800, 0x84CC);             // 84C6 MOV #124000,@#0ED4
+    jsr(0x84D0, RESET_SKATER_STATE);                                // 84CC JSR PC,@#E238
+    mov(post(SP), reg(1), 0x84D2);                                  // 84D0 MOV (SP)+,R1
+    rts();                                                          // 84D2 RTS PC
+    return T.r[0];
+}
+
+// F:90BA: the map layout of the current park: a positive override (0x0F2D) as it stands, else
+// one of four layouts from the park's base at F:FCAC (shifted by a negative override), at most
+// 9 (10 from park level 12 on). R1 and R2 kept in the frame.
+u16 park_level(const Args&) {
+    c_save(1, 0x90BE);                                              // 90BA JSR R1,@#F138
+    movb(at(ram::layout_override), reg(1), 0x90C2);                 // 90BE MOVB @#layout_override,R1
+    if (!ble(0x90C8, 0x90C4)) {                                     // 90C2 BLE 90C8
+        mov(reg(1), reg(0), 0x90C6);                                // 90C4 MOV R1,R0
+        br(0x90F2);                                                 // 90C6 BR 90F2
+    } else {
+        movb(at(ram::park_number), reg(0), 0x90CC);                 // 90C8 MOVB @#park_number,R0
+        movb(idx(0, 0xFCAC), reg(2), 0x90D0);                       // 90CC MOVB FCAC(R0),R2
+        bic(imm(0xFF00), reg(2), 0x90D4);                           // 90D0 BIC #177400,R2
+        sub(reg(1), reg(2), 0x90D6);                                // 90D4 SUB R1,R2
+        dec(reg(2), 0x90D8);                                        // 90D6 DEC R2
+        bic(imm(0xFFFC), reg(2), 0x90DC);                           // 90D8 BIC #177774,R2
+        sub(reg(1), reg(2), 0x90DE);                                // 90DC SUB R1,R2
+        mov(imm(9), reg(0), 0x90E2);                                // 90DE MOV #11,R0
+        cmpb(at(ram::park_level), imm(12), 0x90E8);                 // 90E2 CMPB @#park_level,#14
+        if (!bcs(0x90EC, 0x90EA))                                   // 90E8 BLO 90EC
+            inc(reg(0), 0x90EC);                                    // 90EA INC R0
+        cmp(reg(2), reg(0), 0x90EE);                                // 90EC CMP R2,R0
+        if (!bgt(0x90F2, 0x90F0))                                   // 90EE BGT 90F2
+            mov(reg(2), reg(0), 0x90F2);                            // 90F0 MOV R2,R0
+    }
+    c_restore(1);                                                   // 90F2 RTS PC
+    return T.r[0];
+}
+
 }  // namespace
 
 // Registration table of this file's routines.
@@ -1754,9 +1966,13 @@ const Routine* routines_flow(int& count) {
         {"F", 0x9034, "divide_ext", divide_ext, nullptr, 0, 0},
         {"F", 0x90A6, "divide", divide, nullptr, 0, 0},
         {"F", 0x90B0, "modulo", modulo, nullptr, 0, 0},
+        {"F", 0x90BA, "park_level", park_level, nullptr, 0, 0},
         {"F", 0x8AB6, "draw_string_large", nullptr, draw_string_large, REGISTER, 0},
         {"F", 0x8B04, "draw_string_small", nullptr, draw_string_small, REGISTER, 0},
         {"F", 0xAFF0, "process_sprite_requests", nullptr, process_sprite_requests, REGISTER, 0},
+        {"F", 0xA974, "queue_message", queue_message, nullptr, 0, 0},
+        {"F", 0xA8FE, "flush_text_list", flush_text_list, nullptr, 0, 0},
+        {"F", 0x843E, "place_skater", place_skater, nullptr, 0, 0},
         {"F", 0xACE6, "unlink_sprites", unlink_sprites, nullptr, 0, 0},
         {"F", 0xAE02, "link_sprites", link_sprites, nullptr, 0, 0},
         {"F", 0xAF32, "sort_sprite_list", nullptr, sort_sprite_list, REGISTER, 0},
@@ -1775,6 +1991,7 @@ const Routine* routines_flow(int& count) {
         {"F", 0x8D74, "wait_frames", wait_frames, nullptr, WAITS, 0},
         {"F", 0x8F74, "wipe_screen_out", wipe_screen_out, nullptr, WAITS, 0},
         {"F", 0x8FD0, "wipe_screen_in", wipe_screen_in, nullptr, WAITS, 0},
+        {"F", 0x8328, "start_view", nullptr, start_view, REGISTER | WAITS, 0},
         {"F", 0x891E, "irq_sound_ack", nullptr, irq_sound_ack, REGISTER | INTERRUPT, RTI_CYCLES},
         {"F", 0x8A9E, "show_sound_fault", nullptr, show_sound_fault, REGISTER, 0},
         {"F", 0x9182, "queue_four_sounds", nullptr, queue_four_sounds, REGISTER, 0},

@@ -1133,6 +1133,349 @@ u16 print_number_large(const Args&) {
     return T.r[0];
 }
 
+
+// ---------------------------------------------------------------------------------------------
+// The map-object table and places. Place data: window A page 0x1000, window B page 0x1400.
+
+constexpr u16 RESET_OBJECT = 0xB56E;
+constexpr u16 COUNT_EVENT = 0xD348;
+constexpr u16 LOCATE_MAP_OBJECT = 0xBE10;
+constexpr u16 MAP_OBJECT_STATE = 0xBE7C;
+constexpr u16 RELEASE_MAP_DEFINITION = 0xBF18;
+constexpr u16 ADD_MAP_OBJECT = 0xCE24;
+constexpr u16 BIT_MASKS = 0xFC74;            // mask byte of bit k
+constexpr u16 PLACE_BANK_A = 0x1000, PLACE_BANK_B = 0x1400;
+constexpr u16 PLACE_KINDS = 0x4000;          // byte per place: restriction, lane, pool kind
+constexpr u16 PLACE_GROUPS = 0x4560;         // byte per place: group, mode bit, alternating
+constexpr u16 PLACE_RECORDS = 0x6040;        // 8 bytes per transient place: two route entries
+constexpr u16 TRANSIENT_CELLS = 0x7A00;      // s16 per cell: first place index
+constexpr u16 PERSISTENT_PLACE_OFFSET = 0x338;
+constexpr u16 TYPE_SHOW_FLAGS = 0x6438;      // type banks: bit 1 no occupancy bit
+constexpr u16 TYPE_FLAGS = 0x649D;           // type banks: bit 7 no timer
+constexpr u16 TOWN_LIST = 0x6696;            // {type, descriptor} words, ended by type 0xFFFF
+constexpr u16 SLOTS = 255;
+
+// cell_entry: Rk (2 x cell) becomes the address of the cell's word in the transient or, for a
+// slot of 64 and up, the persistent cell table; R3 = 1 for the persistent one.
+void cell_entry(u16 pc, int k) {
+    auto a = [pc](int n) { return static_cast<u16>(pc + n); };
+    clr(reg(3), a(2));                                                 // CLR R3
+    cmp(at(ram::current_map_slot), imm(64), a(8));                     // CMP @#current,#100
+    if (!blt(a(20), a(10))) {                                          // BLT +8
+        inc(reg(3), a(12));                                            // INC R3
+        add(imm(0x180), reg(k), a(16));                                // ADD #600,Rk
+        add(imm(0x180), reg(k), a(20));                                // ADD #600,Rk
+    }
+    add(imm(TRANSIENT_CELLS), reg(k), a(24));                          // ADD #75000,Rk
+}
+
+// cell_offset: R2 = the place within the cell of the descriptor in Rv (bits 9-14, minus 64
+// with bit 15).
+void cell_offset(u16 pc, int v) {
+    auto a = [pc](int n) { return static_cast<u16>(pc + n); };
+    mov(reg(v), reg(2), a(2));                                         // MOV Rv,R2
+    asr(reg(2), a(4));                                                 // ASR R2
+    clrb(reg(2), a(6));                                                // CLRB R2
+    swab(reg(2), a(8));                                                // SWAB R2
+    movb(reg(2), reg(2), a(10));                                       // MOVB R2,R2
+}
+
+// A place index split for its bit: MOV Rfrom,Rto; ASR x3; BIC #177770: the register that
+// shifts (Rto when `to_divides`, else Rfrom) ends as the byte offset p / 8, the other as p & 7.
+void place_bit(u16 pc, int from, int to, bool to_divides) {
+    auto a = [pc](int n) { return static_cast<u16>(pc + n); };
+    const int div = to_divides ? to : from, bitno = to_divides ? from : to;
+    mov(reg(from), reg(to), a(2));                                     // MOV Rfrom,Rto
+    asr(reg(div), a(4));                                               // ASR Rdiv
+    asr(reg(div), a(6));                                               // ASR Rdiv
+    asr(reg(div), a(8));                                               // ASR Rdiv
+    bic(imm(0xFFF8), reg(bitno), a(12));                               // BIC #177770,Rbit
+}
+
+// F:BE10 locate_map_object: slot_place of current_map_slot (and place_ptr, the place record,
+// for a transient slot); R0 = the cell-table word's address. The caller pages the place data.
+u16 locate_map_object(const Args&) {
+    c_save(2, 0xBE14);                                                 // BE10 JSR R1,@#F144
+    mov(at(ram::current_map_slot), reg(0), 0xBE18);                    // BE14 MOV @#current,R0
+    asl(reg(0), 0xBE1A);                                               // BE18 ASL R0
+    mov(idx(0, ram::map_slot_desc), reg(1), 0xBE1E);                   // BE1A MOV 0AF8(R0),R1
+    bic(imm(0x8000), reg(1), 0xBE22);                                  // BE1E BIC #100000,R1
+    mov(reg(1), reg(0), 0xBE24);                                       // BE22 MOV R1,R0
+    bic(imm(0xFE00), reg(0), 0xBE28);                                  // BE24 BIC #177000,R0
+    asl(reg(0), 0xBE2A);                                               // BE28 ASL R0
+    cell_entry(0xBE2A, 0);                                             // BE2A-BE40
+    cell_offset(0xBE42, 1);                                            // BE42-BE4A
+    add(ind(0), reg(2), 0xBE4E);                                       // BE4C ADD (R0),R2
+    tst(reg(3), 0xBE50);                                               // BE4E TST R3
+    if (!beq(0xBE5C, 0xBE52)) {                                        // BE50 BEQ BE5C
+        add(imm(PERSISTENT_PLACE_OFFSET), reg(2), 0xBE56);             // BE52 ADD #1470,R2
+        mov(reg(2), at(ram::slot_place), 0xBE5A);                      // BE56 MOV R2,@#slot_place
+        br(0xBE70);                                                    // BE5A BR BE70
+    } else {
+        mov(reg(2), at(ram::slot_place), 0xBE60);                      // BE5C MOV R2,@#slot_place
+        mov(reg(2), reg(1), 0xBE62);                                   // BE60 MOV R2,R1
+        asl(reg(1), 0xBE64);                                           // BE62 ASL R1
+        asl(reg(1), 0xBE66);                                           // BE64 ASL R1
+        asl(reg(1), 0xBE68);                                           // BE66 ASL R1
+        add(imm(PLACE_RECORDS), reg(1), 0xBE6C);                       // BE68 ADD #60100,R1
+        mov(reg(1), at(ram::place_ptr), 0xBE70);                       // BE6C MOV R1,@#place_ptr
+    }
+    c_restore(2);                                                      // BE70 RTS PC (restore)
+    return T.r[0];
+}
+
+// F:BE7C map_object_state: whether the place named by the word at place_ptr is free for
+// current_map_slot (R0 = 0) or taken; target_place = its index.
+u16 map_object_state(const Args&) {
+    c_save(2, 0xBE80);                                                 // BE7C JSR R1,@#F144
+    mov(at(ram::place_ptr), reg(1), 0xBE84);                           // BE80 MOV @#place_ptr,R1
+    mov(ind(1), reg(0), 0xBE86);                                       // BE84 MOV (R1),R0
+    mov(reg(0), reg(1), 0xBE88);                                       // BE86 MOV R0,R1
+    bic(imm(0xFE00), reg(1), 0xBE8C);                                  // BE88 BIC #177000,R1
+    asl(reg(1), 0xBE8E);                                               // BE8C ASL R1
+    cell_entry(0xBE8E, 1);                                             // BE8E-BEA4
+    mov(ind(1), reg(1), 0xBEA8);                                       // BEA6 MOV (R1),R1
+    if (!bpl(0xBEAE, 0xBEAA)) {                                        // BEA8 BPL BEAE
+        mov(reg(1), reg(0), 0xBEAC);                                   // BEAA MOV R1,R0 (no places)
+        br(0xBF06);                                                    // BEAC BR BF06
+    } else {
+        cell_offset(0xBEAE, 0);                                        // BEAE-BEB6
+        mov(reg(1), reg(0), 0xBEBA);                                   // BEB8 MOV R1,R0
+        add(reg(2), reg(0), 0xBEBC);                                   // BEBA ADD R2,R0
+        tst(reg(3), 0xBEBE);                                           // BEBC TST R3
+        if (!beq(0xBEC4, 0xBEC0))                                      // BEBE BEQ BEC4
+            add(imm(PERSISTENT_PLACE_OFFSET), reg(0), 0xBEC4);         // BEC0 ADD #1470,R0
+        mov(reg(0), at(ram::target_place), 0xBEC8);                    // BEC4 MOV R0,@#target_place
+        movb(idx(0, PLACE_GROUPS), reg(1), 0xBECC);                    // BEC8 MOVB 4560(R0),R1
+        bic(imm(0xFFF0), reg(1), 0xBED0);                              // BECC BIC #177760,R1
+        if (!beq(0xBEEE, 0xBED2)) {                                    // BED0 BEQ BEEE
+            // A grouped place: free when nobody or this slot holds the group.
+            clr(reg(2), 0xBED4);                                       // BED2 CLR R2
+            bisb(idx(1, ram::group_holder - 1), reg(2), 0xBED8);       // BED4 BISB 0E6D(R1),R2
+            bool free = beq(0xBEEA, 0xBEDA);                           // BED8 BEQ BEEA
+            if (!free) {
+                mov(at(ram::current_map_slot), reg(1), 0xBEDE);        // BEDA MOV @#current,R1
+                inc(reg(1), 0xBEE0);                                   // BEDE INC R1
+                cmp(reg(2), reg(1), 0xBEE2);                           // BEE0 CMP R2,R1
+                free = beq(0xBEEA, 0xBEE4);                            // BEE2 BEQ BEEA
+            }
+            if (free) {
+                clr(reg(0), 0xBEEC);                                   // BEEA CLR R0
+                br(0xBF06);                                            // BEEC BR BF06
+            } else {
+                mov(imm(1), reg(0), 0xBEE8);                           // BEE4 MOV #1,R0
+                br(0xBF06);                                            // BEE8 BR BF06
+            }
+        } else {
+            // Its own occupancy bit, sign-extended.
+            place_bit(0xBEEE, 0, 1, true);                             // BEEE-BEF6
+            movb(idx(0, BIT_MASKS), reg(2), 0xBEFE);                   // BEFA MOVB FC74(R0),R2
+            com(reg(2), 0xBF00);                                       // BEFE COM R2
+            movb(idx(1, ram::place_occupied), reg(0), 0xBF04);         // BF00 MOVB 0CF6(R1),R0
+            bic(reg(2), reg(0), 0xBF06);                               // BF04 BIC R2,R0
+        }
+    }
+    c_restore(2);                                                      // BF06 RTS PC (restore)
+    return T.r[0];
+}
+
+// F:BF18 release_map_definition: frees the place of current_map_slot (its group holder and its
+// occupancy bit). Leaves the place data paged in.
+u16 release_map_definition(const Args&) {
+    mov(reg(1), pre(SP), 0xBF1A);                                      // BF18 MOV R1,-(SP)
+    select_bank_a(0xBF1A, PLACE_BANK_A);                               // BF1A
+    select_bank_b(0xBF26, PLACE_BANK_B);                               // BF26
+    jsr(0xBF36, LOCATE_MAP_OBJECT);                                    // BF32 JSR PC,@#BE10
+    mov(at(ram::slot_place), reg(0), 0xBF3A);                          // BF36 MOV @#slot_place,R0
+    movb(idx(0, PLACE_GROUPS), reg(1), 0xBF3E);                        // BF3A MOVB 4560(R0),R1
+    bic(imm(0xFFF0), reg(1), 0xBF42);                                  // BF3E BIC #177760,R1
+    if (!beq(0xBF48, 0xBF44)) clrb(idx(1, ram::group_holder - 1), 0xBF48);  // BF42 BEQ; BF44 CLRB
+    place_bit(0xBF48, 0, 1, true);                                     // BF48-BF50
+    bicb(idx(0, BIT_MASKS), idx(1, ram::place_occupied), 0xBF5A);      // BF54 BICB FC74(R0),0CF6(R1)
+    mov(post(SP), reg(1), 0xBF5C);                                     // BF5A MOV (SP)+,R1
+    rts();                                                             // BF5C RTS PC
+    return T.r[0];
+}
+
+// F:CF5E remove_map_object: stack argument 0 the slot. Frees its sprite object when shown,
+// its place, its timer (transient) or gives it back to its pool (persistent), and the slot.
+// R0 = the place's kind byte.
+u16 remove_map_object(const Args&) {
+    mov(reg(1), pre(SP), 0xCF60);                                      // CF5E MOV R1,-(SP)
+    mov(idx(SP, 4), at(ram::current_map_slot), 0xCF66);                // CF60 MOV 4(SP),@#current
+    mov(at(ram::current_map_slot), reg(0), 0xCF6A);                    // CF66 MOV @#current,R0
+    asl(reg(0), 0xCF6C);                                               // CF6A ASL R0
+    tst(idx(0, ram::map_slot_desc), 0xCF70);                           // CF6C TST 0AF8(R0)
+    if (!bpl(0xCF86, 0xCF72)) {                                        // CF70 BPL CF86
+        mov(at(ram::current_map_slot), reg(1), 0xCF76);                // CF72 MOV @#current,R1
+        movb(idx(1, ram::map_slot_type), reg(0), 0xCF7A);              // CF76 MOVB 09B8(R1),R0
+        bic(imm(0xFFC0), reg(0), 0xCF7E);                              // CF7A BIC #177700,R0
+        mov(reg(0), pre(SP), 0xCF80);                                  // CF7E MOV R0,-(SP)
+        jsr(0xCF84, RESET_OBJECT);                                     // CF80 JSR PC,@#B56E
+        drop(0xCF84);                                                  // CF84 TST (SP)+
+    }
+    jsr(0xCF8A, RELEASE_MAP_DEFINITION);                               // CF86 JSR PC,@#BF18
+    mov(at(ram::current_map_slot), reg(0), 0xCF8E);                    // CF8A MOV @#current,R0
+    cmp(reg(0), imm(64), 0xCF92);                                      // CF8E CMP R0,#100
+    if (!bge(0xCF9A, 0xCF94)) {                                        // CF92 BGE CF9A
+        clrb(idx(0, ram::map_slot_timer), 0xCF98);                     // CF94 CLRB 0AB8(R0)
+        br(0xCFAE);                                                    // CF98 BR CFAE
+    } else {
+        mov(at(ram::slot_place), reg(1), 0xCF9E);                      // CF9A MOV @#slot_place,R1
+        movb(idx(1, PLACE_KINDS), reg(1), 0xCFA2);                     // CF9E MOVB 4000(R1),R1
+        bic(imm(0xFFF0), reg(1), 0xCFA6);                              // CFA2 BIC #177760,R1
+        mov(reg(1), pre(SP), 0xCFA8);                                  // CFA6 MOV R1,-(SP)
+        jsr(0xCFAC, COUNT_EVENT);                                      // CFA8 JSR PC,@#D348
+        drop(0xCFAC);                                                  // CFAC TST (SP)+
+    }
+    mov(at(ram::current_map_slot), reg(0), 0xCFB2);                    // CFAE MOV @#current,R0
+    clrb(idx(0, ram::map_slot_type), 0xCFB6);                          // CFB2 CLRB 09B8(R0)
+    asl(reg(0), 0xCFB8);                                               // CFB6 ASL R0
+    clr(idx(0, ram::map_slot_desc), 0xCFBC);                           // CFB8 CLR 0AF8(R0)
+    mov(at(ram::slot_place), reg(0), 0xCFC0);                          // CFBC MOV @#slot_place,R0
+    movb(idx(0, PLACE_KINDS), reg(0), 0xCFC4);                         // CFC0 MOVB 4000(R0),R0
+    mov(post(SP), reg(1), 0xCFC6);                                     // CFC4 MOV (SP)+,R1
+    rts();                                                             // CFC6 RTS PC
+    return T.r[0];
+}
+
+// F:CE24 add_map_object: stack argument 0 the persistent flag, 1 the descriptor, 2 the type.
+// Takes the lowest free slot of the range for a free place: R0 = 0 (current_map_slot = the
+// slot), or 0xFFFF with nothing changed but the work words.
+u16 add_map_object(const Args&) {
+    c_save(4, 0xCE28);                                                 // CE24 JSR R1,@#F162
+    mov(at(ram::bank_a_copy), pre(SP), 0xCE2C);                        // CE28 MOV @#copy A,-(SP)
+    mov(at(ram::bank_b_copy), pre(SP), 0xCE30);                        // CE2C MOV @#copy B,-(SP)
+    select_bank_a(0xCE30, PLACE_BANK_A);                               // CE30
+    select_bank_b(0xCE3C, PLACE_BANK_B);                               // CE3C
+    mov(reg(SP), reg(0), 0xCE4A);                                      // CE48 MOV SP,R0
+    add(imm(20), reg(0), 0xCE4E);                                      // CE4A ADD #24,R0
+    mov(reg(0), at(ram::place_ptr), 0xCE52);                           // CE4E MOV R0,@#place_ptr
+    clr(reg(5), 0xCE54);                                               // CE52 CLR R5
+    tst(idx(SP, 18), 0xCE58);                                          // CE54 TST 22(SP)
+    if (!bne(0xCE68, 0xCE5A)) {                                        // CE58 BNE CE68
+        inc(reg(5), 0xCE5C);                                           // CE5A INC R5
+        clr(reg(4), 0xCE5E);                                           // CE5C CLR R4
+        mov(imm(ram::transient_top), reg(3), 0xCE62);                  // CE5E MOV #transient_top,R3
+        clr(at(ram::current_map_slot), 0xCE66);                        // CE62 CLR @#current
+        br(0xCE78);                                                    // CE66 BR CE78
+    } else {
+        clr(reg(4), 0xCE6A);                                           // CE68 CLR R4
+        bisb(at(ram::first_persistent_slot), reg(4), 0xCE6E);          // CE6A BISB @#first,R4
+        mov(imm(ram::persistent_top), reg(3), 0xCE72);                 // CE6E MOV #persistent_top,R3
+        set_w(ram::current_map_slot, 64, 0xCE78);                      // CE72 MOV #100,@#current
+    }
+    jsr(0xCE7C, MAP_OBJECT_STATE);                                     // CE78 JSR PC,@#BE7C
+    tst(reg(0), 0xCE7E);                                               // CE7C TST R0
+    bool refused = bne(0xCF34, 0xCE80);                                // CE7E BNE CF34
+    if (!refused) {
+        // The lowest free slot from the start; none up to the last slot refuses the add.
+        for (;;) {
+            cmp(reg(4), imm(SLOTS), 0xCE84);                           // CE80 CMP R4,#377
+            if (bge(0xCF34, 0xCE86)) {                                 // CE84 BGE CF34
+                refused = true;
+                break;
+            }
+            tstb(idx(4, ram::map_slot_type), 0xCE8A);                  // CE86 TSTB 09B8(R4)
+            if (beq(0xCE90, 0xCE8C)) break;                            // CE8A BEQ CE90
+            inc(reg(4), 0xCE8E);                                       // CE8C INC R4
+            br(0xCE80);                                                // CE8E BR CE80
+        }
+    }
+    if (!refused) {
+        mov(reg(4), reg(0), 0xCE92);                                   // CE90 MOV R4,R0
+        asl(reg(0), 0xCE94);                                           // CE92 ASL R0
+        mov(idx(SP, 20), idx(0, ram::map_slot_desc), 0xCE9A);          // CE94 MOV 24(SP),0AF8(R0)
+        mov(reg(4), at(ram::current_map_slot), 0xCE9E);                // CE9A MOV R4,@#current
+        jsr(0xCEA2, LOCATE_MAP_OBJECT);                                // CE9E JSR PC,@#BE10
+        select_bank_a(0xCEA2, TYPE_BANK_A);                            // CEA2
+        select_bank_b(0xCEAE, TYPE_BANK_B);                            // CEAE
+        mov(idx(SP, 22), reg(0), 0xCEBE);                              // CEBA MOV 26(SP),R0
+        bitb(imm(0x02), idx(0, TYPE_SHOW_FLAGS), 0xCEC4);              // CEBE BITB #2,6438(R0)
+        if (!bne(0xCEDC, 0xCEC6)) {                                    // CEC4 BNE CEDC
+            mov(at(ram::slot_place), reg(1), 0xCECA);                  // CEC6 MOV @#slot_place,R1
+            place_bit(0xCECA, 1, 2, false);                            // CECA-CED2
+            bisb(idx(2, BIT_MASKS), idx(1, ram::place_occupied), 0xCEDC);  // CED6 BISB FC74(R2),0CF6(R1)
+        }
+        tst(reg(5), 0xCEDE);                                           // CEDC TST R5
+        if (!beq(0xCEF2, 0xCEE0)) {                                    // CEDE BEQ CEF2
+            tstb(idx(0, TYPE_FLAGS), 0xCEE4);                          // CEE0 TSTB 649D(R0)
+            if (!bmi(0xCEF2, 0xCEE6)) {                                // CEE4 BMI CEF2
+                movb(at(ram::map_clock), reg(1), 0xCEEA);              // CEE6 MOVB @#map_clock,R1
+                add(imm(8), reg(1), 0xCEEE);                           // CEEA ADD #10,R1
+                movb(reg(1), idx(4, ram::map_slot_timer), 0xCEF2);     // CEEE MOVB R1,0AB8(R4)
+            }
+        }
+        movb(idx(SP, 22), idx(4, ram::map_slot_type), 0xCEF8);         // CEF2 MOVB 26(SP),09B8(R4)
+        select_bank_a(0xCEF8, TYPE_BANK_A);                            // CEF8
+        select_bank_b(0xCF04, TYPE_BANK_B);                            // CF04
+        mov(reg(4), at(ram::current_map_slot), 0xCF14);                // CF10 MOV R4,@#current
+        // The top word follows the highest occupied slot of the range.
+        cmp(reg(4), ind(3), 0xCF16);                                   // CF14 CMP R4,(R3)
+        if (!ble(0xCF1C, 0xCF18)) {                                    // CF16 BLE CF1C
+            mov(reg(4), ind(3), 0xCF1A);                               // CF18 MOV R4,(R3)
+            br(0xCF2A);                                                // CF1A BR CF2A
+        } else {
+            mov(ind(3), reg(1), 0xCF1E);                               // CF1C MOV (R3),R1
+            for (;;) {
+                tstb(idx(1, ram::map_slot_type), 0xCF22);              // CF1E TSTB 09B8(R1)
+                if (bne(0xCF28, 0xCF24)) break;                        // CF22 BNE CF28
+                dec(reg(1), 0xCF26);                                   // CF24 DEC R1
+                br(0xCF1E);                                            // CF26 BR CF1E
+            }
+            mov(reg(1), ind(3), 0xCF2A);                               // CF28 MOV R1,(R3)
+        }
+        set_b(ram::map_changed, 1, 0xCF30);                            // CF2A MOVB #1,@#map_changed
+        clr(reg(0), 0xCF32);                                           // CF30 CLR R0
+        br(0xCF38);                                                    // CF32 BR CF38
+    } else {
+        mov(imm(0xFFFF), reg(0), 0xCF38);                              // CF34 MOV #177777,R0
+    }
+    mov(post(SP), at(ram::bank_b_copy), 0xCF3C);                       // CF38 MOV (SP)+,@#copy B
+    mov(post(SP), at(ram::bank_a_copy), 0xCF40);                       // CF3C MOV (SP)+,@#copy A
+    mov(at(ram::bank_a_copy), at(io::BANK_A), 0xCF46);                 // CF40 MOV @#copy A,@#1400
+    mov(at(ram::bank_b_copy), at(io::BANK_B), 0xCF4C);                 // CF46 MOV @#copy B,@#1402
+    c_restore(4);                                                      // CF4C RTS PC (restore)
+    return T.r[0];
+}
+
+// F:CFD6 init_map_objects: clears the map-object area and adds the town's list as persistent
+// objects (a refused entry is skipped). The caller's banks come back.
+u16 init_map_objects(const Args&) {
+    c_save(2, 0xCFDA);                                                 // CFD6 JSR R1,@#F144
+    mov(at(ram::bank_a_copy), reg(2), 0xCFDE);                         // CFDA MOV @#copy A,R2
+    mov(at(ram::bank_b_copy), reg(3), 0xCFE2);                         // CFDE MOV @#copy B,R3
+    mov(imm(ram::current_map_slot), reg(0), 0xCFE6);                   // CFE2 MOV #4652,R0
+    do {
+        clrb(post(0), 0xCFE8);                                         // CFE6 CLRB (R0)+
+        cmp(reg(0), imm(ram::map_clock), 0xCFEC);                      // CFE8 CMP R0,#7232
+    } while (blos(0xCFE6, 0xCFEE));                                    // CFEC BLOS CFE6
+    clrb(at(ram::event_total), 0xCFF2);                                // CFEE CLRB @#0E93
+    com(at(ram::transient_top), 0xCFF6);                               // CFF2 COM @#transient_top
+    set_w(ram::persistent_top, 63, 0xCFFC);                            // CFF6 MOV #77,@#persistent_top
+    set_b(ram::first_persistent_slot, 64, 0xD002);                     // CFFC MOVB #100,@#first
+    select_bank_a(0xD002, TYPE_BANK_A);                                // D002
+    select_bank_b(0xD00E, TYPE_BANK_B);                                // D00E
+    mov(imm(TOWN_LIST), reg(1), 0xD01E);                               // D01A MOV #63226,R1
+    for (;;) {
+        cmp(ind(1), imm(0xFFFF), 0xD022);                              // D01E CMP (R1),#177777
+        if (beq(0xD03C, 0xD024)) break;                                // D022 BEQ D03C
+        mov(ind(1), pre(SP), 0xD026);                                  // D024 MOV (R1),-(SP)
+        mov(idx(1, 2), pre(SP), 0xD02A);                               // D026 MOV 2(R1),-(SP)
+        mov(imm(1), pre(SP), 0xD02E);                                  // D02A MOV #1,-(SP)
+        jsr(0xD032, ADD_MAP_OBJECT);                                   // D02E JSR PC,@#CE24
+        add(imm(4), reg(1), 0xD036);                                   // D032 ADD #4,R1
+        add(imm(6), reg(SP), 0xD03A);                                  // D036 ADD #6,SP
+        br(0xD01E);                                                    // D03A BR D01E
+    }
+    mov(reg(2), at(ram::bank_a_copy), 0xD040);                         // D03C MOV R2,@#copy A
+    mov(reg(3), at(ram::bank_b_copy), 0xD044);                         // D040 MOV R3,@#copy B
+    mov(at(ram::bank_a_copy), at(io::BANK_A), 0xD04A);                 // D044 MOV @#copy A,@#1400
+    mov(at(ram::bank_b_copy), at(io::BANK_B), 0xD050);                 // D04A MOV @#copy B,@#1402
+    c_restore(2);                                                      // D050 RTS PC (restore)
+    return T.r[0];
+}
+
 }  // namespace
 
 // Registration table of this file's routines (the records built so far).
@@ -1146,8 +1489,14 @@ const Routine* routines_fmid(int& count) {
         {"F", 0xB4B6, "show_object", show_object, nullptr, 0, 0},
         {"F", 0xB602, "queue_piece_count", queue_piece_count, nullptr, 0, 0},
         {"F", 0xBA2E, "clear_objects_and_text", clear_objects_and_text, nullptr, 0, 0},
+        {"F", 0xBE10, "locate_map_object", locate_map_object, nullptr, 0, 0},
+        {"F", 0xBE7C, "map_object_state", map_object_state, nullptr, 0, 0},
         {"F", 0xBA96, "print_number_small", print_number_small, nullptr, 0, 0},
         {"F", 0xBA9A, "print_number_large", print_number_large, nullptr, 0, 0},
+        {"F", 0xBF18, "release_map_definition", release_map_definition, nullptr, 0, 0},
+        {"F", 0xCF5E, "remove_map_object", remove_map_object, nullptr, 0, 0},
+        {"F", 0xCE24, "add_map_object", add_map_object, nullptr, 0, 0},
+        {"F", 0xCFD6, "init_map_objects", init_map_objects, nullptr, 0, 0},
         {"F", 0xB8FC, "irq_32v_sprites", nullptr, irq_32v_sprites, REGISTER | INTERRUPT, RTI_CYCLES},
         {"F", 0xB66E, "irq_32v_game", nullptr, irq_32v_game, REGISTER | INTERRUPT, RTI_CYCLES},
     };

@@ -10,6 +10,190 @@ using namespace op;
 constexpr u16 QUEUE_SOUND = 0x8E78;
 constexpr u16 TOWN_MUSIC = 0x5BD2;
 
+constexpr u16 ITEM_MASKS = 0xFC73;  // mask byte of equipment item n (1-4) at FC73 + n
+
+// A7:55DE: sets the bits of the equipment items at level stack argument 0 or above in
+// equipment_bits and clears the others'. R1 preserved; R0 = 0.
+void update_ticket_bits() {
+    mov(reg(1), pre(SP), 0x55E0);                                   // 55DE MOV R1,-(SP)
+    mov(imm(4), reg(0), 0x55E4);                                    // 55E0 MOV #4,R0
+    do {
+        movb(idx(0, ram::equipment - 1), reg(1), 0x55E8);           // 55E4 MOVB 1133(R0),R1
+        cmp(reg(1), idx(SP, 4), 0x55EC);                            // 55E8 CMP R1,4(SP)
+        if (!bge(0x55F6, 0x55EE)) {                                 // 55EC BGE 55F6
+            bicb(idx(0, ITEM_MASKS), at(ram::equipment_bits), 0x55F4);  // 55EE BICB FC73(R0),@#...
+            br(0x55FC);                                             // 55F4 BR 55FC
+        } else {
+            bisb(idx(0, ITEM_MASKS), at(ram::equipment_bits), 0x55FC);  // 55F6 BISB FC73(R0),@#...
+        }
+    } while (sob(0, 0x55E4, 0x55FE));                               // 55FC SOB R0,55E4
+    mov(post(SP), reg(1), 0x5600);                                  // 55FE MOV (SP)+,R1
+    rts();                                                          // 5600 RTS PC
+}
+
+// A7:52FC: the view position's class 0-5: 3 for x 160 or more, plus 1 for y 4-6, 2 for 7 up.
+void difficulty_step() {
+    clr(reg(0), 0x52FE);                                            // 52FC CLR R0
+    cmp(at(ram::view_window), imm(160), 0x5304);                    // 52FE CMP @#0996,#240
+    if (!blt(0x530A, 0x5306))                                       // 5304 BLT 530A
+        mov(imm(3), reg(0), 0x530A);                                // 5306 MOV #3,R0
+    cmp(at(ram::view_window.at(2)), imm(4), 0x5310);                // 530A CMP @#099A,#4
+    if (!blt(0x531E, 0x5312)) {                                     // 5310 BLT 531E
+        inc(reg(0), 0x5314);                                        // 5312 INC R0
+        cmp(at(ram::view_window.at(2)), imm(7), 0x531A);            // 5314 CMP @#099A,#7
+        if (!blt(0x531E, 0x531C))                                   // 531A BLT 531E
+            inc(reg(0), 0x531E);                                    // 531C INC R0
+    }
+    rts();                                                          // 531E RTS PC
+}
+
+// B6:7E28: counts hint counter k (argument 0) down; when it is no longer above 0 the hint is
+// due (hint_due = k + 1), the counter takes its reload byte from B6:7C7A + k and the display
+// delay is 30. R0 = k; R1-R2 kept in the frame.
+u16 countdown(const Args&) {
+    c_save(1, 0x7E2C);                                              // 7E28 JSR R1,@#F138
+    mov(idx(SP, 8), reg(1), 0x7E30);                                // 7E2C MOV 10(SP),R1
+    movb(idx(1, ram::hint_counters), reg(0), 0x7E34);               // 7E30 MOVB 0274(R1),R0
+    dec(reg(0), 0x7E36);                                            // 7E34 DEC R0
+    movb(reg(0), idx(1, ram::hint_counters), 0x7E3A);               // 7E36 MOVB R0,0274(R1)
+    if (!bgt(0x7E50, 0x7E3C)) {                                     // 7E3A BGT 7E50
+        mov(reg(1), reg(0), 0x7E3E);                                // 7E3C MOV R1,R0
+        inc(reg(0), 0x7E40);                                        // 7E3E INC R0
+        movb(reg(0), at(ram::hint_due), 0x7E44);                    // 7E40 MOVB R0,@#hint_due
+        movb(idx(1, 0x7C7A), idx(1, ram::hint_counters), 0x7E4A);   // 7E44 MOVB 7C7A(R1),0274(R1)
+        set_w(ram::hint_timer, 30, 0x7E50);                         // 7E4A MOV #36,@#hint_timer
+    }
+    mov(reg(1), reg(0), 0x7E52);                                    // 7E50 MOV R1,R0
+    c_restore(1);                                                   // 7E52 RTS PC
+    return T.r[0];
+}
+
+// F:F028: town timer + stack argument 0 (not below 0); 0 restarts it at 127 with the rate of
+// the stage and option from the table at A:51E6. The status line redraws the time.
+void add_time() {
+    bisb(imm(0x04), at(ram::redraw_flags), 0xF02E);                 // F028 BISB #4,@#redraw_flags
+    tst(idx(SP, 2), 0xF032);                                        // F02E TST 2(SP)
+    if (!bne(0xF056, 0xF034)) {                                     // F032 BNE F056
+        clr(reg(0), 0xF036);                                        // F034 CLR R0
+        bisb(at(ram::stage), reg(0), 0xF03A);                       // F036 BISB @#stage,R0
+        clr(reg(1), 0xF03C);                                        // F03A CLR R1
+        bisb(at(ram::game_options.at(1)), reg(1), 0xF040);          // F03C BISB @#0FE4,R1
+        add(reg(1), reg(0), 0xF042);                                // F040 ADD R1,R0
+        movb(idx(0, 0x51E6), at(ram::timer_rates.at(1)), 0xF048);   // F042 MOVB 51E6(R0),@#0FA7
+        copy_b(ram::timer_rates.at(1), ram::timer_rates, 0xF04E);   // F048 MOVB @#0FA7,@#0FA6
+        set_w(ram::player_timer, 127, 0xF054);                      // F04E MOV #177,@#player_timer
+        return rts();                                               // F054 RTS PC
+    }
+    add(idx(SP, 2), at(ram::player_timer), 0xF05C);                 // F056 ADD 2(SP),@#player_timer
+    if (!bpl(0xF062, 0xF05E))                                       // F05C BPL F062
+        clr(at(ram::player_timer), 0xF062);                         // F05E CLR @#player_timer
+    rts();                                                          // F062 RTS PC
+}
+
+// F:E6FE: the mask of the parks counted as open: those whose bits are in 0x0F29, and, while
+// flow_mode is 1, every park but the one in parks_state. R1-R2 kept in the frame.
+u16 open_parks(const Args&) {
+    constexpr u16 PARK_MASKS = 0xFC74;
+    c_save(1, 0xE702);                                              // E6FE JSR R1,@#F138
+    clr(reg(0), 0xE704);                                            // E702 CLR R0
+    mov(imm(3), reg(1), 0xE708);                                    // E704 MOV #3,R1
+    do {
+        bitb(idx(1, PARK_MASKS), at(ram::flow_park_bits), 0xE70E);  // E708 BITB FC74(R1),@#0F29
+        bool counted = bne(0xE71E, 0xE710);                         // E70E BNE E71E
+        if (!counted) {
+            cmpb(at(ram::flow_mode), imm(1), 0xE716);               // E710 CMPB @#flow_mode,#1
+            if (!bne(0xE726, 0xE718)) {                             // E716 BNE E726
+                cmpb(reg(1), at(ram::parks_state), 0xE71C);         // E718 CMPB R1,@#parks_state
+                counted = !beq(0xE726, 0xE71E);                     // E71C BEQ E726
+            }
+        }
+        if (counted) {
+            clr(reg(2), 0xE720);                                    // E71E CLR R2
+            bisb(idx(1, PARK_MASKS), reg(2), 0xE724);               // E720 BISB FC74(R1),R2
+            bis(reg(2), reg(0), 0xE726);                            // E724 BIS R2,R0
+        }
+        dec(reg(1), 0xE728);                                        // E726 DEC R1
+    } while (bge(0xE708, 0xE72A));                                  // E728 BGE E708
+    c_restore(1);                                                   // E72A RTS PC
+    return T.r[0];
+}
+
+// F:CDFA: the highest slot from the highest slot in use of the whole table (0x09B0) down whose descriptor is the
+// word stack argument 1 (shown bit included), other than the slot stack argument 0. R0 = the
+// slot or -1; R1 preserved.
+void find_other_slot() {
+    auto at_ = [](int offset) { return static_cast<u16>(0xCDFA + offset); };
+    mov(reg(1), pre(SP), at_(2));                                   // +0  MOV R1,-(SP)
+    mov(at(ram::map_slot_ctl.at(3)), reg(1), at_(6));                               // +2  MOV @#09B0,R1
+    bool found = false;
+    if (!bmi(at_(30), at_(8))) {                                    // +6  BMI +30
+        do {
+            mov(reg(1), reg(0), at_(10));                           // +8  MOV R1,R0
+            asl(reg(0), at_(12));                                   // +10 ASL R0
+            cmp(idx(0, ram::map_slot_desc), idx(SP, 6), at_(18));   // +12 CMP 0AF8(R0),6(SP)
+            if (!bne(at_(26), at_(20))) {                           // +18 BNE +26
+                cmp(reg(1), idx(SP, 4), at_(24));                   // +20 CMP R1,4(SP)
+                if (bne(at_(36), at_(26))) {                        // +24 BNE +36
+                    found = true;
+                    break;
+                }
+            }
+            dec(reg(1), at_(28));                                   // +26 DEC R1
+        } while (bge(at_(8), at_(30)));                             // +28 BGE +8
+    }
+    if (found) {
+        mov(reg(1), reg(0), at_(38));                               // +36 MOV R1,R0
+    } else {
+        mov(imm(0xFFFF), reg(0), at_(34));                          // +30 MOV #177777,R0
+        br(at_(38));                                                // +34 BR +38
+    }
+    mov(post(SP), reg(1), at_(40));                                 // +38 MOV (SP)+,R1
+    rts();                                                          // +40 RTS PC
+}
+
+// F:DDFE: the lane 0-3 of a scripted town object: the stage's lane, plus one when the map cell
+// column of sprite object 5's map object lies right of the view's word 0x099C. R1-R3 kept in
+// the frame.
+u16 lane_choice(const Args&) {
+    c_save(2, 0xDE02);                                              // DDFE JSR R1,@#F144
+    movb(at(ram::stage_params.at(6)), reg(1), 0xDE06);              // DE02 MOVB @#0E9B,R1
+    clr(reg(0), 0xDE08);                                            // DE06 CLR R0
+    bisb(at(ram::obj_map_slot.at(5)), reg(0), 0xDE0C);              // DE08 BISB @#0395,R0
+    asl(reg(0), 0xDE0E);                                            // DE0C ASL R0
+    mov(at(ram::view_window.at(3)), reg(3), 0xDE12);                // DE0E MOV @#099C,R3
+    movb(idx(0, ram::map_slot_desc), reg(2), 0xDE16);               // DE12 MOVB 0AF8(R0),R2
+    bic(imm(0xFFF0), reg(2), 0xDE1A);                               // DE16 BIC #177760,R2
+    cmp(reg(2), reg(3), 0xDE1C);                                    // DE1A CMP R2,R3
+    if (!blos(0xDE20, 0xDE1E))                                      // DE1C BLOS DE20
+        inc(reg(1), 0xDE20);                                        // DE1E INC R1
+    mov(reg(1), reg(0), 0xDE22);                                    // DE20 MOV R1,R0
+    bic(imm(0xFFFC), reg(0), 0xDE26);                               // DE22 BIC #177774,R0
+    c_restore(2);                                                   // DE26 RTS PC
+    return T.r[0];
+}
+
+// F:C0D8: restarts the timer of the current map slot: the period of its type's timer class
+// (B:65CC of page 0x0400, then F:FD82) plus the stage's base 0x0E9A, low byte. Windows are
+// left at pages 0x0000 and 0x0400. R1-R3 kept in the frame; R0 = 0.
+u16 slot_value(const Args&) {
+    c_save(2, 0xC0DC);                                              // C0D8 JSR R1,@#F144
+    clr(at(ram::bank_a_copy), 0xC0E0);                              // C0DC CLR @#bank_a_copy
+    clr(at(io::BANK_A), 0xC0E4);                                    // C0E0 CLR @#1400
+    select_bank_b(0xC0E4, 0x0400);                                  // C0E4 window B page 0x0400
+    mov(at(ram::current_map_slot), reg(1), 0xC0F4);                 // C0F0 MOV @#09AA,R1
+    movb(idx(1, ram::map_slot_type), reg(0), 0xC0F8);               // C0F4 MOVB 09B8(R1),R0
+    movb(idx(0, 0x65CC), reg(0), 0xC0FC);                           // C0F8 MOVB 65CC(R0),R0
+    clr(reg(2), 0xC0FE);                                            // C0FC CLR R2
+    bisb(idx(0, 0xFD82), reg(2), 0xC102);                           // C0FE BISB FD82(R0),R2
+    clr(reg(3), 0xC104);                                            // C102 CLR R3
+    bisb(at(ram::stage_params.at(5)), reg(3), 0xC108);              // C104 BISB @#0E9A,R3
+    add(reg(3), reg(2), 0xC10A);                                    // C108 ADD R3,R2
+    movb(reg(2), idx(1, ram::map_slot_timer), 0xC10E);              // C10A MOVB R2,0AB8(R1)
+    clr(reg(0), 0xC110);                                            // C10E CLR R0
+    c_restore(2);                                                   // C110 RTS PC
+    return T.r[0];
+}
+
 // A5:5B18: the sounds at a stage start: commands 5 and 0x7C, the rolling and town-music state
 // reset, both effect slots freed, then the town's tune.
 void start_sequence_a5() {
@@ -234,16 +418,24 @@ void fold_direction() {
 // Registration table of this file's routines.
 const Routine* routines_misc(int& count) {
     static const Routine table[] = {
+        {"A7", 0x55DE, "update_ticket_bits", nullptr, update_ticket_bits, REGISTER, 0},
         {"A5", 0x5B18, "start_sequence_a5", nullptr, start_sequence_a5, REGISTER, 0},
         {"B1", 0x7D82, "blink_screen7_palette", nullptr, blink_screen7_palette, REGISTER, 0},
         {"F", 0x8036, "load_scroll_registers", nullptr, load_scroll_registers, REGISTER, 0},
         {"F", 0xB1C8, "sprite_link", nullptr, sprite_link, REGISTER, 0},
+        {"A7", 0x52FC, "difficulty_step", nullptr, difficulty_step, REGISTER, 0},
         {"F", 0x80A4, "read_input_edges", nullptr, read_input_edges, REGISTER, 0},
         {"A5", 0x4894, "town_alt_cell_bit", nullptr, town_alt_cell_bit, REGISTER, 0},
         {"A5", 0x4A0A, "fold_direction", nullptr, fold_direction, REGISTER, 0},
+        {"B6", 0x7E28, "countdown", countdown, nullptr, 0, 0},
         {"F", 0x9152, "next_random", nullptr, next_random, REGISTER, 0},
+        {"F", 0xDDFE, "lane_choice", lane_choice, nullptr, 0, 0},
         {"F", 0x8CE8, "clear_playfield", nullptr, clear_playfield, REGISTER, 0},
+        {"F", 0xCDFA, "find_other_slot", nullptr, find_other_slot, REGISTER, 0},
         {"F", 0x8C56, "draw_big_char", nullptr, draw_big_char, REGISTER, 0},
+        {"F", 0xE6FE, "open_parks", open_parks, nullptr, 0, 0},
+        {"F", 0xF028, "add_time", nullptr, add_time, REGISTER, 0},
+        {"F", 0xC0D8, "slot_value", slot_value, nullptr, 0, 0},
         {"F", 0xDA74, "load_text_palette", nullptr, load_text_palette, REGISTER, 0},
         {"F", 0xDABA, "load_playfield_palette", nullptr, load_playfield_palette, REGISTER, 0},
     };

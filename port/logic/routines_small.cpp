@@ -28,6 +28,25 @@ void feed_watchdog() {
     rts();                           // 9180 RTS PC
 }
 
+// F:E02E: the chaser swarm is released in 120 frames.
+void set_0eb4() {
+    set_w(ram::chaser_countdown, 120, 0xE034);  // E02E MOV #170,@#chaser_countdown
+    rts();                                      // E034 RTS PC
+}
+
+// F:D348: counts an event of the kind the caller pushed (none for kind 0) and in the total.
+// R0 = the new total.
+void count_event() {
+    mov(idx(SP, 2), reg(0), 0xD34C);                      // D348 MOV 2(SP),R0
+    if (!beq(0xD35C, 0xD34E)) {                           // D34C BEQ D35C
+        incb(idx(0, ram::event_counts), 0xD352);          // D34E INCB 0E7D(R0)
+        movb(at(ram::event_total), reg(0), 0xD356);       // D352 MOVB @#event_total,R0
+        inc(reg(0), 0xD358);                              // D356 INC R0
+        movb(reg(0), at(ram::event_total), 0xD35C);       // D358 MOVB R0,@#event_total
+    }
+    rts();                                                // D35C RTS PC
+}
+
 // F:8282: masks the 32V interrupt through the RAM copy of the enable register.
 void irq_disable_bit2() {
     bic(imm(4), at(ram::irq_enable_copy), 0x8288);               // 8282 BIC #4,@#irq_enable_copy
@@ -63,6 +82,16 @@ void set_32v_vectors() {
     rts();                                                         // 8280 RTS PC
 }
 
+// F:E222: the chaser has caught the skater: game state 1 becomes 8 with state_timer 60.
+void state1_to_8() {
+    cmpb(at(ram::game_state), imm(1), 0xE228);                 // E222 CMPB @#game_state,#1
+    if (!bne(0xE236, 0xE22A)) {                                // E228 BNE E236
+        set_b(ram::game_state, 8, 0xE230);                     // E22A MOVB #10,@#game_state
+        set_w(ram::state_timer, 60, 0xE236);                   // E230 MOV #74,@#state_timer
+    }
+    rts();                                                     // E236 RTS PC
+}
+
 }  // namespace
 
 // Registration table of this file's routines.
@@ -71,10 +100,13 @@ const Routine* routines_small(int& count) {
         {"F", 0x8E6A, "set_flag_01a4", nullptr, set_flag_01a4, REGISTER, 0},
         {"F", 0x8E72, "clear_flag_01a4", nullptr, clear_flag_01a4, REGISTER, 0},
         {"F", 0x917C, "feed_watchdog", nullptr, feed_watchdog, REGISTER, 0},
+        {"F", 0xE02E, "set_0eb4", nullptr, set_0eb4, REGISTER, 0},
         {"F", 0x8282, "irq_disable_bit2", nullptr, irq_disable_bit2, REGISTER, 0},
         {"F", 0x80C8, "add32", nullptr, add32, REGISTER, 0},
         {"F", 0x80D0, "sub32", nullptr, sub32, REGISTER, 0},
         {"F", 0x8270, "set_32v_vectors", nullptr, set_32v_vectors, REGISTER, 0},
+        {"F", 0xE222, "state1_to_8", nullptr, state1_to_8, REGISTER, 0},
+        {"F", 0xD348, "count_event", nullptr, count_event, REGISTER, 0},
     };
     count = static_cast<int>(std::size(table));
     return table;

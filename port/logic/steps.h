@@ -60,7 +60,9 @@
 // ram8/ram16/set_ram8/set_ram16, push_args and select_banks set up the state; stand_in records
 // calls at any address (fixed or window page) and stands in for callees; call runs one
 // routine on the main fiber; state() and differences() compare machine states; sweep runs a
-// routine once plainly and once with an interrupt at each of its sync points.
+// routine once plainly and once with an interrupt at each of its sync points (its handler is
+// a stand-in at SWEEP_HANDLER, F:FFE0, where no routine is registered). Every run applies the
+// checks below.
 //
 // Checks of the test build: the test suites link the runtime and the routine files compiled
 // once more with KYX_STEP_CHECK (the shipped libraries have none of it), and any test that runs
@@ -75,7 +77,17 @@
 //     departure from the program) says so with resume_at(pc);
 //   - an argument-form routine ends without its return step (rts or c_restore).
 // Hand-written sequences that charge with tick() directly are followed but not checked;
-// KYX_LAYOUT(next, length) before their tick checks them too.
+// KYX_LAYOUT(next, length) before their tick checks them too. The check runs inside routines
+// only (steps a test calls on the host are free), and inside the harness's stand-ins too.
+//
+// The routine list: tests/logic/routine_names.txt holds every main-CPU routine the files must
+// register (segment, address, name, form, flags, file; 314 rows). registry_rows_test checks
+// each registered row against it (name, file, form and flags must agree with the row at that
+// segment and address), checks every row of both CPUs' tables (one function, flags 0, 2, 4,
+// 6, 10 or 14, cycles 24 exactly for interrupt handlers, no segment and address twice) and
+// prints how many routines each file registers so far:
+//   build/tests/test_logic --gtest_filter=RegistryRows.*
+// A new row needs no edit there; a row the list does not know fails with what differs.
 //
 // Each routine file includes this header; the step functions sit in an unnamed namespace, so
 // every translation unit holds its own copies and no native call crosses files.

@@ -269,19 +269,28 @@ void fault(const char* what) {
                       g_running->name, what);
     else
         std::snprintf(line, sizeof line, "outside any routine: %s", what);
+    report(line);
+}
+
+void report(const char* line) {
     if (g_sink) {
         if (g_reported.insert(line).second) g_sink(line);
         return;
     }
-    std::fprintf(stderr, "logic: %s\n", line);
+    std::fprintf(stderr, "routine fault: %s\n", line);
     std::abort();
 }
 
 void bad_next(u16 next, int length) {
     char what[96];
-    std::snprintf(what, sizeof what, "the instruction at %04X (%d bytes) names next %04X, not %04X",
-                  static_cast<unsigned>(g_at), length, next,
-                  static_cast<unsigned>((g_at + static_cast<u32>(length)) & 0xFFFF));
+    if (length == 0)
+        std::snprintf(what, sizeof what, "the instruction at %04X is written at %04X",
+                      static_cast<unsigned>(g_at), next);
+    else
+        std::snprintf(what, sizeof what,
+                      "the instruction at %04X (%d bytes) names next %04X, not %04X",
+                      static_cast<unsigned>(g_at), length, next,
+                      static_cast<unsigned>((g_at + static_cast<u32>(length)) & 0xFFFF));
     fault(what);
 }
 

@@ -75,6 +75,10 @@ void reset();
 // Reports a fault of the running routine ("F:8D50 wait_vblank: ...").
 void fault(const char* what);
 
+// Hands a fault line of either CPU's routines to the sink (once per line), or prints it and
+// aborts.
+void report(const char* line);
+
 }  // namespace layout
 
 // Every row of the registration tables with its file's name ("core", "flow", ...), in registry

@@ -1,6 +1,8 @@
 #include "runtime/nativemachine.h"
 
 #include "runtime/coro_posix.h"
+#include "runtime/logic.h"
+#include "runtime/sound.h"
 #include "runtime/t11rt.h"
 
 #include <cstdio>
@@ -62,6 +64,10 @@ bool NativeMachine::reset(std::string& err) {
     sound_base = 0;
     next_sound_irq = 0.0;
     point_runtime();
+#ifdef KYX_STEP_CHECK
+    logic::layout::reset();  // a fiber dropped inside a routine leaves its state behind
+    sound::layout::reset();
+#endif
 
     t11rt::T = {};
     t11rt::T.r[t11rt::SP] = 0x00FE;
@@ -133,9 +139,11 @@ void NativeMachine::run_frame() {
                 next_sound_irq += SOUND_IRQ_PERIOD;
                 board.sound_periodic_irq();
             }
-            board.chips->sync(sound_done);
+            // The chips run when the next access reaches them, or at the end of the frame.
+            board.chips->defer(sound_done);
         }
     }
+    board.chips->sync(sound_done);
 }
 
 void NativeMachine::main_set_irq_lines(u8 lines) {

@@ -1,7 +1,9 @@
 // The sound-CPU routine registry, its runner and the control-flow steps.
 #include "runtime/sound.h"
+#include "runtime/logic.h"
 
 #include <cstdio>
+#include <cstring>
 #include <deque>
 #include <unordered_map>
 #include <vector>
@@ -84,8 +86,33 @@ Slot* find_slot(u16 pc) {
 // Runs one routine. An Unwound is caught here and handled only after the handler has been
 // left: the continuation may yield, and a fiber must never switch away while it is inside a
 // catch handler.
+#ifdef KYX_STEP_CHECK
+// The harnesses' recording stand-ins ("stand_in") run test code of any layout: not checked.
+const Routine* checked_routine(const Routine* r) {
+    return r->name && std::strcmp(r->name, "stand_in") == 0 ? nullptr : r;
+}
+
+// Puts back the routine a nested run interrupted, whichever way the nested run ends.
+struct Running {
+    const Routine* outer;
+    explicit Running(const Routine* r) : outer(layout::g_running) {
+        layout::g_running = checked_routine(r);
+    }
+    ~Running() {
+        layout::g_running = outer;
+        layout::g_at = S.pc;  // the caller, or the interrupted routine, goes on there
+    }
+    Running(const Running&) = delete;
+    Running& operator=(const Running&) = delete;
+};
+#endif
+
 void run(Slot& s) {
     bool left = false;
+#ifdef KYX_STEP_CHECK
+    Running running(s.routine);
+    layout::g_at = S.pc;
+#endif
     try {
         s.routine->fn();
     } catch (const Unwound&) {
@@ -129,6 +156,32 @@ void clear_stand_ins() {
 }
 
 #ifdef KYX_STEP_CHECK
+namespace layout {
+
+u32 g_at = UNKNOWN;
+const Routine* g_running = nullptr;
+
+void reset() {
+    g_running = nullptr;
+    g_at = UNKNOWN;
+}
+
+void bad_next(u16 next, int length) {
+    char line[200];
+    const u32 want = (g_at + static_cast<u32>(length)) & 0xFFFF;
+    if (length == 0)
+        std::snprintf(line, sizeof line, "sound %04X %s: the instruction at %04X is written at %04X",
+                      g_running->address, g_running->name, static_cast<unsigned>(g_at), next);
+    else
+        std::snprintf(line, sizeof line,
+                      "sound %04X %s: the instruction at %04X (%d bytes) names next %04X, not %04X",
+                      g_running->address, g_running->name, static_cast<unsigned>(g_at), length,
+                      next, static_cast<unsigned>(want));
+    logic::layout::report(line);
+}
+
+}  // namespace layout
+
 std::vector<TableRow> table_rows() {
     std::vector<TableRow> out;
     for (const Table& t : TABLES) {
@@ -147,6 +200,7 @@ unsigned long long left_count(u16 address) {
 }
 
 void jsr(u16 site, u16 target) {
+    KYX_SOUND_LAYOUT(site, 0);
     S.cycles += 6;
     const u8 sp0 = S.sp;
     const u16 last = static_cast<u16>(site + 2);
@@ -160,6 +214,9 @@ void jsr(u16 site, u16 target) {
     while (S.pc != ret && S.sp < sp0) s65rt::sdispatch();
     s65rt::sshadow_pop();
     if (S.pc != ret) unwind();
+#ifdef KYX_STEP_CHECK
+    layout::g_at = ret;
+#endif
 }
 
 void rts() {
@@ -188,9 +245,15 @@ void jmp(u16 target) {
 void jump_to(u16 addr) {
     if (!g_native_built) build_native();
     S.pc = addr;
+#ifdef KYX_STEP_CHECK
+    layout::g_at = addr;
+#endif
     if (!g_stand_in_slots.empty()) {
         auto it = g_stand_in_entries.find(addr);
         if (it != g_stand_in_entries.end()) {
+#ifdef KYX_STEP_CHECK
+            Running running(&g_stand_in_records[it->second]);
+#endif
             g_stand_in_records[it->second].fn();
             return;
         }
@@ -212,6 +275,7 @@ void rts_jump() {
 }
 
 bool branch(u16 site, bool taken, u16 target) {
+    KYX_SOUND_LAYOUT(site, 0);
     S.cycles += 2;
     const u16 after = static_cast<u16>(site + 2);
     if (taken) {

@@ -52,10 +52,57 @@ struct TableRow {
 std::vector<TableRow> table_rows();
 #endif
 
+// Layout check of the test builds (KYX_STEP_CHECK), as for the main CPU (runtime/logic.h):
+// every sync check records where the program goes on, and the instruction forms check their
+// next address against it plus their length in bytes; branches and JSR check their site.
+#ifdef KYX_STEP_CHECK
+namespace layout {
+
+inline constexpr u32 UNKNOWN = 0x10000;
+extern u32 g_at;                   // address of the instruction the routine is at, or UNKNOWN
+extern const Routine* g_running;   // the innermost routine the runner entered
+
+// next is not g_at + length: reported through logic::layout::report.
+void bad_next(u16 next, int length);
+
+inline void check(u16 next, int length) {
+    if (g_running && g_at != UNKNOWN && ((g_at + static_cast<u32>(length)) & 0xFFFF) != next)
+        bad_next(next, length);
+}
+
+// No routine running.
+void reset();
+
+}  // namespace layout
+#define KYX_SOUND_LAYOUT(next, length) ::sound::layout::check((next), (length))
+#else
+#define KYX_SOUND_LAYOUT(next, length) ((void)0)
+#endif
+
+#ifdef KYX_STEP_CHECK
+inline namespace checked {
+#endif
+
 // The sync check at next_pc: sync6_slow when due, Unwound when it reports a moved PC.
 inline void step(u16 next_pc) {
+#ifdef KYX_STEP_CHECK
+    layout::g_at = next_pc;
+#endif
     if (s65rt::sync_due() && !s65rt::sync6_slow(next_pc)) unwind();
 }
+
+// The routine goes on at pc although no instruction of the rewrite leads there (program bytes
+// it does not reproduce lie before pc): the layout check starts again from pc. No code in the
+// shipped build.
+inline void resume_at([[maybe_unused]] u16 pc) {
+#ifdef KYX_STEP_CHECK
+    layout::g_at = pc;
+#endif
+}
+
+#ifdef KYX_STEP_CHECK
+}  // namespace checked
+#endif
 
 // JSR at site (three bytes) to target; returns when the callee came back to site + 3.
 void jsr(u16 site, u16 target);
@@ -150,22 +197,22 @@ inline void rol(u16 addr, u16 next) { modify(addr, rol_v); step(next); }
 inline void ror(u16 addr, u16 next) { modify(addr, ror_v); step(next); }
 
 // Accumulator and register forms: 2 cycles charged inside.
-inline void asl_a(u16 next) { S.cycles += 2; S.a = asl_v(S.a); nz(S.a); step(next); }
-inline void lsr_a(u16 next) { S.cycles += 2; S.a = lsr_v(S.a); nz(S.a); step(next); }
-inline void rol_a(u16 next) { S.cycles += 2; S.a = rol_v(S.a); nz(S.a); step(next); }
-inline void ror_a(u16 next) { S.cycles += 2; S.a = ror_v(S.a); nz(S.a); step(next); }
-inline void inx(u16 next) { S.cycles += 2; nz(++S.x); step(next); }
-inline void iny(u16 next) { S.cycles += 2; nz(++S.y); step(next); }
-inline void dex(u16 next) { S.cycles += 2; nz(--S.x); step(next); }
-inline void dey(u16 next) { S.cycles += 2; nz(--S.y); step(next); }
-inline void tax(u16 next) { S.cycles += 2; S.x = S.a; nz(S.x); step(next); }
-inline void tay(u16 next) { S.cycles += 2; S.y = S.a; nz(S.y); step(next); }
-inline void txa(u16 next) { S.cycles += 2; S.a = S.x; nz(S.a); step(next); }
-inline void tya(u16 next) { S.cycles += 2; S.a = S.y; nz(S.a); step(next); }
+inline void asl_a(u16 next) { KYX_SOUND_LAYOUT(next, 1); S.cycles += 2; S.a = asl_v(S.a); nz(S.a); step(next); }
+inline void lsr_a(u16 next) { KYX_SOUND_LAYOUT(next, 1); S.cycles += 2; S.a = lsr_v(S.a); nz(S.a); step(next); }
+inline void rol_a(u16 next) { KYX_SOUND_LAYOUT(next, 1); S.cycles += 2; S.a = rol_v(S.a); nz(S.a); step(next); }
+inline void ror_a(u16 next) { KYX_SOUND_LAYOUT(next, 1); S.cycles += 2; S.a = ror_v(S.a); nz(S.a); step(next); }
+inline void inx(u16 next) { KYX_SOUND_LAYOUT(next, 1); S.cycles += 2; nz(++S.x); step(next); }
+inline void iny(u16 next) { KYX_SOUND_LAYOUT(next, 1); S.cycles += 2; nz(++S.y); step(next); }
+inline void dex(u16 next) { KYX_SOUND_LAYOUT(next, 1); S.cycles += 2; nz(--S.x); step(next); }
+inline void dey(u16 next) { KYX_SOUND_LAYOUT(next, 1); S.cycles += 2; nz(--S.y); step(next); }
+inline void tax(u16 next) { KYX_SOUND_LAYOUT(next, 1); S.cycles += 2; S.x = S.a; nz(S.x); step(next); }
+inline void tay(u16 next) { KYX_SOUND_LAYOUT(next, 1); S.cycles += 2; S.y = S.a; nz(S.y); step(next); }
+inline void txa(u16 next) { KYX_SOUND_LAYOUT(next, 1); S.cycles += 2; S.a = S.x; nz(S.a); step(next); }
+inline void tya(u16 next) { KYX_SOUND_LAYOUT(next, 1); S.cycles += 2; S.a = S.y; nz(S.a); step(next); }
 
 // Stack: PHA 3 and PLA 4 cycles charged inside.
-inline void pha(u16 next) { S.cycles += 3; s65rt::push(S.a); step(next); }
-inline void pla(u16 next) { S.cycles += 4; S.a = s65rt::pull(); nz(S.a); step(next); }
+inline void pha(u16 next) { KYX_SOUND_LAYOUT(next, 1); S.cycles += 3; s65rt::push(S.a); step(next); }
+inline void pla(u16 next) { KYX_SOUND_LAYOUT(next, 1); S.cycles += 4; S.a = s65rt::pull(); nz(S.a); step(next); }
 
 // Indexed operand fetches: 4 (abs,X and abs,Y) or 5 ((zp),Y) cycles, one more across a page;
 // no sync check (the consuming instruction makes it).

@@ -11,6 +11,12 @@
 //
 // Branches and calls use sound::branch, sound::jsr, sound::rts and the other steps of
 // runtime/sound.h.
+//
+// In the test build (KYX_STEP_CHECK) each form checks its next address against the address
+// the routine is at plus the form's length (1 implied, 2 immediate, zero page and (zp),Y,
+// 3 absolute and absolute indexed), and sound::branch and sound::jsr check their site; a
+// mismatch fails the test that ran the routine. Where the rewrite leaves program bytes out,
+// sound::resume_at(pc) before the next form says where the program goes on.
 #pragma once
 
 #include "runtime/sound.h"
@@ -236,63 +242,63 @@ inline u8 f_zx(u16 zp) { S.cycles += 4; return s65rt::SR[zx(static_cast<u8>(zp))
 inline u8 f_a(u16 addr) { S.cycles += 4; return s65rt::srd(addr); }
 
 // Loads.
-inline void lda_i(u8 v, u16 next) { S.cycles += 2; op::lda(v, next); }
-inline void lda_z(u16 zp, u16 next) { op::lda(f_z(zp), next); }
-inline void lda_zx(u16 zp, u16 next) { op::lda(f_zx(zp), next); }
-inline void lda_a(u16 addr, u16 next) { op::lda(f_a(addr), next); }
-inline void lda_ax(u16 base, u16 next) { op::lda(op::abx(base), next); }
-inline void lda_ay(u16 base, u16 next) { op::lda(op::aby(base), next); }
-inline void lda_iy(u8 zp, u16 next) { op::lda(op::iy(zp), next); }
-inline void ldx_i(u8 v, u16 next) { S.cycles += 2; op::ldx(v, next); }
-inline void ldx_z(u16 zp, u16 next) { op::ldx(f_z(zp), next); }
-inline void ldx_a(u16 addr, u16 next) { op::ldx(f_a(addr), next); }
-inline void ldx_ay(u16 base, u16 next) { op::ldx(op::aby(base), next); }
-inline void ldy_i(u8 v, u16 next) { S.cycles += 2; op::ldy(v, next); }
-inline void ldy_z(u16 zp, u16 next) { op::ldy(f_z(zp), next); }
-inline void ldy_a(u16 addr, u16 next) { op::ldy(f_a(addr), next); }
-inline void ldy_ax(u16 base, u16 next) { op::ldy(op::abx(base), next); }
+inline void lda_i(u8 v, u16 next) { KYX_SOUND_LAYOUT(next, 2); S.cycles += 2; op::lda(v, next); }
+inline void lda_z(u16 zp, u16 next) { KYX_SOUND_LAYOUT(next, 2); op::lda(f_z(zp), next); }
+inline void lda_zx(u16 zp, u16 next) { KYX_SOUND_LAYOUT(next, 2); op::lda(f_zx(zp), next); }
+inline void lda_a(u16 addr, u16 next) { KYX_SOUND_LAYOUT(next, 3); op::lda(f_a(addr), next); }
+inline void lda_ax(u16 base, u16 next) { KYX_SOUND_LAYOUT(next, 3); op::lda(op::abx(base), next); }
+inline void lda_ay(u16 base, u16 next) { KYX_SOUND_LAYOUT(next, 3); op::lda(op::aby(base), next); }
+inline void lda_iy(u8 zp, u16 next) { KYX_SOUND_LAYOUT(next, 2); op::lda(op::iy(zp), next); }
+inline void ldx_i(u8 v, u16 next) { KYX_SOUND_LAYOUT(next, 2); S.cycles += 2; op::ldx(v, next); }
+inline void ldx_z(u16 zp, u16 next) { KYX_SOUND_LAYOUT(next, 2); op::ldx(f_z(zp), next); }
+inline void ldx_a(u16 addr, u16 next) { KYX_SOUND_LAYOUT(next, 3); op::ldx(f_a(addr), next); }
+inline void ldx_ay(u16 base, u16 next) { KYX_SOUND_LAYOUT(next, 3); op::ldx(op::aby(base), next); }
+inline void ldy_i(u8 v, u16 next) { KYX_SOUND_LAYOUT(next, 2); S.cycles += 2; op::ldy(v, next); }
+inline void ldy_z(u16 zp, u16 next) { KYX_SOUND_LAYOUT(next, 2); op::ldy(f_z(zp), next); }
+inline void ldy_a(u16 addr, u16 next) { KYX_SOUND_LAYOUT(next, 3); op::ldy(f_a(addr), next); }
+inline void ldy_ax(u16 base, u16 next) { KYX_SOUND_LAYOUT(next, 3); op::ldy(op::abx(base), next); }
 
 // Stores: 3 zero page, 4 zero page,X and absolute, 5 absolute indexed, 6 (zp),Y.
-inline void sta_z(u16 zp, u16 next) { S.cycles += 3; s65rt::SR[zp & 0xFF] = S.a; step(next); }
-inline void stx_z(u16 zp, u16 next) { S.cycles += 3; s65rt::SR[zp & 0xFF] = S.x; step(next); }
-inline void sty_z(u16 zp, u16 next) { S.cycles += 3; s65rt::SR[zp & 0xFF] = S.y; step(next); }
-inline void sta_zx(u16 zp, u16 next) { S.cycles += 4; s65rt::SR[zx(static_cast<u8>(zp))] = S.a; step(next); }
-inline void sta_a(u16 addr, u16 next) { S.cycles += 4; s65rt::swr(addr, S.a); step(next); }
-inline void stx_a(u16 addr, u16 next) { S.cycles += 4; s65rt::swr(addr, S.x); step(next); }
-inline void sty_a(u16 addr, u16 next) { S.cycles += 4; s65rt::swr(addr, S.y); step(next); }
-inline void sta_ax(u16 base, u16 next) { S.cycles += 5; s65rt::swr(ax(base), S.a); step(next); }
-inline void sta_ay(u16 base, u16 next) { S.cycles += 5; s65rt::swr(ay(base), S.a); step(next); }
-inline void sta_iy(u8 zp, u16 next) { S.cycles += 6; s65rt::swr(iy(zp), S.a); step(next); }
+inline void sta_z(u16 zp, u16 next) { KYX_SOUND_LAYOUT(next, 2); S.cycles += 3; s65rt::SR[zp & 0xFF] = S.a; step(next); }
+inline void stx_z(u16 zp, u16 next) { KYX_SOUND_LAYOUT(next, 2); S.cycles += 3; s65rt::SR[zp & 0xFF] = S.x; step(next); }
+inline void sty_z(u16 zp, u16 next) { KYX_SOUND_LAYOUT(next, 2); S.cycles += 3; s65rt::SR[zp & 0xFF] = S.y; step(next); }
+inline void sta_zx(u16 zp, u16 next) { KYX_SOUND_LAYOUT(next, 2); S.cycles += 4; s65rt::SR[zx(static_cast<u8>(zp))] = S.a; step(next); }
+inline void sta_a(u16 addr, u16 next) { KYX_SOUND_LAYOUT(next, 3); S.cycles += 4; s65rt::swr(addr, S.a); step(next); }
+inline void stx_a(u16 addr, u16 next) { KYX_SOUND_LAYOUT(next, 3); S.cycles += 4; s65rt::swr(addr, S.x); step(next); }
+inline void sty_a(u16 addr, u16 next) { KYX_SOUND_LAYOUT(next, 3); S.cycles += 4; s65rt::swr(addr, S.y); step(next); }
+inline void sta_ax(u16 base, u16 next) { KYX_SOUND_LAYOUT(next, 3); S.cycles += 5; s65rt::swr(ax(base), S.a); step(next); }
+inline void sta_ay(u16 base, u16 next) { KYX_SOUND_LAYOUT(next, 3); S.cycles += 5; s65rt::swr(ay(base), S.a); step(next); }
+inline void sta_iy(u8 zp, u16 next) { KYX_SOUND_LAYOUT(next, 2); S.cycles += 6; s65rt::swr(iy(zp), S.a); step(next); }
 
 // Logic, arithmetic and compares.
-inline void and_i(u8 v, u16 next) { S.cycles += 2; op::and_(v, next); }
-inline void and_z(u16 zp, u16 next) { op::and_(f_z(zp), next); }
-inline void and_a(u16 addr, u16 next) { op::and_(f_a(addr), next); }
-inline void and_ax(u16 base, u16 next) { op::and_(op::abx(base), next); }
-inline void ora_i(u8 v, u16 next) { S.cycles += 2; op::ora(v, next); }
-inline void ora_z(u16 zp, u16 next) { op::ora(f_z(zp), next); }
-inline void ora_ax(u16 base, u16 next) { op::ora(op::abx(base), next); }
-inline void eor_i(u8 v, u16 next) { S.cycles += 2; op::eor(v, next); }
-inline void eor_a(u16 addr, u16 next) { op::eor(f_a(addr), next); }
-inline void eor_ax(u16 base, u16 next) { op::eor(op::abx(base), next); }
-inline void adc_i(u8 v, u16 next) { S.cycles += 2; s65rt::op_adc(v); step(next); }
-inline void adc_z(u16 zp, u16 next) { s65rt::op_adc(f_z(zp)); step(next); }
-inline void adc_zx(u16 zp, u16 next) { s65rt::op_adc(f_zx(zp)); step(next); }
-inline void adc_ax(u16 base, u16 next) { s65rt::op_adc(op::abx(base)); step(next); }
-inline void adc_ay(u16 base, u16 next) { s65rt::op_adc(op::aby(base)); step(next); }
-inline void adc_iy(u8 zp, u16 next) { s65rt::op_adc(op::iy(zp)); step(next); }
-inline void sbc_i(u8 v, u16 next) { S.cycles += 2; s65rt::op_sbc(v); step(next); }
-inline void sbc_z(u16 zp, u16 next) { s65rt::op_sbc(f_z(zp)); step(next); }
-inline void cmp_i(u8 v, u16 next) { S.cycles += 2; op::cmp(v, next); }
-inline void cmp_z(u16 zp, u16 next) { op::cmp(f_z(zp), next); }
-inline void cmp_a(u16 addr, u16 next) { op::cmp(f_a(addr), next); }
-inline void cmp_ax(u16 base, u16 next) { op::cmp(op::abx(base), next); }
-inline void cmp_ay(u16 base, u16 next) { op::cmp(op::aby(base), next); }
-inline void cmp_iy(u8 zp, u16 next) { op::cmp(op::iy(zp), next); }
-inline void cpx_i(u8 v, u16 next) { S.cycles += 2; op::cpx(v, next); }
-inline void cpx_a(u16 addr, u16 next) { op::cpx(f_a(addr), next); }
-inline void cpy_i(u8 v, u16 next) { S.cycles += 2; op::cpy(v, next); }
-inline void cpy_a(u16 addr, u16 next) { op::cpy(f_a(addr), next); }
+inline void and_i(u8 v, u16 next) { KYX_SOUND_LAYOUT(next, 2); S.cycles += 2; op::and_(v, next); }
+inline void and_z(u16 zp, u16 next) { KYX_SOUND_LAYOUT(next, 2); op::and_(f_z(zp), next); }
+inline void and_a(u16 addr, u16 next) { KYX_SOUND_LAYOUT(next, 3); op::and_(f_a(addr), next); }
+inline void and_ax(u16 base, u16 next) { KYX_SOUND_LAYOUT(next, 3); op::and_(op::abx(base), next); }
+inline void ora_i(u8 v, u16 next) { KYX_SOUND_LAYOUT(next, 2); S.cycles += 2; op::ora(v, next); }
+inline void ora_z(u16 zp, u16 next) { KYX_SOUND_LAYOUT(next, 2); op::ora(f_z(zp), next); }
+inline void ora_ax(u16 base, u16 next) { KYX_SOUND_LAYOUT(next, 3); op::ora(op::abx(base), next); }
+inline void eor_i(u8 v, u16 next) { KYX_SOUND_LAYOUT(next, 2); S.cycles += 2; op::eor(v, next); }
+inline void eor_a(u16 addr, u16 next) { KYX_SOUND_LAYOUT(next, 3); op::eor(f_a(addr), next); }
+inline void eor_ax(u16 base, u16 next) { KYX_SOUND_LAYOUT(next, 3); op::eor(op::abx(base), next); }
+inline void adc_i(u8 v, u16 next) { KYX_SOUND_LAYOUT(next, 2); S.cycles += 2; s65rt::op_adc(v); step(next); }
+inline void adc_z(u16 zp, u16 next) { KYX_SOUND_LAYOUT(next, 2); s65rt::op_adc(f_z(zp)); step(next); }
+inline void adc_zx(u16 zp, u16 next) { KYX_SOUND_LAYOUT(next, 2); s65rt::op_adc(f_zx(zp)); step(next); }
+inline void adc_ax(u16 base, u16 next) { KYX_SOUND_LAYOUT(next, 3); s65rt::op_adc(op::abx(base)); step(next); }
+inline void adc_ay(u16 base, u16 next) { KYX_SOUND_LAYOUT(next, 3); s65rt::op_adc(op::aby(base)); step(next); }
+inline void adc_iy(u8 zp, u16 next) { KYX_SOUND_LAYOUT(next, 2); s65rt::op_adc(op::iy(zp)); step(next); }
+inline void sbc_i(u8 v, u16 next) { KYX_SOUND_LAYOUT(next, 2); S.cycles += 2; s65rt::op_sbc(v); step(next); }
+inline void sbc_z(u16 zp, u16 next) { KYX_SOUND_LAYOUT(next, 2); s65rt::op_sbc(f_z(zp)); step(next); }
+inline void cmp_i(u8 v, u16 next) { KYX_SOUND_LAYOUT(next, 2); S.cycles += 2; op::cmp(v, next); }
+inline void cmp_z(u16 zp, u16 next) { KYX_SOUND_LAYOUT(next, 2); op::cmp(f_z(zp), next); }
+inline void cmp_a(u16 addr, u16 next) { KYX_SOUND_LAYOUT(next, 3); op::cmp(f_a(addr), next); }
+inline void cmp_ax(u16 base, u16 next) { KYX_SOUND_LAYOUT(next, 3); op::cmp(op::abx(base), next); }
+inline void cmp_ay(u16 base, u16 next) { KYX_SOUND_LAYOUT(next, 3); op::cmp(op::aby(base), next); }
+inline void cmp_iy(u8 zp, u16 next) { KYX_SOUND_LAYOUT(next, 2); op::cmp(op::iy(zp), next); }
+inline void cpx_i(u8 v, u16 next) { KYX_SOUND_LAYOUT(next, 2); S.cycles += 2; op::cpx(v, next); }
+inline void cpx_a(u16 addr, u16 next) { KYX_SOUND_LAYOUT(next, 3); op::cpx(f_a(addr), next); }
+inline void cpy_i(u8 v, u16 next) { KYX_SOUND_LAYOUT(next, 2); S.cycles += 2; op::cpy(v, next); }
+inline void cpy_a(u16 addr, u16 next) { KYX_SOUND_LAYOUT(next, 3); op::cpy(f_a(addr), next); }
 
 // BIT: N and V from the operand, Z from A AND the operand.
 inline void bit(u8 m, u16 next) {
@@ -300,16 +306,16 @@ inline void bit(u8 m, u16 next) {
                           ((S.a & m) ? 0 : s65rt::P_Z));
     step(next);
 }
-inline void bit_z(u16 zp, u16 next) { bit(f_z(zp), next); }
-inline void bit_a(u16 addr, u16 next) { bit(f_a(addr), next); }
+inline void bit_z(u16 zp, u16 next) { KYX_SOUND_LAYOUT(next, 2); bit(f_z(zp), next); }
+inline void bit_a(u16 addr, u16 next) { KYX_SOUND_LAYOUT(next, 3); bit(f_a(addr), next); }
 
 // Read-modify-write: 5 zero page, 6 absolute, 7 absolute,X.
-inline void inc_z(u16 zp, u16 next) { S.cycles += 5; op::inc(zp & 0xFF, next); }
-inline void dec_z(u16 zp, u16 next) { S.cycles += 5; op::dec(zp & 0xFF, next); }
-inline void inc_ax(u16 base, u16 next) { S.cycles += 7; op::inc(ax(base), next); }
-inline void dec_ax(u16 base, u16 next) { S.cycles += 7; op::dec(ax(base), next); }
-inline void asl_z(u16 zp, u16 next) { S.cycles += 5; op::asl(zp & 0xFF, next); }
-inline void rol_z(u16 zp, u16 next) { S.cycles += 5; op::rol(zp & 0xFF, next); }
+inline void inc_z(u16 zp, u16 next) { KYX_SOUND_LAYOUT(next, 2); S.cycles += 5; op::inc(zp & 0xFF, next); }
+inline void dec_z(u16 zp, u16 next) { KYX_SOUND_LAYOUT(next, 2); S.cycles += 5; op::dec(zp & 0xFF, next); }
+inline void inc_ax(u16 base, u16 next) { KYX_SOUND_LAYOUT(next, 3); S.cycles += 7; op::inc(ax(base), next); }
+inline void dec_ax(u16 base, u16 next) { KYX_SOUND_LAYOUT(next, 3); S.cycles += 7; op::dec(ax(base), next); }
+inline void asl_z(u16 zp, u16 next) { KYX_SOUND_LAYOUT(next, 2); S.cycles += 5; op::asl(zp & 0xFF, next); }
+inline void rol_z(u16 zp, u16 next) { KYX_SOUND_LAYOUT(next, 2); S.cycles += 5; op::rol(zp & 0xFF, next); }
 
 // Implied forms.
 inline void set_flag(u8 bit, bool on, u16 next) {
@@ -317,17 +323,17 @@ inline void set_flag(u8 bit, bool on, u16 next) {
     S.p = static_cast<u8>(on ? S.p | bit : S.p & ~bit);
     step(next);
 }
-inline void clc(u16 next) { set_flag(s65rt::P_C, false, next); }
-inline void sec(u16 next) { set_flag(s65rt::P_C, true, next); }
-inline void cld(u16 next) { set_flag(s65rt::P_D, false, next); }
-inline void sei(u16 next) { set_flag(s65rt::P_I, true, next); }
-inline void cli(u16 next) { set_flag(s65rt::P_I, false, next); }
-inline void nop(u16 next) { S.cycles += 2; step(next); }
-inline void txs(u16 next) { S.cycles += 2; S.sp = S.x; step(next); }
-inline void tsx(u16 next) { S.cycles += 2; S.x = S.sp; op::nz(S.x); step(next); }
+inline void clc(u16 next) { KYX_SOUND_LAYOUT(next, 1); set_flag(s65rt::P_C, false, next); }
+inline void sec(u16 next) { KYX_SOUND_LAYOUT(next, 1); set_flag(s65rt::P_C, true, next); }
+inline void cld(u16 next) { KYX_SOUND_LAYOUT(next, 1); set_flag(s65rt::P_D, false, next); }
+inline void sei(u16 next) { KYX_SOUND_LAYOUT(next, 1); set_flag(s65rt::P_I, true, next); }
+inline void cli(u16 next) { KYX_SOUND_LAYOUT(next, 1); set_flag(s65rt::P_I, false, next); }
+inline void nop(u16 next) { KYX_SOUND_LAYOUT(next, 1); S.cycles += 2; step(next); }
+inline void txs(u16 next) { KYX_SOUND_LAYOUT(next, 1); S.cycles += 2; S.sp = S.x; step(next); }
+inline void tsx(u16 next) { KYX_SOUND_LAYOUT(next, 1); S.cycles += 2; S.x = S.sp; op::nz(S.x); step(next); }
 // PHP pushes B and bit 5 set; PLP clears B and sets bit 5.
-inline void php(u16 next) { S.cycles += 3; s65rt::push(S.p | s65rt::P_B | s65rt::P_ONE); step(next); }
-inline void plp(u16 next) {
+inline void php(u16 next) { KYX_SOUND_LAYOUT(next, 1); S.cycles += 3; s65rt::push(S.p | s65rt::P_B | s65rt::P_ONE); step(next); }
+inline void plp(u16 next) { KYX_SOUND_LAYOUT(next, 1);
     S.cycles += 4;
     S.p = static_cast<u8>((s65rt::pull() & ~s65rt::P_B) | s65rt::P_ONE);
     step(next);
@@ -416,6 +422,7 @@ inline constexpr u16 write_slot = 0x008B;
 inline constexpr u16 record_type = 0x008F;
 inline constexpr u16 score_queue_tail = 0x0090;
 inline constexpr u16 score_queue_head = 0x0091;
+inline constexpr u16 record_cleared = 0x00A8;    // set by a clear: 0x80 | the queue head it left
 inline constexpr u16 score_write_queue = 0x0C20; // 20 (value, offset) pairs
 inline constexpr u16 score_table2 = 0x0CAC;
 inline constexpr u16 score_sort_buffer = 0x0CE8;
@@ -502,6 +509,7 @@ inline constexpr u16 time_add = 0xFBD3;
 inline constexpr u16 player_times = 0xFBFF;
 inline constexpr u16 time_histogram = 0xFC54;
 inline constexpr u16 score_store = 0xFC7E;
+inline constexpr u16 cmd_clear = 0xFCEA;
 inline constexpr u16 default_scores = 0xFD7F;
 }  // namespace at
 
@@ -510,38 +518,39 @@ namespace ins {
 // Forms beyond program.h's, in its naming: the mnemonic, then the addressing mode.
 
 inline void sty_zx(u16 zp, u16 next) {
+    KYX_SOUND_LAYOUT(next, 2);
     S.cycles += 4;
     s65rt::SR[zx(static_cast<u8>(zp))] = S.y;
     step(next);
 }
 
-inline void ora_a(u16 addr, u16 next) { op::ora(f_a(addr), next); }
-inline void ora_ay(u16 base, u16 next) { op::ora(op::aby(base), next); }
-inline void ora_iy(u8 zp, u16 next) { op::ora(op::iy(zp), next); }
-inline void eor_z(u16 zp, u16 next) { op::eor(f_z(zp), next); }
-inline void eor_ay(u16 base, u16 next) { op::eor(op::aby(base), next); }
-inline void adc_a(u16 addr, u16 next) { s65rt::op_adc(f_a(addr)); step(next); }
-inline void sbc_zx(u16 zp, u16 next) { s65rt::op_sbc(f_zx(zp)); step(next); }
-inline void sbc_ax(u16 base, u16 next) { s65rt::op_sbc(op::abx(base)); step(next); }
-inline void sbc_ay(u16 base, u16 next) { s65rt::op_sbc(op::aby(base)); step(next); }
-inline void cpx_z(u16 zp, u16 next) { op::cpx(f_z(zp), next); }
+inline void ora_a(u16 addr, u16 next) { KYX_SOUND_LAYOUT(next, 3); op::ora(f_a(addr), next); }
+inline void ora_ay(u16 base, u16 next) { KYX_SOUND_LAYOUT(next, 3); op::ora(op::aby(base), next); }
+inline void ora_iy(u8 zp, u16 next) { KYX_SOUND_LAYOUT(next, 2); op::ora(op::iy(zp), next); }
+inline void eor_z(u16 zp, u16 next) { KYX_SOUND_LAYOUT(next, 2); op::eor(f_z(zp), next); }
+inline void eor_ay(u16 base, u16 next) { KYX_SOUND_LAYOUT(next, 3); op::eor(op::aby(base), next); }
+inline void adc_a(u16 addr, u16 next) { KYX_SOUND_LAYOUT(next, 3); s65rt::op_adc(f_a(addr)); step(next); }
+inline void sbc_zx(u16 zp, u16 next) { KYX_SOUND_LAYOUT(next, 2); s65rt::op_sbc(f_zx(zp)); step(next); }
+inline void sbc_ax(u16 base, u16 next) { KYX_SOUND_LAYOUT(next, 3); s65rt::op_sbc(op::abx(base)); step(next); }
+inline void sbc_ay(u16 base, u16 next) { KYX_SOUND_LAYOUT(next, 3); s65rt::op_sbc(op::aby(base)); step(next); }
+inline void cpx_z(u16 zp, u16 next) { KYX_SOUND_LAYOUT(next, 2); op::cpx(f_z(zp), next); }
 
 // Read-modify-write: 5 zero page, 6 zero page,X and absolute, 7 absolute,X.
-inline void inc_zx(u16 zp, u16 next) { S.cycles += 6; op::inc(zx(static_cast<u8>(zp)), next); }
-inline void dec_a(u16 addr, u16 next) { S.cycles += 6; op::dec(addr, next); }
-inline void lsr_z(u16 zp, u16 next) { S.cycles += 5; op::lsr(zp & 0xFF, next); }
-inline void ror_z(u16 zp, u16 next) { S.cycles += 5; op::ror(zp & 0xFF, next); }
-inline void rol_zx(u16 zp, u16 next) { S.cycles += 6; op::rol(zx(static_cast<u8>(zp)), next); }
-inline void lsr_zx(u16 zp, u16 next) { S.cycles += 6; op::lsr(zx(static_cast<u8>(zp)), next); }
-inline void lsr_ax(u16 base, u16 next) { S.cycles += 7; op::lsr(ax(base), next); }
-inline void ror_ax(u16 base, u16 next) { S.cycles += 7; op::ror(ax(base), next); }
-inline void asl_a(u16 addr, u16 next) { S.cycles += 6; op::asl(addr, next); }
-inline void rol_a(u16 addr, u16 next) { S.cycles += 6; op::rol(addr, next); }
-inline void ror_a(u16 addr, u16 next) { S.cycles += 6; op::ror(addr, next); }
+inline void inc_zx(u16 zp, u16 next) { KYX_SOUND_LAYOUT(next, 2); S.cycles += 6; op::inc(zx(static_cast<u8>(zp)), next); }
+inline void dec_a(u16 addr, u16 next) { KYX_SOUND_LAYOUT(next, 3); S.cycles += 6; op::dec(addr, next); }
+inline void lsr_z(u16 zp, u16 next) { KYX_SOUND_LAYOUT(next, 2); S.cycles += 5; op::lsr(zp & 0xFF, next); }
+inline void ror_z(u16 zp, u16 next) { KYX_SOUND_LAYOUT(next, 2); S.cycles += 5; op::ror(zp & 0xFF, next); }
+inline void rol_zx(u16 zp, u16 next) { KYX_SOUND_LAYOUT(next, 2); S.cycles += 6; op::rol(zx(static_cast<u8>(zp)), next); }
+inline void lsr_zx(u16 zp, u16 next) { KYX_SOUND_LAYOUT(next, 2); S.cycles += 6; op::lsr(zx(static_cast<u8>(zp)), next); }
+inline void lsr_ax(u16 base, u16 next) { KYX_SOUND_LAYOUT(next, 3); S.cycles += 7; op::lsr(ax(base), next); }
+inline void ror_ax(u16 base, u16 next) { KYX_SOUND_LAYOUT(next, 3); S.cycles += 7; op::ror(ax(base), next); }
+inline void asl_a(u16 addr, u16 next) { KYX_SOUND_LAYOUT(next, 3); S.cycles += 6; op::asl(addr, next); }
+inline void rol_a(u16 addr, u16 next) { KYX_SOUND_LAYOUT(next, 3); S.cycles += 6; op::rol(addr, next); }
+inline void ror_a(u16 addr, u16 next) { KYX_SOUND_LAYOUT(next, 3); S.cycles += 6; op::ror(addr, next); }
 
 // LDX table,Y where the table is one of the program's own constant lists (no ROM read):
 // 4 cycles, as the absolute,Y load of a table inside one page.
-inline void ldx_tab(const u8* table, u16 next) { S.cycles += 4; op::ldx(table[S.y], next); }
+inline void ldx_tab(const u8* table, u16 next) { KYX_SOUND_LAYOUT(next, 3); S.cycles += 4; op::ldx(table[S.y], next); }
 
 }  // namespace ins
 }  // namespace sound

@@ -383,6 +383,7 @@ void restart() {
     sta_z(ram::mixer_music_gain, 0x40F5);       // STA mixer_music_gain
     sta_a(io::mixer, 0x40F8);                   // STA $187A
     jsr(0x40F8, at::sound_reset);               // JSR sound_reset
+    resume_at(0x4101);                          // 40FB-4100: bytes the rewrite leaves out
     cli(0x4102);                                // CLI
     for (;;) {
         // One reply byte when the main CPU has read the last one.

@@ -1080,6 +1080,7 @@ split12:
     and_a(ram::audctl_mask, 0x4E4B);            // 4E48 AND audctl_mask
     ldy_i(0x08, 0x4E4D);                        // 4E4B LDY #$08
     sta_iy(ram::output_base, 0x4E4F);           // 4E4D STA (output_base),Y: AUDCTL
+    resume_at(0x4E51);                          // 4E4F-4E50: bytes the rewrite leaves out
     pair_values(0x4E51, 0);                     // 4E51 AUDF1 AUDF2 AUDC1 AUDC2
     rts(); return;                              // 4E6C RTS
 }

@@ -811,6 +811,7 @@ void op9D_voice() {
         op::tax(0x5583);                        // TAX
         dec_z(ram::work_count, 0x5585);         // DEC work_count
     } while (branch(0x5585, !flag_n(), 0x5575));  // BPL again
+    resume_at(0x558B);                          // 5587-558A: bytes the rewrite leaves out
     ldx_z(ram::saved_x, 0x558D);                // LDX saved_x
     ym_voice();
 }

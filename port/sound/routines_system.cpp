@@ -53,13 +53,13 @@ copy:
 // The end of score_store: the pair becomes waiting unless the ring is full.
 void score_queued() {
     // tail of score_store, in the free bytes after eeprom_write_step
-    cpx_z(ram::score_queue_head, 0xF2F3);       // F2F1 CPX score_queue_head
-    if (branch(0xF2F3, flag_z(), 0xF2F7)) goto full;  // F2F3 BEQ full: a full ring refuses the pair
-    stx_z(ram::score_queue_tail, 0xF2F7);       // F2F5 STX score_queue_tail
+    cpx_z(ram::score_queue_head, 0xF2FB);       // F2F9 CPX score_queue_head
+    if (branch(0xF2FB, flag_z(), 0xF2FF)) goto full;  // F2FB BEQ full: a full ring refuses the pair
+    stx_z(ram::score_queue_tail, 0xF2FF);       // F2FD STX score_queue_tail
 full:
-    ldx_z(ram::temp_5f, 0xF2F9);                // F2F7 LDX temp_5f
-    op::iny(0xF2FA);                            // F2F9 INY
-    rts(); return;                              // F2FA RTS
+    ldx_z(ram::temp_5f, 0xF301);                // F2FF LDX temp_5f
+    op::iny(0xF302);                            // F301 INY
+    rts(); return;                              // F302 RTS
 }
 
 // The shared end of cmd_players and cmd_resume: player_mask from data byte 0 (0 counts as 1).
@@ -424,27 +424,29 @@ done:
 // Every third tick: one step of the record writer, or else one waiting score byte.
 void eeprom_writer() {
     lda_z(ram::write_delay, 0xF20A);            // F208 LDA write_delay
-    if (branch(0xF20A, !flag_z(), 0xF22E)) goto done;  // F20A BNE done
-    jsr(0xF20C, at::eeprom_write_step);         // F20C JSR eeprom_write_step
-    if (branch(0xF20F, flag_c(), 0xF22A)) goto wait;  // F20F BCS wait: a record byte was written
-    ldx_z(ram::score_queue_head, 0xF213);       // F211 LDX score_queue_head
-    cpx_z(ram::score_queue_tail, 0xF215);       // F213 CPX score_queue_tail
-    if (branch(0xF215, flag_z(), 0xF22A)) goto wait;  // F215 BEQ wait
-    lda_ax(ram::score_write_queue, 0xF21A);     // F217 LDA score_write_queue,X
-    ldy_ax(ram::score_write_queue + 1, 0xF21D); // F21A LDY score_write_queue + 1,X
-    sta_ay(io::eeprom_scores, 0xF220);          // F21D STA eeprom_scores,Y
-    op::inx(0xF221);                            // F220 INX
-    op::inx(0xF222);                            // F221 INX
-    cpx_i(0x28, 0xF224);                        // F222 CPX #$28
-    if (branch(0xF224, !flag_c(), 0xF228)) goto keep;  // F224 BCC keep
-    ldx_i(0x00, 0xF228);                        // F226 LDX #$00
+    if (branch(0xF20A, !flag_z(), 0xF230)) goto done;  // F20A BNE done
+    // A clear from here on makes the step give up the record it starts.
+    sta_z(ram::record_cleared, 0xF20E);         // F20C STA record_cleared
+    jsr(0xF20E, at::eeprom_write_step);         // F20E JSR eeprom_write_step
+    if (branch(0xF211, flag_c(), 0xF22C)) goto wait;  // F211 BCS wait: a record byte was written
+    ldx_z(ram::score_queue_head, 0xF215);       // F213 LDX score_queue_head
+    cpx_z(ram::score_queue_tail, 0xF217);       // F215 CPX score_queue_tail
+    if (branch(0xF217, flag_z(), 0xF22C)) goto wait;  // F217 BEQ wait
+    lda_ax(ram::score_write_queue, 0xF21C);     // F219 LDA score_write_queue,X
+    ldy_ax(ram::score_write_queue + 1, 0xF21F); // F21C LDY score_write_queue + 1,X
+    sta_ay(io::eeprom_scores, 0xF222);          // F21F STA eeprom_scores,Y
+    op::inx(0xF223);                            // F222 INX
+    op::inx(0xF224);                            // F223 INX
+    cpx_i(0x28, 0xF226);                        // F224 CPX #$28
+    if (branch(0xF226, !flag_c(), 0xF22A)) goto keep;  // F226 BCC keep
+    ldx_i(0x00, 0xF22A);                        // F228 LDX #$00
 keep:
-    stx_z(ram::score_queue_head, 0xF22A);       // F228 STX score_queue_head
+    stx_z(ram::score_queue_head, 0xF22C);       // F22A STX score_queue_head
 wait:
-    lda_i(0x03, 0xF22C);                        // F22A LDA #$03
-    sta_z(ram::write_delay, 0xF22E);            // F22C STA write_delay
+    lda_i(0x03, 0xF22E);                        // F22C LDA #$03
+    sta_z(ram::write_delay, 0xF230);            // F22E STA write_delay
 done:
-    rts(); return;                              // F22E RTS
+    rts(); return;                              // F230 RTS
 }
 
 // Reads back the byte written last and writes the next, starting the next waiting record in
@@ -523,38 +525,90 @@ dist:
     // Copies six or more apart: reuse the oldest.
     if (branch(0xF2AF, flag_c(), 0xF2D2)) goto take;  // F2AF BCS take
 search:
-    ldx_z(ram::free_slot_cursor, 0xF2B3);       // F2B1 LDX free_slot_cursor
-    lda_ax(ram::slot_headers, 0xF2B6);          // F2B3 LDA slot_headers,X
-    cmp_i(0xFF, 0xF2B8);                        // F2B6 CMP #$FF
-    if (branch(0xF2B8, flag_z(), 0xF2CF)) goto found;  // F2B8 BEQ found
-    op::lsr_a(0xF2BB);                          // F2BA LSR A
-    op::lsr_a(0xF2BC);                          // F2BB LSR A
-    op::lsr_a(0xF2BD);                          // F2BC LSR A
-    op::lsr_a(0xF2BE);                          // F2BD LSR A
-    op::tay(0xF2BF);                            // F2BE TAY
-    lda_ax(ram::slot_headers, 0xF2C2);          // F2BF LDA slot_headers,X
-    and_i(0x0F, 0xF2C4);                        // F2C2 AND #$0F
-    cmp_ay(ram::record_sequence, 0xF2C7);       // F2C4 CMP record_sequence,Y
+    lda_i(0x16, 0xF2B3);                        // F2B1 LDA #$16
+    sta_z(ram::temp_60, 0xF2B5);                // F2B3 STA temp_60: slots left to look at
+scan:
+    ldx_z(ram::free_slot_cursor, 0xF2B7);       // F2B5 LDX free_slot_cursor
+    lda_ax(ram::slot_headers, 0xF2BA);          // F2B7 LDA slot_headers,X
+    cmp_i(0xFF, 0xF2BC);                        // F2BA CMP #$FF
+    if (branch(0xF2BC, flag_z(), 0xF2D7)) goto found;  // F2BC BEQ found
+    op::lsr_a(0xF2BF);                          // F2BE LSR A
+    op::lsr_a(0xF2C0);                          // F2BF LSR A
+    op::lsr_a(0xF2C1);                          // F2C0 LSR A
+    op::lsr_a(0xF2C2);                          // F2C1 LSR A
+    op::tay(0xF2C3);                            // F2C2 TAY
+    lda_ax(ram::slot_headers, 0xF2C6);          // F2C3 LDA slot_headers,X
+    and_i(0x0F, 0xF2C8);                        // F2C6 AND #$0F
+    cmp_ay(ram::record_sequence, 0xF2CB);       // F2C8 CMP record_sequence,Y
     // Not the newest copy of its record.
-    if (branch(0xF2C7, !flag_z(), 0xF2CF)) goto found;  // F2C7 BNE found
-    jsr(0xF2C9, at::count_8c);                  // F2C9 JSR count_8c
-    jmp_local(0xF2B1); goto search;             // F2CC JMP search
+    if (branch(0xF2CB, !flag_z(), 0xF2D7)) goto found;  // F2CB BNE found
+    jsr(0xF2CD, at::count_8c);                  // F2CD JSR count_8c
+    dec_z(ram::temp_60, 0xF2D2);                // F2D0 DEC temp_60
+    if (branch(0xF2D2, !flag_z(), 0xF2B5)) goto scan;  // F2D2 BNE scan
+    jmp_local(0xFF10); goto all_newest;         // F2D4 JMP all_newest
 found:
-    jsr(0xF2CF, at::count_8c);                  // F2CF JSR count_8c
+    jsr(0xF2D7, at::count_8c);                  // F2D7 JSR count_8c
 take:
-    ldy_a(rom::record_positions + 10, 0xF2D5);  // F2D2 LDY record_positions + 10
-    lda_ay(ram::record_buffer, 0xF2D8);         // F2D5 LDA record_buffer,Y
-    sta_ax(ram::slot_headers, 0xF2DB);          // F2D8 STA slot_headers,X
-    stx_z(ram::write_slot, 0xF2DD);             // F2DB STX write_slot
-    op::txa(0xF2DE);                            // F2DD TXA
-    jsr(0xF2DE, at::ptr_1000);                  // F2DE JSR ptr_1000
-    ldy_z(ram::record_type, 0xF2E3);            // F2E1 LDY record_type
-    lda_ay(ram::record_sequence, 0xF2E6);       // F2E3 LDA record_sequence,Y
-    clc(0xF2E7);                                // F2E6 CLC
-    adc_i(0x01, 0xF2E9);                        // F2E7 ADC #$01
-    and_i(0x0F, 0xF2EB);                        // F2E9 AND #$0F
-    sta_ay(ram::record_sequence, 0xF2EE);       // F2EB STA record_sequence,Y
-    jmp_local(0xF265); goto write;              // F2EE JMP write
+    ldy_a(rom::record_positions + 10, 0xF2DD);  // F2DA LDY record_positions + 10
+    lda_ay(ram::record_buffer, 0xF2E0);         // F2DD LDA record_buffer,Y
+    sta_ax(ram::slot_headers, 0xF2E3);          // F2E0 STA slot_headers,X
+    stx_z(ram::write_slot, 0xF2E5);             // F2E3 STX write_slot
+    op::txa(0xF2E6);                            // F2E5 TXA
+    jsr(0xF2E6, at::ptr_1000);                  // F2E6 JSR ptr_1000
+    ldy_z(ram::record_type, 0xF2EB);            // F2E9 LDY record_type
+    lda_ay(ram::record_sequence, 0xF2EE);       // F2EB LDA record_sequence,Y
+    clc(0xF2EF);                                // F2EE CLC
+    adc_i(0x01, 0xF2F1);                        // F2EF ADC #$01
+    and_i(0x0F, 0xF2F3);                        // F2F1 AND #$0F
+    sta_ay(ram::record_sequence, 0xF2F6);       // F2F3 STA record_sequence,Y
+    jmp_local(0xFF1F); goto check;              // F2F6 JMP check
+
+    // Out of line, after the program's last routine.
+all_newest:
+    // Every slot holds a newest copy: the oldest copy of this record, else the slot at the
+    // cursor.
+    jsr(0xFF10, at::eeprom_oldest);             // FF10 JSR eeprom_oldest
+    cpx_i(0xFF, 0xFF15);                        // FF13 CPX #$FF
+    if (branch(0xFF15, flag_z(), 0xFF1A)) goto none;  // FF15 BEQ none
+    jmp_local(0xF2DA); goto take;               // FF17 JMP take
+none:
+    ldx_z(ram::free_slot_cursor, 0xFF1C);       // FF1A LDX free_slot_cursor
+    jmp_local(0xF2D7); goto found;              // FF1C JMP found
+check:
+    lda_z(ram::record_cleared, 0xFF21);         // FF1F LDA record_cleared
+    if (branch(0xFF21, !flag_z(), 0xFF26)) goto undo;  // FF21 BNE undo
+    jmp_local(0xF265); goto write;              // FF23 JMP write
+undo:
+    // A clear came during this step: its queue head, slot headers and sequence numbers
+    // again, and the pointer at record_buffer, so this step writes nothing.
+    and_i(0x0F, 0xFF28);                        // FF26 AND #$0F
+    sta_z(ram::record_queue_head, 0xFF2A);      // FF28 STA record_queue_head
+    lda_i(0x00, 0xFF2C);                        // FF2A LDA #$00
+    sta_z(ram::write_position, 0xFF2E);         // FF2C STA write_position
+    ldx_i(0x0A, 0xFF30);                        // FF2E LDX #$0A
+newest:
+    sta_ax(ram::record_sequence, 0xFF33);       // FF30 STA record_sequence,X
+    op::dex(0xFF34);                            // FF33 DEX
+    if (branch(0xFF34, !flag_n(), 0xFF30)) goto newest;  // FF34 BPL newest
+    ldx_i(0x15, 0xFF38);                        // FF36 LDX #$15
+header:
+    lda_i(0xFF, 0xFF3A);                        // FF38 LDA #$FF
+    cpx_i(0x0B, 0xFF3C);                        // FF3A CPX #$0B
+    if (branch(0xFF3C, flag_c(), 0xFF43)) goto set;  // FF3C BCS set
+    op::txa(0xFF3F);                            // FF3E TXA
+    op::asl_a(0xFF40);                          // FF3F ASL A
+    op::asl_a(0xFF41);                          // FF40 ASL A
+    op::asl_a(0xFF42);                          // FF41 ASL A
+    op::asl_a(0xFF43);                          // FF42 ASL A
+set:
+    sta_ax(ram::slot_headers, 0xFF46);          // FF43 STA slot_headers,X
+    op::dex(0xFF47);                            // FF46 DEX
+    if (branch(0xFF47, !flag_n(), 0xFF38)) goto header;  // FF47 BPL header
+    lda_i(static_cast<u8>(ram::record_buffer), 0xFF4B);  // FF49 LDA #<record_buffer
+    sta_z(ram::slot_pointer, 0xFF4D);           // FF4B STA slot_pointer
+    lda_i(ram::record_buffer >> 8, 0xFF4F);     // FF4D LDA #>record_buffer
+    sta_z(ram::slot_pointer + 1, 0xFF51);       // FF4F STA slot_pointer + 1
+    jmp_local(0xF265); goto write;              // FF51 JMP write
 }
 
 // Builds the codeword of snapshot X for record_type in record_buffer.
@@ -1814,7 +1868,7 @@ void score_store() {
     if (branch(0xFC90, !flag_c(), 0xFC94)) goto room;  // FC90 BCC room
     ldx_i(0x00, 0xFC94);                        // FC92 LDX #$00
 room:
-    jmp_local(0xF2F1); score_queued(); return;  // FC94 JMP score_queued
+    jmp_local(0xF2F9); score_queued(); return;  // FC94 JMP score_queued
 }
 
 // System command: coin and game counts and the five times (26 bytes).
@@ -1863,7 +1917,12 @@ stat:
 }
 
 // System command, 1 data byte: bit 0 restores the default high scores; bits 1-2 clear the
-// statistics (all but the countdown and the option byte) and rewrite every slot at once.
+// statistics (all but the countdown and the option byte) and rewrite every slot at once:
+// record t in slot t as the newest copy (sequence 0), slots 11-21 erased. The waiting records
+// are superseded. It can land anywhere in a tick, so it keeps off the tick's scratch bytes
+// (0x60, 0x62-0x65: it encodes on its own) and leaves the writer in a state in which whatever
+// the tick goes on with writes nothing (its pointer reads record_buffer, position 0 is
+// left to check); record_cleared makes a record start under way give up.
 void cmd_clear() {
     lda_i(0x01, 0xFCEC);                        // FCEA LDA #$01
     jsr(0xFCEC, at::receive_data);              // FCEC JSR receive_data
@@ -1874,77 +1933,137 @@ void cmd_clear() {
 stats:
     lda_a(ram::receive_buffer, 0xFCFB);         // FCF8 LDA receive_buffer
     and_i(0x06, 0xFCFD);                        // FCFB AND #$06
-    if (branch(0xFCFD, flag_z(), 0xFD75)) goto done;  // FCFD BEQ done
-    lda_z(ram::record_queue_tail, 0xFD01);      // FCFF LDA record_queue_tail
-    // Waiting records are superseded.
-    sta_z(ram::record_queue_head, 0xFD03);      // FD01 STA record_queue_head
-    ldx_i(0x6D, 0xFD05);                        // FD03 LDX #$6D
+    if (branch(0xFCFD, !flag_z(), 0xFD02)) goto zero;  // FCFD BNE zero
+    jmp(at::nmi_done); return;                  // FCFF JMP nmi_done
+zero:
+    ldx_i(0x6D, 0xFD04);                        // FD02 LDX #$6D
 clear:
-    cpx_i(0x08, 0xFD07);                        // FD05 CPX #$08
-    if (branch(0xFD07, flag_z(), 0xFD16)) goto keep;  // FD07 BEQ keep
-    cpx_i(0x09, 0xFD0B);                        // FD09 CPX #$09
-    if (branch(0xFD0B, flag_z(), 0xFD16)) goto keep;  // FD0B BEQ keep
-    cpx_i(0x14, 0xFD0F);                        // FD0D CPX #$14
+    cpx_i(0x08, 0xFD06);                        // FD04 CPX #$08
+    if (branch(0xFD06, flag_z(), 0xFD15)) goto keep;  // FD06 BEQ keep
+    cpx_i(0x09, 0xFD0A);                        // FD08 CPX #$09
+    if (branch(0xFD0A, flag_z(), 0xFD15)) goto keep;  // FD0A BEQ keep
+    cpx_i(0x14, 0xFD0E);                        // FD0C CPX #$14
     // The countdown and the option byte stay.
-    if (branch(0xFD0F, flag_z(), 0xFD16)) goto keep;  // FD0F BEQ keep
-    lda_i(0x00, 0xFD13);                        // FD11 LDA #$00
-    sta_ax(ram::statistics, 0xFD16);            // FD13 STA statistics,X
+    if (branch(0xFD0E, flag_z(), 0xFD15)) goto keep;  // FD0E BEQ keep
+    lda_i(0x00, 0xFD12);                        // FD10 LDA #$00
+    sta_ax(ram::statistics, 0xFD15);            // FD12 STA statistics,X
 keep:
-    lda_ax(ram::statistics, 0xFD19);            // FD16 LDA statistics,X
-    // Staging entry t holds record t.
-    sta_ax(ram::record_staging, 0xFD1C);        // FD19 STA record_staging,X
-    op::dex(0xFD1D);                            // FD1C DEX
-    if (branch(0xFD1D, !flag_n(), 0xFD05)) goto clear;  // FD1D BPL clear
-    lda_i(0x00, 0xFD21);                        // FD1F LDA #$00
-    sta_z(ram::temp_5f, 0xFD23);                // FD21 STA temp_5f
+    op::dex(0xFD16);                            // FD15 DEX
+    if (branch(0xFD16, !flag_n(), 0xFD04)) goto clear;  // FD16 BPL clear
+    lda_i(0x00, 0xFD1A);                        // FD18 LDA #$00
+    sta_z(ram::temp_5f, 0xFD1C);                // FD1A STA temp_5f: record t
+    lda_i(static_cast<u8>(ram::statistics), 0xFD1E);  // FD1C LDA #<statistics
+    sta_z(ram::temp_5c, 0xFD20);                // FD1E STA temp_5c: its 10 bytes
+    lda_i(ram::statistics >> 8, 0xFD22);        // FD20 LDA #>statistics
+    sta_z(ram::temp_5d, 0xFD24);                // FD22 STA temp_5d
 record:
-    ldx_z(ram::temp_5f, 0xFD25);                // FD23 LDX temp_5f
-    lda_i(0xFF, 0xFD27);                        // FD25 LDA #$FF
-    sta_ax(ram::record_sequence, 0xFD2A);       // FD27 STA record_sequence,X
-    stx_z(ram::record_type, 0xFD2C);            // FD2A STX record_type
-    jsr(0xFD2C, at::eeprom_encode);             // FD2C JSR eeprom_encode: sequence number 0
-    ldx_z(ram::temp_5f, 0xFD31);                // FD2F LDX temp_5f
-    op::txa(0xFD32);                            // FD31 TXA
-    op::asl_a(0xFD33);                          // FD32 ASL A
-    op::asl_a(0xFD34);                          // FD33 ASL A
-    op::asl_a(0xFD35);                          // FD34 ASL A
-    op::asl_a(0xFD36);                          // FD35 ASL A
-    // Slot t now holds record t.
-    sta_ax(ram::slot_headers, 0xFD39);          // FD36 STA slot_headers,X
-    op::txa(0xFD3A);                            // FD39 TXA
-    jsr(0xFD3A, at::ptr_1000);                  // FD3A JSR ptr_1000
-    ldy_i(0x00, 0xFD3F);                        // FD3D LDY #$00
+    lda_z(ram::temp_5f, 0xFD26);                // FD24 LDA temp_5f
+    op::asl_a(0xFD27);                          // FD26 ASL A
+    op::asl_a(0xFD28);                          // FD27 ASL A
+    op::asl_a(0xFD29);                          // FD28 ASL A
+    op::asl_a(0xFD2A);                          // FD29 ASL A
+    // Header t << 4 (sequence 0), also slot t's EEPROM offset.
+    sta_z(ram::temp_61, 0xFD2C);                // FD2A STA temp_61
+    ldx_a(rom::record_positions + 10, 0xFD2F);  // FD2C LDX record_positions + 10
+    sta_ax(ram::record_buffer, 0xFD32);         // FD2F STA record_buffer,X
+    ldy_i(0x00, 0xFD34);                        // FD32 LDY #$00
+place:
+    lda_iy(ram::temp_5c, 0xFD36);               // FD34 LDA (temp_5c),Y
+    ldx_ay(rom::record_positions, 0xFD39);      // FD36 LDX record_positions,Y
+    sta_ax(ram::record_buffer, 0xFD3C);         // FD39 STA record_buffer,X
+    op::iny(0xFD3D);                            // FD3C INY
+    cpy_i(0x0A, 0xFD3F);                        // FD3D CPY #$0A
+    if (branch(0xFD3F, !flag_c(), 0xFD34)) goto place;  // FD3F BCC place
+    lda_i(0x00, 0xFD43);                        // FD41 LDA #$00
+    sta_a(ram::record_buffer + 1, 0xFD46);      // FD43 STA record_buffer + 1
+    sta_a(ram::record_buffer + 2, 0xFD49);      // FD46 STA record_buffer + 2
+    sta_a(ram::record_buffer + 4, 0xFD4C);      // FD49 STA record_buffer + 4
+    sta_a(ram::record_buffer + 8, 0xFD4F);      // FD4C STA record_buffer + 8
+    ldy_i(0x0F, 0xFD51);                        // FD4F LDY #$0F: codeword position p
+fold:
+    lda_ay(rom::position_index, 0xFD54);        // FD51 LDA position_index,Y
+    // Not a data position.
+    if (branch(0xFD54, flag_n(), 0xFD6E)) goto next;  // FD54 BMI next
+    sty_z(ram::temp_5e, 0xFD58);                // FD56 STY temp_5e
+    ldx_i(0x01, 0xFD5A);                        // FD58 LDX #$01: check position 2^k
+bit:
+    lsr_z(ram::temp_5e, 0xFD5C);                // FD5A LSR temp_5e
+    if (branch(0xFD5C, !flag_c(), 0xFD67)) goto skip;  // FD5C BCC skip
+    lda_ay(ram::record_buffer, 0xFD61);         // FD5E LDA record_buffer,Y
+    eor_ax(ram::record_buffer, 0xFD64);         // FD61 EOR record_buffer,X
+    sta_ax(ram::record_buffer, 0xFD67);         // FD64 STA record_buffer,X
+skip:
+    op::txa(0xFD68);                            // FD67 TXA
+    op::asl_a(0xFD69);                          // FD68 ASL A
+    op::tax(0xFD6A);                            // FD69 TAX
+    cpx_i(0x10, 0xFD6C);                        // FD6A CPX #$10
+    if (branch(0xFD6C, !flag_c(), 0xFD5A)) goto bit;  // FD6C BCC bit
+next:
+    op::dey(0xFD6F);                            // FD6E DEY
+    if (branch(0xFD6F, !flag_z(), 0xFD51)) goto fold;  // FD6F BNE fold
+    jmp_local(0xFF54); goto parity;             // FD71 JMP parity
+
+    // Out of line, after the program's last routine.
+parity:
+    lda_i(0xFF, 0xFF56);                        // FF54 LDA #$FF
+    ldy_i(0x0F, 0xFF58);                        // FF56 LDY #$0F
+sum:
+    eor_ay(ram::record_buffer, 0xFF5B);         // FF58 EOR record_buffer,Y
+    op::dey(0xFF5C);                            // FF5B DEY
+    if (branch(0xFF5C, !flag_z(), 0xFF58)) goto sum;  // FF5C BNE sum
+    sta_a(ram::record_buffer, 0xFF61);          // FF5E STA record_buffer: all 16 bytes XOR to 0xFF
+    ldy_z(ram::temp_61, 0xFF63);                // FF61 LDY temp_61
+    ldx_i(0x00, 0xFF65);                        // FF63 LDX #$00
 write:
-    lda_ay(ram::record_buffer, 0xFD42);         // FD3F LDA record_buffer,Y
-    sta_iy(ram::slot_pointer, 0xFD44);          // FD42 STA (slot_pointer),Y
-    jsr(0xFD44, at::delay);                     // FD44 JSR delay
-    op::iny(0xFD48);                            // FD47 INY
-    cpy_i(0x10, 0xFD4A);                        // FD48 CPY #$10
-    if (branch(0xFD4A, !flag_c(), 0xFD3F)) goto write;  // FD4A BCC write
-    inc_z(ram::temp_5f, 0xFD4E);                // FD4C INC temp_5f
-    lda_z(ram::temp_5f, 0xFD50);                // FD4E LDA temp_5f
-    cmp_i(0x0B, 0xFD52);                        // FD50 CMP #$0B
-    if (branch(0xFD52, !flag_c(), 0xFD23)) goto record;  // FD52 BCC record
+    lda_ax(ram::record_buffer, 0xFF68);         // FF65 LDA record_buffer,X
+    sta_ay(io::eeprom, 0xFF6B);                 // FF68 STA eeprom,Y
+    jsr(0xFF6B, at::delay);                     // FF6B JSR delay
+    op::iny(0xFF6F);                            // FF6E INY
+    op::inx(0xFF70);                            // FF6F INX
+    cpx_i(0x10, 0xFF72);                        // FF70 CPX #$10
+    if (branch(0xFF72, !flag_c(), 0xFF65)) goto write;  // FF72 BCC write
+    ldx_z(ram::temp_5f, 0xFF76);                // FF74 LDX temp_5f
+    lda_z(ram::temp_61, 0xFF78);                // FF76 LDA temp_61
+    sta_ax(ram::slot_headers, 0xFF7B);          // FF78 STA slot_headers,X
+    lda_i(0x00, 0xFF7D);                        // FF7B LDA #$00
+    // Slot t holds the newest copy: the next write of record t goes to another slot.
+    sta_ax(ram::record_sequence, 0xFF80);       // FF7D STA record_sequence,X
+    lda_z(ram::temp_5c, 0xFF82);                // FF80 LDA temp_5c
+    clc(0xFF83);                                // FF82 CLC
+    adc_i(0x0A, 0xFF85);                        // FF83 ADC #$0A
+    sta_z(ram::temp_5c, 0xFF87);                // FF85 STA temp_5c
+    inc_z(ram::temp_5f, 0xFF89);                // FF87 INC temp_5f
+    lda_z(ram::temp_5f, 0xFF8B);                // FF89 LDA temp_5f
+    cmp_i(0x0B, 0xFF8D);                        // FF8B CMP #$0B
+    if (branch(0xFF8D, flag_c(), 0xFF92)) goto erase;  // FF8D BCS erase
+    jmp_local(0xFD24); goto record;             // FF8F JMP record
 erase:
-    ldx_z(ram::temp_5f, 0xFD56);                // FD54 LDX temp_5f
-    lda_i(0xFF, 0xFD58);                        // FD56 LDA #$FF
-    sta_ax(ram::slot_headers, 0xFD5B);          // FD58 STA slot_headers,X
-    op::txa(0xFD5C);                            // FD5B TXA
-    jsr(0xFD5C, at::ptr_1000);                  // FD5C JSR ptr_1000
-    ldy_i(0x00, 0xFD61);                        // FD5F LDY #$00
-    lda_i(0xFF, 0xFD63);                        // FD61 LDA #$FF
+    ldy_i(0x00, 0xFF94);                        // FF92 LDY #$00
+    lda_i(0xFF, 0xFF96);                        // FF94 LDA #$FF
 wipe:
-    sta_iy(ram::slot_pointer, 0xFD65);          // FD63 STA (slot_pointer),Y
-    jsr(0xFD65, at::delay);                     // FD65 JSR delay
-    op::iny(0xFD69);                            // FD68 INY
-    cpy_i(0x10, 0xFD6B);                        // FD69 CPY #$10
-    if (branch(0xFD6B, !flag_c(), 0xFD63)) goto wipe;  // FD6B BCC wipe
-    inc_z(ram::temp_5f, 0xFD6F);                // FD6D INC temp_5f
-    lda_z(ram::temp_5f, 0xFD71);                // FD6F LDA temp_5f
-    cmp_i(0x16, 0xFD73);                        // FD71 CMP #$16
-    if (branch(0xFD73, !flag_c(), 0xFD54)) goto erase;  // FD73 BCC erase
-done:
-    jmp(at::nmi_done); return;                  // FD75 JMP nmi_done
+    sta_ay(io::eeprom + 0xB0, 0xFF99);          // FF96 STA eeprom + $B0,Y: slots 11-21
+    jsr(0xFF99, at::delay);                     // FF99 JSR delay
+    op::iny(0xFF9D);                            // FF9C INY
+    cpy_i(0xB0, 0xFF9F);                        // FF9D CPY #$B0
+    if (branch(0xFF9F, !flag_c(), 0xFF96)) goto wipe;  // FF9F BCC wipe
+    ldx_i(0x15, 0xFFA3);                        // FFA1 LDX #$15
+empty:
+    sta_ax(ram::slot_headers, 0xFFA6);          // FFA3 STA slot_headers,X
+    op::dex(0xFFA7);                            // FFA6 DEX
+    cpx_i(0x0B, 0xFFA9);                        // FFA7 CPX #$0B
+    if (branch(0xFFA9, flag_c(), 0xFFA3)) goto empty;  // FFA9 BCS empty
+    lda_z(ram::record_queue_tail, 0xFFAD);      // FFAB LDA record_queue_tail
+    // Waiting records are superseded.
+    sta_z(ram::record_queue_head, 0xFFAF);      // FFAD STA record_queue_head
+    ora_i(0x80, 0xFFB1);                        // FFAF ORA #$80
+    sta_z(ram::record_cleared, 0xFFB3);         // FFB1 STA record_cleared
+    lda_i(0x00, 0xFFB5);                        // FFB3 LDA #$00
+    sta_z(ram::write_position, 0xFFB7);         // FFB5 STA write_position
+    lda_i(static_cast<u8>(ram::record_buffer), 0xFFB9);  // FFB7 LDA #<record_buffer
+    sta_z(ram::slot_pointer, 0xFFBB);           // FFB9 STA slot_pointer
+    lda_i(ram::record_buffer >> 8, 0xFFBD);     // FFBB LDA #>record_buffer
+    sta_z(ram::slot_pointer + 1, 0xFFBF);       // FFBD STA slot_pointer + 1
+    jmp(at::nmi_done); return;                  // FFBF JMP nmi_done
 }
 
 // Writes both default tables straight into the EEPROM and RAM and sets the reset countdown

@@ -397,6 +397,17 @@ TEST(BankAPreemption, LoopingRoutinesKeepTheirStateAcrossInterrupts) {
              h.set_ram16(ram::course_positions + 2, 0x5000);
              h.set_ram16(ram::obj_vx, 0x10);
          }},
+        {"find_collision with a wide mask", 0x5684, PAGE_A7, 0x0400,
+         [](testsupport::LogicHarness& h) {
+             h.stand_in("B8", 0x7DB8, [] { T.r[0] = u16(T.r[1] < 16 ? T.r[0] << T.r[1] : 0); });
+             h.image.window_words(0x0400, 0x6900, {0, 0, 0x1000, 0x0200});
+             h.image.window_words(0x0400, 0x6800, {0, 0, 0x1800, 0x0200});
+             h.image.window_words(0x0400, 0x67F8, {0x0001, 0x0001, 0x0000, 0x0000});
+             h.set_ram16(ram::contact_box + 2, 0x6900);
+             h.set_ram8(ram::object_chain, 6);
+             h.set_ram16(ram::obj_shape.at(6), 0x6800);
+             h.set_ram16(ram::obj_screen_x.at(6), 0x0100);
+         }},
     };
     for (const SweepCase& c : cases) sweep_case(c);
 }

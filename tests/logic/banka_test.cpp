@@ -32,7 +32,7 @@ TEST(BankATable, RecordsOnceEachInTheirPages) {
     const logic::Routine* table = logic::routines_banka(count);
     EXPECT_EQ(logic::routines_banka(again), table);
     EXPECT_EQ(again, count);
-    ASSERT_EQ(count, 20);
+    ASSERT_EQ(count, 24);
     std::set<std::string> keys;
     for (int i = 0; i < count; ++i) {
         const logic::Routine& r = table[i];
@@ -825,6 +825,365 @@ TEST_F(Chaser, SpeedTiersRiseWhenTheClockRunsOut) {
     motions.clear();
     run(CHASER_STEP);
     EXPECT_EQ(motions[0].tier, 0);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Collision search and shape masks
+
+namespace {
+
+constexpr u16 FIND_COLLISION = 0x5684;
+constexpr u16 SKATER_SHAPE = 0x6900;
+constexpr u16 SHAPE_PAGE = 0x0400;
+
+class Collision : public BankA {
+protected:
+    void SetUp() override {
+        BankA::SetUp();
+        h.select_banks(PAGE_A7, SHAPE_PAGE);
+        // shift_rounded as its callers know it: left for 0-15, right with the last bit out
+        // added for -16..-1, else 0.
+        h.stand_in("B8", 0x7DB8, [] {
+            const s16 k = s16(T.r[1]);
+            const u16 v = T.r[0];
+            if (k >= 0 && k <= 15) T.r[0] = u16(v << k);
+            else if (k >= -16 && k <= -1) T.r[0] = u16((v >> -k) + ((v >> (-k - 1)) & 1));
+            else T.r[0] = 0;
+            T.r[1] = 0x7777;
+        });
+        h.set_ram16(ram::obj_screen_x, 0x1000);
+        h.set_ram16(ram::contact_box, 0x2000);
+        h.set_ram16(ram::contact_box + 2, SKATER_SHAPE);
+        h.set_ram8(ram::object_chain, 9);
+    }
+    // A shape record at addr with its mask strips below it (strip s, row r at
+    // addr - 2 - 2 rows s - 2 r).
+    void shape(u16 addr, u16 columns, std::vector<std::vector<u16>> strips) {
+        const u16 rows = u16(strips[0].size());
+        h.image.window_words(SHAPE_PAGE, addr, {0, 0, u16(columns << 8), u16(rows << 8)});
+        for (size_t s = 0; s < strips.size(); ++s)
+            for (u16 r = 0; r < rows; ++r)
+                h.image.window16(SHAPE_PAGE, u16(addr - 2 - 2 * rows * s - 2 * r), strips[s][r]);
+    }
+    void object(int slot, u16 addr, s16 dx, s16 dy) {
+        h.set_ram16(ram::obj_shape.at(slot), addr);
+        h.set_ram16(ram::obj_screen_x.at(slot), u16(0x1000 + dx));
+        h.set_ram16(ram::obj_screen_y.at(slot), u16(0x2000 + dy));
+    }
+    u16 found() {
+        T.r[1] = 0x0101;
+        T.r[5] = 0x0505;
+        run(FIND_COLLISION);
+        EXPECT_EQ(T.r[1], 0x0101);
+        EXPECT_EQ(T.r[5], 0x0505);
+        return T.r[0];
+    }
+};
+
+TEST_F(Collision, BoxesThenMasks) {
+    shape(SKATER_SHAPE, 16, {{0x000F, 0x000F, 0x000F, 0x000F}});
+    struct Case {
+        const char* what;
+        std::vector<u16> mask;
+        s16 dx, dy;
+        u16 slot;
+    };
+    const Case cases[] = {
+        {"full masks overlapping", {0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF}, 0x0400, 0, 5},
+        {"4 columns right: the skater's right columns meet the object's", {0x00F0, 0, 0, 0}, 0x0400, 0, 5},
+        {"4 columns right, the object's bits elsewhere", {0x0F00, 0x0F00, 0, 0}, 0x0400, 0, 0},
+        {"boxes touching at the edge", {0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF}, 0x1000, 0, 0},
+        {"one unit inside the edge", {0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF}, 0x0FFF, 0, 5},
+        {"object to the left, edge", {0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF}, -0x1000, 0, 0},
+        {"object to the left, its right column on the skater's", {0x0001, 0, 0, 0}, -0x0C00, 0, 0},
+        {"object 12 columns left, its columns 12-15 on the skater's 0-3", {0x000F, 0, 0, 0}, -0x0C00, 0, 0},
+        {"object below the skater's box", {0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF}, 0, 0x0400, 0},
+        {"object 2 rows lower meets skater row 2", {0x000F, 0, 0, 0}, 0, 0x0200, 5},
+    };
+    for (const Case& c : cases) {
+        shape(0x6800, 16, {c.mask});
+        object(5, 0x6800, c.dx, c.dy);
+        EXPECT_EQ(found(), c.slot) << c.what;
+    }
+}
+
+TEST_F(Collision, RowsAlignByTheLowerTop) {
+    // The skater's mask only in row 0: an object two rows lower never meets it; one whose
+    // top is level meets it in its row 0.
+    shape(SKATER_SHAPE, 16, {{0xFFFF, 0, 0, 0}});
+    shape(0x6800, 16, {{0xFFFF, 0xFFFF}});
+    object(5, 0x6800, 0, 0x0200);
+    EXPECT_EQ(found(), 0);
+    object(5, 0x6800, 0, 0);
+    EXPECT_EQ(found(), 5);
+    // The object higher up: the skater is box A from its row 0, the object from the row level
+    // with it (row 1 for a difference of 0x100).
+    shape(0x6800, 16, {{0xFFFF, 0x0000}});
+    object(5, 0x6800, 0, -0x0100);
+    EXPECT_EQ(found(), 0);
+    shape(0x6800, 16, {{0x0000, 0x8000}});
+    EXPECT_EQ(found(), 5);
+    // Overlap of less than 0x40 units counts no row.
+    shape(SKATER_SHAPE, 16, {{0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF}});
+    shape(0x6800, 16, {{0xFFFF, 0xFFFF}});
+    object(5, 0x6800, 0, 0x03C1);
+    EXPECT_EQ(found(), 0);
+    object(5, 0x6800, 0, 0x03C0);
+    EXPECT_EQ(found(), 5);
+}
+
+TEST_F(Collision, SearchOrderAndSkippedSlots) {
+    shape(SKATER_SHAPE, 16, {{0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF}});
+    shape(0x6800, 16, {{0xFFFF, 0xFFFF}});
+    object(5, 0x6800, 0, 0);
+    object(8, 0x6800, 0x100, 0);
+    EXPECT_EQ(found(), 8);  // the highest slot wins
+    h.set_ram16(ram::obj_shape.at(8), 0);
+    EXPECT_EQ(found(), 5);
+    h.set_ram8(ram::object_chain, 4);
+    EXPECT_EQ(found(), 0);
+    h.set_ram8(ram::object_chain, 0xFF);
+    EXPECT_EQ(found(), 0);
+    object(4, 0x6800, 0, 0);  // slots below 5 are never searched
+    EXPECT_EQ(found(), 0);
+}
+
+TEST_F(Collision, WideMasksByStrip) {
+    shape(SKATER_SHAPE, 16, {{0x8000, 0x8000}});  // the skater's column 0
+    // 24 columns: strip 0 holds columns 8-23, strip 1 columns 0-15. Column 20 set in strip 0.
+    shape(0x6800, 24, {{0x0008, 0x0008}, {0, 0}});
+    object(5, 0x6800, -20 * 256, 0);
+    EXPECT_EQ(found(), 5);
+    object(5, 0x6800, -21 * 256, 0);
+    EXPECT_EQ(found(), 0);
+    // The same column in strip 1 is found by the first pass.
+    shape(0x6800, 24, {{0, 0}, {0x0010, 0x0010}});
+    object(5, 0x6800, -11 * 256, 0);
+    EXPECT_EQ(found(), 5);
+    // 40 columns: strips at columns 24, 8 and 0; column 30 set in strip 0 (third pass).
+    shape(0x6800, 40, {{0x0200}, {0}, {0}});
+    object(5, 0x6800, -30 * 256, 0);
+    EXPECT_EQ(found(), 5);
+    object(5, 0x6800, -29 * 256, 0);
+    EXPECT_EQ(found(), 0);
+    // The object lower than the skater: the object is box A, shifted the other way.
+    shape(SKATER_SHAPE, 16, {{0x8000, 0x8000, 0x8000}});
+    shape(0x6800, 24, {{0x0008}, {0}});
+    object(5, 0x6800, -20 * 256, 0x0100);
+    EXPECT_EQ(found(), 5);
+    object(5, 0x6800, -19 * 256, 0x0100);
+    EXPECT_EQ(found(), 0);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Tile-bank zone switches
+
+namespace {
+
+constexpr u16 SCAN_ZONE_SWITCHES = 0x454A;
+
+class Zones : public BankA {
+protected:
+    using Log = std::vector<std::string>;
+    std::vector<std::string> log;  // "a r,c" corner handler, "s r,c" set_tile_bank, by block
+    int changing = -1;             // set_tile_bank for this block index changes the terrain bank
+
+    void SetUp() override {
+        BankA::SetUp();
+        h.select_banks(PAGE_A5, 0x1C00);
+        const char* names = "abcd";
+        const u16 handlers[] = {0x43F8, 0x4442, 0x4496, 0x44EC};
+        for (int i = 0; i < 4; ++i)
+            h.stand_in("A5", handlers[i], [this, c = names[i]] { note(c); });
+        h.stand_in("F", 0xEEE6, [this] {
+            if (note('s') == changing) h.set_ram16(ram::zone_cursor + 4, 1);
+        });
+        // Offsets by mode: 0 the conditional switch, 1 switch, 2 none, 4 unknown.
+        const u16 top[] = {0, 8, 12, 12, 99}, bottom[] = {0, 8, 12, 12, 99};
+        const u16 left[] = {0, 8, 16, 16, 99}, right[] = {0, 14, 4, 4, 99};
+        for (int m = 0; m < 5; ++m) {
+            a5_16(u16(0x4864 + 2 * m), top[m]);
+            a5_16(u16(0x4870 + 2 * m), bottom[m]);
+            a5_16(u16(0x487C + 2 * m), left[m]);
+            a5_16(u16(0x4888 + 2 * m), right[m]);
+        }
+        for (int i = 0; i < 64; ++i) h.set_ram8(u16(ram::zone_table + i), byte(i, 1));
+    }
+    // Zone bytes tell their block apart for the blocks one edge scan meets.
+    static u8 byte(int i, int m) { return u8((i * 7 + 3) % 32 << 3 | m); }
+    int note(char c) {
+        const u8 z = u8(t11rt::rw(T.r[6] + 2u));
+        log.push_back(std::string(1, c) + " " + std::to_string(z));
+        for (int i = 0; i < 64; ++i)
+            if (h.ram8(u16(ram::zone_table + i)) == z) return i;
+        return -1;
+    }
+    // The log entries expected: handler letter, row and column of each block.
+    Log expect(std::initializer_list<std::tuple<char, int, int>> blocks) {
+        Log out;
+        for (auto [c, r, col] : blocks)
+            out.push_back(std::string(1, c) + " " + std::to_string(h.ram8(u16(ram::zone_table + 8 * r + col))));
+        return out;
+    }
+    void mode(int row, int column, int m) {
+        h.set_ram8(u16(ram::zone_table + 8 * row + column), byte(8 * row + column, m));
+    }
+    // The last scan at (x0, y0), this frame at (x, y); L1's word below SP as given.
+    void scan(u16 x0, u16 y0, u16 x, u16 y, s16 stale_l1 = 0) {
+        h.set_ram16(ram::map_draw_work + 2, u16(y0 & 0xFE00));
+        h.set_ram16(ram::map_draw_work + 4, u16(x0 & 0xFE00));
+        h.set_ram16(ram::scroll_x, x);
+        h.set_ram16(ram::scroll_y, y);
+        h.set_ram16(STACK_TOP - 6, u16(stale_l1));
+        log.clear();
+        run(SCAN_ZONE_SWITCHES);
+    }
+};
+
+TEST_F(Zones, NothingWithinTheSameRowAndColumn) {
+    h.set_ram16(ram::zone_cursor + 4, 7);
+    scan(0x4000, 0x3000, 0x41FF, 0x31FF);
+    EXPECT_TRUE(log.empty());
+    EXPECT_EQ(h.ram16(ram::zone_cursor + 4), 7);
+}
+
+TEST_F(Zones, RowEdges) {
+    // Up into half-block row 2 (tile row 6), left block column 1: corners and three middle
+    // blocks, right to left.
+    mode(2, 3, 0);
+    scan(0x2000, 0x2E00, 0x2000, 0x2C00);
+    EXPECT_EQ(log, expect({{'a', 2, 1}, {'s', 2, 4}, {'s', 2, 3}, {'s', 2, 2}, {'b', 2, 5}}));
+    EXPECT_EQ(h.ram16(ram::zone_cursor), 6);
+    EXPECT_EQ(h.ram16(ram::zone_cursor + 2), 0);
+    EXPECT_EQ(h.ram16(ram::map_draw_work + 2), 0x2C00);
+    EXPECT_EQ(h.ram16(ram::map_draw_work + 4), 0x2000);
+    // Tile row 7: the conditional block keeps its bank; mode 2 never switches, mode 4 acts as
+    // the last row.
+    mode(2, 2, 2);
+    mode(2, 4, 4);
+    scan(0x2000, 0x3000, 0x2000, 0x2E00);
+    EXPECT_EQ(log, expect({{'a', 2, 1}, {'b', 2, 5}}));
+    // Down with the top edge on a row line: row R + 5; otherwise R + 6 (wrapping).
+    scan(0x2000, 0x1E00, 0x2000, 0x2000);
+    EXPECT_EQ(log, expect({{'c', 7, 1}, {'s', 7, 2}, {'s', 7, 3}, {'s', 7, 4}, {'d', 7, 5}}));
+    mode(0, 2, 0);
+    scan(0x2000, 0x2000, 0x2000, 0x2200);  // tile row 1: the conditional block keeps its bank
+    EXPECT_EQ(log, expect({{'c', 0, 1}, {'s', 0, 3}, {'s', 0, 4}, {'d', 0, 5}}));
+}
+
+TEST_F(Zones, ATerrainBankChangeEndsTheScan) {
+    changing = 8 * 2 + 3;
+    scan(0x2000, 0x2E00, 0x2200, 0x2C00);
+    EXPECT_EQ(log, expect({{'a', 2, 1}, {'s', 2, 4}, {'s', 2, 3}}));
+    EXPECT_EQ(h.ram16(ram::map_draw_work + 4), 0x2000);  // the columns wait for a later frame
+    EXPECT_EQ(h.ram16(ram::map_draw_work + 2), 0x2C00);
+}
+
+TEST_F(Zones, ColumnEdges) {
+    // Right by one column with the rows unchanged and L1 stale and positive: no top corner,
+    // five blocks down the right edge (E = C + 4), then the bottom corner (row R + 6).
+    scan(0x2000, 0x2000, 0x2200, 0x2000, 5);
+    EXPECT_EQ(log, expect({{'s', 3, 5}, {'s', 4, 5}, {'s', 5, 5}, {'s', 6, 5}, {'s', 7, 5}, {'d', 0, 5}}));
+    EXPECT_EQ(h.ram16(ram::map_draw_work + 4), 0x2200);
+    // Right onto a column line: E = C + 3; a stale L1 of 0 gives both corners.
+    scan(0x1E00, 0x2000, 0x2000, 0x2000, 0);
+    EXPECT_EQ(log, expect({{'b', 2, 4}, {'s', 3, 4}, {'s', 4, 4}, {'s', 5, 4}, {'s', 6, 4}, {'s', 7, 4}, {'d', 0, 4}}));
+    // Left with a negative stale L1: the top corner only; mode 2 keeps, mode 4 keeps and skips
+    // the change check.
+    mode(3, 1, 2);
+    mode(4, 1, 4);
+    changing = 8 * 4 + 1;
+    scan(0x2200, 0x2000, 0x2000, 0x2000, -3);
+    EXPECT_EQ(log, expect({{'a', 2, 1}, {'s', 5, 1}, {'s', 6, 1}, {'s', 7, 1}}));
+    // The right edge's conditional switch: not at tile columns 1 and 2.
+    for (int r = 0; r < 8; ++r) mode(r, 5, 0);
+    scan(0x2000, 0x2000, 0x2400, 0x2000, 5);  // tile column 2
+    EXPECT_EQ(log, expect({{'d', 0, 5}}));
+    scan(0x2000, 0x2000, 0x2600, 0x2000, 5);  // tile column 3
+    EXPECT_EQ(log.size(), 6u);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Map-object visibility
+
+namespace {
+
+class MapSlots : public BankA {
+protected:
+    std::vector<std::pair<char, u16>> calls;  // ('c' create / 'l' leaves, slot in 0x09AA)
+
+    void SetUp() override {
+        BankA::SetUp();
+        h.select_banks(PAGE_A5, 0x1C00);
+        h.stand_in("F", 0xC4E4, [this] {
+            const u16 n = h.ram16(ram::current_map_slot);
+            calls.push_back({'c', n});
+            h.set_ram16(ram::map_slot_desc.at(n), u16(h.ram16(ram::map_slot_desc.at(n)) | 0x8000));
+        });
+        h.stand_in("F", 0xC3E6, [this] {
+            const u16 n = h.ram16(ram::current_map_slot);
+            calls.push_back({'l', n});
+            h.set_ram16(ram::map_slot_desc.at(n), u16(h.ram16(ram::map_slot_desc.at(n)) & 0x7FFF));
+        });
+        window(2, 5, 0x40, 0x90);  // rows 2-5, column values 0x40-0x8F
+        h.set_ram8(ram::stage_params + 3, 10);
+        h.set_ram16(ram::map_slot_ctl.at(3), 14);
+        h.set_ram8(ram::stage_params + 4, 3);
+    }
+    void window(s16 y0, s16 y1, s16 x0, s16 x1) {
+        h.set_ram16(ram::view_window + 4, u16(y0));
+        h.set_ram16(ram::view_window + 6, u16(y1));
+        h.set_ram16(ram::view_window, u16(x0));
+        h.set_ram16(ram::view_window + 2, u16(x1));
+    }
+    void slot(int n, u8 type, u16 desc) {
+        h.set_ram8(u16(ram::map_slot_type + n), type);
+        h.set_ram16(ram::map_slot_desc.at(n), desc);
+    }
+    using Calls = std::vector<std::pair<char, u16>>;
+};
+
+TEST_F(MapSlots, ObjectsFollowTheWindow) {
+    slot(14, 3, 0x0045);           // row 5 (y1), column 0x40 (x0): in view, appears
+    slot(13, 3, 0x8095);           // column 0x90 (x1): out of view, leaves
+    slot(12, 3, 0x8083);           // in view, already shown: left alone
+    slot(11, 0, 0x0043);           // free: skipped
+    slot(10, 3, 0x0046);           // row 6: out of view, not shown: left alone
+    slot(9, 3, 0x0043);            // below the first persistent slot: not visited
+    run(0x48CC);
+    EXPECT_EQ(calls, (Calls{{'c', 14}, {'l', 13}}));
+    EXPECT_EQ(h.ram16(ram::current_map_slot), 9);
+    EXPECT_EQ(h.ram8(ram::stage_params + 4), 0);
+    // No persistent slot in use: nothing visited.
+    calls.clear();
+    h.set_ram16(ram::map_slot_ctl.at(3), 9);
+    h.set_ram8(ram::stage_params + 4, 1);
+    run(0x48CC);
+    EXPECT_TRUE(calls.empty());
+    EXPECT_EQ(h.ram16(ram::current_map_slot), 9);
+    EXPECT_EQ(h.ram8(ram::stage_params + 4), 0);
+}
+
+TEST_F(MapSlots, WindowAboveTheTownLooksAcrossTheWrap) {
+    window(-1, 2, 192, 256);  // becomes rows 11-14, column values 112-175
+    slot(14, 3, 0x0070 | 11);  // row 11, column 0x70: in view
+    slot(13, 3, 0x0070 | 0);   // row 0: out of view
+    slot(12, 3, 0x80B0 | 12);  // column 0xB0 = 176: out, leaves
+    run(0x48CC);
+    EXPECT_EQ(calls, (Calls{{'c', 14}, {'l', 12}}));
+    // x below 192: no shift.
+    calls.clear();
+    window(-1, 2, 176, 256);
+    slot(14, 3, 0x00B0 | 0);
+    slot(12, 3, 0x0070 | 12);
+    run(0x48CC);
+    EXPECT_EQ(calls, (Calls{{'c', 14}}));
 }
 
 }  // namespace

@@ -280,4 +280,116 @@ TEST(Preemption, GameplayFrameWork) {
     expect_unchanged_by_interrupts(h.sweep(0x8512, o));
 }
 
+// Linking an object into a list of two, behind entries another object holds.
+TEST(Preemption, LinkSprites) {
+    LogicHarness h;
+    h.image.fixed_bytes(0xFD7C, {0x02, 0x04});
+    auto o = options(h, [&] {
+        h.board().video_page = 0;
+        std::fill(std::begin(h.board().mo_ram), std::end(h.board().mo_ram), 0);
+        h.board().mo_ram[4 * 127 + 3] = 0x03F8;
+        h.board().mo_ram[4 * 2 + 3] = 0x0018;
+        h.set_ram8(ram::sprite_heads, 0xFF);
+        h.set_ram8(ram::sprite_heads + 1, 0xFF);
+        for (int s = 4; s <= 5; ++s) {
+            h.set_ram8(u16(ram::obj_sprite_req + s), 2);
+            h.set_ram16(ram::obj_screen_y.at(s), u16(10 * s));
+        }
+        T.r[6] = 0x0F00;
+        h.push_args({0, 5});
+    });
+    expect_unchanged_by_interrupts(h.sweep(0xAE02, o));
+}
+
+// Flushing a text list of three boxes.
+TEST(Preemption, FlushTextList) {
+    LogicHarness h;
+    h.stand_in_args("A7", 0x4D30, [](const logic::Args&) { return T.r[0]; });
+    h.stand_in_args("F", 0xEAD4, [](const logic::Args&) { return T.r[0]; });
+    h.image.window16(0x2800, 0x6100, 0x0104);
+    h.image.window16(0x2800, 0x6200, 0x4A00);
+    auto o = options(h, [&] {
+        h.select_banks(0x1800, 0x1C00);
+        for (int i = 0; i < 3; ++i) h.set_ram16(ram::text_list.at(i), i == 1 ? 0x6200 : 0x6100);
+        h.set_ram8(ram::text_list_last, 2);
+        T.r[6] = 0x0F00;
+    });
+    expect_unchanged_by_interrupts(h.sweep(0xA8FE, o));
+}
+
+// The equipment-bit loop.
+TEST(Preemption, UpdateTicketBits) {
+    LogicHarness h;
+    for (u8 k = 0; k < 8; ++k) h.image.fixed8(u16(0xFC74 + k), u8(1 << k));
+    auto o = options(h, [&] {
+        h.select_banks(0x3800, 0x3C00);
+        for (int n = 0; n < 4; ++n) h.set_ram8(u16(ram::equipment + n), u8(n + 1));
+        h.set_ram8(ram::equipment_bits, 0x15);
+        T.r[6] = 0x0F00;
+        h.push_args({3});
+    });
+    expect_unchanged_by_interrupts(h.sweep(0x55DE, o));
+}
+
+// The skater placed: the four-slot loop and the state reset.
+TEST(Preemption, PlaceSkater) {
+    LogicHarness h;
+    h.stand_in("F", 0xE238);
+    auto o = options(h, [&] {
+        T.r[6] = 0x0F00;
+        h.push_args({0x3000, 0x2000, 5});
+    });
+    expect_unchanged_by_interrupts(h.sweep(0x843E, o));
+}
+
+// The open-parks loop.
+TEST(Preemption, OpenParks) {
+    LogicHarness h;
+    for (u8 k = 0; k < 8; ++k) h.image.fixed8(u16(0xFC74 + k), u8(1 << k));
+    auto o = options(h, [&] {
+        h.set_ram8(ram::flow_park_bits, 0x04);
+        h.set_ram8(ram::flow_mode, 1);
+        h.set_ram8(ram::parks_state, 1);
+        T.r[6] = 0x0F00;
+    });
+    expect_unchanged_by_interrupts(h.sweep(0xE6FE, o));
+}
+
+// Slot allocation scanning past used slots.
+TEST(Preemption, AllocObjectSlot) {
+    LogicHarness h;
+    auto o = options(h, [&] {
+        for (int s = 8; s < 14; ++s) h.set_ram8(u16(ram::obj_flags + s), 0x80);
+        T.r[6] = 0x0F00;
+    });
+    expect_unchanged_by_interrupts(h.sweep(0xB5B8, o));
+}
+
+// A search down the map-slot table.
+TEST(Preemption, FindOtherSlot) {
+    LogicHarness h;
+    auto o = options(h, [&] {
+        h.set_ram16(ram::map_slot_ctl.at(3), 9);
+        h.set_ram16(ram::map_slot_desc.at(4), 0x8123);
+        T.r[6] = 0x0F00;
+        h.push_args({0x8123, 0xFFFF});
+    });
+    expect_unchanged_by_interrupts(h.sweep(0xCDFA, o));
+}
+
+// A zone handler's position test and switch.
+TEST(Preemption, ZoneSwitch) {
+    LogicHarness h;
+    h.stand_in_args("F", 0xEEE6, [](const logic::Args&) { return T.r[0]; });
+    h.image.window_words(0x1800, 0x453E, {0x38, 0x14, 0, 0x0A, 0x30, 0x30, 0x38, 0x38});
+    auto o = options(h, [&] {
+        h.select_banks(0x1800, 0x1C00);
+        h.set_ram16(ram::zone_cursor, 6);
+        h.set_ram16(ram::zone_cursor.at(1), 3);
+        T.r[6] = 0x0F00;
+        h.push_args({0x29});
+    });
+    expect_unchanged_by_interrupts(h.sweep(0x44EC, o));
+}
+
 }  // namespace

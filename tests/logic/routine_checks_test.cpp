@@ -1,6 +1,7 @@
 // The checks of the test build on every routine that runs: next addresses that must follow from
 // the instruction lengths, and the return step of argument-form routines.
 #include "logic/steps.h"
+#include "sound/program.h"
 #include "support/logic_harness.h"
 
 #include <gtest/gtest.h>
@@ -152,6 +153,57 @@ TEST_F(RoutineChecks, ArgumentFormWithoutItsReturnStepIsReported) {
     run = h.call(0x9000);
     EXPECT_TRUE(run.finished);
     EXPECT_EQ(T.r[0], 7);
+}
+
+// The sound CPU's forms: lengths 1 (implied), 2 (#n, zero page, (zp),Y), 3 (absolute and
+// absolute indexed); branches and JSR are checked at their site.
+namespace s6 {
+using namespace sound::ins;
+using sound::branch;
+
+void well_laid_out() {
+    lda_i(0x01, 0x4402);                          // 4400 LDA #1
+    sta_a(0x0200, 0x4405);                        // 4402 STA $0200
+    sound::op::tax(0x4406);                       // 4405 TAX
+    if (branch(0x4406, !flag_z(), 0x440B)) {      // 4406 BNE 440B
+        sound::jsr(0x440B, 0x4500);               // 440B JSR 4500
+        lda_iy(0x10, 0x4410);                     // 440E LDA ($10),Y
+    }
+    sound::rts();                                 // 4410 RTS
+}
+void wrong_length() {
+    lda_i(0x01, 0x4402);                          // 4400 LDA #1
+    sta_a(0x0200, 0x4404);                        // 4402 STA $0200: next is 4405
+    sound::rts();
+}
+void wrong_site() {
+    lda_i(0x01, 0x4402);                          // 4400 LDA #1
+    branch(0x4403, true, 0x4410);                 // 4402 BNE 4410, written at 4403
+    sound::rts();
+}
+}  // namespace s6
+
+TEST(SoundRoutineChecks, MistypedAddressesAreReported) {
+    testsupport::SoundHarness h;
+    h.stand_in(0x4500);
+    const struct {
+        void (*fn)();
+        const char* line;  // nullptr: clean
+    } cases[] = {
+        {s6::well_laid_out, nullptr},
+        {s6::wrong_length, "sound 4400 local: the instruction at 4402 (3 bytes) names next 4404, not 4405"},
+        {s6::wrong_site, "sound 4400 local: the instruction at 4402 is written at 4403"},
+    };
+    for (const auto& c : cases) {
+        sound::set_stand_in(sound::Routine{0x4400, "local", c.fn, sound::KIND_SUBROUTINE});
+        s65rt::S.sp = 0xFF;
+        if (!c.line) {
+            EXPECT_TRUE(h.call(0x4400).finished);
+            EXPECT_EQ(h.count(0x4500), 1);
+        } else {
+            EXPECT_NONFATAL_FAILURE(h.call(0x4400), c.line);
+        }
+    }
 }
 
 }  // namespace

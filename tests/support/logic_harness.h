@@ -6,6 +6,14 @@
 //
 // Header only, like the runtime harness: it links wherever the runtime does.
 //
+// The test suites link the routines built with KYX_STEP_CHECK: any run whose routine names a
+// next address that does not follow from the instruction's length, or whose argument-form
+// routine ends without its return step, fails the test with a "routine fault:" line naming
+// the routine and the instruction's address (port/logic/steps.h tells how the check follows
+// branches and calls). The sweep's interrupt handler is a stand-in at SWEEP_HANDLER (F:FFE0),
+// past every entry of tests/logic/routine_names.txt, so it never hides a routine the one under
+// test calls; tests with handlers of their own use the same address.
+//
 //   testsupport::LogicHarness h;
 //   h.image.fixed_words(0xFC5E, {0x50, 0x54, 0x58, 0x5C});   // a ROM table
 //   h.image.window16(0x2C00, 0x6048, 0x1234);                 // a word of data page 0x2C00

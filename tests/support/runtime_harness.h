@@ -225,6 +225,8 @@ struct SoundOptions {
     int max_yields = 10000;
     int nmi_at_yield = -1;    // at this yield an NMI edge is raised
     int irq_at_yield = -1;    // at this yield the IRQ line goes up
+    s32 refill_after = 0;     // cycles given at every resume once an interrupt was raised (0: refill)
+    int max_after = 0;        // resumes once an interrupt was raised before the run stops (0: any)
     std::function<void(int)> on_yield;
     u16 site = 0xFFF0;        // address of the JSR that call() emulates
 };
@@ -242,6 +244,36 @@ struct SoundCall {
     s65rt::Regs regs;
 };
 
+// The interrupt a sound sweep raises: an NMI edge or the IRQ line, taken through a handler at
+// an address no routine of the tables uses (the vector is pointed at it). The handler runs
+// `body`, lowers the IRQ line, and returns with RTI.
+struct SoundSweepInterrupt {
+    bool nmi = true;
+    u16 handler = 0x3F00;
+    std::function<void()> body;
+};
+
+struct SoundSweepOptions {
+    std::function<void()> setup;   // the state of every run, after a machine reset
+    SoundSweepInterrupt interrupt;
+    int syncs = 0;                 // sync points to sweep; 0: those of the plain run
+    int max_yields = 100000;
+    s32 refill_after = 1000000;    // cycles a resume once the interrupt is raised ...
+    int max_after = 20;            // ... and the resumes after it before the run is given up
+    std::function<void(int, const SoundRun&)> after;  // after run k (0: the plain run), on its state
+};
+
+struct SoundSweepRun {
+    int k;                         // the interrupt was raised at this sync point (1 = the first)
+    SoundRun run;
+    int handler_entries;
+};
+
+struct SoundSweep {
+    SoundRun plain;
+    std::vector<SoundSweepRun> runs;
+};
+
 class SoundHarness {
 public:
     RomSet rom;
@@ -252,6 +284,9 @@ public:
         machine = std::make_unique<NativeMachine>(rom);
         machine->reset();
         current() = this;
+#ifdef KYX_STEP_CHECK
+        logic::layout::set_sink(&fail_routine_fault);
+#endif
     }
     ~SoundHarness() {
         coro::destroy(fiber_);
@@ -287,6 +322,49 @@ public:
 
     // Runs the routine at S.pc with the stack as it stands.
     SoundRun run(const SoundOptions& o = {}) { return start(o, false); }
+
+    // Runs the routine at target from the state `o.setup` makes, once without an interrupt and
+    // once with o.interrupt raised at sync point k for k = 1 .. o.syncs (one cycle a resume up
+    // to the interrupt, so every instruction boundary is a sync point). Each run starts from a
+    // machine reset with SP 0xFF and P 0x24.
+    SoundSweep sweep(u16 target, const SoundSweepOptions& o) {
+        const SoundSweepInterrupt irq = o.interrupt;
+        stand_in(irq.handler, [this, irq] {
+            ++handler_entries_;
+            if (irq.body) irq.body();
+            if (!irq.nmi) machine->sound_set_irq(false);
+            sound::rti();
+        }, sound::KIND_INTERRUPT);
+        auto one = [&](int k) {
+            machine->reset();
+            s65rt::S.sp = 0xFF;
+            s65rt::S.p = 0x24;
+            const size_t vector = irq.nmi ? 0xFFFA : 0xFFFE;
+            rom.sound_rom[vector] = static_cast<u8>(irq.handler);
+            rom.sound_rom[vector + 1] = static_cast<u8>(irq.handler >> 8);
+            if (o.setup) o.setup();
+            calls.clear();
+            handler_entries_ = 0;
+            SoundOptions so;
+            so.budget = 1;
+            so.refill = 1;
+            so.refill_after = o.refill_after;
+            so.max_after = o.max_after;
+            so.max_yields = o.max_yields;
+            (irq.nmi ? so.nmi_at_yield : so.irq_at_yield) = k;
+            SoundRun run = call(target, so);
+            if (o.after) o.after(k < 0 ? 0 : k, run);
+            return run;
+        };
+        SoundSweep s;
+        s.plain = one(-1);
+        const int n = o.syncs > 0 ? o.syncs : s.plain.yields;
+        for (int k = 1; k <= n; ++k) {
+            SoundRun run = one(k);
+            s.runs.push_back(SoundSweepRun{k, run, handler_entries_});
+        }
+        return s;
+    }
 
 private:
     static SoundHarness*& current() {
@@ -331,22 +409,31 @@ private:
         with_return_ = with_return;
         site_ = o.site;
         s65rt::sshadow_top = 0;
+#ifdef KYX_STEP_CHECK
+        sound::layout::reset();
+#endif
         fiber_ = coro::create(&fiber_entry, this, HARNESS_STACK);
         host_ = coro::current();
         s65rt::g_host = host_;
         s65rt::S.cycles = 0;
         s65rt::S.target = o.budget;
+        s32 refill = o.refill;
+        int after = -1;
         for (;;) {
             coro::switch_to(fiber_);
             run_.cycles += s65rt::S.cycles;
             if (done_) break;
             ++run_.yields;
-            if (run_.yields == o.nmi_at_yield) machine->sound_set_nmi(false), machine->sound_set_nmi(true);
-            if (run_.yields == o.irq_at_yield) machine->sound_set_irq(true);
+            const bool nmi = run_.yields == o.nmi_at_yield, irq = run_.yields == o.irq_at_yield;
+            if (nmi) machine->sound_set_nmi(false), machine->sound_set_nmi(true);
+            if (irq) machine->sound_set_irq(true);
+            if ((nmi || irq) && o.refill_after > 0) refill = o.refill_after;
+            if (nmi || irq) after = 0;
             if (o.on_yield) o.on_yield(run_.yields);
             if (run_.yields >= o.max_yields) break;
+            if (after >= 0 && o.max_after > 0 && after++ >= o.max_after) break;
             s65rt::S.cycles = 0;
-            s65rt::S.target = o.refill;
+            s65rt::S.target = refill;
         }
         run_.pc = s65rt::S.pc;
         return run_;
@@ -357,6 +444,7 @@ private:
     void* host_ = nullptr;
     bool with_return_ = false;
     bool done_ = false;
+    int handler_entries_ = 0;
     u16 site_ = 0;
     SoundRun run_;
 };

@@ -1,0 +1,98 @@
+// The town's zone handlers: which kinds switch the second tile bank at which corner positions,
+// against the boundary rules, with set_tile_bank standing in.
+#include "logic/ram_map.h"
+#include "support/logic_harness.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
+
+namespace {
+
+using t11rt::T;
+using testsupport::LogicHarness;
+namespace ram = logic::ram;
+
+struct Handler {
+    u16 address, table, base;
+    std::vector<u16> cases;  // the case address of kinds 0-7
+    std::function<bool(int kind, int row, int column)> switches;
+};
+
+const Handler HANDLERS[] = {
+    {0x43F8, 0x4436, 0x440A, {0x4432, 0x442A, 0x440A, 0x4412, 0x441A, 0x442A, 0x4432, 0x4432},
+     [](int k, int row, int col) {
+         switch (k) {
+         case 1: case 5: return true;
+         case 2: return col < 14;
+         case 3: return row < 7;
+         case 4: return row < ((15 - col) >> 1);
+         default: return false;
+         }
+     }},
+    {0x4442, 0x448A, 0x4454, {0x4486, 0x4454, 0x447E, 0x446C, 0x4464, 0x447E, 0x4486, 0x4486},
+     [](int k, int row, int col) {
+         switch (k) {
+         case 2: case 5: return true;
+         case 1: return col != 0 && col != 1;
+         case 3: return row < (((col - 1) & 15) >> 1);
+         case 4: return row < 7;
+         default: return false;
+         }
+     }},
+    {0x4496, 0x44E0, 0x44AA, {0x44DA, 0x44AA, 0x44BE, 0x44D2, 0x44B4, 0x44D2, 0x44DA, 0x44DA},
+     [](int k, int row, int col) {
+         switch (k) {
+         case 3: case 5: return true;
+         case 1: return row != 1;
+         case 2: return ((row - 1) & 7) > (col >> 1);
+         case 4: return col < 14;
+         default: return false;
+         }
+     }},
+    {0x44EC, 0x453E, 0x4500, {0x4538, 0x4514, 0x4500, 0x450A, 0x4530, 0x4530, 0x4538, 0x4538},
+     [](int k, int row, int col) {
+         switch (k) {
+         case 4: case 5: return true;
+         case 1: return ((row - 1) & 7) > (((16 - col) & 15) >> 1);
+         case 2: return row != 1;
+         case 3: return col > 2;
+         default: return false;
+         }
+     }},
+};
+
+TEST(Zones, EachKindSwitchesByItsBoundary) {
+    LogicHarness h;
+    std::vector<u16> switched;
+    h.stand_in_args("F", 0xEEE6, [&](const logic::Args& a) {
+        switched.push_back(t11rt::rw(u16(a.sp + 2)));
+        return T.r[0];
+    });
+    h.select_banks(0x1800, 0x1C00);
+    for (const Handler& hd : HANDLERS) {
+        std::vector<u16> table;
+        for (u16 c : hd.cases) table.push_back(u16(c - hd.base));
+        h.image.window_words(0x1800, hd.table, table);
+        for (int kind = 0; kind < 8; ++kind)
+            for (int row = 0; row < 8; ++row)
+                for (int col = 0; col < 16; ++col) {
+                    h.set_ram16(ram::zone_cursor, u16(row));
+                    h.set_ram16(ram::zone_cursor.at(1), u16(col));
+                    switched.clear();
+                    const u16 zone = u16(0x28 | kind);  // bank 5
+                    T.r[6] = 0x0F00;
+                    for (int r = 1; r <= 4; ++r) T.r[r] = u16(0x1111 * r);
+                    h.push_args({zone});
+                    ASSERT_TRUE(h.call(hd.address).finished);
+                    const bool want = hd.switches(kind, row, col);
+                    ASSERT_EQ(switched, want ? std::vector<u16>{zone} : std::vector<u16>{})
+                        << std::hex << hd.address << std::dec << " kind " << kind << " row " << row
+                        << " column " << col;
+                    for (int r = 1; r <= 4; ++r) ASSERT_EQ(T.r[r], u16(0x1111 * r)) << r;
+                }
+    }
+}
+
+}  // namespace

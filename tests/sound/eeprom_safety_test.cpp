@@ -1,0 +1,266 @@
+// The statistics records across the moments that threaten them: a clear landing anywhere in a
+// periodic tick, a power loss in the middle of a record write, and an EEPROM whose slots all
+// hold newest copies. Every check goes through a power cycle: the EEPROM image read back by
+// system_init.
+#include "services_fixture.h"
+
+#include <algorithm>
+#include <array>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace servicetest;
+using testsupport::encode_record;
+
+// Statistics of an operator's machine: every byte in use, a reset countdown (no default scores
+// at power-on) and option byte 0x05.
+std::vector<u8> lived_statistics() {
+    std::vector<u8> st(110);
+    for (int i = 0; i < 110; ++i) st[i] = static_cast<u8>(0x21 + 3 * i);
+    st[8] = 0xD0;
+    st[9] = 0x07;
+    st[20] = 0x05;
+    return st;
+}
+
+// What a clear of the statistics leaves: zeros but the countdown and the option byte.
+std::vector<u8> cleared(std::vector<u8> st) {
+    for (int i = 0; i < 110; ++i)
+        if (i != 8 && i != 9 && i != 20) st[i] = 0;
+    return st;
+}
+
+// A stand-in that runs writer actions until no record is in progress or waiting (at most
+// 400), all in one call.
+inline constexpr u16 SETTLE = 0x3F10;
+
+class RecordSafety : public Routines {
+protected:
+    u8 clear_data = 0x06;
+
+    void SetUp() override {
+        Routines::SetUp();
+        h.stand_in(SETTLE, [this] {
+            for (int i = 0; i < 400 && busy(); ++i) {
+                mem(ram::write_delay) = 0;
+                sound::jsr(SETTLE, at::eeprom_writer);
+            }
+            sound::rts();
+        });
+        h.stand_in(at::delay);  // the clear's waits: only time
+        h.stand_in(at::receive_data, [this] {
+            mem(ram::receive_buffer) = clear_data;
+            sound::rts();
+        });
+        h.stand_in(at::nmi_done);  // back to the caller of the command
+    }
+    std::vector<u8> eeprom() const {
+        return std::vector<u8>(h.machine->board.eeprom, h.machine->board.eeprom + 512);
+    }
+    std::vector<u8> statistics() {
+        return std::vector<u8>(h.board().sound_ram + ram::statistics,
+                               h.board().sound_ram + ram::statistics + 110);
+    }
+    // Power off and on with `image` in the EEPROM: system_init restores the statistics.
+    void power_on(std::vector<u8> const& image) {
+        h.rom.eeprom = image;
+        h.machine->reset();
+        h.board().chips->rebase(u64(1) << 40);  // the chips stand still: nothing here listens
+        S.sp = 0xFF;
+        S.p = 0x24;
+        call(at::system_init);
+    }
+    // One writer action; false when it does not come back within a tick's worth of cycles.
+    bool writer_action() {
+        mem(ram::write_delay) = 0;
+        testsupport::SoundOptions o;
+        o.budget = 7000;
+        o.max_yields = 1;
+        return h.call(at::eeprom_writer, o).finished;
+    }
+    void queue(u8 type) {
+        S.a = type;
+        call(at::eeprom_queue);
+    }
+    bool busy() {
+        return mem(ram::write_position) != 0xFF ||
+               mem(ram::record_queue_head) != mem(ram::record_queue_tail);
+    }
+    // Writer actions until none is needed; false when one hangs.
+    bool settle() {
+        testsupport::SoundOptions o;
+        o.budget = 4000000;
+        o.max_yields = 1;
+        return h.call(SETTLE, o).finished;
+    }
+    // The records in which two statistics differ, as "record t".
+    static std::string record_differences(std::vector<u8> const& got, std::vector<u8> const& want) {
+        std::string out;
+        for (int t = 0; t < 11; ++t)
+            if (!std::equal(got.begin() + 10 * t, got.begin() + 10 * t + 10, want.begin() + 10 * t))
+                out += " record " + std::to_string(t);
+        return out;
+    }
+};
+
+// A clear raised at every sync point of a tick in which a coin gives a credit and the writer
+// starts a record while another waits: the credit is given, the queue drains, and after a
+// power cycle every record holds the cleared statistics.
+TEST_F(RecordSafety, AClearAnywhereInATickLeavesTheCreditAndConsistentRecords) {
+    const std::vector<u8> st = lived_statistics();
+    // Ticks from the left coin's closure until the tick that gives its credit.
+    auto tick = [&] {
+        ++mem(ram::irq_count);
+        call(at::irq_system);
+    };
+    auto press = [&] {
+        for (int i = 0; i < 3; ++i) mem(ram::coin_switch_timers + i) = 0x1F;  // idle
+        h.board().inputs.coin1 = 1;
+        for (int i = 0; i < 7; ++i) tick();
+        h.board().inputs.coin1 = 0;
+    };
+    power_on(testsupport::eeprom_image(st));
+    press();
+    int open_ticks = 0;
+    while (mem(ram::credit_count) == 0 && open_ticks < 100) tick(), ++open_ticks;
+    ASSERT_EQ(mem(ram::credit_count), 1);
+    // An EEPROM with a history: records 1, 2 and 6 rewritten once (sequence 1 in slots 11-13).
+    power_on(testsupport::eeprom_image(st));
+    for (u8 t : {1, 2, 6}) {
+        mem(static_cast<u16>(ram::statistics + 10 * t + 3)) ^= 0xFF;
+        queue(t);
+    }
+    settle();
+    const std::vector<u8> history = eeprom();
+    const std::vector<u8> want = cleared(statistics());
+
+    // The tick before the credit, with two records waiting.
+    power_on(history);
+    press();
+    for (int i = 0; i < open_ticks - 1; ++i) tick();
+    mem(ram::statistics + 20) = 0x83;  // the operator's new option byte waits ...
+    queue(2);
+    mem(ram::statistics + 66) += 1;    // ... and a count behind it
+    queue(6);
+    mem(ram::write_delay) = 1;         // the writer acts in the swept tick
+    const std::vector<u8> ram_before(h.board().sound_ram, h.board().sound_ram + 0x1000);
+    const std::vector<u8> eeprom_before = eeprom();
+
+    testsupport::SoundSweepOptions o;
+    o.setup = [&] {
+        std::copy(ram_before.begin(), ram_before.end(), h.board().sound_ram);
+        std::copy(eeprom_before.begin(), eeprom_before.end(), h.board().eeprom);
+    };
+    // The clear as the NMI runs it, registers kept as the NMI's entry and nmi_done keep them.
+    o.interrupt.body = [&] {
+        const u8 a = S.a, x = S.x, y = S.y;
+        sound::jsr(0x3F00, at::cmd_clear);
+        S.a = a, S.x = x, S.y = y;
+    };
+    // Faults by kind: how many sync points, and the first.
+    std::map<std::string, std::pair<int, int>> faults;
+    auto fault = [&](int k, std::string const& kind) {
+        auto& f = faults[kind];
+        if (f.first++ == 0) f.second = k;
+    };
+    o.after = [&](int k, testsupport::SoundRun const& run) {
+        if (!run.finished) return;
+        if (mem(ram::credit_count) != 1) fault(k, "credits");
+        if (!settle())
+            fault(k, "writer hangs");
+        else if (mem(ram::write_position) != 0xFF ||
+                 mem(ram::record_queue_head) != mem(ram::record_queue_tail))
+            fault(k, "queue never drains");
+        if (k > 0) {
+            std::vector<u8> kept = want;
+            kept[20] = 0x83;
+            power_on(eeprom());
+            const std::string records = record_differences(statistics(), kept);
+            if (!records.empty()) fault(k, "wrong after a power cycle:" + records);
+        }
+    };
+    const testsupport::SoundSweep sweep = h.sweep(at::irq_system, o);
+    EXPECT_TRUE(sweep.plain.finished);
+    EXPECT_GT(sweep.runs.size(), 300u);
+    for (auto const& r : sweep.runs) {
+        if (!r.run.finished) fault(r.k, "tick hangs");
+        EXPECT_EQ(r.handler_entries, 1) << r.k;
+    }
+    std::string summary;
+    for (auto const& [kind, f] : faults)
+        summary += "\n  " + kind + ": " + std::to_string(f.first) + " sync points, first " +
+                   std::to_string(f.second);
+    EXPECT_TRUE(faults.empty()) << "of " << sweep.runs.size() << " sync points:" << summary;
+}
+
+// Power lost after each byte of the first record write after a clear: the record comes back
+// with its old or its new bytes, never lost, and every other record as the clear left it.
+TEST_F(RecordSafety, APowerLossInTheFirstWriteAfterAClearKeepsTheRecord) {
+    power_on(testsupport::eeprom_image(lived_statistics()));
+    clear_data = 0x02;
+    call(at::cmd_clear);
+    const std::vector<u8> want = cleared(lived_statistics());
+    mem(ram::statistics + 20) = 0x83;
+    queue(2);
+    std::vector<std::vector<u8>> images = {eeprom()};
+    for (int i = 0; i < 40 && (mem(ram::write_position) != 0xFF ||
+                               mem(ram::record_queue_head) != mem(ram::record_queue_tail));
+         ++i) {
+        ASSERT_TRUE(writer_action());
+        images.push_back(eeprom());
+    }
+    EXPECT_EQ(images.size(), 18u);  // a byte an action, then the read-back of position 0
+    for (size_t n = 0; n < images.size(); ++n) {
+        power_on(images[n]);
+        std::vector<u8> got = statistics();
+        const u8 option = got[20];
+        EXPECT_TRUE(option == 0x05 || option == 0x83) << "after " << n << " bytes: " << int(option);
+        got[20] = 0x05;
+        EXPECT_EQ(record_differences(got, want), "") << "after " << n << " bytes";
+    }
+    power_on(images.back());
+    EXPECT_EQ(statistics()[20], 0x83);
+}
+
+// Every slot holds a newest copy (each record twice with equal sequence numbers): the free-slot
+// search gives up after the 22 slots and the record goes over its oldest copy; the ticks go on
+// and coins still give credits.
+TEST(RecordSafetyMachine, AnEepromOfNewestCopiesOnlyLetsTheTickGoOn) {
+    std::vector<u8> st = lived_statistics();
+    st[66] = st[67] = 0;
+    std::vector<u8> image = testsupport::eeprom_image(st);
+    for (int s = 0; s < 22; ++s) {
+        const int t = s % 11;
+        std::array<u8, 10> bytes{};
+        for (int i = 0; i < 10; ++i) bytes[i] = st[10 * t + i];
+        const std::array<u8, 16> w = encode_record(static_cast<u8>(t << 4 | 3), bytes);
+        std::copy(w.begin(), w.end(), image.begin() + 16 * s);
+    }
+    testsupport::SoundRom rom = full_rom();
+    Started s(rom, image);
+    s.ask(testsupport::code::count, {0});  // statistics offset 66: record 6 waits
+    for (int i = 0; i < 2; ++i) {
+        s.b().board().inputs.coin1 = 1;
+        s.b().run(7 * TICK);
+        s.b().board().inputs.coin1 = 0;
+        s.b().run(10 * TICK);
+    }
+    EXPECT_EQ(s.b().ram(ram::credit_count), 2);
+    s.b().run(100 * TICK);
+    EXPECT_EQ(s.b().ram(ram::write_position), 0xFF);
+    // The oldest copy of record 6 (the lower slot among equals) took the new one.
+    std::array<u8, 10> bytes{};
+    for (int i = 0; i < 10; ++i) bytes[i] = st[60 + i];
+    bytes[6] = 1;
+    const std::array<u8, 16> w = encode_record(0x64, bytes);
+    EXPECT_EQ(std::vector<u8>(s.b().board().eeprom + 16 * 6, s.b().board().eeprom + 16 * 7),
+              std::vector<u8>(w.begin(), w.end()));
+    std::vector<u8> kept(s.b().board().eeprom, s.b().board().eeprom + 512);
+    Started again(rom, kept);
+    EXPECT_EQ(again.b().ram16(ram::statistics + 66), 1);
+}
+
+}  // namespace
