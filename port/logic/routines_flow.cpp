@@ -1958,6 +1958,351 @@ u16 park_level(const Args&) {
     return T.r[0];
 }
 
+// ---------------------------------------------------------------------------------------------
+// The ground probe and the terrain codes.
+
+// Working words of the probe at probe_cursors.
+constexpr u16 PROBE_STEP = ram::probe_cursors;                   // y offset of the points
+constexpr u16 EDGE_COLUMN = ram::probe_cursors + 2;              // last point with bit 14
+constexpr u16 PROBE_ROW = ram::probe_cursors + 6;                // row word under the feet
+constexpr u16 EDGE_ROW = ram::probe_cursors + 8;
+constexpr u16 EDGE_Y = ram::probe_cursors + 10;
+constexpr u16 PROBE_Y = ram::probe_cursors + 12;                 // y sum, then row offset
+constexpr u16 PROBE_X = ram::probe_cursors + 14;                 // x sum, then column word
+constexpr u16 PROBE_BASE = ram::probe_tiles - 2;                 // the four arrays, index 2k
+constexpr u16 UNDER_TILE = ram::probe_tile_words + 2;            // point 2's words
+constexpr u16 UNDER_ROW_OFFSET = ram::probe_row_offsets + 2;
+constexpr u16 UNDER_COLUMN = ram::probe_column_words + 2;
+constexpr u16 UNDER_ROW = ram::probe_row_words + 2;
+constexpr u16 TERRAIN_PAGE_A = 0x0800, TERRAIN_PAGE_B = 0x0C00;
+constexpr u16 TERRAIN_A = 0x4000, TERRAIN_B = 0x6000;             // the two terrain tables
+
+// F:934C: the skater's ground point becomes three playfield cells (ahead, under and behind the
+// feet, one direction-vector step apart) with their tile words and video addresses. R5 = the
+// x step on return.
+void probe_ground() {
+    select_bank_a(0x934C, TERRAIN_PAGE_A);                        // 934C MOV #4000,R0 ...
+    select_bank_b(0x9358, TERRAIN_PAGE_B);                        // 9358 MOV #6000,R0 ...
+    mov(at(ram::obj_x), reg(0), 0x9368);                          // 9364 MOV @#obj_x,R0
+    add(imm(0x0A00), reg(0), 0x936C);                             // 9368 ADD #5000,R0
+    mov(reg(0), at(PROBE_X), 0x9370);                             // 936C MOV R0,@#0220
+    mov(at(ram::obj_y), reg(0), 0x9374);                          // 9370 MOV @#obj_y,R0
+    add(at(ram::obj_height), reg(0), 0x9378);                     // 9374 ADD @#obj_height,R0
+    add(imm(0x0300), reg(0), 0x937C);                             // 9378 ADD #1400,R0
+    mov(reg(0), at(PROBE_Y), 0x9380);                             // 937C MOV R0,@#021E
+    movb(at(ram::slope_vector + 1), reg(5), 0x9384);              // 9380 MOVB @#02E3,R5
+    asl(reg(5), 0x9386);                                          // 9384 ASL R5
+    asl(reg(5), 0x9388);                                          // 9386 ASL R5
+    asl(reg(5), 0x938A);                                          // 9388 ASL R5
+    movb(at(ram::slope_vector + 3), reg(4), 0x938E);              // 938A MOVB @#02E5,R4
+    movb(at(ram::slope_vector + 5), reg(0), 0x9392);              // 938E MOVB @#02E7,R0
+    add(reg(0), reg(4), 0x9394);                                  // 9392 ADD R0,R4
+    asl(reg(4), 0x9396);                                          // 9394 ASL R4
+    asl(reg(4), 0x9398);                                          // 9396 ASL R4
+    asl(reg(4), 0x939A);                                          // 9398 ASL R4
+    mov(reg(4), at(PROBE_STEP), 0x939E);                          // 939A MOV R4,@#0212
+    add(reg(5), at(PROBE_X), 0x93A2);                             // 939E ADD R5,@#0220
+    add(reg(4), at(PROBE_Y), 0x93A6);                             // 93A2 ADD R4,@#021E
+    clrb(at(ram::edge_mode_state), 0x93AA);                       // 93A6 CLRB @#032E
+    movb(imm(0xFD), at(ram::terrain_codes + 1), 0x93B0);          // 93AA MOVB #375,@#0329
+    mov(imm(6), reg(3), 0x93B4);                                  // 93B0 MOV #6,R3
+    do {
+        mov(at(PROBE_X), reg(1), 0x93B8);                         // 93B4 MOV @#0220,R1
+        bic(imm(0x01FF), reg(1), 0x93BC);                         // 93B8 BIC #777,R1
+        mov(at(PROBE_Y), reg(0), 0x93C0);                         // 93BC MOV @#021E,R0
+        asr(reg(0), 0x93C2);                                      // 93C0 ASR R0
+        bic(imm(0xC0FF), reg(0), 0x93C6);                         // 93C2 BIC #140377,R0
+        neg(reg(0), 0x93C8);                                      // 93C6 NEG R0
+        add(imm(0x3F00), reg(0), 0x93CC);                         // 93C8 ADD #37400,R0
+        mov(reg(0), at(PROBE_ROW), 0x93D0);                       // 93CC MOV R0,@#0218
+        select_video_page_r0(0x93D4);                             // 93D0 JSR PC,@#page(R0)
+        bic(imm(0xE0FF), reg(0), 0x93D8);                         // 93D4 BIC #160377,R0
+        mov(reg(1), reg(2), 0x93DA);                              // 93D8 MOV R1,R2
+        swab(reg(2), 0x93DC);                                     // 93DA SWAB R2
+        add(reg(0), reg(2), 0x93DE);                              // 93DC ADD R0,R2
+        mov(idx(2, 0x2000), reg(2), 0x93E2);                      // 93DE MOV 20000(R2),R2
+        bit(imm(0x4000), reg(2), 0x93E6);                         // 93E2 BIT #40000,R2
+        if (!beq(0x93F8, 0x93E8)) {                               // 93E6 BEQ 93F8
+            copy_w(PROBE_Y, EDGE_Y, 0x93EE);                      // 93E8 MOV @#021E,@#021C
+            mov(reg(1), at(EDGE_COLUMN), 0x93F2);                 // 93EE MOV R1,@#0214
+            copy_w(PROBE_ROW, EDGE_ROW, 0x93F8);                  // 93F2 MOV @#0218,@#021A
+        }
+        swab(reg(2), 0x93FA);                                     // 93F8 SWAB R2
+        bisb(reg(2), at(ram::edge_mode_state), 0x93FE);           // 93FA BISB R2,@#032E
+        swab(reg(2), 0x9400);                                     // 93FE SWAB R2
+        mov(reg(2), idx(3, PROBE_BASE), 0x9404);                  // 9400 MOV R2,0300(R3)
+        mov(reg(0), idx(3, PROBE_BASE + 6), 0x9408);              // 9404 MOV R0,0306(R3)
+        mov(reg(1), idx(3, PROBE_BASE + 12), 0x940C);             // 9408 MOV R1,030C(R3)
+        mov(at(PROBE_ROW), idx(3, PROBE_BASE + 18), 0x9412);      // 940C MOV @#0218,0312(R3)
+        sub(reg(5), at(PROBE_X), 0x9416);                         // 9412 SUB R5,@#0220
+        sub(reg(4), at(PROBE_Y), 0x941A);                         // 9416 SUB R4,@#021E
+        sub(imm(2), reg(3), 0x941E);                              // 941A SUB #2,R3
+    } while (bne(0x93B4, 0x9420));                                // 941E BNE 93B4
+    copy_w(UNDER_ROW_OFFSET, PROBE_Y, 0x9426);                    // 9420 MOV @#030A,@#021E
+    copy_w(UNDER_COLUMN, PROBE_X, 0x942C);                        // 9426 MOV @#0310,@#0220
+    copy_w(UNDER_ROW, PROBE_ROW, 0x9432);                         // 942C MOV @#0316,@#0218
+    bicb(imm(0x3F), at(ram::edge_mode_state), 0x9438);            // 9432 BICB #77,@#032E
+    rts();                                                        // 9438 RTS PC
+}
+
+// MOVB 6000(R0),R1 of cell_terrain_codes' event reads, with the extras that clear water and
+// bushes (flags as for a moved 0).
+void read_tile_event(u16 next) {
+    movb(idx(0, TERRAIN_B), reg(1), next);
+    const u8 event = static_cast<u8>(T.r[1]);
+    if ((event == 18 && g_cheat_no_water) || (event == 11 && g_cheat_no_bushes)) {
+        T.r[1] = 0;
+        mov8(0);
+    }
+}
+
+// F:944C: the probe's tile words become terrain-table indexes, then terrain words (the first
+// table's byte sign-extended, or on the front layer a replacement byte of the second table);
+// the event byte under the feet goes to both tile_events.
+void cell_terrain_codes() {
+    select_bank_a(0x944C, TERRAIN_PAGE_A);                        // 944C MOV #4000,R0 ...
+    select_bank_b(0x9458, TERRAIN_PAGE_B);                        // 9458 MOV #6000,R0 ...
+    mov(imm(6), reg(3), 0x9468);                                  // 9464 MOV #6,R3
+    do {
+        mov(idx(3, PROBE_BASE), reg(0), 0x946C);                  // 9468 MOV 0300(R3),R0
+        mov(reg(0), reg(1), 0x946E);                              // 946C MOV R0,R1
+        bic(imm(0xFC00), reg(0), 0x9472);                         // 946E BIC #176000,R0
+        bit(imm(0x0400), reg(1), 0x9476);                         // 9472 BIT #2000,R1
+        if (!beq(0x947E, 0x9478)) {                               // 9476 BEQ 947E
+            add(at(ram::terrain_bank_b), reg(0), 0x947C);         // 9478 ADD @#terrain_bank_b,R0
+            br(0x9482);                                           // 947C BR 9482
+        } else {
+            add(at(ram::terrain_bank_a), reg(0), 0x9482);         // 947E ADD @#terrain_bank_a,R0
+        }
+        mov(reg(0), idx(3, PROBE_BASE), 0x9486);                  // 9482 MOV R0,0300(R3)
+        sub(imm(2), reg(3), 0x948A);                              // 9486 SUB #2,R3
+    } while (bne(0x9468, 0x948C));                                // 948A BNE 9468
+    mov(at(UNDER_TILE), reg(0), 0x9490);                          // 948C MOV @#0304,R0
+    read_tile_event(0x9494);                                      // 9490 MOVB 60000(R0),R1
+    movb(reg(1), at(ram::tile_events), 0x9498);                   // 9494 MOVB R1,@#032A
+    read_tile_event(0x949C);                                      // 9498 MOVB 60000(R0),R1
+    movb(reg(1), at(ram::tile_events + 1), 0x94A0);               // 949C MOVB R1,@#032B
+    mov(imm(6), reg(3), 0x94A4);                                  // 94A0 MOV #6,R3
+    do {
+        mov(idx(3, PROBE_BASE), reg(0), 0x94A8);                  // 94A4 MOV 0300(R3),R0
+        cmpb(at(ram::edge_mode_state + 1), imm(2), 0x94AE);       // 94A8 CMPB @#032F,#2
+        bool replaced = false;
+        if (!bne(0x94C0, 0x94B0)) {                               // 94AE BNE 94C0
+            movb(idx(0, TERRAIN_B), reg(1), 0x94B4);              // 94B0 MOVB 60000(R0),R1
+            if (!bpl(0x94C0, 0x94B6)) {                           // 94B4 BPL 94C0
+                bic(imm(0xFF80), reg(1), 0x94BA);                 // 94B6 BIC #177600,R1
+                mov(reg(1), idx(3, PROBE_BASE), 0x94BE);          // 94BA MOV R1,0300(R3)
+                br(0x94C8);                                       // 94BE BR 94C8
+                replaced = true;
+            }
+        }
+        if (!replaced) {
+            movb(idx(0, TERRAIN_A), reg(1), 0x94C4);              // 94C0 MOVB 40000(R0),R1
+            mov(reg(1), idx(3, PROBE_BASE), 0x94C8);              // 94C4 MOV R1,0300(R3)
+        }
+        sub(imm(2), reg(3), 0x94CC);                              // 94C8 SUB #2,R3
+    } while (bne(0x94A4, 0x94CE));                                // 94CC BNE 94A4
+    rts();                                                        // 94CE RTS PC
+}
+
+constexpr u16 TRACE_CELLS = 0x9C5E;
+constexpr u16 LEVEL_HEIGHTS = 0xFCB0;  // heights of the 16 terrain levels
+
+// F:9C5E: walks from a probe cell one tile row at a time (0x0212: 0x0100 down the screen,
+// 0xFF00 up; each row is 512 height units the other way) until it finds the surface that the
+// limit (stack argument 0) asks for: 0x7FFE the front structure's top (bit-14 tiles), 0x7FFF a
+// replacement terrain byte, any other value a floor or a wall's top, given up once the height
+// reaches the limit (code 0x8000). R0 row offset and R1 column word in; R0 = the code and
+// traced_height = the height out (0x7FFF after 10 rows in the town, 30 elsewhere).
+void trace_cells() {
+    // The level lookup at `at`: R0 = the terrain byte in R3 shifted right by three; true with
+    // R2 = its level's height, false (at at + 24) for level 15.
+    auto level_height = [](u16 at) {
+        mov(reg(3), reg(0), u16(at + 2));                          // MOV R3,R0
+        asr(reg(0), u16(at + 4));                                  // ASR R0
+        asr(reg(0), u16(at + 6));                                  // ASR R0
+        asr(reg(0), u16(at + 8));                                  // ASR R0
+        cmp(reg(0), imm(15), u16(at + 12));                        // CMP R0,#17
+        if (beq(u16(at + 24), u16(at + 14))) return false;         // BEQ at+24
+        asl(reg(0), u16(at + 16));                                 // ASL R0
+        mov(idx(0, LEVEL_HEIGHTS), reg(2), u16(at + 20));          // MOV FCB0(R0),R2
+        return true;
+    };
+    // The surface under the traced row: the height plus the ground point's offset within its
+    // row, bit 0 cleared; the code is R3.
+    auto surface = [] {
+        mov(at(ram::obj_height), reg(0), 0x9D60);                  // 9D5C MOV @#obj_height,R0
+        bic(imm(0xFE00), reg(0), 0x9D64);                          // 9D60 BIC #177000,R0
+        add(reg(0), reg(2), 0x9D66);                               // 9D64 ADD R0,R2
+        bic(imm(1), reg(2), 0x9D6A);                               // 9D66 BIC #1,R2
+        mov(reg(3), reg(0), 0x9D6C);                               // 9D6A MOV R3,R0
+    };
+    c_save(4, 0x9C62);                                             // 9C5E JSR R1,@#F162
+    mov(reg(0), pre(SP), 0x9C64);                                  // 9C62 MOV R0,-(SP)
+    mov(reg(1), pre(SP), 0x9C66);                                  // 9C64 MOV R1,-(SP)
+    mov(at(PROBE_ROW), reg(0), 0x9C6A);                            // 9C66 MOV @#0218,R0
+    select_video_page_r0(0x9C6E);                                  // 9C6A JSR PC,@#page(R0)
+    mov(at(ram::obj_height), reg(2), 0x9C72);                      // 9C6E MOV @#obj_height,R2
+    mov(imm(10), reg(4), 0x9C76);                                  // 9C72 MOV #12,R4
+    tstb(at(ram::level), 0x9C7A);                                  // 9C76 TSTB @#level
+    if (!beq(0x9C80, 0x9C7C))                                      // 9C7A BEQ 9C80
+        mov(imm(30), reg(4), 0x9C80);                              // 9C7C MOV #36,R4
+    mov(idx(SP, 18), reg(5), 0x9C84);                              // 9C80 MOV 22(SP),R5
+    // Where the row ends: S the surface, D the result, P a tile passed over.
+    enum { NEXT_ROW, SURFACE, DONE, PASSED } end = NEXT_ROW;
+    for (;;) {
+        cmp(reg(2), reg(5), 0x9C86);                               // 9C84 CMP R2,R5
+        if (!blt(0x9C90, 0x9C88)) {                                // 9C86 BLT 9C90
+            mov(imm(0x8000), reg(0), 0x9C8C);                      // 9C88 MOV #100000,R0
+            jmp(0x9D6C);                                           // 9C8C JMP @#9D6C
+            end = DONE;
+            break;
+        }
+        mov(at(PROBE_STEP), reg(3), 0x9C94);                       // 9C90 MOV @#0212,R3
+        add(reg(3), idx(SP, 2), 0x9C98);                           // 9C94 ADD R3,2(SP)
+        asl(reg(3), 0x9C9A);                                       // 9C98 ASL R3
+        sub(reg(3), reg(2), 0x9C9C);                               // 9C9A SUB R3,R2
+        bit(imm(0x2000), idx(SP, 2), 0x9CA2);                      // 9C9C BIT #20000,2(SP)
+        if (!beq(0x9CB8, 0x9CA4)) {                                // 9CA2 BEQ 9CB8
+            bic(imm(0xE0FF), idx(SP, 2), 0x9CAA);                  // 9CA4 BIC #160377,2(SP)
+            add(imm(0x2000), at(PROBE_ROW), 0x9CB0);               // 9CAA ADD #20000,@#0218
+            mov(at(PROBE_ROW), reg(0), 0x9CB4);                    // 9CB0 MOV @#0218,R0
+            select_video_page_r0(0x9CB8);                          // 9CB4 JSR PC,@#page(R0)
+        }
+        mov(idx(SP, 2), reg(0), 0x9CBC);                           // 9CB8 MOV 2(SP),R0
+        bic(imm(0xE0FF), reg(0), 0x9CC0);                          // 9CBC BIC #160377,R0
+        mov(ind(SP), reg(1), 0x9CC2);                              // 9CC0 MOV (SP),R1
+        swab(reg(1), 0x9CC4);                                      // 9CC2 SWAB R1
+        bic(imm(0xFF00), reg(1), 0x9CC8);                          // 9CC4 BIC #177400,R1
+        add(reg(1), reg(0), 0x9CCA);                               // 9CC8 ADD R1,R0
+        bic(imm(0xE001), reg(0), 0x9CCE);                          // 9CCA BIC #160001,R0
+        mov(idx(0, 0x2000), reg(0), 0x9CD2);                       // 9CCE MOV 20000(R0),R0
+        mov(reg(0), reg(1), 0x9CD4);                               // 9CD2 MOV R0,R1
+        bic(imm(0xFC00), reg(1), 0x9CD8);                          // 9CD4 BIC #176000,R1
+        bit(imm(0x0400), reg(0), 0x9CDC);                          // 9CD8 BIT #2000,R0
+        if (!beq(0x9CE4, 0x9CDE)) {                                // 9CDC BEQ 9CE4
+            add(at(ram::terrain_bank_b), reg(1), 0x9CE2);          // 9CDE ADD @#terrain_bank_b,R1
+            br(0x9CF4);                                            // 9CE2 BR 9CF4
+        } else {
+            add(at(ram::terrain_bank_a), reg(1), 0x9CE8);          // 9CE4 ADD @#terrain_bank_a,R1
+            br(0x9CF4);                                            // 9CE8 BR 9CF4
+        }
+        cmp(reg(5), imm(0x7FFE), 0x9CF8);                          // 9CF4 CMP R5,#77776
+        if (!bne(0x9D74, 0x9CFA)) {                                // 9CF8 BNE 9D74
+            // The front structure: bit-14 tiles only.
+            bit(imm(0x4000), reg(0), 0x9CFE);                      // 9CFA BIT #40000,R0
+            if (beq(0x9CEA, 0x9D00)) {                             // 9CFE BEQ 9CEA
+                end = PASSED;
+            } else {
+                movb(idx(1, TERRAIN_A), reg(3), 0x9D04);           // 9D00 MOVB 40000(R1),R3
+                bit(imm(7), reg(3), 0x9D08);                       // 9D04 BIT #7,R3
+                if (!bne(0x9D22, 0x9D0A) && level_height(0x9D0A)) {  // 9D08 BNE 9D22
+                    mov(reg(3), reg(0), 0x9D20);                   // 9D1E MOV R3,R0
+                    br(0x9D6C);                                    // 9D20 BR 9D6C
+                    end = DONE;
+                } else {
+                    bic(imm(0xFFC0), reg(3), 0x9D26);              // 9D22 BIC #177700,R3
+                    br(0x9D5C);                                    // 9D26 BR 9D5C
+                    end = SURFACE;
+                }
+            }
+        } else {
+            cmp(reg(5), imm(0x7FFF), 0x9D78);                      // 9D74 CMP R5,#77777
+            if (!bne(0x9D28, 0x9D7A)) {                            // 9D78 BNE 9D28
+                // A replacement byte.
+                movb(idx(1, TERRAIN_B), reg(0), 0x9D7E);           // 9D7A MOVB 60000(R1),R0
+                if (bpl(0x9CEA, 0x9D80)) {                         // 9D7E BPL 9CEA
+                    end = PASSED;
+                } else {
+                    bic(imm(0xFF80), reg(0), 0x9D84);              // 9D80 BIC #177600,R0
+                    br(0x9D6C);                                    // 9D84 BR 9D6C
+                    end = DONE;
+                }
+            } else {
+                // A floor or the top of a wall, on the layer of the edge mode.
+                cmpb(at(ram::edge_mode_state + 1), imm(2), 0x9D2E);  // 9D28 CMPB @#032F,#2
+                bool replaced = false;
+                if (!bne(0x9D3C, 0x9D30)) {                        // 9D2E BNE 9D3C
+                    movb(idx(1, TERRAIN_B), reg(3), 0x9D34);       // 9D30 MOVB 60000(R1),R3
+                    if (!bpl(0x9D3C, 0x9D36)) {                    // 9D34 BPL 9D3C
+                        bic(imm(0xFF80), reg(3), 0x9D3A);          // 9D36 BIC #177600,R3
+                        br(0x9D40);                                // 9D3A BR 9D40
+                        replaced = true;
+                    }
+                }
+                if (!replaced) movb(idx(1, TERRAIN_A), reg(3), 0x9D40);  // 9D3C MOVB 40000(R1),R3
+                mov(reg(3), reg(0), 0x9D42);                       // 9D40 MOV R3,R0
+                bic(imm(0xFFF8), reg(0), 0x9D46);                  // 9D42 BIC #177770,R0
+                if (beq(0x9DA0, 0x9D48)) {                         // 9D46 BEQ 9DA0
+                    if (level_height(0x9DA0)) {
+                        mov(reg(3), reg(0), 0x9DB6);               // 9DB4 MOV R3,R0
+                        br(0x9D6C);                                // 9DB6 BR 9D6C
+                        end = DONE;
+                    } else {
+                        br(0x9D5C);                                // 9DB8 BR 9D5C
+                        end = SURFACE;
+                    }
+                } else {
+                    bic(imm(0xFFC0), reg(3), 0x9D4C);              // 9D48 BIC #177700,R3
+                    cmp(reg(0), imm(7), 0x9D50);                   // 9D4C CMP R0,#7
+                    end = SURFACE;
+                    if (bne(0x9D5C, 0x9D52)) {                     // 9D50 BNE 9D5C
+                    } else {
+                        cmp(reg(3), imm(63), 0x9D56);              // 9D52 CMP R3,#77
+                        if (!beq(0x9D5C, 0x9D58)) {                // 9D56 BEQ 9D5C
+                            mov(reg(3), reg(0), 0x9D5A);           // 9D58 MOV R3,R0
+                            br(0x9CEA);                            // 9D5A BR 9CEA
+                            end = PASSED;
+                        }
+                    }
+                }
+            }
+        }
+        if (end != PASSED) break;
+        dec(reg(4), 0x9CEC);                                       // 9CEA DEC R4
+        if (bne(0x9C84, 0x9CEE)) {                                 // 9CEC BNE 9C84
+            end = NEXT_ROW;
+            continue;
+        }
+        mov(imm(0x7FFF), reg(2), 0x9CF2);                          // 9CEE MOV #77777,R2
+        br(0x9D6C);                                                // 9CF2 BR 9D6C
+        end = DONE;
+        break;
+    }
+    if (end == SURFACE) surface();
+    mov(reg(2), at(ram::traced_height), 0x9D70);                   // 9D6C MOV R2,@#traced_height
+    drop2(0x9D70);                                                 // 9D70 CMP (SP)+,(SP)+
+    c_restore(4);                                                  // 9D72 RTS PC
+}
+
+// F:9DE4: the ground point onto the surface found below the probe point ahead (rolling forward)
+// or behind (rolling back). Both windows put back as found; R0 = the code of the surface.
+u16 drop_to_level(const Args&) {
+    c_save(3, 0x9DE8);                                             // 9DE4 JSR R1,@#F152
+    mov(at(ram::bank_a_copy), reg(3), 0x9DEC);                     // 9DE8 MOV @#bank_a_copy,R3
+    mov(at(ram::bank_b_copy), reg(4), 0x9DF0);                     // 9DEC MOV @#bank_b_copy,R4
+    select_bank_a(0x9DF0, TERRAIN_PAGE_A);                         // 9DF0 MOV #4000,R0 ...
+    select_bank_b(0x9DFC, TERRAIN_PAGE_B);                         // 9DFC MOV #6000,R0 ...
+    set_w(PROBE_STEP, 0x0100, 0x9E0E);                             // 9E08 MOV #400,@#0212
+    mov(imm(6), reg(1), 0x9E12);                                   // 9E0E MOV #6,R1
+    tst(at(ram::skater_speed), 0x9E16);                            // 9E12 TST @#skater_speed
+    if (!bpl(0x9E1C, 0x9E18))                                      // 9E16 BPL 9E1C
+        mov(imm(2), reg(1), 0x9E1C);                               // 9E18 MOV #2,R1
+    mov(idx(1, PROBE_BASE + 18), at(PROBE_ROW), 0x9E22);           // 9E1C MOV 0312(R1),@#0218
+    mov(imm(0x7FFD), pre(SP), 0x9E26);                             // 9E22 MOV #77775,-(SP)
+    mov(idx(1, PROBE_BASE + 6), reg(0), 0x9E2A);                   // 9E26 MOV 0306(R1),R0
+    mov(idx(1, PROBE_BASE + 12), reg(1), 0x9E2E);                  // 9E2A MOV 030C(R1),R1
+    jsr(0x9E32, TRACE_CELLS);                                      // 9E2E JSR PC,@#9C5E
+    drop(0x9E32);                                                  // 9E32 TST (SP)+
+    copy_w(ram::traced_height, ram::obj_height, 0x9E3A);           // 9E34 MOV @#0222,@#obj_height
+    mov(reg(3), at(ram::bank_a_copy), 0x9E3E);                     // 9E3A MOV R3,@#bank_a_copy
+    mov(reg(4), at(ram::bank_b_copy), 0x9E42);                     // 9E3E MOV R4,@#bank_b_copy
+    copy_w(ram::bank_a_copy, io::BANK_A, 0x9E48);                  // 9E42 MOV @#bank_a_copy,@#1400
+    copy_w(ram::bank_b_copy, io::BANK_B, 0x9E4E);                  // 9E48 MOV @#bank_b_copy,@#1402
+    c_restore(3);                                                  // 9E4E RTS PC
+    return T.r[0];
+}
+
 }  // namespace
 
 // Registration table of this file's routines.
@@ -1998,6 +2343,10 @@ const Routine* routines_flow(int& count) {
         {"F", 0x8512, "attract_frame", nullptr, attract_frame, REGISTER | WAITS, 0},
         {"F", 0x84D4, "irq_vblank_attract", nullptr, irq_vblank_attract,
          REGISTER | WAITS | INTERRUPT, RTI_CYCLES},
+        {"F", 0x934C, "probe_ground", nullptr, probe_ground, REGISTER, 0},
+        {"F", 0x944C, "cell_terrain_codes", nullptr, cell_terrain_codes, REGISTER, 0},
+        {"F", 0x9C5E, "trace_cells", nullptr, trace_cells, REGISTER, 0},
+        {"F", 0x9DE4, "drop_to_level", drop_to_level, nullptr, 0, 0},
     };
     count = static_cast<int>(std::size(table));
     return table;

@@ -1,0 +1,352 @@
+// The ground probe and the terrain codes on a synthetic playfield whose every cell holds its
+// own number: the cells and video addresses the probe reads for points on tile corners and
+// edges and across the playfield's wrap, the priority latch, and the terrain words and event
+// bytes of both tables.
+#include "logic/ram_map.h"
+#include "support/logic_harness.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+using t11rt::T;
+using testsupport::LogicHarness;
+namespace ram = logic::ram;
+
+constexpr u16 PROBE = 0x934C, CODES = 0x944C;
+constexpr u16 PAGE_A = 0x0800, PAGE_B = 0x0C00;
+
+// Playfield cell of a probe point: column = bits 9-15 of x, row from the top = 63 - bits 9-14
+// of y.
+struct Cell {
+    int column, row;
+};
+Cell cell_of(u16 x, u16 y) { return {x >> 9 & 127, 63 - (y >> 9 & 63)}; }
+
+class GroundProbe : public testing::Test {
+protected:
+    LogicHarness h;
+
+    void SetUp() override {
+        T.r[6] = 0x0F00;
+        for (int r = 0; r < 64; ++r)
+            for (int c = 0; c < 128; ++c) word(c, r) = u16(r * 128 + c);
+    }
+    u16& word(int c, int r) { return h.board().playfield_ram[r / 32][(r % 32) * 128 + c]; }
+    void skater(u16 x, u16 y, u16 z, s8 vx, s8 vy, s8 vz) {
+        h.set_ram16(ram::obj_x, x);
+        h.set_ram16(ram::obj_y, y);
+        h.set_ram16(ram::obj_height, z);
+        h.set_ram16(ram::slope_vector, u16(u8(vx) << 8 | 0x7F));
+        h.set_ram16(u16(ram::slope_vector + 2), u16(u8(vy) << 8 | 0x55));
+        h.set_ram16(u16(ram::slope_vector + 4), u16(u8(vz) << 8 | 0xAA));
+    }
+};
+
+TEST_F(GroundProbe, PointsAndAddresses) {
+    struct Case {
+        u16 x, y, z;
+        s8 vx, vy, vz;
+    };
+    const Case CASES[] = {
+        {0x0000, 0x0000, 0x0000, 0, 0, 0},          // three points in one cell
+        {0x1600, 0x0D00, 0x0000, 64, 0, 0},         // tile corner: x sum 0x2000, y sum 0x1000
+        {0x15FF, 0x0CFF, 0x0000, 64, 32, 0},        // one unit short of the corner
+        {0xF600, 0x1000, 0x0200, 64, -16, 8},       // x sums wrap at 16 bits into column 0
+        {0x0100, 0x7C00, 0x0300, -3, 120, 127},     // rows across the top of page 2 into page 3
+        {0x4000, 0xFD00, 0x0000, 0, -64, 0},        // below the bottom row: back to the top
+        {0x7A00, 0x3E00, 0xFF00, -128, -128, -128}, // largest steps backwards
+    };
+    for (const Case& c : CASES) {
+        SCOPED_TRACE(testing::Message() << std::hex << c.x << " " << c.y << " " << c.z);
+        skater(c.x, c.y, c.z, c.vx, c.vy, c.vz);
+        for (u16 a = 0x0214; a < 0x021E; a += 2) h.set_ram16(a, 0x1234);
+        h.set_ram16(0x021C, 0x1234);
+        ASSERT_TRUE(h.call(PROBE).finished);
+        const u16 dx = u16(8 * c.vx), dy = u16(8 * (c.vy + c.vz));
+        const u16 bx = u16(c.x + 0x0A00), by = u16(c.y + c.z + 0x0300);
+        for (int k = 1; k <= 3; ++k) {
+            SCOPED_TRACE(k);
+            const Cell cell = cell_of(u16(bx + (k - 2) * dx), u16(by + (k - 2) * dy));
+            EXPECT_EQ(h.ram16(u16(0x0300 + 2 * k)), cell.row * 128 + cell.column);
+            EXPECT_EQ(h.ram16(u16(0x0306 + 2 * k)), (cell.row % 32) * 256);
+            EXPECT_EQ(h.ram16(u16(0x030C + 2 * k)), cell.column * 512);
+            EXPECT_EQ(h.ram16(u16(0x0312 + 2 * k)), cell.row * 256);
+        }
+        const Cell under = cell_of(bx, by), behind = cell_of(u16(bx - dx), u16(by - dy));
+        EXPECT_EQ(h.ram16(0x0212), dy);
+        EXPECT_EQ(T.r[5], dx);
+        EXPECT_EQ(h.ram16(0x0218), under.row * 256);
+        EXPECT_EQ(h.ram16(0x021E), (under.row % 32) * 256);
+        EXPECT_EQ(h.ram16(0x0220), under.column * 512);
+        for (u16 a = 0x0214; a <= 0x021C; a += 2) {
+            if (a != 0x0218) { EXPECT_EQ(h.ram16(a), 0x1234) << a; }
+        }
+        EXPECT_EQ(h.ram8(ram::edge_mode_state), 0);
+        EXPECT_EQ(h.ram8(ram::terrain_codes + 1), 0xFD);
+        EXPECT_EQ(h.ram16(ram::bank_a_copy), PAGE_A);
+        EXPECT_EQ(h.ram16(ram::bank_b_copy), PAGE_B);
+        EXPECT_EQ(h.board().banks[0], Board::bank_from_word(PAGE_A));
+        EXPECT_EQ(h.board().banks[1], Board::bank_from_word(PAGE_B));
+        EXPECT_EQ(h.board().video_page, 2 + behind.row / 32);
+        EXPECT_EQ(h.ram16(ram::video_page_copy), 2 + behind.row / 32);
+    }
+}
+
+// Priority bits: the latch keeps bits 6 and 7 of the tiles' high bytes; the edge words name the
+// last point (in the order ahead, under, behind) whose tile has bit 14.
+TEST_F(GroundProbe, PriorityLatchAndEdgeWords) {
+    skater(0x2000, 0x2000, 0, 64, 0, 0);  // points in columns 21, 20, 19, one row
+    const Cell ahead = cell_of(0x2A00 + 0x200, 0x2300);
+    const Cell under = cell_of(0x2A00, 0x2300);
+    struct Case {
+        u16 ahead_bits, under_bits, behind_bits;
+        u8 latch;
+        int edge;  // point of the edge words, 0 none
+    };
+    const Case CASES[] = {
+        {0x4000, 0, 0, 0x40, 3},
+        {0x4000, 0x4000, 0x8000, 0xC0, 2},
+        {0, 0x8000 | 0x3000, 0, 0x80, 0},
+        {0xC000, 0, 0x4000, 0xC0, 1},
+    };
+    for (const Case& c : CASES) {
+        SetUp();
+        word(ahead.column, ahead.row) |= c.ahead_bits;
+        word(under.column, under.row) |= c.under_bits;
+        word(under.column - 1, under.row) |= c.behind_bits;
+        for (u16 a : {0x0214, 0x021A, 0x021C}) h.set_ram16(a, 0x1234);
+        ASSERT_TRUE(h.call(PROBE).finished);
+        EXPECT_EQ(h.ram8(ram::edge_mode_state), c.latch);
+        if (c.edge == 0) {
+            for (u16 a : {0x0214, 0x021A, 0x021C}) EXPECT_EQ(h.ram16(a), 0x1234);
+        } else {
+            EXPECT_EQ(h.ram16(0x0214), (under.column + c.edge - 2) * 512);
+            EXPECT_EQ(h.ram16(0x021A), under.row * 256);
+            EXPECT_EQ(h.ram16(0x021C), 0x2300);
+        }
+        EXPECT_EQ(h.ram16(0x0302), word(under.column - 1, under.row));
+    }
+}
+
+class TerrainCodes : public GroundProbe {
+protected:
+    void SetUp() override {
+        GroundProbe::SetUp();
+        logic::g_cheat_no_water = logic::g_cheat_no_bushes = false;
+        h.set_ram16(ram::terrain_bank_a, 0x0100);
+        h.set_ram16(ram::terrain_bank_b, 0x1000);
+    }
+    void TearDown() override { logic::g_cheat_no_water = logic::g_cheat_no_bushes = false; }
+    void tables(u16 index, u8 first, u8 second) {
+        h.image.window8(PAGE_A, u16(0x4000 + index), first);
+        h.image.window8(PAGE_B, u16(0x6000 + index), second);
+    }
+};
+
+TEST_F(TerrainCodes, WordsAndEvents) {
+    // Behind: first bank tile 5; under: second bank tile 0x3FF with priority bits; ahead: first
+    // bank with bit 11 set (only bits 0-9 and 10 count).
+    h.set_ram16(0x0302, 0x0005);
+    h.set_ram16(0x0304, 0xC7FF);
+    h.set_ram16(0x0306, 0x0803);
+    tables(0x0105, 0x39, 0x83);
+    tables(0x13FF, 0x87, 18);
+    tables(0x0103, 0x07, 0x00);
+    struct Case {
+        u8 mode;
+        u16 behind, under, ahead;
+    };
+    const Case CASES[] = {
+        {0, 0x0039, 0xFF87, 0x0007},
+        {1, 0x0039, 0xFF87, 0x0007},
+        {2, 0x0003, 0xFF87, 0x0007},  // 0x83 replaces on the front layer; 18 is an event
+    };
+    for (const Case& c : CASES) {
+        h.set_ram16(0x0302, 0x0005);
+        h.set_ram16(0x0304, 0xC7FF);
+        h.set_ram16(0x0306, 0x0803);
+        h.set_ram8(ram::edge_mode_state + 1, c.mode);
+        h.select_banks(0, 0);
+        ASSERT_TRUE(h.call(CODES).finished);
+        EXPECT_EQ(h.ram16(0x0302), c.behind) << int(c.mode);
+        EXPECT_EQ(h.ram16(0x0304), c.under) << int(c.mode);
+        EXPECT_EQ(h.ram16(0x0306), c.ahead) << int(c.mode);
+        EXPECT_EQ(h.ram8(ram::tile_events), 18);
+        EXPECT_EQ(h.ram8(ram::tile_events + 1), 18);
+        EXPECT_EQ(h.ram16(ram::bank_a_copy), PAGE_A);
+        EXPECT_EQ(h.ram16(ram::bank_b_copy), PAGE_B);
+    }
+}
+
+TEST_F(TerrainCodes, ExtrasClearWaterAndBushes) {
+    struct Case {
+        u8 event;
+        bool no_water, no_bushes;
+        u8 seen;
+    };
+    const Case CASES[] = {
+        {18, true, false, 0}, {18, false, true, 18}, {11, false, true, 0},
+        {11, true, false, 11}, {12, true, true, 12},
+    };
+    for (const Case& c : CASES) {
+        for (u16 a = 0x0302; a <= 0x0306; a += 2) h.set_ram16(a, 0x0040);
+        tables(0x0140, 0x02, c.event);
+        h.set_ram8(ram::edge_mode_state + 1, 2);
+        logic::g_cheat_no_water = c.no_water;
+        logic::g_cheat_no_bushes = c.no_bushes;
+        ASSERT_TRUE(h.call(CODES).finished);
+        EXPECT_EQ(h.ram8(ram::tile_events), c.seen) << int(c.event);
+        EXPECT_EQ(h.ram8(ram::tile_events + 1), c.seen) << int(c.event);
+        EXPECT_EQ(h.ram16(0x0304), 0x0002);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+constexpr u16 TRACE = 0x9C5E, DROP = 0x9DE4;
+constexpr u8 WALL = 0x07;  // terrain byte of the background tile: a wall, climbed through
+
+// Traces over a playfield of background walls (tile 0) with chosen tiles.
+class Trace : public TerrainCodes {
+protected:
+    void SetUp() override {
+        TerrainCodes::SetUp();
+        h.set_ram16(ram::terrain_bank_a, 0);
+        for (int r = 0; r < 64; ++r)
+            for (int c = 0; c < 128; ++c) word(c, r) = 0;
+        tables(0, WALL, 0);
+        std::vector<u16> levels;
+        for (int i = 0; i < 16; ++i) levels.push_back(u16(-1536 + 512 * i));
+        h.image.fixed_words(0xFCB0, levels);
+        h.set_ram8(ram::level, 1);
+    }
+    // Tile `index` at column c, row r, with its two table bytes.
+    void tile(int c, int r, u16 tile_word, u8 first, u8 second = 0) {
+        word(c, r) = tile_word;
+        tables(tile_word & 0x3FF, first, second);
+    }
+    u16 trace(int row, int column, u16 step, u16 limit) {
+        h.set_ram16(0x0218, u16(row * 256));
+        h.set_ram16(0x0212, step);
+        T.r[0] = u16((row % 32) * 256);
+        T.r[1] = u16(column * 512);
+        T.r[2] = 0x2222, T.r[3] = 0x3333, T.r[4] = 0x4444, T.r[5] = 0x5555;
+        T.r[6] = 0x0F00;
+        h.select_banks(PAGE_A, PAGE_B);  // the callers' pages
+        h.push_args({limit});
+        EXPECT_TRUE(h.call(TRACE).finished);
+        EXPECT_EQ(T.r[6], 0x0EFE);
+        EXPECT_EQ(T.r[1], u16(column * 512));
+        EXPECT_EQ(T.r[2], 0x2222);
+        EXPECT_EQ(T.r[3], 0x3333);
+        EXPECT_EQ(T.r[4], 0x4444);
+        EXPECT_EQ(T.r[5], 0x5555);
+        return T.r[0];
+    }
+};
+
+TEST_F(Trace, SurfacesByLimit) {
+    struct Case {
+        const char* what;
+        u8 level, mode;
+        u16 height;         // ground point's height
+        int start, found;   // rows (step down one row per tile)
+        u16 tile_word;
+        u8 first, second;
+        u16 limit, code, traced;
+    };
+    const u16 DOWN = 0x7FFD;
+    const Case CASES[] = {
+        {"flat, no level", 1, 0, 0x0345, 10, 14, 1, 0x78, 0, DOWN, 0x0078, 0xFC8A},
+        {"flat level 3", 1, 0, 0x0345, 10, 14, 1, 0x18, 0, DOWN, 0x0018, 0},
+        {"wall 63 ends", 1, 0, 0x0345, 10, 12, 1, 0x3F, 0, DOWN, 0x003F, 0x008A},
+        {"slope, bit 7", 1, 0, 0x0200, 10, 11, 1, 0xAA, 0, DOWN, 0x002A, 0x0000},
+        {"front layer", 1, 2, 0x0200, 10, 11, 1, 0x78, 0x83, DOWN, 0x0003, 0x0000},
+        {"behind layer", 1, 1, 0x0200, 10, 11, 1, 0x3A, 0x83, DOWN, 0x003A, 0x0000},
+        {"replacement", 1, 0, 0x0200, 10, 13, 1, 0x00, 0x85, 0x7FFF, 0x0005, 0xFC00},
+        {"front structure", 1, 0, 0x0200, 10, 12, 0x4001, 0x20, 0, 0x7FFE, 0x0020, 0x0200},
+        {"front, no level", 1, 0, 0x0201, 10, 12, 0x4001, 0xFA, 0, 0x7FFE, 0x003A, 0xFE02},
+        {"town: 10 rows", 0, 0, 0x0000, 10, 21, 1, 0x00, 0, DOWN, 0x0007, 0x7FFF},
+        {"park: 30 rows", 1, 0, 0x0000, 10, 41, 1, 0x00, 0, DOWN, 0x0007, 0x7FFF},
+        {"park: row 30", 1, 0, 0x0000, 10, 40, 1, 0x40, 0, DOWN, 0x0040, 0x0A00},
+        {"page 2 into 3", 1, 0, 0x0000, 31, 32, 1, 0x40, 0, DOWN, 0x0040, 0x0A00},
+        {"bottom into top", 1, 0, 0x0000, 63, 0, 1, 0x40, 0, DOWN, 0x0040, 0x0A00},
+    };
+    for (const Case& c : CASES) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        h.set_ram8(ram::level, c.level);
+        h.set_ram8(ram::edge_mode_state + 1, c.mode);
+        h.set_ram16(ram::obj_height, c.height);
+        // A front-structure trace passes over tiles without bit 14 (these carry a level).
+        tile(7, c.start % 64, 2, 0x18, 0);
+        for (int r = c.start + 1; r < c.start + 64; ++r)
+            if (r % 64 != c.found % 64) tile(7, r % 64, 2, 0x18, 0);
+        if (c.limit != 0x7FFE)
+            for (int r = c.start + 1; r < c.start + 64; ++r) word(7, r % 64) = 0;
+        tile(7, c.found, c.tile_word, c.first, c.second);
+        if (c.found == 0) word(7, 32) = 0x0002;  // the same address in the other page
+        EXPECT_EQ(trace(c.start, 7, 0x0100, c.limit), c.code);
+        EXPECT_EQ(h.ram16(ram::traced_height), c.traced);
+        EXPECT_EQ(h.board().video_page, 2 + c.found / 32 % 2);
+    }
+}
+
+// Upwards to a limit: each row is 512 higher; the trace stops once the height reaches it,
+// before reading a tile when it starts there.
+TEST_F(Trace, UpwardToTheLimit) {
+    h.set_ram16(ram::obj_height, 0x0000);
+    EXPECT_EQ(trace(20, 3, 0xFF00, 0x0700), 0x8000);
+    EXPECT_EQ(h.ram16(ram::traced_height), 0x0800);
+    h.set_ram16(ram::obj_height, 0x0700);
+    EXPECT_EQ(trace(20, 3, 0xFF00, 0x0700), 0x8000);
+    EXPECT_EQ(h.ram16(ram::traced_height), 0x0700);
+    tile(3, 18, 1, 0x3F);
+    h.set_ram16(ram::obj_height, 0x0000);
+    EXPECT_EQ(trace(20, 3, 0xFF00, 0x0700), 0x003F);
+    EXPECT_EQ(h.ram16(ram::traced_height), 0x0400);
+}
+
+TEST_F(Trace, DropToLevelAheadOrBehind) {
+    // Point 3 (ahead) in column 9, point 1 (behind) in column 5, both from row 10.
+    for (int k : {1, 3}) {
+        h.set_ram16(u16(0x0306 + 2 * k), u16(10 * 256));
+        h.set_ram16(u16(0x030C + 2 * k), u16((k == 3 ? 9 : 5) * 512));
+        h.set_ram16(u16(0x0312 + 2 * k), u16(10 * 256));
+    }
+    tile(9, 12, 1, 0x20);  // level 4: 512
+    tile(5, 13, 3, 0x28);  // level 5: 1024
+    struct Case {
+        u16 speed;
+        u16 height, code;
+    };
+    for (const Case& c : {Case{0x0010, 512, 0x20}, Case{0x0000, 512, 0x20},
+                          Case{0xFFF0, 1024, 0x28}}) {
+        h.set_ram16(ram::skater_speed, c.speed);
+        h.set_ram16(ram::obj_height, 0x0100);
+        h.select_banks(0x1800, 0x2C00);
+        T.r[1] = 0x1111, T.r[4] = 0x4444, T.r[6] = 0x0F00;
+        ASSERT_TRUE(h.call(DROP).finished);
+        EXPECT_EQ(T.r[0], c.code);
+        EXPECT_EQ(h.ram16(ram::obj_height), c.height);
+        EXPECT_EQ(T.r[1], 0x1111);
+        EXPECT_EQ(T.r[4], 0x4444);
+        EXPECT_EQ(h.ram16(ram::bank_a_copy), 0x1800);
+        EXPECT_EQ(h.ram16(ram::bank_b_copy), 0x2C00);
+        EXPECT_EQ(h.board().banks[0], Board::bank_from_word(0x1800));
+        EXPECT_EQ(h.board().banks[1], Board::bank_from_word(0x2C00));
+    }
+    // Nothing below in the town within 10 rows: the ground point's height becomes 0x7FFF.
+    h.set_ram8(ram::level, 0);
+    h.set_ram16(ram::skater_speed, 0x0010);
+    word(9, 12) = 0;
+    ASSERT_TRUE(h.call(DROP).finished);
+    EXPECT_EQ(h.ram16(ram::obj_height), 0x7FFF);
+}
+
+}  // namespace
