@@ -2303,6 +2303,267 @@ u16 drop_to_level(const Args&) {
     return T.r[0];
 }
 
+constexpr u16 SKATER_DEFLECT = 0x9EEE;
+constexpr u16 SKATER_MOTION_PARAMS = 0x9B82;
+constexpr u16 SKATER_VELOCITY = 0x91A6;
+constexpr u16 START_OBJECT4 = 0x7B3E;  // B1
+constexpr u16 MUL32 = 0x80FA;
+constexpr u16 EDGE_MODES = 0xFCF0;     // offsets from F:9524 by edge mode
+constexpr u16 WALL_TIMER = ram::wall_state + 1;
+constexpr u16 PAGE_A5 = 0x1800, PAGE_B1 = 0x1C00;
+
+// F:94DC: the layer state machine on the probed tiles' priority bits (latch 0x032E): open
+// ground, the layer behind a structure, its front layer. Meeting a structure from behind
+// deflects or bounces the skater; he climbs onto its front layer from the air, or drops behind
+// it where only bit-15 tiles are. traced_height is left non-zero after such an event.
+void edge_mode() {
+    select_bank_a(0x94DC, TERRAIN_PAGE_A);                         // 94DC MOV #4000,R0 ...
+    select_bank_b(0x94E8, TERRAIN_PAGE_B);                         // 94E8 MOV #6000,R0 ...
+    clr(at(ram::traced_height), 0x94F8);                           // 94F4 CLR @#0222
+    mov(at(UNDER_TILE), reg(2), 0x94FC);                           // 94F8 MOV @#0304,R2
+    mov(reg(2), reg(1), 0x94FE);                                   // 94FC MOV R2,R1
+    bic(imm(0xFC00), reg(2), 0x9502);                              // 94FE BIC #176000,R2
+    bit(imm(0x0400), reg(1), 0x9506);                              // 9502 BIT #2000,R1
+    if (!beq(0x950E, 0x9508)) {                                    // 9506 BEQ 950E
+        add(at(ram::terrain_bank_b), reg(2), 0x950C);              // 9508 ADD @#terrain_bank_b,R2
+        br(0x9512);                                                // 950C BR 9512
+    } else {
+        add(at(ram::terrain_bank_a), reg(2), 0x9512);              // 950E ADD @#terrain_bank_a,R2
+    }
+    movb(at(ram::edge_mode_state), reg(0), 0x9516);                // 9512 MOVB @#032E,R0
+    movb(at(ram::edge_mode_state + 1), reg(1), 0x951A);            // 9516 MOVB @#032F,R1
+    bic(imm(0xFF00), reg(1), 0x951E);                              // 951A BIC #177400,R1
+    asl(reg(1), 0x9520);                                           // 951E ASL R1
+    const u16 target = add_pc(idx(1, EDGE_MODES), 0x9524);         // 9520 ADD FCF0(R1),PC
+    switch (target) {
+    case 0x9524: goto mode_open;
+    case 0x9542: goto mode_behind;
+    case 0x95D4: goto bounce_back;
+    case 0x9668: goto climb;
+    case 0x96CA: goto climb_rate;
+    case 0x96EA: goto event_tail;
+    case 0x9714: goto mode_front;
+    case 0x9718: goto front_cleared;
+    case 0x971E: goto front_layer;
+    case 0x9782: goto front_stays;
+    case 0x9796: goto done;
+    default: leave_to(target);
+    }
+
+mode_open:
+    bitb(imm(0x40), reg(0), 0x9528);                               // 9524 BITB #100,R0
+    if (!beq(0x9532, 0x952A)) {                                    // 9528 BEQ 9532
+        set_b(ram::edge_mode_state + 1, 2, 0x9530);                // 952A MOVB #2,@#032F
+        rts();                                                     // 9530 RTS PC
+        return;
+    }
+    cmpb(reg(0), imm(0x80), 0x9536);                               // 9532 CMPB R0,#200
+    if (!bne(0x9540, 0x9538)) {                                    // 9536 BNE 9540
+        set_b(ram::edge_mode_state + 1, 1, 0x953E);                // 9538 MOVB #1,@#032F
+        rts();                                                     // 953E RTS PC
+        return;
+    }
+    rts();                                                         // 9540 RTS PC
+    return;
+
+mode_behind:
+    tstb(reg(0), 0x9544);                                          // 9542 TSTB R0
+    if (!bne(0x954C, 0x9546)) {                                    // 9544 BNE 954C
+        clrb(at(ram::edge_mode_state + 1), 0x954A);                // 9546 CLRB @#032F
+        rts();                                                     // 954A RTS PC
+        return;
+    }
+    bitb(imm(0x40), reg(0), 0x9550);                               // 954C BITB #100,R0
+    if (!bne(0x9554, 0x9552)) {                                    // 9550 BNE 9554
+        rts();                                                     // 9552 RTS PC
+        return;
+    }
+    set_b(ram::terrain_codes + 1, 0xFF, 0x955A);                   // 9554 MOVB #377,@#0329
+    cmpb(at(ram::terrain_codes), imm(0xFF), 0x9560);               // 955A CMPB @#0328,#377
+    if (!bne(0x9564, 0x9562)) {                                    // 9560 BNE 9564
+        rts();                                                     // 9562 RTS PC
+        return;
+    }
+    tstb(at(ram::skater_air), 0x9568);                             // 9564 TSTB @#skater_air
+    if (bne(0x9650, 0x956A)) {                                     // 9568 BNE 9650
+        // On the ground: a structure in the way deflects him head-on.
+        tst(at(ram::skater_speed), 0x9654);                        // 9650 TST @#skater_speed
+        if (!bmi(0x965E, 0x9656)) {                                // 9654 BMI 965E
+            bit(imm(0x4000), at(UNDER_TILE + 2), 0x965C);          // 9656 BIT #40000,@#0306
+            br(0x9664);                                            // 965C BR 9664
+        } else {
+            bit(imm(0x4000), at(UNDER_TILE - 2), 0x9664);          // 965E BIT #40000,@#0302
+        }
+        if (beq(0x96E8, 0x9666)) {                                 // 9664 BEQ 96E8
+            rts();                                                 // 96E8 RTS PC
+            return;
+        }
+        br(0x96FE);                                                // 9666 BR 96FE
+        mov(imm(63), pre(SP), 0x9702);                             // 96FE MOV #77,-(SP)
+        jsr(0x9706, SKATER_DEFLECT);                               // 9702 JSR PC,@#9EEE
+        drop(0x9706);                                              // 9706 TST (SP)+
+        set_w(ram::traced_height, 1, 0x970E);                      // 9708 MOV #1,@#0222
+        br(0x9790);                                                // 970E BR 9790
+        keep_code(0x9790);                                         // 9790 MOVB @#0329,@#0328
+        goto done;
+    }
+    // In the air: the tile one row above the body's drawn point, in the bit-14 column.
+    copy_w(EDGE_COLUMN, PROBE_X, 0x9570);                          // 956A MOV @#0214,@#0220
+    mov(at(ram::obj_height + 2), reg(0), 0x9574);                  // 9570 MOV @#06B2,R0
+    sub(at(ram::obj_height), reg(0), 0x9578);                      // 9574 SUB @#06B0,R0
+    add(at(EDGE_Y), reg(0), 0x957C);                               // 9578 ADD @#021C,R0
+    asr(reg(0), 0x957E);                                           // 957C ASR R0
+    bic(imm(0xC0FF), reg(0), 0x9582);                              // 957E BIC #140377,R0
+    neg(reg(0), 0x9584);                                           // 9582 NEG R0
+    add(imm(0x3E00), reg(0), 0x9588);                              // 9584 ADD #37000,R0
+    mov(reg(0), at(PROBE_ROW), 0x958C);                            // 9588 MOV R0,@#0218
+    select_video_page_r0(0x9590);                                  // 958C JSR PC,@#page(R0)
+    bic(imm(0xE0FF), reg(0), 0x9594);                              // 9590 BIC #160377,R0
+    mov(reg(0), at(PROBE_Y), 0x9598);                              // 9594 MOV R0,@#021E
+    mov(at(PROBE_X), reg(1), 0x959C);                              // 9598 MOV @#0220,R1
+    swab(reg(1), 0x959E);                                          // 959C SWAB R1
+    bic(imm(0xFF00), reg(1), 0x95A2);                              // 959E BIC #177400,R1
+    add(reg(0), reg(1), 0x95A4);                                   // 95A2 ADD R0,R1
+    mov(idx(1, 0x2000), reg(1), 0x95A8);                           // 95A4 MOV 20000(R1),R1
+    mov(reg(1), reg(3), 0x95AA);                                   // 95A8 MOV R1,R3
+    bic(imm(0xFC00), reg(1), 0x95AE);                              // 95AA BIC #176000,R1
+    bit(imm(0x0400), reg(3), 0x95B2);                              // 95AE BIT #2000,R3
+    if (!beq(0x95BA, 0x95B4)) {                                    // 95B2 BEQ 95BA
+        add(at(ram::terrain_bank_b), reg(1), 0x95B8);              // 95B4 ADD @#terrain_bank_b,R1
+        br(0x95BE);                                                // 95B8 BR 95BE
+    } else {
+        add(at(ram::terrain_bank_a), reg(1), 0x95BE);              // 95BA ADD @#terrain_bank_a,R1
+    }
+    movb(idx(2, TERRAIN_B), reg(3), 0x95C2);                       // 95BE MOVB 60000(R2),R3
+    tstb(idx(1, TERRAIN_B), 0x95C6);                               // 95C2 TSTB 60000(R1)
+    if (!bmi(0x95D4, 0x95C8)) {                                    // 95C6 BMI 95D4
+        mov(reg(3), reg(0), 0x95CA);                               // 95C8 MOV R3,R0
+        bic(imm(0xFFB8), reg(0), 0x95CE);                          // 95CA BIC #177670,R0
+        cmp(reg(0), imm(0x47), 0x95D2);                            // 95CE CMP R0,#107
+        if (bne(0x9668, 0x95D4)) goto climb;                       // 95D2 BNE 9668
+    }
+
+bounce_back:
+    bit(imm(0x40), reg(3), 0x95D8);                                // 95D4 BIT #100,R3
+    if (!beq(0x9612, 0x95DA)) {                                    // 95D8 BEQ 9612
+        select_bank_a(0x95DA, PAGE_A5);                            // 95DA MOV #14000,R0 ...
+        select_bank_b(0x95E6, PAGE_B1);                            // 95E6 MOV #16000,R0 ...
+        mov(reg(3), pre(SP), 0x95F4);                              // 95F2 MOV R3,-(SP)
+        jsr(0x95F8, START_OBJECT4);                                // 95F4 JSR PC,@#7B3E
+        drop(0x95F8);                                              // 95F8 TST (SP)+
+        select_bank_a(0x95FA, TERRAIN_PAGE_A);                     // 95FA MOV #4000,R0 ...
+        select_bank_b(0x9606, TERRAIN_PAGE_B);                     // 9606 MOV #6000,R0 ...
+    }
+    mov(imm(0x0800), reg(0), 0x9616);                              // 9612 MOV #4000,R0
+    xor_(0, at(WALL_TIMER), 0x961A);                               // 9616 XOR R0,@#031C (direction)
+    set_w(ram::skater_speed, 0x0240, 0x9620);                      // 961A MOV #1100,@#skater_speed
+    movb(at(ram::terrain_code), reg(0), 0x9624);                   // 9620 MOVB @#terrain_code,R0
+    mov(reg(0), at(EDGE_ROW), 0x9628);                             // 9624 MOV R0,@#021A
+    clrb(at(ram::terrain_code), 0x962C);                           // 9628 CLRB @#terrain_code
+    jsr(0x9630, SKATER_MOTION_PARAMS);                             // 962C JSR PC,@#9B82
+    jsr(0x9634, SKATER_VELOCITY);                                  // 9630 JSR PC,@#91A6
+    copy_b(EDGE_ROW, ram::terrain_code, 0x963A);                   // 9634 MOVB @#021A,@#terrain_code
+    jsr(0x963E, SKATER_MOTION_PARAMS);                             // 963A JSR PC,@#9B82
+    tst(at(ram::obj_vz + 2), 0x9642);                              // 963E TST @#05B2
+    if (!ble(0x9648, 0x9644))                                      // 9642 BLE 9648
+        clr(at(ram::obj_vz + 2), 0x9648);                          // 9644 CLR @#05B2
+    set_w(ram::traced_height, 1, 0x964E);                          // 9648 MOV #1,@#0222
+    br(0x96B8);                                                    // 964E BR 96B8
+    goto climbed;
+
+climb:
+    set_b(ram::edge_mode_state + 1, 2, 0x966E);                    // 9668 MOVB #2,@#032F
+    tst(reg(3), 0x9670);                                           // 966E TST R3
+    if (bpl(0x96CA, 0x9672)) goto climb_rate;                      // 9670 BPL 96CA
+    set_w(PROBE_STEP, 0x0100, 0x9678);                             // 9672 MOV #400,@#0212
+    copy_w(ram::obj_height + 2, ram::obj_height, 0x967E);          // 9678 MOV @#06B2,@#06B0
+    mov(imm(0x7FFF), pre(SP), 0x9682);                             // 967E MOV #77777,-(SP)
+    mov(at(PROBE_Y), reg(0), 0x9686);                              // 9682 MOV @#021E,R0
+    mov(at(PROBE_X), reg(1), 0x968A);                              // 9686 MOV @#0220,R1
+    jsr(0x968E, TRACE_CELLS);                                      // 968A JSR PC,@#9C5E
+    drop(0x968E);                                                  // 968E TST (SP)+
+    mov(at(ram::traced_height), reg(1), 0x9694);                   // 9690 MOV @#0222,R1
+    cmp(reg(1), imm(0x7FFF), 0x9698);                              // 9694 CMP R1,#77777
+    if (!bne(0x96A8, 0x969A)) {                                    // 9698 BNE 96A8
+        sub(imm(0x0200), at(ram::obj_height), 0x96A0);             // 969A SUB #1000,@#06B0
+        set_w(ram::traced_height, 1, 0x96A6);                      // 96A0 MOV #1,@#0222
+        br(0x96B8);                                                // 96A6 BR 96B8
+    } else {
+        mov(reg(0), at(UNDER_TILE), 0x96AC);                       // 96A8 MOV R0,@#0304
+        copy_w(ram::traced_height, ram::obj_height, 0x96B2);       // 96AC MOV @#0222,@#06B0
+        set_w(ram::traced_height, 0xFFFF, 0x96B8);                 // 96B2 MOV #-1,@#0222
+    }
+climbed:
+    set_b(ram::skater_motion_mode, 2, 0x96BE);                     // 96B8 MOVB #2,@#031E
+    set_b(WALL_TIMER, 6, 0x96C4);                                  // 96BE MOVB #6,@#031C
+    keep_code(0x96C4);                                             // 96C4 MOVB @#0329,@#0328
+
+climb_rate:
+    // The ground point's climb rate from the surface factor and the speed.
+    jsr(0x96CE, SKATER_MOTION_PARAMS);                             // 96CA JSR PC,@#9B82
+    push_w(ram::skater_speed, 0x96D2);                             // 96CE MOV @#skater_speed,-(SP)
+    push_w(ram::air_climb_factor, 0x96D6);                         // 96D2 MOV @#02EC,-(SP)
+    jsr(0x96DA, MUL32);                                            // 96D6 JSR PC,@#80FA
+    drop2(0x96DA);                                                 // 96DA CMP (SP)+,(SP)+
+    copy_w(ram::mul32_result + 2, ram::obj_vz, 0x96E2);            // 96DC MOV @#0206,@#05B0
+    copy_b(ram::mul32_result + 1, ram::obj_fraction + 8, 0x96E8);  // 96E2 MOVB @#0205,@#07F8
+    rts();                                                         // 96E8 RTS PC
+    return;
+
+event_tail:
+    set_b(ram::skater_motion_mode, 2, 0x96F0);                     // 96EA MOVB #2,@#031E
+    set_b(WALL_TIMER, 6, 0x96F6);                                  // 96F0 MOVB #6,@#031C
+    keep_code(0x96F6);                                             // 96F6 MOVB @#0329,@#0328
+    rts();                                                         // 96FC RTS PC
+    return;
+
+mode_front:
+    tstb(reg(0), 0x9716);                                          // 9714 TSTB R0
+    if (bne(0x971E, 0x9718)) goto front_layer;                     // 9716 BNE 971E
+front_cleared:
+    clrb(at(ram::edge_mode_state + 1), 0x971C);                    // 9718 CLRB @#032F
+    rts();                                                         // 971C RTS PC
+    return;
+front_layer:
+    tstb(idx(2, TERRAIN_B), 0x9722);                               // 971E TSTB 60000(R2)
+    if (bmi(0x9796, 0x9724)) goto done;                            // 9722 BMI 9796
+    bitb(imm(0x80), reg(0), 0x9728);                               // 9724 BITB #200,R0
+    if (beq(0x9796, 0x972A)) goto done;                            // 9728 BEQ 9796
+    set_b(ram::terrain_codes + 1, 0xFF, 0x9730);                   // 972A MOVB #377,@#0329
+    cmpb(at(ram::terrain_codes), imm(0xFF), 0x9736);               // 9730 CMPB @#0328,#377
+    if (beq(0x9796, 0x9738)) goto done;                            // 9736 BEQ 9796
+    set_b(ram::edge_mode_state + 1, 1, 0x973E);                    // 9738 MOVB #1,@#032F
+    set_w(PROBE_STEP, 0x0100, 0x9744);                             // 973E MOV #400,@#0212
+    mov(imm(0x7FFE), pre(SP), 0x9748);                             // 9744 MOV #77776,-(SP)
+    mov(at(PROBE_Y), reg(0), 0x974C);                              // 9748 MOV @#021E,R0
+    mov(at(PROBE_X), reg(1), 0x9750);                              // 974C MOV @#0220,R1
+    jsr(0x9754, TRACE_CELLS);                                      // 9750 JSR PC,@#9C5E
+    drop(0x9754);                                                  // 9754 TST (SP)+
+    mov(at(ram::traced_height), reg(1), 0x975A);                   // 9756 MOV @#0222,R1
+    cmp(reg(1), imm(0x7FFF), 0x975E);                              // 975A CMP R1,#77777
+    if (!beq(0x9782, 0x9760)) {                                    // 975E BEQ 9782
+        mov(at(ram::obj_height + 2), reg(3), 0x9764);              // 9760 MOV @#06B2,R3
+        sub(reg(1), reg(3), 0x9766);                               // 9764 SUB R1,R3
+        tst(reg(3), 0x9768);                                       // 9766 TST R3
+        if (!ble(0x9782, 0x976A)) {                                // 9768 BLE 9782
+            // He drops behind the structure onto the surface found.
+            mov(reg(0), at(UNDER_TILE), 0x976E);                   // 976A MOV R0,@#0304
+            mov(reg(1), at(ram::obj_height), 0x9772);              // 976E MOV R1,@#06B0
+            set_w(ram::traced_height, 0xFFFF, 0x9778);             // 9772 MOV #-1,@#0222
+            br(0x96EA);                                            // 9778 BR 96EA
+            goto event_tail;
+        }
+    }
+front_stays:
+    set_b(ram::edge_mode_state + 1, 2, 0x9788);                    // 9782 MOVB #2,@#032F
+    set_w(ram::traced_height, 1, 0x978E);                          // 9788 MOV #1,@#0222
+    rts();                                                         // 978E RTS PC
+    return;
+
+done:
+    rts();                                                         // 9796 RTS PC
+}
+
 }  // namespace
 
 // Registration table of this file's routines.
@@ -2345,6 +2606,7 @@ const Routine* routines_flow(int& count) {
          REGISTER | WAITS | INTERRUPT, RTI_CYCLES},
         {"F", 0x934C, "probe_ground", nullptr, probe_ground, REGISTER, 0},
         {"F", 0x944C, "cell_terrain_codes", nullptr, cell_terrain_codes, REGISTER, 0},
+        {"F", 0x94DC, "edge_mode", nullptr, edge_mode, REGISTER, 0},
         {"F", 0x9C5E, "trace_cells", nullptr, trace_cells, REGISTER, 0},
         {"F", 0x9DE4, "drop_to_level", drop_to_level, nullptr, 0, 0},
     };

@@ -350,3 +350,213 @@ TEST_F(Trace, DropToLevelAheadOrBehind) {
 }
 
 }  // namespace
+
+namespace {
+
+constexpr u16 EDGE = 0x94DC, DEFLECT = 0x9EEE, MOTION_PARAMS = 0x9B82, VELOCITY = 0x91A6;
+constexpr u16 START_OBJECT4 = 0x7B3E;
+constexpr int IRQ_COST = 114 + 24;
+
+class EdgeMode : public Trace {
+protected:
+    void SetUp() override {
+        Trace::SetUp();
+        h.image.fixed_words(0xFCF0, {0x0000, 0x001E, 0x01F0});  // modes 0, 1, 2
+        h.stand_in_args("F", DEFLECT, [](const logic::Args&) { return u16(0); });
+        h.stand_in_args("F", MOTION_PARAMS, [](const logic::Args&) { return u16(0); });
+        h.stand_in_args("F", VELOCITY, [](const logic::Args&) { return u16(0); });
+        h.stand_in_args("B1", START_OBJECT4, [](const logic::Args&) { return u16(0); });
+        h.set_ram8(ram::terrain_codes, 0xFE);
+        h.set_ram8(ram::skater_air, 1);
+        h.set_ram16(ram::traced_height, 0x5555);
+        // Point 2 on tile 1 at column 7, row 20.
+        h.set_ram16(0x0304, 1);
+        h.set_ram16(0x021E, 20 * 256);
+        h.set_ram16(0x0220, 7 * 512);
+        h.set_ram16(0x0218, 20 * 256);
+    }
+    void run(u8 mode, u8 latch) {
+        h.set_ram8(ram::edge_mode_state, latch);
+        h.set_ram8(ram::edge_mode_state + 1, mode);
+        T.r[6] = 0x0F00;
+        ASSERT_TRUE(h.call(EDGE).finished);
+        EXPECT_EQ(T.r[6], 0x0F00);
+    }
+    u8 mode() { return h.ram8(ram::edge_mode_state + 1); }
+};
+
+TEST_F(EdgeMode, ModeChangesWithoutEvents) {
+    struct Case {
+        u8 mode, latch, after;
+    };
+    const Case CASES[] = {{0, 0xC0, 2}, {0, 0x40, 2}, {0, 0x80, 1}, {0, 0x00, 0},
+                          {1, 0x80, 1}, {1, 0x00, 0}, {2, 0x40, 2}, {2, 0x00, 0}};
+    for (const Case& c : CASES) {
+        h.calls.clear();
+        run(c.mode, c.latch);
+        EXPECT_EQ(mode(), c.after) << int(c.mode) << " " << int(c.latch);
+        EXPECT_EQ(h.ram16(ram::traced_height), 0);
+        EXPECT_TRUE(h.calls.empty());
+    }
+}
+
+// Behind a structure on the ground, rolling into a bit-14 tile: one head-on deflection, then
+// nothing while the lock holds.
+TEST_F(EdgeMode, DeflectsOnceOnTheGround) {
+    for (s16 speed : {s16(0x100), s16(-0x100)}) {
+        SetUp();
+        h.calls.clear();
+        h.set_ram16(ram::skater_speed, u16(speed));
+        h.set_ram16(speed > 0 ? 0x0306 : 0x0302, 0x4001);
+        u16 pushed = 0;
+        h.stand_in_args("F", DEFLECT, [&](const logic::Args& a) {
+            pushed = h.ram16(u16(a.sp + 2));
+            return u16(0);
+        });
+        run(1, 0x40);
+        EXPECT_EQ(h.count(DEFLECT), 1);
+        EXPECT_EQ(pushed, 63);
+        EXPECT_EQ(h.ram16(ram::traced_height), 1);
+        EXPECT_EQ(h.ram8(ram::terrain_codes), 0xFF);
+        EXPECT_EQ(mode(), 1);
+        run(1, 0x40);
+        EXPECT_EQ(h.count(DEFLECT), 1);
+        EXPECT_EQ(h.ram16(ram::traced_height), 0);
+    }
+    // The tile behind does not count when rolling forward.
+    SetUp();
+    h.calls.clear();
+    h.set_ram16(ram::skater_speed, 0x100);
+    h.set_ram16(0x0306, 0x0001);
+    h.set_ram16(0x0302, 0x4001);
+    run(1, 0x40);
+    EXPECT_EQ(h.count(DEFLECT), 0);
+    EXPECT_EQ(h.ram8(ram::terrain_codes), 0xFE);
+}
+
+// On the front layer where only bit-15 tiles are: he drops behind onto the structure's top
+// when the trace finds it below his body, else stays.
+TEST_F(EdgeMode, DropsBehindTheFront) {
+    tile(7, 23, 0x4005, 0x28);  // level 5: 1024
+    struct Case {
+        u16 body;
+        u8 mode;
+        u16 traced, ground;
+        u8 lock;
+    };
+    for (const Case& c : {Case{0x0500, 1, 0xFFFF, 1024, 0xFF}, Case{0x0400, 2, 1, 0x0300, 0xFE}}) {
+        h.set_ram8(ram::terrain_codes, 0xFE);
+        h.set_ram8(ram::skater_motion_mode, 0);
+        h.set_ram16(ram::obj_height, 0x0300);
+        h.set_ram16(ram::obj_height + 2, c.body);
+        run(2, 0x80);
+        EXPECT_EQ(mode(), c.mode);
+        EXPECT_EQ(h.ram16(ram::traced_height), c.traced);
+        EXPECT_EQ(h.ram16(ram::obj_height), c.ground);
+        EXPECT_EQ(h.ram8(ram::terrain_codes), c.lock);
+        if (c.mode == 1) {
+            EXPECT_EQ(h.ram16(0x0304), 0x28);
+            EXPECT_EQ(h.ram8(ram::skater_motion_mode), 2);
+            EXPECT_EQ(h.ram8(ram::wall_state + 1), 6);
+        }
+    }
+    // Replacement terrain under the feet keeps the front layer.
+    tables(1, 0x00, 0x83);
+    h.set_ram16(0x0304, 1);
+    run(2, 0x80);
+    EXPECT_EQ(mode(), 2);
+    EXPECT_EQ(h.ram16(ram::traced_height), 0);
+}
+
+// In the air behind a structure: the tile one row above the body's point in the bit-14 column
+// decides between bouncing back and climbing onto the front layer.
+TEST_F(EdgeMode, BounceBackOrClimbInTheAir) {
+    h.set_ram8(ram::skater_air, 0);
+    h.set_ram16(0x0214, 9 * 512);   // bit-14 column
+    h.set_ram16(0x021C, 0x5600);    // y sum of that point
+    h.set_ram16(ram::obj_height, 0x0000);
+    h.set_ram16(ram::obj_height + 2, 0x0400);
+    // Body point y 0x5A00: row from the bottom 45, one row up: row from the top 17.
+    tile(9, 17, 0x0009, 0x00, 0x81);
+    h.set_ram8(ram::skater_direction, 3);
+    h.set_ram16(ram::skater_speed, 0x0123);
+    h.set_ram8(ram::terrain_code, 0x92);
+    h.set_ram16(ram::obj_vz + 2, 0x0040);
+    h.set_ram8(ram::wall_state + 1, 0);
+    std::vector<u8> codes;
+    h.stand_in_args("F", MOTION_PARAMS, [&](const logic::Args&) {
+        codes.push_back(h.ram8(ram::terrain_code));
+        return u16(0);
+    });
+    h.set_ram16(ram::air_climb_factor, 0x0100);
+    run(1, 0x40);
+    EXPECT_EQ(h.ram16(0x0218), 17 * 256);
+    EXPECT_EQ(h.ram16(0x0220), 9 * 512);
+    EXPECT_EQ(h.ram8(ram::skater_direction), 11);
+    EXPECT_EQ(h.ram16(ram::skater_speed), 0x0240);
+    EXPECT_EQ(codes, (std::vector<u8>{0x00, 0x92, 0x92}));
+    EXPECT_EQ(h.count(VELOCITY), 1);
+    EXPECT_EQ(h.count(START_OBJECT4), 0);
+    EXPECT_EQ(h.ram8(ram::terrain_code), 0x92);
+    EXPECT_EQ(h.ram16(ram::obj_vz + 2), 0);
+    EXPECT_EQ(h.ram16(ram::traced_height), 1);
+    EXPECT_EQ(h.ram8(ram::skater_motion_mode), 2);
+    EXPECT_EQ(h.ram8(ram::wall_state + 1), 6);
+    EXPECT_EQ(h.ram8(ram::terrain_codes), 0xFF);
+    EXPECT_EQ(mode(), 1);
+    // Climb rate: 0x0100 x 0x0240 = 0x00024000: word 0x0206 2, fraction byte 0x40.
+    EXPECT_EQ(h.ram16(ram::obj_vz), 0x0002);
+    EXPECT_EQ(h.ram8(ram::obj_fraction + 8), 0x40);
+
+    // No replacement above and point 2's own second byte plain: he climbs, mode 2, no event.
+    tables(9, 0x00, 0x00);
+    h.set_ram8(ram::terrain_codes, 0xFE);
+    h.set_ram16(ram::traced_height, 0x5555);
+    run(1, 0x40);
+    EXPECT_EQ(mode(), 2);
+    EXPECT_EQ(h.ram16(ram::traced_height), 0);
+    EXPECT_EQ(h.ram8(ram::terrain_codes), 0xFE);
+}
+
+// Interrupts at every sync point of a climb onto replacement terrain (a trace, two calls and
+// the product) leave the same result.
+TEST_F(EdgeMode, ClimbPreemptionSweep) {
+    auto setup = [this] {
+        T.r[6] = 0x0F00;
+        h.select_banks(0, 0);
+        for (int r = 0; r < 64; ++r)
+            for (int c = 0; c < 128; ++c) word(c, r) = 0;
+        h.set_ram8(ram::level, 1);
+        h.set_ram16(0x0304, 1);
+        h.set_ram16(0x0214, 9 * 512);
+        h.set_ram16(0x021C, 0x5600);
+        h.set_ram16(ram::obj_height + 2, 0x0400);
+        h.set_ram16(ram::skater_speed, 0x0123);
+        h.set_ram16(ram::air_climb_factor, 0x0180);
+        h.set_ram8(ram::terrain_codes, 0xFE);
+        h.set_ram8(ram::edge_mode_state, 0x40);
+        h.set_ram8(ram::edge_mode_state + 1, 1);
+        word(9, 17) = 2;
+        word(9, 19) = 3;
+    };
+    tables(1, 0x00, 0x90);  // point 2: a negative second byte, no wall flags
+    tables(2, 0x00, 0x00);
+    tables(3, 0x00, 0x86);
+    testsupport::SweepOptions o;
+    o.setup = setup;
+    const auto sweep = h.sweep(EDGE, o);
+    ASSERT_TRUE(sweep.plain.finished);
+    EXPECT_EQ(h.ram8(ram::edge_mode_state + 1), 2);
+    EXPECT_EQ(h.ram16(0x0304), 0x0006);
+    EXPECT_EQ(h.ram16(ram::traced_height), 0xFFFF);
+    EXPECT_GT(sweep.runs.size(), 100u);
+    for (const auto& r : sweep.runs) {
+        EXPECT_TRUE(r.run.finished) << r.k;
+        EXPECT_EQ(r.handler_entries, 1) << r.k;
+        EXPECT_EQ(r.run.cycles, sweep.plain.cycles + IRQ_COST) << r.k;
+        EXPECT_EQ(testsupport::differences(sweep.plain_state, r.state), std::vector<std::string>{})
+            << r.k;
+    }
+}
+
+}  // namespace
