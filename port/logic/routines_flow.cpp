@@ -2564,6 +2564,134 @@ done:
     rts();                                                         // 9796 RTS PC
 }
 
+constexpr u16 SLOPE_HEIGHT = 0x51EE;           // A5
+constexpr u16 SKATER_JUMP = 0x9F8A;
+constexpr u16 SKATER_TOUCH_DOWN = 0xA090;
+constexpr u16 SCORE_LANDING = 0x7ADA;          // B3
+constexpr u16 SCORE_LANDING_SCREEN3 = 0x7E98;  // B3
+constexpr u16 SLOPE_OF_OBJECT_0EA0 = 0xD6BE;
+constexpr u16 WALL_EXITS = 0xFCE0;             // direction after coming down a wall
+constexpr u16 PAGE_A7 = 0x3800, PAGE_B3 = 0x3C00;
+
+// F:9A32: the launch test on the ground (the body above the ground point, or a bend of the
+// slope that his speed carries him off), the landing in the air, and a new terrain code
+// underfoot taken into the physics.
+void check_terrain() {
+    mov(at(UNDER_TILE), reg(1), 0x9A36);                           // 9A32 MOV @#0304,R1
+    tstb(at(ram::skater_air), 0x9A3A);                             // 9A36 TSTB @#skater_air
+    if (!beq(0x9B22, 0x9A3C)) {                                    // 9A3A BEQ 9B22
+        mov(at(ram::obj_height + 2), reg(0), 0x9A40);              // 9A3C MOV @#06B2,R0
+        sub(at(ram::obj_height), reg(0), 0x9A44);                  // 9A40 SUB @#06B0,R0
+        tst(reg(0), 0x9A46);                                       // 9A44 TST R0
+        if (!bgt(0x9AA4, 0x9A48)) {                                // 9A46 BGT 9AA4
+            movb(at(ram::terrain_code), reg(2), 0x9A4C);           // 9A48 MOVB @#terrain_code,R2
+            cmp(reg(2), reg(1), 0x9A4E);                           // 9A4C CMP R2,R1
+            if (!beq(0x9AA4, 0x9A50)) {                            // 9A4E BEQ 9AA4
+                mov(reg(1), reg(2), 0x9A52);                       // 9A50 MOV R1,R2
+                com(reg(2), 0x9A54);                               // 9A52 COM R2
+                bit(imm(7), reg(2), 0x9A58);                       // 9A54 BIT #7,R2
+                if (!beq(0x9AA4, 0x9A5A)) {                        // 9A58 BEQ 9AA4
+                    select_bank_a(0x9A5A, PAGE_A5);                // 9A5A MOV #14000,R0 ...
+                    mov(reg(1), pre(SP), 0x9A68);                  // 9A66 MOV R1,-(SP)
+                    jsr(0x9A6C, SLOPE_HEIGHT);                     // 9A68 JSR PC,@#51EE
+                    drop(0x9A6C);                                  // 9A6C TST (SP)+
+                    mov(reg(0), reg(3), 0x9A70);                   // 9A6E MOV R0,R3
+                    select_bank_a(0x9A70, TERRAIN_PAGE_A);         // 9A70 MOV #4000,R0 ...
+                    mov(reg(3), reg(0), 0x9A7E);                   // 9A7C MOV R3,R0
+                    tst(at(ram::skater_speed), 0x9A82);            // 9A7E TST @#skater_speed
+                    if (!bpl(0x9A86, 0x9A84))                      // 9A82 BPL 9A86
+                        neg(reg(0), 0x9A86);                       // 9A84 NEG R0
+                    tst(reg(0), 0x9A88);                           // 9A86 TST R0
+                    if (!ble(0x9AA4, 0x9A8A)) {                    // 9A88 BLE 9AA4
+                        mov(at(ram::skater_speed), reg(2), 0x9A8E);  // 9A8A MOV @#skater_speed,R2
+                        asr(reg(2), 0x9A90);                       // 9A8E ASR R2
+                        asr(reg(2), 0x9A92);                       // 9A90 ASR R2
+                        swab(reg(3), 0x9A94);                      // 9A92 SWAB R3
+                        movb(reg(3), reg(3), 0x9A96);              // 9A94 MOVB R3,R3
+                        mov(reg(3), pre(SP), 0x9A98);              // 9A96 MOV R3,-(SP)
+                        mov(reg(2), pre(SP), 0x9A9A);              // 9A98 MOV R2,-(SP)
+                        jsr(0x9A9E, MUL16);                        // 9A9A JSR PC,@#80D8
+                        drop2(0x9A9E);                             // 9A9E CMP (SP)+,(SP)+
+                        sub(imm(0x1200), reg(0), 0x9AA4);          // 9AA0 SUB #11000,R0
+                    }
+                }
+            }
+        }
+        tst(reg(0), 0x9AA6);                                       // 9AA4 TST R0
+        if (!ble(0x9AAC, 0x9AA8))                                  // 9AA6 BLE 9AAC
+            jsr(0x9AAC, SKATER_JUMP);                              // 9AA8 JSR PC,@#9F8A
+    } else {
+        // In the air: landing when the body falls onto the ground point within 64 units.
+        mov(at(ram::obj_vz + 2), reg(0), 0x9B26);                  // 9B22 MOV @#05B2,R0
+        cmp(reg(0), at(ram::obj_vz), 0x9B2A);                      // 9B26 CMP R0,@#05B0
+        if (!bge(0x9AAC, 0x9B2C)) {                                // 9B2A BGE 9AAC
+            add(at(ram::obj_height + 2), reg(0), 0x9B30);          // 9B2C ADD @#06B2,R0
+            sub(at(ram::obj_height), reg(0), 0x9B34);              // 9B30 SUB @#06B0,R0
+            sub(at(ram::obj_vz), reg(0), 0x9B38);                  // 9B34 SUB @#05B0,R0
+            cmp(reg(0), imm(64), 0x9B3C);                          // 9B38 CMP R0,#100
+            if (!bge(0x9AAC, 0x9B3E)) {                            // 9B3C BGE 9AAC
+                mov(imm(71), pre(SP), 0x9B42);                     // 9B3E MOV #107,-(SP)
+                jsr(0x9B46, QUEUE_SOUND);                          // 9B42 JSR PC,@#8E78
+                mov(imm(75), ind(SP), 0x9B4A);                     // 9B46 MOV #113,(SP)
+                jsr(0x9B4E, QUEUE_SOUND);                          // 9B4A JSR PC,@#8E78
+                mov(reg(1), ind(SP), 0x9B50);                      // 9B4E MOV R1,(SP)
+                jsr(0x9B54, SKATER_TOUCH_DOWN);                    // 9B50 JSR PC,@#A090
+                select_bank_a(0x9B54, PAGE_A7);                    // 9B54 MOV #34000,R0 ...
+                select_bank_b(0x9B60, PAGE_B3);                    // 9B60 MOV #36000,R0 ...
+                cmpb(at(ram::level), imm(3), 0x9B72);              // 9B6C CMPB @#level,#3
+                if (!bne(0x9B7A, 0x9B74)) {                        // 9B72 BNE 9B7A
+                    jsr(0x9B78, SCORE_LANDING_SCREEN3);            // 9B74 JSR PC,@#7E98
+                    br(0x9B7E);                                    // 9B78 BR 9B7E
+                } else {
+                    jsr(0x9B7E, SCORE_LANDING);                    // 9B7A JSR PC,@#7ADA
+                }
+                drop(0x9B7E);                                      // 9B7E TST (SP)+
+                br(0x9AAC);                                        // 9B80 BR 9AAC
+            }
+        }
+    }
+    // A new terrain code underfoot (walls are check_wall's).
+    movb(at(ram::terrain_code), reg(0), 0x9AB0);                   // 9AAC MOVB @#terrain_code,R0
+    cmp(reg(0), reg(1), 0x9AB2);                                   // 9AB0 CMP R0,R1
+    if (beq(0x9B20, 0x9AB4)) return rts();                         // 9AB2 BEQ 9B20
+    mov(reg(1), reg(2), 0x9AB6);                                   // 9AB4 MOV R1,R2
+    com(reg(2), 0x9AB8);                                           // 9AB6 COM R2
+    bit(imm(7), reg(2), 0x9ABC);                                   // 9AB8 BIT #7,R2
+    if (beq(0x9B20, 0x9ABE)) return rts();                         // 9ABC BEQ 9B20
+    cmpb(reg(1), at(ram::previous_terrain), 0x9AC2);               // 9ABE CMPB R1,@#previous_terrain
+    if (!bne(0x9ACA, 0x9AC4)) {                                    // 9AC2 BNE 9ACA
+        decb(at(ram::terrain_flip_count), 0x9AC8);                 // 9AC4 DECB @#terrain_flip_count
+        br(0x9AD0);                                                // 9AC8 BR 9AD0
+    } else {
+        set_b(ram::terrain_flip_count, 10, 0x9AD0);                // 9ACA MOVB #12,@#terrain_flip_count
+    }
+    movb(reg(0), at(ram::previous_terrain), 0x9AD4);               // 9AD0 MOVB R0,@#previous_terrain
+    mov(reg(0), reg(3), 0x9AD6);                                   // 9AD4 MOV R0,R3
+    com(reg(3), 0x9AD8);                                           // 9AD6 COM R3
+    bit(imm(7), reg(3), 0x9ADC);                                   // 9AD8 BIT #7,R3
+    if (!bne(0x9AEE, 0x9ADE)) {                                    // 9ADC BNE 9AEE
+        bit(imm(7), reg(1), 0x9AE2);                               // 9ADE BIT #7,R1
+        if (!bne(0x9AEE, 0x9AE4)) {                                // 9AE2 BNE 9AEE
+            movb(at(ram::skater_direction), reg(3), 0x9AE8);       // 9AE4 MOVB @#skater_direction,R3
+            movb(idx(3, WALL_EXITS), at(ram::skater_direction), 0x9AEE);  // 9AE8 MOVB FCE0(R3),@#dir
+        }
+    }
+    movb(reg(1), at(ram::terrain_code), 0x9AF2);                   // 9AEE MOVB R1,@#terrain_code
+    jsr(0x9AF6, SKATER_MOTION_PARAMS);                             // 9AF2 JSR PC,@#9B82
+    tstb(at(ram::skater_air), 0x9AFA);                             // 9AF6 TSTB @#skater_air
+    if (bne(0x9B20, 0x9AFC)) return rts();                         // 9AFA BNE 9B20
+    push_w(ram::skater_speed, 0x9B00);                             // 9AFC MOV @#skater_speed,-(SP)
+    push_w(ram::air_climb_factor, 0x9B04);                         // 9B00 MOV @#02EC,-(SP)
+    jsr(0x9B08, MUL32);                                            // 9B04 JSR PC,@#80FA
+    copy_w(ram::mul32_result + 2, ram::obj_vz, 0x9B0E);            // 9B08 MOV @#0206,@#05B0
+    copy_b(ram::mul32_result + 1, ram::obj_fraction + 8, 0x9B14);  // 9B0E MOVB @#0205,@#07F8
+    tstb(at(ram::contact_object), 0x9B18);                         // 9B14 TSTB @#0EA0
+    if (!beq(0x9B1E, 0x9B1A))                                      // 9B18 BEQ 9B1E
+        jsr(0x9B1E, SLOPE_OF_OBJECT_0EA0);                         // 9B1A JSR PC,@#D6BE
+    drop2(0x9B1E);                                                 // 9B1E CMP (SP)+,(SP)+
+    rts();                                                         // 9B20 RTS PC
+}
+
 }  // namespace
 
 // Registration table of this file's routines.
@@ -2607,6 +2735,7 @@ const Routine* routines_flow(int& count) {
         {"F", 0x934C, "probe_ground", nullptr, probe_ground, REGISTER, 0},
         {"F", 0x944C, "cell_terrain_codes", nullptr, cell_terrain_codes, REGISTER, 0},
         {"F", 0x94DC, "edge_mode", nullptr, edge_mode, REGISTER, 0},
+        {"F", 0x9A32, "check_terrain", nullptr, check_terrain, REGISTER, 0},
         {"F", 0x9C5E, "trace_cells", nullptr, trace_cells, REGISTER, 0},
         {"F", 0x9DE4, "drop_to_level", drop_to_level, nullptr, 0, 0},
     };

@@ -560,3 +560,154 @@ TEST_F(EdgeMode, ClimbPreemptionSweep) {
 }
 
 }  // namespace
+
+namespace {
+
+constexpr u16 CHECK_TERRAIN = 0x9A32, SLOPE_HEIGHT = 0x51EE, JUMP = 0x9F8A, TOUCH_DOWN = 0xA090;
+constexpr u16 QUEUE_SOUND = 0x8E78, SCORE_LANDING = 0x7ADA, SCORE_LANDING3 = 0x7E98;
+constexpr u16 SLOPE_OF_CONTACT = 0xD6BE;
+
+class CheckTerrain : public testing::Test {
+protected:
+    LogicHarness h;
+    u16 slope = 0;
+    std::vector<u16> args;  // stack argument 0 of each recorded call, in order
+
+    void SetUp() override {
+        auto record = [this](const logic::Args& a) {
+            args.push_back(h.ram16(u16(a.sp + 2)));
+            return u16(0);
+        };
+        h.stand_in_args("A5", SLOPE_HEIGHT, [this](const logic::Args&) { return slope; });
+        for (u16 a : {JUMP, TOUCH_DOWN, QUEUE_SOUND, MOTION_PARAMS, SLOPE_OF_CONTACT})
+            h.stand_in_args("F", a, record);
+        for (u16 a : {SCORE_LANDING, SCORE_LANDING3}) h.stand_in_args("B3", a, record);
+        h.image.fixed_bytes(0xFCE0, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15});
+        h.image.fixed8(0xFCE5, 12);
+        h.select_banks(0x0800, 0x0C00);
+        h.set_ram8(ram::skater_air, 1);
+        h.set_ram8(ram::terrain_code, 0x02);
+        h.set_ram16(0x0304, 0x0002);
+    }
+    void run() {
+        h.calls.clear();
+        args.clear();
+        T.r[1] = 0x1111;
+        T.r[6] = 0x0F00;
+        ASSERT_TRUE(h.call(CHECK_TERRAIN).finished);
+        EXPECT_EQ(T.r[6], 0x0F00);
+    }
+};
+
+// Off the ground when (bend / 256) x (speed / 4) - 4608 is positive, or the body is above the
+// ground point.
+TEST_F(CheckTerrain, LaunchTest) {
+    struct Case {
+        s16 speed, slope, body;
+        u16 code;
+        bool jumps;
+    };
+    const Case CASES[] = {
+        {1156, 0x1000, 0, 0x0011, true},      // 16 x 289 - 4608 = 16
+        {1155, 0x1000, 0, 0x0011, false},     // 16 x 288 - 4608 = 0
+        {-1156, -0x1000, 0, 0x0011, true},    // both negative
+        {-1156, 0x1000, 0, 0x0011, false},    // bending the other way for his direction
+        {0x7FFF, 0x7F00, 0, 0x0011, false},   // 127 x 8191 wraps in 16 bits: 0xDF81 - 4608 < 0
+        {1200, 0x1000, 0, 0x0002, false},     // the same terrain: no bend
+        {1200, 0x1000, 0, 0x0017, false},     // a wall underfoot
+        {0, 0, 1, 0x0002, true},              // the body above the ground point
+    };
+    for (const Case& c : CASES) {
+        SCOPED_TRACE(testing::Message() << c.speed << " " << c.slope << " " << c.code);
+        SetUp();
+        h.set_ram16(ram::skater_speed, u16(c.speed));
+        h.set_ram16(ram::obj_height, 0x0100);
+        h.set_ram16(ram::obj_height + 2, u16(0x0100 + c.body));
+        h.set_ram16(0x0304, c.code);
+        slope = u16(c.slope);
+        run();
+        EXPECT_EQ(h.count(JUMP), c.jumps ? 1 : 0);
+        EXPECT_EQ(T.r[1], c.code);
+        EXPECT_EQ(h.ram16(ram::bank_a_copy), 0x0800);
+    }
+}
+
+TEST_F(CheckTerrain, LandingAndScoring) {
+    struct Case {
+        s16 vz0, vz1, gap;
+        u8 level;
+        bool lands;
+    };
+    const Case CASES[] = {
+        {0, -10, 73, 1, true},   // 73 - 10 = 63 above next frame
+        {0, -10, 74, 1, false},  // 64
+        {0, 0, 10, 1, false},    // not falling relative to the ground point
+        {-20, -10, 10, 1, false},
+        {0, -10, 20, 3, true},   // the third screen scores its own way
+    };
+    for (const Case& c : CASES) {
+        SCOPED_TRACE(testing::Message() << c.vz1 << " " << c.gap << " " << int(c.level));
+        SetUp();
+        h.set_ram8(ram::skater_air, 0);
+        h.set_ram8(ram::level, c.level);
+        h.set_ram16(ram::obj_height, 0x0400);
+        h.set_ram16(ram::obj_height + 2, u16(0x0400 + c.gap));
+        h.set_ram16(ram::obj_vz, u16(c.vz0));
+        h.set_ram16(ram::obj_vz + 2, u16(c.vz1));
+        run();
+        if (c.lands) {
+            const u16 score = c.level == 3 ? SCORE_LANDING3 : SCORE_LANDING;
+            ASSERT_EQ(h.calls.size(), 4u);
+            EXPECT_EQ(h.calls[0].pc, QUEUE_SOUND);
+            EXPECT_EQ(h.calls[1].pc, QUEUE_SOUND);
+            EXPECT_EQ(h.calls[2].pc, TOUCH_DOWN);
+            EXPECT_EQ(h.calls[3].pc, score);
+            EXPECT_EQ(args, (std::vector<u16>{71, 75, 0x0002, 0x0002}));
+            EXPECT_EQ(h.ram16(ram::bank_a_copy), 0x3800);
+            EXPECT_EQ(h.ram16(ram::bank_b_copy), 0x3C00);
+        } else {
+            EXPECT_TRUE(h.calls.empty());
+        }
+    }
+}
+
+// A new code underfoot: the flip count and previous code, the direction off a wall onto flat
+// ground, and in the air the ground point's climb rate.
+TEST_F(CheckTerrain, TerrainChange) {
+    h.set_ram8(ram::terrain_code, 0x2F);  // a wall
+    h.set_ram16(0x0304, 0x0008);          // flat, level 1
+    h.set_ram8(ram::previous_terrain, 0x08);
+    h.set_ram8(ram::terrain_flip_count, 5);
+    h.set_ram8(ram::skater_direction, 5);
+    run();
+    EXPECT_EQ(h.ram8(ram::terrain_flip_count), 4);
+    EXPECT_EQ(h.ram8(ram::previous_terrain), 0x2F);
+    EXPECT_EQ(h.ram8(ram::skater_direction), 12);
+    EXPECT_EQ(h.ram8(ram::terrain_code), 0x08);
+    EXPECT_EQ(h.count(MOTION_PARAMS), 1);
+    // Back to a slope in the air: count restarts, direction kept, climb rate from the product.
+    h.set_ram8(ram::skater_air, 0);
+    h.set_ram16(ram::obj_vz + 2, 100);
+    h.set_ram16(0x0304, 0x0013);
+    h.set_ram16(ram::skater_speed, 0xFE00);       // -512
+    h.set_ram16(ram::air_climb_factor, 0x0300);
+    h.set_ram8(ram::contact_object, 1);
+    run();
+    EXPECT_EQ(h.ram8(ram::terrain_flip_count), 10);
+    EXPECT_EQ(h.ram8(ram::previous_terrain), 0x08);
+    EXPECT_EQ(h.ram8(ram::skater_direction), 12);
+    EXPECT_EQ(h.ram8(ram::terrain_code), 0x13);
+    // 0x0300 x -512 = 0xFFFA0000: word 0x0206 = 0xFFFA, fraction 0x00.
+    EXPECT_EQ(h.ram16(ram::obj_vz), 0xFFFA);
+    EXPECT_EQ(h.ram8(ram::obj_fraction + 8), 0x00);
+    EXPECT_EQ(h.count(SLOPE_OF_CONTACT), 1);
+    // The same code again, or a wall: nothing changes.
+    for (u16 code : {u16(0x0013), u16(0x003F)}) {
+        h.set_ram16(0x0304, code);
+        run();
+        EXPECT_EQ(h.count(MOTION_PARAMS), 0);
+        EXPECT_EQ(h.ram8(ram::terrain_code), 0x13);
+    }
+}
+
+}  // namespace
