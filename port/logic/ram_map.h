@@ -315,16 +315,22 @@ struct Cell {
     X(trail_index, 0x0F13, U8, 2, "position-trail write and read indices")                                \
     X(game_over_timer, 0x0F18, U16, 1, "game-over and attract timer, counted down to 0xFFFF")             \
     X(park_counters, 0x0F1C, U16, 3, "park counters: 0x0F1C parks 2-3, 0x0F20 parks 0-1")                 \
+    X(park_countdown, 0x0F1C, I16, 1, "park countdown in seconds")                                        \
+    X(countdown_frames, 0x0F1E, U8, 1, "frames to the next countdown step; 0 = stopped")                  \
+    X(park_timer, 0x0F20, I16, 1, "time of a park turn on levels 1 and 2")                                \
     X(state_timer, 0x0F22, I16, 1, "timer of the game-flow states")                                       \
     X(game_over_work, 0x0F24, U16, 1, "working word of game_over_tail")                                   \
     X(game_flow_state, 0x0F25, BLOCK, 20, "game-flow bytes of the game-over states and park mode")        \
     X(flow_restart_timer, 0x0F26, U8, 1, "non-zero makes next_turn restart the timer")                    \
+    X(park_state, 0x0F26, U8, 1, "state 0-8 of the park turn machine")                                    \
     X(flow_park_bits, 0x0F29, U8, 1, "park bits that open_parks counts")                                  \
     X(flow_mode, 0x0F2B, U8, 1, "mode byte; 1 counts every other park as open")                           \
     X(layout_override, 0x0F2D, I8, 1, "layout override; park_level returns a positive one unchanged")     \
     X(stage, 0x0F2E, U8, 1, "the stage")                                                                  \
+    X(park_step, 0x0F2E, U8, 1, "the park step: absolute value of layout_override")                       \
     X(park_level, 0x0F31, U8, 1, "the park level")                                                        \
     X(park_mode_words, 0x0F32, U16, 4, "words of park mode")                                              \
+    X(park_points, 0x0F34, U16, 1, "points won in a park turn on levels 3 and 4")                         \
     X(flow_table_f3a, 0x0F3A, U8, 2, "byte table of enter_high_score, start_game and park mode")          \
     X(map_draw_state, 0x0F3C, U16, 10, "map-strip drawing cursors")                                       \
     X(map_half_addr, 0x0F42, U16, 1, "half-block playfield address: bit 13 half, bit 11 bottom")         \
@@ -351,6 +357,8 @@ struct Cell {
     X(medal_thresholds, 0x0FD8, I16, 4, "medal score thresholds at 0x0FD8 + 2L, L = 1-3")                 \
     X(landing_mode, 0x0FE0, U8, 1, "landing mode byte")                                                   \
     X(landing_work, 0x0FE1, U8, 2, "bytes of the landing score")                                          \
+    X(freshness_refill, 0x0FE1, U8, 1, "fresh-row landings left before the freshness refill")             \
+    X(momentum, 0x0FE2, U8, 1, "landing momentum 0-128")                                                  \
     X(game_options, 0x0FE3, U8, 2, "option bytes set at a game start")                                    \
     X(selftest_state, 0x0FE6, U8, 3, "button flag, hold timer, ROM-fault flag")                           \
     X(step_timers, 0x0FEA, U8, 2, "frame-step timers of the gameplay 32V handler")                        \

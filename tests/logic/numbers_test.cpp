@@ -114,3 +114,20 @@ TEST_F(Numbers, SweepOfTheSmallPrinter) {
 }
 
 }  // namespace
+
+namespace {
+
+// The two registration functions hand out one table each, the same at every call.
+TEST(Registration, MiddleAndHighTablesAreBuiltOnce) {
+    int a = 0, b = 0;
+    const logic::Routine* first = logic::routines_fmid(a);
+    EXPECT_EQ(logic::routines_fmid(b), first);
+    EXPECT_EQ(a, b);
+    EXPECT_EQ(a, 18);
+    const logic::Routine* high = logic::routines_fhigh(a);
+    EXPECT_EQ(logic::routines_fhigh(b), high);
+    EXPECT_EQ(a, 3);
+    for (int i = 0; i < 18; ++i) EXPECT_NE(first[i].fn == nullptr, first[i].fn_void == nullptr) << i;
+}
+
+}  // namespace

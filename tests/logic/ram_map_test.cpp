@@ -58,6 +58,14 @@ TEST(RamMap, TypedCellsOverlapOnlyAsAliases) {
         {"stage_params", "first_persistent_slot"},
         {"stage_params", "map_changed"},
         {"stage_params", "map_clock"},
+        {"park_counters", "park_countdown"},
+        {"park_counters", "countdown_frames"},
+        {"park_counters", "park_timer"},
+        {"flow_restart_timer", "park_state"},
+        {"stage", "park_step"},
+        {"park_mode_words", "park_points"},
+        {"landing_work", "freshness_refill"},
+        {"landing_work", "momentum"},
     };
     for (const Cell& a : CELLS) {
         for (const Cell& b : CELLS) {

@@ -37,7 +37,7 @@ std::vector<u8> cleared(std::vector<u8> st) {
 // 400), all in one call.
 inline constexpr u16 SETTLE = 0x3F10;
 
-class Safety : public Routines {
+class RecordSafety : public Routines {
 protected:
     u8 clear_data = 0x06;
 
@@ -109,7 +109,7 @@ protected:
 // A clear raised at every sync point of a tick in which a coin gives a credit and the writer
 // starts a record while another waits: the credit is given, the queue drains, and after a
 // power cycle every record holds the cleared statistics.
-TEST_F(Safety, AClearAnywhereInATickLeavesTheCreditAndConsistentRecords) {
+TEST_F(RecordSafety, AClearAnywhereInATickLeavesTheCreditAndConsistentRecords) {
     const std::vector<u8> st = lived_statistics();
     // Ticks from the left coin's closure until the tick that gives its credit.
     auto tick = [&] {
@@ -198,7 +198,7 @@ TEST_F(Safety, AClearAnywhereInATickLeavesTheCreditAndConsistentRecords) {
 
 // Power lost after each byte of the first record write after a clear: the record comes back
 // with its old or its new bytes, never lost, and every other record as the clear left it.
-TEST_F(Safety, APowerLossInTheFirstWriteAfterAClearKeepsTheRecord) {
+TEST_F(RecordSafety, APowerLossInTheFirstWriteAfterAClearKeepsTheRecord) {
     power_on(testsupport::eeprom_image(lived_statistics()));
     clear_data = 0x02;
     call(at::cmd_clear);
@@ -228,7 +228,7 @@ TEST_F(Safety, APowerLossInTheFirstWriteAfterAClearKeepsTheRecord) {
 // Every slot holds a newest copy (each record twice with equal sequence numbers): the free-slot
 // search gives up after the 22 slots and the record goes over its oldest copy; the ticks go on
 // and coins still give credits.
-TEST(SafetyMachine, AnEepromOfNewestCopiesOnlyLetsTheTickGoOn) {
+TEST(RecordSafetyMachine, AnEepromOfNewestCopiesOnlyLetsTheTickGoOn) {
     std::vector<u8> st = lived_statistics();
     st[66] = st[67] = 0;
     std::vector<u8> image = testsupport::eeprom_image(st);
