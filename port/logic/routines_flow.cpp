@@ -2692,6 +2692,23 @@ void check_terrain() {
     rts();                                                         // 9B20 RTS PC
 }
 
+constexpr u16 SKATER_TAKE_OFF = 0x9FB4;
+
+// F:9F8A: thrown up by a ramp lip or a launching object: the crouch's parked speed back, the
+// jump phase, then the take-off.
+u16 skater_jump(const Args&) {
+    cmpb(at(ram::skater_phase), imm(4), 0x9F90);                   // 9F8A CMPB @#skater_phase,#4
+    if (!bne(0x9F98, 0x9F92))                                      // 9F90 BNE 9F98
+        copy_w(ram::parked_speed, ram::skater_speed, 0x9F98);      // 9F92 MOV @#02E8,@#skater_speed
+    jsr(0x9F9C, RESET_SKATER_STATE);                               // 9F98 JSR PC,@#E238
+    set_b(ram::obj_frame3 + 1, 3, 0x9FA2);                         // 9F9C MOVB #3,@#07B1
+    set_b(ram::skater_phase, 8, 0x9FA8);                           // 9FA2 MOVB #10,@#skater_phase
+    set_b(ram::skater_move_flags, 4, 0x9FAE);                      // 9FA8 MOVB #4,@#0330
+    jsr(0x9FB2, SKATER_TAKE_OFF);                                  // 9FAE JSR PC,@#9FB4
+    rts();                                                         // 9FB2 RTS PC
+    return T.r[0];
+}
+
 }  // namespace
 
 // Registration table of this file's routines.
@@ -2736,6 +2753,7 @@ const Routine* routines_flow(int& count) {
         {"F", 0x944C, "cell_terrain_codes", nullptr, cell_terrain_codes, REGISTER, 0},
         {"F", 0x94DC, "edge_mode", nullptr, edge_mode, REGISTER, 0},
         {"F", 0x9A32, "check_terrain", nullptr, check_terrain, REGISTER, 0},
+        {"F", 0x9F8A, "skater_jump", skater_jump, nullptr, 0, 0},
         {"F", 0x9C5E, "trace_cells", nullptr, trace_cells, REGISTER, 0},
         {"F", 0x9DE4, "drop_to_level", drop_to_level, nullptr, 0, 0},
     };

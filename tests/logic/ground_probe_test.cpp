@@ -711,3 +711,33 @@ TEST_F(CheckTerrain, TerrainChange) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SkaterJump, PhaseAndTakeOff) {
+    for (u8 phase : {u8(4), u8(0)}) {
+        LogicHarness h;
+        std::vector<u16> order;
+        h.stand_in_args("F", 0xE238, [&](const logic::Args&) {
+            order.push_back(0xE238);
+            return u16(0);
+        });
+        h.stand_in_args("F", 0x9FB4, [&](const logic::Args&) {
+            order.push_back(0x9FB4);
+            EXPECT_EQ(h.ram8(ram::skater_phase), 8);
+            return u16(0);
+        });
+        h.set_ram8(ram::skater_phase, phase);
+        h.set_ram16(ram::parked_speed, 0x0321);
+        h.set_ram16(ram::skater_speed, 0x0100);
+        T.r[6] = 0x0F00;
+        ASSERT_TRUE(h.call(0x9F8A).finished);
+        EXPECT_EQ(T.r[6], 0x0F00);
+        EXPECT_EQ(h.ram16(ram::skater_speed), phase == 4 ? 0x0321 : 0x0100);
+        EXPECT_EQ(h.ram8(ram::obj_frame3 + 1), 3);
+        EXPECT_EQ(h.ram8(ram::skater_move_flags), 4);
+        EXPECT_EQ(order, (std::vector<u16>{0xE238, 0x9FB4}));
+    }
+}
+
+}  // namespace
