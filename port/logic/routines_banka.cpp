@@ -2589,6 +2589,187 @@ u16 terrain_event(const Args&) {
 }
 
 // ---------------------------------------------------------------------------------------------
+// Map strip streaming (page A5)
+
+constexpr u16 UNPACK_MAP_BLOCK = 0xE82E;
+constexpr u16 TOWN_ALT_CELL_BIT = 0x4894;   // A5
+constexpr u16 STEP_MAP_ROW = 0x42BC;
+constexpr u16 STEP_MAP_COLUMN = 0x438C;
+
+// A5:41CE: draws the pending strip to its end, then steps the drawn area by one half-block row
+// (first) or one block column when the scroll has crossed a line; the strip of that step is
+// drawn by the next call.
+void draw_map_strip() {
+    clr(pre(SP), 0x41D0);                                   // 41CE CLR -(SP)          L
+    movb(at(ram::strip_left), ind(SP), 0x41D4);             // 41D0 MOVB @#left,(SP)
+    if (!beq(0x4242, 0x41D6)) {                             // 41D4 BEQ 4242
+        for (;;) {
+            decb(at(ram::strip_left), 0x41DA);              // 41D6 DECB @#left
+            bic(imm(0xC001), at(ram::map_half_addr), 0x41E0);  // 41DA BIC #C001,@#vram
+            jsr(0x41E4, UNPACK_MAP_BLOCK);                  // 41E0 JSR PC,@#E82E
+            add(at(ram::strip_row_step), at(ram::map_half_addr), 0x41EA);  // 41E4 ADD @#step,@#vram
+            mov(at(ram::strip_row_step), reg(0), 0x41EE);   // 41EA MOV @#step,R0
+            com(reg(0), 0x41F0);                            // 41EE COM R0
+            mov(at(ram::map_half_addr), reg(1), 0x41F4);    // 41F0 MOV @#vram,R1
+            bic(reg(0), reg(1), 0x41F6);                    // 41F4 BIC R0,R1
+            bit(imm(0x0800), reg(1), 0x41FA);               // 41F6 BIT #800,R1
+            if (!beq(0x420C, 0x41FC)) {                     // 41FA BEQ 420C
+                clr(reg(0), 0x41FE);                        // 41FC CLR R0
+                bisb(at(ram::map_stride), reg(0), 0x4202);  // 41FE BISB @#stride,R0
+                sub(reg(0), at(ram::map_block_cursor), 0x4206);  // 4202 SUB R0,@#cursor
+                sub(imm(6), at(ram::town_cell), 0x420C);    // 4206 SUB #6,@#town_cell
+            }
+            movb(at(ram::strip_column_step), reg(0), 0x4210);  // 420C MOVB @#column step,R0
+            movb(at(ram::map_column_byte), reg(1), 0x4214); // 4210 MOVB @#column,R1
+            add(reg(0), reg(1), 0x4216);                    // 4214 ADD R0,R1
+            movb(reg(1), at(ram::map_column_byte), 0x421A); // 4216 MOVB R1,@#column
+            tst(reg(0), 0x421C);                            // 421A TST R0
+            if (!beq(0x4238, 0x421E)) {                     // 421C BEQ 4238
+                add(imm(2), at(ram::map_block_cursor), 0x4224);  // 421E ADD #2,@#cursor
+                tstb(at(ram::town_cell_bit), 0x4228);       // 4224 TSTB @#town_cell_bit
+                if (!beq(0x4238, 0x422A)) {                 // 4228 BEQ 4238
+                    aslb(at(ram::town_cell_bit), 0x422E);   // 422A ASLB @#town_cell_bit
+                    if (!bne(0x4238, 0x4230)) {             // 422E BNE 4238
+                        incb(at(ram::town_cell_bit), 0x4234);  // 4230 INCB @#town_cell_bit
+                        inc(at(ram::town_cell), 0x4238);    // 4234 INC @#town_cell
+                    }
+                }
+            }
+            movb(at(ram::strip_left), ind(SP), 0x423C);     // 4238 MOVB @#left,(SP)
+            if (!bne(0x41D6, 0x423E)) break;                // 423C BNE 41D6
+        }
+        incb(at(ram::strips_drawn), 0x4242);                // 423E INCB @#strips_drawn
+    }
+    mov(at(ram::scroll_y), reg(0), 0x4246);                 // 4242 MOV @#scroll_y,R0
+    add(imm(0x0800), reg(0), 0x424A);                       // 4246 ADD #800,R0
+    bic(imm(0x0FFF), reg(0), 0x424E);                       // 424A BIC #0FFF,R0
+    mov(at(ram::strip_scroll_y), reg(1), 0x4252);           // 424E MOV @#strip y,R1
+    sub(reg(0), reg(1), 0x4254);                            // 4252 SUB R0,R1
+    mov(reg(1), ind(SP), 0x4256);                           // 4254 MOV R1,(SP)
+    if (!beq(0x4272, 0x4258)) {                             // 4256 BEQ 4272
+        mov(reg(1), pre(SP), 0x425A);                       // 4258 MOV R1,-(SP)
+        jsr(0x425E, STEP_MAP_ROW);                          // 425A JSR PC,@#42BC
+        tst(ind(SP), 0x4260);                               // 425E TST (SP)
+        if (!ble(0x426A, 0x4262)) {                         // 4260 BLE 426A
+            sub(imm(0x1000), at(ram::strip_scroll_y), 0x4268);  // 4262 SUB #1000,@#strip y
+            br(0x42A2);                                     // 4268 BR 42A2
+        } else {
+            add(imm(0x1000), at(ram::strip_scroll_y), 0x4270);  // 426A ADD #1000,@#strip y
+            br(0x42A2);                                     // 4270 BR 42A2
+        }
+    } else {
+        mov(at(ram::scroll_x), reg(0), 0x4276);             // 4272 MOV @#scroll_x,R0
+        add(imm(0x1000), reg(0), 0x427A);                   // 4276 ADD #1000,R0
+        bic(imm(0x1FFF), reg(0), 0x427E);                   // 427A BIC #1FFF,R0
+        sub(at(ram::strip_scroll_x), reg(0), 0x4282);       // 427E SUB @#strip x,R0
+        mov(reg(0), ind(SP), 0x4284);                       // 4282 MOV R0,(SP)
+        if (!bne(0x428A, 0x4286)) {                         // 4284 BNE 428A
+            drop(0x4286);                                   // 4286 TST (SP)+
+            rts();                                          // 4288 RTS PC
+            return;
+        }
+        mov(reg(0), pre(SP), 0x428C);                       // 428A MOV R0,-(SP)
+        jsr(0x4290, STEP_MAP_COLUMN);                       // 428C JSR PC,@#438C
+        tst(ind(SP), 0x4292);                               // 4290 TST (SP)
+        if (!ble(0x429C, 0x4294)) {                         // 4292 BLE 429C
+            add(imm(0x2000), at(ram::strip_scroll_x), 0x429A);  // 4294 ADD #2000,@#strip x
+            br(0x42A2);                                     // 429A BR 42A2
+        } else {
+            sub(imm(0x2000), at(ram::strip_scroll_x), 0x42A2);  // 429C SUB #2000,@#strip x
+        }
+    }
+    jsr(0x42A6, TOWN_ALT_CELL_BIT);                         // 42A2 JSR PC,@#4894
+    drop2(0x42A6);                                          // 42A6 CMP (SP)+,(SP)+
+    rts();                                                  // 42A8 RTS PC
+}
+
+// A5:42BC: moves the drawn area one half-block row up (the word at SP + 2 above 0) or down and
+// sets up the row strip that comes in, with the town's wrap between its bottom and top rows.
+void step_map_row() {
+    clr(reg(1), 0x42BE);                                    // 42BC CLR R1
+    bisb(at(ram::map_stride), reg(1), 0x42C2);              // 42BE BISB @#stride,R1
+    tst(idx(SP, 2), 0x42C6);                                // 42C2 TST 2(SP)
+    if (!ble(0x4316, 0x42C8)) {                             // 42C6 BLE 4316
+        sub(imm(0x0800), at(ram::edge_row_vram), 0x42CE);   // 42C8 SUB #800,@#edge row
+        bit(imm(0x0800), at(ram::edge_row_vram), 0x42D4);   // 42CE BIT #800,@#edge row
+        if (!beq(0x42F8, 0x42D6)) {                         // 42D4 BEQ 42F8
+            sub(reg(1), at(ram::map_cursor), 0x42DA);       // 42D6 SUB R1,@#map_cursor
+            decb(at(ram::map_row), 0x42DE);                 // 42DA DECB @#map_row
+            if (!bpl(0x42F2, 0x42E0)) {                     // 42DE BPL 42F2
+                set_b(ram::map_row, 23, 0x42E6);            // 42E0 MOVB #23,@#map_row
+                sub(imm(384), at(ram::map_cursor), 0x42EC); // 42E6 SUB #384,@#map_cursor
+                add(imm(2668), at(ram::map_cursor), 0x42F2);  // 42EC ADD #2668,@#map_cursor
+            }
+            mov(imm(3), reg(0), 0x42F6);                    // 42F2 MOV #3,R0
+            br(0x42FC);                                     // 42F6 BR 42FC
+        } else {
+            mov(imm(4), reg(0), 0x42FC);                    // 42F8 MOV #4,R0
+        }
+        copy_w(ram::map_cursor, ram::map_block_cursor, 0x4302);  // 42FC MOV @#map_cursor,@#cursor
+        do {
+            sub(reg(1), at(ram::map_block_cursor), 0x4306); // 4302 SUB R1,@#cursor
+        } while (sob(0, 0x4302, 0x4308));                   // 4306 SOB R0,4302
+        mov(at(ram::edge_row_vram), reg(0), 0x430C);        // 4308 MOV @#edge row,R0
+        sub(imm(0x3800), reg(0), 0x4310);                   // 430C SUB #3800,R0
+        mov(reg(0), at(ram::map_half_addr), 0x4314);        // 4310 MOV R0,@#vram
+        br(0x4356);                                         // 4314 BR 4356
+    } else {
+        add(imm(0x0800), at(ram::edge_row_vram), 0x431C);   // 4316 ADD #800,@#edge row
+        bit(imm(0x0800), at(ram::edge_row_vram), 0x4322);   // 431C BIT #800,@#edge row
+        if (!bne(0x434A, 0x4324)) {                         // 4322 BNE 434A
+            add(reg(1), at(ram::map_cursor), 0x4328);       // 4324 ADD R1,@#map_cursor
+            incb(at(ram::map_row), 0x432C);                 // 4328 INCB @#map_row
+            movb(at(ram::map_row), reg(0), 0x4330);         // 432C MOVB @#map_row,R0
+            sub(at(ram::scroll_blocks), reg(0), 0x4334);    // 4330 SUB @#099E,R0
+            cmp(reg(0), at(ram::scroll_blocks), 0x4338);    // 4334 CMP R0,@#099E
+            if (!bne(0x434A, 0x433A)) {                     // 4338 BNE 434A
+                clr_b(ram::map_row, 0x433E);                // 433A CLRB @#map_row
+                sub(imm(2688), at(ram::map_cursor), 0x4344);  // 433E SUB #2688,@#map_cursor
+                add(imm(404), at(ram::map_cursor), 0x434A); // 4344 ADD #404,@#map_cursor
+            }
+        }
+        copy_w(ram::edge_row_vram, ram::map_half_addr, 0x4350);  // 434A MOV @#edge row,@#vram
+        copy_w(ram::map_cursor, ram::map_block_cursor, 0x4356);  // 4350 MOV @#map_cursor,@#cursor
+    }
+    copy_b(ram::edge_column, ram::map_column_byte, 0x435C);  // 4356 MOVB @#edge column,@#column
+    set_b(ram::strip_column_step, 32, 0x4362);              // 435C MOVB #32,@#column step
+    clr_w(ram::strip_row_step, 0x4366);                     // 4362 CLR @#row step
+    set_b(ram::strip_left, 6, 0x436C);                      // 4366 MOVB #6,@#left
+    rts();                                                  // 436C RTS PC
+}
+
+// A5:438C: stack argument 0 above 0 moves the drawn area one block column right, else left,
+// and sets up the column strip that comes in, drawn from the bottom row upward.
+u16 step_map_column(const Args&) {
+    tst(idx(SP, 2), 0x4390);                                // 438C TST 2(SP)
+    if (!ble(0x43BA, 0x4392)) {                             // 4390 BLE 43BA
+        movb(at(ram::edge_column), reg(0), 0x4396);         // 4392 MOVB @#edge column,R0
+        add(imm(32), reg(0), 0x439A);                       // 4396 ADD #32,R0
+        movb(reg(0), at(ram::edge_column), 0x439E);         // 439A MOVB R0,@#edge column
+        add(imm(2), at(ram::map_cursor), 0x43A4);           // 439E ADD #2,@#map_cursor
+        add(imm(160), reg(0), 0x43A8);                      // 43A4 ADD #160,R0
+        movb(reg(0), at(ram::map_column_byte), 0x43AC);     // 43A8 MOVB R0,@#column
+        mov(at(ram::map_cursor), reg(0), 0x43B0);           // 43AC MOV @#map_cursor,R0
+        add(imm(10), reg(0), 0x43B4);                       // 43B0 ADD #10,R0
+        mov(reg(0), at(ram::map_block_cursor), 0x43B8);     // 43B4 MOV R0,@#cursor
+        br(0x43D6);                                         // 43B8 BR 43D6
+    } else {
+        movb(at(ram::edge_column), reg(0), 0x43BE);         // 43BA MOVB @#edge column,R0
+        sub(imm(32), reg(0), 0x43C2);                       // 43BE SUB #32,R0
+        movb(reg(0), at(ram::edge_column), 0x43C6);         // 43C2 MOVB R0,@#edge column
+        movb(reg(0), at(ram::map_column_byte), 0x43CA);     // 43C6 MOVB R0,@#column
+        sub(imm(2), at(ram::map_cursor), 0x43D0);           // 43CA SUB #2,@#map_cursor
+        copy_w(ram::map_cursor, ram::map_block_cursor, 0x43D6);  // 43D0 MOV @#map_cursor,@#cursor
+    }
+    copy_w(ram::edge_row_vram, ram::map_half_addr, 0x43DC); // 43D6 MOV @#edge row,@#vram
+    set_b(ram::strip_left, 8, 0x43E2);                      // 43DC MOVB #8,@#left
+    clr_b(ram::strip_column_step, 0x43E6);                  // 43E2 CLRB @#column step
+    set_w(ram::strip_row_step, 0xF800, 0x43EC);             // 43E6 MOV #F800,@#row step
+    rts();                                                  // 43EC RTS PC
+    return T.r[0];
+}
+
+// ---------------------------------------------------------------------------------------------
 // Skater physics (page A5)
 
 // Stage 1 of skater_physics from the ground steering on: the gentle surfaces (types 0-4).
@@ -3221,6 +3402,9 @@ const Routine* routines_banka(int& count) {
         {"A7", 0x4ECC, "hold_object", hold_object, nullptr, 0, 0},
         {"A7", 0x5248, "shop_purchase", shop_purchase, nullptr, 0, 0},
         {"A7", 0x538E, "terrain_event", terrain_event, nullptr, 0, 0},
+        {"A5", 0x438C, "step_map_column", step_map_column, nullptr, 0, 0},
+        {"A5", 0x42BC, "step_map_row", nullptr, step_map_row, REGISTER, 0},
+        {"A5", 0x41CE, "draw_map_strip", nullptr, draw_map_strip, REGISTER, 0},
     };
     count = static_cast<int>(std::size(table));
     return table;
