@@ -333,9 +333,15 @@ struct Cell {
     X(park_points, 0x0F34, U16, 1, "points won in a park turn on levels 3 and 4")                         \
     X(flow_table_f3a, 0x0F3A, U8, 2, "byte table of enter_high_score, start_game and park mode")          \
     X(map_draw_state, 0x0F3C, U16, 10, "map-strip drawing cursors")                                       \
+    X(strip_scroll_x, 0x0F3C, U16, 1, "scroll x at which the drawn block columns stand")                  \
+    X(strip_scroll_y, 0x0F3E, U16, 1, "scroll y at which the drawn half-block rows stand")                \
+    X(edge_row_vram, 0x0F40, U16, 1, "video offset of the bottom drawn half-block row")                   \
     X(map_half_addr, 0x0F42, U16, 1, "half-block playfield address: bit 13 half, bit 11 bottom")         \
+    X(edge_column, 0x0F44, U8, 1, "column byte of the leftmost drawn block column")                       \
     X(map_column_byte, 0x0F45, U8, 1, "column byte of the block's left edge (twice the cell column)")     \
+    X(map_cursor, 0x0F46, U16, 1, "map offset of the bottom drawn row's leftmost cell")                   \
     X(map_block_cursor, 0x0F48, U16, 1, "map-block cursor read by town_alt_cell_bit")                     \
+    X(strip_row_step, 0x0F4A, U16, 1, "strip_vram step per half-block: 0 row strip, 0xF800 column strip") \
     X(map_tile_word, 0x0F4C, U16, 1, "decoders' current tile word")                                       \
     X(map_ground_table, 0x0F4E, U16, 1, "address of the level's 16 ground tile words")                    \
     X(map_draw_work, 0x0F50, U8, 6, "working bytes of unpack_map_block and scan_zone_switches")           \
@@ -344,6 +350,11 @@ struct Cell {
     X(town_cell_bit, 0x0F58, U8, 1, "mask of that block's bit in the byte")                               \
     X(level, 0x0F59, U8, 1, "level: 0 town, 1-4 parks, 5-7 the attract screens")                          \
     X(map_draw_bytes, 0x0F5A, U8, 6, "map-drawing bytes")                                                 \
+    X(map_stride, 0x0F5A, U8, 1, "bytes per map grid row")                                                \
+    X(map_row, 0x0F5B, I8, 1, "map row of map_cursor")                                                    \
+    X(strip_column_step, 0x0F5C, I8, 1, "column byte step per half-block: 32 row strip, 0 column strip")  \
+    X(strip_left, 0x0F5D, U8, 1, "half-blocks of the pending strip still to draw")                        \
+    X(strips_drawn, 0x0F5E, U8, 1, "finished strips, wrapping")                                           \
     X(run_mode, 0x0F5F, U8, 1, "mode 0-3 of the current run of the tile decoders")                        \
     X(zone_table, 0x0F60, U8, 16, "zone bytes of the blocks being drawn")                                 \
     X(map_draw_word, 0x0FA0, U16, 1, "working word of unpack_map_block")                                  \
