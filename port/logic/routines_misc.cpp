@@ -1,5 +1,6 @@
 // Miscellaneous shared routines from every region of the program.
 #include "logic/char_steps.h"
+#include "logic/slot_steps.h"
 #include "logic/steps.h"
 
 namespace logic {
@@ -122,33 +123,7 @@ u16 open_parks(const Args&) {
 // word stack argument 1 (shown bit included), other than the slot stack argument 0. R0 = the
 // slot or -1; R1 preserved.
 void find_other_slot() {
-    auto at_ = [](int offset) { return static_cast<u16>(0xCDFA + offset); };
-    mov(reg(1), pre(SP), at_(2));                                   // +0  MOV R1,-(SP)
-    mov(at(ram::map_slot_ctl.at(3)), reg(1), at_(6));                               // +2  MOV @#09B0,R1
-    bool found = false;
-    if (!bmi(at_(30), at_(8))) {                                    // +6  BMI +30
-        do {
-            mov(reg(1), reg(0), at_(10));                           // +8  MOV R1,R0
-            asl(reg(0), at_(12));                                   // +10 ASL R0
-            cmp(idx(0, ram::map_slot_desc), idx(SP, 6), at_(18));   // +12 CMP 0AF8(R0),6(SP)
-            if (!bne(at_(26), at_(20))) {                           // +18 BNE +26
-                cmp(reg(1), idx(SP, 4), at_(24));                   // +20 CMP R1,4(SP)
-                if (bne(at_(36), at_(26))) {                        // +24 BNE +36
-                    found = true;
-                    break;
-                }
-            }
-            dec(reg(1), at_(28));                                   // +26 DEC R1
-        } while (bge(at_(8), at_(30)));                             // +28 BGE +8
-    }
-    if (found) {
-        mov(reg(1), reg(0), at_(38));                               // +36 MOV R1,R0
-    } else {
-        mov(imm(0xFFFF), reg(0), at_(34));                          // +30 MOV #177777,R0
-        br(at_(38));                                                // +34 BR +38
-    }
-    mov(post(SP), reg(1), at_(40));                                 // +38 MOV (SP)+,R1
-    rts();                                                          // +40 RTS PC
+    find_slot_below(0xCDFA, ram::map_slot_ctl.at(3));
 }
 
 // F:DDFE: the lane 0-3 of a scripted town object: the stage's lane, plus one when the map cell
