@@ -1476,6 +1476,529 @@ u16 init_map_objects(const Args&) {
     return T.r[0];
 }
 
+
+// ---------------------------------------------------------------------------------------------
+// Map objects entering and leaving the view.
+
+constexpr u16 SHOW_OBJECT = 0xB4B6;
+constexpr u16 ALLOC_OBJECT_SLOT = 0xB5B8;
+constexpr u16 PLACE_OBJECT7 = 0xE0C2;
+constexpr u16 START_OBJECT_SCRIPTS = 0xDF40;
+constexpr u16 REMOVE_MAP_OBJECT = 0xCF5E;
+constexpr u16 MAP_OBJECT_POSITION = 0xBF5E;
+constexpr u16 CHECK_MAP_OBJECT_VIEW = 0xBCB8;
+constexpr u16 MAP_OBJECT_ENTERS = 0xBD78;
+constexpr u16 CREATE_MAP_OBJECT = 0xC4E4;
+constexpr u16 MAP_OBJECT_LEAVES = 0xC3E6;
+constexpr u16 QUEUE_EFFECT_SOUND = 0x5CC0;     // A5
+constexpr u16 STOP_EFFECT_SOUND = 0x5D08;      // A5
+constexpr u16 CODE_PAGE_A5 = 0x1800;
+constexpr u16 DIRECTION_OFFSETS = 0xFDBA;      // byte per direction
+constexpr u16 PLACE_X = 0x4AC0, PLACE_Y = 0x5580;  // word per place: offsets within the cell
+// Type banks.
+constexpr u16 TYPE_TURN_TABLES = 0x5F7C;       // word per type: animation or direction table
+constexpr u16 TYPE_SHAPES = 0x6110;            // word per type: shape or shape table
+constexpr u16 TYPE_STATES = 0x623F;            // byte per type
+constexpr u16 TYPE_X_OFFSETS = 0x62A4, TYPE_Y_OFFSETS = 0x636E;
+constexpr u16 TYPE_TURN_MODE = 0x6502;         // byte per type
+constexpr u16 CHASER_TYPE = 4;
+
+// The view window into view_copy: first row, last row, first column, last column.
+void fill_view_copy(u16 pc) {
+    mov(at(ram::view_window + 4), at(ram::view_copy), static_cast<u16>(pc + 6));
+    mov(at(ram::view_window + 6), at(ram::view_copy + 2), static_cast<u16>(pc + 12));
+    mov(at(ram::view_window), at(ram::view_copy + 4), static_cast<u16>(pc + 18));
+    mov(at(ram::view_window + 2), at(ram::view_copy + 6), static_cast<u16>(pc + 24));
+}
+
+// F:BBEC check_some_map_slots: the level-1 main-loop job: the next 8 slots of the persistent
+// range (wrapping from persistent_top to first_persistent_slot) against the view.
+void check_some_map_slots() {
+    select_bank_a(0xBBEC, PLACE_BANK_A);                               // BBEC
+    select_bank_b(0xBBF8, PLACE_BANK_B);                               // BBF8
+    fill_view_copy(0xBC04);                                            // BC04-BC1A
+    mov(imm(8), pre(SP), 0xBC20);                                      // BC1C MOV #10,-(SP)
+    do {
+        inc(at(ram::map_scan_slot), 0xBC24);                           // BC20 INC @#scan
+        cmp(at(ram::map_scan_slot), at(ram::persistent_top), 0xBC2A);  // BC24 CMP @#scan,@#top
+        if (!ble(0xBC36, 0xBC2C)) {                                    // BC2A BLE BC36
+            clr(at(ram::map_scan_slot), 0xBC30);                       // BC2C CLR @#scan
+            bisb(at(ram::first_persistent_slot), at(ram::map_scan_slot), 0xBC36);  // BC30 BISB
+        }
+        mov(at(ram::map_scan_slot), at(ram::current_map_slot), 0xBC3C);  // BC36 MOV @#scan,@#current
+        mov(at(ram::current_map_slot), reg(0), 0xBC40);                // BC3C MOV @#current,R0
+        tstb(idx(0, ram::map_slot_type), 0xBC44);                      // BC40 TSTB 09B8(R0)
+        if (!beq(0xBC4A, 0xBC46)) jsr(0xBC4A, CHECK_MAP_OBJECT_VIEW);  // BC44 BEQ; BC46 JSR
+        dec(ind(SP), 0xBC4C);                                          // BC4A DEC (SP)
+    } while (bne(0xBC20, 0xBC4E));                                     // BC4C BNE BC20
+    drop(0xBC4E);                                                      // BC4E TST (SP)+
+    rts();                                                             // BC50 RTS PC
+}
+
+// F:BC52 check_map_objects_in_view: the town's per-frame job: 4 transient slots from
+// map_scan_slot (not the one the interrupted code works on, none above transient_top).
+void check_map_objects_in_view() {
+    select_bank_a(0xBC52, PLACE_BANK_A);                               // BC52
+    select_bank_b(0xBC5E, PLACE_BANK_B);                               // BC5E
+    fill_view_copy(0xBC6A);                                            // BC6A-BC80
+    mov(imm(4), pre(SP), 0xBC86);                                      // BC82 MOV #4,-(SP)
+    do {
+        mov(at(ram::map_scan_slot), at(ram::current_map_slot), 0xBC8C);  // BC86 MOV @#scan,@#current
+        inc(at(ram::map_scan_slot), 0xBC90);                           // BC8C INC @#scan
+        mov(at(ram::current_map_slot), reg(0), 0xBC94);                // BC90 MOV @#current,R0
+        cmp(reg(0), at(ram::map_check_index), 0xBC98);                 // BC94 CMP R0,@#check
+        if (beq(0xBCAA, 0xBC9A)) continue;                             // BC98 BEQ BCAA
+        cmp(reg(0), at(ram::transient_top), 0xBC9E);                   // BC9A CMP R0,@#top
+        if (bgt(0xBCAA, 0xBCA0)) continue;                             // BC9E BGT BCAA
+        tstb(idx(0, ram::map_slot_type), 0xBCA4);                      // BCA0 TSTB 09B8(R0)
+        if (beq(0xBCAA, 0xBCA6)) continue;                             // BCA4 BEQ BCAA
+        jsr(0xBCAA, CHECK_MAP_OBJECT_VIEW);                            // BCA6 JSR PC,@#BCB8
+    } while ((dec(ind(SP), 0xBCAC), bne(0xBC86, 0xBCAE)));             // BCAA DEC (SP); BNE
+    bic(imm(0xFFC0), at(ram::map_scan_slot), 0xBCB4);                  // BCAE BIC #177700,@#scan
+    drop(0xBCB4);                                                      // BCB4 TST (SP)+
+    rts();                                                             // BCB6 RTS PC
+}
+
+// F:BCB8 check_map_object_view: a shown slot leaves when its object's screen position passed
+// the far side (the slot byte's bits 7 and 6 tell which side it was on); a hidden one is tried
+// against the view copy, and in the town across the wrap seam once more.
+void check_map_object_view() {
+    mov(at(ram::current_map_slot), reg(0), 0xBCBC);                    // BCB8 MOV @#current,R0
+    mov(reg(0), reg(1), 0xBCBE);                                       // BCBC MOV R0,R1
+    asl(reg(0), 0xBCC0);                                               // BCBE ASL R0
+    tst(idx(0, ram::map_slot_desc), 0xBCC4);                           // BCC0 TST 0AF8(R0)
+    if (bpl(0xBD2E, 0xBCC6)) {                                         // BCC4 BPL BD2E
+        jsr(0xBD32, MAP_OBJECT_ENTERS);                                // BD2E JSR PC,@#BD78
+        tst(at(ram::view_window + 4), 0xBD36);                         // BD32 TST @#099A
+        if (bpl(0xBD6C, 0xBD38)) { rts(); return; }                    // BD36 BPL BD6C
+        add(imm(12), at(ram::view_copy), 0xBD3E);                      // BD38 ADD #14,@#0224
+        add(imm(12), at(ram::view_copy + 2), 0xBD44);                  // BD3E ADD #14,@#0226
+        sub(imm(80), at(ram::view_copy + 4), 0xBD4A);                  // BD44 SUB #120,@#0228
+        sub(imm(80), at(ram::view_copy + 6), 0xBD50);                  // BD4A SUB #120,@#022A
+        jsr(0xBD54, MAP_OBJECT_ENTERS);                                // BD50 JSR PC,@#BD78
+        fill_view_copy(0xBD54);                                        // BD54-BD6A
+        rts();                                                         // BD6C RTS PC
+        return;
+    }
+    add(imm(ram::map_slot_type), reg(1), 0xBCCA);                      // BCC6 ADD #09B8,R1
+    movb(ind(1), reg(0), 0xBCCC);                                      // BCCA MOVB (R1),R0
+    bic(imm(0xFFC0), reg(0), 0xBCD0);                                  // BCCC BIC #177700,R0
+    asl(reg(0), 0xBCD2);                                               // BCD0 ASL R0
+    mov(reg(0), reg(2), 0xBCD4);                                       // BCD2 MOV R0,R2
+    mov(idx(0, ram::obj_screen_x), reg(0), 0xBCD8);                    // BCD4 MOV 0630(R0),R0
+    bool leave = false;
+    if (!bmi(0xBCEC, 0xBCDA)) {                                        // BCD8 BMI BCEC
+        cmp(reg(0), imm(0x4000), 0xBCDE);                              // BCDA CMP R0,#40000
+        if (!bcc(0xBCE6, 0xBCE0)) {                                    // BCDE BHIS BCE6
+            bicb(imm(0x80), ind(1), 0xBCE4);                           // BCE0 BICB #200,(R1)
+            br(0xBCFC);                                                // BCE4 BR BCFC
+        } else {
+            bisb(imm(0x80), ind(1), 0xBCEA);                           // BCE6 BISB #200,(R1)
+            br(0xBCFC);                                                // BCEA BR BCFC
+        }
+    } else {
+        cmp(reg(0), imm(0xC000), 0xBCF0);                              // BCEC CMP R0,#140000
+        if (!bcs(0xBCF8, 0xBCF2)) {                                    // BCF0 BLO BCF8
+            tstb(ind(1), 0xBCF4);                                      // BCF2 TSTB (R1)
+            leave = bmi(0xBD28, 0xBCF6);                               // BCF4 BMI BD28
+            if (!leave) br(0xBCFC);                                    // BCF6 BR BCFC
+        } else {
+            tstb(ind(1), 0xBCFA);                                      // BCF8 TSTB (R1)
+            leave = bpl(0xBD28, 0xBCFC);                               // BCFA BPL BD28
+        }
+    }
+    if (!leave) {
+        mov(idx(2, ram::obj_screen_y), reg(0), 0xBD00);                // BCFC MOV 0670(R2),R0
+        if (!ble(0xBD14, 0xBD02)) {                                    // BD00 BLE BD14
+            cmp(reg(0), imm(0x4000), 0xBD06);                          // BD02 CMP R0,#40000
+            if (!bcc(0xBD0E, 0xBD08)) {                                // BD06 BHIS BD0E
+                bicb(imm(0x40), ind(1), 0xBD0C);                       // BD08 BICB #100,(R1)
+                br(0xBD2C);                                            // BD0C BR BD2C
+            } else {
+                bisb(imm(0x40), ind(1), 0xBD12);                       // BD0E BISB #100,(R1)
+                br(0xBD2C);                                            // BD12 BR BD2C
+            }
+        } else {
+            cmp(reg(0), imm(0xC000), 0xBD18);                          // BD14 CMP R0,#140000
+            if (!bcs(0xBD22, 0xBD1A)) {                                // BD18 BLO BD22
+                bitb(imm(0x40), ind(1), 0xBD1E);                       // BD1A BITB #100,(R1)
+                leave = bne(0xBD28, 0xBD20);                           // BD1E BNE BD28
+                if (!leave) br(0xBD2C);                                // BD20 BR BD2C
+            } else {
+                bitb(imm(0x40), ind(1), 0xBD26);                       // BD22 BITB #100,(R1)
+                leave = !bne(0xBD2C, 0xBD28);                          // BD26 BNE BD2C
+            }
+        }
+    }
+    if (leave) jsr(0xBD2C, MAP_OBJECT_LEAVES);                         // BD28 JSR PC,@#C3E6
+    rts();                                                             // BD2C RTS PC
+}
+
+// F:BD78 map_object_enters: creates the sprite object when the slot's place lies inside the
+// view copy; in the window's edge cells the place's offset is compared with the scroll blocks.
+void map_object_enters() {
+    mov(at(ram::current_map_slot), reg(0), 0xBD7C);                    // BD78 MOV @#current,R0
+    asl(reg(0), 0xBD7E);                                               // BD7C ASL R0
+    mov(idx(0, ram::map_slot_desc), reg(1), 0xBD82);                   // BD7E MOV 0AF8(R0),R1
+    mov(reg(1), reg(4), 0xBD84);                                       // BD82 MOV R1,R4
+    bic(imm(0xFFF0), reg(4), 0xBD88);                                  // BD84 BIC #177760,R4
+    const u16 out = 0xBDFE;
+    auto done = [&] { rts(); };                                        // BDFE RTS PC
+    cmp(reg(4), at(ram::view_copy), 0xBD8C);                           // BD88 CMP R4,@#0224
+    if (blt(out, 0xBD8E)) return done();                               // BD8C BLT BDFE
+    cmp(reg(4), at(ram::view_copy + 2), 0xBD92);                       // BD8E CMP R4,@#0226
+    if (bgt(out, 0xBD94)) return done();                               // BD92 BGT BDFE
+    mov(reg(1), reg(3), 0xBD96);                                       // BD94 MOV R1,R3
+    bic(imm(0xFE0F), reg(3), 0xBD9A);                                  // BD96 BIC #177017,R3
+    cmp(reg(3), at(ram::view_copy + 4), 0xBD9E);                       // BD9A CMP R3,@#0228
+    if (blt(out, 0xBDA0)) return done();                               // BD9E BLT BDFE
+    cmp(reg(3), at(ram::view_copy + 6), 0xBDA4);                       // BDA0 CMP R3,@#022A
+    if (bgt(out, 0xBDA6)) return done();                               // BDA4 BGT BDFE
+    mov(reg(1), reg(0), 0xBDA8);                                       // BDA6 MOV R1,R0
+    bic(imm(0xFE00), reg(0), 0xBDAC);                                  // BDA8 BIC #177000,R0
+    asl(reg(0), 0xBDAE);                                               // BDAC ASL R0
+    bic(imm(0x8000), reg(1), 0xBDB2);                                  // BDAE BIC #100000,R1
+    cell_offset(0xBDB2, 1);                                            // BDB2-BDBA
+    add(idx(0, TRANSIENT_CELLS), reg(2), 0xBDC0);                      // BDBC ADD 7A00(R0),R2
+    asl(reg(2), 0xBDC2);                                               // BDC0 ASL R2
+    cmp(reg(4), at(ram::view_copy), 0xBDC6);                           // BDC2 CMP R4,@#0224
+    if (!bne(0xBDD0, 0xBDC8)) {                                        // BDC6 BNE BDD0
+        cmp(idx(2, PLACE_Y), at(ram::scroll_blocks + 8), 0xBDCE);      // BDC8 CMP 5580(R2),@#09A6
+        if (bcc(out, 0xBDD0)) return done();                           // BDCE BHIS BDFE
+    }
+    cmp(reg(4), at(ram::view_copy + 2), 0xBDD4);                       // BDD0 CMP R4,@#0226
+    if (!bne(0xBDDE, 0xBDD6)) {                                        // BDD4 BNE BDDE
+        cmp(idx(2, PLACE_Y), at(ram::scroll_blocks + 8), 0xBDDC);      // BDD6 CMP 5580(R2),@#09A6
+        if (bcs(out, 0xBDDE)) return done();                           // BDDC BLO BDFE
+    }
+    cmp(reg(3), at(ram::view_copy + 6), 0xBDE2);                       // BDDE CMP R3,@#022A
+    if (!bne(0xBDEC, 0xBDE4)) {                                        // BDE2 BNE BDEC
+        cmp(idx(2, PLACE_X), at(ram::scroll_blocks + 6), 0xBDEA);      // BDE4 CMP 4AC0(R2),@#09A4
+        if (bcc(out, 0xBDEC)) return done();                           // BDEA BHIS BDFE
+    }
+    cmp(reg(3), at(ram::view_copy + 4), 0xBDF0);                       // BDEC CMP R3,@#0228
+    if (!bne(0xBDFA, 0xBDF2)) {                                        // BDF0 BNE BDFA
+        cmp(idx(2, PLACE_X), at(ram::scroll_blocks + 6), 0xBDF8);      // BDF2 CMP 4AC0(R2),@#09A4
+        if (bcs(out, 0xBDFA)) return done();                           // BDF8 BLO BDFE
+    }
+    jsr(0xBDFE, CREATE_MAP_OBJECT);                                    // BDFA JSR PC,@#C4E4
+    done();
+}
+
+// F:C3E6 map_object_leaves: the slot's sprite object goes (the chaser stays shown); the
+// budgets get theirs back, and a transient slot turns the object's countdown back into a timer.
+// An object marked for it is removed from the table instead.
+u16 map_object_leaves(const Args&) {
+    c_save(4, 0xC3EA);                                                 // C3E6 JSR R1,@#F162
+    mov(at(ram::bank_a_copy), reg(4), 0xC3EE);                         // C3EA MOV @#copy A,R4
+    mov(at(ram::bank_b_copy), reg(5), 0xC3F2);                         // C3EE MOV @#copy B,R5
+    select_bank_a(0xC3F2, TYPE_BANK_A);                                // C3F2
+    select_bank_b(0xC3FE, TYPE_BANK_B);                                // C3FE
+    mov(at(ram::current_map_slot), reg(3), 0xC40E);                    // C40A MOV @#current,R3
+    movb(idx(3, ram::map_slot_type), reg(1), 0xC412);                  // C40E MOVB 09B8(R3),R1
+    bic(imm(0xFFC0), reg(1), 0xC416);                                  // C412 BIC #177700,R1
+    clr(reg(2), 0xC418);                                               // C416 CLR R2
+    bisb(idx(1, ram::obj_type), reg(2), 0xC41C);                       // C418 BISB 0370(R1),R2
+    cmp(reg(2), imm(CHASER_TYPE), 0xC420);                             // C41C CMP R2,#4
+    if (!beq(0xC4AE, 0xC422)) {                                        // C420 BEQ C4AE
+        bitb(imm(0x40), idx(2, TYPE_FLAGS), 0xC428);                   // C422 BITB #100,649D(R2)
+        if (!beq(0xC42E, 0xC42A)) incb(at(ram::transient_budget), 0xC42E);  // C428 BEQ; C42A INCB
+        bitb(imm(0x10), idx(2, TYPE_FLAGS), 0xC434);                   // C42E BITB #20,649D(R2)
+        if (!beq(0xC43A, 0xC436)) incb(at(ram::persistent_budget), 0xC43A); // C434 BEQ; C436 INCB
+        bitb(imm(0x10), idx(1, ram::obj_flags2), 0xC440);              // C43A BITB #20,04B0(R1)
+        if (!beq(0xC44C, 0xC442)) {                                    // C440 BEQ C44C
+            mov(reg(3), pre(SP), 0xC444);                              // C442 MOV R3,-(SP)
+            jsr(0xC448, REMOVE_MAP_OBJECT);                            // C444 JSR PC,@#CF5E
+            drop(0xC448);                                              // C448 TST (SP)+
+            br(0xC4AE);                                                // C44A BR C4AE
+        } else {
+            movb(reg(2), idx(3, ram::map_slot_type), 0xC450);          // C44C MOVB R2,09B8(R3)
+            mov(reg(1), reg(0), 0xC452);                               // C450 MOV R1,R0
+            asl(reg(0), 0xC454);                                       // C452 ASL R0
+            mov(idx(0, ram::obj_info), pre(SP), 0xC458);               // C454 MOV 0430(R0),-(SP)
+            mov(reg(1), pre(SP), 0xC45A);                              // C458 MOV R1,-(SP)
+            jsr(0xC45E, RESET_OBJECT);                                 // C45A JSR PC,@#B56E
+            cmp(reg(1), imm(5), 0xC462);                               // C45E CMP R1,#5
+            if (!bne(0xC46C, 0xC464)) {                                // C462 BNE C46C
+                mov(imm(6), ind(SP), 0xC468);                          // C464 MOV #6,(SP)
+                jsr(0xC46C, RESET_OBJECT);                             // C468 JSR PC,@#B56E
+            }
+            drop(0xC46C);                                              // C46C TST (SP)+
+            mov(reg(3), reg(0), 0xC470);                               // C46E MOV R3,R0
+            asl(reg(0), 0xC472);                                       // C470 ASL R0
+            bic(imm(0x8000), idx(0, ram::map_slot_desc), 0xC478);      // C472 BIC #100000,0AF8(R0)
+            cmp(reg(3), imm(64), 0xC47C);                              // C478 CMP R3,#100
+            if (bge(0xC4AC, 0xC47E)) {                                 // C47C BGE C4AC
+                drop(0xC4AC);                                          // C4AC TST (SP)+
+            } else {
+                tstb(idx(2, TYPE_FLAGS), 0xC482);                      // C47E TSTB 649D(R2)
+                if (!bmi(0xC496, 0xC484)) {                            // C482 BMI C496
+                    mov(ind(SP), reg(0), 0xC486);                      // C484 MOV (SP),R0
+                    asr(reg(0), 0xC488);                               // C486 ASR R0
+                    asr(reg(0), 0xC48A);                               // C488 ASR R0
+                    mov(reg(0), ind(SP), 0xC48C);                      // C48A MOV R0,(SP)
+                    movb(at(ram::map_clock), reg(0), 0xC490);          // C48C MOVB @#clock,R0
+                    add(ind(SP), reg(0), 0xC492);                      // C490 ADD (SP),R0
+                    movb(reg(0), idx(3, ram::map_slot_timer), 0xC496); // C492 MOVB R0,0AB8(R3)
+                }
+                select_bank_a(0xC496, CODE_PAGE_A5);                   // C496
+                mov(reg(2), ind(SP), 0xC4A4);                          // C4A2 MOV R2,(SP)
+                jsr(0xC4A8, STOP_EFFECT_SOUND);                        // C4A4 JSR PC,@#5D08
+                drop(0xC4A8);                                          // C4A8 TST (SP)+
+                br(0xC4AE);                                            // C4AA BR C4AE
+            }
+        }
+    }
+    mov(reg(4), at(ram::bank_a_copy), 0xC4B2);                         // C4AE MOV R4,@#copy A
+    mov(reg(5), at(ram::bank_b_copy), 0xC4B6);                         // C4B2 MOV R5,@#copy B
+    mov(at(ram::bank_a_copy), at(io::BANK_A), 0xC4BC);                 // C4B6 MOV @#copy A,@#1400
+    mov(at(ram::bank_b_copy), at(io::BANK_B), 0xC4C2);                 // C4BC MOV @#copy B,@#1402
+    c_restore(4);                                                      // C4C2 RTS PC (restore)
+    return T.r[0];
+}
+
+// Pushes the addresses of the two frame words: X first, then Y (map_object_position and
+// start_object_scripts take y through argument 0 and x through argument 1).
+void push_frame_word_addresses(u16 pc) {
+    auto a = [pc](int n) { return static_cast<u16>(pc + n); };
+    mov(reg(SP), reg(0), a(2));                                        // MOV SP,R0
+    add(imm(2), reg(0), a(6));                                         // ADD #2,R0
+    mov(reg(0), pre(SP), a(8));                                        // MOV R0,-(SP)
+    mov(reg(SP), reg(0), a(10));                                       // MOV SP,R0
+    add(imm(2), reg(0), a(14));                                        // ADD #2,R0
+    mov(reg(0), pre(SP), a(16));                                       // MOV R0,-(SP)
+}
+
+// F:C4E4 create_map_object: makes the sprite object of current_map_slot from its type and
+// place (budgets first: a transient object over its budget goes back to its pool), shows it and
+// marks the slot shown with the side bits of its cell in the view copy.
+u16 create_map_object(const Args&) {
+    c_save(4, 0xC4E8);                                                 // C4E4 JSR R1,@#F162
+    mov(at(ram::bank_a_copy), pre(SP), 0xC4EC);                        // C4E8 MOV @#copy A,-(SP)
+    mov(at(ram::bank_b_copy), pre(SP), 0xC4F0);                        // C4EC MOV @#copy B,-(SP)
+    cmp(pre(SP), pre(SP), 0xC4F2);                                     // C4F0 CMP -(SP),-(SP): X, Y
+    select_bank_a(0xC4F2, TYPE_BANK_A);                                // C4F2
+    select_bank_b(0xC4FE, TYPE_BANK_B);                                // C4FE
+    mov(at(ram::current_map_slot), reg(5), 0xC50E);                    // C50A MOV @#current,R5
+    movb(idx(5, ram::map_slot_type), reg(4), 0xC512);                  // C50E MOVB 09B8(R5),R4
+    const u16 exit = 0xC7CC;
+    bool go = true;
+    cmp(reg(5), imm(64), 0xC516);                                      // C512 CMP R5,#100
+    if (!blt(0xC52C, 0xC518)) {                                        // C516 BLT C52C
+        bitb(imm(0x10), idx(4, TYPE_FLAGS), 0xC51E);                   // C518 BITB #20,649D(R4)
+        if (!beq(0xC584, 0xC520)) {                                    // C51E BEQ C584
+            tstb(at(ram::persistent_budget), 0xC524);                  // C520 TSTB @#0E96
+            go = !beq(exit, 0xC526);                                   // C524 BEQ C7CC
+            if (go) {
+                decb(at(ram::persistent_budget), 0xC52A);              // C526 DECB @#0E96
+                br(0xC584);                                            // C52A BR C584
+            }
+        }
+    } else {
+        bitb(imm(0x40), idx(4, TYPE_FLAGS), 0xC532);                   // C52C BITB #100,649D(R4)
+        if (!beq(0xC584, 0xC534)) {                                    // C532 BEQ C584
+            tstb(at(ram::transient_budget), 0xC538);                   // C534 TSTB @#0E97
+            if (!bne(0xC560, 0xC53A)) {                                // C538 BNE C560
+                // No budget: back to the pool of the type's kind, out of the table.
+                mov(reg(4), reg(0), 0xC53C);                           // C53A MOV R4,R0
+                sub(imm(10), reg(0), 0xC540);                          // C53C SUB #12,R0
+                cmp(reg(4), imm(47), 0xC544);                          // C540 CMP R4,#57
+                if (!bge(0xC54C, 0xC546)) {                            // C544 BGE C54C
+                    add(imm(11), reg(0), 0xC54A);                      // C546 ADD #13,R0
+                    br(0xC550);                                        // C54A BR C550
+                } else {
+                    sub(imm(19), reg(0), 0xC550);                      // C54C SUB #23,R0
+                }
+                mov(reg(0), pre(SP), 0xC552);                          // C550 MOV R0,-(SP)
+                jsr(0xC556, COUNT_EVENT);                              // C552 JSR PC,@#D348
+                mov(reg(5), ind(SP), 0xC558);                          // C556 MOV R5,(SP)
+                jsr(0xC55C, REMOVE_MAP_OBJECT);                        // C558 JSR PC,@#CF5E
+                drop(0xC55C);                                          // C55C TST (SP)+
+                br(exit);                                              // C55E BR C7CC
+                go = false;
+            } else {
+                decb(at(ram::transient_budget), 0xC564);               // C560 DECB @#0E97
+                select_bank_a(0xC564, CODE_PAGE_A5);                   // C564
+                mov(reg(4), pre(SP), 0xC572);                          // C570 MOV R4,-(SP)
+                jsr(0xC576, QUEUE_EFFECT_SOUND);                       // C572 JSR PC,@#5CC0
+                drop(0xC576);                                          // C576 TST (SP)+
+                select_bank_a(0xC578, TYPE_BANK_A);                    // C578
+            }
+        }
+    }
+    if (go) {
+        // The object slot: 5 for type 1 (when free), 7 for the chaser, else a free one.
+        cmp(reg(4), imm(1), 0xC588);                                   // C584 CMP R4,#1
+        if (!bne(0xC596, 0xC58A)) {                                    // C588 BNE C596
+            tstb(at(ram::obj_type + 5), 0xC58E);                       // C58A TSTB @#0375
+            go = !bne(exit, 0xC590);                                   // C58E BNE C7CC
+            if (go) {
+                mov(imm(5), reg(3), 0xC594);                           // C590 MOV #5,R3
+                br(0xC5AA);                                            // C594 BR C5AA
+            }
+        } else {
+            cmp(reg(4), imm(CHASER_TYPE), 0xC59A);                     // C596 CMP R4,#4
+            if (!bne(0xC5A2, 0xC59C)) {                                // C59A BNE C5A2
+                mov(imm(7), reg(3), 0xC5A0);                           // C59C MOV #7,R3
+                br(0xC5AA);                                            // C5A0 BR C5AA
+            } else {
+                jsr(0xC5A6, ALLOC_OBJECT_SLOT);                        // C5A2 JSR PC,@#B5B8
+                mov(reg(0), reg(3), 0xC5A8);                           // C5A6 MOV R0,R3
+                go = !bmi(exit, 0xC5AA);                               // C5A8 BMI C7CC
+            }
+        }
+    }
+    if (go) {
+        movb(reg(4), idx(3, ram::obj_type), 0xC5AE);                   // C5AA MOVB R4,0370(R3)
+        movb(reg(5), idx(3, ram::obj_map_slot), 0xC5B2);               // C5AE MOVB R5,0390(R3)
+        movb(idx(4, TYPE_SHOW_FLAGS), reg(0), 0xC5B6);                 // C5B2 MOVB 6438(R4),R0
+        bic(imm(0xFFCF), reg(0), 0xC5BA);                              // C5B6 BIC #177717,R0
+        movb(reg(0), idx(3, ram::obj_mode), 0xC5BE);                   // C5BA MOVB R0,0470(R3)
+        mov(reg(3), reg(2), 0xC5C0);                                   // C5BE MOV R3,R2
+        asl(reg(2), 0xC5C2);                                           // C5C0 ASL R2
+        cmp(reg(4), imm(1), 0xC5C6);                                   // C5C2 CMP R4,#1
+        if (!bne(0xC5E0, 0xC5C8)) {                                    // C5C6 BNE C5E0
+            // The scripted skater places himself.
+            push_frame_word_addresses(0xC5C8);                         // C5C8-C5D6
+            jsr(0xC5DC, START_OBJECT_SCRIPTS);                         // C5D8 JSR PC,@#DF40
+            drop(0xC5DC);                                              // C5DC TST (SP)+
+            br(0xC74E);                                                // C5DE BR C74E
+        } else {
+            mov(reg(4), reg(1), 0xC5E2);                               // C5E0 MOV R4,R1
+            asl(reg(1), 0xC5E4);                                       // C5E2 ASL R1
+            mov(idx(1, TYPE_X_OFFSETS), idx(2, ram::obj_x), 0xC5EA);   // C5E4 MOV 62A4(R1),06F0(R2)
+            mov(idx(1, TYPE_Y_OFFSETS), idx(2, ram::obj_y), 0xC5F0);   // C5EA MOV 636E(R1),0730(R2)
+            movb(idx(4, TYPE_TURN_MODE), idx(3, ram::obj_frame), 0xC5F6);   // C5F0 MOVB 6502(R4),0770(R3)
+            movb(idx(4, TYPE_TURN_MODE), idx(3, ram::obj_frame2), 0xC5FC);  // C5F6 MOVB 6502(R4),0790(R3)
+            select_bank_a(0xC5FC, PLACE_BANK_A);                       // C5FC
+            select_bank_b(0xC608, PLACE_BANK_B);                       // C608
+            jsr(0xC618, LOCATE_MAP_OBJECT);                            // C614 JSR PC,@#BE10
+            bisb(imm(0x40), idx(3, ram::obj_mode), 0xC61E);            // C618 BISB #100,0470(R3)
+            mov(at(ram::slot_place), reg(0), 0xC622);                  // C61E MOV @#slot_place,R0
+            bitb(imm(0x20), idx(0, PLACE_GROUPS), 0xC628);             // C622 BITB #40,4560(R0)
+            if (!beq(0xC630, 0xC62A)) bisb(imm(0x80), idx(3, ram::obj_mode), 0xC630);  // C628; C62A
+            cmp(reg(4), imm(CHASER_TYPE), 0xC634);                     // C630 CMP R4,#4
+            if (!bne(0xC64E, 0xC636)) {                                // C634 BNE C64E
+                mov(reg(3), pre(SP), 0xC638);                          // C636 MOV R3,-(SP)
+                jsr(0xC63C, PLACE_OBJECT7);                            // C638 JSR PC,@#E0C2
+                mov(idx(2, ram::obj_x), idx(SP, 4), 0xC642);           // C63C MOV 06F0(R2),4(SP)
+                mov(idx(2, ram::obj_y), idx(SP, 2), 0xC648);           // C642 MOV 0730(R2),2(SP)
+                mov(imm(6), reg(0), 0xC64C);                           // C648 MOV #6,R0
+                br(0xC67C);                                            // C64C BR C67C
+            } else {
+                push_frame_word_addresses(0xC64E);                     // C64E-C65C
+                jsr(0xC662, MAP_OBJECT_POSITION);                      // C65E JSR PC,@#BF5E
+                add(idx(SP, 6), idx(2, ram::obj_x), 0xC668);           // C662 ADD 6(SP),06F0(R2)
+                add(idx(SP, 4), idx(2, ram::obj_y), 0xC66E);           // C668 ADD 4(SP),0730(R2)
+                mov(at(ram::place_ptr), reg(0), 0xC672);               // C66E MOV @#place_ptr,R0
+                clr(reg(1), 0xC674);                                   // C672 CLR R1
+                bisb(idx(0, 2), reg(1), 0xC678);                       // C674 BISB 2(R0),R1
+                mov(reg(1), reg(0), 0xC67A);                           // C678 MOV R1,R0
+                drop(0xC67A);                                          // C67A TST (SP)+
+            }
+            movb(reg(0), idx(3, ram::obj_frame4), 0xC680);             // C67C MOVB R0,07D0(R3)
+            select_bank_a(0xC680, TYPE_BANK_A);                        // C680
+            select_bank_b(0xC68C, TYPE_BANK_B);                        // C68C
+            mov(reg(4), reg(1), 0xC69A);                               // C698 MOV R4,R1
+            asl(reg(1), 0xC69C);                                       // C69A ASL R1
+            tstb(idx(4, TYPE_SHOW_FLAGS), 0xC6A0);                     // C69C TSTB 6438(R4)
+            if (!bpl(0xC6D6, 0xC6A2)) {                                // C6A0 BPL C6D6
+                // Fixed animation and shape.
+                mov(idx(1, TYPE_TURN_TABLES), idx(2, ram::obj_anim), 0xC6A8);  // C6A2 MOV 5F7C(R1),03B0(R2)
+                mov(idx(1, TYPE_SHAPES), idx(2, ram::obj_shape), 0xC6AE);      // C6A8 MOV 6110(R1),03F0(R2)
+                bitb(imm(0x04), idx(4, TYPE_SHOW_FLAGS), 0xC6B4);      // C6AE BITB #4,6438(R4)
+                if (!beq(0xC6BC, 0xC6B6)) bisb(imm(0x20), idx(3, ram::obj_flags2), 0xC6BC);  // C6B4; C6B6
+                cmp(reg(4), imm(87), 0xC6C0);                          // C6BC CMP R4,#127
+                if (!bne(0xC70C, 0xC6C2)) {                            // C6C0 BNE C70C
+                    tstb(at(ram::music_state + 1), 0xC6C6);            // C6C2 TSTB @#01E7
+                    if (!beq(0xC70C, 0xC6C8)) {                        // C6C6 BEQ C70C
+                        movb(imm(5), idx(3, ram::obj_frame2), 0xC6CE); // C6C8 MOVB #5,0790(R3)
+                        movb(imm(5), idx(3, ram::obj_frame), 0xC6D4);  // C6CE MOVB #5,0770(R3)
+                        br(0xC70C);                                    // C6D4 BR C70C
+                    }
+                }
+            } else {
+                // By direction.
+                clr(reg(0), 0xC6D8);                                   // C6D6 CLR R0
+                bisb(idx(3, ram::obj_frame4), reg(0), 0xC6DC);         // C6D8 BISB 07D0(R3),R0
+                movb(idx(0, DIRECTION_OFFSETS), reg(0), 0xC6E0);       // C6DC MOVB FDBA(R0),R0
+                bic(imm(0xFF00), reg(0), 0xC6E4);                      // C6E0 BIC #177400,R0
+                mov(idx(1, TYPE_TURN_TABLES), reg(5), 0xC6E8);         // C6E4 MOV 5F7C(R1),R5
+                add(reg(0), reg(5), 0xC6EA);                           // C6E8 ADD R0,R5
+                mov(ind(5), reg(5), 0xC6EC);                           // C6EA MOV (R5),R5
+                tstb(idx(4, TYPE_TURN_MODE), 0xC6F0);                  // C6EC TSTB 6502(R4)
+                if (!beq(0xC6FA, 0xC6F2)) {                            // C6F0 BEQ C6FA
+                    mov(ind(5), reg(5), 0xC6F4);                       // C6F2 MOV (R5),R5
+                    bisb(imm(0x80), idx(3, ram::obj_frame), 0xC6FA);   // C6F4 BISB #200,0770(R3)
+                }
+                mov(reg(5), idx(2, ram::obj_anim), 0xC6FE);            // C6FA MOV R5,03B0(R2)
+                mov(idx(1, TYPE_SHAPES), reg(5), 0xC702);              // C6FE MOV 6110(R1),R5
+                add(reg(0), reg(5), 0xC704);                           // C702 ADD R0,R5
+                mov(ind(5), idx(2, ram::obj_shape), 0xC708);           // C704 MOV (R5),03F0(R2)
+                mov(at(ram::current_map_slot), reg(5), 0xC70C);        // C708 MOV @#current,R5
+            }
+            movb(idx(4, TYPE_FLAGS), reg(0), 0xC710);                  // C70C MOVB 649D(R4),R0
+            bic(imm(0xFFFE), reg(0), 0xC714);                          // C710 BIC #177776,R0
+            bisb(reg(0), idx(3, ram::obj_flags), 0xC718);              // C714 BISB R0,0490(R3)
+            // The remaining timer into the countdown, unless the type's state keeps it.
+            tstb(idx(4, TYPE_STATES), 0xC71C);                         // C718 TSTB 623F(R4)
+            if (!beq(0xC74E, 0xC71E)) {                                // C71C BEQ C74E
+                cmpb(idx(4, TYPE_STATES), imm(6), 0xC724);             // C71E CMPB 623F(R4),#6
+                if (!beq(0xC74E, 0xC726)) {                            // C724 BEQ C74E
+                    cmp(reg(5), imm(64), 0xC72A);                      // C726 CMP R5,#100
+                    if (!bge(0xC748, 0xC72C)) {                        // C72A BGE C748
+                        movb(idx(5, ram::map_slot_timer), reg(0), 0xC730);  // C72C MOVB 0AB8(R5),R0
+                        movb(at(ram::map_clock), reg(1), 0xC734);      // C730 MOVB @#clock,R1
+                        sub(reg(1), reg(0), 0xC736);                   // C734 SUB R1,R0
+                        bic(imm(0xFF00), reg(0), 0xC73A);              // C736 BIC #177400,R0
+                        asl(reg(0), 0xC73C);                           // C73A ASL R0
+                        asl(reg(0), 0xC73E);                           // C73C ASL R0
+                        mov(reg(0), idx(2, ram::obj_info), 0xC742);    // C73E MOV R0,0430(R2)
+                        clrb(idx(5, ram::map_slot_timer), 0xC746);     // C742 CLRB 0AB8(R5)
+                        br(0xC74E);                                    // C746 BR C74E
+                    } else {
+                        mov(imm(16), idx(2, ram::obj_info), 0xC74E);   // C748 MOV #20,0430(R2)
+                    }
+                }
+            }
+        }
+        select_bank_a(0xC74E, TYPE_BANK_A);                            // C74E
+        select_bank_b(0xC75A, TYPE_BANK_B);                            // C75A
+        bitb(imm(0x08), idx(4, TYPE_SHOW_FLAGS), 0xC76C);              // C766 BITB #10,6438(R4)
+        if (!beq(0xC774, 0xC76E)) bisb(imm(0x10), idx(3, ram::obj_flags2), 0xC774);  // C76C; C76E
+        mov(reg(3), reg(0), 0xC776);                                   // C774 MOV R3,R0
+        bitb(imm(0x40), idx(4, TYPE_SHOW_FLAGS), 0xC77C);              // C776 BITB #100,6438(R4)
+        if (!beq(0xC782, 0xC77E)) add(imm(0x80), reg(0), 0xC782);      // C77C BEQ; C77E ADD #200,R0
+        mov(reg(0), ind(SP), 0xC784);                                  // C782 MOV R0,(SP)
+        jsr(0xC788, SHOW_OBJECT);                                      // C784 JSR PC,@#B4B6
+        movb(reg(3), idx(5, ram::map_slot_type), 0xC78C);              // C788 MOVB R3,09B8(R5)
+        mov(reg(5), reg(0), 0xC78E);                                   // C78C MOV R5,R0
+        asl(reg(0), 0xC790);                                           // C78E ASL R0
+        bis(imm(0x8000), idx(0, ram::map_slot_desc), 0xC796);          // C790 BIS #100000,0AF8(R0)
+        // Side bits from the cell's place in the view copy.
+        mov(idx(0, ram::map_slot_desc), reg(1), 0xC79A);               // C796 MOV 0AF8(R0),R1
+        bic(imm(0xFE0F), reg(1), 0xC79E);                              // C79A BIC #177017,R1
+        mov(at(ram::view_copy + 4), reg(2), 0xC7A2);                   // C79E MOV @#0228,R2
+        add(imm(32), reg(2), 0xC7A6);                                  // C7A2 ADD #40,R2
+        cmp(reg(1), reg(2), 0xC7A8);                                   // C7A6 CMP R1,R2
+        if (!blt(0xC7B0, 0xC7AA)) bisb(imm(0x80), idx(5, ram::map_slot_type), 0xC7B0);  // C7A8; C7AA
+        mov(idx(0, ram::map_slot_desc), reg(1), 0xC7B4);               // C7B0 MOV 0AF8(R0),R1
+        bic(imm(0xFFF0), reg(1), 0xC7B8);                              // C7B4 BIC #177760,R1
+        mov(at(ram::view_copy), reg(2), 0xC7BC);                       // C7B8 MOV @#0224,R2
+        add(imm(2), reg(2), 0xC7C0);                                   // C7BC ADD #2,R2
+        cmp(reg(1), reg(2), 0xC7C2);                                   // C7C0 CMP R1,R2
+        if (!bcc(0xC7CA, 0xC7C4)) bisb(imm(0x40), idx(5, ram::map_slot_type), 0xC7CA);  // C7C2; C7C4
+        drop(0xC7CA);                                                  // C7CA TST (SP)+
+    }
+    cmp(post(SP), post(SP), 0xC7CE);                                   // C7CC CMP (SP)+,(SP)+
+    mov(post(SP), at(ram::bank_b_copy), 0xC7D2);                       // C7CE MOV (SP)+,@#copy B
+    mov(post(SP), at(ram::bank_a_copy), 0xC7D6);                       // C7D2 MOV (SP)+,@#copy A
+    mov(at(ram::bank_a_copy), at(io::BANK_A), 0xC7DC);                 // C7D6 MOV @#copy A,@#1400
+    mov(at(ram::bank_b_copy), at(io::BANK_B), 0xC7E2);                 // C7DC MOV @#copy B,@#1402
+    c_restore(4);                                                      // C7E2 RTS PC (restore)
+    return T.r[0];
+}
+
 }  // namespace
 
 // Registration table of this file's routines (the records built so far).
@@ -1491,14 +2014,20 @@ const Routine* routines_fmid(int& count) {
         {"F", 0xBA2E, "clear_objects_and_text", clear_objects_and_text, nullptr, 0, 0},
         {"F", 0xBE10, "locate_map_object", locate_map_object, nullptr, 0, 0},
         {"F", 0xBE7C, "map_object_state", map_object_state, nullptr, 0, 0},
+        {"F", 0xBD78, "map_object_enters", nullptr, map_object_enters, REGISTER, 0},
         {"F", 0xBA96, "print_number_small", print_number_small, nullptr, 0, 0},
         {"F", 0xBA9A, "print_number_large", print_number_large, nullptr, 0, 0},
         {"F", 0xBF18, "release_map_definition", release_map_definition, nullptr, 0, 0},
         {"F", 0xCF5E, "remove_map_object", remove_map_object, nullptr, 0, 0},
         {"F", 0xCE24, "add_map_object", add_map_object, nullptr, 0, 0},
         {"F", 0xCFD6, "init_map_objects", init_map_objects, nullptr, 0, 0},
+        {"F", 0xC3E6, "map_object_leaves", map_object_leaves, nullptr, 0, 0},
+        {"F", 0xBCB8, "check_map_object_view", nullptr, check_map_object_view, REGISTER, 0},
+        {"F", 0xC4E4, "create_map_object", create_map_object, nullptr, 0, 0},
         {"F", 0xB8FC, "irq_32v_sprites", nullptr, irq_32v_sprites, REGISTER | INTERRUPT, RTI_CYCLES},
         {"F", 0xB66E, "irq_32v_game", nullptr, irq_32v_game, REGISTER | INTERRUPT, RTI_CYCLES},
+        {"F", 0xBC52, "check_map_objects_in_view", nullptr, check_map_objects_in_view, REGISTER, 0},
+        {"F", 0xBBEC, "check_some_map_slots", nullptr, check_some_map_slots, REGISTER, 0},
     };
     count = static_cast<int>(std::size(table));
     return table;
