@@ -1999,6 +1999,184 @@ u16 create_map_object(const Args&) {
     return T.r[0];
 }
 
+
+// ---------------------------------------------------------------------------------------------
+// Map-object routes.
+
+constexpr u16 TURN_MAP_OBJECT = 0xC114;
+constexpr u16 SLOT_VALUE = 0xC0D8;
+constexpr u16 MOVE_MAP_OBJECT = 0xBFBC;
+constexpr u16 CELL_Y_BASES = 0xFDAA;           // word by row & 3
+constexpr u16 CELL_X_BASES = 0xFDB2;           // word by (column + shift) & 3
+constexpr u16 RESTRICTED_TYPES = 0xFD91;       // byte by restriction 1-15
+
+// F:BF5E map_object_position: the map position of current_map_slot's place: x into the word
+// argument 1 names, y into the word argument 0 names. R0 = 2 x (row & 3).
+u16 map_object_position(const Args&) {
+    c_save(2, 0xBF62);                                                 // BF5E JSR R1,@#F144
+    mov(at(ram::current_map_slot), reg(0), 0xBF66);                    // BF62 MOV @#current,R0
+    asl(reg(0), 0xBF68);                                               // BF66 ASL R0
+    mov(idx(0, ram::map_slot_desc), reg(1), 0xBF6C);                   // BF68 MOV 0AF8(R0),R1
+    bic(imm(0xFE00), reg(1), 0xBF70);                                  // BF6C BIC #177000,R1
+    mov(reg(1), reg(2), 0xBF72);                                       // BF70 MOV R1,R2
+    bic(imm(0xFFF0), reg(2), 0xBF76);                                  // BF72 BIC #177760,R2
+    for (int k = 0; k < 4; ++k) asr(reg(1), static_cast<u16>(0xBF78 + 2 * k));  // BF76 ASR R1 x4
+    movb(at(ram::stage_params + 6), reg(3), 0xBF82);                   // BF7E MOVB @#0E9B,R3
+    cmp(reg(2), at(ram::view_window + 6), 0xBF86);                     // BF82 CMP R2,@#099C
+    if (!blos(0xBF8A, 0xBF88)) inc(reg(3), 0xBF8A);                    // BF86 BLOS; BF88 INC R3
+    add(reg(3), reg(1), 0xBF8C);                                       // BF8A ADD R3,R1
+    bic(imm(0xFFFC), reg(1), 0xBF90);                                  // BF8C BIC #177774,R1
+    asl(reg(1), 0xBF92);                                               // BF90 ASL R1
+    mov(idx(1, CELL_X_BASES), reg(1), 0xBF96);                         // BF92 MOV FDB2(R1),R1
+    mov(at(ram::slot_place), reg(3), 0xBF9A);                          // BF96 MOV @#slot_place,R3
+    asl(reg(3), 0xBF9C);                                               // BF9A ASL R3
+    add(idx(3, PLACE_X), reg(1), 0xBFA0);                              // BF9C ADD 4AC0(R3),R1
+    bic(imm(0xFFFC), reg(2), 0xBFA4);                                  // BFA0 BIC #177774,R2
+    asl(reg(2), 0xBFA6);                                               // BFA4 ASL R2
+    mov(reg(2), reg(0), 0xBFA8);                                       // BFA6 MOV R2,R0
+    mov(idx(0, CELL_Y_BASES), reg(2), 0xBFAC);                         // BFA8 MOV FDAA(R0),R2
+    add(idx(3, PLACE_Y), reg(2), 0xBFB0);                              // BFAC ADD 5580(R3),R2
+    mov(reg(1), idx_ind(SP, 12), 0xBFB4);                              // BFB0 MOV R1,@14(SP)
+    mov(reg(2), idx_ind(SP, 10), 0xBFB8);                              // BFB4 MOV R2,@12(SP)
+    c_restore(2);                                                      // BFB8 RTS PC (restore)
+    return T.r[0];
+}
+
+// F:BFBC move_map_object: a shown object turns toward the step (turn_map_object), a hidden one
+// restarts its timer (slot_value); once either says go, the slot's claim and descriptor move to
+// the place of the route entry at place_ptr. R0 = 0x1400 refused, else the old shown bit.
+u16 move_map_object(const Args&) {
+    c_save(4, 0xBFC0);                                                 // BFBC JSR R1,@#F162
+    tst(pre(SP), 0xBFC2);                                              // BFC0 TST -(SP)
+    mov(at(ram::current_map_slot), reg(0), 0xBFC6);                    // BFC2 MOV @#current,R0
+    asl(reg(0), 0xBFC8);                                               // BFC6 ASL R0
+    tst(idx(0, ram::map_slot_desc), 0xBFCC);                           // BFC8 TST 0AF8(R0)
+    if (!bgt(0xBFD4, 0xBFCE)) {                                        // BFCC BGT BFD4
+        jsr(0xBFD2, TURN_MAP_OBJECT);                                  // BFCE JSR PC,@#C114
+        br(0xBFD8);                                                    // BFD2 BR BFD8
+    } else {
+        jsr(0xBFD8, SLOT_VALUE);                                       // BFD4 JSR PC,@#C0D8
+    }
+    mov(reg(0), reg(5), 0xBFDA);                                       // BFD8 MOV R0,R5
+    select_bank_a(0xBFDA, PLACE_BANK_A);                               // BFDA
+    select_bank_b(0xBFE6, PLACE_BANK_B);                               // BFE6
+    tst(reg(5), 0xBFF4);                                               // BFF2 TST R5
+    if (!beq(0xBFFA, 0xBFF6)) {                                        // BFF4 BEQ BFFA
+        br(0xC0B6);                                                    // BFF6 BR C0B6
+    } else {
+        // Release the old place (a group only when the target has none).
+        mov(at(ram::slot_place), reg(1), 0xBFFE);                      // BFFA MOV @#slot_place,R1
+        movb(idx(1, PLACE_GROUPS), reg(2), 0xC002);                    // BFFE MOVB 4560(R1),R2
+        bic(imm(0xFFF0), reg(2), 0xC006);                              // C002 BIC #177760,R2
+        if (!beq(0xC01C, 0xC008)) {                                    // C006 BEQ C01C
+            mov(at(ram::target_place), reg(3), 0xC00C);                // C008 MOV @#target,R3
+            movb(idx(3, PLACE_GROUPS), reg(3), 0xC010);                // C00C MOVB 4560(R3),R3
+            bic(imm(0xFFF0), reg(3), 0xC014);                          // C010 BIC #177760,R3
+            if (!bne(0xC02E, 0xC016)) {                                // C014 BNE C02E
+                clrb(idx(2, ram::group_holder - 1), 0xC01A);           // C016 CLRB 0E6D(R2)
+                br(0xC02E);                                            // C01A BR C02E
+            }
+        } else {
+            place_bit(0xC01C, 1, 2, false);                            // C01C-C026
+            bicb(idx(2, BIT_MASKS), idx(1, ram::place_occupied), 0xC02E);  // C028 BICB FC74(R2),0CF6(R1)
+        }
+        mov(at(ram::current_map_slot), reg(0), 0xC032);                // C02E MOV @#current,R0
+        asl(reg(0), 0xC034);                                           // C032 ASL R0
+        mov(idx(0, ram::map_slot_desc), ind(SP), 0xC038);              // C034 MOV 0AF8(R0),(SP)
+        if (!bpl(0xC070, 0xC03A)) {                                    // C038 BPL C070
+            // Shown: obj_mode bit 7 follows the target place's bit 5.
+            mov(at(ram::current_map_slot), reg(1), 0xC03E);            // C03A MOV @#current,R1
+            movb(idx(1, ram::map_slot_type), reg(1), 0xC042);          // C03E MOVB 09B8(R1),R1
+            bic(imm(0xFFC0), reg(1), 0xC046);                          // C042 BIC #177700,R1
+            mov(at(ram::target_place), reg(2), 0xC04A);                // C046 MOV @#target,R2
+            movb(idx(2, PLACE_GROUPS), reg(2), 0xC04E);                // C04A MOVB 4560(R2),R2
+            aslb(reg(2), 0xC050);                                      // C04E ASLB R2
+            aslb(reg(2), 0xC052);                                      // C050 ASLB R2
+            movb(idx(1, ram::obj_mode), reg(3), 0xC056);               // C052 MOVB 0470(R1),R3
+            xor_(2, reg(3), 0xC058);                                   // C056 XOR R2,R3
+            tstb(reg(3), 0xC05A);                                      // C058 TSTB R3
+            if (!bpl(0xC070, 0xC05C)) {                                // C05A BPL C070
+                bicb(imm(0x80), idx(1, ram::obj_mode), 0xC062);        // C05C BICB #200,0470(R1)
+                bic(imm(0xFF7F), reg(2), 0xC066);                      // C062 BIC #177577,R2
+                bisb(reg(2), idx(1, ram::obj_mode), 0xC06A);           // C066 BISB R2,0470(R1)
+                bisb(imm(0x18), idx(1, ram::obj_flags), 0xC070);       // C06A BISB #30,0490(R1)
+            }
+        }
+        // Claim the target place.
+        mov(at(ram::target_place), reg(1), 0xC074);                    // C070 MOV @#target,R1
+        movb(idx(1, PLACE_GROUPS), reg(2), 0xC078);                    // C074 MOVB 4560(R1),R2
+        bic(imm(0xFFF0), reg(2), 0xC07C);                              // C078 BIC #177760,R2
+        if (!beq(0xC08A, 0xC07E)) {                                    // C07C BEQ C08A
+            mov(at(ram::current_map_slot), reg(0), 0xC082);            // C07E MOV @#current,R0
+            inc(reg(0), 0xC084);                                       // C082 INC R0
+            movb(reg(0), idx(2, ram::group_holder - 1), 0xC088);       // C084 MOVB R0,0E6D(R2)
+            br(0xC09C);                                                // C088 BR C09C
+        } else {
+            place_bit(0xC08A, 1, 2, false);                            // C08A-C094
+            bisb(idx(2, BIT_MASKS), idx(1, ram::place_occupied), 0xC09C);  // C096 BISB FC74(R2),0CF6(R1)
+        }
+        mov(at(ram::place_ptr), reg(1), 0xC0A0);                       // C09C MOV @#place_ptr,R1
+        mov(ind(1), reg(1), 0xC0A2);                                   // C0A0 MOV (R1),R1
+        mov(ind(SP), reg(2), 0xC0A4);                                  // C0A2 MOV (SP),R2
+        bic(imm(0x7FFF), reg(2), 0xC0A8);                              // C0A4 BIC #077777,R2
+        bis(reg(2), reg(1), 0xC0AA);                                   // C0A8 BIS R2,R1
+        mov(at(ram::current_map_slot), reg(0), 0xC0AE);                // C0AA MOV @#current,R0
+        asl(reg(0), 0xC0B0);                                           // C0AE ASL R0
+        mov(reg(1), idx(0, ram::map_slot_desc), 0xC0B4);               // C0B0 MOV R1,0AF8(R0)
+        mov(reg(2), reg(0), 0xC0B6);                                   // C0B4 MOV R2,R0
+    }
+    drop(0xC0B6);                                                      // C0B6 TST (SP)+
+    c_restore(4);                                                      // C0B8 RTS PC (restore)
+    return T.r[0];
+}
+
+// F:C850 try_map_object_move: follows the route entry at place_ptr when its place is free.
+// R0 = 1 (moved or turning), -1 taken.
+void try_map_object_move() {
+    jsr(0xC854, MAP_OBJECT_STATE);                                     // C850 JSR PC,@#BE7C
+    tst(reg(0), 0xC856);                                               // C854 TST R0
+    if (!beq(0xC85E, 0xC858)) {                                        // C856 BEQ C85E
+        mov(imm(0xFFFF), reg(0), 0xC85C);                              // C858 MOV #-1,R0
+        rts();                                                         // C85C RTS PC
+        return;
+    }
+    jsr(0xC862, MOVE_MAP_OBJECT);                                      // C85E JSR PC,@#BFBC
+    mov(imm(1), reg(0), 0xC866);                                       // C862 MOV #1,R0
+    rts();                                                             // C866 RTS PC
+}
+
+// F:C868 try_next_map_definition: stack argument 0 the object's type. Steps place_ptr on to the
+// second route entry and follows it when its place is free and admits the type. R0 = 0 moved,
+// -1 refused; place_ptr stays advanced.
+u16 try_next_map_definition(const Args&) {
+    mov(reg(1), pre(SP), 0xC86A);                                      // C868 MOV R1,-(SP)
+    add(imm(4), at(ram::place_ptr), 0xC870);                           // C86A ADD #4,@#place_ptr
+    jsr(0xC874, MAP_OBJECT_STATE);                                     // C870 JSR PC,@#BE7C
+    tst(reg(0), 0xC876);                                               // C874 TST R0
+    bool refused = bne(0xC89A, 0xC878);                                // C876 BNE C89A
+    if (!refused) {
+        mov(at(ram::target_place), reg(0), 0xC87C);                    // C878 MOV @#target,R0
+        movb(idx(0, PLACE_KINDS), reg(1), 0xC880);                     // C87C MOVB 4000(R0),R1
+        bic(imm(0xFFF0), reg(1), 0xC884);                              // C880 BIC #177760,R1
+        if (!beq(0xC892, 0xC886)) {                                    // C884 BEQ C892
+            clr(reg(0), 0xC888);                                       // C886 CLR R0
+            bisb(idx(1, RESTRICTED_TYPES), reg(0), 0xC88C);            // C888 BISB FD91(R1),R0
+            cmp(reg(0), idx(SP, 4), 0xC890);                           // C88C CMP R0,4(SP)
+            refused = bne(0xC89A, 0xC892);                             // C890 BNE C89A
+        }
+    }
+    if (!refused) {
+        jsr(0xC896, MOVE_MAP_OBJECT);                                  // C892 JSR PC,@#BFBC
+        clr(reg(0), 0xC898);                                           // C896 CLR R0
+        br(0xC89E);                                                    // C898 BR C89E
+    } else {
+        mov(imm(0xFFFF), reg(0), 0xC89E);                              // C89A MOV #-1,R0
+    }
+    mov(post(SP), reg(1), 0xC8A0);                                     // C89E MOV (SP)+,R1
+    rts();                                                             // C8A0 RTS PC
+    return T.r[0];
+}
+
 }  // namespace
 
 // Registration table of this file's routines (the records built so far).
@@ -2014,6 +2192,7 @@ const Routine* routines_fmid(int& count) {
         {"F", 0xBA2E, "clear_objects_and_text", clear_objects_and_text, nullptr, 0, 0},
         {"F", 0xBE10, "locate_map_object", locate_map_object, nullptr, 0, 0},
         {"F", 0xBE7C, "map_object_state", map_object_state, nullptr, 0, 0},
+        {"F", 0xBF5E, "map_object_position", map_object_position, nullptr, 0, 0},
         {"F", 0xBD78, "map_object_enters", nullptr, map_object_enters, REGISTER, 0},
         {"F", 0xBA96, "print_number_small", print_number_small, nullptr, 0, 0},
         {"F", 0xBA9A, "print_number_large", print_number_large, nullptr, 0, 0},
@@ -2023,9 +2202,12 @@ const Routine* routines_fmid(int& count) {
         {"F", 0xCFD6, "init_map_objects", init_map_objects, nullptr, 0, 0},
         {"F", 0xC3E6, "map_object_leaves", map_object_leaves, nullptr, 0, 0},
         {"F", 0xBCB8, "check_map_object_view", nullptr, check_map_object_view, REGISTER, 0},
+        {"F", 0xBFBC, "move_map_object", move_map_object, nullptr, 0, 0},
         {"F", 0xC4E4, "create_map_object", create_map_object, nullptr, 0, 0},
         {"F", 0xB8FC, "irq_32v_sprites", nullptr, irq_32v_sprites, REGISTER | INTERRUPT, RTI_CYCLES},
         {"F", 0xB66E, "irq_32v_game", nullptr, irq_32v_game, REGISTER | INTERRUPT, RTI_CYCLES},
+        {"F", 0xC850, "try_map_object_move", nullptr, try_map_object_move, REGISTER, 0},
+        {"F", 0xC868, "try_next_map_definition", try_next_map_definition, nullptr, 0, 0},
         {"F", 0xBC52, "check_map_objects_in_view", nullptr, check_map_objects_in_view, REGISTER, 0},
         {"F", 0xBBEC, "check_some_map_slots", nullptr, check_some_map_slots, REGISTER, 0},
     };

@@ -1,0 +1,145 @@
+// Map-object routes: the map position of a place, moving a slot's claim and descriptor along a
+// route entry (ungrouped and grouped places, shown and hidden objects), and the second entry's
+// type restriction.
+#include "logic/ram_map.h"
+#include "support/level_builder.h"
+#include "support/logic_harness.h"
+#include "support/main_image.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using t11rt::T;
+using testsupport::LogicHarness;
+namespace ram = logic::ram;
+
+constexpr u16 POSITION = 0xBF5E, TRY_MOVE = 0xC850, TRY_NEXT = 0xC868;
+constexpr u16 TURN = 0xC114, SLOT_VALUE = 0xC0D8;
+constexpr u16 RECORD_20 = 0x6040 + 8 * 20;
+
+struct MapRoutes : testing::Test {
+    LogicHarness h;
+    testsupport::MainImage image{h.rom};
+    u16 answer = 0;  // what the turn or the timer restart says (0: go)
+    int turns = 0, restarts = 0;
+
+    // Cell 0x11: places 20 (no group), 21 (group 2); cell 0x12: places 30 (no group) and 31
+    // (group 3, mode bit). Place 20's entries lead to 30 and to 31; place 31 admits type 9 only.
+    void SetUp() override {
+        image.fixed(0xFC74, {0x01, 0x02, 0x04, 0x08, 0x10, 0x20, 0x40, 0x80});
+        image.fixed(0xFD91, {0, 0, 0, 9});
+        testsupport::fill_cell_starts(image, false, 0x8000);
+        testsupport::put_cell_start(image, false, 0x11, 20);
+        testsupport::put_cell_start(image, false, 0x12, 30);
+        testsupport::put_definition(image, 20, 0x10, 0x20, 0x00);
+        testsupport::put_definition(image, 21, 0, 0, 0x02);
+        testsupport::put_definition(image, 30, 0, 0, 0x00);
+        testsupport::put_definition(image, 31, 0, 0, 0x23);
+        image.view(testsupport::DEF_BANK_A, testsupport::DEF_BANK_B, 0x4000 + 31, {0x03});
+        testsupport::put_route(image, 20, 0x0012, 4, 1, 0x0212, 5, 2);
+        h.stand_in_args("F", TURN, [this](const logic::Args&) { ++turns; return answer; });
+        h.stand_in_args("F", SLOT_VALUE, [this](const logic::Args&) { ++restarts; return answer; });
+    }
+    // Slot 2 standing on place 20, its work words as locate_map_object leaves them.
+    void at_place_20(u16 desc) {
+        h.set_ram16(ram::current_map_slot, 2);
+        h.set_ram16(ram::map_slot_desc.at(2), desc);
+        h.set_ram16(ram::slot_place, 20);
+        h.set_ram16(ram::place_ptr, RECORD_20);
+        h.set_ram8(ram::place_occupied + 2, 0x10);  // place 20's bit
+        h.select_banks(0x1000, 0x1400);
+    }
+    u16 run(u16 pc, std::initializer_list<u16> args = {}) {
+        T.r[6] = 0x0F00;
+        for (int r = 1; r <= 5; ++r) T.r[r] = u16(0x1110 * r);
+        h.push_args(args);
+        EXPECT_TRUE(h.call(pc).finished);
+        EXPECT_EQ(T.r[6], u16(0x0F00 - 2 * args.size()));
+        for (int r = 1; r <= 5; ++r) EXPECT_EQ(T.r[r], u16(0x1110 * r)) << r;
+        return T.r[0];
+    }
+    bool occupied(int p) { return h.ram8(u16(ram::place_occupied + p / 8)) & (1 << (p & 7)); }
+};
+
+TEST_F(MapRoutes, PositionAddsTheCellBasesByFoursAndTheColumnShiftBelowTheWindow) {
+    image.fixed(0xFDAA, {0x00, 0x01, 0x00, 0x02, 0x00, 0x03, 0x00, 0x04});  // y bases 0x100 ...
+    image.fixed(0xFDB2, {0x00, 0x10, 0x00, 0x20, 0x00, 0x30, 0x00, 0x40});  // x bases 0x1000 ...
+    const struct { u16 desc; u8 shift; u16 last_row; u16 x, y; } cases[] = {
+        {0x0011, 0, 5, 0x2010, 0x0220},      // row 1, column 1
+        {0x0011, 2, 5, 0x4010, 0x0220},      // shift 2: column 3
+        {0x0016, 0, 5, 0x3010, 0x0320},      // row 6 > 5: one more column; row & 3 = 2
+        {0x0015, 0, 5, 0x2010, 0x0220},      // row 5: no extra
+        {0x0011, 0xFF, 5, 0x1010, 0x0220},   // shift -1
+    };
+    for (const auto& c : cases) {
+        h.set_ram16(ram::current_map_slot, 2);
+        h.set_ram16(ram::map_slot_desc.at(2), c.desc);
+        h.set_ram16(ram::slot_place, 20);
+        h.set_ram8(ram::stage_params + 6, c.shift);
+        h.set_ram16(ram::view_window + 6, c.last_row);
+        h.select_banks(0x1000, 0x1400);
+        h.set_ram16(0x0E00, 0);
+        h.set_ram16(0x0E02, 0);
+        run(POSITION, {0x0E02, 0x0E00});
+        EXPECT_EQ(h.ram16(0x0E02), c.x) << std::hex << c.desc << " " << int(c.shift);
+        EXPECT_EQ(h.ram16(0x0E00), c.y) << std::hex << c.desc << " " << int(c.shift);
+    }
+}
+
+TEST_F(MapRoutes, AHiddenObjectMovesItsClaimAndDescriptorAtOnce) {
+    at_place_20(0x0011);
+    EXPECT_EQ(run(TRY_MOVE), 1);
+    EXPECT_EQ(restarts, 1);
+    EXPECT_EQ(turns, 0);
+    EXPECT_FALSE(occupied(20));
+    EXPECT_TRUE(occupied(30));
+    EXPECT_EQ(h.ram16(ram::map_slot_desc.at(2)), 0x0012);
+    EXPECT_EQ(h.ram16(ram::target_place), 30);
+    EXPECT_EQ(h.ram16(ram::bank_a_copy), 0x1000);
+    // A taken place refuses; nothing moves.
+    at_place_20(0x0011);
+    h.set_ram8(ram::place_occupied + 3, 0x40);  // place 30
+    EXPECT_EQ(run(TRY_MOVE), 0xFFFF);
+    EXPECT_EQ(restarts, 1);
+    EXPECT_TRUE(occupied(20));
+    // The timer restart says wait: R0 = 0x1400 from the move, the claim stays.
+    h.set_ram8(ram::place_occupied + 3, 0);
+    answer = 1;
+    EXPECT_EQ(run(TRY_MOVE), 1);
+    EXPECT_TRUE(occupied(20));
+    EXPECT_FALSE(occupied(30));
+    EXPECT_EQ(h.ram16(ram::map_slot_desc.at(2)), 0x0011);
+}
+
+TEST_F(MapRoutes, TheSecondEntryAdmitsItsTypeAndGroupsAreClaimedByHolder) {
+    // Type 8 is refused at place 31; place_ptr stays advanced.
+    at_place_20(0x0011);
+    EXPECT_EQ(run(TRY_NEXT, {8}), 0xFFFF);
+    EXPECT_EQ(h.ram16(ram::place_ptr), RECORD_20 + 4);
+    EXPECT_EQ(restarts, 0);
+    // Type 9, shown in object slot 6: group 3 claimed, obj_mode bit 7 from the place's bit 5.
+    at_place_20(0x8011);
+    h.set_ram8(ram::map_slot_type.at(2), 0x46);
+    EXPECT_EQ(run(TRY_NEXT, {9}), 0);
+    EXPECT_EQ(turns, 1);
+    EXPECT_EQ(h.ram8(ram::group_holder + 2), 3);                // slot 2 + 1 holds group 3
+    EXPECT_FALSE(occupied(20));
+    EXPECT_FALSE(occupied(31));
+    EXPECT_EQ(h.ram16(ram::map_slot_desc.at(2)), 0x8212);
+    EXPECT_EQ(h.ram8(ram::obj_mode.at(6)), 0x80);
+    EXPECT_EQ(h.ram8(ram::obj_flags.at(6)), 0x18);
+    // From grouped place 21 to grouped 31: the old group keeps this slot as its holder.
+    h.set_ram16(ram::map_slot_desc.at(2), 0x8211);
+    h.set_ram16(ram::slot_place, 21);
+    h.set_ram8(ram::group_holder + 1, 3);
+    h.set_ram8(ram::group_holder + 2, 0);
+    h.set_ram16(ram::place_ptr, RECORD_20);
+    h.set_ram8(ram::obj_flags.at(6), 0);
+    EXPECT_EQ(run(TRY_NEXT, {9}), 0);
+    EXPECT_EQ(h.ram8(ram::group_holder + 1), 3);
+    EXPECT_EQ(h.ram8(ram::group_holder + 2), 3);
+    EXPECT_EQ(h.ram8(ram::obj_flags.at(6)), 0);                 // mode already matched
+}
+
+}  // namespace
