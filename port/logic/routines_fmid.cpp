@@ -2177,6 +2177,95 @@ u16 try_next_map_definition(const Args&) {
     return T.r[0];
 }
 
+
+constexpr u16 TRY_MAP_OBJECT_MOVE = 0xC850;
+constexpr u16 TRY_NEXT_MAP_DEFINITION = 0xC868;
+constexpr u16 TYPE_TIMER_CLASS = 0x65CC;       // byte per type
+constexpr u16 MAP_WAIT_TIMES = 0xFD8A;         // byte per timer class
+
+// F:CA4C update_map_object_slot: the step of a shown map object whose countdown ran out: a turn
+// goes on; otherwise the route entries are tried (the second first where the place's alternate
+// bit is set; places with bit 6 alternate), and with none to follow the object waits.
+void update_map_object_slot() {
+    mov(at(ram::map_object_work), reg(1), 0xCA50);                     // CA4C MOV @#update_slot,R1
+    mov(reg(1), reg(5), 0xCA52);                                       // CA50 MOV R1,R5
+    add(imm(ram::obj_flags2), reg(5), 0xCA56);                         // CA52 ADD #04B0,R5
+    bitb(imm(0x01), ind(5), 0xCA5A);                                   // CA56 BITB #1,(R5)
+    if (!beq(0xCA72, 0xCA5C)) {                                        // CA5A BEQ CA72
+        bitb(imm(0x02), ind(5), 0xCA60);                               // CA5C BITB #2,(R5)
+        if (!beq(0xCA68, 0xCA62)) add(imm(4), at(ram::place_ptr), 0xCA68);  // CA60 BEQ; CA62 ADD
+        jsr(0xCA6C, MAP_OBJECT_STATE);                                 // CA68 JSR PC,@#BE7C
+        jsr(0xCA70, MOVE_MAP_OBJECT);                                  // CA6C JSR PC,@#BFBC
+        rts();                                                         // CA70 RTS PC
+        return;
+    }
+    mov(at(ram::slot_place), reg(2), 0xCA76);                          // CA72 MOV @#slot_place,R2
+    mov(reg(2), reg(3), 0xCA78);                                       // CA76 MOV R2,R3
+    bic(imm(0xFFF8), reg(3), 0xCA7C);                                  // CA78 BIC #177770,R3
+    mov(reg(2), reg(4), 0xCA7E);                                       // CA7C MOV R2,R4
+    asr(reg(4), 0xCA80);                                               // CA7E ASR R4
+    asr(reg(4), 0xCA82);                                               // CA80 ASR R4
+    asr(reg(4), 0xCA84);                                               // CA82 ASR R4
+    add(imm(ram::place_alternate), reg(4), 0xCA88);                    // CA84 ADD #0DAA,R4
+    bitb(idx(3, BIT_MASKS), ind(4), 0xCA8C);                           // CA88 BITB FC74(R3),(R4)
+    if (!beq(0xCAB0, 0xCA8E)) {                                        // CA8C BEQ CAB0
+        bicb(idx(3, BIT_MASKS), ind(4), 0xCA92);                       // CA8E BICB FC74(R3),(R4)
+        clr(reg(0), 0xCA94);                                           // CA92 CLR R0
+        bisb(idx(1, ram::obj_type), reg(0), 0xCA98);                   // CA94 BISB 0370(R1),R0
+        mov(reg(0), pre(SP), 0xCA9A);                                  // CA98 MOV R0,-(SP)
+        jsr(0xCA9E, TRY_NEXT_MAP_DEFINITION);                          // CA9A JSR PC,@#C868
+        tst(reg(0), 0xCAA0);                                           // CA9E TST R0
+        if (!bpl(0xCAAC, 0xCAA2)) {                                    // CAA0 BPL CAAC
+            sub(imm(4), at(ram::place_ptr), 0xCAA8);                   // CAA2 SUB #4,@#place_ptr
+            jsr(0xCAAC, TRY_MAP_OBJECT_MOVE);                          // CAA8 JSR PC,@#C850
+        }
+        drop(0xCAAC);                                                  // CAAC TST (SP)+
+        br(0xCAD2);                                                    // CAAE BR CAD2
+    } else {
+        jsr(0xCAB4, TRY_MAP_OBJECT_MOVE);                              // CAB0 JSR PC,@#C850
+        bitb(imm(0x40), idx(2, PLACE_GROUPS), 0xCABA);                 // CAB4 BITB #100,4560(R2)
+        if (!beq(0xCAD2, 0xCABC)) {                                    // CABA BEQ CAD2
+            bisb(idx(3, BIT_MASKS), ind(4), 0xCAC0);                   // CABC BISB FC74(R3),(R4)
+            tst(reg(0), 0xCAC2);                                       // CAC0 TST R0
+            if (!bpl(0xCAD2, 0xCAC4)) {                                // CAC2 BPL CAD2
+                clr(reg(0), 0xCAC6);                                   // CAC4 CLR R0
+                bisb(idx(1, ram::obj_type), reg(0), 0xCACA);           // CAC6 BISB 0370(R1),R0
+                mov(reg(0), pre(SP), 0xCACC);                          // CACA MOV R0,-(SP)
+                jsr(0xCAD0, TRY_NEXT_MAP_DEFINITION);                  // CACC JSR PC,@#C868
+                drop(0xCAD0);                                          // CAD0 TST (SP)+
+            }
+        }
+    }
+    tst(reg(0), 0xCAD4);                                               // CAD2 TST R0
+    if (!bpl(0xCB12, 0xCAD6)) {                                        // CAD4 BPL CB12
+        // Nothing to follow: wait where it stands.
+        clr(at(ram::bank_a_copy), 0xCADA);                             // CAD6 CLR @#copy A
+        clr(at(io::BANK_A), 0xCADE);                                   // CADA CLR @#1400
+        mov(imm(TYPE_BANK_B), at(ram::bank_b_copy), 0xCAE4);           // CADE MOV #2000,@#copy B
+        mov(imm(TYPE_BANK_B), at(io::BANK_B), 0xCAEA);                 // CAE4 MOV #2000,@#1402
+        clr(reg(2), 0xCAEC);                                           // CAEA CLR R2
+        bisb(idx(1, ram::obj_type), reg(2), 0xCAF0);                   // CAEC BISB 0370(R1),R2
+        movb(idx(2, TYPE_TIMER_CLASS), reg(2), 0xCAF4);                // CAF0 MOVB 65CC(R2),R2
+        mov(reg(1), reg(0), 0xCAF6);                                   // CAF4 MOV R1,R0
+        asl(reg(0), 0xCAF8);                                           // CAF6 ASL R0
+        clr(idx(0, ram::obj_info), 0xCAFC);                            // CAF8 CLR 0430(R0)
+        bisb(idx(2, MAP_WAIT_TIMES), idx(0, ram::obj_info), 0xCB02);   // CAFC BISB FD8A(R2),0430(R0)
+        clr(idx(0, ram::obj_vx), 0xCB06);                              // CB02 CLR 04F0(R0)
+        clr(idx(0, ram::obj_vy), 0xCB0A);                              // CB06 CLR 0570(R0)
+        bisb(imm(0x80), idx(1, ram::obj_frame), 0xCB10);               // CB0A BISB #200,0770(R1)
+        rts();                                                         // CB10 RTS PC
+        return;
+    }
+    if (!bne(0xCB1A, 0xCB14)) {                                        // CB12 BNE CB1A
+        bisb(imm(0x02), ind(5), 0xCB18);                               // CB14 BISB #2,(R5)
+        rts();                                                         // CB18 RTS PC
+        return;
+    }
+    mov(imm(0xFF02), reg(0), 0xCB1E);                                  // CB1A MOV #177402,R0
+    bicb(reg(0), ind(5), 0xCB20);                                      // CB1E BICB R0,(R5)
+    rts();                                                             // CB20 RTS PC
+}
+
 }  // namespace
 
 // Registration table of this file's routines (the records built so far).
@@ -2208,6 +2297,7 @@ const Routine* routines_fmid(int& count) {
         {"F", 0xB66E, "irq_32v_game", nullptr, irq_32v_game, REGISTER | INTERRUPT, RTI_CYCLES},
         {"F", 0xC850, "try_map_object_move", nullptr, try_map_object_move, REGISTER, 0},
         {"F", 0xC868, "try_next_map_definition", try_next_map_definition, nullptr, 0, 0},
+        {"F", 0xCA4C, "update_map_object_slot", nullptr, update_map_object_slot, REGISTER, 0},
         {"F", 0xBC52, "check_map_objects_in_view", nullptr, check_map_objects_in_view, REGISTER, 0},
         {"F", 0xBBEC, "check_some_map_slots", nullptr, check_some_map_slots, REGISTER, 0},
     };

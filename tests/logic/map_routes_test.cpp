@@ -142,4 +142,79 @@ TEST_F(MapRoutes, TheSecondEntryAdmitsItsTypeAndGroupsAreClaimedByHolder) {
     EXPECT_EQ(h.ram8(ram::obj_flags.at(6)), 0);                 // mode already matched
 }
 
+// The step of a shown object: which entry is tried first, the alternating bit, waiting.
+TEST_F(MapRoutes, TheSlotStepTriesTheEntriesInTheirOrderAndWaitsWhenNoneGoes) {
+    struct Try { char which; u16 place_ptr; };
+    std::vector<Try> tries;
+    std::vector<u16> answers;
+    auto try_stub = [&](char which) {
+        return [&, which] {
+            tries.push_back({which, h.ram16(ram::place_ptr)});
+            T.r[0] = answers.empty() ? 0 : answers.front();
+            if (!answers.empty()) answers.erase(answers.begin());
+        };
+    };
+    h.stand_in("F", TRY_MOVE, try_stub('1'));
+    h.stand_in("F", TRY_NEXT, try_stub('2'));
+    image.fixed8(0xFD8A + 3, 40);
+    image.view(testsupport::LIST_BANK_A, testsupport::LIST_BANK_B, 0x65CC + 9, {3});
+    testsupport::put_definition(image, 20, 0, 0, 0x40);        // place 20 alternates
+    struct Case { bool alt; std::vector<u16> answers; std::string order; bool alt_after; int bit1; };
+    const Case cases[] = {
+        {true, {0xFFFF, 1}, "21", false, 0},      // alternate set: second, then first
+        {true, {0}, "2", false, 2},
+        {false, {0xFFFF, 0}, "12", true, 2},      // first refused, then the second
+        {false, {1}, "1", true, 0},
+        {false, {0xFFFF, 0xFFFF}, "12", true, -1},  // neither: wait
+    };
+    for (const auto& c : cases) {
+        tries.clear();
+        answers = c.answers;
+        at_place_20(0x8011);
+        h.set_ram16(ram::map_object_work, 6);
+        h.set_ram8(ram::obj_type.at(6), 9);
+        h.set_ram8(ram::obj_flags2.at(6), c.bit1 == 0 ? 0x02 : 0x00);
+        h.set_ram8(ram::obj_frame.at(6), 0);
+        h.set_ram16(ram::obj_vx.at(6), 7);
+        h.set_ram8(ram::place_alternate + 2, c.alt ? 0x10 : 0x00);
+        T.r[6] = 0x0F00;
+        EXPECT_TRUE(h.call(0xCA4C).finished);
+        std::string order;
+        for (const auto& t : tries) order += t.which;
+        EXPECT_EQ(order, c.order) << c.order;
+        if (c.order == "21") {
+            EXPECT_EQ(tries[1].place_ptr, RECORD_20 - 4);        // stepped back from the second
+        }
+        EXPECT_EQ((h.ram8(ram::place_alternate + 2) & 0x10) != 0, c.alt_after) << c.order;
+        EXPECT_EQ(T.r[1], 6);
+        EXPECT_EQ(T.r[5], ram::obj_flags2 + 6);
+        if (c.bit1 >= 0) {
+            EXPECT_EQ(h.ram8(ram::obj_flags2.at(6)) & 0x02, c.bit1) << c.order;
+            EXPECT_EQ(T.r[2], 20);
+            EXPECT_EQ(T.r[4], ram::place_alternate + 2);
+            EXPECT_EQ(T.r[0], c.bit1 ? 0 : 0xFF02);
+        } else {
+            EXPECT_EQ(h.ram16(ram::obj_info.at(6)), 40);
+            EXPECT_EQ(h.ram16(ram::obj_vx.at(6)), 0);
+            EXPECT_EQ(h.ram8(ram::obj_frame.at(6)), 0x80);
+            EXPECT_EQ(T.r[2], 3);
+            EXPECT_EQ(h.ram16(ram::bank_b_copy), 0x0400);
+            EXPECT_EQ(h.board().banks[0], Board::bank_from_word(0));
+        }
+    }
+    // Turning: the same entry again (the second with bit 1), the place's answer not tested.
+    tries.clear();
+    int states = 0, moves = 0;
+    h.stand_in("F", 0xBE7C, [&] { ++states; T.r[0] = 1; });
+    h.stand_in("F", 0xBFBC, [&] { ++moves; });
+    at_place_20(0x8011);
+    h.set_ram8(ram::obj_flags2.at(6), 0x03);
+    T.r[6] = 0x0F00;
+    EXPECT_TRUE(h.call(0xCA4C).finished);
+    EXPECT_EQ(states, 1);
+    EXPECT_EQ(moves, 1);
+    EXPECT_TRUE(tries.empty());
+    EXPECT_EQ(h.ram16(ram::place_ptr), RECORD_20 + 4);
+}
+
 }  // namespace
