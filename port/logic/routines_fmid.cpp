@@ -2266,6 +2266,225 @@ void update_map_object_slot() {
     rts();                                                             // CB20 RTS PC
 }
 
+
+constexpr u16 STEP_BANK_A = 0x2400;            // step tables: velocities and step times
+constexpr u16 STEP_VX = 0x4138, STEP_VY = 0x4238;  // word by 8 x direction + class
+constexpr u16 STEP_TIMES = 0x3FF8;             // byte by 8 x code + class
+constexpr u16 FRAME_STEP_TIMES = 0x40F8;       // word by code
+constexpr u16 WAIT_CODE = 24;
+
+// Ring step: Rn += the step word at 4(SP); a link word there is followed.
+void ring_step(u16 pc, int n) {
+    auto a = [pc](int k) { return static_cast<u16>(pc + k); };
+    add(idx(SP, 4), reg(n), a(4));                                     // ADD 4(SP),Rn
+    tst(ind(n), a(6));                                                 // TST (Rn)
+    if (!bpl(a(14), a(8))) {                                           // BPL +6
+        mov(ind(n), reg(n), a(10));                                    // MOV (Rn),Rn
+        bic(imm(0x8000), reg(n), a(14));                               // BIC #100000,Rn
+    }
+}
+
+// The type banks by their immediate values (copy, then register).
+void type_banks_direct(u16 pc) {
+    auto a = [pc](int k) { return static_cast<u16>(pc + k); };
+    clr(at(ram::bank_a_copy), a(4));                                   // CLR @#copy A
+    clr(at(io::BANK_A), a(8));                                         // CLR @#1400
+    mov(imm(TYPE_BANK_B), reg(0), a(12));                              // MOV #2000,R0
+    mov(reg(0), at(ram::bank_b_copy), a(16));                          // MOV R0,@#copy B
+    mov(reg(0), at(io::BANK_B), a(20));                                // MOV R0,@#1402
+}
+
+// F:C114 turn_map_object: turns a shown object one ring step (two with a turn mode) toward the
+// direction of the route entry at place_ptr, the short way, drifting it toward its place; once
+// it faces that way it gets the step's velocity (or frame-driven motion) and step time.
+// R0 = 1 still turning, 0 set off.
+u16 turn_map_object(const Args&) {
+    c_save(4, 0xC118);                                                 // C114 JSR R1,@#F162
+    sub(imm(12), reg(SP), 0xC11C);                                     // C118 SUB #14,SP
+    mov(at(ram::place_ptr), reg(0), 0xC120);                           // C11C MOV @#place_ptr,R0
+    clr(reg(5), 0xC122);                                               // C120 CLR R5
+    bisb(idx(0, 2), reg(5), 0xC126);                                   // C122 BISB 2(R0),R5: D
+    type_banks_direct(0xC126);                                         // C126-C138
+    mov(at(ram::current_map_slot), reg(1), 0xC13E);                    // C13A MOV @#current,R1
+    movb(idx(1, ram::map_slot_type), reg(1), 0xC142);                  // C13E MOVB 09B8(R1),R1
+    bic(imm(0xFFC0), reg(1), 0xC146);                                  // C142 BIC #177700,R1
+    clr(reg(0), 0xC148);                                               // C146 CLR R0
+    bisb(idx(1, ram::obj_type), reg(0), 0xC14C);                       // C148 BISB 0370(R1),R0
+    clr(pre(SP), 0xC14E);                                              // C14C CLR -(SP): pending
+    asl(reg(0), 0xC150);                                               // C14E ASL R0
+    mov(reg(0), pre(SP), 0xC152);                                      // C150 MOV R0,-(SP): 2 x type
+    mov(idx(0, TYPE_TURN_TABLES), reg(2), 0xC156);                     // C152 MOV 5F7C(R0),R2
+    movb(idx(5, DIRECTION_OFFSETS), reg(3), 0xC15A);                   // C156 MOVB FDBA(R5),R3
+    bic(imm(0xFF00), reg(3), 0xC15E);                                  // C15A BIC #177400,R3
+    add(reg(2), reg(3), 0xC160);                                       // C15E ADD R2,R3
+    mov(ind(3), reg(3), 0xC162);                                       // C160 MOV (R3),R3: T
+    movb(idx(1, ram::obj_frame4), reg(4), 0xC166);                     // C162 MOVB 07D0(R1),R4: C
+    mov(reg(5), reg(0), 0xC168);                                       // C166 MOV R5,R0
+    sub(reg(4), reg(0), 0xC16A);                                       // C168 SUB R4,R0
+    if (!beq(0xC2BA, 0xC16C)) {                                        // C16A BEQ C2BA
+        // The step: toward the sign of d, reversed past half a turn.
+        mov(imm(2), idx(SP, 4), 0xC172);                               // C16C MOV #2,4(SP)
+        tst(reg(0), 0xC174);                                           // C172 TST R0
+        if (!bpl(0xC17C, 0xC176)) {                                    // C174 BPL C17C
+            neg(idx(SP, 4), 0xC17A);                                   // C176 NEG 4(SP)
+            neg(reg(0), 0xC17C);                                       // C17A NEG R0
+        }
+        cmp(reg(0), imm(8), 0xC180);                                   // C17C CMP R0,#10
+        if (!ble(0xC186, 0xC182)) neg(idx(SP, 4), 0xC186);             // C180 BLE; C182 NEG 4(SP)
+        clr(idx(SP, 6), 0xC18A);                                       // C186 CLR 6(SP)
+        bitb(imm(0x01), idx(1, ram::obj_flags2), 0xC190);              // C18A BITB #1,04B0(R1)
+        if (!beq(0xC1A0, 0xC192)) {                                    // C190 BEQ C1A0
+            mov(reg(1), reg(0), 0xC194);                               // C192 MOV R1,R0
+            asl(reg(0), 0xC196);                                       // C194 ASL R0
+            mov(idx(0, ram::obj_anim), reg(0), 0xC19A);                // C196 MOV 03B0(R0),R0
+            inc(idx(SP, 6), 0xC19E);                                   // C19A INC 6(SP)
+            br(0xC1AC);                                                // C19E BR C1AC
+        } else {
+            movb(idx(4, DIRECTION_OFFSETS), reg(0), 0xC1A4);           // C1A0 MOVB FDBA(R4),R0
+            bic(imm(0xFF00), reg(0), 0xC1A8);                          // C1A4 BIC #177400,R0
+            add(reg(2), reg(0), 0xC1AA);                               // C1A8 ADD R2,R0
+            mov(ind(0), reg(0), 0xC1AC);                               // C1AA MOV (R0),R0
+        }
+        ring_step(0xC1AC, 0);                                          // C1AC-C1B8
+        mov(reg(5), reg(2), 0xC1BC);                                   // C1BA MOV R5,R2
+        bis(reg(4), reg(2), 0xC1BE);                                   // C1BC BIS R4,R2
+        bit(imm(1), reg(2), 0xC1C2);                                   // C1BE BIT #1,R2
+        if (!beq(0xC1C6, 0xC1C4)) mov(reg(3), reg(0), 0xC1C6);         // C1C2 BEQ; C1C4 MOV R3,R0
+        cmp(reg(0), reg(3), 0xC1C8);                                   // C1C6 CMP R0,R3
+        if (!bne(0xC1D2, 0xC1CA)) {                                    // C1C8 BNE C1D2
+            bicb(imm(0x01), idx(1, ram::obj_flags2), 0xC1D0);          // C1CA BICB #1,04B0(R1)
+            br(0xC1D8);                                                // C1D0 BR C1D8
+        } else {
+            mov(imm(1), idx(SP, 2), 0xC1D8);                           // C1D2 MOV #1,2(SP)
+        }
+        mov(ind(SP), reg(2), 0xC1DA);                                  // C1D8 MOV (SP),R2
+        asr(reg(2), 0xC1DC);                                           // C1DA ASR R2
+        tstb(idx(2, TYPE_TURN_MODE), 0xC1E0);                          // C1DC TSTB 6502(R2)
+        if (!beq(0xC200, 0xC1E2)) {                                    // C1E0 BEQ C200
+            tst(idx(SP, 2), 0xC1E6);                                   // C1E2 TST 2(SP)
+            if (!beq(0xC1FE, 0xC1E8)) {                                // C1E6 BEQ C1FE
+                tst(idx(SP, 6), 0xC1EC);                               // C1E8 TST 6(SP)
+                if (!beq(0xC200, 0xC1EE)) {                            // C1EC BEQ C200
+                    ring_step(0xC1EE, 0);                              // C1EE-C1FA
+                    br(0xC200);                                        // C1FC BR C200
+                }
+            } else {
+                mov(ind(0), reg(0), 0xC200);                           // C1FE MOV (R0),R0
+            }
+        }
+        mov(reg(1), reg(2), 0xC202);                                   // C200 MOV R1,R2
+        asl(reg(2), 0xC204);                                           // C202 ASL R2
+        cmp(reg(0), idx(2, ram::obj_anim), 0xC208);                    // C204 CMP R0,03B0(R2)
+        if (!beq(0xC22A, 0xC20A)) {                                    // C208 BEQ C22A
+            mov(reg(0), idx(2, ram::obj_anim), 0xC20E);                // C20A MOV R0,03B0(R2)
+            bisb(imm(0x18), idx(1, ram::obj_flags), 0xC214);           // C20E BISB #30,0490(R1)
+            mov(ind(SP), reg(3), 0xC216);                              // C214 MOV (SP),R3
+            mov(idx(3, TYPE_SHAPES), reg(3), 0xC21A);                  // C216 MOV 6110(R3),R3
+            if (!beq(0xC22A, 0xC21C)) {                                // C21A BEQ C22A
+                movb(idx(5, DIRECTION_OFFSETS), reg(0), 0xC220);       // C21C MOVB FDBA(R5),R0
+                bic(imm(0xFF00), reg(0), 0xC224);                      // C220 BIC #177400,R0
+                add(reg(0), reg(3), 0xC226);                           // C224 ADD R0,R3
+                mov(ind(3), idx(2, ram::obj_shape), 0xC22A);           // C226 MOV (R3),03F0(R2)
+            }
+        }
+        tst(idx(SP, 2), 0xC22E);                                       // C22A TST 2(SP)
+        if (!beq(0xC2BA, 0xC230)) {                                    // C22E BEQ C2BA
+            // Still turning: drift toward the place.
+            select_bank_a(0xC230, PLACE_BANK_A);                       // C230
+            select_bank_b(0xC23C, PLACE_BANK_B);                       // C23C
+            mov(reg(SP), reg(0), 0xC24A);                              // C248 MOV SP,R0
+            add(imm(10), reg(0), 0xC24E);                              // C24A ADD #12,R0: x word
+            mov(reg(0), pre(SP), 0xC250);                              // C24E MOV R0,-(SP)
+            sub(imm(2), reg(0), 0xC254);                               // C250 SUB #2,R0: y word
+            mov(reg(0), pre(SP), 0xC256);                              // C254 MOV R0,-(SP)
+            jsr(0xC25A, MAP_OBJECT_POSITION);                          // C256 JSR PC,@#BF5E
+            drop2(0xC25A);                                             // C25A CMP (SP)+,(SP)+
+            type_banks_direct(0xC25C);                                 // C25C-C26E
+            mov(ind(SP), reg(3), 0xC272);                              // C270 MOV (SP),R3
+            mov(idx(3, TYPE_X_OFFSETS), reg(0), 0xC276);               // C272 MOV 62A4(R3),R0
+            sub(idx(2, ram::obj_x), reg(0), 0xC27A);                   // C276 SUB 06F0(R2),R0
+            add(idx(SP, 10), reg(0), 0xC27E);                          // C27A ADD 12(SP),R0
+            for (int k = 0; k < 4; ++k) asr(reg(0), static_cast<u16>(0xC280 + 2 * k));  // C27E ASR x4
+            mov(reg(0), idx(2, ram::obj_vx), 0xC28A);                  // C286 MOV R0,04F0(R2)
+            mov(idx(3, TYPE_Y_OFFSETS), reg(0), 0xC28E);               // C28A MOV 636E(R3),R0
+            sub(idx(2, ram::obj_y), reg(0), 0xC292);                   // C28E SUB 0730(R2),R0
+            add(idx(SP, 8), reg(0), 0xC296);                           // C292 ADD 10(SP),R0
+            for (int k = 0; k < 4; ++k) asr(reg(0), static_cast<u16>(0xC298 + 2 * k));  // C296 ASR x4
+            mov(reg(0), idx(2, ram::obj_vy), 0xC2A2);                  // C29E MOV R0,0570(R2)
+            mov(imm(6), idx(2, ram::obj_info), 0xC2A8);                // C2A2 MOV #6,0430(R2)
+            bisb(imm(0x80), idx(1, ram::obj_frame), 0xC2AE);           // C2A8 BISB #200,0770(R1)
+            bisb(imm(0x01), idx(1, ram::obj_flags2), 0xC2B4);          // C2AE BISB #1,04B0(R1)
+            mov(imm(1), reg(0), 0xC2B8);                               // C2B4 MOV #1,R0
+            br(0xC374);                                                // C2B8 BR C374
+            add(imm(16), reg(SP), 0xC378);                             // C374 ADD #20,SP
+            c_restore(4);                                              // C378 RTS PC (restore)
+            return T.r[0];
+        }
+    }
+    // Facing D: set off.
+    mov(reg(1), reg(2), 0xC2BC);                                       // C2BA MOV R1,R2
+    asl(reg(2), 0xC2BE);                                               // C2BC ASL R2
+    mov(ind(SP), reg(3), 0xC2C0);                                      // C2BE MOV (SP),R3
+    asr(reg(3), 0xC2C2);                                               // C2C0 ASR R3
+    movb(idx(3, TYPE_FLAGS), reg(4), 0xC2C6);                          // C2C2 MOVB 649D(R3),R4
+    bic(imm(0xFFFE), reg(4), 0xC2CA);                                  // C2C6 BIC #177776,R4
+    if (!beq(0xC2DA, 0xC2CC)) {                                        // C2CA BEQ C2DA
+        bit(imm(1), reg(5), 0xC2D0);                                   // C2CC BIT #1,R5
+        if (!beq(0xC2DA, 0xC2D2)) {                                    // C2D0 BEQ C2DA
+            clr(reg(4), 0xC2D4);                                       // C2D2 CLR R4
+            bicb(imm(0x01), idx(1, ram::obj_flags), 0xC2DA);           // C2D4 BICB #1,0490(R1)
+        }
+    }
+    movb(idx(3, TYPE_TIMER_CLASS), reg(3), 0xC2DE);                    // C2DA MOVB 65CC(R3),R3
+    bicb(imm(0x80), idx(1, ram::obj_frame), 0xC2E4);                   // C2DE BICB #200,0770(R1)
+    mov(imm(PLACE_BANK_A), idx(SP, 14), 0xC2EA);                       // C2E4 MOV #10000,16(SP)
+    mov(idx(SP, 14), at(ram::bank_a_copy), 0xC2F0);                    // C2EA MOV 16(SP),@#copy A
+    mov(idx(SP, 14), at(io::BANK_A), 0xC2F6);                          // C2F0 MOV 16(SP),@#1400
+    mov(imm(PLACE_BANK_B), at(ram::bank_b_copy), 0xC2FC);              // C2F6 MOV #12000,@#copy B
+    mov(imm(PLACE_BANK_B), at(io::BANK_B), 0xC302);                    // C2FC MOV #12000,@#1402
+    mov(at(ram::place_ptr), reg(0), 0xC306);                           // C302 MOV @#place_ptr,R0
+    movb(idx(0, 3), reg(0), 0xC30A);                                   // C306 MOVB 3(R0),R0
+    bic(imm(0xFF00), reg(0), 0xC30E);                                  // C30A BIC #177400,R0: code
+    mov(imm(STEP_BANK_A), at(ram::bank_a_copy), 0xC314);               // C30E MOV #22000,@#copy A
+    mov(imm(STEP_BANK_A), at(io::BANK_A), 0xC31A);                     // C314 MOV #22000,@#1400
+    tst(reg(4), 0xC31C);                                               // C31A TST R4
+    if (!bne(0xC358, 0xC31E)) {                                        // C31C BNE C358
+        mov(reg(5), reg(4), 0xC320);                                   // C31E MOV R5,R4
+        asl(reg(4), 0xC322);                                           // C320 ASL R4
+        asl(reg(4), 0xC324);                                           // C322 ASL R4
+        asl(reg(4), 0xC326);                                           // C324 ASL R4
+        add(reg(3), reg(4), 0xC328);                                   // C326 ADD R3,R4
+        asl(reg(4), 0xC32A);                                           // C328 ASL R4
+        mov(idx(4, STEP_VX), idx(2, ram::obj_vx), 0xC330);             // C32A MOV 4138(R4),04F0(R2)
+        mov(idx(4, STEP_VY), idx(2, ram::obj_vy), 0xC336);             // C330 MOV 4238(R4),0570(R2)
+        cmp(reg(0), imm(WAIT_CODE), 0xC33A);                           // C336 CMP R0,#30
+        if (!bne(0xC342, 0xC33C)) {                                    // C33A BNE C342
+            movb(idx(3, MAP_WAIT_TIMES), reg(0), 0xC340);              // C33C MOVB FD8A(R3),R0
+            br(0xC34E);                                                // C340 BR C34E
+        } else {
+            asl(reg(0), 0xC344);                                       // C342 ASL R0
+            asl(reg(0), 0xC346);                                       // C344 ASL R0
+            asl(reg(0), 0xC348);                                       // C346 ASL R0
+            add(reg(3), reg(0), 0xC34A);                               // C348 ADD R3,R0
+            movb(idx(0, STEP_TIMES), reg(0), 0xC34E);                  // C34A MOVB 3FF8(R0),R0
+        }
+        bic(imm(0xFF00), reg(0), 0xC352);                              // C34E BIC #177400,R0
+        mov(reg(0), idx(2, ram::obj_info), 0xC356);                    // C352 MOV R0,0430(R2)
+        br(0xC36E);                                                    // C356 BR C36E
+    } else {
+        asl(reg(0), 0xC35A);                                           // C358 ASL R0
+        add(idx(0, FRAME_STEP_TIMES), idx(2, ram::obj_info), 0xC360);  // C35A ADD 40F8(R0),0430(R2)
+        clr(idx(2, ram::obj_vx), 0xC364);                              // C360 CLR 04F0(R2)
+        clr(idx(2, ram::obj_vy), 0xC368);                              // C364 CLR 0570(R2)
+        bisb(imm(0x01), idx(1, ram::obj_flags), 0xC36E);               // C368 BISB #1,0490(R1)
+    }
+    movb(reg(5), idx(1, ram::obj_frame4), 0xC372);                     // C36E MOVB R5,07D0(R1)
+    clr(reg(0), 0xC374);                                               // C372 CLR R0
+    add(imm(16), reg(SP), 0xC378);                                     // C374 ADD #20,SP
+    c_restore(4);                                                      // C378 RTS PC (restore)
+    return T.r[0];
+}
+
 }  // namespace
 
 // Registration table of this file's routines (the records built so far).
@@ -2286,6 +2505,7 @@ const Routine* routines_fmid(int& count) {
         {"F", 0xBA96, "print_number_small", print_number_small, nullptr, 0, 0},
         {"F", 0xBA9A, "print_number_large", print_number_large, nullptr, 0, 0},
         {"F", 0xBF18, "release_map_definition", release_map_definition, nullptr, 0, 0},
+        {"F", 0xC114, "turn_map_object", turn_map_object, nullptr, 0, 0},
         {"F", 0xCF5E, "remove_map_object", remove_map_object, nullptr, 0, 0},
         {"F", 0xCE24, "add_map_object", add_map_object, nullptr, 0, 0},
         {"F", 0xCFD6, "init_map_objects", init_map_objects, nullptr, 0, 0},

@@ -15,7 +15,7 @@ using testsupport::LogicHarness;
 namespace ram = logic::ram;
 
 constexpr u16 POSITION = 0xBF5E, TRY_MOVE = 0xC850, TRY_NEXT = 0xC868;
-constexpr u16 TURN = 0xC114, SLOT_VALUE = 0xC0D8;
+constexpr u16 TURN = 0xC114, SLOT_VALUE = 0xC0D8;  // stood in by the move tests
 constexpr u16 RECORD_20 = 0x6040 + 8 * 20;
 
 struct MapRoutes : testing::Test {
@@ -215,6 +215,68 @@ TEST_F(MapRoutes, TheSlotStepTriesTheEntriesInTheirOrderAndWaitsWhenNoneGoes) {
     EXPECT_EQ(moves, 1);
     EXPECT_TRUE(tries.empty());
     EXPECT_EQ(h.ram16(ram::place_ptr), RECORD_20 + 4);
+}
+
+// Turning: ring entries of type 9 for direction d at 0x5100 + 2d, a link before the first and
+// after the last; the route entry at place 20 leads in direction 4 (first) or 5 (second).
+TEST_F(MapRoutes, TurnsTakeTheShortWayAndSetOffFacingTheStep) {
+    logic::clear_stand_ins();  // the real turn
+    h.stand_in_args("F", 0xBF5E, [](const logic::Args& a) {
+        t11rt::ww(t11rt::rw(u16(a.sp + 4)), 0x1000);
+        t11rt::ww(t11rt::rw(u16(a.sp + 2)), 0x0800);
+        return u16(0);
+    });
+    const u16 TA = testsupport::LIST_BANK_A, TB = testsupport::LIST_BANK_B;
+    testsupport::put_direction_offsets(image, {0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30});
+    image.view16(TA, TB, 0x5F7C + 18, 0x5000);
+    image.view(TA, TB, 0x65CC + 9, {1});
+    image.view(TA, TB, 0x649D + 9, {0});
+    for (int d = 0; d < 16; ++d) {
+        image.view16(TA, TB, u16(0x5000 + 2 * d), u16(0x5100 + 2 * d));
+        image.view16(TA, TB, u16(0x5100 + 2 * d), u16(0x6000 + d));
+    }
+    image.view16(TA, TB, 0x50FE, 0x8000 | 0x511E);
+    image.view16(TA, TB, 0x5120, 0x8000 | 0x5100);
+    image.window16(0x2400, u16(0x4138 + 2 * (8 * 4 + 1)), 0x0030);     // vx, direction 4
+    image.window16(0x2400, u16(0x4238 + 2 * (8 * 4 + 1)), u16(-0x20));
+    image.window8(0x2400, u16(0x3FF8 + 8 * 1 + 1), 17);                 // step code 1, class 1
+    struct Case { int c; bool turning; u16 anim; u16 result; u16 anim_after; bool still; };
+    const Case cases[] = {
+        {0, false, 0x5100, 1, 0x5102, true},    // d = +4: one step up
+        {12, false, 0x5118, 1, 0x5116, true},   // d = -8: the way of its sign, down
+        {3, false, 0x5106, 0, 0x5108, false},   // odd present direction: at once, then set off
+        {4, false, 0x5108, 0, 0x5108, false},   // d = 0: the animation is not touched
+        {14, false, 0x511C, 1, 0x511E, true},   // d = -10: the short way up
+        {14, true, 0x511E, 1, 0x5100, true},    // turning on through the ring's link
+        {6, true, 0x510A, 0, 0x5108, false},    // turning, the step lands on the target
+    };
+    for (const auto& c : cases) {
+        at_place_20(0x8011);
+        h.set_ram8(ram::map_slot_type.at(2), 6);
+        h.set_ram8(ram::obj_type.at(6), 9);
+        h.set_ram8(ram::obj_frame4.at(6), u8(c.c));
+        h.set_ram8(ram::obj_flags2.at(6), c.turning ? 1 : 0);
+        h.set_ram8(ram::obj_frame.at(6), 0);
+        h.set_ram16(ram::obj_anim.at(6), c.anim);
+        h.set_ram16(ram::obj_x.at(6), 0x0100);
+        h.set_ram16(ram::obj_y.at(6), 0x0800);
+        h.set_ram16(ram::obj_info.at(6), 0);
+        EXPECT_EQ(run(TURN + 0), c.result) << c.c;
+        EXPECT_EQ(h.ram16(ram::obj_anim.at(6)), c.anim_after) << c.c;
+        EXPECT_EQ(h.ram8(ram::obj_flags2.at(6)) & 1, c.still ? 1 : 0) << c.c;
+        if (c.still) {
+            EXPECT_EQ(h.ram16(ram::obj_vx.at(6)), 0x00F0) << c.c;   // (0x1000 - 0x100) / 16
+            EXPECT_EQ(h.ram16(ram::obj_vy.at(6)), 0) << c.c;
+            EXPECT_EQ(h.ram16(ram::obj_info.at(6)), 6) << c.c;
+            EXPECT_EQ(h.ram8(ram::obj_frame.at(6)), 0x80) << c.c;
+        } else {
+            EXPECT_EQ(h.ram16(ram::obj_vx.at(6)), 0x0030) << c.c;
+            EXPECT_EQ(h.ram16(ram::obj_vy.at(6)), u16(-0x20)) << c.c;
+            EXPECT_EQ(h.ram16(ram::obj_info.at(6)), 17) << c.c;
+            EXPECT_EQ(h.ram8(ram::obj_frame4.at(6)), 4) << c.c;
+            EXPECT_EQ(h.board().banks[0], Board::bank_from_word(0x2400));
+        }
+    }
 }
 
 }  // namespace
