@@ -2485,6 +2485,152 @@ u16 turn_map_object(const Args&) {
     return T.r[0];
 }
 
+
+// ---------------------------------------------------------------------------------------------
+// Map-object timers and animation.
+
+constexpr u16 FIND_SLOT_WITH = 0xCDD0;
+constexpr u16 RESTART_OBJECT_ANIMATION = 0xC98E;
+
+// F:C8AA tick_map_object_timers: advances map_clock; every transient slot whose timer equals it
+// takes its next route entry (tried as update_map_object_slot does), or tries again 8 ticks on.
+void tick_map_object_timers() {
+    tst(pre(SP), 0xC8AC);                                              // C8AA TST -(SP)
+    incb(at(ram::map_clock), 0xC8B0);                                  // C8AC INCB @#clock
+    movb(at(ram::map_clock), reg(0), 0xC8B4);                          // C8B0 MOVB @#clock,R0
+    if (!beq(0xC97E, 0xC8B6)) {                                        // C8B4 BEQ C97E
+        mov(at(ram::transient_top), at(ram::current_map_slot), 0xC8BC);  // C8B6 MOV @#top,@#current
+        clr(reg(1), 0xC8BE);                                           // C8BC CLR R1
+        bisb(reg(0), reg(1), 0xC8C0);                                  // C8BE BISB R0,R1
+        for (;;) {
+            mov(at(ram::current_map_slot), reg(0), 0xC8C4);            // C8C0 MOV @#current,R0
+            if (bmi(0xC97E, 0xC8C6)) break;                            // C8C4 BMI C97E
+            cmpb(idx(0, ram::map_slot_timer), reg(1), 0xC8CA);         // C8C6 CMPB 0AB8(R0),R1
+            if (!bne(0xC978, 0xC8CC)) {                                // C8CA BNE C978
+                select_bank_a(0xC8CC, PLACE_BANK_A);                   // C8CC
+                select_bank_b(0xC8D8, PLACE_BANK_B);                   // C8D8
+                jsr(0xC8E8, LOCATE_MAP_OBJECT);                        // C8E4 JSR PC,@#BE10
+                mov(imm(0xFFFF), ind(SP), 0xC8EC);                     // C8E8 MOV #-1,(SP)
+                mov(at(ram::slot_place), reg(2), 0xC8F0);              // C8EC MOV @#slot_place,R2
+                mov(reg(2), reg(3), 0xC8F2);                           // C8F0 MOV R2,R3
+                bic(imm(0xFFF8), reg(3), 0xC8F6);                      // C8F2 BIC #177770,R3
+                mov(reg(2), reg(4), 0xC8F8);                           // C8F6 MOV R2,R4
+                asr(reg(4), 0xC8FA);                                   // C8F8 ASR R4
+                asr(reg(4), 0xC8FC);                                   // C8FA ASR R4
+                asr(reg(4), 0xC8FE);                                   // C8FC ASR R4
+                add(imm(ram::place_alternate), reg(4), 0xC902);        // C8FE ADD #0DAA,R4
+                bitb(idx(3, BIT_MASKS), ind(4), 0xC906);               // C902 BITB FC74(R3),(R4)
+                if (!beq(0xC932, 0xC908)) {                            // C906 BEQ C932
+                    bicb(idx(3, BIT_MASKS), ind(4), 0xC90C);           // C908 BICB FC74(R3),(R4)
+                    mov(at(ram::current_map_slot), reg(0), 0xC910);    // C90C MOV @#current,R0
+                    movb(idx(0, ram::map_slot_type), reg(0), 0xC914);  // C910 MOVB 09B8(R0),R0
+                    mov(reg(0), pre(SP), 0xC916);                      // C914 MOV R0,-(SP)
+                    jsr(0xC91A, TRY_NEXT_MAP_DEFINITION);              // C916 JSR PC,@#C868
+                    mov(reg(0), idx(SP, 2), 0xC91E);                   // C91A MOV R0,2(SP)
+                    if (!bpl(0xC92E, 0xC920)) {                        // C91E BPL C92E
+                        sub(imm(4), at(ram::place_ptr), 0xC926);       // C920 SUB #4,@#place_ptr
+                        jsr(0xC92A, TRY_MAP_OBJECT_MOVE);              // C926 JSR PC,@#C850
+                        mov(reg(0), idx(SP, 2), 0xC92E);               // C92A MOV R0,2(SP)
+                    }
+                    drop(0xC92E);                                      // C92E TST (SP)+
+                    br(0xC95C);                                        // C930 BR C95C
+                } else {
+                    jsr(0xC936, TRY_MAP_OBJECT_MOVE);                  // C932 JSR PC,@#C850
+                    mov(reg(0), ind(SP), 0xC938);                      // C936 MOV R0,(SP)
+                    bitb(imm(0x40), idx(2, PLACE_GROUPS), 0xC93E);     // C938 BITB #100,4560(R2)
+                    if (!beq(0xC95C, 0xC940)) {                        // C93E BEQ C95C
+                        bisb(idx(3, BIT_MASKS), ind(4), 0xC944);       // C940 BISB FC74(R3),(R4)
+                        tst(reg(0), 0xC946);                           // C944 TST R0
+                        if (!bpl(0xC95C, 0xC948)) {                    // C946 BPL C95C
+                            mov(at(ram::current_map_slot), reg(0), 0xC94C);   // C948 MOV @#current,R0
+                            movb(idx(0, ram::map_slot_type), reg(0), 0xC950); // C94C MOVB 09B8(R0),R0
+                            mov(reg(0), pre(SP), 0xC952);              // C950 MOV R0,-(SP)
+                            jsr(0xC956, TRY_NEXT_MAP_DEFINITION);      // C952 JSR PC,@#C868
+                            mov(reg(0), idx(SP, 2), 0xC95A);           // C956 MOV R0,2(SP)
+                            drop(0xC95A);                              // C95A TST (SP)+
+                        }
+                    }
+                }
+                mov(at(ram::current_map_slot), reg(0), 0xC960);        // C95C MOV @#current,R0
+                tst(ind(SP), 0xC962);                                  // C960 TST (SP)
+                if (!bpl(0xC96E, 0xC964)) {                            // C962 BPL C96E
+                    mov(reg(1), reg(2), 0xC966);                       // C964 MOV R1,R2
+                    add(imm(8), reg(2), 0xC96A);                       // C966 ADD #10,R2
+                    movb(reg(2), idx(0, ram::map_slot_timer), 0xC96E); // C96A MOVB R2,0AB8(R0)
+                }
+                tstb(idx(0, ram::map_slot_timer), 0xC972);             // C96E TSTB 0AB8(R0)
+                if (!bne(0xC978, 0xC974)) incb(idx(0, ram::map_slot_timer), 0xC978);  // C972; C974 INCB
+            }
+            dec(at(ram::current_map_slot), 0xC97C);                    // C978 DEC @#current
+            br(0xC8C0);                                                // C97C BR C8C0
+        }
+    }
+    drop(0xC97E);                                                      // C97E TST (SP)+
+    rts();                                                             // C980 RTS PC
+}
+
+// F:C98E restart_object_animation: stack argument 0 the frame delay, 1 the map slot. Advances
+// the shown object's animation list one entry (not the held object's) and restarts its frame
+// delay and timer; the caller's banks come back. R0 = the object slot.
+u16 restart_object_animation(const Args&) {
+    c_save(3, 0xC992);                                                 // C98E JSR R1,@#F152
+    mov(at(ram::bank_a_copy), reg(3), 0xC996);                         // C992 MOV @#copy A,R3
+    mov(at(ram::bank_b_copy), reg(4), 0xC99A);                         // C996 MOV @#copy B,R4
+    type_banks_direct(0xC99A);                                         // C99A-C9AC
+    mov(idx(SP, 14), reg(0), 0xC9B2);                                  // C9AE MOV 16(SP),R0
+    movb(idx(0, ram::map_slot_type), reg(0), 0xC9B6);                  // C9B2 MOVB 09B8(R0),R0
+    bic(imm(0xFFC0), reg(0), 0xC9BA);                                  // C9B6 BIC #177700,R0
+    mov(reg(0), idx(SP, 14), 0xC9BE);                                  // C9BA MOV R0,16(SP)
+    clr(reg(2), 0xC9C0);                                               // C9BE CLR R2
+    bisb(at(ram::hold_slot), reg(2), 0xC9C4);                          // C9C0 BISB @#0E6A,R2
+    cmp(reg(0), reg(2), 0xC9C6);                                       // C9C4 CMP R0,R2
+    if (!beq(0xC9F6, 0xC9C8)) {                                        // C9C6 BEQ C9F6
+        mov(reg(0), reg(2), 0xC9CA);                                   // C9C8 MOV R0,R2
+        asl(reg(2), 0xC9CC);                                           // C9CA ASL R2
+        add(imm(2), idx(2, ram::obj_anim), 0xC9D2);                    // C9CC ADD #2,03B0(R2)
+        mov(idx(2, ram::obj_anim), reg(1), 0xC9D6);                    // C9D2 MOV 03B0(R2),R1
+        tst(ind(1), 0xC9D8);                                           // C9D6 TST (R1)
+        if (!bpl(0xC9E4, 0xC9DA)) {                                    // C9D8 BPL C9E4
+            mov(ind(1), idx(2, ram::obj_anim), 0xC9DE);                // C9DA MOV (R1),03B0(R2)
+            bic(imm(0x8000), idx(2, ram::obj_anim), 0xC9E4);           // C9DE BIC #100000,03B0(R2)
+        }
+        bisb(imm(0x18), idx(0, ram::obj_flags), 0xC9EA);               // C9E4 BISB #30,0490(R0)
+        movb(idx(SP, 12), idx(0, ram::obj_frame2), 0xC9F0);            // C9EA MOVB 14(SP),0790(R0)
+        movb(idx(SP, 12), idx(0, ram::obj_frame), 0xC9F6);             // C9F0 MOVB 14(SP),0770(R0)
+    }
+    mov(reg(3), at(ram::bank_a_copy), 0xC9FA);                         // C9F6 MOV R3,@#copy A
+    mov(reg(4), at(ram::bank_b_copy), 0xC9FE);                         // C9FA MOV R4,@#copy B
+    mov(at(ram::bank_a_copy), at(io::BANK_A), 0xCA04);                 // C9FE MOV @#copy A,@#1400
+    mov(at(ram::bank_b_copy), at(io::BANK_B), 0xCA0A);                 // CA04 MOV @#copy B,@#1402
+    c_restore(3);                                                      // CA0A RTS PC (restore)
+    return T.r[0];
+}
+
+// F:CA0C animate_map_object: an object at rest on an animation-trigger place restarts the
+// animation of another transient map object on the same place (delay 5).
+void animate_map_object() {
+    mov(at(ram::map_object_work), reg(0), 0xCA10);                     // CA0C MOV @#update_slot,R0
+    bitb(imm(0x01), idx(0, ram::obj_flags2), 0xCA16);                  // CA10 BITB #1,04B0(R0)
+    if (bne(0xCA4A, 0xCA18)) return rts();                             // CA16 BNE CA4A
+    mov(at(ram::slot_place), reg(0), 0xCA1C);                          // CA18 MOV @#slot_place,R0
+    bitb(imm(0x10), idx(0, PLACE_KINDS), 0xCA22);                      // CA1C BITB #20,4000(R0)
+    if (beq(0xCA4A, 0xCA24)) return rts();                             // CA22 BEQ CA4A
+    mov(at(ram::current_map_slot), reg(0), 0xCA28);                    // CA24 MOV @#current,R0
+    asl(reg(0), 0xCA2A);                                               // CA28 ASL R0
+    mov(idx(0, ram::map_slot_desc), pre(SP), 0xCA2E);                  // CA2A MOV 0AF8(R0),-(SP)
+    mov(at(ram::current_map_slot), pre(SP), 0xCA32);                   // CA2E MOV @#current,-(SP)
+    jsr(0xCA36, FIND_SLOT_WITH);                                       // CA32 JSR PC,@#CDD0
+    cmp(reg(0), imm(0xFFFF), 0xCA3A);                                  // CA36 CMP R0,#-1
+    if (!beq(0xCA48, 0xCA3C)) {                                        // CA3A BEQ CA48
+        mov(reg(0), ind(SP), 0xCA3E);                                  // CA3C MOV R0,(SP)
+        mov(imm(5), pre(SP), 0xCA42);                                  // CA3E MOV #5,-(SP)
+        jsr(0xCA46, RESTART_OBJECT_ANIMATION);                         // CA42 JSR PC,@#C98E
+        drop(0xCA46);                                                  // CA46 TST (SP)+
+    }
+    drop2(0xCA48);                                                     // CA48 CMP (SP)+,(SP)+
+    rts();                                                             // CA4A RTS PC
+}
+
 }  // namespace
 
 // Registration table of this file's routines (the records built so far).
@@ -2498,6 +2644,7 @@ const Routine* routines_fmid(int& count) {
         {"F", 0xB4B6, "show_object", show_object, nullptr, 0, 0},
         {"F", 0xB602, "queue_piece_count", queue_piece_count, nullptr, 0, 0},
         {"F", 0xBA2E, "clear_objects_and_text", clear_objects_and_text, nullptr, 0, 0},
+        {"F", 0xC98E, "restart_object_animation", restart_object_animation, nullptr, 0, 0},
         {"F", 0xBE10, "locate_map_object", locate_map_object, nullptr, 0, 0},
         {"F", 0xBE7C, "map_object_state", map_object_state, nullptr, 0, 0},
         {"F", 0xBF5E, "map_object_position", map_object_position, nullptr, 0, 0},
@@ -2519,7 +2666,9 @@ const Routine* routines_fmid(int& count) {
         {"F", 0xC868, "try_next_map_definition", try_next_map_definition, nullptr, 0, 0},
         {"F", 0xCA4C, "update_map_object_slot", nullptr, update_map_object_slot, REGISTER, 0},
         {"F", 0xBC52, "check_map_objects_in_view", nullptr, check_map_objects_in_view, REGISTER, 0},
+        {"F", 0xC8AA, "tick_map_object_timers", nullptr, tick_map_object_timers, REGISTER, 0},
         {"F", 0xBBEC, "check_some_map_slots", nullptr, check_some_map_slots, REGISTER, 0},
+        {"F", 0xCA0C, "animate_map_object", nullptr, animate_map_object, REGISTER, 0},
     };
     count = static_cast<int>(std::size(table));
     return table;
