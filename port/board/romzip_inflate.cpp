@@ -1,13 +1,20 @@
 // Raw DEFLATE decoder (RFC 1951) and CRC-32 for the ZIP archives of the ROM folder.
 //
-// Huffman codes are decoded one bit at a time from a canonical count/symbol table; output is
-// appended byte by byte. Stricter or more lenient than the common reading of the format:
+// Huffman codes of up to 10 bits are looked up in a table indexed by the next 10 input bits;
+// longer codes, unmatched bits and the last bytes of the input walk the canonical count/symbol
+// table one bit at a time, which decides exactly as the table does wherever both apply. Input
+// comes through a 64-bit bit buffer; output goes through a pointer into a buffer kept 8 bytes
+// longer than needed, checked once per literal or match. Stricter or more lenient than the
+// common reading of the format:
 // - the code-length code must be complete;
 // - a literal/length or distance code with a single used symbol is accepted at any length;
 // - a back reference may reach any byte produced so far in this call.
 #include "board/romzip.h"
 
+#include <algorithm>
 #include <array>
+#include <bit>
+#include <cstring>
 
 namespace {
 
@@ -18,9 +25,14 @@ constexpr int FIX_LCODES = 288;  // literal/length codes of the fixed code
 
 // A canonical Huffman code: how many codes each length has, and the symbols in code order
 // (shorter codes first, equal lengths by ascending symbol).
+constexpr int TABLE_BITS = 10;
+
 struct Huffman {
     u16 count[MAX_BITS + 1];  // entry 0 counts the symbols without a code
     u16 symbol[FIX_LCODES];
+    // By the next TABLE_BITS input bits: symbol << 4 | code length for a code of up to
+    // TABLE_BITS bits, 0 when the code is longer or the bits match none.
+    u16 table[1 << TABLE_BITS];
 };
 
 // Builds `h` from one code length per symbol. Returns 0 for a complete code (or one with no
@@ -41,6 +53,20 @@ int build(Huffman& h, u16 const* length, int n) {
     for (int len = 1; len < MAX_BITS; ++len) offs[len + 1] = static_cast<u16>(offs[len] + h.count[len]);
     for (int sym = 0; sym < n; ++sym)
         if (length[sym] != 0) h.symbol[offs[length[sym]]++] = static_cast<u16>(sym);
+
+    // Canonical codes in symbol[] order; the first code bit is the first input bit, so a code
+    // of length len fills every index whose low len bits are its bits reversed.
+    std::memset(h.table, 0, sizeof h.table);
+    int code = 0, index = 0;
+    for (int len = 1; len <= TABLE_BITS; ++len) {
+        for (int i = 0; i < h.count[len]; ++i, ++code, ++index) {
+            int reversed = 0;
+            for (int b = 0; b < len; ++b) reversed |= ((code >> b) & 1) << (len - 1 - b);
+            for (int fill = reversed; fill < (1 << TABLE_BITS); fill += 1 << len)
+                h.table[fill] = static_cast<u16>(h.symbol[index] << 4 | len);
+        }
+        code <<= 1;
+    }
     return left;
 }
 
@@ -60,36 +86,71 @@ struct Inflater {
     u8 const* in;
     size_t in_size;
     size_t pos;           // next byte not yet taken into the bit buffer
-    u32 bit_buffer;       // next bit in bit 0
+    u64 bit_buffer;       // next bit in bit 0; nothing above bit_count
     int bit_count;
     bool failed;          // input ran out, or no code matched within 15 bits
     std::vector<u8>* out;
     size_t limit;         // output longer than this fails
+    size_t n;             // bytes produced; out is longer, and cut to n at the end
+    u8* base;             // out's bytes
+    size_t capacity;      // out's size
+
+    // Tops the bit buffer up to at least 57 bits, or with every byte left.
+    void refill() {
+        if (in_size - pos >= 8) {
+            u64 word;
+            std::memcpy(&word, in + pos, 8);
+            if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
+            bit_buffer |= word << bit_count;
+            pos += static_cast<size_t>((63 - bit_count) >> 3);
+            bit_count |= 56;
+            return;
+        }
+        while (bit_count <= 56 && pos < in_size) {
+            bit_buffer |= static_cast<u64>(in[pos++]) << bit_count;
+            bit_count += 8;
+        }
+    }
 
     // Takes `need` bits (at most 16), LSB first. Past the last input byte sets `failed`.
     u32 bits(int need) {
-        while (bit_count < need) {
-            if (pos == in_size) {
+        if (bit_count < need) {
+            refill();
+            if (bit_count < need) {
                 failed = true;
                 return 0;
             }
-            bit_buffer |= static_cast<u32>(in[pos++]) << bit_count;
-            bit_count += 8;
         }
-        u32 value = bit_buffer & ((1u << need) - 1);
+        u32 value = static_cast<u32>(bit_buffer & ((1u << need) - 1));
         bit_buffer >>= need;
         bit_count -= need;
         return value;
     }
 
-    // Appends one byte; false once the output has passed `limit`.
-    bool put(u8 b) {
-        out->push_back(b);
-        return out->size() <= limit;
+    // Room for `len` more bytes and 8 of slack after them.
+    void reserve(size_t len) {
+        if (n + len + 8 <= capacity) return;
+        out->resize(std::max(capacity * 2, n + len + 8 + 4096));
+        base = out->data();
+        capacity = out->size();
     }
 
     // Next symbol of code `h`, or -1 (with `failed` set) when none matches or input ran out.
-    int decode(Huffman const& h) {
+    [[gnu::always_inline]] int decode(Huffman const& h) {
+        if (bit_count < MAX_BITS) refill();
+        if (bit_count >= MAX_BITS) {
+            u16 e = h.table[bit_buffer & ((1u << TABLE_BITS) - 1)];
+            if (e) {
+                bit_buffer >>= e & 15;
+                bit_count -= e & 15;
+                return e >> 4;
+            }
+        }
+        return walk(h);
+    }
+
+    // The code bit by bit: codes past the table, bits that match no code, the input's end.
+    [[gnu::noinline]] int walk(Huffman const& h) {
         int code = 0, first = 0, index = 0;
         for (int len = 1; len <= MAX_BITS; ++len) {
             code |= static_cast<int>(bits(1));
@@ -104,7 +165,20 @@ struct Inflater {
         return -1;
     }
 
+    // Appends `len` bytes from `src`, or as many as take the output one past `limit`; false
+    // in that case.
+    bool put(u8 const* src, size_t len) {
+        bool over = len > limit - std::min(limit, n) || n > limit;
+        if (over) len = limit + 1 - n;
+        reserve(len);
+        std::memcpy(base + n, src, len);
+        n += len;
+        return !over;
+    }
+
     bool stored() {
+        // Whole bytes still in the bit buffer go back to the input.
+        pos -= static_cast<size_t>(bit_count >> 3);
         bit_buffer = 0;
         bit_count = 0;
         if (in_size - pos < 4) return false;
@@ -113,20 +187,23 @@ struct Inflater {
         if (len != (nlen ^ 0xFFFF)) return false;
         pos += 4;
         if (in_size - pos < len) return false;
-        for (u32 i = 0; i < len; ++i)
-            if (!put(in[pos + i])) return false;
+        if (!put(in + pos, len)) return false;
         pos += len;
         return true;
     }
 
     // Decodes one compressed block's symbols up to its end-of-block code.
     bool codes(Huffman const& lencode, Huffman const& distcode) {
-        std::vector<u8>& o = *out;
         for (;;) {
             int sym = decode(lencode);
             if (sym < 0) return false;
             if (sym < 256) {
-                if (!put(static_cast<u8>(sym))) return false;
+                if (n >= limit) {
+                    u8 b = static_cast<u8>(sym);
+                    return put(&b, 1);
+                }
+                reserve(1);
+                base[n++] = static_cast<u8>(sym);
                 continue;
             }
             if (sym == 256) return true;
@@ -138,9 +215,20 @@ struct Inflater {
             if (dsym >= 30) return false;
             size_t dist = DISTS[dsym] + bits(DEXT[dsym]);
             if (failed) return false;
-            if (dist > o.size()) return false;
-            for (size_t i = 0; i < len; ++i)
-                if (!put(o[o.size() - dist])) return false;
+            if (dist > n) return false;
+            bool over = len > limit - std::min(limit, n) || n > limit;
+            if (over) len = limit + 1 - n;
+            reserve(len);
+            // Byte order as a byte-by-byte copy: a distance below 8 repeats what it copies.
+            u8* dst = base + n;
+            u8 const* src = dst - dist;
+            if (dist >= 8) {
+                for (size_t i = 0; i < len; i += 8) std::memcpy(dst + i, src + i, 8);
+            } else {
+                for (size_t i = 0; i < len; ++i) dst[i] = src[i];
+            }
+            n += len;
+            if (over) return false;
         }
     }
 
@@ -230,21 +318,26 @@ u32 rom_crc32(u8 const* data, size_t len) {
 
 bool inflate_raw(u8 const* data, size_t len, std::vector<u8>& out, size_t expected, size_t limit) {
     out.clear();
-    out.reserve(expected < limit ? expected : limit);
-    Inflater s{data, len, 0, 0, 0, false, &out, limit};
-    u32 last;
-    do {
-        last = s.bits(1);
-        u32 type = s.bits(2);
-        if (s.failed) return false;
-        bool ok;
-        switch (type) {
-        case 0: ok = s.stored(); break;
-        case 1: ok = s.codes(Inflater::fixed().lencode, Inflater::fixed().distcode); break;
-        case 2: ok = s.dynamic(); break;
-        default: ok = false; break;
-        }
-        if (!ok) return false;
-    } while (!last);
-    return !s.failed;
+    out.resize(std::min({expected, limit, size_t(16) << 20}) + 8);  // grows as needed
+    Inflater s{data, len, 0, 0, 0, false, &out, limit, 0, out.data(), out.size()};
+    auto run = [&] {
+        u32 last;
+        do {
+            last = s.bits(1);
+            u32 type = s.bits(2);
+            if (s.failed) return false;
+            bool ok;
+            switch (type) {
+            case 0: ok = s.stored(); break;
+            case 1: ok = s.codes(Inflater::fixed().lencode, Inflater::fixed().distcode); break;
+            case 2: ok = s.dynamic(); break;
+            default: ok = false; break;
+            }
+            if (!ok) return false;
+        } while (!last);
+        return !s.failed;
+    };
+    bool ok = run();
+    out.resize(s.n);
+    return ok;
 }

@@ -61,6 +61,7 @@ SoundChips::SoundChips() : ym(std::make_unique<Ym2151Host>()), tms(std::make_uni
 SoundChips::~SoundChips() = default;
 
 void SoundChips::reset() {
+    settle();
     pokeys[0].reset();
     pokeys[1].reset();
     ym->engine.reset();
@@ -71,6 +72,7 @@ void SoundChips::reset() {
 }
 
 void SoundChips::sync(u64 target) {
+    target = std::max(target, due);
     // In spans that end at the next sample: the chips do not affect each other, and each one
     // runs a span exactly as it runs its cycles one by one.
     while (cycle < target) {
@@ -125,6 +127,8 @@ void SoundChips::mix_sample() {
 }
 
 void SoundChips::rebase(u64 new_cycle) {
+    settle();
+    due = 0;
     u64 ym_now = YM_CLOCKS_PER_CYCLE * new_cycle;
     auto move = [&](u64 t) { return t <= ym->now ? ym_now : ym_now + (t - ym->now); };
     for (u64& t : ym->timer_end)
@@ -135,6 +139,7 @@ void SoundChips::rebase(u64 new_cycle) {
 }
 
 size_t SoundChips::take_samples(s16* dst, size_t frames) {
+    settle();
     size_t n = std::min(frames, out.size() / 2);
     if (n == 0) return 0;
     std::memcpy(dst, out.data(), n * 2 * sizeof(s16));
@@ -143,7 +148,10 @@ size_t SoundChips::take_samples(s16* dst, size_t frames) {
 }
 
 void SoundChips::catch_up() {
-    if (clock) sync(clock());
+    if (clock)
+        sync(clock());
+    else
+        settle();
 }
 
 u8 SoundChips::pokey_read(int chip, int reg, u8 pot) {
@@ -188,14 +196,19 @@ bool SoundChips::tms_readyq() {
 }
 
 void SoundChips::mixer_w(u8 value) {
+    settle();
     ym_gain = mix_gain(value & 7);
     pokey_gain = POKEY_GAINS[(value >> 3) & 3];
     speech_gain = mix_gain((value >> 5) & 7);
 }
 
-void SoundChips::switch_w(u8 value) { tms->clock = 5000000.0 / ((value & 0x20) ? 3 : 4) * 0.5; }
+void SoundChips::switch_w(u8 value) {
+    settle();
+    tms->clock = 5000000.0 / ((value & 0x20) ? 3 : 4) * 0.5;
+}
 
 void SoundChips::sndrst_w(u8 value) {
+    settle();
     u8 b = value & 1;
     if (b == sndrst) return;
     sndrst = b;

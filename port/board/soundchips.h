@@ -17,6 +17,7 @@
 
 #include <ymfm_opm.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -70,6 +71,7 @@ public:
     double pokey_gain = 1.0;
     double speech_gain = 1.0;
     u8 sndrst = 0;               // bit last written to the chip reset register
+    u64 due = 0;                 // cycle the chips owe a run to (defer): they run there first
     std::vector<s16> out;        // queued stereo samples, left then right
 
     SoundChips();
@@ -80,14 +82,19 @@ public:
     // Resets the POKEYs, the YM2151 and the TMS5220 and sets the gains of mixer value 0;
     // keeps the chip time, the queue, sndrst, mutes and meters.
     void reset();
-    // Runs the chips up to sound-CPU cycle `target`; a target not ahead only fires due timers.
+    // Runs the chips up to sound-CPU cycle `target` (or the deferred cycle, when later); a
+    // target not ahead only fires due timers.
     void sync(u64 target);
+    // Owes a run up to `target` without doing it yet: the next access, register write, reset,
+    // rebase, sample take or sync runs it first. Running later in one go gives the same.
+    void defer(u64 target) { due = std::max(due, target); }
     // Moves the chip time to `new_cycle` without running anything: pending YM2151 timers and
     // the busy flag keep their remaining time. For a machine whose cycle count restarts.
     void rebase(u64 new_cycle);
-    // Moves up to `frames` stereo frames from the queue to `out`; returns the number moved.
+    // Moves up to `frames` stereo frames from the queue to `out` (after a deferred run);
+    // returns the number moved.
     size_t take_samples(s16* out, size_t frames);
-    // Stereo frames waiting in the queue.
+    // Stereo frames waiting in the queue (a deferred run not counted).
     size_t queued_frames() const { return out.size() / 2; }
 
     // Chip accesses; each first catches the chips up to clock() when a clock is set.
@@ -109,5 +116,8 @@ public:
     void mix_sample();
 
 private:
+    void settle() {
+        if (due > cycle) sync(due);
+    }
     void catch_up();
 };

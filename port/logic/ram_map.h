@@ -316,21 +316,33 @@ struct Cell {
     X(trail_index, 0x0F13, U8, 2, "position-trail write and read indices")                                \
     X(game_over_timer, 0x0F18, U16, 1, "game-over and attract timer, counted down to 0xFFFF")             \
     X(park_counters, 0x0F1C, U16, 3, "park counters: 0x0F1C parks 2-3, 0x0F20 parks 0-1")                 \
+    X(park_countdown, 0x0F1C, I16, 1, "park countdown in seconds")                                        \
+    X(countdown_frames, 0x0F1E, U8, 1, "frames to the next countdown step; 0 = stopped")                  \
+    X(park_timer, 0x0F20, I16, 1, "time of a park turn on levels 1 and 2")                                \
     X(state_timer, 0x0F22, I16, 1, "timer of the game-flow states")                                       \
     X(game_over_work, 0x0F24, U16, 1, "working word of game_over_tail")                                   \
     X(game_flow_state, 0x0F25, BLOCK, 20, "game-flow bytes of the game-over states and park mode")        \
     X(flow_restart_timer, 0x0F26, U8, 1, "non-zero makes next_turn restart the timer")                    \
+    X(park_state, 0x0F26, U8, 1, "state 0-8 of the park turn machine")                                    \
     X(flow_park_bits, 0x0F29, U8, 1, "park bits that open_parks counts")                                  \
     X(flow_mode, 0x0F2B, U8, 1, "mode byte; 1 counts every other park as open")                           \
     X(layout_override, 0x0F2D, I8, 1, "layout override; park_level returns a positive one unchanged")     \
     X(stage, 0x0F2E, U8, 1, "the stage")                                                                  \
+    X(park_step, 0x0F2E, U8, 1, "the park step: absolute value of layout_override")                       \
     X(park_level, 0x0F31, U8, 1, "the park level")                                                        \
     X(park_mode_words, 0x0F32, U16, 4, "words of park mode")                                              \
+    X(park_points, 0x0F34, U16, 1, "points won in a park turn on levels 3 and 4")                         \
     X(flow_table_f3a, 0x0F3A, U8, 2, "byte table of enter_high_score, start_game and park mode")          \
     X(map_draw_state, 0x0F3C, U16, 10, "map-strip drawing cursors")                                       \
+    X(strip_scroll_x, 0x0F3C, U16, 1, "scroll x at which the drawn block columns stand")                  \
+    X(strip_scroll_y, 0x0F3E, U16, 1, "scroll y at which the drawn half-block rows stand")                \
+    X(edge_row_vram, 0x0F40, U16, 1, "video offset of the bottom drawn half-block row")                   \
     X(map_half_addr, 0x0F42, U16, 1, "half-block playfield address: bit 13 half, bit 11 bottom")         \
+    X(edge_column, 0x0F44, U8, 1, "column byte of the leftmost drawn block column")                       \
     X(map_column_byte, 0x0F45, U8, 1, "column byte of the block's left edge (twice the cell column)")     \
+    X(map_cursor, 0x0F46, U16, 1, "map offset of the bottom drawn row's leftmost cell")                   \
     X(map_block_cursor, 0x0F48, U16, 1, "map-block cursor read by town_alt_cell_bit")                     \
+    X(strip_row_step, 0x0F4A, U16, 1, "strip_vram step per half-block: 0 row strip, 0xF800 column strip") \
     X(map_tile_word, 0x0F4C, U16, 1, "decoders' current tile word")                                       \
     X(map_ground_table, 0x0F4E, U16, 1, "address of the level's 16 ground tile words")                    \
     X(map_draw_work, 0x0F50, U8, 6, "working bytes of unpack_map_block and scan_zone_switches")           \
@@ -339,6 +351,11 @@ struct Cell {
     X(town_cell_bit, 0x0F58, U8, 1, "mask of that block's bit in the byte")                               \
     X(level, 0x0F59, U8, 1, "level: 0 town, 1-4 parks, 5-7 the attract screens")                          \
     X(map_draw_bytes, 0x0F5A, U8, 6, "map-drawing bytes")                                                 \
+    X(map_stride, 0x0F5A, U8, 1, "bytes per map grid row")                                                \
+    X(map_row, 0x0F5B, I8, 1, "map row of map_cursor")                                                    \
+    X(strip_column_step, 0x0F5C, I8, 1, "column byte step per half-block: 32 row strip, 0 column strip")  \
+    X(strip_left, 0x0F5D, U8, 1, "half-blocks of the pending strip still to draw")                        \
+    X(strips_drawn, 0x0F5E, U8, 1, "finished strips, wrapping")                                           \
     X(run_mode, 0x0F5F, U8, 1, "mode 0-3 of the current run of the tile decoders")                        \
     X(zone_table, 0x0F60, U8, 16, "zone bytes of the blocks being drawn")                                 \
     X(map_draw_word, 0x0FA0, U16, 1, "working word of unpack_map_block")                                  \
@@ -352,6 +369,8 @@ struct Cell {
     X(medal_thresholds, 0x0FD8, I16, 4, "medal score thresholds at 0x0FD8 + 2L, L = 1-3")                 \
     X(landing_mode, 0x0FE0, U8, 1, "landing mode byte")                                                   \
     X(landing_work, 0x0FE1, U8, 2, "bytes of the landing score")                                          \
+    X(freshness_refill, 0x0FE1, U8, 1, "fresh-row landings left before the freshness refill")             \
+    X(momentum, 0x0FE2, U8, 1, "landing momentum 0-128")                                                  \
     X(game_options, 0x0FE3, U8, 2, "option bytes set at a game start")                                    \
     X(selftest_state, 0x0FE6, U8, 3, "button flag, hold timer, ROM-fault flag")                           \
     X(step_timers, 0x0FEA, U8, 2, "frame-step timers of the gameplay 32V handler")                        \

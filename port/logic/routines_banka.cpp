@@ -2226,6 +2226,550 @@ u16 chaser_step(const Args&) {
 }
 
 // ---------------------------------------------------------------------------------------------
+// Held objects and shop purchases (page A7)
+
+constexpr u16 QUEUE_MESSAGE = 0xA974;
+constexpr u16 SET_TICKET_ENTRY_TYPES = 0xD8D2;
+constexpr u16 SET_GATE_ANIMATION = 0xD97C;
+constexpr u16 ADD_CASH = 0xF002;
+constexpr u16 PARK_AT_AREA = 0x5326;        // A7
+constexpr u16 SET_TICKET_BITS = 0x5602;     // A7
+constexpr u16 BIT_MASKS = 0xFC74;           // mask byte of bit k
+constexpr u16 SHOP_PRICE_INDEX = 0xFE7C;    // byte per park level
+constexpr u16 SHOP_PRICES = 0xFE70;         // byte per price index
+constexpr u16 PURCHASE_SOUNDS = 0xFE1E;     // 8 sound commands
+constexpr u16 SHOP_REFUSAL_SOUNDS = 0xFE26; // 4 sound commands
+constexpr u16 SHOP_REQUEST = 0x10;          // equipment_bits: a shop visit is pending
+constexpr u16 FELL_ANIMATION = 0x50FA;      // object 5's animation when slot 6 is held
+constexpr u16 BOUGHT_TEXT = 0x76C8;
+constexpr u16 REFUSED_TEXT = 0x76D6;
+
+// A7:4ECC: stack argument 0 is a slot; stops it (no shape, no velocity, held flag). Slot 6
+// stops object 5 with its fall animation instead of keeping anything; any other slot keeps its
+// motion in hold_block for 180 frames.
+u16 hold_object(const Args&) {
+    mov(reg(1), pre(SP), 0x4ECE);                           // 4ECC MOV R1,-(SP)
+    mov(idx(SP, 4), reg(1), 0x4ED2);                        // 4ECE MOV 4(SP),R1
+    cmp(reg(1), imm(6), 0x4ED6);                            // 4ED2 CMP R1,#6
+    if (!bne(0x4EF2, 0x4ED8)) {                             // 4ED6 BNE 4EF2
+        set_w(ram::obj_anim.at(5), FELL_ANIMATION, 0x4EDE); // 4ED8 MOV #50FA,@#anim5
+        bisb(imm(0x18), at(ram::obj_flags.at(5)), 0x4EE4);  // 4EDE BISB #18,@#flags5
+        clr_w(ram::obj_vx.at(5), 0x4EE8);                   // 4EE4 CLR @#vx5
+        clr_w(ram::obj_vy.at(5), 0x4EEC);                   // 4EE8 CLR @#vy5
+        clr_w(ram::obj_info.at(5), 0x4EF0);                 // 4EEC CLR @#info5
+        br(0x4F24);                                         // 4EF0 BR 4F24
+    } else {
+        movb(reg(1), at(ram::hold_slot), 0x4EF6);           // 4EF2 MOVB R1,@#hold_slot
+        set_b(ram::hold_timer, 180, 0x4EFC);                // 4EF6 MOVB #180,@#hold_timer
+        mov(reg(1), reg(0), 0x4EFE);                        // 4EFC MOV R1,R0
+        asl(reg(0), 0x4F00);                                // 4EFE ASL R0
+        mov(idx(0, ram::obj_info), at(ram::hold_info), 0x4F06);    // 4F00 MOV info(R0),@#..
+        movb(idx(1, ram::obj_frame), at(ram::hold_frame), 0x4F0C); // 4F06 MOVB frame(R1),@#..
+        mov(idx(0, ram::obj_vx), at(ram::hold_vx), 0x4F12);        // 4F0C MOV vx(R0),@#..
+        mov(idx(0, ram::obj_vy), at(ram::hold_vy), 0x4F18);        // 4F12 MOV vy(R0),@#..
+        mov(idx(0, ram::obj_anim), at(ram::hold_anim), 0x4F1E);    // 4F18 MOV anim(R0),@#..
+        mov(idx(0, ram::obj_shape), at(ram::hold_shape), 0x4F24);  // 4F1E MOV shape(R0),@#..
+    }
+    mov(reg(1), reg(0), 0x4F26);                            // 4F24 MOV R1,R0
+    asl(reg(0), 0x4F28);                                    // 4F26 ASL R0
+    clr(idx(0, ram::obj_info), 0x4F2C);                     // 4F28 CLR info(R0)
+    bisb(imm(0x40), idx(1, ram::obj_flags2), 0x4F32);       // 4F2C BISB #40,flags2(R1)
+    clr(idx(0, ram::obj_shape), 0x4F36);                    // 4F32 CLR shape(R0)
+    clr(idx(0, ram::obj_vx), 0x4F3A);                       // 4F36 CLR vx(R0)
+    clr(idx(0, ram::obj_vy), 0x4F3E);                       // 4F3A CLR vy(R0)
+    mov(post(SP), reg(1), 0x4F40);                          // 4F3E MOV (SP)+,R1
+    rts();                                                  // 4F40 RTS PC
+    return T.r[0];
+}
+
+// A7:5248: serves a pending shop visit: the shop of the view's area sells its item at the park
+// level's price when the cash covers it, or refuses; a message, the shop's animation and a
+// random sound either way.
+u16 shop_purchase(const Args&) {
+    c_save(2, 0x524C);                                      // 5248 JSR R1,@#F144
+    bitb(imm(SHOP_REQUEST), at(ram::equipment_bits), 0x5252);  // 524C BITB #10,@#0ED7
+    if (!beq(0x52FA, 0x5254)) {                             // 5252 BEQ 52FA
+        jsr(0x5258, PARK_AT_AREA);                          // 5254 JSR PC,@#5326
+        mov(reg(0), reg(2), 0x525A);                        // 5258 MOV R0,R2        shop
+        bisb(idx(2, BIT_MASKS), at(ram::cash_state), 0x5260);  // 525A BISB FC74(R2),@#0ED8
+        clr(reg(0), 0x5262);                                // 5260 CLR R0
+        bisb(at(ram::park_level), reg(0), 0x5266);          // 5262 BISB @#park_level,R0
+        clr(reg(1), 0x5268);                                // 5266 CLR R1
+        bisb(idx(0, SHOP_PRICE_INDEX), reg(1), 0x526C);     // 5268 BISB FE7C(R0),R1
+        clr(reg(3), 0x526E);                                // 526C CLR R3
+        bisb(idx(1, SHOP_PRICES), reg(3), 0x5272);          // 526E BISB FE70(R1),R3  price
+        cmp(at(ram::player_cash), reg(3), 0x5276);          // 5272 CMP @#player_cash,R3
+        if (!bge(0x52A6, 0x5278)) {                         // 5276 BGE 52A6
+            // refused
+            mov(imm(REFUSED_TEXT), pre(SP), 0x527C);        // 5278 MOV #76D6,-(SP)
+            mov(imm(240), pre(SP), 0x5280);                 // 527C MOV #240,-(SP)
+            mov(imm(1), pre(SP), 0x5284);                   // 5280 MOV #1,-(SP)
+            jsr(0x5288, QUEUE_MESSAGE);                     // 5284 JSR PC,@#A974
+            mov(reg(2), pre(SP), 0x528A);                   // 5288 MOV R2,-(SP)
+            mov(imm(1), pre(SP), 0x528E);                   // 528A MOV #1,-(SP)
+            jsr(0x5292, SET_GATE_ANIMATION);                // 528E JSR PC,@#D97C
+            jsr(0x5296, NEXT_RANDOM);                       // 5292 JSR PC,@#9152
+            bic(imm(0xFFFC), reg(0), 0x529A);               // 5296 BIC #FFFC,R0
+            movb(idx(0, SHOP_REFUSAL_SOUNDS), reg(0), 0x529E);  // 529A MOVB FE26(R0),R0
+            mov(reg(0), pre(SP), 0x52A0);                   // 529E MOV R0,-(SP)
+            jsr(0x52A4, QUEUE_SOUND);                       // 52A0 JSR PC,@#8E78
+            br(0x52F0);                                     // 52A4 BR 52F0
+        } else {
+            tstb(idx(2, ram::equipment), 0x52AA);           // 52A6 TSTB equipment(R2)
+            if (!bpl(0x52B0, 0x52AC)) clrb(idx(2, ram::equipment), 0x52B0);  // 52AA BPL; 52AC CLRB
+            incb(idx(2, ram::equipment), 0x52B4);           // 52B0 INCB equipment(R2)
+            mov(imm(BOUGHT_TEXT), pre(SP), 0x52B8);         // 52B4 MOV #76C8,-(SP)
+            mov(imm(210), pre(SP), 0x52BC);                 // 52B8 MOV #210,-(SP)
+            mov(imm(1), pre(SP), 0x52C0);                   // 52BC MOV #1,-(SP)
+            jsr(0x52C4, QUEUE_MESSAGE);                     // 52C0 JSR PC,@#A974
+            mov(reg(3), pre(SP), 0x52C6);                   // 52C4 MOV R3,-(SP)
+            neg(ind(SP), 0x52C8);                           // 52C6 NEG (SP)
+            jsr(0x52CC, ADD_CASH);                          // 52C8 JSR PC,@#F002
+            drop(0x52CC);                                   // 52CC TST (SP)+
+            mov(reg(2), pre(SP), 0x52D0);                   // 52CE MOV R2,-(SP)
+            clr(pre(SP), 0x52D2);                           // 52D0 CLR -(SP)
+            jsr(0x52D6, SET_GATE_ANIMATION);                // 52D2 JSR PC,@#D97C
+            jsr(0x52DA, NEXT_RANDOM);                       // 52D6 JSR PC,@#9152
+            bic(imm(0xFFF8), reg(0), 0x52DE);               // 52DA BIC #FFF8,R0
+            movb(idx(0, PURCHASE_SOUNDS), reg(0), 0x52E2);  // 52DE MOVB FE1E(R0),R0
+            mov(reg(0), pre(SP), 0x52E4);                   // 52E2 MOV R0,-(SP)
+            jsr(0x52E8, QUEUE_SOUND);                       // 52E4 JSR PC,@#8E78
+            jsr(0x52EC, SET_TICKET_BITS);                   // 52E8 JSR PC,@#5602
+            jsr(0x52F0, SET_TICKET_ENTRY_TYPES);            // 52EC JSR PC,@#D8D2
+        }
+        add(imm(12), reg(SP), 0x52F4);                      // 52F0 ADD #12,SP
+        bicb(imm(SHOP_REQUEST), at(ram::equipment_bits), 0x52FA);  // 52F4 BICB #10,@#0ED7
+    }
+    c_restore(2);                                           // 52FA RTS PC
+    return T.r[0];
+}
+
+// ---------------------------------------------------------------------------------------------
+// Terrain events (page A7)
+
+constexpr u16 START_TRAIL_RETURN = 0x78E4;   // B1
+constexpr u16 ADD_TICKETS = 0x72CA;          // B3
+constexpr u16 SNAPSHOT_SKATER = 0x7A9E;      // B3
+constexpr u16 OPEN_PARK_GATE = 0xDA02;
+constexpr u16 A7_50C8 = 0x50C8;              // A7: re-aims the chaser
+constexpr u16 DIFFICULTY_STEP = 0x52FC;      // A7
+constexpr u16 PARK_AT_GATE = 0x5360;         // A7
+constexpr u16 TERRAIN_EVENT_TABLE = 0x55AC;  // A7: word per event 1-25, handler - 539E
+constexpr u16 GATE_REFUSAL_SOUNDS = 0xFE2A;  // 4 sound commands
+constexpr u16 GATE_MESSAGE_TEXT = 0x75F4;
+constexpr u16 TERRAIN_EXIT = 0x55A8;
+constexpr u16 GATE_EXIT_JUMP = 0x545C;       // JMP @#55A8, shared by the far exits
+constexpr u16 HAZARD_ANIMATION_WATER = 0x57A8;
+constexpr u16 HAZARD_ANIMATION_BUSH = 0x57AA;
+constexpr u16 HAZARD_EVENT_WATER = 18;
+constexpr u16 RESCUE_SOUND = 0x53;
+constexpr u16 HAZARD_PIECE_TYPE = 18;
+// game_flow_state bytes of the markers.
+constexpr u16 FLOW_MARK_9 = ram::game_flow_state + 2;    // 0F27
+constexpr u16 FLOW_MARK_10 = ram::game_flow_state + 3;   // 0F28
+constexpr u16 FLOW_AREA_BITS = ram::game_flow_state + 5; // 0F2A
+constexpr u16 FLOW_AREA_FLAG = ram::park_mode_words + 4; // 0F36
+constexpr u16 VIEW_ROW = ram::view_window + 4;           // 099A
+constexpr u16 COURSE_MARK = ram::course_positions + 2;   // 0ED4
+
+// A7:538E: the action of the event byte under the skater (tile_events): park gates and
+// entrances, shops, hazards and the rescue, and the markers of the game flow and the course.
+// Events 1-25 dispatch through the table at 55AC; 0 and negative ones do nothing.
+u16 terrain_event(const Args&) {
+    mov(reg(1), pre(SP), 0x5390);                           // 538E MOV R1,-(SP)
+    movb(at(ram::tile_events), reg(0), 0x5394);             // 5390 MOVB @#tile_events,R0
+    if (ble(GATE_EXIT_JUMP, 0x5396)) {                      // 5394 BLE 545C
+        jmp(TERRAIN_EXIT);                                  // 545C JMP @#55A8
+    } else {
+        dec(reg(0), 0x5398);                                // 5396 DEC R0
+        asl(reg(0), 0x539A);                                // 5398 ASL R0
+        const u16 handler = add_pc(idx(0, TERRAIN_EVENT_TABLE), 0x539E);  // 539A ADD 55AC(R0),PC
+        switch (handler) {
+        case 0x539E: {  // park gate
+            jsr(0x53A2, PARK_AT_GATE);                      // 539E JSR PC,@#5360
+            movb(reg(0), at(ram::park_number), 0x53A6);     // 53A2 MOVB R0,@#park_number
+            movb(idx(0, BIT_MASKS), reg(1), 0x53AA);        // 53A6 MOVB FC74(R0),R1   m
+            bitb(reg(1), at(ram::gates_open), 0x53AE);      // 53AA BITB R1,@#gates_open
+            if (bne(GATE_EXIT_JUMP, 0x53B0)) {              // 53AE BNE 545C
+                jmp(TERRAIN_EXIT);
+                break;
+            }
+            movb(at(ram::ticket_state), reg(0), 0x53B4);    // 53B0 MOVB @#ticket_state,R0
+            bisb(at(ram::flow_park_bits), reg(0), 0x53B8);  // 53B4 BISB @#0F29,R0
+            bitb(reg(1), reg(0), 0x53BA);                   // 53B8 BITB R1,R0
+            if (bne(GATE_EXIT_JUMP, 0x53BC)) {              // 53BA BNE 545C
+                jmp(TERRAIN_EXIT);
+                break;
+            }
+            bool message = false;
+            tstb(at(ram::game_mode_flag), 0x53C0);          // 53BC TSTB @#game_mode_flag
+            if (!beq(0x53E8, 0x53C2)) {                     // 53C0 BEQ 53E8
+                cmpb(at(ram::flow_mode), imm(1), 0x53C8);   // 53C2 CMPB @#0F2B,#1
+                if (!bne(0x53E8, 0x53CA)) {                 // 53C8 BNE 53E8
+                    cmpb(at(ram::parks_state), at(ram::park_number), 0x53D0);  // 53CA CMPB
+                    message = !beq(0x53E8, 0x53D2);         // 53D0 BEQ 53E8
+                }
+            }
+            if (message) {
+                mov(imm(GATE_MESSAGE_TEXT), pre(SP), 0x53D6);  // 53D2 MOV #75F4,-(SP)
+                mov(imm(180), pre(SP), 0x53DA);             // 53D6 MOV #180,-(SP)
+                mov(imm(1), pre(SP), 0x53DE);               // 53DA MOV #1,-(SP)
+                jsr(0x53E2, QUEUE_MESSAGE);                 // 53DE JSR PC,@#A974
+                add(imm(6), reg(SP), 0x53E6);               // 53E2 ADD #6,SP
+                br(0x5458);                                 // 53E6 BR 5458
+            } else {
+                tstb(at(ram::park_tickets), 0x53EC);        // 53E8 TSTB @#park_tickets
+                if (!bne(0x5426, 0x53EE)) {                 // 53EC BNE 5426
+                    set_b(ram::status_flags, 1, 0x53F4);    // 53EE MOVB #1,@#status_flags
+                    set_w(ram::status_word, 180, 0x53FA);   // 53F4 MOV #180,@#status_word
+                    clr(reg(0), 0x53FC);                    // 53FA CLR R0
+                    bisb(at(ram::park_number), reg(0), 0x5400);  // 53FC BISB @#park_number,R0
+                    add(imm(4), reg(0), 0x5404);            // 5400 ADD #4,R0
+                    mov(reg(0), pre(SP), 0x5406);           // 5404 MOV R0,-(SP)
+                    mov(imm(1), pre(SP), 0x540A);           // 5406 MOV #1,-(SP)
+                    jsr(0x540E, SET_GATE_ANIMATION);        // 540A JSR PC,@#D97C
+                    jsr(0x5412, NEXT_RANDOM);               // 540E JSR PC,@#9152
+                    bic(imm(0xFFFC), reg(0), 0x5416);       // 5412 BIC #FFFC,R0
+                    movb(idx(0, GATE_REFUSAL_SOUNDS), reg(0), 0x541A);  // 5416 MOVB FE2A(R0),R0
+                    mov(reg(0), pre(SP), 0x541C);           // 541A MOV R0,-(SP)
+                    jsr(0x5420, QUEUE_SOUND);               // 541C JSR PC,@#8E78
+                    add(imm(6), reg(SP), 0x5424);           // 5420 ADD #6,SP
+                    br(0x5458);                             // 5424 BR 5458
+                } else {
+                    mov(imm(0xFFFF), pre(SP), 0x542A);      // 5426 MOV #-1,-(SP)
+                    jsr(0x542E, ADD_TICKETS);               // 542A JSR PC,@#72CA
+                    bisb(imm(1), at(ram::ticket_state_279), 0x5434);  // 542E BISB #1,@#0279
+                    clr(reg(0), 0x5436);                    // 5434 CLR R0
+                    bisb(at(ram::park_number), reg(0), 0x543A);  // 5436 BISB @#park_number,R0
+                    add(imm(4), reg(0), 0x543E);            // 543A ADD #4,R0
+                    mov(reg(0), pre(SP), 0x5440);           // 543E MOV R0,-(SP)
+                    clr(pre(SP), 0x5442);                   // 5440 CLR -(SP)
+                    jsr(0x5446, SET_GATE_ANIMATION);        // 5442 JSR PC,@#D97C
+                    movb(at(ram::park_number), reg(0), 0x544A);  // 5446 MOVB @#park_number,R0
+                    mov(reg(0), pre(SP), 0x544C);           // 544A MOV R0,-(SP)
+                    jsr(0x5450, OPEN_PARK_GATE);            // 544C JSR PC,@#DA02
+                    jsr(0x5454, A7_50C8);                   // 5450 JSR PC,@#50C8
+                    add(imm(8), reg(SP), 0x5458);           // 5454 ADD #8,SP
+                }
+            }
+            bisb(reg(1), at(ram::ticket_state), GATE_EXIT_JUMP);  // 5458 BISB R1,@#ticket_state
+            jmp(TERRAIN_EXIT);                              // 545C JMP @#55A8
+            break;
+        }
+        case 0x5460:  // shop area
+            clr(reg(1), 0x5462);                            // 5460 CLR R1
+            bisb(at(ram::equipment_bits), reg(1), 0x5466);  // 5462 BISB @#equipment_bits,R1
+            bisb(at(ram::cash_state), reg(1), 0x546A);      // 5466 BISB @#cash_state,R1
+            jsr(0x546E, PARK_AT_AREA);                      // 546A JSR PC,@#5326
+            bitb(idx(0, BIT_MASKS), reg(1), 0x5472);        // 546E BITB FC74(R0),R1
+            if (!bne(0x547A, 0x5474))                       // 5472 BNE 547A
+                bisb(imm(SHOP_REQUEST), at(ram::equipment_bits), 0x547A);  // 5474 BISB #10,@#..
+            jmp(TERRAIN_EXIT);                              // 547A JMP @#55A8
+            break;
+        case 0x547E:
+            set_b(FLOW_MARK_9, 1, 0x5484);                  // 547E MOVB #1,@#0F27
+            br(0x547A);                                     // 5484 BR 547A
+            jmp(TERRAIN_EXIT);                              // 547A JMP @#55A8
+            break;
+        case 0x5486:
+            set_b(FLOW_MARK_10, 1, 0x548C);                 // 5486 MOVB #1,@#0F28
+            br(0x547A);                                     // 548C BR 547A
+            jmp(TERRAIN_EXIT);                              // 547A JMP @#55A8
+            break;
+        case 0x548E:  // hazard
+            tstb(at(ram::skater_air), 0x5492);              // 548E TSTB @#skater_air
+            if (!bne(0x549A, 0x5494)) {                     // 5492 BNE 549A
+                inc(at(ram::hazard_frames), 0x5498);        // 5494 INC @#hazard_frames
+                br(0x54F4);                                 // 5498 BR 54F4
+            } else {
+                cmpb(at(ram::skater_state), imm(5), 0x54A0);  // 549A CMPB @#skater_state,#5
+                if (!beq(0x54F4, 0x54A2)) {                 // 54A0 BEQ 54F4
+                    mov(imm(RESCUE_SOUND), pre(SP), 0x54A6);  // 54A2 MOV #83,-(SP)
+                    jsr(0x54AA, QUEUE_SOUND);               // 54A6 JSR PC,@#8E78
+                    drop(0x54AA);                           // 54AA TST (SP)+
+                    select_bank_b(0x54AC, PAGE_B1);         // 54AC MOV #1C00,R0; copy; register
+                    jsr(0x54BC, START_TRAIL_RETURN);        // 54B8 JSR PC,@#78E4
+                    mov(imm(HAZARD_ANIMATION_BUSH), reg(1), 0x54C0);  // 54BC MOV #57AA,R1
+                    mov(imm(106), reg(0), 0x54C4);          // 54C0 MOV #106,R0
+                    cmpb(at(ram::tile_events), imm(HAZARD_EVENT_WATER), 0x54CA);  // 54C4 CMPB
+                    if (!bne(0x54D4, 0x54CC)) {             // 54CA BNE 54D4
+                        mov(imm(HAZARD_ANIMATION_WATER), reg(1), 0x54D0);  // 54CC MOV #57A8,R1
+                        mov(imm(105), reg(0), 0x54D4);      // 54D0 MOV #105,R0
+                    }
+                    mov(reg(0), pre(SP), 0x54D6);           // 54D4 MOV R0,-(SP)
+                    jsr(0x54DA, QUEUE_SOUND);               // 54D6 JSR PC,@#8E78
+                    drop(0x54DA);                           // 54DA TST (SP)+
+                    mov(reg(1), at(ram::obj_anim.at(2)), 0x54E0);  // 54DC MOV R1,@#anim2
+                    set_w(ram::obj_anim.at(1), FELL_ANIMATION, 0x54E6);  // 54E0 MOV #50FA,@#anim1
+                    mov(imm(2), pre(SP), 0x54EA);           // 54E6 MOV #2,-(SP)
+                    mov(imm(HAZARD_PIECE_TYPE), pre(SP), 0x54EE);  // 54EA MOV #18,-(SP)
+                    jsr(0x54F2, QUEUE_PIECE_COUNT);         // 54EE JSR PC,@#B602
+                    drop2(0x54F2);                          // 54F2 CMP (SP)+,(SP)+
+                }
+            }
+            clr_b(ram::tile_events, 0x54F8);                // 54F4 CLRB @#tile_events
+            br(TERRAIN_EXIT);                               // 54F8 BR 55A8
+            break;
+        case 0x54FA:
+            set_w(COURSE_MARK, 0x7800, 0x5500);             // 54FA MOV #7800,@#0ED4
+            br(TERRAIN_EXIT);                               // 5500 BR 55A8
+            break;
+        case 0x5502:
+            set_w(COURSE_MARK, 0x5800, 0x5508);             // 5502 MOV #5800,@#0ED4
+            br(TERRAIN_EXIT);                               // 5508 BR 55A8
+            break;
+        case 0x550A:  // view-row marker
+            mov(at(ram::park_mode_words), reg(0), 0x550E);  // 550A MOV @#0F32,R0
+            inc(reg(0), 0x5510);                            // 550E INC R0
+            cmp(reg(0), at(VIEW_ROW), 0x5514);              // 5510 CMP R0,@#099A
+            if (!bge(0x5520, 0x5516)) {                     // 5514 BGE 5520
+                copy_w(VIEW_ROW, ram::park_mode_words, 0x551C);  // 5516 MOV @#099A,@#0F32
+                jsr(0x5520, SNAPSHOT_SKATER);               // 551C JSR PC,@#7A9E
+            }
+            br(TERRAIN_EXIT);                               // 5520 BR 55A8
+            break;
+        case 0x5522:  // area flag
+            tstb(at(ram::skater_air), 0x5526);              // 5522 TSTB @#skater_air
+            if (!beq(0x5558, 0x5528)) {                     // 5526 BEQ 5558
+                clr(reg(0), 0x552A);                        // 5528 CLR R0
+                bisb(at(ram::game_state), reg(0), 0x552E);  // 552A BISB @#game_state,R0
+                cmp(reg(0), imm(1), 0x5532);                // 552E CMP R0,#1
+                if (!bhi(0x5558, 0x5534)) {                 // 5532 BHI 5558
+                    jsr(0x5538, DIFFICULTY_STEP);           // 5534 JSR PC,@#52FC
+                    clr(reg(1), 0x553A);                    // 5538 CLR R1
+                    bisb(idx(0, BIT_MASKS), reg(1), 0x553E);  // 553A BISB FC74(R0),R1
+                    bitb(reg(1), at(FLOW_AREA_BITS), 0x5542);  // 553E BITB R1,@#0F2A
+                    if (!bne(0x5558, 0x5544)) {             // 5542 BNE 5558
+                        set_b(FLOW_AREA_FLAG, 1, 0x554A);   // 5544 MOVB #1,@#0F36
+                        movb(at(FLOW_AREA_BITS), reg(0), 0x554E);  // 554A MOVB @#0F2A,R0
+                        bisb(reg(1), reg(0), 0x5550);       // 554E BISB R1,R0
+                        bisb(imm(0x80), reg(0), 0x5554);    // 5550 BISB #200,R0
+                        movb(reg(0), at(FLOW_AREA_BITS), 0x5558);  // 5554 MOVB R0,@#0F2A
+                    }
+                }
+            }
+            br(TERRAIN_EXIT);                               // 5558 BR 55A8
+            break;
+        case 0x555A:  // rescue start
+            tstb(at(ram::skater_air), 0x555E);              // 555A TSTB @#skater_air
+            if (!beq(0x5580, 0x5560)) {                     // 555E BEQ 5580
+                cmpb(at(ram::flow_restart_timer), imm(4), 0x5566);  // 5560 CMPB @#0F26,#4
+                if (!bhi(0x5580, 0x5568)) {                 // 5566 BHI 5580
+                    cmpb(at(ram::skater_state), imm(5), 0x556E);  // 5568 CMPB @#skater_state,#5
+                    if (!beq(0x5580, 0x5570)) {             // 556E BEQ 5580
+                        select_bank_b(0x5570, PAGE_B1);     // 5570 MOV #1C00,R0; copy; register
+                        jsr(0x5580, START_TRAIL_RETURN);    // 557C JSR PC,@#78E4
+                    }
+                }
+            }
+            br(TERRAIN_EXIT);                               // 5580 BR 55A8
+            break;
+        case 0x5582:  // park entrance
+            jsr(0x5586, PARK_AT_GATE);                      // 5582 JSR PC,@#5360
+            movb(reg(0), at(ram::park_number), 0x558A);     // 5586 MOVB R0,@#park_number
+            clr(reg(1), 0x558C);                            // 558A CLR R1
+            bisb(idx(0, BIT_MASKS), reg(1), 0x5590);        // 558C BISB FC74(R0),R1
+            bitb(reg(1), at(ram::gates_open), 0x5594);      // 5590 BITB R1,@#gates_open
+            if (!beq(TERRAIN_EXIT, 0x5596)) {               // 5594 BEQ 55A8
+                mov(imm(RESCUE_SOUND), pre(SP), 0x559A);    // 5596 MOV #83,-(SP)
+                jsr(0x559E, QUEUE_SOUND);                   // 559A JSR PC,@#8E78
+                add(imm(2), reg(SP), 0x55A2);               // 559E ADD #2,SP
+                set_b(ram::flow_restart_timer, 1, TERRAIN_EXIT);  // 55A2 MOVB #1,@#0F26
+            }
+            break;
+        case TERRAIN_EXIT:  // events 12, 15, 24 and 25
+            break;
+        default:
+            leave_to(handler);
+        }
+    }
+    mov(post(SP), reg(1), 0x55AA);                          // 55A8 MOV (SP)+,R1
+    rts();                                                  // 55AA RTS PC
+    return T.r[0];
+}
+
+// ---------------------------------------------------------------------------------------------
+// Map strip streaming (page A5)
+
+constexpr u16 UNPACK_MAP_BLOCK = 0xE82E;
+constexpr u16 TOWN_ALT_CELL_BIT = 0x4894;   // A5
+constexpr u16 STEP_MAP_ROW = 0x42BC;
+constexpr u16 STEP_MAP_COLUMN = 0x438C;
+
+// A5:41CE: draws the pending strip to its end, then steps the drawn area by one half-block row
+// (first) or one block column when the scroll has crossed a line; the strip of that step is
+// drawn by the next call.
+void draw_map_strip() {
+    clr(pre(SP), 0x41D0);                                   // 41CE CLR -(SP)          L
+    movb(at(ram::strip_left), ind(SP), 0x41D4);             // 41D0 MOVB @#left,(SP)
+    if (!beq(0x4242, 0x41D6)) {                             // 41D4 BEQ 4242
+        for (;;) {
+            decb(at(ram::strip_left), 0x41DA);              // 41D6 DECB @#left
+            bic(imm(0xC001), at(ram::map_half_addr), 0x41E0);  // 41DA BIC #C001,@#vram
+            jsr(0x41E4, UNPACK_MAP_BLOCK);                  // 41E0 JSR PC,@#E82E
+            add(at(ram::strip_row_step), at(ram::map_half_addr), 0x41EA);  // 41E4 ADD @#step,@#vram
+            mov(at(ram::strip_row_step), reg(0), 0x41EE);   // 41EA MOV @#step,R0
+            com(reg(0), 0x41F0);                            // 41EE COM R0
+            mov(at(ram::map_half_addr), reg(1), 0x41F4);    // 41F0 MOV @#vram,R1
+            bic(reg(0), reg(1), 0x41F6);                    // 41F4 BIC R0,R1
+            bit(imm(0x0800), reg(1), 0x41FA);               // 41F6 BIT #800,R1
+            if (!beq(0x420C, 0x41FC)) {                     // 41FA BEQ 420C
+                clr(reg(0), 0x41FE);                        // 41FC CLR R0
+                bisb(at(ram::map_stride), reg(0), 0x4202);  // 41FE BISB @#stride,R0
+                sub(reg(0), at(ram::map_block_cursor), 0x4206);  // 4202 SUB R0,@#cursor
+                sub(imm(6), at(ram::town_cell), 0x420C);    // 4206 SUB #6,@#town_cell
+            }
+            movb(at(ram::strip_column_step), reg(0), 0x4210);  // 420C MOVB @#column step,R0
+            movb(at(ram::map_column_byte), reg(1), 0x4214); // 4210 MOVB @#column,R1
+            add(reg(0), reg(1), 0x4216);                    // 4214 ADD R0,R1
+            movb(reg(1), at(ram::map_column_byte), 0x421A); // 4216 MOVB R1,@#column
+            tst(reg(0), 0x421C);                            // 421A TST R0
+            if (!beq(0x4238, 0x421E)) {                     // 421C BEQ 4238
+                add(imm(2), at(ram::map_block_cursor), 0x4224);  // 421E ADD #2,@#cursor
+                tstb(at(ram::town_cell_bit), 0x4228);       // 4224 TSTB @#town_cell_bit
+                if (!beq(0x4238, 0x422A)) {                 // 4228 BEQ 4238
+                    aslb(at(ram::town_cell_bit), 0x422E);   // 422A ASLB @#town_cell_bit
+                    if (!bne(0x4238, 0x4230)) {             // 422E BNE 4238
+                        incb(at(ram::town_cell_bit), 0x4234);  // 4230 INCB @#town_cell_bit
+                        inc(at(ram::town_cell), 0x4238);    // 4234 INC @#town_cell
+                    }
+                }
+            }
+            movb(at(ram::strip_left), ind(SP), 0x423C);     // 4238 MOVB @#left,(SP)
+            if (!bne(0x41D6, 0x423E)) break;                // 423C BNE 41D6
+        }
+        incb(at(ram::strips_drawn), 0x4242);                // 423E INCB @#strips_drawn
+    }
+    mov(at(ram::scroll_y), reg(0), 0x4246);                 // 4242 MOV @#scroll_y,R0
+    add(imm(0x0800), reg(0), 0x424A);                       // 4246 ADD #800,R0
+    bic(imm(0x0FFF), reg(0), 0x424E);                       // 424A BIC #0FFF,R0
+    mov(at(ram::strip_scroll_y), reg(1), 0x4252);           // 424E MOV @#strip y,R1
+    sub(reg(0), reg(1), 0x4254);                            // 4252 SUB R0,R1
+    mov(reg(1), ind(SP), 0x4256);                           // 4254 MOV R1,(SP)
+    if (!beq(0x4272, 0x4258)) {                             // 4256 BEQ 4272
+        mov(reg(1), pre(SP), 0x425A);                       // 4258 MOV R1,-(SP)
+        jsr(0x425E, STEP_MAP_ROW);                          // 425A JSR PC,@#42BC
+        tst(ind(SP), 0x4260);                               // 425E TST (SP)
+        if (!ble(0x426A, 0x4262)) {                         // 4260 BLE 426A
+            sub(imm(0x1000), at(ram::strip_scroll_y), 0x4268);  // 4262 SUB #1000,@#strip y
+            br(0x42A2);                                     // 4268 BR 42A2
+        } else {
+            add(imm(0x1000), at(ram::strip_scroll_y), 0x4270);  // 426A ADD #1000,@#strip y
+            br(0x42A2);                                     // 4270 BR 42A2
+        }
+    } else {
+        mov(at(ram::scroll_x), reg(0), 0x4276);             // 4272 MOV @#scroll_x,R0
+        add(imm(0x1000), reg(0), 0x427A);                   // 4276 ADD #1000,R0
+        bic(imm(0x1FFF), reg(0), 0x427E);                   // 427A BIC #1FFF,R0
+        sub(at(ram::strip_scroll_x), reg(0), 0x4282);       // 427E SUB @#strip x,R0
+        mov(reg(0), ind(SP), 0x4284);                       // 4282 MOV R0,(SP)
+        if (!bne(0x428A, 0x4286)) {                         // 4284 BNE 428A
+            drop(0x4286);                                   // 4286 TST (SP)+
+            rts();                                          // 4288 RTS PC
+            return;
+        }
+        mov(reg(0), pre(SP), 0x428C);                       // 428A MOV R0,-(SP)
+        jsr(0x4290, STEP_MAP_COLUMN);                       // 428C JSR PC,@#438C
+        tst(ind(SP), 0x4292);                               // 4290 TST (SP)
+        if (!ble(0x429C, 0x4294)) {                         // 4292 BLE 429C
+            add(imm(0x2000), at(ram::strip_scroll_x), 0x429A);  // 4294 ADD #2000,@#strip x
+            br(0x42A2);                                     // 429A BR 42A2
+        } else {
+            sub(imm(0x2000), at(ram::strip_scroll_x), 0x42A2);  // 429C SUB #2000,@#strip x
+        }
+    }
+    jsr(0x42A6, TOWN_ALT_CELL_BIT);                         // 42A2 JSR PC,@#4894
+    drop2(0x42A6);                                          // 42A6 CMP (SP)+,(SP)+
+    rts();                                                  // 42A8 RTS PC
+}
+
+// A5:42BC: moves the drawn area one half-block row up (the word at SP + 2 above 0) or down and
+// sets up the row strip that comes in, with the town's wrap between its bottom and top rows.
+void step_map_row() {
+    clr(reg(1), 0x42BE);                                    // 42BC CLR R1
+    bisb(at(ram::map_stride), reg(1), 0x42C2);              // 42BE BISB @#stride,R1
+    tst(idx(SP, 2), 0x42C6);                                // 42C2 TST 2(SP)
+    if (!ble(0x4316, 0x42C8)) {                             // 42C6 BLE 4316
+        sub(imm(0x0800), at(ram::edge_row_vram), 0x42CE);   // 42C8 SUB #800,@#edge row
+        bit(imm(0x0800), at(ram::edge_row_vram), 0x42D4);   // 42CE BIT #800,@#edge row
+        if (!beq(0x42F8, 0x42D6)) {                         // 42D4 BEQ 42F8
+            sub(reg(1), at(ram::map_cursor), 0x42DA);       // 42D6 SUB R1,@#map_cursor
+            decb(at(ram::map_row), 0x42DE);                 // 42DA DECB @#map_row
+            if (!bpl(0x42F2, 0x42E0)) {                     // 42DE BPL 42F2
+                set_b(ram::map_row, 23, 0x42E6);            // 42E0 MOVB #23,@#map_row
+                sub(imm(384), at(ram::map_cursor), 0x42EC); // 42E6 SUB #384,@#map_cursor
+                add(imm(2668), at(ram::map_cursor), 0x42F2);  // 42EC ADD #2668,@#map_cursor
+            }
+            mov(imm(3), reg(0), 0x42F6);                    // 42F2 MOV #3,R0
+            br(0x42FC);                                     // 42F6 BR 42FC
+        } else {
+            mov(imm(4), reg(0), 0x42FC);                    // 42F8 MOV #4,R0
+        }
+        copy_w(ram::map_cursor, ram::map_block_cursor, 0x4302);  // 42FC MOV @#map_cursor,@#cursor
+        do {
+            sub(reg(1), at(ram::map_block_cursor), 0x4306); // 4302 SUB R1,@#cursor
+        } while (sob(0, 0x4302, 0x4308));                   // 4306 SOB R0,4302
+        mov(at(ram::edge_row_vram), reg(0), 0x430C);        // 4308 MOV @#edge row,R0
+        sub(imm(0x3800), reg(0), 0x4310);                   // 430C SUB #3800,R0
+        mov(reg(0), at(ram::map_half_addr), 0x4314);        // 4310 MOV R0,@#vram
+        br(0x4356);                                         // 4314 BR 4356
+    } else {
+        add(imm(0x0800), at(ram::edge_row_vram), 0x431C);   // 4316 ADD #800,@#edge row
+        bit(imm(0x0800), at(ram::edge_row_vram), 0x4322);   // 431C BIT #800,@#edge row
+        if (!bne(0x434A, 0x4324)) {                         // 4322 BNE 434A
+            add(reg(1), at(ram::map_cursor), 0x4328);       // 4324 ADD R1,@#map_cursor
+            incb(at(ram::map_row), 0x432C);                 // 4328 INCB @#map_row
+            movb(at(ram::map_row), reg(0), 0x4330);         // 432C MOVB @#map_row,R0
+            sub(at(ram::scroll_blocks), reg(0), 0x4334);    // 4330 SUB @#099E,R0
+            cmp(reg(0), at(ram::scroll_blocks), 0x4338);    // 4334 CMP R0,@#099E
+            if (!bne(0x434A, 0x433A)) {                     // 4338 BNE 434A
+                clr_b(ram::map_row, 0x433E);                // 433A CLRB @#map_row
+                sub(imm(2688), at(ram::map_cursor), 0x4344);  // 433E SUB #2688,@#map_cursor
+                add(imm(404), at(ram::map_cursor), 0x434A); // 4344 ADD #404,@#map_cursor
+            }
+        }
+        copy_w(ram::edge_row_vram, ram::map_half_addr, 0x4350);  // 434A MOV @#edge row,@#vram
+        copy_w(ram::map_cursor, ram::map_block_cursor, 0x4356);  // 4350 MOV @#map_cursor,@#cursor
+    }
+    copy_b(ram::edge_column, ram::map_column_byte, 0x435C);  // 4356 MOVB @#edge column,@#column
+    set_b(ram::strip_column_step, 32, 0x4362);              // 435C MOVB #32,@#column step
+    clr_w(ram::strip_row_step, 0x4366);                     // 4362 CLR @#row step
+    set_b(ram::strip_left, 6, 0x436C);                      // 4366 MOVB #6,@#left
+    rts();                                                  // 436C RTS PC
+}
+
+// A5:438C: stack argument 0 above 0 moves the drawn area one block column right, else left,
+// and sets up the column strip that comes in, drawn from the bottom row upward.
+u16 step_map_column(const Args&) {
+    tst(idx(SP, 2), 0x4390);                                // 438C TST 2(SP)
+    if (!ble(0x43BA, 0x4392)) {                             // 4390 BLE 43BA
+        movb(at(ram::edge_column), reg(0), 0x4396);         // 4392 MOVB @#edge column,R0
+        add(imm(32), reg(0), 0x439A);                       // 4396 ADD #32,R0
+        movb(reg(0), at(ram::edge_column), 0x439E);         // 439A MOVB R0,@#edge column
+        add(imm(2), at(ram::map_cursor), 0x43A4);           // 439E ADD #2,@#map_cursor
+        add(imm(160), reg(0), 0x43A8);                      // 43A4 ADD #160,R0
+        movb(reg(0), at(ram::map_column_byte), 0x43AC);     // 43A8 MOVB R0,@#column
+        mov(at(ram::map_cursor), reg(0), 0x43B0);           // 43AC MOV @#map_cursor,R0
+        add(imm(10), reg(0), 0x43B4);                       // 43B0 ADD #10,R0
+        mov(reg(0), at(ram::map_block_cursor), 0x43B8);     // 43B4 MOV R0,@#cursor
+        br(0x43D6);                                         // 43B8 BR 43D6
+    } else {
+        movb(at(ram::edge_column), reg(0), 0x43BE);         // 43BA MOVB @#edge column,R0
+        sub(imm(32), reg(0), 0x43C2);                       // 43BE SUB #32,R0
+        movb(reg(0), at(ram::edge_column), 0x43C6);         // 43C2 MOVB R0,@#edge column
+        movb(reg(0), at(ram::map_column_byte), 0x43CA);     // 43C6 MOVB R0,@#column
+        sub(imm(2), at(ram::map_cursor), 0x43D0);           // 43CA SUB #2,@#map_cursor
+        copy_w(ram::map_cursor, ram::map_block_cursor, 0x43D6);  // 43D0 MOV @#map_cursor,@#cursor
+    }
+    copy_w(ram::edge_row_vram, ram::map_half_addr, 0x43DC); // 43D6 MOV @#edge row,@#vram
+    set_b(ram::strip_left, 8, 0x43E2);                      // 43DC MOVB #8,@#left
+    clr_b(ram::strip_column_step, 0x43E6);                  // 43E2 CLRB @#column step
+    set_w(ram::strip_row_step, 0xF800, 0x43EC);             // 43E6 MOV #F800,@#row step
+    rts();                                                  // 43EC RTS PC
+    return T.r[0];
+}
+
+// ---------------------------------------------------------------------------------------------
 // Skater physics (page A5)
 
 // Stage 1 of skater_physics from the ground steering on: the gentle surfaces (types 0-4).
@@ -2855,6 +3399,12 @@ const Routine* routines_banka(int& count) {
         {"A5", 0x48CC, "update_map_slots", nullptr, update_map_slots, REGISTER, 0},
         {"A7", 0x572A, "shapes_touch", nullptr, shapes_touch, REGISTER, 0},
         {"A7", 0x5018, "chaser_step", chaser_step, nullptr, 0, 0},
+        {"A7", 0x4ECC, "hold_object", hold_object, nullptr, 0, 0},
+        {"A7", 0x5248, "shop_purchase", shop_purchase, nullptr, 0, 0},
+        {"A7", 0x538E, "terrain_event", terrain_event, nullptr, 0, 0},
+        {"A5", 0x438C, "step_map_column", step_map_column, nullptr, 0, 0},
+        {"A5", 0x42BC, "step_map_row", nullptr, step_map_row, REGISTER, 0},
+        {"A5", 0x41CE, "draw_map_strip", nullptr, draw_map_strip, REGISTER, 0},
     };
     count = static_cast<int>(std::size(table));
     return table;

@@ -1,11 +1,696 @@
-#include "runtime/logic.h"
+// The code pages of window B: B1, B3, B6 and B8. Town timer and trick freshness, landing
+// score, time bar and park countdown.
+#include "logic/bankb_frame.h"
 
 namespace logic {
+namespace {
 
-// Registration table of this file's routines.
+using namespace op;
+
+// Bank words of the pages in window B, and the data pages of window A read here.
+constexpr u16 BANK_A_CODE = 0x3800;   // page A7
+constexpr u16 BANK_A_DATA = 0x2000;
+constexpr u16 BANK_A_SCORE = 0x2400;
+
+// Fixed-program routines called from here.
+constexpr u16 DRAW_STRING_LARGE = 0x8AB6;
+constexpr u16 DRAW_LARGE_CHAR = 0x8B52;
+constexpr u16 DIVIDE = 0x90A6;
+constexpr u16 PARK_LEVEL = 0x90BA;
+constexpr u16 PRINT_NUMBER_LARGE = 0xBA9A;
+constexpr u16 SET_COLOUR_1092 = 0xDD5C;
+constexpr u16 SET_0EB4 = 0xE02E;
+constexpr u16 DRAW_TILE_BLOCK = 0xEAD4;
+constexpr u16 ADD_SCORE = 0xEF24;
+constexpr u16 ADD_TIME = 0xF028;
+constexpr u16 START_OBJECT4_F = 0xF064;
+// Page B3.
+constexpr u16 UPDATE_TABLE_0FB4 = 0x7DD6;
+
+// ROM tables.
+constexpr u16 POINTS = 0xFCFC;              // points of results 0-9 (words)
+constexpr u16 BACKWARDS_BONUS = 0x451C;     // by level (bank 0x2400)
+constexpr u16 L4_SPIN_DROP = 0x4521;        // height class + half turns
+constexpr u16 L4_AIR = 0x4539;              // 2 x height class + air units
+constexpr u16 L4_DOUBLE_AT = 0x4570;        // by park step: the landing_mode count that doubles
+constexpr u16 L4_RESULT = 0x4584;           // by level-4 sum (signed)
+constexpr u16 SPIN_TERM = 0x4599;           // by half turns
+constexpr u16 AIR_TERM = 0x45A1;            // by air units
+constexpr u16 HAZARD_BONUS = 0x45B1;        // by hazard units
+constexpr u16 DROP_TERM = 0x45C1;           // by drop units
+constexpr u16 RESULT_ROWS = 0x45D1;         // three rows of 40 results (signed)
+constexpr u16 REFILL_COUNT = 0x4649;        // by park step
+constexpr u16 S3_AIR_SPIN = 0x5F00;         // 8 x half turns + air units (bank 0x2000)
+constexpr u16 S3_FIRST_BONUS = 0x5F40;      // by trick kind
+constexpr u16 FRAME_BLOCK = 0x5DEE;         // tile blocks of page A5
+constexpr u16 TIME_UP_BLOCK = 0x5F06;
+
+constexpr u16 TAKEOFF_HEIGHT = ram::takeoff_snapshot.at(0);
+constexpr u16 TAKEOFF_SPEED = ram::takeoff_snapshot.at(1);
+constexpr u16 TAKEOFF_FRAME = ram::takeoff_snapshot.at(2);
+constexpr u16 TAKEOFF_DIRECTION = ram::takeoff_snapshot.at(3);
+constexpr u16 AIR_ROTATION = ram::takeoff_values.at(1);
+constexpr u16 TIME_BAR_HOLD = ram::park_mode_words.at(2);   // byte 0x0F36
+constexpr u16 LEVEL3_FLAGS = ram::skater_flags.at(4);       // byte 0x0324
+
+// ---------------------------------------------------------------------------------------------
+// Town timer and trick freshness
+
+// B3:7F52: the town timer's frame. r = park_state | contact_object; while it is non-zero the
+// time stands still. Otherwise one unit goes every timer_rates[1] frames.
+void tick_game_timer(const Args&) {
+    SteppedFrame frame(5, 0x7F56);                              // 7F52 JSR R1,@#F162
+    jsr(0x7F5A, SET_COLOUR_1092);                               // 7F56 JSR PC,@#DD5C
+    movb(at(ram::park_state), reg(0), 0x7F5E);                  // 7F5A MOVB @#park_state,R0
+    bisb(at(ram::contact_object), reg(0), 0x7F62);              // 7F5E BISB @#contact_object,R0
+    bic(imm(0xFF00), reg(0), 0x7F66);                           // 7F62 BIC #177400,R0
+    if (!bne(0x7F7E, 0x7F68)) {                                 // 7F66 BNE 7F7E
+        decb(at(ram::timer_rates), 0x7F6C);                     // 7F68 DECB @#timer_rates
+        if (!bne(0x7F7E, 0x7F6E)) {                             // 7F6C BNE 7F7E
+            copy_b(ram::timer_rates + 1, ram::timer_rates, 0x7F74);  // 7F6E MOVB @#0FA7,@#0FA6
+            mov(imm(0xFFFF), pre(SP), 0x7F78);                  // 7F74 MOV #-1,-(SP)
+            jsr(0x7F7C, ADD_TIME);                              // 7F78 JSR PC,@#F028
+            drop(0x7F7C);                                       // 7F7C TST (SP)+
+        }
+    }
+    frame.leave();                                              // 7F7E RTS PC
+}
+
+// B3:7DD6: stack argument n. Non-zero: every freshness counter + n, at most 3 (no lower
+// limit). Zero: every counter 3 and freshness_refill reloaded for the park step from the data
+// page 0x2400, both banks put back.
+void update_table_0fb4(const Args&) {
+    SteppedFrame frame(3, 0x7DDA);                              // 7DD6 JSR R1,@#F144
+    mov(idx(SP, 10), reg(1), 0x7DDE);                           // 7DDA MOV 10(SP),R1   n
+    if (!beq(0x7E00, 0x7DE0)) {                                 // 7DDE BEQ 7E00
+        mov(imm(31), reg(2), 0x7DE4);                           // 7DE0 MOV #37,R2
+        do {
+            clr(reg(0), 0x7DE6);                                // 7DE4 CLR R0
+            bisb(idx(2, ram::stage_scores), reg(0), 0x7DEA);    // 7DE6 BISB 0FB4(R2),R0
+            add(reg(1), reg(0), 0x7DEC);                        // 7DEA ADD R1,R0
+            cmp(reg(0), imm(3), 0x7DF0);                        // 7DEC CMP R0,#3
+            if (!ble(0x7DF6, 0x7DF2))                           // 7DF0 BLE 7DF6
+                mov(imm(3), reg(0), 0x7DF6);                    // 7DF2 MOV #3,R0
+            movb(reg(0), idx(2, ram::stage_scores), 0x7DFA);    // 7DF6 MOVB R0,0FB4(R2)
+            dec(reg(2), 0x7DFC);                                // 7DFA DEC R2
+        } while (bpl(0x7DE4, 0x7DFE));                          // 7DFC BPL 7DE4
+        br(0x7E40);                                             // 7DFE BR 7E40
+    } else {
+        mov(imm(31), reg(2), 0x7E04);                           // 7E00 MOV #37,R2
+        do {
+            movb(imm(3), idx(2, ram::stage_scores), 0x7E0A);    // 7E04 MOVB #3,0FB4(R2)
+            dec(reg(2), 0x7E0C);                                // 7E0A DEC R2
+        } while (bpl(0x7E04, 0x7E0E));                          // 7E0C BPL 7E04
+        mov(at(ram::bank_a_copy), reg(2), 0x7E12);              // 7E0E MOV @#bank_a_copy,R2
+        mov(at(ram::bank_b_copy), reg(3), 0x7E16);              // 7E12 MOV @#bank_b_copy,R3
+        select_bank_a(0x7E16, BANK_A_SCORE);                    // 7E16 window A: 0x2400
+        movb(at(ram::park_step), reg(0), 0x7E26);               // 7E22 MOVB @#park_step,R0
+        bic(imm(0xFF00), reg(0), 0x7E2A);                       // 7E26 BIC #177400,R0
+        movb(idx(0, REFILL_COUNT), at(ram::freshness_refill), 0x7E30);  // 7E2A MOVB 4649(R0),@#0FE1
+        mov(reg(2), at(ram::bank_a_copy), 0x7E34);              // 7E30 MOV R2,@#bank_a_copy
+        mov(reg(3), at(ram::bank_b_copy), 0x7E38);              // 7E34 MOV R3,@#bank_b_copy
+        mov(reg(2), at(io::BANK_A), 0x7E3C);                    // 7E38 MOV R2,@#1400
+        mov(reg(3), at(io::BANK_B), 0x7E40);                    // 7E3C MOV R3,@#1402
+    }
+    frame.leave();                                              // 7E40 RTS PC
+}
+
+// ---------------------------------------------------------------------------------------------
+// Landing score
+
+// The award of a result in R0 (B3:7D8A): over the top pushed word to start_object4, then its
+// points to the park (levels above 2) or to the score.
+void award_landing() {
+    mov(reg(0), ind(SP), 0x7D8C);                               // 7D8A MOV R0,(SP)
+    jsr(0x7D90, START_OBJECT4_F);                               // 7D8C JSR PC,@#F064
+    mov(reg(0), reg(1), 0x7D92);                                // 7D90 MOV R0,R1
+    if (bmi(0x7DB6, 0x7D94)) return;                            // 7D92 BMI 7DB6
+    asl(reg(1), 0x7D96);                                        // 7D94 ASL R1
+    mov(idx(1, POINTS), reg(0), 0x7D9A);                        // 7D96 MOV FCFC(R1),R0
+    cmpb(at(ram::level), imm(2), 0x7DA0);                       // 7D9A CMPB @#level,#2
+    if (!blos(0x7DAE, 0x7DA2)) {                                // 7DA0 BLOS 7DAE
+        add(reg(0), at(ram::park_points), 0x7DA6);              // 7DA2 ADD R0,@#park_points
+        bisb(imm(4), at(ram::redraw_flags), 0x7DAC);            // 7DA6 BISB #4,@#redraw_flags
+        br(0x7DB6);                                             // 7DAC BR 7DB6
+    } else {
+        mov(reg(0), pre(SP), 0x7DB0);                           // 7DAE MOV R0,-(SP)
+        jsr(0x7DB4, ADD_SCORE);                                 // 7DB0 JSR PC,@#EF24
+        drop(0x7DB4);                                           // 7DB4 TST (SP)+
+    }
+}
+
+// Result from a row of the table at RESULT_ROWS + R1 into R0.
+void result_from_row(u16 pc) { movb(idx(1, RESULT_ROWS), reg(0), static_cast<u16>(pc + 4)); }
+
+// The result of a level-4 landing into R0 (B3:7BE0-7C6E): R2 drop units, R4 air units, R1 the
+// sum so far; half turns at 12(SP).
+void level4_result() {
+    clr(reg(5), 0x7BE2);                                        // 7BE0 CLR R5      height class
+    cmp(reg(2), imm(12), 0x7BE6);                               // 7BE2 CMP R2,#14
+    if (!ble(0x7BF6, 0x7BE8)) {                                 // 7BE6 BLE 7BF6
+        mov(imm(8), reg(5), 0x7BEC);                            // 7BE8 MOV #10,R5
+        cmp(reg(2), imm(20), 0x7BF0);                           // 7BEC CMP R2,#24
+        if (!ble(0x7BF6, 0x7BF2))                               // 7BF0 BLE 7BF6
+            mov(imm(16), reg(5), 0x7BF6);                       // 7BF2 MOV #20,R5
+    }
+    mov(reg(5), reg(0), 0x7BF8);                                // 7BF6 MOV R5,R0
+    add(idx(SP, 10), reg(0), 0x7BFC);                           // 7BF8 ADD 12(SP),R0
+    clr(reg(2), 0x7BFE);                                        // 7BFC CLR R2
+    bisb(idx(0, L4_SPIN_DROP), reg(2), 0x7C02);                 // 7BFE BISB 4521(R0),R2
+    add(reg(2), reg(1), 0x7C04);                                // 7C02 ADD R2,R1
+    mov(reg(5), reg(0), 0x7C06);                                // 7C04 MOV R5,R0
+    asl(reg(0), 0x7C08);                                        // 7C06 ASL R0
+    add(reg(4), reg(0), 0x7C0A);                                // 7C08 ADD R4,R0
+    clr(reg(2), 0x7C0C);                                        // 7C0A CLR R2
+    bisb(idx(0, L4_AIR), reg(2), 0x7C10);                       // 7C0C BISB 4539(R0),R2
+    jsr(0x7C14, PARK_LEVEL);                                    // 7C10 JSR PC,@#90BA
+    cmpb(at(ram::landing_mode), idx(0, L4_DOUBLE_AT), 0x7C1A);  // 7C14 CMPB @#landing_mode,4570(R0)
+    if (!bne(0x7C1E, 0x7C1C))                                   // 7C1A BNE 7C1E
+        asl(reg(2), 0x7C1E);                                    // 7C1C ASL R2
+    add(reg(2), reg(1), 0x7C20);                                // 7C1E ADD R2,R1
+    tst(at(ram::hazard_frames), 0x7C24);                        // 7C20 TST @#hazard_frames
+    if (!beq(0x7C2A, 0x7C26))                                   // 7C24 BEQ 7C2A
+        add(imm(2), reg(1), 0x7C2A);                            // 7C26 ADD #2,R1
+    cmp(reg(1), imm(15), 0x7C2E);                               // 7C2A CMP R1,#17
+    if (!blt(0x7C40, 0x7C30)) {                                 // 7C2E BLT 7C40
+        jsr(0x7C34, PARK_LEVEL);                                // 7C30 JSR PC,@#90BA
+        cmpb(at(ram::landing_mode), idx(0, L4_DOUBLE_AT), 0x7C3A);  // 7C34 CMPB @#landing_mode,4570(R0)
+        if (!beq(0x7C40, 0x7C3C))                               // 7C3A BEQ 7C40
+            mov(imm(14), reg(1), 0x7C40);                       // 7C3C MOV #16,R1
+    }
+    movb(at(ram::skater_facing), reg(0), 0x7C44);               // 7C40 MOVB @#skater_facing,R0
+    mov(at(TAKEOFF_DIRECTION), reg(2), 0x7C48);                 // 7C44 MOV @#0FAE,R2
+    xor_(2, reg(0), 0x7C4A);                                    // 7C48 XOR R2,R0
+    bit(imm(7), reg(0), 0x7C4E);                                // 7C4A BIT #7,R0
+    if (!bne(0x7C54, 0x7C50))                                   // 7C4E BNE 7C54
+        add(imm(2), reg(1), 0x7C54);                            // 7C50 ADD #2,R1
+    cmpb(at(ram::tile_events), imm(15), 0x7C5A);                // 7C54 CMPB @#tile_events,#17
+    if (!bne(0x7C66, 0x7C5C)) {                                 // 7C5A BNE 7C66
+        add(imm(4), reg(1), 0x7C60);                            // 7C5C ADD #4,R1
+        set_b(ram::text_flash, 60, 0x7C66);                     // 7C60 MOVB #74,@#text_flash
+    }
+    movb(idx(1, L4_RESULT), reg(0), 0x7C6A);                    // 7C66 MOVB 4584(R1),R0
+    jmp(0x7D8A);                                                // 7C6A JMP @#7D8A
+}
+
+// The result of a landing on the other levels into R0 (B3:7C6E-7D8A): R2 drop units, R3 the
+// freshness index (-1 after a long jump), R4 air units, R1 the sum so far.
+void other_result() {
+    clr(reg(0), 0x7C70);                                        // 7C6E CLR R0
+    bisb(idx(4, AIR_TERM), reg(0), 0x7C74);                     // 7C70 BISB 45A1(R4),R0
+    cmp(idx(SP, 8), imm(2), 0x7C7A);                            // 7C74 CMP 10(SP),#2
+    if (!bne(0x7C7E, 0x7C7C))                                   // 7C7A BNE 7C7E
+        asr(reg(0), 0x7C7E);                                    // 7C7C ASR R0
+    add(reg(0), reg(1), 0x7C80);                                // 7C7E ADD R0,R1
+    mov(idx(SP, 10), reg(5), 0x7C84);                           // 7C80 MOV 12(SP),R5
+    clr(reg(0), 0x7C86);                                        // 7C84 CLR R0
+    bisb(idx(5, SPIN_TERM), reg(0), 0x7C8A);                    // 7C86 BISB 4599(R5),R0
+    add(reg(0), reg(1), 0x7C8C);                                // 7C8A ADD R0,R1
+    cmpb(at(ram::skater_air), imm(2), 0x7C92);                  // 7C8C CMPB @#skater_air,#2
+    if (!bne(0x7C98, 0x7C94))                                   // 7C92 BNE 7C98
+        add(imm(2), reg(1), 0x7C98);                            // 7C94 ADD #2,R1
+    mov(at(ram::hazard_frames), reg(0), 0x7C9C);                // 7C98 MOV @#hazard_frames,R0
+    add(imm(4), reg(0), 0x7CA0);                                // 7C9C ADD #4,R0
+    asr(reg(0), 0x7CA2);                                        // 7CA0 ASR R0
+    asr(reg(0), 0x7CA4);                                        // 7CA2 ASR R0
+    asr(reg(0), 0x7CA6);                                        // 7CA4 ASR R0
+    cmp(reg(0), imm(15), 0x7CAA);                               // 7CA6 CMP R0,#17
+    if (!ble(0x7CB0, 0x7CAC))                                   // 7CAA BLE 7CB0
+        mov(imm(15), reg(0), 0x7CB0);                           // 7CAC MOV #17,R0
+    clr(reg(5), 0x7CB2);                                        // 7CB0 CLR R5
+    bisb(idx(0, HAZARD_BONUS), reg(5), 0x7CB6);                 // 7CB2 BISB 45B1(R0),R5
+    // The arcade program drops the hazard bonus here (R5 is reused); the fix adds it.
+    if (g_fix_hazard_bonus) T.r[1] = static_cast<u16>(T.r[1] + T.r[5]);
+    cmp(idx(SP, 8), imm(2), 0x7CBC);                            // 7CB6 CMP 10(SP),#2
+    if (!beq(0x7CD6, 0x7CBE)) {                                 // 7CBC BEQ 7CD6
+        mov(reg(2), reg(0), 0x7CC0);                            // 7CBE MOV R2,R0
+        if (!bpl(0x7CC4, 0x7CC2))                               // 7CC0 BPL 7CC4
+            neg(reg(0), 0x7CC4);                                // 7CC2 NEG R0
+        cmp(reg(0), imm(15), 0x7CC8);                           // 7CC4 CMP R0,#17
+        if (!ble(0x7CCE, 0x7CCA))                               // 7CC8 BLE 7CCE
+            mov(imm(15), reg(0), 0x7CCE);                       // 7CCA MOV #17,R0
+        clr(reg(5), 0x7CD0);                                    // 7CCE CLR R5
+        bisb(idx(0, DROP_TERM), reg(5), 0x7CD4);                // 7CD0 BISB 45C1(R0),R5
+        add(reg(5), reg(1), 0x7CD6);                            // 7CD4 ADD R5,R1
+    }
+    clr(reg(0), 0x7CD8);                                        // 7CD6 CLR R0
+    bisb(at(ram::momentum), reg(0), 0x7CDC);                    // 7CD8 BISB @#momentum,R0
+    asr(reg(0), 0x7CDE);                                        // 7CDC ASR R0
+    asr(reg(0), 0x7CE0);                                        // 7CDE ASR R0
+    asr(reg(0), 0x7CE2);                                        // 7CE0 ASR R0
+    add(reg(0), reg(1), 0x7CE4);                                // 7CE2 ADD R0,R1
+    movb(at(ram::momentum), reg(0), 0x7CE8);                    // 7CE4 MOVB @#momentum,R0
+    add(reg(1), reg(0), 0x7CEA);                                // 7CE8 ADD R1,R0
+    movb(reg(0), at(ram::momentum), 0x7CEE);                    // 7CEA MOVB R0,@#momentum
+    cmpb(at(ram::momentum), imm(128), 0x7CF4);                  // 7CEE CMPB @#momentum,#200
+    if (!blos(0x7CFC, 0x7CF6))                                  // 7CF4 BLOS 7CFC
+        set_b(ram::momentum, 128, 0x7CFC);                      // 7CF6 MOVB #200,@#momentum
+    // With the fix the sum stays inside a 40-entry row.
+    if (g_fix_hazard_bonus && static_cast<s16>(T.r[1]) > 39) T.r[1] = 39;
+    clr(reg(5), 0x7CFE);                                        // 7CFC CLR R5      row offset
+    cmp(reg(3), imm(0xFFFF), 0x7D02);                           // 7CFE CMP R3,#-1
+    if (!bne(0x7D22, 0x7D04)) {                                 // 7D02 BNE 7D22
+        mov(imm(2), pre(SP), 0x7D08);                           // 7D04 MOV #2,-(SP)
+        jsr(0x7D0C, UPDATE_TABLE_0FB4);                         // 7D08 JSR PC,@#7DD6
+        drop(0x7D0C);                                           // 7D0C TST (SP)+
+        cmpb(at(ram::terrain_code), imm(24), 0x7D14);           // 7D0E CMPB @#terrain_code,#30
+        if (!bne(0x7D1A, 0x7D16))                               // 7D14 BNE 7D1A
+            mov(imm(40), reg(5), 0x7D1A);                       // 7D16 MOV #50,R5
+        add(reg(5), reg(1), 0x7D1C);                            // 7D1A ADD R5,R1
+        result_from_row(0x7D1C);                                // 7D1C MOVB 45D1(R1),R0
+        br(0x7D8A);                                             // 7D20 BR 7D8A
+        return;
+    }
+    clr(reg(2), 0x7D24);                                        // 7D22 CLR R2
+    bisb(idx(3, ram::stage_scores), reg(2), 0x7D28);            // 7D24 BISB 0FB4(R3),R2   k
+    if (!bne(0x7D30, 0x7D2A)) {                                 // 7D28 BNE 7D30
+        mov(imm(0xFFFF), reg(0), 0x7D2E);                       // 7D2A MOV #-1,R0
+        br(0x7D8A);                                             // 7D2E BR 7D8A
+        return;
+    }
+    cmp(at(ram::hazard_frames), imm(5), 0x7D36);                // 7D30 CMP @#hazard_frames,#5
+    if (!blt(0x7D3E, 0x7D38)) {                                 // 7D36 BLT 7D3E
+        result_from_row(0x7D38);                                // 7D38 MOVB 45D1(R1),R0
+        br(0x7D8A);                                             // 7D3C BR 7D8A
+        return;
+    }
+    cmp(reg(2), imm(1), 0x7D42);                                // 7D3E CMP R2,#1
+    if (!bhi(0x7D4A, 0x7D44)) {                                 // 7D42 BHI 7D4A
+        mov(imm(80), reg(5), 0x7D48);                           // 7D44 MOV #120,R5
+        br(0x7D54);                                             // 7D48 BR 7D54
+    } else {
+        cmp(reg(2), imm(3), 0x7D4E);                            // 7D4A CMP R2,#3
+        if (!beq(0x7D54, 0x7D50))                               // 7D4E BEQ 7D54
+            mov(imm(40), reg(5), 0x7D54);                       // 7D50 MOV #50,R5
+    }
+    cmpb(at(ram::terrain_code), imm(24), 0x7D5A);               // 7D54 CMPB @#terrain_code,#30
+    if (!bne(0x7D66, 0x7D5C)) {                                 // 7D5A BNE 7D66
+        cmp(reg(5), imm(80), 0x7D60);                           // 7D5C CMP R5,#120
+        if (!bge(0x7D66, 0x7D62))                               // 7D60 BGE 7D66
+            add(imm(40), reg(5), 0x7D66);                       // 7D62 ADD #50,R5
+    }
+    add(reg(5), reg(1), 0x7D68);                                // 7D66 ADD R5,R1
+    movb(idx(1, RESULT_ROWS), reg(4), 0x7D6C);                  // 7D68 MOVB 45D1(R1),R4
+    cmp(reg(2), imm(3), 0x7D70);                                // 7D6C CMP R2,#3
+    if (!bne(0x7D84, 0x7D72)) {                                 // 7D70 BNE 7D84
+        tst(reg(4), 0x7D74);                                    // 7D72 TST R4
+        if (!bmi(0x7D84, 0x7D76)) {                             // 7D74 BMI 7D84
+            decb(at(ram::freshness_refill), 0x7D7A);            // 7D76 DECB @#freshness_refill
+            if (!bne(0x7D84, 0x7D7C)) {                         // 7D7A BNE 7D84
+                clr(pre(SP), 0x7D7E);                           // 7D7C CLR -(SP)
+                jsr(0x7D82, UPDATE_TABLE_0FB4);                 // 7D7E JSR PC,@#7DD6
+                drop(0x7D82);                                   // 7D82 TST (SP)+
+            }
+        }
+    }
+    decb(idx(3, ram::stage_scores), 0x7D88);                    // 7D84 DECB 0FB4(R3)
+    mov(reg(4), reg(0), 0x7D8A);                                // 7D88 MOV R4,R0
+}
+
+// B3:7ADA: scores a landing on every level but 3. Locals: bank B copy at (SP), bank A copy at
+// 2(SP), the level at 4(SP), the half turns at 6(SP); 4 bytes further while the two words of
+// the rotation's division stay pushed.
+void score_landing(const Args&) {
+    SteppedFrame frame(5, 0x7ADE);                              // 7ADA JSR R1,@#F162
+    sub(imm(8), reg(SP), 0x7AE2);                               // 7ADE SUB #10,SP
+    clr(idx(SP, 4), 0x7AE6);                                    // 7AE2 CLR 4(SP)
+    movb(at(ram::level), idx(SP, 4), 0x7AEC);                   // 7AE6 MOVB @#level,4(SP)
+    cmpb(at(ram::level), imm(4), 0x7AF2);                       // 7AEC CMPB @#level,#4
+    if (!bne(0x7B00, 0x7AF4)) {                                 // 7AF2 BNE 7B00
+        tstb(at(ram::landing_flag), 0x7AF8);                    // 7AF4 TSTB @#landing_flag
+        if (!beq(0x7B00, 0x7AFA)) {                             // 7AF8 BEQ 7B00
+            add(imm(8), reg(SP), 0x7AFE);                       // 7AFA ADD #10,SP
+            frame.leave();                                      // 7AFE RTS PC
+            return;
+        }
+    }
+    mov(at(ram::bank_b_copy), ind(SP), 0x7B04);                 // 7B00 MOV @#bank_b_copy,(SP)
+    mov(at(ram::bank_a_copy), idx(SP, 2), 0x7B0A);              // 7B04 MOV @#bank_a_copy,2(SP)
+    set_b(ram::landing_flag, 1, 0x7B10);                        // 7B0A MOVB #1,@#landing_flag
+    incb(at(ram::landing_mode), 0x7B14);                        // 7B10 INCB @#landing_mode
+    select_bank_a(0x7B14, BANK_A_SCORE);                        // 7B14 window A: 0x2400
+    // Quarter turns: (|rotation| + 36) / 72, at most 15.
+    mov(at(AIR_ROTATION), reg(0), 0x7B24);                      // 7B20 MOV @#02F4,R0
+    if (!bpl(0x7B28, 0x7B26))                                   // 7B24 BPL 7B28
+        neg(reg(0), 0x7B28);                                    // 7B26 NEG R0
+    add(imm(36), reg(0), 0x7B2C);                               // 7B28 ADD #44,R0
+    mov(reg(0), pre(SP), 0x7B2E);                               // 7B2C MOV R0,-(SP)
+    mov(imm(72), pre(SP), 0x7B32);                              // 7B2E MOV #110,-(SP)
+    jsr(0x7B36, DIVIDE);                                        // 7B32 JSR PC,@#90A6
+    cmp(reg(0), imm(15), 0x7B3A);                               // 7B36 CMP R0,#17
+    if (!ble(0x7B40, 0x7B3C))                                   // 7B3A BLE 7B40
+        mov(imm(15), reg(0), 0x7B40);                           // 7B3C MOV #17,R0
+    mov(reg(0), reg(3), 0x7B42);                                // 7B40 MOV R0,R3
+    // Air time: over 56 frames a long jump (R3 = -1), 41-56 frames the second freshness group.
+    mov(at(ram::frame_count), reg(4), 0x7B46);                  // 7B42 MOV @#frame_count,R4
+    sub(at(TAKEOFF_FRAME), reg(4), 0x7B4A);                     // 7B46 SUB @#0FAC,R4
+    cmp(reg(4), imm(56), 0x7B4E);                               // 7B4A CMP R4,#70
+    if (!ble(0x7B56, 0x7B50)) {                                 // 7B4E BLE 7B56
+        mov(imm(0xFFFF), reg(3), 0x7B54);                       // 7B50 MOV #-1,R3
+        br(0x7B60);                                             // 7B54 BR 7B60
+    } else {
+        cmp(reg(4), imm(40), 0x7B5A);                           // 7B56 CMP R4,#50
+        if (!ble(0x7B60, 0x7B5C))                               // 7B5A BLE 7B60
+            add(imm(16), reg(3), 0x7B60);                       // 7B5C ADD #20,R3
+    }
+    add(imm(4), reg(4), 0x7B64);                                // 7B60 ADD #4,R4
+    asr(reg(4), 0x7B66);                                        // 7B64 ASR R4
+    asr(reg(4), 0x7B68);                                        // 7B66 ASR R4
+    asr(reg(4), 0x7B6A);                                        // 7B68 ASR R4
+    cmp(reg(4), imm(15), 0x7B6E);                               // 7B6A CMP R4,#17
+    if (!ble(0x7B74, 0x7B70))                                   // 7B6E BLE 7B74
+        mov(imm(15), reg(4), 0x7B74);                           // 7B70 MOV #17,R4
+    // Drop units: the signed high byte of the drop, halved.
+    mov(at(TAKEOFF_HEIGHT), reg(1), 0x7B78);                    // 7B74 MOV @#0FA8,R1
+    sub(at(ram::obj_height), reg(1), 0x7B7C);                   // 7B78 SUB @#06B0,R1
+    swab(reg(1), 0x7B7E);                                       // 7B7C SWAB R1
+    movb(reg(1), reg(2), 0x7B80);                               // 7B7E MOVB R1,R2
+    asr(reg(2), 0x7B82);                                        // 7B80 ASR R2
+    clr(reg(1), 0x7B84);                                        // 7B82 CLR R1      the sum
+    tst(at(ram::skater_speed), 0x7B88);                         // 7B84 TST @#skater_speed
+    if (!bpl(0x7B96, 0x7B8A)) {                                 // 7B88 BPL 7B96
+        cmpb(at(ram::level), imm(2), 0x7B90);                   // 7B8A CMPB @#level,#2
+        if (!bne(0x7B96, 0x7B92))                               // 7B90 BNE 7B96
+            mov(imm(1), reg(1), 0x7B96);                        // 7B92 MOV #1,R1
+    }
+    tst(at(TAKEOFF_SPEED), 0x7B9A);                             // 7B96 TST @#0FAA
+    if (!bpl(0x7BAA, 0x7B9C)) {                                 // 7B9A BPL 7BAA
+        mov(idx(SP, 8), reg(5), 0x7BA0);                        // 7B9C MOV 10(SP),R5
+        movb(idx(5, BACKWARDS_BONUS), reg(5), 0x7BA4);          // 7BA0 MOVB 451C(R5),R5
+        bic(imm(0xFF00), reg(5), 0x7BA8);                       // 7BA4 BIC #177400,R5
+        add(reg(5), reg(1), 0x7BAA);                            // 7BA8 ADD R5,R1
+    }
+    // A crash or a hazard tile scores nothing.
+    bool failed = true;
+    cmpb(at(ram::skater_state), imm(1), 0x7BB0);                // 7BAA CMPB @#skater_state,#1
+    if (!beq(0x7BCA, 0x7BB2)) {                                 // 7BB0 BEQ 7BCA
+        cmpb(at(ram::tile_events), imm(18), 0x7BB8);            // 7BB2 CMPB @#tile_events,#22
+        if (!beq(0x7BCA, 0x7BBA)) {                             // 7BB8 BEQ 7BCA
+            cmpb(at(ram::tile_events), imm(11), 0x7BC0);        // 7BBA CMPB @#tile_events,#13
+            if (!beq(0x7BCA, 0x7BC2)) {                         // 7BC0 BEQ 7BCA
+                cmpb(at(ram::tile_events), imm(19), 0x7BC8);    // 7BC2 CMPB @#tile_events,#23
+                failed = !bne(0x7BD2, 0x7BCA);                  // 7BC8 BNE 7BD2
+            }
+        }
+    }
+    if (failed) {
+        mov(imm(0xFFFF), reg(0), 0x7BCE);                       // 7BCA MOV #-1,R0
+        jmp(0x7D8A);                                            // 7BCE JMP @#7D8A
+    } else {
+        asr(reg(0), 0x7BD4);                                    // 7BD2 ASR R0      half turns
+        mov(reg(0), idx(SP, 10), 0x7BD8);                       // 7BD4 MOV R0,12(SP)
+        cmp(idx(SP, 8), imm(4), 0x7BDE);                        // 7BD8 CMP 10(SP),#4
+        if (!bne(0x7C6E, 0x7BE0))                               // 7BDE BNE 7C6E
+            level4_result();
+        else
+            other_result();
+    }
+    award_landing();
+    // 7DB6: both banks back from the locals.
+    mov(idx(SP, 4), at(ram::bank_b_copy), 0x7DBC);              // 7DB6 MOV 4(SP),@#bank_b_copy
+    mov(idx(SP, 6), at(ram::bank_a_copy), 0x7DC2);              // 7DBC MOV 6(SP),@#bank_a_copy
+    copy_w(ram::bank_a_copy, io::BANK_A, 0x7DC8);               // 7DC2 MOV @#bank_a_copy,@#1400
+    copy_w(ram::bank_b_copy, io::BANK_B, 0x7DCE);               // 7DC8 MOV @#bank_b_copy,@#1402
+    drop2(0x7DCE);                                              // 7DCE CMP (SP)+,(SP)+
+    add(imm(8), reg(SP), 0x7DD4);                               // 7DD0 ADD #10,SP
+    frame.leave();                                              // 7DD4 RTS PC
+}
+
+// B3:7E98: the landing score of level 3: a bonus for the first landing of a trick kind, the
+// landing flag, and with skater_flags bit 6 an air-and-spin term; window A ends on 0x3800.
+void score_landing_screen3(const Args&) {
+    SteppedFrame frame(2, 0x7E9C);                              // 7E98 JSR R1,@#F138
+    select_bank_a(0x7E9C, BANK_A_DATA);                         // 7E9C window A: 0x2000
+    cmpb(at(ram::skater_state), imm(1), 0x7EAE);                // 7EA8 CMPB @#skater_state,#1
+    if (!beq(0x7F3A, 0x7EB0)) {                                 // 7EAE BEQ 7F3A
+        clr(reg(1), 0x7EB2);                                    // 7EB0 CLR R1      the sum
+        clr(reg(2), 0x7EB4);                                    // 7EB2 CLR R2
+        bisb(at(ram::trick_kind), reg(2), 0x7EB8);              // 7EB4 BISB @#trick_kind,R2
+        tstb(idx(2, ram::stage_scores), 0x7EBC);                // 7EB8 TSTB 0FB4(R2)
+        if (!bne(0x7EC6, 0x7EBE)) {                             // 7EBC BNE 7EC6
+            bisb(idx(2, S3_FIRST_BONUS), reg(1), 0x7EC2);       // 7EBE BISB 5F40(R2),R1
+            incb(idx(2, ram::stage_scores), 0x7EC6);            // 7EC2 INCB 0FB4(R2)
+        }
+        clr(reg(0), 0x7EC8);                                    // 7EC6 CLR R0
+        bisb(at(ram::landing_flag), reg(0), 0x7ECC);            // 7EC8 BISB @#landing_flag,R0
+        add(reg(0), reg(1), 0x7ECE);                            // 7ECC ADD R0,R1
+        bitb(imm(0x40), at(LEVEL3_FLAGS), 0x7ED4);              // 7ECE BITB #100,@#0324
+        if (!beq(0x7F1E, 0x7ED6)) {                             // 7ED4 BEQ 7F1E
+            mov(at(ram::frame_count), reg(2), 0x7EDA);          // 7ED6 MOV @#frame_count,R2
+            sub(at(TAKEOFF_FRAME), reg(2), 0x7EDE);             // 7EDA SUB @#0FAC,R2
+            asr(reg(2), 0x7EE0);                                // 7EDE ASR R2
+            asr(reg(2), 0x7EE2);                                // 7EE0 ASR R2
+            asr(reg(2), 0x7EE4);                                // 7EE2 ASR R2
+            asr(reg(2), 0x7EE6);                                // 7EE4 ASR R2
+            cmp(reg(2), imm(7), 0x7EEA);                        // 7EE6 CMP R2,#7
+            if (!ble(0x7EF0, 0x7EEC))                           // 7EEA BLE 7EF0
+                mov(imm(7), reg(2), 0x7EF0);                    // 7EEC MOV #7,R2
+            mov(at(AIR_ROTATION), reg(0), 0x7EF4);              // 7EF0 MOV @#02F4,R0
+            if (!bpl(0x7EF8, 0x7EF6))                           // 7EF4 BPL 7EF8
+                neg(reg(0), 0x7EF8);                            // 7EF6 NEG R0
+            mov(reg(0), pre(SP), 0x7EFA);                       // 7EF8 MOV R0,-(SP)
+            mov(imm(144), pre(SP), 0x7EFE);                     // 7EFA MOV #220,-(SP)
+            jsr(0x7F02, DIVIDE);                                // 7EFE JSR PC,@#90A6
+            cmp(reg(0), imm(7), 0x7F06);                        // 7F02 CMP R0,#7
+            if (!ble(0x7F0C, 0x7F08))                           // 7F06 BLE 7F0C
+                mov(imm(7), reg(0), 0x7F0C);                    // 7F08 MOV #7,R0
+            asl(reg(0), 0x7F0E);                                // 7F0C ASL R0
+            asl(reg(0), 0x7F10);                                // 7F0E ASL R0
+            asl(reg(0), 0x7F12);                                // 7F10 ASL R0
+            add(reg(2), reg(0), 0x7F14);                        // 7F12 ADD R2,R0
+            clr(reg(2), 0x7F16);                                // 7F14 CLR R2
+            bisb(idx(0, S3_AIR_SPIN), reg(2), 0x7F1A);          // 7F16 BISB 5F00(R0),R2
+            add(reg(2), reg(1), 0x7F1C);                        // 7F1A ADD R2,R1
+            drop2(0x7F1C);                                      // 7F1C CMP (SP)+,(SP)+
+        }
+        inc(reg(1), 0x7F20);                                    // 7F1E INC R1
+        asr(reg(1), 0x7F22);                                    // 7F20 ASR R1
+        mov(reg(1), pre(SP), 0x7F24);                           // 7F22 MOV R1,-(SP)
+        jsr(0x7F28, START_OBJECT4_F);                           // 7F24 JSR PC,@#F064
+        mov(reg(0), reg(1), 0x7F2A);                            // 7F28 MOV R0,R1
+        asl(reg(1), 0x7F2C);                                    // 7F2A ASL R1
+        add(idx(1, POINTS), at(ram::park_points), 0x7F32);      // 7F2C ADD FCFC(R1),@#park_points
+        bisb(imm(4), at(ram::redraw_flags), 0x7F38);            // 7F32 BISB #4,@#redraw_flags
+        drop(0x7F38);                                           // 7F38 TST (SP)+
+    }
+    select_bank_a(0x7F3A, BANK_A_CODE);                         // 7F3A window A: 0x3800
+    frame.leave();                                              // 7F46 RTS PC
+}
+
+// B3:7E44: the time from the end of a jump or fall to normal rolling: (frames - 30) >> 3 as
+// the result, its points to the park or to the score. R1 kept.
+void frame_delta_bonus(const Args&) {
+    mov(reg(1), pre(SP), 0x7E46);                               // 7E44 MOV R1,-(SP)
+    cmpb(at(ram::level), imm(4), 0x7E4C);                       // 7E46 CMPB @#level,#4
+    if (!beq(0x7E90, 0x7E4E)) {                                 // 7E4C BEQ 7E90
+        mov(at(ram::frame_count), reg(1), 0x7E52);              // 7E4E MOV @#frame_count,R1
+        sub(at(ram::saved_frame), reg(1), 0x7E56);              // 7E52 SUB @#saved_frame,R1
+        sub(imm(30), reg(1), 0x7E5A);                           // 7E56 SUB #36,R1
+        asr(reg(1), 0x7E5C);                                    // 7E5A ASR R1
+        asr(reg(1), 0x7E5E);                                    // 7E5C ASR R1
+        asr(reg(1), 0x7E60);                                    // 7E5E ASR R1
+        mov(reg(1), pre(SP), 0x7E62);                           // 7E60 MOV R1,-(SP)
+        jsr(0x7E66, START_OBJECT4_F);                           // 7E62 JSR PC,@#F064
+        drop(0x7E66);                                           // 7E66 TST (SP)+
+        tst(reg(0), 0x7E6A);                                    // 7E68 TST R0
+        if (!bmi(0x7E90, 0x7E6C)) {                             // 7E6A BMI 7E90
+            mov(reg(0), reg(1), 0x7E6E);                        // 7E6C MOV R0,R1
+            asl(reg(1), 0x7E70);                                // 7E6E ASL R1
+            cmpb(at(ram::level), imm(2), 0x7E76);               // 7E70 CMPB @#level,#2
+            if (!blos(0x7E86, 0x7E78)) {                        // 7E76 BLOS 7E86
+                add(idx(1, POINTS), at(ram::park_points), 0x7E7E);  // 7E78 ADD FCFC(R1),@#park_points
+                bisb(imm(4), at(ram::redraw_flags), 0x7E84);    // 7E7E BISB #4,@#redraw_flags
+                br(0x7E90);                                     // 7E84 BR 7E90
+            } else {
+                mov(idx(1, POINTS), pre(SP), 0x7E8A);           // 7E86 MOV FCFC(R1),-(SP)
+                jsr(0x7E8E, ADD_SCORE);                         // 7E8A JSR PC,@#EF24
+                drop(0x7E8E);                                   // 7E8E TST (SP)+
+            }
+        }
+    }
+    mov(post(SP), reg(1), 0x7E92);                              // 7E90 MOV (SP)+,R1
+}                                                               // 7E92 RTS PC
+
+// ---------------------------------------------------------------------------------------------
+// Time bar and park countdown
+
+// B3:78BE: the time bar of the status line (16 cells in the town, 20 in a park) and the end of
+// the town time when the timer is 0 in the town.
+void update_time_bar() {
+    mov(at(ram::player_timer), reg(0), 0x78C2);                 // 78BE MOV @#player_timer,R0
+    bool time_up = false;
+    if (!bne(0x78CA, 0x78C4)) {                                 // 78C2 BNE 78CA
+        tstb(at(ram::level), 0x78C8);                           // 78C4 TSTB @#level
+        time_up = beq(0x797E, 0x78CA);                          // 78C8 BEQ 797E
+    }
+    if (time_up) {
+        bit(imm(1), at(ram::no_time_limit), 0x7984);            // 797E BIT #1,@#no_time_limit
+        if (bne(0x797C, 0x7986)) return;                        // 7984 BNE 797C
+        tstb(at(ram::park_state), 0x798A);                      // 7986 TSTB @#park_state
+        if (bne(0x797C, 0x798C)) return;                        // 798A BNE 797C
+        cmpb(at(ram::skater_state), imm(1), 0x7992);            // 798C CMPB @#skater_state,#1
+        if (beq(0x797C, 0x7994)) return;                        // 7992 BEQ 797C
+        set_b(ram::game_state, 1, 0x799A);                      // 7994 MOVB #1,@#game_state
+        mov(imm(FRAME_BLOCK), pre(SP), 0x799E);                 // 799A MOV #5DEE,-(SP)
+        mov(imm(1), pre(SP), 0x79A2);                           // 799E MOV #1,-(SP)
+        jsr(0x79A6, DRAW_TILE_BLOCK);                           // 79A2 JSR PC,@#EAD4
+        mov(imm(228), reg(0), 0x79AA);                          // 79A6 MOV #344,R0
+        jsr(0x79AE, DRAW_STRING_LARGE);                         // 79AA JSR PC,@#8AB6
+        set_w(ram::text_attr, 0x6000, 0x79B4);                  // 79AE MOV #60000,@#text_attr
+        mov(imm(TIME_UP_BLOCK), idx(SP, 2), 0x79BA);            // 79B4 MOV #5F06,2(SP)
+        clr(ind(SP), 0x79BC);                                   // 79BA CLR (SP)
+        jsr(0x79C0, DRAW_TILE_BLOCK);                           // 79BC JSR PC,@#EAD4
+        mov(imm(161), pre(SP), 0x79C4);                         // 79C0 MOV #241,-(SP)
+        jsr(0x79C8, 0x8E78);                                    // 79C4 JSR PC,@#8E78 queue_sound
+        jsr(0x79CC, SET_0EB4);                                  // 79C8 JSR PC,@#E02E
+        add(imm(6), reg(SP), 0x79D0);                           // 79CC ADD #6,SP
+        return;                                                 // 79D0 RTS PC
+    }
+    bitb(imm(4), at(ram::redraw_flags), 0x78D0);                // 78CA BITB #4,@#redraw_flags
+    if (beq(0x797C, 0x78D2)) return;                            // 78D0 BEQ 797C
+    tstb(at(TIME_BAR_HOLD), 0x78D6);                            // 78D2 TSTB @#0F36
+    if (bne(0x797C, 0x78D8)) return;                            // 78D6 BNE 797C
+    tstb(at(ram::park_state), 0x78DC);                          // 78D8 TSTB @#park_state
+    if (!bne(0x78E4, 0x78DE)) {                                 // 78DC BNE 78E4
+        mov(at(ram::player_timer), reg(1), 0x78E2);             // 78DE MOV @#player_timer,R1
+        br(0x790A);                                             // 78E2 BR 790A
+    } else {
+        cmpb(at(ram::park_number), imm(2), 0x78EA);             // 78E4 CMPB @#park_number,#2
+        if (!bcc(0x78F2, 0x78EC)) {                             // 78EA BHIS 78F2
+            mov(at(ram::park_timer), reg(1), 0x78F0);           // 78EC MOV @#park_timer,R1
+            br(0x790A);                                         // 78F0 BR 790A
+        } else {
+            mov(at(ram::park_points), reg(1), 0x78F6);          // 78F2 MOV @#park_points,R1
+            for (u16 pc = 0x78F6; pc < 0x7900; pc += 2)
+                asr(reg(1), static_cast<u16>(pc + 2));          // 78F6-78FE ASR R1 (five times)
+            cmpb(at(ram::park_number), imm(2), 0x7906);         // 7900 CMPB @#park_number,#2
+            if (!bne(0x790A, 0x7908))                           // 7906 BNE 790A
+                asr(reg(1), 0x790A);                            // 7908 ASR R1
+        }
+    }
+    bicb(imm(4), at(ram::redraw_flags), 0x7910);                // 790A BICB #4,@#redraw_flags
+    mov(reg(1), reg(2), 0x7912);                                // 7910 MOV R1,R2
+    asr(reg(2), 0x7914);                                        // 7912 ASR R2
+    asr(reg(2), 0x7916);                                        // 7914 ASR R2
+    asr(reg(2), 0x7918);                                        // 7916 ASR R2
+    asl(reg(2), 0x791A);                                        // 7918 ASL R2      F
+    bic(imm(0xFFF8), reg(1), 0x791E);                           // 791A BIC #177770,R1   P
+    select_video_page0(0x7922);                                 // 791E JSR: video page 0
+    set_w(ram::text_attr, 0x4000, 0x7928);                      // 7922 MOV #40000,@#text_attr
+    tstb(at(ram::park_state), 0x792C);                          // 7928 TSTB @#park_state
+    if (!bne(0x793A, 0x792E)) {                                 // 792C BNE 793A
+        set_w(ram::text_cursor, 0x224E, 0x7934);                // 792E MOV #22116,@#text_cursor
+        mov(imm(30), reg(3), 0x7938);                           // 7934 MOV #36,R3
+        br(0x7944);                                             // 7938 BR 7944
+    } else {
+        set_w(ram::text_cursor, 0x2252, 0x7940);                // 793A MOV #22122,@#text_cursor
+        mov(imm(38), reg(3), 0x7944);                           // 7940 MOV #46,R3
+    }
+    do {
+        cmp(reg(3), reg(2), 0x7946);                            // 7944 CMP R3,R2
+        if (bgt(0x7952, 0x7948)) {                              // 7946 BGT 7952
+            mov(imm(158), reg(0), 0x7956);                      // 7952 MOV #236,R0
+            br(0x795C);                                         // 7956 BR 795C
+        } else if (blt(0x7958, 0x794A)) {                       // 7948 BLT 7958
+            mov(imm(150), reg(0), 0x795C);                      // 7958 MOV #226,R0
+        } else {
+            mov(imm(158), reg(0), 0x794E);                      // 794A MOV #236,R0
+            sub(reg(1), reg(0), 0x7950);                        // 794E SUB R1,R0
+            br(0x795C);                                         // 7950 BR 795C
+        }
+        mov(at(ram::text_cursor), reg(4), 0x7960);              // 795C MOV @#text_cursor,R4
+        mov(at(ram::text_attr), ind(4), 0x7964);                // 7960 MOV @#text_attr,(R4)
+        bis(reg(0), ind(4), 0x7966);                            // 7964 BIS R0,(R4)
+        mov(ind(4), idx(4, 128), 0x796A);                       // 7966 MOV (R4),200(R4)
+        add(imm(9), idx(4, 128), 0x7970);                       // 796A ADD #11,200(R4)
+        sub(imm(2), at(ram::text_cursor), 0x7976);              // 7970 SUB #2,@#text_cursor
+        sub(imm(2), reg(3), 0x797A);                            // 7976 SUB #2,R3
+    } while (bge(0x7944, 0x797C));                              // 797A BGE 7944
+}                                                               // 797C RTS PC
+
+// B3:79D4: park_countdown in large digits when redraw bit 4 is set; one digit with a large
+// blank before it below 10.
+void draw_countdown() {
+    bitb(imm(0x10), at(ram::redraw_flags), 0x79DA);             // 79D4 BITB #20,@#redraw_flags
+    if (beq(0x7A36, 0x79DC)) return;                            // 79DA BEQ 7A36
+    bicb(imm(0x10), at(ram::redraw_flags), 0x79E2);             // 79DC BICB #20,@#redraw_flags
+    select_video_page0(0x79E6);                                 // 79E2 JSR: video page 0
+    set_w(ram::text_attr, 0xC000, 0x79EC);                      // 79E6 MOV #140000,@#text_attr
+    bool top = true;
+    tstb(at(ram::level), 0x79F0);                               // 79EC TSTB @#level
+    if (!beq(0x7A02, 0x79F2)) {                                 // 79F0 BEQ 7A02
+        cmpb(at(ram::level), imm(7), 0x79F8);                   // 79F2 CMPB @#level,#7
+        top = beq(0x7A02, 0x79FA);                              // 79F8 BEQ 7A02
+    }
+    if (!top) {
+        set_w(ram::text_cursor, 0x35BC, 0x7A00);                // 79FA MOV #32674,@#text_cursor
+        br(0x7A08);                                             // 7A00 BR 7A08
+    } else {
+        set_w(ram::text_cursor, 0x213C, 0x7A08);                // 7A02 MOV #20474,@#text_cursor
+    }
+    push_w(ram::park_countdown, 0x7A0C);                        // 7A08 MOV @#park_countdown,-(SP)
+    clr(pre(SP), 0x7A0E);                                       // 7A0C CLR -(SP)
+    mov(imm(2), pre(SP), 0x7A12);                               // 7A0E MOV #2,-(SP)
+    mov(imm(1), pre(SP), 0x7A16);                               // 7A12 MOV #1,-(SP)
+    clr(pre(SP), 0x7A18);                                       // 7A16 CLR -(SP)
+    jsr(0x7A1C, PRINT_NUMBER_LARGE);                            // 7A18 JSR PC,@#BA9A
+    cmp(at(ram::park_countdown), imm(9), 0x7A22);               // 7A1C CMP @#park_countdown,#11
+    if (!bgt(0x7A32, 0x7A24)) {                                 // 7A22 BGT 7A32
+        sub(imm(8), at(ram::text_cursor), 0x7A2A);              // 7A24 SUB #10,@#text_cursor
+        mov(imm(32), reg(0), 0x7A2E);                           // 7A2A MOV #40,R0
+        jsr(0x7A32, DRAW_LARGE_CHAR);                           // 7A2E JSR PC,@#8B52
+    }
+    add(imm(10), reg(SP), 0x7A36);                              // 7A32 ADD #12,SP
+}                                                               // 7A36 RTS PC
+
+// B3:7A3A: once a frame. Levels 1 and 2: park_timer - 1 every 16 frames in state 3 unless
+// the skater is being rescued. Other levels: the countdown, one second every 60 frames.
+void tick_countdown() {
+    bool timed_park = true;
+    cmpb(at(ram::level), imm(1), 0x7A40);                       // 7A3A CMPB @#level,#1
+    if (!beq(0x7A4A, 0x7A42)) {                                 // 7A40 BEQ 7A4A
+        cmpb(at(ram::level), imm(2), 0x7A48);                   // 7A42 CMPB @#level,#2
+        timed_park = !bne(0x7A74, 0x7A4A);                      // 7A48 BNE 7A74
+    }
+    if (timed_park) {
+        tst(at(ram::park_timer), 0x7A4E);                       // 7A4A TST @#park_timer
+        if (ble(0x7A92, 0x7A50)) return;                        // 7A4E BLE 7A92
+        bit(imm(15), at(ram::frame_count), 0x7A56);             // 7A50 BIT #17,@#frame_count
+        if (bne(0x7A92, 0x7A58)) return;                        // 7A56 BNE 7A92
+        cmpb(at(ram::park_state), imm(3), 0x7A5E);              // 7A58 CMPB @#park_state,#3
+        if (bne(0x7A92, 0x7A60)) return;                        // 7A5E BNE 7A92
+        cmpb(at(ram::skater_state), imm(5), 0x7A66);            // 7A60 CMPB @#skater_state,#5
+        if (beq(0x7A92, 0x7A68)) return;                        // 7A66 BEQ 7A92
+        dec(at(ram::park_timer), 0x7A6C);                       // 7A68 DEC @#park_timer
+        bisb(imm(4), at(ram::redraw_flags), 0x7A72);            // 7A6C BISB #4,@#redraw_flags
+        br(0x7A92);                                             // 7A72 BR 7A92
+        return;
+    }
+    tstb(at(ram::countdown_frames), 0x7A78);                    // 7A74 TSTB @#countdown_frames
+    if (beq(0x7A92, 0x7A7A)) return;                            // 7A78 BEQ 7A92
+    decb(at(ram::countdown_frames), 0x7A7E);                    // 7A7A DECB @#countdown_frames
+    if (bne(0x7A92, 0x7A80)) return;                            // 7A7E BNE 7A92
+    dec(at(ram::park_countdown), 0x7A84);                       // 7A80 DEC @#park_countdown
+    if (!beq(0x7A8C, 0x7A86))                                   // 7A84 BEQ 7A8C
+        set_b(ram::countdown_frames, 60, 0x7A8C);               // 7A86 MOVB #74,@#countdown_frames
+    bisb(imm(0x10), at(ram::redraw_flags), 0x7A92);             // 7A8C BISB #20,@#redraw_flags
+}                                                               // 7A92 RTS PC
+
+}  // namespace
+
+// Registration table of this file's routines, in the order of the bank-B routine table.
 const Routine* routines_bankb(int& count) {
-    static const Routine* const table = nullptr;
-    count = 0;
+    static const Routine table[] = {
+        {"B3", 0x79D4, "draw_countdown", nullptr, with_rts<draw_countdown>, REGISTER, 0},
+        {"B3", 0x7A3A, "tick_countdown", nullptr, with_rts<tick_countdown>, REGISTER, 0},
+        {"B3", 0x7DD6, "update_table_0fb4", c_with_rts<update_table_0fb4>, nullptr, 0, 0},
+        {"B3", 0x7E44, "frame_delta_bonus", c_with_rts<frame_delta_bonus>, nullptr, 0, 0},
+        {"B3", 0x7F52, "tick_game_timer", c_with_rts<tick_game_timer>, nullptr, 0, 0},
+        {"B3", 0x78BE, "update_time_bar", nullptr, with_rts<update_time_bar>, REGISTER, 0},
+        {"B3", 0x7ADA, "score_landing", c_with_rts<score_landing>, nullptr, 0, 0},
+        {"B3", 0x7E98, "score_landing_screen3", c_with_rts<score_landing_screen3>, nullptr, 0, 0},
+    };
+    count = static_cast<int>(std::size(table));
     return table;
 }
 

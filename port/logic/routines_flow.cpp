@@ -1958,6 +1958,757 @@ u16 park_level(const Args&) {
     return T.r[0];
 }
 
+// ---------------------------------------------------------------------------------------------
+// The ground probe and the terrain codes.
+
+// Working words of the probe at probe_cursors.
+constexpr u16 PROBE_STEP = ram::probe_cursors;                   // y offset of the points
+constexpr u16 EDGE_COLUMN = ram::probe_cursors + 2;              // last point with bit 14
+constexpr u16 PROBE_ROW = ram::probe_cursors + 6;                // row word under the feet
+constexpr u16 EDGE_ROW = ram::probe_cursors + 8;
+constexpr u16 EDGE_Y = ram::probe_cursors + 10;
+constexpr u16 PROBE_Y = ram::probe_cursors + 12;                 // y sum, then row offset
+constexpr u16 PROBE_X = ram::probe_cursors + 14;                 // x sum, then column word
+constexpr u16 PROBE_BASE = ram::probe_tiles - 2;                 // the four arrays, index 2k
+constexpr u16 UNDER_TILE = ram::probe_tile_words + 2;            // point 2's words
+constexpr u16 UNDER_ROW_OFFSET = ram::probe_row_offsets + 2;
+constexpr u16 UNDER_COLUMN = ram::probe_column_words + 2;
+constexpr u16 UNDER_ROW = ram::probe_row_words + 2;
+constexpr u16 TERRAIN_PAGE_A = 0x0800, TERRAIN_PAGE_B = 0x0C00;
+constexpr u16 TERRAIN_A = 0x4000, TERRAIN_B = 0x6000;             // the two terrain tables
+
+// F:934C: the skater's ground point becomes three playfield cells (ahead, under and behind the
+// feet, one direction-vector step apart) with their tile words and video addresses. R5 = the
+// x step on return.
+void probe_ground() {
+    select_bank_a(0x934C, TERRAIN_PAGE_A);                        // 934C MOV #4000,R0 ...
+    select_bank_b(0x9358, TERRAIN_PAGE_B);                        // 9358 MOV #6000,R0 ...
+    mov(at(ram::obj_x), reg(0), 0x9368);                          // 9364 MOV @#obj_x,R0
+    add(imm(0x0A00), reg(0), 0x936C);                             // 9368 ADD #5000,R0
+    mov(reg(0), at(PROBE_X), 0x9370);                             // 936C MOV R0,@#0220
+    mov(at(ram::obj_y), reg(0), 0x9374);                          // 9370 MOV @#obj_y,R0
+    add(at(ram::obj_height), reg(0), 0x9378);                     // 9374 ADD @#obj_height,R0
+    add(imm(0x0300), reg(0), 0x937C);                             // 9378 ADD #1400,R0
+    mov(reg(0), at(PROBE_Y), 0x9380);                             // 937C MOV R0,@#021E
+    movb(at(ram::slope_vector + 1), reg(5), 0x9384);              // 9380 MOVB @#02E3,R5
+    asl(reg(5), 0x9386);                                          // 9384 ASL R5
+    asl(reg(5), 0x9388);                                          // 9386 ASL R5
+    asl(reg(5), 0x938A);                                          // 9388 ASL R5
+    movb(at(ram::slope_vector + 3), reg(4), 0x938E);              // 938A MOVB @#02E5,R4
+    movb(at(ram::slope_vector + 5), reg(0), 0x9392);              // 938E MOVB @#02E7,R0
+    add(reg(0), reg(4), 0x9394);                                  // 9392 ADD R0,R4
+    asl(reg(4), 0x9396);                                          // 9394 ASL R4
+    asl(reg(4), 0x9398);                                          // 9396 ASL R4
+    asl(reg(4), 0x939A);                                          // 9398 ASL R4
+    mov(reg(4), at(PROBE_STEP), 0x939E);                          // 939A MOV R4,@#0212
+    add(reg(5), at(PROBE_X), 0x93A2);                             // 939E ADD R5,@#0220
+    add(reg(4), at(PROBE_Y), 0x93A6);                             // 93A2 ADD R4,@#021E
+    clrb(at(ram::edge_mode_state), 0x93AA);                       // 93A6 CLRB @#032E
+    movb(imm(0xFD), at(ram::terrain_codes + 1), 0x93B0);          // 93AA MOVB #375,@#0329
+    mov(imm(6), reg(3), 0x93B4);                                  // 93B0 MOV #6,R3
+    do {
+        mov(at(PROBE_X), reg(1), 0x93B8);                         // 93B4 MOV @#0220,R1
+        bic(imm(0x01FF), reg(1), 0x93BC);                         // 93B8 BIC #777,R1
+        mov(at(PROBE_Y), reg(0), 0x93C0);                         // 93BC MOV @#021E,R0
+        asr(reg(0), 0x93C2);                                      // 93C0 ASR R0
+        bic(imm(0xC0FF), reg(0), 0x93C6);                         // 93C2 BIC #140377,R0
+        neg(reg(0), 0x93C8);                                      // 93C6 NEG R0
+        add(imm(0x3F00), reg(0), 0x93CC);                         // 93C8 ADD #37400,R0
+        mov(reg(0), at(PROBE_ROW), 0x93D0);                       // 93CC MOV R0,@#0218
+        select_video_page_r0(0x93D4);                             // 93D0 JSR PC,@#page(R0)
+        bic(imm(0xE0FF), reg(0), 0x93D8);                         // 93D4 BIC #160377,R0
+        mov(reg(1), reg(2), 0x93DA);                              // 93D8 MOV R1,R2
+        swab(reg(2), 0x93DC);                                     // 93DA SWAB R2
+        add(reg(0), reg(2), 0x93DE);                              // 93DC ADD R0,R2
+        mov(idx(2, 0x2000), reg(2), 0x93E2);                      // 93DE MOV 20000(R2),R2
+        bit(imm(0x4000), reg(2), 0x93E6);                         // 93E2 BIT #40000,R2
+        if (!beq(0x93F8, 0x93E8)) {                               // 93E6 BEQ 93F8
+            copy_w(PROBE_Y, EDGE_Y, 0x93EE);                      // 93E8 MOV @#021E,@#021C
+            mov(reg(1), at(EDGE_COLUMN), 0x93F2);                 // 93EE MOV R1,@#0214
+            copy_w(PROBE_ROW, EDGE_ROW, 0x93F8);                  // 93F2 MOV @#0218,@#021A
+        }
+        swab(reg(2), 0x93FA);                                     // 93F8 SWAB R2
+        bisb(reg(2), at(ram::edge_mode_state), 0x93FE);           // 93FA BISB R2,@#032E
+        swab(reg(2), 0x9400);                                     // 93FE SWAB R2
+        mov(reg(2), idx(3, PROBE_BASE), 0x9404);                  // 9400 MOV R2,0300(R3)
+        mov(reg(0), idx(3, PROBE_BASE + 6), 0x9408);              // 9404 MOV R0,0306(R3)
+        mov(reg(1), idx(3, PROBE_BASE + 12), 0x940C);             // 9408 MOV R1,030C(R3)
+        mov(at(PROBE_ROW), idx(3, PROBE_BASE + 18), 0x9412);      // 940C MOV @#0218,0312(R3)
+        sub(reg(5), at(PROBE_X), 0x9416);                         // 9412 SUB R5,@#0220
+        sub(reg(4), at(PROBE_Y), 0x941A);                         // 9416 SUB R4,@#021E
+        sub(imm(2), reg(3), 0x941E);                              // 941A SUB #2,R3
+    } while (bne(0x93B4, 0x9420));                                // 941E BNE 93B4
+    copy_w(UNDER_ROW_OFFSET, PROBE_Y, 0x9426);                    // 9420 MOV @#030A,@#021E
+    copy_w(UNDER_COLUMN, PROBE_X, 0x942C);                        // 9426 MOV @#0310,@#0220
+    copy_w(UNDER_ROW, PROBE_ROW, 0x9432);                         // 942C MOV @#0316,@#0218
+    bicb(imm(0x3F), at(ram::edge_mode_state), 0x9438);            // 9432 BICB #77,@#032E
+    rts();                                                        // 9438 RTS PC
+}
+
+// MOVB 6000(R0),R1 of cell_terrain_codes' event reads, with the extras that clear water and
+// bushes (flags as for a moved 0).
+void read_tile_event(u16 next) {
+    movb(idx(0, TERRAIN_B), reg(1), next);
+    const u8 event = static_cast<u8>(T.r[1]);
+    if ((event == 18 && g_cheat_no_water) || (event == 11 && g_cheat_no_bushes)) {
+        T.r[1] = 0;
+        mov8(0);
+    }
+}
+
+// F:944C: the probe's tile words become terrain-table indexes, then terrain words (the first
+// table's byte sign-extended, or on the front layer a replacement byte of the second table);
+// the event byte under the feet goes to both tile_events.
+void cell_terrain_codes() {
+    select_bank_a(0x944C, TERRAIN_PAGE_A);                        // 944C MOV #4000,R0 ...
+    select_bank_b(0x9458, TERRAIN_PAGE_B);                        // 9458 MOV #6000,R0 ...
+    mov(imm(6), reg(3), 0x9468);                                  // 9464 MOV #6,R3
+    do {
+        mov(idx(3, PROBE_BASE), reg(0), 0x946C);                  // 9468 MOV 0300(R3),R0
+        mov(reg(0), reg(1), 0x946E);                              // 946C MOV R0,R1
+        bic(imm(0xFC00), reg(0), 0x9472);                         // 946E BIC #176000,R0
+        bit(imm(0x0400), reg(1), 0x9476);                         // 9472 BIT #2000,R1
+        if (!beq(0x947E, 0x9478)) {                               // 9476 BEQ 947E
+            add(at(ram::terrain_bank_b), reg(0), 0x947C);         // 9478 ADD @#terrain_bank_b,R0
+            br(0x9482);                                           // 947C BR 9482
+        } else {
+            add(at(ram::terrain_bank_a), reg(0), 0x9482);         // 947E ADD @#terrain_bank_a,R0
+        }
+        mov(reg(0), idx(3, PROBE_BASE), 0x9486);                  // 9482 MOV R0,0300(R3)
+        sub(imm(2), reg(3), 0x948A);                              // 9486 SUB #2,R3
+    } while (bne(0x9468, 0x948C));                                // 948A BNE 9468
+    mov(at(UNDER_TILE), reg(0), 0x9490);                          // 948C MOV @#0304,R0
+    read_tile_event(0x9494);                                      // 9490 MOVB 60000(R0),R1
+    movb(reg(1), at(ram::tile_events), 0x9498);                   // 9494 MOVB R1,@#032A
+    read_tile_event(0x949C);                                      // 9498 MOVB 60000(R0),R1
+    movb(reg(1), at(ram::tile_events + 1), 0x94A0);               // 949C MOVB R1,@#032B
+    mov(imm(6), reg(3), 0x94A4);                                  // 94A0 MOV #6,R3
+    do {
+        mov(idx(3, PROBE_BASE), reg(0), 0x94A8);                  // 94A4 MOV 0300(R3),R0
+        cmpb(at(ram::edge_mode_state + 1), imm(2), 0x94AE);       // 94A8 CMPB @#032F,#2
+        bool replaced = false;
+        if (!bne(0x94C0, 0x94B0)) {                               // 94AE BNE 94C0
+            movb(idx(0, TERRAIN_B), reg(1), 0x94B4);              // 94B0 MOVB 60000(R0),R1
+            if (!bpl(0x94C0, 0x94B6)) {                           // 94B4 BPL 94C0
+                bic(imm(0xFF80), reg(1), 0x94BA);                 // 94B6 BIC #177600,R1
+                mov(reg(1), idx(3, PROBE_BASE), 0x94BE);          // 94BA MOV R1,0300(R3)
+                br(0x94C8);                                       // 94BE BR 94C8
+                replaced = true;
+            }
+        }
+        if (!replaced) {
+            movb(idx(0, TERRAIN_A), reg(1), 0x94C4);              // 94C0 MOVB 40000(R0),R1
+            mov(reg(1), idx(3, PROBE_BASE), 0x94C8);              // 94C4 MOV R1,0300(R3)
+        }
+        sub(imm(2), reg(3), 0x94CC);                              // 94C8 SUB #2,R3
+    } while (bne(0x94A4, 0x94CE));                                // 94CC BNE 94A4
+    rts();                                                        // 94CE RTS PC
+}
+
+constexpr u16 TRACE_CELLS = 0x9C5E;
+constexpr u16 LEVEL_HEIGHTS = 0xFCB0;  // heights of the 16 terrain levels
+
+// F:9C5E: walks from a probe cell one tile row at a time (0x0212: 0x0100 down the screen,
+// 0xFF00 up; each row is 512 height units the other way) until it finds the surface that the
+// limit (stack argument 0) asks for: 0x7FFE the front structure's top (bit-14 tiles), 0x7FFF a
+// replacement terrain byte, any other value a floor or a wall's top, given up once the height
+// reaches the limit (code 0x8000). R0 row offset and R1 column word in; R0 = the code and
+// traced_height = the height out (0x7FFF after 10 rows in the town, 30 elsewhere).
+void trace_cells() {
+    // The level lookup at `at`: R0 = the terrain byte in R3 shifted right by three; true with
+    // R2 = its level's height, false (at at + 24) for level 15.
+    auto level_height = [](u16 at) {
+        mov(reg(3), reg(0), u16(at + 2));                          // MOV R3,R0
+        asr(reg(0), u16(at + 4));                                  // ASR R0
+        asr(reg(0), u16(at + 6));                                  // ASR R0
+        asr(reg(0), u16(at + 8));                                  // ASR R0
+        cmp(reg(0), imm(15), u16(at + 12));                        // CMP R0,#17
+        if (beq(u16(at + 24), u16(at + 14))) return false;         // BEQ at+24
+        asl(reg(0), u16(at + 16));                                 // ASL R0
+        mov(idx(0, LEVEL_HEIGHTS), reg(2), u16(at + 20));          // MOV FCB0(R0),R2
+        return true;
+    };
+    // The surface under the traced row: the height plus the ground point's offset within its
+    // row, bit 0 cleared; the code is R3.
+    auto surface = [] {
+        mov(at(ram::obj_height), reg(0), 0x9D60);                  // 9D5C MOV @#obj_height,R0
+        bic(imm(0xFE00), reg(0), 0x9D64);                          // 9D60 BIC #177000,R0
+        add(reg(0), reg(2), 0x9D66);                               // 9D64 ADD R0,R2
+        bic(imm(1), reg(2), 0x9D6A);                               // 9D66 BIC #1,R2
+        mov(reg(3), reg(0), 0x9D6C);                               // 9D6A MOV R3,R0
+    };
+    c_save(4, 0x9C62);                                             // 9C5E JSR R1,@#F162
+    mov(reg(0), pre(SP), 0x9C64);                                  // 9C62 MOV R0,-(SP)
+    mov(reg(1), pre(SP), 0x9C66);                                  // 9C64 MOV R1,-(SP)
+    mov(at(PROBE_ROW), reg(0), 0x9C6A);                            // 9C66 MOV @#0218,R0
+    select_video_page_r0(0x9C6E);                                  // 9C6A JSR PC,@#page(R0)
+    mov(at(ram::obj_height), reg(2), 0x9C72);                      // 9C6E MOV @#obj_height,R2
+    mov(imm(10), reg(4), 0x9C76);                                  // 9C72 MOV #12,R4
+    tstb(at(ram::level), 0x9C7A);                                  // 9C76 TSTB @#level
+    if (!beq(0x9C80, 0x9C7C))                                      // 9C7A BEQ 9C80
+        mov(imm(30), reg(4), 0x9C80);                              // 9C7C MOV #36,R4
+    mov(idx(SP, 18), reg(5), 0x9C84);                              // 9C80 MOV 22(SP),R5
+    // Where the row ends: S the surface, D the result, P a tile passed over.
+    enum { NEXT_ROW, SURFACE, DONE, PASSED } end = NEXT_ROW;
+    for (;;) {
+        cmp(reg(2), reg(5), 0x9C86);                               // 9C84 CMP R2,R5
+        if (!blt(0x9C90, 0x9C88)) {                                // 9C86 BLT 9C90
+            mov(imm(0x8000), reg(0), 0x9C8C);                      // 9C88 MOV #100000,R0
+            jmp(0x9D6C);                                           // 9C8C JMP @#9D6C
+            end = DONE;
+            break;
+        }
+        mov(at(PROBE_STEP), reg(3), 0x9C94);                       // 9C90 MOV @#0212,R3
+        add(reg(3), idx(SP, 2), 0x9C98);                           // 9C94 ADD R3,2(SP)
+        asl(reg(3), 0x9C9A);                                       // 9C98 ASL R3
+        sub(reg(3), reg(2), 0x9C9C);                               // 9C9A SUB R3,R2
+        bit(imm(0x2000), idx(SP, 2), 0x9CA2);                      // 9C9C BIT #20000,2(SP)
+        if (!beq(0x9CB8, 0x9CA4)) {                                // 9CA2 BEQ 9CB8
+            bic(imm(0xE0FF), idx(SP, 2), 0x9CAA);                  // 9CA4 BIC #160377,2(SP)
+            add(imm(0x2000), at(PROBE_ROW), 0x9CB0);               // 9CAA ADD #20000,@#0218
+            mov(at(PROBE_ROW), reg(0), 0x9CB4);                    // 9CB0 MOV @#0218,R0
+            select_video_page_r0(0x9CB8);                          // 9CB4 JSR PC,@#page(R0)
+        }
+        mov(idx(SP, 2), reg(0), 0x9CBC);                           // 9CB8 MOV 2(SP),R0
+        bic(imm(0xE0FF), reg(0), 0x9CC0);                          // 9CBC BIC #160377,R0
+        mov(ind(SP), reg(1), 0x9CC2);                              // 9CC0 MOV (SP),R1
+        swab(reg(1), 0x9CC4);                                      // 9CC2 SWAB R1
+        bic(imm(0xFF00), reg(1), 0x9CC8);                          // 9CC4 BIC #177400,R1
+        add(reg(1), reg(0), 0x9CCA);                               // 9CC8 ADD R1,R0
+        bic(imm(0xE001), reg(0), 0x9CCE);                          // 9CCA BIC #160001,R0
+        mov(idx(0, 0x2000), reg(0), 0x9CD2);                       // 9CCE MOV 20000(R0),R0
+        mov(reg(0), reg(1), 0x9CD4);                               // 9CD2 MOV R0,R1
+        bic(imm(0xFC00), reg(1), 0x9CD8);                          // 9CD4 BIC #176000,R1
+        bit(imm(0x0400), reg(0), 0x9CDC);                          // 9CD8 BIT #2000,R0
+        if (!beq(0x9CE4, 0x9CDE)) {                                // 9CDC BEQ 9CE4
+            add(at(ram::terrain_bank_b), reg(1), 0x9CE2);          // 9CDE ADD @#terrain_bank_b,R1
+            br(0x9CF4);                                            // 9CE2 BR 9CF4
+        } else {
+            add(at(ram::terrain_bank_a), reg(1), 0x9CE8);          // 9CE4 ADD @#terrain_bank_a,R1
+            br(0x9CF4);                                            // 9CE8 BR 9CF4
+        }
+        cmp(reg(5), imm(0x7FFE), 0x9CF8);                          // 9CF4 CMP R5,#77776
+        if (!bne(0x9D74, 0x9CFA)) {                                // 9CF8 BNE 9D74
+            // The front structure: bit-14 tiles only.
+            bit(imm(0x4000), reg(0), 0x9CFE);                      // 9CFA BIT #40000,R0
+            if (beq(0x9CEA, 0x9D00)) {                             // 9CFE BEQ 9CEA
+                end = PASSED;
+            } else {
+                movb(idx(1, TERRAIN_A), reg(3), 0x9D04);           // 9D00 MOVB 40000(R1),R3
+                bit(imm(7), reg(3), 0x9D08);                       // 9D04 BIT #7,R3
+                if (!bne(0x9D22, 0x9D0A) && level_height(0x9D0A)) {  // 9D08 BNE 9D22
+                    mov(reg(3), reg(0), 0x9D20);                   // 9D1E MOV R3,R0
+                    br(0x9D6C);                                    // 9D20 BR 9D6C
+                    end = DONE;
+                } else {
+                    bic(imm(0xFFC0), reg(3), 0x9D26);              // 9D22 BIC #177700,R3
+                    br(0x9D5C);                                    // 9D26 BR 9D5C
+                    end = SURFACE;
+                }
+            }
+        } else {
+            cmp(reg(5), imm(0x7FFF), 0x9D78);                      // 9D74 CMP R5,#77777
+            if (!bne(0x9D28, 0x9D7A)) {                            // 9D78 BNE 9D28
+                // A replacement byte.
+                movb(idx(1, TERRAIN_B), reg(0), 0x9D7E);           // 9D7A MOVB 60000(R1),R0
+                if (bpl(0x9CEA, 0x9D80)) {                         // 9D7E BPL 9CEA
+                    end = PASSED;
+                } else {
+                    bic(imm(0xFF80), reg(0), 0x9D84);              // 9D80 BIC #177600,R0
+                    br(0x9D6C);                                    // 9D84 BR 9D6C
+                    end = DONE;
+                }
+            } else {
+                // A floor or the top of a wall, on the layer of the edge mode.
+                cmpb(at(ram::edge_mode_state + 1), imm(2), 0x9D2E);  // 9D28 CMPB @#032F,#2
+                bool replaced = false;
+                if (!bne(0x9D3C, 0x9D30)) {                        // 9D2E BNE 9D3C
+                    movb(idx(1, TERRAIN_B), reg(3), 0x9D34);       // 9D30 MOVB 60000(R1),R3
+                    if (!bpl(0x9D3C, 0x9D36)) {                    // 9D34 BPL 9D3C
+                        bic(imm(0xFF80), reg(3), 0x9D3A);          // 9D36 BIC #177600,R3
+                        br(0x9D40);                                // 9D3A BR 9D40
+                        replaced = true;
+                    }
+                }
+                if (!replaced) movb(idx(1, TERRAIN_A), reg(3), 0x9D40);  // 9D3C MOVB 40000(R1),R3
+                mov(reg(3), reg(0), 0x9D42);                       // 9D40 MOV R3,R0
+                bic(imm(0xFFF8), reg(0), 0x9D46);                  // 9D42 BIC #177770,R0
+                if (beq(0x9DA0, 0x9D48)) {                         // 9D46 BEQ 9DA0
+                    if (level_height(0x9DA0)) {
+                        mov(reg(3), reg(0), 0x9DB6);               // 9DB4 MOV R3,R0
+                        br(0x9D6C);                                // 9DB6 BR 9D6C
+                        end = DONE;
+                    } else {
+                        br(0x9D5C);                                // 9DB8 BR 9D5C
+                        end = SURFACE;
+                    }
+                } else {
+                    bic(imm(0xFFC0), reg(3), 0x9D4C);              // 9D48 BIC #177700,R3
+                    cmp(reg(0), imm(7), 0x9D50);                   // 9D4C CMP R0,#7
+                    end = SURFACE;
+                    if (bne(0x9D5C, 0x9D52)) {                     // 9D50 BNE 9D5C
+                    } else {
+                        cmp(reg(3), imm(63), 0x9D56);              // 9D52 CMP R3,#77
+                        if (!beq(0x9D5C, 0x9D58)) {                // 9D56 BEQ 9D5C
+                            mov(reg(3), reg(0), 0x9D5A);           // 9D58 MOV R3,R0
+                            br(0x9CEA);                            // 9D5A BR 9CEA
+                            end = PASSED;
+                        }
+                    }
+                }
+            }
+        }
+        if (end != PASSED) break;
+        dec(reg(4), 0x9CEC);                                       // 9CEA DEC R4
+        if (bne(0x9C84, 0x9CEE)) {                                 // 9CEC BNE 9C84
+            end = NEXT_ROW;
+            continue;
+        }
+        mov(imm(0x7FFF), reg(2), 0x9CF2);                          // 9CEE MOV #77777,R2
+        br(0x9D6C);                                                // 9CF2 BR 9D6C
+        end = DONE;
+        break;
+    }
+    if (end == SURFACE) surface();
+    mov(reg(2), at(ram::traced_height), 0x9D70);                   // 9D6C MOV R2,@#traced_height
+    drop2(0x9D70);                                                 // 9D70 CMP (SP)+,(SP)+
+    c_restore(4);                                                  // 9D72 RTS PC
+}
+
+// F:9DE4: the ground point onto the surface found below the probe point ahead (rolling forward)
+// or behind (rolling back). Both windows put back as found; R0 = the code of the surface.
+u16 drop_to_level(const Args&) {
+    c_save(3, 0x9DE8);                                             // 9DE4 JSR R1,@#F152
+    mov(at(ram::bank_a_copy), reg(3), 0x9DEC);                     // 9DE8 MOV @#bank_a_copy,R3
+    mov(at(ram::bank_b_copy), reg(4), 0x9DF0);                     // 9DEC MOV @#bank_b_copy,R4
+    select_bank_a(0x9DF0, TERRAIN_PAGE_A);                         // 9DF0 MOV #4000,R0 ...
+    select_bank_b(0x9DFC, TERRAIN_PAGE_B);                         // 9DFC MOV #6000,R0 ...
+    set_w(PROBE_STEP, 0x0100, 0x9E0E);                             // 9E08 MOV #400,@#0212
+    mov(imm(6), reg(1), 0x9E12);                                   // 9E0E MOV #6,R1
+    tst(at(ram::skater_speed), 0x9E16);                            // 9E12 TST @#skater_speed
+    if (!bpl(0x9E1C, 0x9E18))                                      // 9E16 BPL 9E1C
+        mov(imm(2), reg(1), 0x9E1C);                               // 9E18 MOV #2,R1
+    mov(idx(1, PROBE_BASE + 18), at(PROBE_ROW), 0x9E22);           // 9E1C MOV 0312(R1),@#0218
+    mov(imm(0x7FFD), pre(SP), 0x9E26);                             // 9E22 MOV #77775,-(SP)
+    mov(idx(1, PROBE_BASE + 6), reg(0), 0x9E2A);                   // 9E26 MOV 0306(R1),R0
+    mov(idx(1, PROBE_BASE + 12), reg(1), 0x9E2E);                  // 9E2A MOV 030C(R1),R1
+    jsr(0x9E32, TRACE_CELLS);                                      // 9E2E JSR PC,@#9C5E
+    drop(0x9E32);                                                  // 9E32 TST (SP)+
+    copy_w(ram::traced_height, ram::obj_height, 0x9E3A);           // 9E34 MOV @#0222,@#obj_height
+    mov(reg(3), at(ram::bank_a_copy), 0x9E3E);                     // 9E3A MOV R3,@#bank_a_copy
+    mov(reg(4), at(ram::bank_b_copy), 0x9E42);                     // 9E3E MOV R4,@#bank_b_copy
+    copy_w(ram::bank_a_copy, io::BANK_A, 0x9E48);                  // 9E42 MOV @#bank_a_copy,@#1400
+    copy_w(ram::bank_b_copy, io::BANK_B, 0x9E4E);                  // 9E48 MOV @#bank_b_copy,@#1402
+    c_restore(3);                                                  // 9E4E RTS PC
+    return T.r[0];
+}
+
+constexpr u16 SKATER_DEFLECT = 0x9EEE;
+constexpr u16 SKATER_MOTION_PARAMS = 0x9B82;
+constexpr u16 SKATER_VELOCITY = 0x91A6;
+constexpr u16 START_OBJECT4 = 0x7B3E;  // B1
+constexpr u16 MUL32 = 0x80FA;
+constexpr u16 EDGE_MODES = 0xFCF0;     // offsets from F:9524 by edge mode
+constexpr u16 WALL_TIMER = ram::wall_state + 1;
+constexpr u16 PAGE_A5 = 0x1800, PAGE_B1 = 0x1C00;
+
+// F:94DC: the layer state machine on the probed tiles' priority bits (latch 0x032E): open
+// ground, the layer behind a structure, its front layer. Meeting a structure from behind
+// deflects or bounces the skater; he climbs onto its front layer from the air, or drops behind
+// it where only bit-15 tiles are. traced_height is left non-zero after such an event.
+void edge_mode() {
+    select_bank_a(0x94DC, TERRAIN_PAGE_A);                         // 94DC MOV #4000,R0 ...
+    select_bank_b(0x94E8, TERRAIN_PAGE_B);                         // 94E8 MOV #6000,R0 ...
+    clr(at(ram::traced_height), 0x94F8);                           // 94F4 CLR @#0222
+    mov(at(UNDER_TILE), reg(2), 0x94FC);                           // 94F8 MOV @#0304,R2
+    mov(reg(2), reg(1), 0x94FE);                                   // 94FC MOV R2,R1
+    bic(imm(0xFC00), reg(2), 0x9502);                              // 94FE BIC #176000,R2
+    bit(imm(0x0400), reg(1), 0x9506);                              // 9502 BIT #2000,R1
+    if (!beq(0x950E, 0x9508)) {                                    // 9506 BEQ 950E
+        add(at(ram::terrain_bank_b), reg(2), 0x950C);              // 9508 ADD @#terrain_bank_b,R2
+        br(0x9512);                                                // 950C BR 9512
+    } else {
+        add(at(ram::terrain_bank_a), reg(2), 0x9512);              // 950E ADD @#terrain_bank_a,R2
+    }
+    movb(at(ram::edge_mode_state), reg(0), 0x9516);                // 9512 MOVB @#032E,R0
+    movb(at(ram::edge_mode_state + 1), reg(1), 0x951A);            // 9516 MOVB @#032F,R1
+    bic(imm(0xFF00), reg(1), 0x951E);                              // 951A BIC #177400,R1
+    asl(reg(1), 0x9520);                                           // 951E ASL R1
+    const u16 target = add_pc(idx(1, EDGE_MODES), 0x9524);         // 9520 ADD FCF0(R1),PC
+    switch (target) {
+    case 0x9524: goto mode_open;
+    case 0x9542: goto mode_behind;
+    case 0x95D4: goto bounce_back;
+    case 0x9668: goto climb;
+    case 0x96CA: goto climb_rate;
+    case 0x96EA: goto event_tail;
+    case 0x9714: goto mode_front;
+    case 0x9718: goto front_cleared;
+    case 0x971E: goto front_layer;
+    case 0x9782: goto front_stays;
+    case 0x9796: goto done;
+    default: leave_to(target);
+    }
+
+mode_open:
+    bitb(imm(0x40), reg(0), 0x9528);                               // 9524 BITB #100,R0
+    if (!beq(0x9532, 0x952A)) {                                    // 9528 BEQ 9532
+        set_b(ram::edge_mode_state + 1, 2, 0x9530);                // 952A MOVB #2,@#032F
+        rts();                                                     // 9530 RTS PC
+        return;
+    }
+    cmpb(reg(0), imm(0x80), 0x9536);                               // 9532 CMPB R0,#200
+    if (!bne(0x9540, 0x9538)) {                                    // 9536 BNE 9540
+        set_b(ram::edge_mode_state + 1, 1, 0x953E);                // 9538 MOVB #1,@#032F
+        rts();                                                     // 953E RTS PC
+        return;
+    }
+    rts();                                                         // 9540 RTS PC
+    return;
+
+mode_behind:
+    tstb(reg(0), 0x9544);                                          // 9542 TSTB R0
+    if (!bne(0x954C, 0x9546)) {                                    // 9544 BNE 954C
+        clrb(at(ram::edge_mode_state + 1), 0x954A);                // 9546 CLRB @#032F
+        rts();                                                     // 954A RTS PC
+        return;
+    }
+    bitb(imm(0x40), reg(0), 0x9550);                               // 954C BITB #100,R0
+    if (!bne(0x9554, 0x9552)) {                                    // 9550 BNE 9554
+        rts();                                                     // 9552 RTS PC
+        return;
+    }
+    set_b(ram::terrain_codes + 1, 0xFF, 0x955A);                   // 9554 MOVB #377,@#0329
+    cmpb(at(ram::terrain_codes), imm(0xFF), 0x9560);               // 955A CMPB @#0328,#377
+    if (!bne(0x9564, 0x9562)) {                                    // 9560 BNE 9564
+        rts();                                                     // 9562 RTS PC
+        return;
+    }
+    tstb(at(ram::skater_air), 0x9568);                             // 9564 TSTB @#skater_air
+    if (bne(0x9650, 0x956A)) {                                     // 9568 BNE 9650
+        // On the ground: a structure in the way deflects him head-on.
+        tst(at(ram::skater_speed), 0x9654);                        // 9650 TST @#skater_speed
+        if (!bmi(0x965E, 0x9656)) {                                // 9654 BMI 965E
+            bit(imm(0x4000), at(UNDER_TILE + 2), 0x965C);          // 9656 BIT #40000,@#0306
+            br(0x9664);                                            // 965C BR 9664
+        } else {
+            bit(imm(0x4000), at(UNDER_TILE - 2), 0x9664);          // 965E BIT #40000,@#0302
+        }
+        if (beq(0x96E8, 0x9666)) {                                 // 9664 BEQ 96E8
+            rts();                                                 // 96E8 RTS PC
+            return;
+        }
+        br(0x96FE);                                                // 9666 BR 96FE
+        mov(imm(63), pre(SP), 0x9702);                             // 96FE MOV #77,-(SP)
+        jsr(0x9706, SKATER_DEFLECT);                               // 9702 JSR PC,@#9EEE
+        drop(0x9706);                                              // 9706 TST (SP)+
+        set_w(ram::traced_height, 1, 0x970E);                      // 9708 MOV #1,@#0222
+        br(0x9790);                                                // 970E BR 9790
+        keep_code(0x9790);                                         // 9790 MOVB @#0329,@#0328
+        goto done;
+    }
+    // In the air: the tile one row above the body's drawn point, in the bit-14 column.
+    copy_w(EDGE_COLUMN, PROBE_X, 0x9570);                          // 956A MOV @#0214,@#0220
+    mov(at(ram::obj_height + 2), reg(0), 0x9574);                  // 9570 MOV @#06B2,R0
+    sub(at(ram::obj_height), reg(0), 0x9578);                      // 9574 SUB @#06B0,R0
+    add(at(EDGE_Y), reg(0), 0x957C);                               // 9578 ADD @#021C,R0
+    asr(reg(0), 0x957E);                                           // 957C ASR R0
+    bic(imm(0xC0FF), reg(0), 0x9582);                              // 957E BIC #140377,R0
+    neg(reg(0), 0x9584);                                           // 9582 NEG R0
+    add(imm(0x3E00), reg(0), 0x9588);                              // 9584 ADD #37000,R0
+    mov(reg(0), at(PROBE_ROW), 0x958C);                            // 9588 MOV R0,@#0218
+    select_video_page_r0(0x9590);                                  // 958C JSR PC,@#page(R0)
+    bic(imm(0xE0FF), reg(0), 0x9594);                              // 9590 BIC #160377,R0
+    mov(reg(0), at(PROBE_Y), 0x9598);                              // 9594 MOV R0,@#021E
+    mov(at(PROBE_X), reg(1), 0x959C);                              // 9598 MOV @#0220,R1
+    swab(reg(1), 0x959E);                                          // 959C SWAB R1
+    bic(imm(0xFF00), reg(1), 0x95A2);                              // 959E BIC #177400,R1
+    add(reg(0), reg(1), 0x95A4);                                   // 95A2 ADD R0,R1
+    mov(idx(1, 0x2000), reg(1), 0x95A8);                           // 95A4 MOV 20000(R1),R1
+    mov(reg(1), reg(3), 0x95AA);                                   // 95A8 MOV R1,R3
+    bic(imm(0xFC00), reg(1), 0x95AE);                              // 95AA BIC #176000,R1
+    bit(imm(0x0400), reg(3), 0x95B2);                              // 95AE BIT #2000,R3
+    if (!beq(0x95BA, 0x95B4)) {                                    // 95B2 BEQ 95BA
+        add(at(ram::terrain_bank_b), reg(1), 0x95B8);              // 95B4 ADD @#terrain_bank_b,R1
+        br(0x95BE);                                                // 95B8 BR 95BE
+    } else {
+        add(at(ram::terrain_bank_a), reg(1), 0x95BE);              // 95BA ADD @#terrain_bank_a,R1
+    }
+    movb(idx(2, TERRAIN_B), reg(3), 0x95C2);                       // 95BE MOVB 60000(R2),R3
+    tstb(idx(1, TERRAIN_B), 0x95C6);                               // 95C2 TSTB 60000(R1)
+    if (!bmi(0x95D4, 0x95C8)) {                                    // 95C6 BMI 95D4
+        mov(reg(3), reg(0), 0x95CA);                               // 95C8 MOV R3,R0
+        bic(imm(0xFFB8), reg(0), 0x95CE);                          // 95CA BIC #177670,R0
+        cmp(reg(0), imm(0x47), 0x95D2);                            // 95CE CMP R0,#107
+        if (bne(0x9668, 0x95D4)) goto climb;                       // 95D2 BNE 9668
+    }
+
+bounce_back:
+    bit(imm(0x40), reg(3), 0x95D8);                                // 95D4 BIT #100,R3
+    if (!beq(0x9612, 0x95DA)) {                                    // 95D8 BEQ 9612
+        select_bank_a(0x95DA, PAGE_A5);                            // 95DA MOV #14000,R0 ...
+        select_bank_b(0x95E6, PAGE_B1);                            // 95E6 MOV #16000,R0 ...
+        mov(reg(3), pre(SP), 0x95F4);                              // 95F2 MOV R3,-(SP)
+        jsr(0x95F8, START_OBJECT4);                                // 95F4 JSR PC,@#7B3E
+        drop(0x95F8);                                              // 95F8 TST (SP)+
+        select_bank_a(0x95FA, TERRAIN_PAGE_A);                     // 95FA MOV #4000,R0 ...
+        select_bank_b(0x9606, TERRAIN_PAGE_B);                     // 9606 MOV #6000,R0 ...
+    }
+    mov(imm(0x0800), reg(0), 0x9616);                              // 9612 MOV #4000,R0
+    xor_(0, at(WALL_TIMER), 0x961A);                               // 9616 XOR R0,@#031C (direction)
+    set_w(ram::skater_speed, 0x0240, 0x9620);                      // 961A MOV #1100,@#skater_speed
+    movb(at(ram::terrain_code), reg(0), 0x9624);                   // 9620 MOVB @#terrain_code,R0
+    mov(reg(0), at(EDGE_ROW), 0x9628);                             // 9624 MOV R0,@#021A
+    clrb(at(ram::terrain_code), 0x962C);                           // 9628 CLRB @#terrain_code
+    jsr(0x9630, SKATER_MOTION_PARAMS);                             // 962C JSR PC,@#9B82
+    jsr(0x9634, SKATER_VELOCITY);                                  // 9630 JSR PC,@#91A6
+    copy_b(EDGE_ROW, ram::terrain_code, 0x963A);                   // 9634 MOVB @#021A,@#terrain_code
+    jsr(0x963E, SKATER_MOTION_PARAMS);                             // 963A JSR PC,@#9B82
+    tst(at(ram::obj_vz + 2), 0x9642);                              // 963E TST @#05B2
+    if (!ble(0x9648, 0x9644))                                      // 9642 BLE 9648
+        clr(at(ram::obj_vz + 2), 0x9648);                          // 9644 CLR @#05B2
+    set_w(ram::traced_height, 1, 0x964E);                          // 9648 MOV #1,@#0222
+    br(0x96B8);                                                    // 964E BR 96B8
+    goto climbed;
+
+climb:
+    set_b(ram::edge_mode_state + 1, 2, 0x966E);                    // 9668 MOVB #2,@#032F
+    tst(reg(3), 0x9670);                                           // 966E TST R3
+    if (bpl(0x96CA, 0x9672)) goto climb_rate;                      // 9670 BPL 96CA
+    set_w(PROBE_STEP, 0x0100, 0x9678);                             // 9672 MOV #400,@#0212
+    copy_w(ram::obj_height + 2, ram::obj_height, 0x967E);          // 9678 MOV @#06B2,@#06B0
+    mov(imm(0x7FFF), pre(SP), 0x9682);                             // 967E MOV #77777,-(SP)
+    mov(at(PROBE_Y), reg(0), 0x9686);                              // 9682 MOV @#021E,R0
+    mov(at(PROBE_X), reg(1), 0x968A);                              // 9686 MOV @#0220,R1
+    jsr(0x968E, TRACE_CELLS);                                      // 968A JSR PC,@#9C5E
+    drop(0x968E);                                                  // 968E TST (SP)+
+    mov(at(ram::traced_height), reg(1), 0x9694);                   // 9690 MOV @#0222,R1
+    cmp(reg(1), imm(0x7FFF), 0x9698);                              // 9694 CMP R1,#77777
+    if (!bne(0x96A8, 0x969A)) {                                    // 9698 BNE 96A8
+        sub(imm(0x0200), at(ram::obj_height), 0x96A0);             // 969A SUB #1000,@#06B0
+        set_w(ram::traced_height, 1, 0x96A6);                      // 96A0 MOV #1,@#0222
+        br(0x96B8);                                                // 96A6 BR 96B8
+    } else {
+        mov(reg(0), at(UNDER_TILE), 0x96AC);                       // 96A8 MOV R0,@#0304
+        copy_w(ram::traced_height, ram::obj_height, 0x96B2);       // 96AC MOV @#0222,@#06B0
+        set_w(ram::traced_height, 0xFFFF, 0x96B8);                 // 96B2 MOV #-1,@#0222
+    }
+climbed:
+    set_b(ram::skater_motion_mode, 2, 0x96BE);                     // 96B8 MOVB #2,@#031E
+    set_b(WALL_TIMER, 6, 0x96C4);                                  // 96BE MOVB #6,@#031C
+    keep_code(0x96C4);                                             // 96C4 MOVB @#0329,@#0328
+
+climb_rate:
+    // The ground point's climb rate from the surface factor and the speed.
+    jsr(0x96CE, SKATER_MOTION_PARAMS);                             // 96CA JSR PC,@#9B82
+    push_w(ram::skater_speed, 0x96D2);                             // 96CE MOV @#skater_speed,-(SP)
+    push_w(ram::air_climb_factor, 0x96D6);                         // 96D2 MOV @#02EC,-(SP)
+    jsr(0x96DA, MUL32);                                            // 96D6 JSR PC,@#80FA
+    drop2(0x96DA);                                                 // 96DA CMP (SP)+,(SP)+
+    copy_w(ram::mul32_result + 2, ram::obj_vz, 0x96E2);            // 96DC MOV @#0206,@#05B0
+    copy_b(ram::mul32_result + 1, ram::obj_fraction + 8, 0x96E8);  // 96E2 MOVB @#0205,@#07F8
+    rts();                                                         // 96E8 RTS PC
+    return;
+
+event_tail:
+    set_b(ram::skater_motion_mode, 2, 0x96F0);                     // 96EA MOVB #2,@#031E
+    set_b(WALL_TIMER, 6, 0x96F6);                                  // 96F0 MOVB #6,@#031C
+    keep_code(0x96F6);                                             // 96F6 MOVB @#0329,@#0328
+    rts();                                                         // 96FC RTS PC
+    return;
+
+mode_front:
+    tstb(reg(0), 0x9716);                                          // 9714 TSTB R0
+    if (bne(0x971E, 0x9718)) goto front_layer;                     // 9716 BNE 971E
+front_cleared:
+    clrb(at(ram::edge_mode_state + 1), 0x971C);                    // 9718 CLRB @#032F
+    rts();                                                         // 971C RTS PC
+    return;
+front_layer:
+    tstb(idx(2, TERRAIN_B), 0x9722);                               // 971E TSTB 60000(R2)
+    if (bmi(0x9796, 0x9724)) goto done;                            // 9722 BMI 9796
+    bitb(imm(0x80), reg(0), 0x9728);                               // 9724 BITB #200,R0
+    if (beq(0x9796, 0x972A)) goto done;                            // 9728 BEQ 9796
+    set_b(ram::terrain_codes + 1, 0xFF, 0x9730);                   // 972A MOVB #377,@#0329
+    cmpb(at(ram::terrain_codes), imm(0xFF), 0x9736);               // 9730 CMPB @#0328,#377
+    if (beq(0x9796, 0x9738)) goto done;                            // 9736 BEQ 9796
+    set_b(ram::edge_mode_state + 1, 1, 0x973E);                    // 9738 MOVB #1,@#032F
+    set_w(PROBE_STEP, 0x0100, 0x9744);                             // 973E MOV #400,@#0212
+    mov(imm(0x7FFE), pre(SP), 0x9748);                             // 9744 MOV #77776,-(SP)
+    mov(at(PROBE_Y), reg(0), 0x974C);                              // 9748 MOV @#021E,R0
+    mov(at(PROBE_X), reg(1), 0x9750);                              // 974C MOV @#0220,R1
+    jsr(0x9754, TRACE_CELLS);                                      // 9750 JSR PC,@#9C5E
+    drop(0x9754);                                                  // 9754 TST (SP)+
+    mov(at(ram::traced_height), reg(1), 0x975A);                   // 9756 MOV @#0222,R1
+    cmp(reg(1), imm(0x7FFF), 0x975E);                              // 975A CMP R1,#77777
+    if (!beq(0x9782, 0x9760)) {                                    // 975E BEQ 9782
+        mov(at(ram::obj_height + 2), reg(3), 0x9764);              // 9760 MOV @#06B2,R3
+        sub(reg(1), reg(3), 0x9766);                               // 9764 SUB R1,R3
+        tst(reg(3), 0x9768);                                       // 9766 TST R3
+        if (!ble(0x9782, 0x976A)) {                                // 9768 BLE 9782
+            // He drops behind the structure onto the surface found.
+            mov(reg(0), at(UNDER_TILE), 0x976E);                   // 976A MOV R0,@#0304
+            mov(reg(1), at(ram::obj_height), 0x9772);              // 976E MOV R1,@#06B0
+            set_w(ram::traced_height, 0xFFFF, 0x9778);             // 9772 MOV #-1,@#0222
+            br(0x96EA);                                            // 9778 BR 96EA
+            goto event_tail;
+        }
+    }
+front_stays:
+    set_b(ram::edge_mode_state + 1, 2, 0x9788);                    // 9782 MOVB #2,@#032F
+    set_w(ram::traced_height, 1, 0x978E);                          // 9788 MOV #1,@#0222
+    rts();                                                         // 978E RTS PC
+    return;
+
+done:
+    rts();                                                         // 9796 RTS PC
+}
+
+constexpr u16 SLOPE_HEIGHT = 0x51EE;           // A5
+constexpr u16 SKATER_JUMP = 0x9F8A;
+constexpr u16 SKATER_TOUCH_DOWN = 0xA090;
+constexpr u16 SCORE_LANDING = 0x7ADA;          // B3
+constexpr u16 SCORE_LANDING_SCREEN3 = 0x7E98;  // B3
+constexpr u16 SLOPE_OF_OBJECT_0EA0 = 0xD6BE;
+constexpr u16 WALL_EXITS = 0xFCE0;             // direction after coming down a wall
+constexpr u16 PAGE_A7 = 0x3800, PAGE_B3 = 0x3C00;
+
+// F:9A32: the launch test on the ground (the body above the ground point, or a bend of the
+// slope that his speed carries him off), the landing in the air, and a new terrain code
+// underfoot taken into the physics.
+void check_terrain() {
+    mov(at(UNDER_TILE), reg(1), 0x9A36);                           // 9A32 MOV @#0304,R1
+    tstb(at(ram::skater_air), 0x9A3A);                             // 9A36 TSTB @#skater_air
+    if (!beq(0x9B22, 0x9A3C)) {                                    // 9A3A BEQ 9B22
+        mov(at(ram::obj_height + 2), reg(0), 0x9A40);              // 9A3C MOV @#06B2,R0
+        sub(at(ram::obj_height), reg(0), 0x9A44);                  // 9A40 SUB @#06B0,R0
+        tst(reg(0), 0x9A46);                                       // 9A44 TST R0
+        if (!bgt(0x9AA4, 0x9A48)) {                                // 9A46 BGT 9AA4
+            movb(at(ram::terrain_code), reg(2), 0x9A4C);           // 9A48 MOVB @#terrain_code,R2
+            cmp(reg(2), reg(1), 0x9A4E);                           // 9A4C CMP R2,R1
+            if (!beq(0x9AA4, 0x9A50)) {                            // 9A4E BEQ 9AA4
+                mov(reg(1), reg(2), 0x9A52);                       // 9A50 MOV R1,R2
+                com(reg(2), 0x9A54);                               // 9A52 COM R2
+                bit(imm(7), reg(2), 0x9A58);                       // 9A54 BIT #7,R2
+                if (!beq(0x9AA4, 0x9A5A)) {                        // 9A58 BEQ 9AA4
+                    select_bank_a(0x9A5A, PAGE_A5);                // 9A5A MOV #14000,R0 ...
+                    mov(reg(1), pre(SP), 0x9A68);                  // 9A66 MOV R1,-(SP)
+                    jsr(0x9A6C, SLOPE_HEIGHT);                     // 9A68 JSR PC,@#51EE
+                    drop(0x9A6C);                                  // 9A6C TST (SP)+
+                    mov(reg(0), reg(3), 0x9A70);                   // 9A6E MOV R0,R3
+                    select_bank_a(0x9A70, TERRAIN_PAGE_A);         // 9A70 MOV #4000,R0 ...
+                    mov(reg(3), reg(0), 0x9A7E);                   // 9A7C MOV R3,R0
+                    tst(at(ram::skater_speed), 0x9A82);            // 9A7E TST @#skater_speed
+                    if (!bpl(0x9A86, 0x9A84))                      // 9A82 BPL 9A86
+                        neg(reg(0), 0x9A86);                       // 9A84 NEG R0
+                    tst(reg(0), 0x9A88);                           // 9A86 TST R0
+                    if (!ble(0x9AA4, 0x9A8A)) {                    // 9A88 BLE 9AA4
+                        mov(at(ram::skater_speed), reg(2), 0x9A8E);  // 9A8A MOV @#skater_speed,R2
+                        asr(reg(2), 0x9A90);                       // 9A8E ASR R2
+                        asr(reg(2), 0x9A92);                       // 9A90 ASR R2
+                        swab(reg(3), 0x9A94);                      // 9A92 SWAB R3
+                        movb(reg(3), reg(3), 0x9A96);              // 9A94 MOVB R3,R3
+                        mov(reg(3), pre(SP), 0x9A98);              // 9A96 MOV R3,-(SP)
+                        mov(reg(2), pre(SP), 0x9A9A);              // 9A98 MOV R2,-(SP)
+                        jsr(0x9A9E, MUL16);                        // 9A9A JSR PC,@#80D8
+                        drop2(0x9A9E);                             // 9A9E CMP (SP)+,(SP)+
+                        sub(imm(0x1200), reg(0), 0x9AA4);          // 9AA0 SUB #11000,R0
+                    }
+                }
+            }
+        }
+        tst(reg(0), 0x9AA6);                                       // 9AA4 TST R0
+        if (!ble(0x9AAC, 0x9AA8))                                  // 9AA6 BLE 9AAC
+            jsr(0x9AAC, SKATER_JUMP);                              // 9AA8 JSR PC,@#9F8A
+    } else {
+        // In the air: landing when the body falls onto the ground point within 64 units.
+        mov(at(ram::obj_vz + 2), reg(0), 0x9B26);                  // 9B22 MOV @#05B2,R0
+        cmp(reg(0), at(ram::obj_vz), 0x9B2A);                      // 9B26 CMP R0,@#05B0
+        if (!bge(0x9AAC, 0x9B2C)) {                                // 9B2A BGE 9AAC
+            add(at(ram::obj_height + 2), reg(0), 0x9B30);          // 9B2C ADD @#06B2,R0
+            sub(at(ram::obj_height), reg(0), 0x9B34);              // 9B30 SUB @#06B0,R0
+            sub(at(ram::obj_vz), reg(0), 0x9B38);                  // 9B34 SUB @#05B0,R0
+            cmp(reg(0), imm(64), 0x9B3C);                          // 9B38 CMP R0,#100
+            if (!bge(0x9AAC, 0x9B3E)) {                            // 9B3C BGE 9AAC
+                mov(imm(71), pre(SP), 0x9B42);                     // 9B3E MOV #107,-(SP)
+                jsr(0x9B46, QUEUE_SOUND);                          // 9B42 JSR PC,@#8E78
+                mov(imm(75), ind(SP), 0x9B4A);                     // 9B46 MOV #113,(SP)
+                jsr(0x9B4E, QUEUE_SOUND);                          // 9B4A JSR PC,@#8E78
+                mov(reg(1), ind(SP), 0x9B50);                      // 9B4E MOV R1,(SP)
+                jsr(0x9B54, SKATER_TOUCH_DOWN);                    // 9B50 JSR PC,@#A090
+                select_bank_a(0x9B54, PAGE_A7);                    // 9B54 MOV #34000,R0 ...
+                select_bank_b(0x9B60, PAGE_B3);                    // 9B60 MOV #36000,R0 ...
+                cmpb(at(ram::level), imm(3), 0x9B72);              // 9B6C CMPB @#level,#3
+                if (!bne(0x9B7A, 0x9B74)) {                        // 9B72 BNE 9B7A
+                    jsr(0x9B78, SCORE_LANDING_SCREEN3);            // 9B74 JSR PC,@#7E98
+                    br(0x9B7E);                                    // 9B78 BR 9B7E
+                } else {
+                    jsr(0x9B7E, SCORE_LANDING);                    // 9B7A JSR PC,@#7ADA
+                }
+                drop(0x9B7E);                                      // 9B7E TST (SP)+
+                br(0x9AAC);                                        // 9B80 BR 9AAC
+            }
+        }
+    }
+    // A new terrain code underfoot (walls are check_wall's).
+    movb(at(ram::terrain_code), reg(0), 0x9AB0);                   // 9AAC MOVB @#terrain_code,R0
+    cmp(reg(0), reg(1), 0x9AB2);                                   // 9AB0 CMP R0,R1
+    if (beq(0x9B20, 0x9AB4)) return rts();                         // 9AB2 BEQ 9B20
+    mov(reg(1), reg(2), 0x9AB6);                                   // 9AB4 MOV R1,R2
+    com(reg(2), 0x9AB8);                                           // 9AB6 COM R2
+    bit(imm(7), reg(2), 0x9ABC);                                   // 9AB8 BIT #7,R2
+    if (beq(0x9B20, 0x9ABE)) return rts();                         // 9ABC BEQ 9B20
+    cmpb(reg(1), at(ram::previous_terrain), 0x9AC2);               // 9ABE CMPB R1,@#previous_terrain
+    if (!bne(0x9ACA, 0x9AC4)) {                                    // 9AC2 BNE 9ACA
+        decb(at(ram::terrain_flip_count), 0x9AC8);                 // 9AC4 DECB @#terrain_flip_count
+        br(0x9AD0);                                                // 9AC8 BR 9AD0
+    } else {
+        set_b(ram::terrain_flip_count, 10, 0x9AD0);                // 9ACA MOVB #12,@#terrain_flip_count
+    }
+    movb(reg(0), at(ram::previous_terrain), 0x9AD4);               // 9AD0 MOVB R0,@#previous_terrain
+    mov(reg(0), reg(3), 0x9AD6);                                   // 9AD4 MOV R0,R3
+    com(reg(3), 0x9AD8);                                           // 9AD6 COM R3
+    bit(imm(7), reg(3), 0x9ADC);                                   // 9AD8 BIT #7,R3
+    if (!bne(0x9AEE, 0x9ADE)) {                                    // 9ADC BNE 9AEE
+        bit(imm(7), reg(1), 0x9AE2);                               // 9ADE BIT #7,R1
+        if (!bne(0x9AEE, 0x9AE4)) {                                // 9AE2 BNE 9AEE
+            movb(at(ram::skater_direction), reg(3), 0x9AE8);       // 9AE4 MOVB @#skater_direction,R3
+            movb(idx(3, WALL_EXITS), at(ram::skater_direction), 0x9AEE);  // 9AE8 MOVB FCE0(R3),@#dir
+        }
+    }
+    movb(reg(1), at(ram::terrain_code), 0x9AF2);                   // 9AEE MOVB R1,@#terrain_code
+    jsr(0x9AF6, SKATER_MOTION_PARAMS);                             // 9AF2 JSR PC,@#9B82
+    tstb(at(ram::skater_air), 0x9AFA);                             // 9AF6 TSTB @#skater_air
+    if (bne(0x9B20, 0x9AFC)) return rts();                         // 9AFA BNE 9B20
+    push_w(ram::skater_speed, 0x9B00);                             // 9AFC MOV @#skater_speed,-(SP)
+    push_w(ram::air_climb_factor, 0x9B04);                         // 9B00 MOV @#02EC,-(SP)
+    jsr(0x9B08, MUL32);                                            // 9B04 JSR PC,@#80FA
+    copy_w(ram::mul32_result + 2, ram::obj_vz, 0x9B0E);            // 9B08 MOV @#0206,@#05B0
+    copy_b(ram::mul32_result + 1, ram::obj_fraction + 8, 0x9B14);  // 9B0E MOVB @#0205,@#07F8
+    tstb(at(ram::contact_object), 0x9B18);                         // 9B14 TSTB @#0EA0
+    if (!beq(0x9B1E, 0x9B1A))                                      // 9B18 BEQ 9B1E
+        jsr(0x9B1E, SLOPE_OF_OBJECT_0EA0);                         // 9B1A JSR PC,@#D6BE
+    drop2(0x9B1E);                                                 // 9B1E CMP (SP)+,(SP)+
+    rts();                                                         // 9B20 RTS PC
+}
+
+constexpr u16 SKATER_TAKE_OFF = 0x9FB4;
+
+// F:9F8A: thrown up by a ramp lip or a launching object: the crouch's parked speed back, the
+// jump phase, then the take-off.
+u16 skater_jump(const Args&) {
+    cmpb(at(ram::skater_phase), imm(4), 0x9F90);                   // 9F8A CMPB @#skater_phase,#4
+    if (!bne(0x9F98, 0x9F92))                                      // 9F90 BNE 9F98
+        copy_w(ram::parked_speed, ram::skater_speed, 0x9F98);      // 9F92 MOV @#02E8,@#skater_speed
+    jsr(0x9F9C, RESET_SKATER_STATE);                               // 9F98 JSR PC,@#E238
+    set_b(ram::obj_frame3 + 1, 3, 0x9FA2);                         // 9F9C MOVB #3,@#07B1
+    set_b(ram::skater_phase, 8, 0x9FA8);                           // 9FA2 MOVB #10,@#skater_phase
+    set_b(ram::skater_move_flags, 4, 0x9FAE);                      // 9FA8 MOVB #4,@#0330
+    jsr(0x9FB2, SKATER_TAKE_OFF);                                  // 9FAE JSR PC,@#9FB4
+    rts();                                                         // 9FB2 RTS PC
+    return T.r[0];
+}
+
 }  // namespace
 
 // Registration table of this file's routines.
@@ -1998,6 +2749,13 @@ const Routine* routines_flow(int& count) {
         {"F", 0x8512, "attract_frame", nullptr, attract_frame, REGISTER | WAITS, 0},
         {"F", 0x84D4, "irq_vblank_attract", nullptr, irq_vblank_attract,
          REGISTER | WAITS | INTERRUPT, RTI_CYCLES},
+        {"F", 0x934C, "probe_ground", nullptr, probe_ground, REGISTER, 0},
+        {"F", 0x944C, "cell_terrain_codes", nullptr, cell_terrain_codes, REGISTER, 0},
+        {"F", 0x94DC, "edge_mode", nullptr, edge_mode, REGISTER, 0},
+        {"F", 0x9A32, "check_terrain", nullptr, check_terrain, REGISTER, 0},
+        {"F", 0x9F8A, "skater_jump", skater_jump, nullptr, 0, 0},
+        {"F", 0x9C5E, "trace_cells", nullptr, trace_cells, REGISTER, 0},
+        {"F", 0x9DE4, "drop_to_level", drop_to_level, nullptr, 0, 0},
     };
     count = static_cast<int>(std::size(table));
     return table;

@@ -139,9 +139,11 @@ void NativeMachine::run_frame() {
                 next_sound_irq += SOUND_IRQ_PERIOD;
                 board.sound_periodic_irq();
             }
-            board.chips->sync(sound_done);
+            // The chips run when the next access reaches them, or at the end of the frame.
+            board.chips->defer(sound_done);
         }
     }
+    board.chips->sync(sound_done);
 }
 
 void NativeMachine::main_set_irq_lines(u8 lines) {

@@ -196,3 +196,13 @@ bool save_instrument(Instrument const& instrument, std::string const& path, std:
 bool load_instrument(Instrument& instrument, std::string const& path, std::string& err);
 
 }  // namespace tracker
+
+namespace tracker {
+
+// Re-lays the song's patterns on `rows_per_beat` rows per beat (0 or less: the finest grid
+// every note needs) without moving anything in time; cells between the new rows go into the
+// delay column. False when the song cannot be respaced (it is then unchanged); `message`
+// always explains the outcome.
+bool respace(Song& song, int rows_per_beat, std::string& message);
+
+}  // namespace tracker

@@ -184,4 +184,51 @@ TEST(SoundEquivalence, SoundChipsSyncInSpansAsCycleByCycle) {
     }
 }
 
+// The machine defers the chips' run at the end of each slice: a deferred run must give what
+// running at once gives, whatever reaches the chips next (accesses, the registers that act at
+// once, a reset from the main CPU, a sample take).
+TEST(SoundEquivalence, DeferredRunsGiveWhatRunningAtOnceGives) {
+    std::mt19937 rng(9);
+    auto lazy = std::make_unique<SoundChips>(), eager = std::make_unique<SoundChips>();
+    SoundChips* both[2] = {lazy.get(), eager.get()};
+    for (SoundChips* c : both) {
+        c->reset();
+        c->pokey_write(0, 15, 3);
+        c->pokey_write(0, 1, 0xA8);
+        ym(*c, 0x20, 0xC7);
+        ym(*c, 0x08, 0x78);
+    }
+    u64 t = 0;
+    for (int op = 0; op < 3000; op++) {
+        std::string where = "op " + std::to_string(op);
+        t += rng() % 40;
+        lazy->defer(t);
+        eager->sync(t);
+        int what = int(rng() % 10);
+        u8 b = u8(rng());
+        std::vector<s16> got(256), want(256);
+        size_t n = 0, m = 0;
+        for (SoundChips* c : both) {
+            switch (what) {
+            case 0: c->pokey_write(0, b & 7, b); break;
+            case 1: c->mixer_w(b); break;
+            case 2: c->switch_w(b); break;
+            case 3: c->sndrst_w(b); break;
+            case 4: if (b < 16) c->reset(); break;
+            case 5: (c == lazy.get() ? n : m) = c->take_samples(c == lazy.get() ? got.data() : want.data(), 128); break;
+            case 6: c->tms_data_w(b); break;
+            case 7: c->tms_wsq_w(b & 1); break;
+            default: break;
+            }
+        }
+        ASSERT_EQ(n, m) << where;
+        ASSERT_EQ(got, want) << where;
+    }
+    lazy->sync(t);
+    ASSERT_EQ(lazy->cycle, eager->cycle);
+    ASSERT_EQ(lazy->out, eager->out);
+    for (int k = 0; k < 4; k++) ASSERT_EQ(lazy->levels[k], eager->levels[k]);
+    expect_same(lazy->pokeys[0], eager->pokeys[0], "end");
+}
+
 }  // namespace

@@ -32,7 +32,7 @@ TEST(BankATable, RecordsOnceEachInTheirPages) {
     const logic::Routine* table = logic::routines_banka(count);
     EXPECT_EQ(logic::routines_banka(again), table);
     EXPECT_EQ(again, count);
-    ASSERT_EQ(count, 24);
+    ASSERT_EQ(count, 30);
     std::set<std::string> keys;
     for (int i = 0; i < count; ++i) {
         const logic::Routine& r = table[i];
@@ -986,7 +986,7 @@ namespace {
 
 constexpr u16 SCAN_ZONE_SWITCHES = 0x454A;
 
-class Zones : public BankA {
+class ZoneScan : public BankA {
 protected:
     using Log = std::vector<std::string>;
     std::vector<std::string> log;  // "a r,c" corner handler, "s r,c" set_tile_bank, by block
@@ -1044,14 +1044,14 @@ protected:
     }
 };
 
-TEST_F(Zones, NothingWithinTheSameRowAndColumn) {
+TEST_F(ZoneScan, NothingWithinTheSameRowAndColumn) {
     h.set_ram16(ram::zone_cursor + 4, 7);
     scan(0x4000, 0x3000, 0x41FF, 0x31FF);
     EXPECT_TRUE(log.empty());
     EXPECT_EQ(h.ram16(ram::zone_cursor + 4), 7);
 }
 
-TEST_F(Zones, RowEdges) {
+TEST_F(ZoneScan, RowEdges) {
     // Up into half-block row 2 (tile row 6), left block column 1: corners and three middle
     // blocks, right to left.
     mode(2, 3, 0);
@@ -1075,7 +1075,7 @@ TEST_F(Zones, RowEdges) {
     EXPECT_EQ(log, expect({{'c', 0, 1}, {'s', 0, 3}, {'s', 0, 4}, {'d', 0, 5}}));
 }
 
-TEST_F(Zones, ATerrainBankChangeEndsTheScan) {
+TEST_F(ZoneScan, ATerrainBankChangeEndsTheScan) {
     changing = 8 * 2 + 3;
     scan(0x2000, 0x2E00, 0x2200, 0x2C00);
     EXPECT_EQ(log, expect({{'a', 2, 1}, {'s', 2, 4}, {'s', 2, 3}}));
@@ -1083,7 +1083,7 @@ TEST_F(Zones, ATerrainBankChangeEndsTheScan) {
     EXPECT_EQ(h.ram16(ram::map_draw_work + 2), 0x2C00);
 }
 
-TEST_F(Zones, ColumnEdges) {
+TEST_F(ZoneScan, ColumnEdges) {
     // Right by one column with the rows unchanged and L1 stale and positive: no top corner,
     // five blocks down the right edge (E = C + 4), then the bottom corner (row R + 6).
     scan(0x2000, 0x2000, 0x2200, 0x2000, 5);
@@ -1114,7 +1114,7 @@ TEST_F(Zones, ColumnEdges) {
 
 namespace {
 
-class MapSlots : public BankA {
+class MapSlotWindow : public BankA {
 protected:
     std::vector<std::pair<char, u16>> calls;  // ('c' create / 'l' leaves, slot in 0x09AA)
 
@@ -1149,7 +1149,7 @@ protected:
     using Calls = std::vector<std::pair<char, u16>>;
 };
 
-TEST_F(MapSlots, ObjectsFollowTheWindow) {
+TEST_F(MapSlotWindow, ObjectsFollowTheWindow) {
     slot(14, 3, 0x0045);           // row 5 (y1), column 0x40 (x0): in view, appears
     slot(13, 3, 0x8095);           // column 0x90 (x1): out of view, leaves
     slot(12, 3, 0x8083);           // in view, already shown: left alone
@@ -1170,7 +1170,7 @@ TEST_F(MapSlots, ObjectsFollowTheWindow) {
     EXPECT_EQ(h.ram8(ram::stage_params + 4), 0);
 }
 
-TEST_F(MapSlots, WindowAboveTheTownLooksAcrossTheWrap) {
+TEST_F(MapSlotWindow, WindowAboveTheTownLooksAcrossTheWrap) {
     window(-1, 2, 192, 256);  // becomes rows 11-14, column values 112-175
     slot(14, 3, 0x0070 | 11);  // row 11, column 0x70: in view
     slot(13, 3, 0x0070 | 0);   // row 0: out of view

@@ -12,7 +12,7 @@ namespace ram = logic::ram;
 
 constexpr u16 FIND_SLOT_WITH = 0xCDD0, FIND_OTHER_SLOT = 0xCDFA;
 
-TEST(MapSlots, SearchesFromTheirHighWaterDown) {
+TEST(MapSlotSearch, SearchesFromTheirHighWaterDown) {
     LogicHarness h;
     h.set_ram16(ram::map_slot_desc.at(3), 0x8123);
     h.set_ram16(ram::map_slot_desc.at(6), 0x8123);
@@ -39,7 +39,7 @@ TEST(MapSlots, SearchesFromTheirHighWaterDown) {
     EXPECT_EQ(T.r[0], 0xFFFF);
 }
 
-TEST(MapSlots, TimerRestartAndLane) {
+TEST(MapSlotSearch, TimerRestartAndLane) {
     LogicHarness h;
     h.image.window8(0x0400, 0x65CC + 5, 2);      // type 5: class 2
     h.image.window8(0x0400, 0x65CC + 0xF0, 3);   // type 0xF0 is read sign-extended: -16

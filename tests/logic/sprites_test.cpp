@@ -2,6 +2,7 @@
 #include "board/romzip.h"
 #include "logic/ram_map.h"
 #include "support/board_support.h"
+#include "support/files.h"
 #include "support/logic_harness.h"
 
 #include <gtest/gtest.h>
@@ -237,7 +238,8 @@ TEST_F(Build, RenderedFrame) {
     h.board().catch_up(383);
     std::vector<u32> rgb(Board::WIDTH * Board::HEIGHT);
     h.board().frame_rgb(rgb.data());
-    const std::string path = "sprites_frame.png";
+    testsupport::TempDir dir;
+    const std::string path = dir.file("sprites_frame.png");
     ASSERT_TRUE(write_png(path, rgb.data(), Board::WIDTH, Board::HEIGHT)) << path;
     int lit = 0;
     for (u32 px : rgb) lit += (px & 0xFFFFFF) != (rgb[0] & 0xFFFFFF);

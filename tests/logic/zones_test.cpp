@@ -63,7 +63,7 @@ const Handler HANDLERS[] = {
      }},
 };
 
-TEST(Zones, EachKindSwitchesByItsBoundary) {
+TEST(TownZones, EachKindSwitchesByItsBoundary) {
     LogicHarness h;
     std::vector<u16> switched;
     h.stand_in_args("F", 0xEEE6, [&](const logic::Args& a) {

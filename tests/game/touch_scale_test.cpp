@@ -1,0 +1,197 @@
+// Touch controls: layout on three display shapes, buttons held by their fingers, the floating
+// stick, taps, hiding, and touches that belong to an interface window. Interface scaling of
+// fonts, style sizes and windows.
+#include "game/touch.h"
+#include "game/uiscale.h"
+#include "imgui_support.h"
+
+#include <gtest/gtest.h>
+#include <imgui_internal.h>
+
+#include <cmath>
+
+namespace {
+
+using gametest::HeadlessImGui;
+using TC = TouchControls;
+
+SDL_Event finger(SDL_EventType type, TC const& t, float x, float y, SDL_FingerID id, SDL_TouchID touch = 1) {
+    SDL_Event e{};
+    e.type = type;
+    e.tfinger.touchID = touch;
+    e.tfinger.fingerID = id;
+    e.tfinger.x = x / t.display[0];
+    e.tfinger.y = y / t.display[1];
+    return e;
+}
+
+// Lays out a display whose picture keeps the 4:3 shape, centred.
+TC laid_out(float w, float h, float k = 1) {
+    TC t;
+    t.enabled = true;
+    float gw = std::min(w, h * 4 / 3), gh = gw * 3 / 4;
+    t.layout(w, h, {0, 0, w, h}, {(w - gw) / 2, (h - gh) / 2, gw, gh}, k);
+    return t;
+}
+
+TEST(TouchLayout, ThreeDisplayShapes) {
+    struct Case { float w, h, k; bool one_row; } const cases[] = {
+        {1920, 1080, 1, false},  // wide: margins both sides
+        {1024, 768, 1, true},    // the picture fills the width
+        {2400, 1080, 2, false},  // phone, display scale 2
+    };
+    for (Case const& c : cases) {
+        TC t = laid_out(c.w, c.h, c.k);
+        TC::Shape const& jump = t.buttons[TC::JUMP];
+        TC::Shape const& kick = t.buttons[TC::KICK];
+        EXPECT_NEAR(std::hypot(jump.cx - kick.cx, jump.cy - kick.cy), 2.2f * jump.hw, 1e-3) << c.w;
+        EXPECT_LT(kick.cx, jump.cx);
+        EXPECT_LT(kick.cy, jump.cy);
+        EXPECT_LE(jump.cx + jump.hw, c.w);
+        EXPECT_LE(jump.cy + jump.hw, c.h);
+        bool row = true;
+        for (int b = TC::COIN; b < TC::BUTTON_COUNT; ++b) {
+            TC::Shape const& s = t.buttons[b];
+            row &= s.cy == t.buttons[TC::MENU].cy;
+            EXPECT_GE(s.cx - s.hw, 0);
+            EXPECT_LE(s.cx + s.hw, c.w);
+            EXPECT_EQ(t.hit(s.cx, s.cy), b) << c.w << " " << s.label;  // no button covers another's centre
+        }
+        EXPECT_EQ(row, c.one_row) << c.w;
+        EXPECT_EQ(t.hit(c.w / 2, c.h / 2), -1);
+        EXPECT_LT(t.stick_home[0], c.w / 2);
+        EXPECT_FLOAT_EQ(t.label_size, t.buttons[TC::COIN].hh);
+    }
+}
+
+TEST(TouchInput, FingersButtonsAndTaps) {
+    TC t = laid_out(1920, 1080);
+    TC::Shape jump = t.buttons[TC::JUMP], kick = t.buttons[TC::KICK];
+    EXPECT_TRUE(t.handle_event(finger(SDL_EVENT_FINGER_DOWN, t, jump.cx, jump.cy, 5)));
+    EXPECT_TRUE(t.handle_event(finger(SDL_EVENT_FINGER_MOTION, t, kick.cx, kick.cy, 5)));
+    EXPECT_TRUE(t.down[TC::JUMP]);
+    EXPECT_FALSE(t.down[TC::KICK]);
+    InputFrame f;
+    t.apply(f, false);
+    EXPECT_TRUE(f.jump);
+    EXPECT_FALSE(f.kick);
+    EXPECT_TRUE(t.handle_event(finger(SDL_EVENT_FINGER_UP, t, kick.cx, kick.cy, 5)));
+    EXPECT_FALSE(t.down[TC::JUMP]);
+    // A short tap counts for 100 ms from the press.
+    EXPECT_TRUE(t.held_at(TC::JUMP, t.press_ms[TC::JUMP] + 99));
+    EXPECT_FALSE(t.held_at(TC::JUMP, t.press_ms[TC::JUMP] + 100));
+    EXPECT_TRUE(t.take_tap(TC::JUMP));
+    EXPECT_FALSE(t.take_tap(TC::JUMP));
+
+    // A key hides the controls without being consumed; the next touch shows them.
+    SDL_Event key{};
+    key.type = SDL_EVENT_KEY_DOWN;
+    key.key.scancode = SDL_SCANCODE_A;
+    EXPECT_FALSE(t.handle_event(key));
+    EXPECT_FALSE(t.shown);
+    TC::Shape pause = t.buttons[TC::PAUSE];
+    t.handle_event(finger(SDL_EVENT_FINGER_DOWN, t, pause.cx, pause.cy, 6));
+    EXPECT_TRUE(t.shown);
+    EXPECT_TRUE(t.take_tap(TC::PAUSE));
+    EXPECT_FALSE(t.handle_event(finger(SDL_EVENT_FINGER_MOTION, t, 10, 10, 99)));  // unknown finger
+
+    TC off;
+    EXPECT_FALSE(off.handle_event(finger(SDL_EVENT_FINGER_DOWN, off, 0.5f, 0.5f, 1)));
+}
+
+TEST(TouchInput, StickFollowsTheFinger) {
+    TC t = laid_out(1920, 1080);
+    float r = t.stick_radius, x = 300, y = 600;
+    t.handle_event(finger(SDL_EVENT_FINGER_DOWN, t, x, y, 1));
+    ASSERT_TRUE(t.stick_active);
+    t.handle_event(finger(SDL_EVENT_FINGER_MOTION, t, x + r / 5, y, 1));
+    InputFrame f;
+    t.apply(f, false);
+    EXPECT_FALSE(f.aiming);  // less than a quarter of the radius
+    t.handle_event(finger(SDL_EVENT_FINGER_MOTION, t, x + 3 * r, y, 1));
+    EXPECT_NEAR(t.origin[0], x + 2 * r, 1e-2);
+    t.apply(f, false);
+    EXPECT_TRUE(f.aiming);
+    EXPECT_NEAR(f.aim, 90, 1e-3);
+    t.apply(f, true);
+    EXPECT_NEAR(f.aim, -90, 1e-3);
+    t.handle_event(finger(SDL_EVENT_FINGER_MOTION, t, x + 2 * r, y - r, 1));
+    t.apply(f, false);
+    EXPECT_NEAR(f.aim, 0, 1e-3);
+    t.handle_event(finger(SDL_EVENT_FINGER_UP, t, x + 2 * r, y - r, 1));
+    EXPECT_FALSE(t.stick_active);
+    t.handle_event(finger(SDL_EVENT_FINGER_DOWN, t, 200, 500, 2));
+    EXPECT_FLOAT_EQ(t.origin[0], 200);
+    t.handle_event(finger(SDL_EVENT_FINGER_DOWN, t, 1500, 500, 3));  // right half: no stick
+    EXPECT_EQ(t.stick_finger, 2u);
+}
+
+TEST(TouchInput, TouchesOnAWindowGoToTheInterface) {
+    HeadlessImGui ui(1920, 1080);
+    TC t = laid_out(1920, 1080);
+    TC::Shape jump = t.buttons[TC::JUMP];
+    auto window = [&] {
+        ImGui::SetNextWindowPos(ImVec2(jump.cx - 100, jump.cy - 100));
+        ImGui::SetNextWindowSize(ImVec2(200, 200));
+        ImGui::Begin("menu");
+        ImGui::End();
+    };
+    ui.frame(window);
+    EXPECT_TRUE(t.handle_event(finger(SDL_EVENT_FINGER_DOWN, t, jump.cx, jump.cy, 4)));
+    EXPECT_FALSE(t.down[TC::JUMP]);
+    EXPECT_TRUE(t.forwarding);
+    ui.frame(window);
+    ui.frame(window);  // the queue hands the press over after the move
+    EXPECT_TRUE(ImGui::GetIO().MouseDown[0]);
+    EXPECT_TRUE(t.handle_event(finger(SDL_EVENT_FINGER_UP, t, jump.cx, jump.cy, 4)));
+    EXPECT_FALSE(t.forwarding);
+    ui.frame(window);
+    ui.frame(window);
+    EXPECT_FALSE(ImGui::GetIO().MouseDown[0]);
+    // A finger made from the mouse is never passed on.
+    EXPECT_TRUE(t.handle_event(finger(SDL_EVENT_FINGER_DOWN, t, jump.cx, jump.cy, 7, static_cast<SDL_TouchID>(-1))));
+    EXPECT_FALSE(t.forwarding);
+    EXPECT_FALSE(t.down[TC::JUMP]);
+    // Drawing fills the background list.
+    ui.frame([&] { t.draw(ImGui::GetBackgroundDrawList()); });
+    EXPECT_GT(ImGui::GetDrawData()->TotalVtxCount, 0);
+}
+
+TEST(UiScale, FontStyleAndWindows) {
+    HeadlessImGui ui;
+    ImGuiStyle defaults;
+    apply_ui_scale(1.5f, 1);
+    ui.frame([] {});
+    EXPECT_FLOAT_EQ(ImGui::GetFontSize(), 20);
+    EXPECT_FLOAT_EQ(ImGui::GetStyle().WindowPadding.x, std::trunc(defaults.WindowPadding.x * 1.5f));
+    EXPECT_FLOAT_EQ(ImGui::GetStyle().FrameRounding, std::trunc(defaults.FrameRounding * 1.5f));
+
+    apply_ui_scale(1, 1);
+    auto windows = [] {
+        ImGui::SetNextWindowSize(ImVec2(300, 200), ImGuiCond_FirstUseEver);
+        ImGui::Begin("menu");
+        ImGui::BeginChild("part", ImVec2(0, 0));
+        ImGui::EndChild();
+        ImGui::End();
+    };
+    ui.frame(windows);
+    ui.frame(windows);
+    ImGuiWindow* menu = ImGui::FindWindowByName("menu");
+    ASSERT_NE(menu, nullptr);
+    EXPECT_FLOAT_EQ(ImGui::GetFontSize(), 13);
+    apply_ui_scale(1, 1);  // twice at 1: nothing moves
+    ui.frame(windows);
+    EXPECT_EQ(menu->Size.x, 300);
+    apply_ui_scale(2, 2);
+    EXPECT_EQ(menu->SizeFull.x, 600);
+    EXPECT_EQ(menu->SizeFull.y, 400);
+    ui.frame(windows);
+    EXPECT_FLOAT_EQ(ImGui::GetFontSize(), 26);
+    EXPECT_EQ(menu->Size.x, 600);
+    for (float bad : {NAN, 0.0f, -1.0f, INFINITY}) {
+        apply_ui_scale(2, bad);
+        EXPECT_EQ(menu->SizeFull.x, 600) << bad;
+    }
+}
+
+}  // namespace
