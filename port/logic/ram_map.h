@@ -120,6 +120,7 @@ struct Cell {
     X(probe_cursors, 0x0212, U16, 8, "terrain-probe working words")                                       \
     X(traced_height, 0x0222, I16, 1, "height found by trace_cells (0x7FFF none); layer-event mark")       \
     X(controller_reply, 0x0224, I16, 2, "reply of sound command 0x17: step and centre-mark changes")      \
+    X(view_copy, 0x0224, BLOCK, 8, "view window copy of the map-object checks: rows first, last; columns") \
     X(map_object_work, 0x022C, U16, 1, "working word of the map-object update")                           \
     X(shape_rows, 0x0230, I16, 1, "lower box bottom, then the mask rows shapes_touch compares")          \
     X(zone_cursor, 0x0232, U16, 3, "zone edge coordinates; 0x0236 the tile-bank change counter")          \

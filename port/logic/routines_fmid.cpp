@@ -1476,6 +1476,1161 @@ u16 init_map_objects(const Args&) {
     return T.r[0];
 }
 
+
+// ---------------------------------------------------------------------------------------------
+// Map objects entering and leaving the view.
+
+constexpr u16 SHOW_OBJECT = 0xB4B6;
+constexpr u16 ALLOC_OBJECT_SLOT = 0xB5B8;
+constexpr u16 PLACE_OBJECT7 = 0xE0C2;
+constexpr u16 START_OBJECT_SCRIPTS = 0xDF40;
+constexpr u16 REMOVE_MAP_OBJECT = 0xCF5E;
+constexpr u16 MAP_OBJECT_POSITION = 0xBF5E;
+constexpr u16 CHECK_MAP_OBJECT_VIEW = 0xBCB8;
+constexpr u16 MAP_OBJECT_ENTERS = 0xBD78;
+constexpr u16 CREATE_MAP_OBJECT = 0xC4E4;
+constexpr u16 MAP_OBJECT_LEAVES = 0xC3E6;
+constexpr u16 QUEUE_EFFECT_SOUND = 0x5CC0;     // A5
+constexpr u16 STOP_EFFECT_SOUND = 0x5D08;      // A5
+constexpr u16 CODE_PAGE_A5 = 0x1800;
+constexpr u16 DIRECTION_OFFSETS = 0xFDBA;      // byte per direction
+constexpr u16 PLACE_X = 0x4AC0, PLACE_Y = 0x5580;  // word per place: offsets within the cell
+// Type banks.
+constexpr u16 TYPE_TURN_TABLES = 0x5F7C;       // word per type: animation or direction table
+constexpr u16 TYPE_SHAPES = 0x6110;            // word per type: shape or shape table
+constexpr u16 TYPE_STATES = 0x623F;            // byte per type
+constexpr u16 TYPE_X_OFFSETS = 0x62A4, TYPE_Y_OFFSETS = 0x636E;
+constexpr u16 TYPE_TURN_MODE = 0x6502;         // byte per type
+constexpr u16 CHASER_TYPE = 4;
+
+// The view window into view_copy: first row, last row, first column, last column.
+void fill_view_copy(u16 pc) {
+    mov(at(ram::view_window + 4), at(ram::view_copy), static_cast<u16>(pc + 6));
+    mov(at(ram::view_window + 6), at(ram::view_copy + 2), static_cast<u16>(pc + 12));
+    mov(at(ram::view_window), at(ram::view_copy + 4), static_cast<u16>(pc + 18));
+    mov(at(ram::view_window + 2), at(ram::view_copy + 6), static_cast<u16>(pc + 24));
+}
+
+// F:BBEC check_some_map_slots: the level-1 main-loop job: the next 8 slots of the persistent
+// range (wrapping from persistent_top to first_persistent_slot) against the view.
+void check_some_map_slots() {
+    select_bank_a(0xBBEC, PLACE_BANK_A);                               // BBEC
+    select_bank_b(0xBBF8, PLACE_BANK_B);                               // BBF8
+    fill_view_copy(0xBC04);                                            // BC04-BC1A
+    mov(imm(8), pre(SP), 0xBC20);                                      // BC1C MOV #10,-(SP)
+    do {
+        inc(at(ram::map_scan_slot), 0xBC24);                           // BC20 INC @#scan
+        cmp(at(ram::map_scan_slot), at(ram::persistent_top), 0xBC2A);  // BC24 CMP @#scan,@#top
+        if (!ble(0xBC36, 0xBC2C)) {                                    // BC2A BLE BC36
+            clr(at(ram::map_scan_slot), 0xBC30);                       // BC2C CLR @#scan
+            bisb(at(ram::first_persistent_slot), at(ram::map_scan_slot), 0xBC36);  // BC30 BISB
+        }
+        mov(at(ram::map_scan_slot), at(ram::current_map_slot), 0xBC3C);  // BC36 MOV @#scan,@#current
+        mov(at(ram::current_map_slot), reg(0), 0xBC40);                // BC3C MOV @#current,R0
+        tstb(idx(0, ram::map_slot_type), 0xBC44);                      // BC40 TSTB 09B8(R0)
+        if (!beq(0xBC4A, 0xBC46)) jsr(0xBC4A, CHECK_MAP_OBJECT_VIEW);  // BC44 BEQ; BC46 JSR
+        dec(ind(SP), 0xBC4C);                                          // BC4A DEC (SP)
+    } while (bne(0xBC20, 0xBC4E));                                     // BC4C BNE BC20
+    drop(0xBC4E);                                                      // BC4E TST (SP)+
+    rts();                                                             // BC50 RTS PC
+}
+
+// F:BC52 check_map_objects_in_view: the town's per-frame job: 4 transient slots from
+// map_scan_slot (not the one the interrupted code works on, none above transient_top).
+void check_map_objects_in_view() {
+    select_bank_a(0xBC52, PLACE_BANK_A);                               // BC52
+    select_bank_b(0xBC5E, PLACE_BANK_B);                               // BC5E
+    fill_view_copy(0xBC6A);                                            // BC6A-BC80
+    mov(imm(4), pre(SP), 0xBC86);                                      // BC82 MOV #4,-(SP)
+    do {
+        mov(at(ram::map_scan_slot), at(ram::current_map_slot), 0xBC8C);  // BC86 MOV @#scan,@#current
+        inc(at(ram::map_scan_slot), 0xBC90);                           // BC8C INC @#scan
+        mov(at(ram::current_map_slot), reg(0), 0xBC94);                // BC90 MOV @#current,R0
+        cmp(reg(0), at(ram::map_check_index), 0xBC98);                 // BC94 CMP R0,@#check
+        if (beq(0xBCAA, 0xBC9A)) continue;                             // BC98 BEQ BCAA
+        cmp(reg(0), at(ram::transient_top), 0xBC9E);                   // BC9A CMP R0,@#top
+        if (bgt(0xBCAA, 0xBCA0)) continue;                             // BC9E BGT BCAA
+        tstb(idx(0, ram::map_slot_type), 0xBCA4);                      // BCA0 TSTB 09B8(R0)
+        if (beq(0xBCAA, 0xBCA6)) continue;                             // BCA4 BEQ BCAA
+        jsr(0xBCAA, CHECK_MAP_OBJECT_VIEW);                            // BCA6 JSR PC,@#BCB8
+    } while ((dec(ind(SP), 0xBCAC), bne(0xBC86, 0xBCAE)));             // BCAA DEC (SP); BNE
+    bic(imm(0xFFC0), at(ram::map_scan_slot), 0xBCB4);                  // BCAE BIC #177700,@#scan
+    drop(0xBCB4);                                                      // BCB4 TST (SP)+
+    rts();                                                             // BCB6 RTS PC
+}
+
+// F:BCB8 check_map_object_view: a shown slot leaves when its object's screen position passed
+// the far side (the slot byte's bits 7 and 6 tell which side it was on); a hidden one is tried
+// against the view copy, and in the town across the wrap seam once more.
+void check_map_object_view() {
+    mov(at(ram::current_map_slot), reg(0), 0xBCBC);                    // BCB8 MOV @#current,R0
+    mov(reg(0), reg(1), 0xBCBE);                                       // BCBC MOV R0,R1
+    asl(reg(0), 0xBCC0);                                               // BCBE ASL R0
+    tst(idx(0, ram::map_slot_desc), 0xBCC4);                           // BCC0 TST 0AF8(R0)
+    if (bpl(0xBD2E, 0xBCC6)) {                                         // BCC4 BPL BD2E
+        jsr(0xBD32, MAP_OBJECT_ENTERS);                                // BD2E JSR PC,@#BD78
+        tst(at(ram::view_window + 4), 0xBD36);                         // BD32 TST @#099A
+        if (bpl(0xBD6C, 0xBD38)) { rts(); return; }                    // BD36 BPL BD6C
+        add(imm(12), at(ram::view_copy), 0xBD3E);                      // BD38 ADD #14,@#0224
+        add(imm(12), at(ram::view_copy + 2), 0xBD44);                  // BD3E ADD #14,@#0226
+        sub(imm(80), at(ram::view_copy + 4), 0xBD4A);                  // BD44 SUB #120,@#0228
+        sub(imm(80), at(ram::view_copy + 6), 0xBD50);                  // BD4A SUB #120,@#022A
+        jsr(0xBD54, MAP_OBJECT_ENTERS);                                // BD50 JSR PC,@#BD78
+        fill_view_copy(0xBD54);                                        // BD54-BD6A
+        rts();                                                         // BD6C RTS PC
+        return;
+    }
+    add(imm(ram::map_slot_type), reg(1), 0xBCCA);                      // BCC6 ADD #09B8,R1
+    movb(ind(1), reg(0), 0xBCCC);                                      // BCCA MOVB (R1),R0
+    bic(imm(0xFFC0), reg(0), 0xBCD0);                                  // BCCC BIC #177700,R0
+    asl(reg(0), 0xBCD2);                                               // BCD0 ASL R0
+    mov(reg(0), reg(2), 0xBCD4);                                       // BCD2 MOV R0,R2
+    mov(idx(0, ram::obj_screen_x), reg(0), 0xBCD8);                    // BCD4 MOV 0630(R0),R0
+    bool leave = false;
+    if (!bmi(0xBCEC, 0xBCDA)) {                                        // BCD8 BMI BCEC
+        cmp(reg(0), imm(0x4000), 0xBCDE);                              // BCDA CMP R0,#40000
+        if (!bcc(0xBCE6, 0xBCE0)) {                                    // BCDE BHIS BCE6
+            bicb(imm(0x80), ind(1), 0xBCE4);                           // BCE0 BICB #200,(R1)
+            br(0xBCFC);                                                // BCE4 BR BCFC
+        } else {
+            bisb(imm(0x80), ind(1), 0xBCEA);                           // BCE6 BISB #200,(R1)
+            br(0xBCFC);                                                // BCEA BR BCFC
+        }
+    } else {
+        cmp(reg(0), imm(0xC000), 0xBCF0);                              // BCEC CMP R0,#140000
+        if (!bcs(0xBCF8, 0xBCF2)) {                                    // BCF0 BLO BCF8
+            tstb(ind(1), 0xBCF4);                                      // BCF2 TSTB (R1)
+            leave = bmi(0xBD28, 0xBCF6);                               // BCF4 BMI BD28
+            if (!leave) br(0xBCFC);                                    // BCF6 BR BCFC
+        } else {
+            tstb(ind(1), 0xBCFA);                                      // BCF8 TSTB (R1)
+            leave = bpl(0xBD28, 0xBCFC);                               // BCFA BPL BD28
+        }
+    }
+    if (!leave) {
+        mov(idx(2, ram::obj_screen_y), reg(0), 0xBD00);                // BCFC MOV 0670(R2),R0
+        if (!ble(0xBD14, 0xBD02)) {                                    // BD00 BLE BD14
+            cmp(reg(0), imm(0x4000), 0xBD06);                          // BD02 CMP R0,#40000
+            if (!bcc(0xBD0E, 0xBD08)) {                                // BD06 BHIS BD0E
+                bicb(imm(0x40), ind(1), 0xBD0C);                       // BD08 BICB #100,(R1)
+                br(0xBD2C);                                            // BD0C BR BD2C
+            } else {
+                bisb(imm(0x40), ind(1), 0xBD12);                       // BD0E BISB #100,(R1)
+                br(0xBD2C);                                            // BD12 BR BD2C
+            }
+        } else {
+            cmp(reg(0), imm(0xC000), 0xBD18);                          // BD14 CMP R0,#140000
+            if (!bcs(0xBD22, 0xBD1A)) {                                // BD18 BLO BD22
+                bitb(imm(0x40), ind(1), 0xBD1E);                       // BD1A BITB #100,(R1)
+                leave = bne(0xBD28, 0xBD20);                           // BD1E BNE BD28
+                if (!leave) br(0xBD2C);                                // BD20 BR BD2C
+            } else {
+                bitb(imm(0x40), ind(1), 0xBD26);                       // BD22 BITB #100,(R1)
+                leave = !bne(0xBD2C, 0xBD28);                          // BD26 BNE BD2C
+            }
+        }
+    }
+    if (leave) jsr(0xBD2C, MAP_OBJECT_LEAVES);                         // BD28 JSR PC,@#C3E6
+    rts();                                                             // BD2C RTS PC
+}
+
+// F:BD78 map_object_enters: creates the sprite object when the slot's place lies inside the
+// view copy; in the window's edge cells the place's offset is compared with the scroll blocks.
+void map_object_enters() {
+    mov(at(ram::current_map_slot), reg(0), 0xBD7C);                    // BD78 MOV @#current,R0
+    asl(reg(0), 0xBD7E);                                               // BD7C ASL R0
+    mov(idx(0, ram::map_slot_desc), reg(1), 0xBD82);                   // BD7E MOV 0AF8(R0),R1
+    mov(reg(1), reg(4), 0xBD84);                                       // BD82 MOV R1,R4
+    bic(imm(0xFFF0), reg(4), 0xBD88);                                  // BD84 BIC #177760,R4
+    const u16 out = 0xBDFE;
+    auto done = [&] { rts(); };                                        // BDFE RTS PC
+    cmp(reg(4), at(ram::view_copy), 0xBD8C);                           // BD88 CMP R4,@#0224
+    if (blt(out, 0xBD8E)) return done();                               // BD8C BLT BDFE
+    cmp(reg(4), at(ram::view_copy + 2), 0xBD92);                       // BD8E CMP R4,@#0226
+    if (bgt(out, 0xBD94)) return done();                               // BD92 BGT BDFE
+    mov(reg(1), reg(3), 0xBD96);                                       // BD94 MOV R1,R3
+    bic(imm(0xFE0F), reg(3), 0xBD9A);                                  // BD96 BIC #177017,R3
+    cmp(reg(3), at(ram::view_copy + 4), 0xBD9E);                       // BD9A CMP R3,@#0228
+    if (blt(out, 0xBDA0)) return done();                               // BD9E BLT BDFE
+    cmp(reg(3), at(ram::view_copy + 6), 0xBDA4);                       // BDA0 CMP R3,@#022A
+    if (bgt(out, 0xBDA6)) return done();                               // BDA4 BGT BDFE
+    mov(reg(1), reg(0), 0xBDA8);                                       // BDA6 MOV R1,R0
+    bic(imm(0xFE00), reg(0), 0xBDAC);                                  // BDA8 BIC #177000,R0
+    asl(reg(0), 0xBDAE);                                               // BDAC ASL R0
+    bic(imm(0x8000), reg(1), 0xBDB2);                                  // BDAE BIC #100000,R1
+    cell_offset(0xBDB2, 1);                                            // BDB2-BDBA
+    add(idx(0, TRANSIENT_CELLS), reg(2), 0xBDC0);                      // BDBC ADD 7A00(R0),R2
+    asl(reg(2), 0xBDC2);                                               // BDC0 ASL R2
+    cmp(reg(4), at(ram::view_copy), 0xBDC6);                           // BDC2 CMP R4,@#0224
+    if (!bne(0xBDD0, 0xBDC8)) {                                        // BDC6 BNE BDD0
+        cmp(idx(2, PLACE_Y), at(ram::scroll_blocks + 8), 0xBDCE);      // BDC8 CMP 5580(R2),@#09A6
+        if (bcc(out, 0xBDD0)) return done();                           // BDCE BHIS BDFE
+    }
+    cmp(reg(4), at(ram::view_copy + 2), 0xBDD4);                       // BDD0 CMP R4,@#0226
+    if (!bne(0xBDDE, 0xBDD6)) {                                        // BDD4 BNE BDDE
+        cmp(idx(2, PLACE_Y), at(ram::scroll_blocks + 8), 0xBDDC);      // BDD6 CMP 5580(R2),@#09A6
+        if (bcs(out, 0xBDDE)) return done();                           // BDDC BLO BDFE
+    }
+    cmp(reg(3), at(ram::view_copy + 6), 0xBDE2);                       // BDDE CMP R3,@#022A
+    if (!bne(0xBDEC, 0xBDE4)) {                                        // BDE2 BNE BDEC
+        cmp(idx(2, PLACE_X), at(ram::scroll_blocks + 6), 0xBDEA);      // BDE4 CMP 4AC0(R2),@#09A4
+        if (bcc(out, 0xBDEC)) return done();                           // BDEA BHIS BDFE
+    }
+    cmp(reg(3), at(ram::view_copy + 4), 0xBDF0);                       // BDEC CMP R3,@#0228
+    if (!bne(0xBDFA, 0xBDF2)) {                                        // BDF0 BNE BDFA
+        cmp(idx(2, PLACE_X), at(ram::scroll_blocks + 6), 0xBDF8);      // BDF2 CMP 4AC0(R2),@#09A4
+        if (bcs(out, 0xBDFA)) return done();                           // BDF8 BLO BDFE
+    }
+    jsr(0xBDFE, CREATE_MAP_OBJECT);                                    // BDFA JSR PC,@#C4E4
+    done();
+}
+
+// F:C3E6 map_object_leaves: the slot's sprite object goes (the chaser stays shown); the
+// budgets get theirs back, and a transient slot turns the object's countdown back into a timer.
+// An object marked for it is removed from the table instead.
+u16 map_object_leaves(const Args&) {
+    c_save(4, 0xC3EA);                                                 // C3E6 JSR R1,@#F162
+    mov(at(ram::bank_a_copy), reg(4), 0xC3EE);                         // C3EA MOV @#copy A,R4
+    mov(at(ram::bank_b_copy), reg(5), 0xC3F2);                         // C3EE MOV @#copy B,R5
+    select_bank_a(0xC3F2, TYPE_BANK_A);                                // C3F2
+    select_bank_b(0xC3FE, TYPE_BANK_B);                                // C3FE
+    mov(at(ram::current_map_slot), reg(3), 0xC40E);                    // C40A MOV @#current,R3
+    movb(idx(3, ram::map_slot_type), reg(1), 0xC412);                  // C40E MOVB 09B8(R3),R1
+    bic(imm(0xFFC0), reg(1), 0xC416);                                  // C412 BIC #177700,R1
+    clr(reg(2), 0xC418);                                               // C416 CLR R2
+    bisb(idx(1, ram::obj_type), reg(2), 0xC41C);                       // C418 BISB 0370(R1),R2
+    cmp(reg(2), imm(CHASER_TYPE), 0xC420);                             // C41C CMP R2,#4
+    if (!beq(0xC4AE, 0xC422)) {                                        // C420 BEQ C4AE
+        bitb(imm(0x40), idx(2, TYPE_FLAGS), 0xC428);                   // C422 BITB #100,649D(R2)
+        if (!beq(0xC42E, 0xC42A)) incb(at(ram::transient_budget), 0xC42E);  // C428 BEQ; C42A INCB
+        bitb(imm(0x10), idx(2, TYPE_FLAGS), 0xC434);                   // C42E BITB #20,649D(R2)
+        if (!beq(0xC43A, 0xC436)) incb(at(ram::persistent_budget), 0xC43A); // C434 BEQ; C436 INCB
+        bitb(imm(0x10), idx(1, ram::obj_flags2), 0xC440);              // C43A BITB #20,04B0(R1)
+        if (!beq(0xC44C, 0xC442)) {                                    // C440 BEQ C44C
+            mov(reg(3), pre(SP), 0xC444);                              // C442 MOV R3,-(SP)
+            jsr(0xC448, REMOVE_MAP_OBJECT);                            // C444 JSR PC,@#CF5E
+            drop(0xC448);                                              // C448 TST (SP)+
+            br(0xC4AE);                                                // C44A BR C4AE
+        } else {
+            movb(reg(2), idx(3, ram::map_slot_type), 0xC450);          // C44C MOVB R2,09B8(R3)
+            mov(reg(1), reg(0), 0xC452);                               // C450 MOV R1,R0
+            asl(reg(0), 0xC454);                                       // C452 ASL R0
+            mov(idx(0, ram::obj_info), pre(SP), 0xC458);               // C454 MOV 0430(R0),-(SP)
+            mov(reg(1), pre(SP), 0xC45A);                              // C458 MOV R1,-(SP)
+            jsr(0xC45E, RESET_OBJECT);                                 // C45A JSR PC,@#B56E
+            cmp(reg(1), imm(5), 0xC462);                               // C45E CMP R1,#5
+            if (!bne(0xC46C, 0xC464)) {                                // C462 BNE C46C
+                mov(imm(6), ind(SP), 0xC468);                          // C464 MOV #6,(SP)
+                jsr(0xC46C, RESET_OBJECT);                             // C468 JSR PC,@#B56E
+            }
+            drop(0xC46C);                                              // C46C TST (SP)+
+            mov(reg(3), reg(0), 0xC470);                               // C46E MOV R3,R0
+            asl(reg(0), 0xC472);                                       // C470 ASL R0
+            bic(imm(0x8000), idx(0, ram::map_slot_desc), 0xC478);      // C472 BIC #100000,0AF8(R0)
+            cmp(reg(3), imm(64), 0xC47C);                              // C478 CMP R3,#100
+            if (bge(0xC4AC, 0xC47E)) {                                 // C47C BGE C4AC
+                drop(0xC4AC);                                          // C4AC TST (SP)+
+            } else {
+                tstb(idx(2, TYPE_FLAGS), 0xC482);                      // C47E TSTB 649D(R2)
+                if (!bmi(0xC496, 0xC484)) {                            // C482 BMI C496
+                    mov(ind(SP), reg(0), 0xC486);                      // C484 MOV (SP),R0
+                    asr(reg(0), 0xC488);                               // C486 ASR R0
+                    asr(reg(0), 0xC48A);                               // C488 ASR R0
+                    mov(reg(0), ind(SP), 0xC48C);                      // C48A MOV R0,(SP)
+                    movb(at(ram::map_clock), reg(0), 0xC490);          // C48C MOVB @#clock,R0
+                    add(ind(SP), reg(0), 0xC492);                      // C490 ADD (SP),R0
+                    movb(reg(0), idx(3, ram::map_slot_timer), 0xC496); // C492 MOVB R0,0AB8(R3)
+                }
+                select_bank_a(0xC496, CODE_PAGE_A5);                   // C496
+                mov(reg(2), ind(SP), 0xC4A4);                          // C4A2 MOV R2,(SP)
+                jsr(0xC4A8, STOP_EFFECT_SOUND);                        // C4A4 JSR PC,@#5D08
+                drop(0xC4A8);                                          // C4A8 TST (SP)+
+                br(0xC4AE);                                            // C4AA BR C4AE
+            }
+        }
+    }
+    mov(reg(4), at(ram::bank_a_copy), 0xC4B2);                         // C4AE MOV R4,@#copy A
+    mov(reg(5), at(ram::bank_b_copy), 0xC4B6);                         // C4B2 MOV R5,@#copy B
+    mov(at(ram::bank_a_copy), at(io::BANK_A), 0xC4BC);                 // C4B6 MOV @#copy A,@#1400
+    mov(at(ram::bank_b_copy), at(io::BANK_B), 0xC4C2);                 // C4BC MOV @#copy B,@#1402
+    c_restore(4);                                                      // C4C2 RTS PC (restore)
+    return T.r[0];
+}
+
+// Pushes the addresses of the two frame words: X first, then Y (map_object_position and
+// start_object_scripts take y through argument 0 and x through argument 1).
+void push_frame_word_addresses(u16 pc) {
+    auto a = [pc](int n) { return static_cast<u16>(pc + n); };
+    mov(reg(SP), reg(0), a(2));                                        // MOV SP,R0
+    add(imm(2), reg(0), a(6));                                         // ADD #2,R0
+    mov(reg(0), pre(SP), a(8));                                        // MOV R0,-(SP)
+    mov(reg(SP), reg(0), a(10));                                       // MOV SP,R0
+    add(imm(2), reg(0), a(14));                                        // ADD #2,R0
+    mov(reg(0), pre(SP), a(16));                                       // MOV R0,-(SP)
+}
+
+// F:C4E4 create_map_object: makes the sprite object of current_map_slot from its type and
+// place (budgets first: a transient object over its budget goes back to its pool), shows it and
+// marks the slot shown with the side bits of its cell in the view copy.
+u16 create_map_object(const Args&) {
+    c_save(4, 0xC4E8);                                                 // C4E4 JSR R1,@#F162
+    mov(at(ram::bank_a_copy), pre(SP), 0xC4EC);                        // C4E8 MOV @#copy A,-(SP)
+    mov(at(ram::bank_b_copy), pre(SP), 0xC4F0);                        // C4EC MOV @#copy B,-(SP)
+    cmp(pre(SP), pre(SP), 0xC4F2);                                     // C4F0 CMP -(SP),-(SP): X, Y
+    select_bank_a(0xC4F2, TYPE_BANK_A);                                // C4F2
+    select_bank_b(0xC4FE, TYPE_BANK_B);                                // C4FE
+    mov(at(ram::current_map_slot), reg(5), 0xC50E);                    // C50A MOV @#current,R5
+    movb(idx(5, ram::map_slot_type), reg(4), 0xC512);                  // C50E MOVB 09B8(R5),R4
+    const u16 exit = 0xC7CC;
+    bool go = true;
+    cmp(reg(5), imm(64), 0xC516);                                      // C512 CMP R5,#100
+    if (!blt(0xC52C, 0xC518)) {                                        // C516 BLT C52C
+        bitb(imm(0x10), idx(4, TYPE_FLAGS), 0xC51E);                   // C518 BITB #20,649D(R4)
+        if (!beq(0xC584, 0xC520)) {                                    // C51E BEQ C584
+            tstb(at(ram::persistent_budget), 0xC524);                  // C520 TSTB @#0E96
+            go = !beq(exit, 0xC526);                                   // C524 BEQ C7CC
+            if (go) {
+                decb(at(ram::persistent_budget), 0xC52A);              // C526 DECB @#0E96
+                br(0xC584);                                            // C52A BR C584
+            }
+        }
+    } else {
+        bitb(imm(0x40), idx(4, TYPE_FLAGS), 0xC532);                   // C52C BITB #100,649D(R4)
+        if (!beq(0xC584, 0xC534)) {                                    // C532 BEQ C584
+            tstb(at(ram::transient_budget), 0xC538);                   // C534 TSTB @#0E97
+            if (!bne(0xC560, 0xC53A)) {                                // C538 BNE C560
+                // No budget: back to the pool of the type's kind, out of the table.
+                mov(reg(4), reg(0), 0xC53C);                           // C53A MOV R4,R0
+                sub(imm(10), reg(0), 0xC540);                          // C53C SUB #12,R0
+                cmp(reg(4), imm(47), 0xC544);                          // C540 CMP R4,#57
+                if (!bge(0xC54C, 0xC546)) {                            // C544 BGE C54C
+                    add(imm(11), reg(0), 0xC54A);                      // C546 ADD #13,R0
+                    br(0xC550);                                        // C54A BR C550
+                } else {
+                    sub(imm(19), reg(0), 0xC550);                      // C54C SUB #23,R0
+                }
+                mov(reg(0), pre(SP), 0xC552);                          // C550 MOV R0,-(SP)
+                jsr(0xC556, COUNT_EVENT);                              // C552 JSR PC,@#D348
+                mov(reg(5), ind(SP), 0xC558);                          // C556 MOV R5,(SP)
+                jsr(0xC55C, REMOVE_MAP_OBJECT);                        // C558 JSR PC,@#CF5E
+                drop(0xC55C);                                          // C55C TST (SP)+
+                br(exit);                                              // C55E BR C7CC
+                go = false;
+            } else {
+                decb(at(ram::transient_budget), 0xC564);               // C560 DECB @#0E97
+                select_bank_a(0xC564, CODE_PAGE_A5);                   // C564
+                mov(reg(4), pre(SP), 0xC572);                          // C570 MOV R4,-(SP)
+                jsr(0xC576, QUEUE_EFFECT_SOUND);                       // C572 JSR PC,@#5CC0
+                drop(0xC576);                                          // C576 TST (SP)+
+                select_bank_a(0xC578, TYPE_BANK_A);                    // C578
+            }
+        }
+    }
+    if (go) {
+        // The object slot: 5 for type 1 (when free), 7 for the chaser, else a free one.
+        cmp(reg(4), imm(1), 0xC588);                                   // C584 CMP R4,#1
+        if (!bne(0xC596, 0xC58A)) {                                    // C588 BNE C596
+            tstb(at(ram::obj_type + 5), 0xC58E);                       // C58A TSTB @#0375
+            go = !bne(exit, 0xC590);                                   // C58E BNE C7CC
+            if (go) {
+                mov(imm(5), reg(3), 0xC594);                           // C590 MOV #5,R3
+                br(0xC5AA);                                            // C594 BR C5AA
+            }
+        } else {
+            cmp(reg(4), imm(CHASER_TYPE), 0xC59A);                     // C596 CMP R4,#4
+            if (!bne(0xC5A2, 0xC59C)) {                                // C59A BNE C5A2
+                mov(imm(7), reg(3), 0xC5A0);                           // C59C MOV #7,R3
+                br(0xC5AA);                                            // C5A0 BR C5AA
+            } else {
+                jsr(0xC5A6, ALLOC_OBJECT_SLOT);                        // C5A2 JSR PC,@#B5B8
+                mov(reg(0), reg(3), 0xC5A8);                           // C5A6 MOV R0,R3
+                go = !bmi(exit, 0xC5AA);                               // C5A8 BMI C7CC
+            }
+        }
+    }
+    if (go) {
+        movb(reg(4), idx(3, ram::obj_type), 0xC5AE);                   // C5AA MOVB R4,0370(R3)
+        movb(reg(5), idx(3, ram::obj_map_slot), 0xC5B2);               // C5AE MOVB R5,0390(R3)
+        movb(idx(4, TYPE_SHOW_FLAGS), reg(0), 0xC5B6);                 // C5B2 MOVB 6438(R4),R0
+        bic(imm(0xFFCF), reg(0), 0xC5BA);                              // C5B6 BIC #177717,R0
+        movb(reg(0), idx(3, ram::obj_mode), 0xC5BE);                   // C5BA MOVB R0,0470(R3)
+        mov(reg(3), reg(2), 0xC5C0);                                   // C5BE MOV R3,R2
+        asl(reg(2), 0xC5C2);                                           // C5C0 ASL R2
+        cmp(reg(4), imm(1), 0xC5C6);                                   // C5C2 CMP R4,#1
+        if (!bne(0xC5E0, 0xC5C8)) {                                    // C5C6 BNE C5E0
+            // The scripted skater places himself.
+            push_frame_word_addresses(0xC5C8);                         // C5C8-C5D6
+            jsr(0xC5DC, START_OBJECT_SCRIPTS);                         // C5D8 JSR PC,@#DF40
+            drop(0xC5DC);                                              // C5DC TST (SP)+
+            br(0xC74E);                                                // C5DE BR C74E
+        } else {
+            mov(reg(4), reg(1), 0xC5E2);                               // C5E0 MOV R4,R1
+            asl(reg(1), 0xC5E4);                                       // C5E2 ASL R1
+            mov(idx(1, TYPE_X_OFFSETS), idx(2, ram::obj_x), 0xC5EA);   // C5E4 MOV 62A4(R1),06F0(R2)
+            mov(idx(1, TYPE_Y_OFFSETS), idx(2, ram::obj_y), 0xC5F0);   // C5EA MOV 636E(R1),0730(R2)
+            movb(idx(4, TYPE_TURN_MODE), idx(3, ram::obj_frame), 0xC5F6);   // C5F0 MOVB 6502(R4),0770(R3)
+            movb(idx(4, TYPE_TURN_MODE), idx(3, ram::obj_frame2), 0xC5FC);  // C5F6 MOVB 6502(R4),0790(R3)
+            select_bank_a(0xC5FC, PLACE_BANK_A);                       // C5FC
+            select_bank_b(0xC608, PLACE_BANK_B);                       // C608
+            jsr(0xC618, LOCATE_MAP_OBJECT);                            // C614 JSR PC,@#BE10
+            bisb(imm(0x40), idx(3, ram::obj_mode), 0xC61E);            // C618 BISB #100,0470(R3)
+            mov(at(ram::slot_place), reg(0), 0xC622);                  // C61E MOV @#slot_place,R0
+            bitb(imm(0x20), idx(0, PLACE_GROUPS), 0xC628);             // C622 BITB #40,4560(R0)
+            if (!beq(0xC630, 0xC62A)) bisb(imm(0x80), idx(3, ram::obj_mode), 0xC630);  // C628; C62A
+            cmp(reg(4), imm(CHASER_TYPE), 0xC634);                     // C630 CMP R4,#4
+            if (!bne(0xC64E, 0xC636)) {                                // C634 BNE C64E
+                mov(reg(3), pre(SP), 0xC638);                          // C636 MOV R3,-(SP)
+                jsr(0xC63C, PLACE_OBJECT7);                            // C638 JSR PC,@#E0C2
+                mov(idx(2, ram::obj_x), idx(SP, 4), 0xC642);           // C63C MOV 06F0(R2),4(SP)
+                mov(idx(2, ram::obj_y), idx(SP, 2), 0xC648);           // C642 MOV 0730(R2),2(SP)
+                mov(imm(6), reg(0), 0xC64C);                           // C648 MOV #6,R0
+                br(0xC67C);                                            // C64C BR C67C
+            } else {
+                push_frame_word_addresses(0xC64E);                     // C64E-C65C
+                jsr(0xC662, MAP_OBJECT_POSITION);                      // C65E JSR PC,@#BF5E
+                add(idx(SP, 6), idx(2, ram::obj_x), 0xC668);           // C662 ADD 6(SP),06F0(R2)
+                add(idx(SP, 4), idx(2, ram::obj_y), 0xC66E);           // C668 ADD 4(SP),0730(R2)
+                mov(at(ram::place_ptr), reg(0), 0xC672);               // C66E MOV @#place_ptr,R0
+                clr(reg(1), 0xC674);                                   // C672 CLR R1
+                bisb(idx(0, 2), reg(1), 0xC678);                       // C674 BISB 2(R0),R1
+                mov(reg(1), reg(0), 0xC67A);                           // C678 MOV R1,R0
+                drop(0xC67A);                                          // C67A TST (SP)+
+            }
+            movb(reg(0), idx(3, ram::obj_frame4), 0xC680);             // C67C MOVB R0,07D0(R3)
+            select_bank_a(0xC680, TYPE_BANK_A);                        // C680
+            select_bank_b(0xC68C, TYPE_BANK_B);                        // C68C
+            mov(reg(4), reg(1), 0xC69A);                               // C698 MOV R4,R1
+            asl(reg(1), 0xC69C);                                       // C69A ASL R1
+            tstb(idx(4, TYPE_SHOW_FLAGS), 0xC6A0);                     // C69C TSTB 6438(R4)
+            if (!bpl(0xC6D6, 0xC6A2)) {                                // C6A0 BPL C6D6
+                // Fixed animation and shape.
+                mov(idx(1, TYPE_TURN_TABLES), idx(2, ram::obj_anim), 0xC6A8);  // C6A2 MOV 5F7C(R1),03B0(R2)
+                mov(idx(1, TYPE_SHAPES), idx(2, ram::obj_shape), 0xC6AE);      // C6A8 MOV 6110(R1),03F0(R2)
+                bitb(imm(0x04), idx(4, TYPE_SHOW_FLAGS), 0xC6B4);      // C6AE BITB #4,6438(R4)
+                if (!beq(0xC6BC, 0xC6B6)) bisb(imm(0x20), idx(3, ram::obj_flags2), 0xC6BC);  // C6B4; C6B6
+                cmp(reg(4), imm(87), 0xC6C0);                          // C6BC CMP R4,#127
+                if (!bne(0xC70C, 0xC6C2)) {                            // C6C0 BNE C70C
+                    tstb(at(ram::music_state + 1), 0xC6C6);            // C6C2 TSTB @#01E7
+                    if (!beq(0xC70C, 0xC6C8)) {                        // C6C6 BEQ C70C
+                        movb(imm(5), idx(3, ram::obj_frame2), 0xC6CE); // C6C8 MOVB #5,0790(R3)
+                        movb(imm(5), idx(3, ram::obj_frame), 0xC6D4);  // C6CE MOVB #5,0770(R3)
+                        br(0xC70C);                                    // C6D4 BR C70C
+                    }
+                }
+            } else {
+                // By direction.
+                clr(reg(0), 0xC6D8);                                   // C6D6 CLR R0
+                bisb(idx(3, ram::obj_frame4), reg(0), 0xC6DC);         // C6D8 BISB 07D0(R3),R0
+                movb(idx(0, DIRECTION_OFFSETS), reg(0), 0xC6E0);       // C6DC MOVB FDBA(R0),R0
+                bic(imm(0xFF00), reg(0), 0xC6E4);                      // C6E0 BIC #177400,R0
+                mov(idx(1, TYPE_TURN_TABLES), reg(5), 0xC6E8);         // C6E4 MOV 5F7C(R1),R5
+                add(reg(0), reg(5), 0xC6EA);                           // C6E8 ADD R0,R5
+                mov(ind(5), reg(5), 0xC6EC);                           // C6EA MOV (R5),R5
+                tstb(idx(4, TYPE_TURN_MODE), 0xC6F0);                  // C6EC TSTB 6502(R4)
+                if (!beq(0xC6FA, 0xC6F2)) {                            // C6F0 BEQ C6FA
+                    mov(ind(5), reg(5), 0xC6F4);                       // C6F2 MOV (R5),R5
+                    bisb(imm(0x80), idx(3, ram::obj_frame), 0xC6FA);   // C6F4 BISB #200,0770(R3)
+                }
+                mov(reg(5), idx(2, ram::obj_anim), 0xC6FE);            // C6FA MOV R5,03B0(R2)
+                mov(idx(1, TYPE_SHAPES), reg(5), 0xC702);              // C6FE MOV 6110(R1),R5
+                add(reg(0), reg(5), 0xC704);                           // C702 ADD R0,R5
+                mov(ind(5), idx(2, ram::obj_shape), 0xC708);           // C704 MOV (R5),03F0(R2)
+                mov(at(ram::current_map_slot), reg(5), 0xC70C);        // C708 MOV @#current,R5
+            }
+            movb(idx(4, TYPE_FLAGS), reg(0), 0xC710);                  // C70C MOVB 649D(R4),R0
+            bic(imm(0xFFFE), reg(0), 0xC714);                          // C710 BIC #177776,R0
+            bisb(reg(0), idx(3, ram::obj_flags), 0xC718);              // C714 BISB R0,0490(R3)
+            // The remaining timer into the countdown, unless the type's state keeps it.
+            tstb(idx(4, TYPE_STATES), 0xC71C);                         // C718 TSTB 623F(R4)
+            if (!beq(0xC74E, 0xC71E)) {                                // C71C BEQ C74E
+                cmpb(idx(4, TYPE_STATES), imm(6), 0xC724);             // C71E CMPB 623F(R4),#6
+                if (!beq(0xC74E, 0xC726)) {                            // C724 BEQ C74E
+                    cmp(reg(5), imm(64), 0xC72A);                      // C726 CMP R5,#100
+                    if (!bge(0xC748, 0xC72C)) {                        // C72A BGE C748
+                        movb(idx(5, ram::map_slot_timer), reg(0), 0xC730);  // C72C MOVB 0AB8(R5),R0
+                        movb(at(ram::map_clock), reg(1), 0xC734);      // C730 MOVB @#clock,R1
+                        sub(reg(1), reg(0), 0xC736);                   // C734 SUB R1,R0
+                        bic(imm(0xFF00), reg(0), 0xC73A);              // C736 BIC #177400,R0
+                        asl(reg(0), 0xC73C);                           // C73A ASL R0
+                        asl(reg(0), 0xC73E);                           // C73C ASL R0
+                        mov(reg(0), idx(2, ram::obj_info), 0xC742);    // C73E MOV R0,0430(R2)
+                        clrb(idx(5, ram::map_slot_timer), 0xC746);     // C742 CLRB 0AB8(R5)
+                        br(0xC74E);                                    // C746 BR C74E
+                    } else {
+                        mov(imm(16), idx(2, ram::obj_info), 0xC74E);   // C748 MOV #20,0430(R2)
+                    }
+                }
+            }
+        }
+        select_bank_a(0xC74E, TYPE_BANK_A);                            // C74E
+        select_bank_b(0xC75A, TYPE_BANK_B);                            // C75A
+        bitb(imm(0x08), idx(4, TYPE_SHOW_FLAGS), 0xC76C);              // C766 BITB #10,6438(R4)
+        if (!beq(0xC774, 0xC76E)) bisb(imm(0x10), idx(3, ram::obj_flags2), 0xC774);  // C76C; C76E
+        mov(reg(3), reg(0), 0xC776);                                   // C774 MOV R3,R0
+        bitb(imm(0x40), idx(4, TYPE_SHOW_FLAGS), 0xC77C);              // C776 BITB #100,6438(R4)
+        if (!beq(0xC782, 0xC77E)) add(imm(0x80), reg(0), 0xC782);      // C77C BEQ; C77E ADD #200,R0
+        mov(reg(0), ind(SP), 0xC784);                                  // C782 MOV R0,(SP)
+        jsr(0xC788, SHOW_OBJECT);                                      // C784 JSR PC,@#B4B6
+        movb(reg(3), idx(5, ram::map_slot_type), 0xC78C);              // C788 MOVB R3,09B8(R5)
+        mov(reg(5), reg(0), 0xC78E);                                   // C78C MOV R5,R0
+        asl(reg(0), 0xC790);                                           // C78E ASL R0
+        bis(imm(0x8000), idx(0, ram::map_slot_desc), 0xC796);          // C790 BIS #100000,0AF8(R0)
+        // Side bits from the cell's place in the view copy.
+        mov(idx(0, ram::map_slot_desc), reg(1), 0xC79A);               // C796 MOV 0AF8(R0),R1
+        bic(imm(0xFE0F), reg(1), 0xC79E);                              // C79A BIC #177017,R1
+        mov(at(ram::view_copy + 4), reg(2), 0xC7A2);                   // C79E MOV @#0228,R2
+        add(imm(32), reg(2), 0xC7A6);                                  // C7A2 ADD #40,R2
+        cmp(reg(1), reg(2), 0xC7A8);                                   // C7A6 CMP R1,R2
+        if (!blt(0xC7B0, 0xC7AA)) bisb(imm(0x80), idx(5, ram::map_slot_type), 0xC7B0);  // C7A8; C7AA
+        mov(idx(0, ram::map_slot_desc), reg(1), 0xC7B4);               // C7B0 MOV 0AF8(R0),R1
+        bic(imm(0xFFF0), reg(1), 0xC7B8);                              // C7B4 BIC #177760,R1
+        mov(at(ram::view_copy), reg(2), 0xC7BC);                       // C7B8 MOV @#0224,R2
+        add(imm(2), reg(2), 0xC7C0);                                   // C7BC ADD #2,R2
+        cmp(reg(1), reg(2), 0xC7C2);                                   // C7C0 CMP R1,R2
+        if (!bcc(0xC7CA, 0xC7C4)) bisb(imm(0x40), idx(5, ram::map_slot_type), 0xC7CA);  // C7C2; C7C4
+        drop(0xC7CA);                                                  // C7CA TST (SP)+
+    }
+    cmp(post(SP), post(SP), 0xC7CE);                                   // C7CC CMP (SP)+,(SP)+
+    mov(post(SP), at(ram::bank_b_copy), 0xC7D2);                       // C7CE MOV (SP)+,@#copy B
+    mov(post(SP), at(ram::bank_a_copy), 0xC7D6);                       // C7D2 MOV (SP)+,@#copy A
+    mov(at(ram::bank_a_copy), at(io::BANK_A), 0xC7DC);                 // C7D6 MOV @#copy A,@#1400
+    mov(at(ram::bank_b_copy), at(io::BANK_B), 0xC7E2);                 // C7DC MOV @#copy B,@#1402
+    c_restore(4);                                                      // C7E2 RTS PC (restore)
+    return T.r[0];
+}
+
+
+// ---------------------------------------------------------------------------------------------
+// Map-object routes.
+
+constexpr u16 TURN_MAP_OBJECT = 0xC114;
+constexpr u16 SLOT_VALUE = 0xC0D8;
+constexpr u16 MOVE_MAP_OBJECT = 0xBFBC;
+constexpr u16 CELL_Y_BASES = 0xFDAA;           // word by row & 3
+constexpr u16 CELL_X_BASES = 0xFDB2;           // word by (column + shift) & 3
+constexpr u16 RESTRICTED_TYPES = 0xFD91;       // byte by restriction 1-15
+
+// F:BF5E map_object_position: the map position of current_map_slot's place: x into the word
+// argument 1 names, y into the word argument 0 names. R0 = 2 x (row & 3).
+u16 map_object_position(const Args&) {
+    c_save(2, 0xBF62);                                                 // BF5E JSR R1,@#F144
+    mov(at(ram::current_map_slot), reg(0), 0xBF66);                    // BF62 MOV @#current,R0
+    asl(reg(0), 0xBF68);                                               // BF66 ASL R0
+    mov(idx(0, ram::map_slot_desc), reg(1), 0xBF6C);                   // BF68 MOV 0AF8(R0),R1
+    bic(imm(0xFE00), reg(1), 0xBF70);                                  // BF6C BIC #177000,R1
+    mov(reg(1), reg(2), 0xBF72);                                       // BF70 MOV R1,R2
+    bic(imm(0xFFF0), reg(2), 0xBF76);                                  // BF72 BIC #177760,R2
+    for (int k = 0; k < 4; ++k) asr(reg(1), static_cast<u16>(0xBF78 + 2 * k));  // BF76 ASR R1 x4
+    movb(at(ram::stage_params + 6), reg(3), 0xBF82);                   // BF7E MOVB @#0E9B,R3
+    cmp(reg(2), at(ram::view_window + 6), 0xBF86);                     // BF82 CMP R2,@#099C
+    if (!blos(0xBF8A, 0xBF88)) inc(reg(3), 0xBF8A);                    // BF86 BLOS; BF88 INC R3
+    add(reg(3), reg(1), 0xBF8C);                                       // BF8A ADD R3,R1
+    bic(imm(0xFFFC), reg(1), 0xBF90);                                  // BF8C BIC #177774,R1
+    asl(reg(1), 0xBF92);                                               // BF90 ASL R1
+    mov(idx(1, CELL_X_BASES), reg(1), 0xBF96);                         // BF92 MOV FDB2(R1),R1
+    mov(at(ram::slot_place), reg(3), 0xBF9A);                          // BF96 MOV @#slot_place,R3
+    asl(reg(3), 0xBF9C);                                               // BF9A ASL R3
+    add(idx(3, PLACE_X), reg(1), 0xBFA0);                              // BF9C ADD 4AC0(R3),R1
+    bic(imm(0xFFFC), reg(2), 0xBFA4);                                  // BFA0 BIC #177774,R2
+    asl(reg(2), 0xBFA6);                                               // BFA4 ASL R2
+    mov(reg(2), reg(0), 0xBFA8);                                       // BFA6 MOV R2,R0
+    mov(idx(0, CELL_Y_BASES), reg(2), 0xBFAC);                         // BFA8 MOV FDAA(R0),R2
+    add(idx(3, PLACE_Y), reg(2), 0xBFB0);                              // BFAC ADD 5580(R3),R2
+    mov(reg(1), idx_ind(SP, 12), 0xBFB4);                              // BFB0 MOV R1,@14(SP)
+    mov(reg(2), idx_ind(SP, 10), 0xBFB8);                              // BFB4 MOV R2,@12(SP)
+    c_restore(2);                                                      // BFB8 RTS PC (restore)
+    return T.r[0];
+}
+
+// F:BFBC move_map_object: a shown object turns toward the step (turn_map_object), a hidden one
+// restarts its timer (slot_value); once either says go, the slot's claim and descriptor move to
+// the place of the route entry at place_ptr. R0 = 0x1400 refused, else the old shown bit.
+u16 move_map_object(const Args&) {
+    c_save(4, 0xBFC0);                                                 // BFBC JSR R1,@#F162
+    tst(pre(SP), 0xBFC2);                                              // BFC0 TST -(SP)
+    mov(at(ram::current_map_slot), reg(0), 0xBFC6);                    // BFC2 MOV @#current,R0
+    asl(reg(0), 0xBFC8);                                               // BFC6 ASL R0
+    tst(idx(0, ram::map_slot_desc), 0xBFCC);                           // BFC8 TST 0AF8(R0)
+    if (!bgt(0xBFD4, 0xBFCE)) {                                        // BFCC BGT BFD4
+        jsr(0xBFD2, TURN_MAP_OBJECT);                                  // BFCE JSR PC,@#C114
+        br(0xBFD8);                                                    // BFD2 BR BFD8
+    } else {
+        jsr(0xBFD8, SLOT_VALUE);                                       // BFD4 JSR PC,@#C0D8
+    }
+    mov(reg(0), reg(5), 0xBFDA);                                       // BFD8 MOV R0,R5
+    select_bank_a(0xBFDA, PLACE_BANK_A);                               // BFDA
+    select_bank_b(0xBFE6, PLACE_BANK_B);                               // BFE6
+    tst(reg(5), 0xBFF4);                                               // BFF2 TST R5
+    if (!beq(0xBFFA, 0xBFF6)) {                                        // BFF4 BEQ BFFA
+        br(0xC0B6);                                                    // BFF6 BR C0B6
+    } else {
+        // Release the old place (a group only when the target has none).
+        mov(at(ram::slot_place), reg(1), 0xBFFE);                      // BFFA MOV @#slot_place,R1
+        movb(idx(1, PLACE_GROUPS), reg(2), 0xC002);                    // BFFE MOVB 4560(R1),R2
+        bic(imm(0xFFF0), reg(2), 0xC006);                              // C002 BIC #177760,R2
+        if (!beq(0xC01C, 0xC008)) {                                    // C006 BEQ C01C
+            mov(at(ram::target_place), reg(3), 0xC00C);                // C008 MOV @#target,R3
+            movb(idx(3, PLACE_GROUPS), reg(3), 0xC010);                // C00C MOVB 4560(R3),R3
+            bic(imm(0xFFF0), reg(3), 0xC014);                          // C010 BIC #177760,R3
+            if (!bne(0xC02E, 0xC016)) {                                // C014 BNE C02E
+                clrb(idx(2, ram::group_holder - 1), 0xC01A);           // C016 CLRB 0E6D(R2)
+                br(0xC02E);                                            // C01A BR C02E
+            }
+        } else {
+            place_bit(0xC01C, 1, 2, false);                            // C01C-C026
+            bicb(idx(2, BIT_MASKS), idx(1, ram::place_occupied), 0xC02E);  // C028 BICB FC74(R2),0CF6(R1)
+        }
+        mov(at(ram::current_map_slot), reg(0), 0xC032);                // C02E MOV @#current,R0
+        asl(reg(0), 0xC034);                                           // C032 ASL R0
+        mov(idx(0, ram::map_slot_desc), ind(SP), 0xC038);              // C034 MOV 0AF8(R0),(SP)
+        if (!bpl(0xC070, 0xC03A)) {                                    // C038 BPL C070
+            // Shown: obj_mode bit 7 follows the target place's bit 5.
+            mov(at(ram::current_map_slot), reg(1), 0xC03E);            // C03A MOV @#current,R1
+            movb(idx(1, ram::map_slot_type), reg(1), 0xC042);          // C03E MOVB 09B8(R1),R1
+            bic(imm(0xFFC0), reg(1), 0xC046);                          // C042 BIC #177700,R1
+            mov(at(ram::target_place), reg(2), 0xC04A);                // C046 MOV @#target,R2
+            movb(idx(2, PLACE_GROUPS), reg(2), 0xC04E);                // C04A MOVB 4560(R2),R2
+            aslb(reg(2), 0xC050);                                      // C04E ASLB R2
+            aslb(reg(2), 0xC052);                                      // C050 ASLB R2
+            movb(idx(1, ram::obj_mode), reg(3), 0xC056);               // C052 MOVB 0470(R1),R3
+            xor_(2, reg(3), 0xC058);                                   // C056 XOR R2,R3
+            tstb(reg(3), 0xC05A);                                      // C058 TSTB R3
+            if (!bpl(0xC070, 0xC05C)) {                                // C05A BPL C070
+                bicb(imm(0x80), idx(1, ram::obj_mode), 0xC062);        // C05C BICB #200,0470(R1)
+                bic(imm(0xFF7F), reg(2), 0xC066);                      // C062 BIC #177577,R2
+                bisb(reg(2), idx(1, ram::obj_mode), 0xC06A);           // C066 BISB R2,0470(R1)
+                bisb(imm(0x18), idx(1, ram::obj_flags), 0xC070);       // C06A BISB #30,0490(R1)
+            }
+        }
+        // Claim the target place.
+        mov(at(ram::target_place), reg(1), 0xC074);                    // C070 MOV @#target,R1
+        movb(idx(1, PLACE_GROUPS), reg(2), 0xC078);                    // C074 MOVB 4560(R1),R2
+        bic(imm(0xFFF0), reg(2), 0xC07C);                              // C078 BIC #177760,R2
+        if (!beq(0xC08A, 0xC07E)) {                                    // C07C BEQ C08A
+            mov(at(ram::current_map_slot), reg(0), 0xC082);            // C07E MOV @#current,R0
+            inc(reg(0), 0xC084);                                       // C082 INC R0
+            movb(reg(0), idx(2, ram::group_holder - 1), 0xC088);       // C084 MOVB R0,0E6D(R2)
+            br(0xC09C);                                                // C088 BR C09C
+        } else {
+            place_bit(0xC08A, 1, 2, false);                            // C08A-C094
+            bisb(idx(2, BIT_MASKS), idx(1, ram::place_occupied), 0xC09C);  // C096 BISB FC74(R2),0CF6(R1)
+        }
+        mov(at(ram::place_ptr), reg(1), 0xC0A0);                       // C09C MOV @#place_ptr,R1
+        mov(ind(1), reg(1), 0xC0A2);                                   // C0A0 MOV (R1),R1
+        mov(ind(SP), reg(2), 0xC0A4);                                  // C0A2 MOV (SP),R2
+        bic(imm(0x7FFF), reg(2), 0xC0A8);                              // C0A4 BIC #077777,R2
+        bis(reg(2), reg(1), 0xC0AA);                                   // C0A8 BIS R2,R1
+        mov(at(ram::current_map_slot), reg(0), 0xC0AE);                // C0AA MOV @#current,R0
+        asl(reg(0), 0xC0B0);                                           // C0AE ASL R0
+        mov(reg(1), idx(0, ram::map_slot_desc), 0xC0B4);               // C0B0 MOV R1,0AF8(R0)
+        mov(reg(2), reg(0), 0xC0B6);                                   // C0B4 MOV R2,R0
+    }
+    drop(0xC0B6);                                                      // C0B6 TST (SP)+
+    c_restore(4);                                                      // C0B8 RTS PC (restore)
+    return T.r[0];
+}
+
+// F:C850 try_map_object_move: follows the route entry at place_ptr when its place is free.
+// R0 = 1 (moved or turning), -1 taken.
+void try_map_object_move() {
+    jsr(0xC854, MAP_OBJECT_STATE);                                     // C850 JSR PC,@#BE7C
+    tst(reg(0), 0xC856);                                               // C854 TST R0
+    if (!beq(0xC85E, 0xC858)) {                                        // C856 BEQ C85E
+        mov(imm(0xFFFF), reg(0), 0xC85C);                              // C858 MOV #-1,R0
+        rts();                                                         // C85C RTS PC
+        return;
+    }
+    jsr(0xC862, MOVE_MAP_OBJECT);                                      // C85E JSR PC,@#BFBC
+    mov(imm(1), reg(0), 0xC866);                                       // C862 MOV #1,R0
+    rts();                                                             // C866 RTS PC
+}
+
+// F:C868 try_next_map_definition: stack argument 0 the object's type. Steps place_ptr on to the
+// second route entry and follows it when its place is free and admits the type. R0 = 0 moved,
+// -1 refused; place_ptr stays advanced.
+u16 try_next_map_definition(const Args&) {
+    mov(reg(1), pre(SP), 0xC86A);                                      // C868 MOV R1,-(SP)
+    add(imm(4), at(ram::place_ptr), 0xC870);                           // C86A ADD #4,@#place_ptr
+    jsr(0xC874, MAP_OBJECT_STATE);                                     // C870 JSR PC,@#BE7C
+    tst(reg(0), 0xC876);                                               // C874 TST R0
+    bool refused = bne(0xC89A, 0xC878);                                // C876 BNE C89A
+    if (!refused) {
+        mov(at(ram::target_place), reg(0), 0xC87C);                    // C878 MOV @#target,R0
+        movb(idx(0, PLACE_KINDS), reg(1), 0xC880);                     // C87C MOVB 4000(R0),R1
+        bic(imm(0xFFF0), reg(1), 0xC884);                              // C880 BIC #177760,R1
+        if (!beq(0xC892, 0xC886)) {                                    // C884 BEQ C892
+            clr(reg(0), 0xC888);                                       // C886 CLR R0
+            bisb(idx(1, RESTRICTED_TYPES), reg(0), 0xC88C);            // C888 BISB FD91(R1),R0
+            cmp(reg(0), idx(SP, 4), 0xC890);                           // C88C CMP R0,4(SP)
+            refused = bne(0xC89A, 0xC892);                             // C890 BNE C89A
+        }
+    }
+    if (!refused) {
+        jsr(0xC896, MOVE_MAP_OBJECT);                                  // C892 JSR PC,@#BFBC
+        clr(reg(0), 0xC898);                                           // C896 CLR R0
+        br(0xC89E);                                                    // C898 BR C89E
+    } else {
+        mov(imm(0xFFFF), reg(0), 0xC89E);                              // C89A MOV #-1,R0
+    }
+    mov(post(SP), reg(1), 0xC8A0);                                     // C89E MOV (SP)+,R1
+    rts();                                                             // C8A0 RTS PC
+    return T.r[0];
+}
+
+
+constexpr u16 TRY_MAP_OBJECT_MOVE = 0xC850;
+constexpr u16 TRY_NEXT_MAP_DEFINITION = 0xC868;
+constexpr u16 TYPE_TIMER_CLASS = 0x65CC;       // byte per type
+constexpr u16 MAP_WAIT_TIMES = 0xFD8A;         // byte per timer class
+
+// F:CA4C update_map_object_slot: the step of a shown map object whose countdown ran out: a turn
+// goes on; otherwise the route entries are tried (the second first where the place's alternate
+// bit is set; places with bit 6 alternate), and with none to follow the object waits.
+void update_map_object_slot() {
+    mov(at(ram::map_object_work), reg(1), 0xCA50);                     // CA4C MOV @#update_slot,R1
+    mov(reg(1), reg(5), 0xCA52);                                       // CA50 MOV R1,R5
+    add(imm(ram::obj_flags2), reg(5), 0xCA56);                         // CA52 ADD #04B0,R5
+    bitb(imm(0x01), ind(5), 0xCA5A);                                   // CA56 BITB #1,(R5)
+    if (!beq(0xCA72, 0xCA5C)) {                                        // CA5A BEQ CA72
+        bitb(imm(0x02), ind(5), 0xCA60);                               // CA5C BITB #2,(R5)
+        if (!beq(0xCA68, 0xCA62)) add(imm(4), at(ram::place_ptr), 0xCA68);  // CA60 BEQ; CA62 ADD
+        jsr(0xCA6C, MAP_OBJECT_STATE);                                 // CA68 JSR PC,@#BE7C
+        jsr(0xCA70, MOVE_MAP_OBJECT);                                  // CA6C JSR PC,@#BFBC
+        rts();                                                         // CA70 RTS PC
+        return;
+    }
+    mov(at(ram::slot_place), reg(2), 0xCA76);                          // CA72 MOV @#slot_place,R2
+    mov(reg(2), reg(3), 0xCA78);                                       // CA76 MOV R2,R3
+    bic(imm(0xFFF8), reg(3), 0xCA7C);                                  // CA78 BIC #177770,R3
+    mov(reg(2), reg(4), 0xCA7E);                                       // CA7C MOV R2,R4
+    asr(reg(4), 0xCA80);                                               // CA7E ASR R4
+    asr(reg(4), 0xCA82);                                               // CA80 ASR R4
+    asr(reg(4), 0xCA84);                                               // CA82 ASR R4
+    add(imm(ram::place_alternate), reg(4), 0xCA88);                    // CA84 ADD #0DAA,R4
+    bitb(idx(3, BIT_MASKS), ind(4), 0xCA8C);                           // CA88 BITB FC74(R3),(R4)
+    if (!beq(0xCAB0, 0xCA8E)) {                                        // CA8C BEQ CAB0
+        bicb(idx(3, BIT_MASKS), ind(4), 0xCA92);                       // CA8E BICB FC74(R3),(R4)
+        clr(reg(0), 0xCA94);                                           // CA92 CLR R0
+        bisb(idx(1, ram::obj_type), reg(0), 0xCA98);                   // CA94 BISB 0370(R1),R0
+        mov(reg(0), pre(SP), 0xCA9A);                                  // CA98 MOV R0,-(SP)
+        jsr(0xCA9E, TRY_NEXT_MAP_DEFINITION);                          // CA9A JSR PC,@#C868
+        tst(reg(0), 0xCAA0);                                           // CA9E TST R0
+        if (!bpl(0xCAAC, 0xCAA2)) {                                    // CAA0 BPL CAAC
+            sub(imm(4), at(ram::place_ptr), 0xCAA8);                   // CAA2 SUB #4,@#place_ptr
+            jsr(0xCAAC, TRY_MAP_OBJECT_MOVE);                          // CAA8 JSR PC,@#C850
+        }
+        drop(0xCAAC);                                                  // CAAC TST (SP)+
+        br(0xCAD2);                                                    // CAAE BR CAD2
+    } else {
+        jsr(0xCAB4, TRY_MAP_OBJECT_MOVE);                              // CAB0 JSR PC,@#C850
+        bitb(imm(0x40), idx(2, PLACE_GROUPS), 0xCABA);                 // CAB4 BITB #100,4560(R2)
+        if (!beq(0xCAD2, 0xCABC)) {                                    // CABA BEQ CAD2
+            bisb(idx(3, BIT_MASKS), ind(4), 0xCAC0);                   // CABC BISB FC74(R3),(R4)
+            tst(reg(0), 0xCAC2);                                       // CAC0 TST R0
+            if (!bpl(0xCAD2, 0xCAC4)) {                                // CAC2 BPL CAD2
+                clr(reg(0), 0xCAC6);                                   // CAC4 CLR R0
+                bisb(idx(1, ram::obj_type), reg(0), 0xCACA);           // CAC6 BISB 0370(R1),R0
+                mov(reg(0), pre(SP), 0xCACC);                          // CACA MOV R0,-(SP)
+                jsr(0xCAD0, TRY_NEXT_MAP_DEFINITION);                  // CACC JSR PC,@#C868
+                drop(0xCAD0);                                          // CAD0 TST (SP)+
+            }
+        }
+    }
+    tst(reg(0), 0xCAD4);                                               // CAD2 TST R0
+    if (!bpl(0xCB12, 0xCAD6)) {                                        // CAD4 BPL CB12
+        // Nothing to follow: wait where it stands.
+        clr(at(ram::bank_a_copy), 0xCADA);                             // CAD6 CLR @#copy A
+        clr(at(io::BANK_A), 0xCADE);                                   // CADA CLR @#1400
+        mov(imm(TYPE_BANK_B), at(ram::bank_b_copy), 0xCAE4);           // CADE MOV #2000,@#copy B
+        mov(imm(TYPE_BANK_B), at(io::BANK_B), 0xCAEA);                 // CAE4 MOV #2000,@#1402
+        clr(reg(2), 0xCAEC);                                           // CAEA CLR R2
+        bisb(idx(1, ram::obj_type), reg(2), 0xCAF0);                   // CAEC BISB 0370(R1),R2
+        movb(idx(2, TYPE_TIMER_CLASS), reg(2), 0xCAF4);                // CAF0 MOVB 65CC(R2),R2
+        mov(reg(1), reg(0), 0xCAF6);                                   // CAF4 MOV R1,R0
+        asl(reg(0), 0xCAF8);                                           // CAF6 ASL R0
+        clr(idx(0, ram::obj_info), 0xCAFC);                            // CAF8 CLR 0430(R0)
+        bisb(idx(2, MAP_WAIT_TIMES), idx(0, ram::obj_info), 0xCB02);   // CAFC BISB FD8A(R2),0430(R0)
+        clr(idx(0, ram::obj_vx), 0xCB06);                              // CB02 CLR 04F0(R0)
+        clr(idx(0, ram::obj_vy), 0xCB0A);                              // CB06 CLR 0570(R0)
+        bisb(imm(0x80), idx(1, ram::obj_frame), 0xCB10);               // CB0A BISB #200,0770(R1)
+        rts();                                                         // CB10 RTS PC
+        return;
+    }
+    if (!bne(0xCB1A, 0xCB14)) {                                        // CB12 BNE CB1A
+        bisb(imm(0x02), ind(5), 0xCB18);                               // CB14 BISB #2,(R5)
+        rts();                                                         // CB18 RTS PC
+        return;
+    }
+    mov(imm(0xFF02), reg(0), 0xCB1E);                                  // CB1A MOV #177402,R0
+    bicb(reg(0), ind(5), 0xCB20);                                      // CB1E BICB R0,(R5)
+    rts();                                                             // CB20 RTS PC
+}
+
+
+constexpr u16 STEP_BANK_A = 0x2400;            // step tables: velocities and step times
+constexpr u16 STEP_VX = 0x4138, STEP_VY = 0x4238;  // word by 8 x direction + class
+constexpr u16 STEP_TIMES = 0x3FF8;             // byte by 8 x code + class
+constexpr u16 FRAME_STEP_TIMES = 0x40F8;       // word by code
+constexpr u16 WAIT_CODE = 24;
+
+// Ring step: Rn += the step word at 4(SP); a link word there is followed.
+void ring_step(u16 pc, int n) {
+    auto a = [pc](int k) { return static_cast<u16>(pc + k); };
+    add(idx(SP, 4), reg(n), a(4));                                     // ADD 4(SP),Rn
+    tst(ind(n), a(6));                                                 // TST (Rn)
+    if (!bpl(a(14), a(8))) {                                           // BPL +6
+        mov(ind(n), reg(n), a(10));                                    // MOV (Rn),Rn
+        bic(imm(0x8000), reg(n), a(14));                               // BIC #100000,Rn
+    }
+}
+
+// The type banks by their immediate values (copy, then register).
+void type_banks_direct(u16 pc) {
+    auto a = [pc](int k) { return static_cast<u16>(pc + k); };
+    clr(at(ram::bank_a_copy), a(4));                                   // CLR @#copy A
+    clr(at(io::BANK_A), a(8));                                         // CLR @#1400
+    mov(imm(TYPE_BANK_B), reg(0), a(12));                              // MOV #2000,R0
+    mov(reg(0), at(ram::bank_b_copy), a(16));                          // MOV R0,@#copy B
+    mov(reg(0), at(io::BANK_B), a(20));                                // MOV R0,@#1402
+}
+
+// F:C114 turn_map_object: turns a shown object one ring step (two with a turn mode) toward the
+// direction of the route entry at place_ptr, the short way, drifting it toward its place; once
+// it faces that way it gets the step's velocity (or frame-driven motion) and step time.
+// R0 = 1 still turning, 0 set off.
+u16 turn_map_object(const Args&) {
+    c_save(4, 0xC118);                                                 // C114 JSR R1,@#F162
+    sub(imm(12), reg(SP), 0xC11C);                                     // C118 SUB #14,SP
+    mov(at(ram::place_ptr), reg(0), 0xC120);                           // C11C MOV @#place_ptr,R0
+    clr(reg(5), 0xC122);                                               // C120 CLR R5
+    bisb(idx(0, 2), reg(5), 0xC126);                                   // C122 BISB 2(R0),R5: D
+    type_banks_direct(0xC126);                                         // C126-C138
+    mov(at(ram::current_map_slot), reg(1), 0xC13E);                    // C13A MOV @#current,R1
+    movb(idx(1, ram::map_slot_type), reg(1), 0xC142);                  // C13E MOVB 09B8(R1),R1
+    bic(imm(0xFFC0), reg(1), 0xC146);                                  // C142 BIC #177700,R1
+    clr(reg(0), 0xC148);                                               // C146 CLR R0
+    bisb(idx(1, ram::obj_type), reg(0), 0xC14C);                       // C148 BISB 0370(R1),R0
+    clr(pre(SP), 0xC14E);                                              // C14C CLR -(SP): pending
+    asl(reg(0), 0xC150);                                               // C14E ASL R0
+    mov(reg(0), pre(SP), 0xC152);                                      // C150 MOV R0,-(SP): 2 x type
+    mov(idx(0, TYPE_TURN_TABLES), reg(2), 0xC156);                     // C152 MOV 5F7C(R0),R2
+    movb(idx(5, DIRECTION_OFFSETS), reg(3), 0xC15A);                   // C156 MOVB FDBA(R5),R3
+    bic(imm(0xFF00), reg(3), 0xC15E);                                  // C15A BIC #177400,R3
+    add(reg(2), reg(3), 0xC160);                                       // C15E ADD R2,R3
+    mov(ind(3), reg(3), 0xC162);                                       // C160 MOV (R3),R3: T
+    movb(idx(1, ram::obj_frame4), reg(4), 0xC166);                     // C162 MOVB 07D0(R1),R4: C
+    mov(reg(5), reg(0), 0xC168);                                       // C166 MOV R5,R0
+    sub(reg(4), reg(0), 0xC16A);                                       // C168 SUB R4,R0
+    if (!beq(0xC2BA, 0xC16C)) {                                        // C16A BEQ C2BA
+        // The step: toward the sign of d, reversed past half a turn.
+        mov(imm(2), idx(SP, 4), 0xC172);                               // C16C MOV #2,4(SP)
+        tst(reg(0), 0xC174);                                           // C172 TST R0
+        if (!bpl(0xC17C, 0xC176)) {                                    // C174 BPL C17C
+            neg(idx(SP, 4), 0xC17A);                                   // C176 NEG 4(SP)
+            neg(reg(0), 0xC17C);                                       // C17A NEG R0
+        }
+        cmp(reg(0), imm(8), 0xC180);                                   // C17C CMP R0,#10
+        if (!ble(0xC186, 0xC182)) neg(idx(SP, 4), 0xC186);             // C180 BLE; C182 NEG 4(SP)
+        clr(idx(SP, 6), 0xC18A);                                       // C186 CLR 6(SP)
+        bitb(imm(0x01), idx(1, ram::obj_flags2), 0xC190);              // C18A BITB #1,04B0(R1)
+        if (!beq(0xC1A0, 0xC192)) {                                    // C190 BEQ C1A0
+            mov(reg(1), reg(0), 0xC194);                               // C192 MOV R1,R0
+            asl(reg(0), 0xC196);                                       // C194 ASL R0
+            mov(idx(0, ram::obj_anim), reg(0), 0xC19A);                // C196 MOV 03B0(R0),R0
+            inc(idx(SP, 6), 0xC19E);                                   // C19A INC 6(SP)
+            br(0xC1AC);                                                // C19E BR C1AC
+        } else {
+            movb(idx(4, DIRECTION_OFFSETS), reg(0), 0xC1A4);           // C1A0 MOVB FDBA(R4),R0
+            bic(imm(0xFF00), reg(0), 0xC1A8);                          // C1A4 BIC #177400,R0
+            add(reg(2), reg(0), 0xC1AA);                               // C1A8 ADD R2,R0
+            mov(ind(0), reg(0), 0xC1AC);                               // C1AA MOV (R0),R0
+        }
+        ring_step(0xC1AC, 0);                                          // C1AC-C1B8
+        mov(reg(5), reg(2), 0xC1BC);                                   // C1BA MOV R5,R2
+        bis(reg(4), reg(2), 0xC1BE);                                   // C1BC BIS R4,R2
+        bit(imm(1), reg(2), 0xC1C2);                                   // C1BE BIT #1,R2
+        if (!beq(0xC1C6, 0xC1C4)) mov(reg(3), reg(0), 0xC1C6);         // C1C2 BEQ; C1C4 MOV R3,R0
+        cmp(reg(0), reg(3), 0xC1C8);                                   // C1C6 CMP R0,R3
+        if (!bne(0xC1D2, 0xC1CA)) {                                    // C1C8 BNE C1D2
+            bicb(imm(0x01), idx(1, ram::obj_flags2), 0xC1D0);          // C1CA BICB #1,04B0(R1)
+            br(0xC1D8);                                                // C1D0 BR C1D8
+        } else {
+            mov(imm(1), idx(SP, 2), 0xC1D8);                           // C1D2 MOV #1,2(SP)
+        }
+        mov(ind(SP), reg(2), 0xC1DA);                                  // C1D8 MOV (SP),R2
+        asr(reg(2), 0xC1DC);                                           // C1DA ASR R2
+        tstb(idx(2, TYPE_TURN_MODE), 0xC1E0);                          // C1DC TSTB 6502(R2)
+        if (!beq(0xC200, 0xC1E2)) {                                    // C1E0 BEQ C200
+            tst(idx(SP, 2), 0xC1E6);                                   // C1E2 TST 2(SP)
+            if (!beq(0xC1FE, 0xC1E8)) {                                // C1E6 BEQ C1FE
+                tst(idx(SP, 6), 0xC1EC);                               // C1E8 TST 6(SP)
+                if (!beq(0xC200, 0xC1EE)) {                            // C1EC BEQ C200
+                    ring_step(0xC1EE, 0);                              // C1EE-C1FA
+                    br(0xC200);                                        // C1FC BR C200
+                }
+            } else {
+                mov(ind(0), reg(0), 0xC200);                           // C1FE MOV (R0),R0
+            }
+        }
+        mov(reg(1), reg(2), 0xC202);                                   // C200 MOV R1,R2
+        asl(reg(2), 0xC204);                                           // C202 ASL R2
+        cmp(reg(0), idx(2, ram::obj_anim), 0xC208);                    // C204 CMP R0,03B0(R2)
+        if (!beq(0xC22A, 0xC20A)) {                                    // C208 BEQ C22A
+            mov(reg(0), idx(2, ram::obj_anim), 0xC20E);                // C20A MOV R0,03B0(R2)
+            bisb(imm(0x18), idx(1, ram::obj_flags), 0xC214);           // C20E BISB #30,0490(R1)
+            mov(ind(SP), reg(3), 0xC216);                              // C214 MOV (SP),R3
+            mov(idx(3, TYPE_SHAPES), reg(3), 0xC21A);                  // C216 MOV 6110(R3),R3
+            if (!beq(0xC22A, 0xC21C)) {                                // C21A BEQ C22A
+                movb(idx(5, DIRECTION_OFFSETS), reg(0), 0xC220);       // C21C MOVB FDBA(R5),R0
+                bic(imm(0xFF00), reg(0), 0xC224);                      // C220 BIC #177400,R0
+                add(reg(0), reg(3), 0xC226);                           // C224 ADD R0,R3
+                mov(ind(3), idx(2, ram::obj_shape), 0xC22A);           // C226 MOV (R3),03F0(R2)
+            }
+        }
+        tst(idx(SP, 2), 0xC22E);                                       // C22A TST 2(SP)
+        if (!beq(0xC2BA, 0xC230)) {                                    // C22E BEQ C2BA
+            // Still turning: drift toward the place.
+            select_bank_a(0xC230, PLACE_BANK_A);                       // C230
+            select_bank_b(0xC23C, PLACE_BANK_B);                       // C23C
+            mov(reg(SP), reg(0), 0xC24A);                              // C248 MOV SP,R0
+            add(imm(10), reg(0), 0xC24E);                              // C24A ADD #12,R0: x word
+            mov(reg(0), pre(SP), 0xC250);                              // C24E MOV R0,-(SP)
+            sub(imm(2), reg(0), 0xC254);                               // C250 SUB #2,R0: y word
+            mov(reg(0), pre(SP), 0xC256);                              // C254 MOV R0,-(SP)
+            jsr(0xC25A, MAP_OBJECT_POSITION);                          // C256 JSR PC,@#BF5E
+            drop2(0xC25A);                                             // C25A CMP (SP)+,(SP)+
+            type_banks_direct(0xC25C);                                 // C25C-C26E
+            mov(ind(SP), reg(3), 0xC272);                              // C270 MOV (SP),R3
+            mov(idx(3, TYPE_X_OFFSETS), reg(0), 0xC276);               // C272 MOV 62A4(R3),R0
+            sub(idx(2, ram::obj_x), reg(0), 0xC27A);                   // C276 SUB 06F0(R2),R0
+            add(idx(SP, 10), reg(0), 0xC27E);                          // C27A ADD 12(SP),R0
+            for (int k = 0; k < 4; ++k) asr(reg(0), static_cast<u16>(0xC280 + 2 * k));  // C27E ASR x4
+            mov(reg(0), idx(2, ram::obj_vx), 0xC28A);                  // C286 MOV R0,04F0(R2)
+            mov(idx(3, TYPE_Y_OFFSETS), reg(0), 0xC28E);               // C28A MOV 636E(R3),R0
+            sub(idx(2, ram::obj_y), reg(0), 0xC292);                   // C28E SUB 0730(R2),R0
+            add(idx(SP, 8), reg(0), 0xC296);                           // C292 ADD 10(SP),R0
+            for (int k = 0; k < 4; ++k) asr(reg(0), static_cast<u16>(0xC298 + 2 * k));  // C296 ASR x4
+            mov(reg(0), idx(2, ram::obj_vy), 0xC2A2);                  // C29E MOV R0,0570(R2)
+            mov(imm(6), idx(2, ram::obj_info), 0xC2A8);                // C2A2 MOV #6,0430(R2)
+            bisb(imm(0x80), idx(1, ram::obj_frame), 0xC2AE);           // C2A8 BISB #200,0770(R1)
+            bisb(imm(0x01), idx(1, ram::obj_flags2), 0xC2B4);          // C2AE BISB #1,04B0(R1)
+            mov(imm(1), reg(0), 0xC2B8);                               // C2B4 MOV #1,R0
+            br(0xC374);                                                // C2B8 BR C374
+            add(imm(16), reg(SP), 0xC378);                             // C374 ADD #20,SP
+            c_restore(4);                                              // C378 RTS PC (restore)
+            return T.r[0];
+        }
+    }
+    // Facing D: set off.
+    mov(reg(1), reg(2), 0xC2BC);                                       // C2BA MOV R1,R2
+    asl(reg(2), 0xC2BE);                                               // C2BC ASL R2
+    mov(ind(SP), reg(3), 0xC2C0);                                      // C2BE MOV (SP),R3
+    asr(reg(3), 0xC2C2);                                               // C2C0 ASR R3
+    movb(idx(3, TYPE_FLAGS), reg(4), 0xC2C6);                          // C2C2 MOVB 649D(R3),R4
+    bic(imm(0xFFFE), reg(4), 0xC2CA);                                  // C2C6 BIC #177776,R4
+    if (!beq(0xC2DA, 0xC2CC)) {                                        // C2CA BEQ C2DA
+        bit(imm(1), reg(5), 0xC2D0);                                   // C2CC BIT #1,R5
+        if (!beq(0xC2DA, 0xC2D2)) {                                    // C2D0 BEQ C2DA
+            clr(reg(4), 0xC2D4);                                       // C2D2 CLR R4
+            bicb(imm(0x01), idx(1, ram::obj_flags), 0xC2DA);           // C2D4 BICB #1,0490(R1)
+        }
+    }
+    movb(idx(3, TYPE_TIMER_CLASS), reg(3), 0xC2DE);                    // C2DA MOVB 65CC(R3),R3
+    bicb(imm(0x80), idx(1, ram::obj_frame), 0xC2E4);                   // C2DE BICB #200,0770(R1)
+    mov(imm(PLACE_BANK_A), idx(SP, 14), 0xC2EA);                       // C2E4 MOV #10000,16(SP)
+    mov(idx(SP, 14), at(ram::bank_a_copy), 0xC2F0);                    // C2EA MOV 16(SP),@#copy A
+    mov(idx(SP, 14), at(io::BANK_A), 0xC2F6);                          // C2F0 MOV 16(SP),@#1400
+    mov(imm(PLACE_BANK_B), at(ram::bank_b_copy), 0xC2FC);              // C2F6 MOV #12000,@#copy B
+    mov(imm(PLACE_BANK_B), at(io::BANK_B), 0xC302);                    // C2FC MOV #12000,@#1402
+    mov(at(ram::place_ptr), reg(0), 0xC306);                           // C302 MOV @#place_ptr,R0
+    movb(idx(0, 3), reg(0), 0xC30A);                                   // C306 MOVB 3(R0),R0
+    bic(imm(0xFF00), reg(0), 0xC30E);                                  // C30A BIC #177400,R0: code
+    mov(imm(STEP_BANK_A), at(ram::bank_a_copy), 0xC314);               // C30E MOV #22000,@#copy A
+    mov(imm(STEP_BANK_A), at(io::BANK_A), 0xC31A);                     // C314 MOV #22000,@#1400
+    tst(reg(4), 0xC31C);                                               // C31A TST R4
+    if (!bne(0xC358, 0xC31E)) {                                        // C31C BNE C358
+        mov(reg(5), reg(4), 0xC320);                                   // C31E MOV R5,R4
+        asl(reg(4), 0xC322);                                           // C320 ASL R4
+        asl(reg(4), 0xC324);                                           // C322 ASL R4
+        asl(reg(4), 0xC326);                                           // C324 ASL R4
+        add(reg(3), reg(4), 0xC328);                                   // C326 ADD R3,R4
+        asl(reg(4), 0xC32A);                                           // C328 ASL R4
+        mov(idx(4, STEP_VX), idx(2, ram::obj_vx), 0xC330);             // C32A MOV 4138(R4),04F0(R2)
+        mov(idx(4, STEP_VY), idx(2, ram::obj_vy), 0xC336);             // C330 MOV 4238(R4),0570(R2)
+        cmp(reg(0), imm(WAIT_CODE), 0xC33A);                           // C336 CMP R0,#30
+        if (!bne(0xC342, 0xC33C)) {                                    // C33A BNE C342
+            movb(idx(3, MAP_WAIT_TIMES), reg(0), 0xC340);              // C33C MOVB FD8A(R3),R0
+            br(0xC34E);                                                // C340 BR C34E
+        } else {
+            asl(reg(0), 0xC344);                                       // C342 ASL R0
+            asl(reg(0), 0xC346);                                       // C344 ASL R0
+            asl(reg(0), 0xC348);                                       // C346 ASL R0
+            add(reg(3), reg(0), 0xC34A);                               // C348 ADD R3,R0
+            movb(idx(0, STEP_TIMES), reg(0), 0xC34E);                  // C34A MOVB 3FF8(R0),R0
+        }
+        bic(imm(0xFF00), reg(0), 0xC352);                              // C34E BIC #177400,R0
+        mov(reg(0), idx(2, ram::obj_info), 0xC356);                    // C352 MOV R0,0430(R2)
+        br(0xC36E);                                                    // C356 BR C36E
+    } else {
+        asl(reg(0), 0xC35A);                                           // C358 ASL R0
+        add(idx(0, FRAME_STEP_TIMES), idx(2, ram::obj_info), 0xC360);  // C35A ADD 40F8(R0),0430(R2)
+        clr(idx(2, ram::obj_vx), 0xC364);                              // C360 CLR 04F0(R2)
+        clr(idx(2, ram::obj_vy), 0xC368);                              // C364 CLR 0570(R2)
+        bisb(imm(0x01), idx(1, ram::obj_flags), 0xC36E);               // C368 BISB #1,0490(R1)
+    }
+    movb(reg(5), idx(1, ram::obj_frame4), 0xC372);                     // C36E MOVB R5,07D0(R1)
+    clr(reg(0), 0xC374);                                               // C372 CLR R0
+    add(imm(16), reg(SP), 0xC378);                                     // C374 ADD #20,SP
+    c_restore(4);                                                      // C378 RTS PC (restore)
+    return T.r[0];
+}
+
+
+// ---------------------------------------------------------------------------------------------
+// Map-object timers and animation.
+
+constexpr u16 FIND_SLOT_WITH = 0xCDD0;
+constexpr u16 RESTART_OBJECT_ANIMATION = 0xC98E;
+
+// F:C8AA tick_map_object_timers: advances map_clock; every transient slot whose timer equals it
+// takes its next route entry (tried as update_map_object_slot does), or tries again 8 ticks on.
+void tick_map_object_timers() {
+    tst(pre(SP), 0xC8AC);                                              // C8AA TST -(SP)
+    incb(at(ram::map_clock), 0xC8B0);                                  // C8AC INCB @#clock
+    movb(at(ram::map_clock), reg(0), 0xC8B4);                          // C8B0 MOVB @#clock,R0
+    if (!beq(0xC97E, 0xC8B6)) {                                        // C8B4 BEQ C97E
+        mov(at(ram::transient_top), at(ram::current_map_slot), 0xC8BC);  // C8B6 MOV @#top,@#current
+        clr(reg(1), 0xC8BE);                                           // C8BC CLR R1
+        bisb(reg(0), reg(1), 0xC8C0);                                  // C8BE BISB R0,R1
+        for (;;) {
+            mov(at(ram::current_map_slot), reg(0), 0xC8C4);            // C8C0 MOV @#current,R0
+            if (bmi(0xC97E, 0xC8C6)) break;                            // C8C4 BMI C97E
+            cmpb(idx(0, ram::map_slot_timer), reg(1), 0xC8CA);         // C8C6 CMPB 0AB8(R0),R1
+            if (!bne(0xC978, 0xC8CC)) {                                // C8CA BNE C978
+                select_bank_a(0xC8CC, PLACE_BANK_A);                   // C8CC
+                select_bank_b(0xC8D8, PLACE_BANK_B);                   // C8D8
+                jsr(0xC8E8, LOCATE_MAP_OBJECT);                        // C8E4 JSR PC,@#BE10
+                mov(imm(0xFFFF), ind(SP), 0xC8EC);                     // C8E8 MOV #-1,(SP)
+                mov(at(ram::slot_place), reg(2), 0xC8F0);              // C8EC MOV @#slot_place,R2
+                mov(reg(2), reg(3), 0xC8F2);                           // C8F0 MOV R2,R3
+                bic(imm(0xFFF8), reg(3), 0xC8F6);                      // C8F2 BIC #177770,R3
+                mov(reg(2), reg(4), 0xC8F8);                           // C8F6 MOV R2,R4
+                asr(reg(4), 0xC8FA);                                   // C8F8 ASR R4
+                asr(reg(4), 0xC8FC);                                   // C8FA ASR R4
+                asr(reg(4), 0xC8FE);                                   // C8FC ASR R4
+                add(imm(ram::place_alternate), reg(4), 0xC902);        // C8FE ADD #0DAA,R4
+                bitb(idx(3, BIT_MASKS), ind(4), 0xC906);               // C902 BITB FC74(R3),(R4)
+                if (!beq(0xC932, 0xC908)) {                            // C906 BEQ C932
+                    bicb(idx(3, BIT_MASKS), ind(4), 0xC90C);           // C908 BICB FC74(R3),(R4)
+                    mov(at(ram::current_map_slot), reg(0), 0xC910);    // C90C MOV @#current,R0
+                    movb(idx(0, ram::map_slot_type), reg(0), 0xC914);  // C910 MOVB 09B8(R0),R0
+                    mov(reg(0), pre(SP), 0xC916);                      // C914 MOV R0,-(SP)
+                    jsr(0xC91A, TRY_NEXT_MAP_DEFINITION);              // C916 JSR PC,@#C868
+                    mov(reg(0), idx(SP, 2), 0xC91E);                   // C91A MOV R0,2(SP)
+                    if (!bpl(0xC92E, 0xC920)) {                        // C91E BPL C92E
+                        sub(imm(4), at(ram::place_ptr), 0xC926);       // C920 SUB #4,@#place_ptr
+                        jsr(0xC92A, TRY_MAP_OBJECT_MOVE);              // C926 JSR PC,@#C850
+                        mov(reg(0), idx(SP, 2), 0xC92E);               // C92A MOV R0,2(SP)
+                    }
+                    drop(0xC92E);                                      // C92E TST (SP)+
+                    br(0xC95C);                                        // C930 BR C95C
+                } else {
+                    jsr(0xC936, TRY_MAP_OBJECT_MOVE);                  // C932 JSR PC,@#C850
+                    mov(reg(0), ind(SP), 0xC938);                      // C936 MOV R0,(SP)
+                    bitb(imm(0x40), idx(2, PLACE_GROUPS), 0xC93E);     // C938 BITB #100,4560(R2)
+                    if (!beq(0xC95C, 0xC940)) {                        // C93E BEQ C95C
+                        bisb(idx(3, BIT_MASKS), ind(4), 0xC944);       // C940 BISB FC74(R3),(R4)
+                        tst(reg(0), 0xC946);                           // C944 TST R0
+                        if (!bpl(0xC95C, 0xC948)) {                    // C946 BPL C95C
+                            mov(at(ram::current_map_slot), reg(0), 0xC94C);   // C948 MOV @#current,R0
+                            movb(idx(0, ram::map_slot_type), reg(0), 0xC950); // C94C MOVB 09B8(R0),R0
+                            mov(reg(0), pre(SP), 0xC952);              // C950 MOV R0,-(SP)
+                            jsr(0xC956, TRY_NEXT_MAP_DEFINITION);      // C952 JSR PC,@#C868
+                            mov(reg(0), idx(SP, 2), 0xC95A);           // C956 MOV R0,2(SP)
+                            drop(0xC95A);                              // C95A TST (SP)+
+                        }
+                    }
+                }
+                mov(at(ram::current_map_slot), reg(0), 0xC960);        // C95C MOV @#current,R0
+                tst(ind(SP), 0xC962);                                  // C960 TST (SP)
+                if (!bpl(0xC96E, 0xC964)) {                            // C962 BPL C96E
+                    mov(reg(1), reg(2), 0xC966);                       // C964 MOV R1,R2
+                    add(imm(8), reg(2), 0xC96A);                       // C966 ADD #10,R2
+                    movb(reg(2), idx(0, ram::map_slot_timer), 0xC96E); // C96A MOVB R2,0AB8(R0)
+                }
+                tstb(idx(0, ram::map_slot_timer), 0xC972);             // C96E TSTB 0AB8(R0)
+                if (!bne(0xC978, 0xC974)) incb(idx(0, ram::map_slot_timer), 0xC978);  // C972; C974 INCB
+            }
+            dec(at(ram::current_map_slot), 0xC97C);                    // C978 DEC @#current
+            br(0xC8C0);                                                // C97C BR C8C0
+        }
+    }
+    drop(0xC97E);                                                      // C97E TST (SP)+
+    rts();                                                             // C980 RTS PC
+}
+
+// F:C98E restart_object_animation: stack argument 0 the frame delay, 1 the map slot. Advances
+// the shown object's animation list one entry (not the held object's) and restarts its frame
+// delay and timer; the caller's banks come back. R0 = the object slot.
+u16 restart_object_animation(const Args&) {
+    c_save(3, 0xC992);                                                 // C98E JSR R1,@#F152
+    mov(at(ram::bank_a_copy), reg(3), 0xC996);                         // C992 MOV @#copy A,R3
+    mov(at(ram::bank_b_copy), reg(4), 0xC99A);                         // C996 MOV @#copy B,R4
+    type_banks_direct(0xC99A);                                         // C99A-C9AC
+    mov(idx(SP, 14), reg(0), 0xC9B2);                                  // C9AE MOV 16(SP),R0
+    movb(idx(0, ram::map_slot_type), reg(0), 0xC9B6);                  // C9B2 MOVB 09B8(R0),R0
+    bic(imm(0xFFC0), reg(0), 0xC9BA);                                  // C9B6 BIC #177700,R0
+    mov(reg(0), idx(SP, 14), 0xC9BE);                                  // C9BA MOV R0,16(SP)
+    clr(reg(2), 0xC9C0);                                               // C9BE CLR R2
+    bisb(at(ram::hold_slot), reg(2), 0xC9C4);                          // C9C0 BISB @#0E6A,R2
+    cmp(reg(0), reg(2), 0xC9C6);                                       // C9C4 CMP R0,R2
+    if (!beq(0xC9F6, 0xC9C8)) {                                        // C9C6 BEQ C9F6
+        mov(reg(0), reg(2), 0xC9CA);                                   // C9C8 MOV R0,R2
+        asl(reg(2), 0xC9CC);                                           // C9CA ASL R2
+        add(imm(2), idx(2, ram::obj_anim), 0xC9D2);                    // C9CC ADD #2,03B0(R2)
+        mov(idx(2, ram::obj_anim), reg(1), 0xC9D6);                    // C9D2 MOV 03B0(R2),R1
+        tst(ind(1), 0xC9D8);                                           // C9D6 TST (R1)
+        if (!bpl(0xC9E4, 0xC9DA)) {                                    // C9D8 BPL C9E4
+            mov(ind(1), idx(2, ram::obj_anim), 0xC9DE);                // C9DA MOV (R1),03B0(R2)
+            bic(imm(0x8000), idx(2, ram::obj_anim), 0xC9E4);           // C9DE BIC #100000,03B0(R2)
+        }
+        bisb(imm(0x18), idx(0, ram::obj_flags), 0xC9EA);               // C9E4 BISB #30,0490(R0)
+        movb(idx(SP, 12), idx(0, ram::obj_frame2), 0xC9F0);            // C9EA MOVB 14(SP),0790(R0)
+        movb(idx(SP, 12), idx(0, ram::obj_frame), 0xC9F6);             // C9F0 MOVB 14(SP),0770(R0)
+    }
+    mov(reg(3), at(ram::bank_a_copy), 0xC9FA);                         // C9F6 MOV R3,@#copy A
+    mov(reg(4), at(ram::bank_b_copy), 0xC9FE);                         // C9FA MOV R4,@#copy B
+    mov(at(ram::bank_a_copy), at(io::BANK_A), 0xCA04);                 // C9FE MOV @#copy A,@#1400
+    mov(at(ram::bank_b_copy), at(io::BANK_B), 0xCA0A);                 // CA04 MOV @#copy B,@#1402
+    c_restore(3);                                                      // CA0A RTS PC (restore)
+    return T.r[0];
+}
+
+// F:CA0C animate_map_object: an object at rest on an animation-trigger place restarts the
+// animation of another transient map object on the same place (delay 5).
+void animate_map_object() {
+    mov(at(ram::map_object_work), reg(0), 0xCA10);                     // CA0C MOV @#update_slot,R0
+    bitb(imm(0x01), idx(0, ram::obj_flags2), 0xCA16);                  // CA10 BITB #1,04B0(R0)
+    if (bne(0xCA4A, 0xCA18)) return rts();                             // CA16 BNE CA4A
+    mov(at(ram::slot_place), reg(0), 0xCA1C);                          // CA18 MOV @#slot_place,R0
+    bitb(imm(0x10), idx(0, PLACE_KINDS), 0xCA22);                      // CA1C BITB #20,4000(R0)
+    if (beq(0xCA4A, 0xCA24)) return rts();                             // CA22 BEQ CA4A
+    mov(at(ram::current_map_slot), reg(0), 0xCA28);                    // CA24 MOV @#current,R0
+    asl(reg(0), 0xCA2A);                                               // CA28 ASL R0
+    mov(idx(0, ram::map_slot_desc), pre(SP), 0xCA2E);                  // CA2A MOV 0AF8(R0),-(SP)
+    mov(at(ram::current_map_slot), pre(SP), 0xCA32);                   // CA2E MOV @#current,-(SP)
+    jsr(0xCA36, FIND_SLOT_WITH);                                       // CA32 JSR PC,@#CDD0
+    cmp(reg(0), imm(0xFFFF), 0xCA3A);                                  // CA36 CMP R0,#-1
+    if (!beq(0xCA48, 0xCA3C)) {                                        // CA3A BEQ CA48
+        mov(reg(0), ind(SP), 0xCA3E);                                  // CA3C MOV R0,(SP)
+        mov(imm(5), pre(SP), 0xCA42);                                  // CA3E MOV #5,-(SP)
+        jsr(0xCA46, RESTART_OBJECT_ANIMATION);                         // CA42 JSR PC,@#C98E
+        drop(0xCA46);                                                  // CA46 TST (SP)+
+    }
+    drop2(0xCA48);                                                     // CA48 CMP (SP)+,(SP)+
+    rts();                                                             // CA4A RTS PC
+}
+
 }  // namespace
 
 // Registration table of this file's routines (the records built so far).
@@ -1489,16 +2644,31 @@ const Routine* routines_fmid(int& count) {
         {"F", 0xB4B6, "show_object", show_object, nullptr, 0, 0},
         {"F", 0xB602, "queue_piece_count", queue_piece_count, nullptr, 0, 0},
         {"F", 0xBA2E, "clear_objects_and_text", clear_objects_and_text, nullptr, 0, 0},
+        {"F", 0xC98E, "restart_object_animation", restart_object_animation, nullptr, 0, 0},
         {"F", 0xBE10, "locate_map_object", locate_map_object, nullptr, 0, 0},
         {"F", 0xBE7C, "map_object_state", map_object_state, nullptr, 0, 0},
+        {"F", 0xBF5E, "map_object_position", map_object_position, nullptr, 0, 0},
+        {"F", 0xBD78, "map_object_enters", nullptr, map_object_enters, REGISTER, 0},
         {"F", 0xBA96, "print_number_small", print_number_small, nullptr, 0, 0},
         {"F", 0xBA9A, "print_number_large", print_number_large, nullptr, 0, 0},
         {"F", 0xBF18, "release_map_definition", release_map_definition, nullptr, 0, 0},
+        {"F", 0xC114, "turn_map_object", turn_map_object, nullptr, 0, 0},
         {"F", 0xCF5E, "remove_map_object", remove_map_object, nullptr, 0, 0},
         {"F", 0xCE24, "add_map_object", add_map_object, nullptr, 0, 0},
         {"F", 0xCFD6, "init_map_objects", init_map_objects, nullptr, 0, 0},
+        {"F", 0xC3E6, "map_object_leaves", map_object_leaves, nullptr, 0, 0},
+        {"F", 0xBCB8, "check_map_object_view", nullptr, check_map_object_view, REGISTER, 0},
+        {"F", 0xBFBC, "move_map_object", move_map_object, nullptr, 0, 0},
+        {"F", 0xC4E4, "create_map_object", create_map_object, nullptr, 0, 0},
         {"F", 0xB8FC, "irq_32v_sprites", nullptr, irq_32v_sprites, REGISTER | INTERRUPT, RTI_CYCLES},
         {"F", 0xB66E, "irq_32v_game", nullptr, irq_32v_game, REGISTER | INTERRUPT, RTI_CYCLES},
+        {"F", 0xC850, "try_map_object_move", nullptr, try_map_object_move, REGISTER, 0},
+        {"F", 0xC868, "try_next_map_definition", try_next_map_definition, nullptr, 0, 0},
+        {"F", 0xCA4C, "update_map_object_slot", nullptr, update_map_object_slot, REGISTER, 0},
+        {"F", 0xBC52, "check_map_objects_in_view", nullptr, check_map_objects_in_view, REGISTER, 0},
+        {"F", 0xC8AA, "tick_map_object_timers", nullptr, tick_map_object_timers, REGISTER, 0},
+        {"F", 0xBBEC, "check_some_map_slots", nullptr, check_some_map_slots, REGISTER, 0},
+        {"F", 0xCA0C, "animate_map_object", nullptr, animate_map_object, REGISTER, 0},
     };
     count = static_cast<int>(std::size(table));
     return table;

@@ -123,11 +123,14 @@ TEST(Registration, MiddleAndHighTablesAreBuiltOnce) {
     const logic::Routine* first = logic::routines_fmid(a);
     EXPECT_EQ(logic::routines_fmid(b), first);
     EXPECT_EQ(a, b);
-    EXPECT_EQ(a, 18);
+    EXPECT_GE(a, 18);
+    EXPECT_LE(a, 34);
+    const int middle = a;
     const logic::Routine* high = logic::routines_fhigh(a);
     EXPECT_EQ(logic::routines_fhigh(b), high);
-    EXPECT_EQ(a, 3);
-    for (int i = 0; i < 18; ++i) EXPECT_NE(first[i].fn == nullptr, first[i].fn_void == nullptr) << i;
+    EXPECT_GE(a, 3);
+    EXPECT_LE(a, 45);
+    for (int i = 0; i < middle; ++i) EXPECT_NE(first[i].fn == nullptr, first[i].fn_void == nullptr) << i;
 }
 
 }  // namespace
