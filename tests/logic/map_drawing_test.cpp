@@ -365,10 +365,7 @@ TEST_F(StampFixture, SweepKeepsTheStamp) {
     ASSERT_TRUE(sweep.plain.finished);
     testsupport::Ignore ignore;
     ignore.ram = {{0x0700, 0x0701}};
-    for (const auto& r : sweep.runs) {
-        ASSERT_TRUE(r.run.finished) << r.k;
-        EXPECT_EQ(testsupport::differences(sweep.plain_state, r.state, ignore), std::vector<std::string>{}) << r.k;
-    }
+    testsupport::expect_sweep_unchanged(sweep, ignore);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -450,10 +447,7 @@ TEST_F(TileBlockFixture, SweepKeepsTheBlock) {
     ASSERT_TRUE(sweep.plain.finished);
     testsupport::Ignore ignore;
     ignore.ram = {{0x0700, 0x0701}};
-    for (const auto& r : sweep.runs) {
-        ASSERT_TRUE(r.run.finished) << r.k;
-        EXPECT_EQ(testsupport::differences(sweep.plain_state, r.state, ignore), std::vector<std::string>{}) << r.k;
-    }
+    testsupport::expect_sweep_unchanged(sweep, ignore);
 }
 
 TEST_F(MapFixture, SweepKeepsTheHalfBlock) {
@@ -471,10 +465,7 @@ TEST_F(MapFixture, SweepKeepsTheHalfBlock) {
     ASSERT_TRUE(sweep.plain.finished);
     testsupport::Ignore ignore;
     ignore.ram = {{0x0700, 0x0701}};
-    for (const auto& r : sweep.runs) {
-        ASSERT_TRUE(r.run.finished) << r.k;
-        EXPECT_EQ(testsupport::differences(sweep.plain_state, r.state, ignore), std::vector<std::string>{}) << r.k;
-    }
+    testsupport::expect_sweep_unchanged(sweep, ignore);
 }
 
 }  // namespace

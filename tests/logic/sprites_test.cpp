@@ -436,10 +436,7 @@ TEST_F(Build, SweepOfTheRebuild) {
     ASSERT_TRUE(sweep.plain.finished);
     testsupport::Ignore ignore;
     ignore.ram = {{0x0700, 0x0701}};
-    for (const auto& r : sweep.runs) {
-        ASSERT_TRUE(r.run.finished) << r.k;
-        EXPECT_EQ(testsupport::differences(sweep.plain_state, r.state, ignore), std::vector<std::string>{}) << r.k;
-    }
+    testsupport::expect_sweep_unchanged(sweep, ignore);
 }
 
 TEST_F(Sprites, SweepsOfTheQueueAndTheMotion) {
@@ -463,10 +460,7 @@ TEST_F(Sprites, SweepsOfTheQueueAndTheMotion) {
         o.irq.body = [this] { h.set_ram16(0x0700, u16(h.ram16(0x0700) + 1)); };
         auto sweep = h.sweep(pc, o);
         ASSERT_TRUE(sweep.plain.finished);
-        for (const auto& r : sweep.runs) {
-            ASSERT_TRUE(r.run.finished) << r.k;
-            EXPECT_EQ(testsupport::differences(sweep.plain_state, r.state, ignore), std::vector<std::string>{}) << r.k;
-        }
+        testsupport::expect_sweep_unchanged(sweep, ignore);
     }
 }
 

@@ -208,6 +208,14 @@ struct Sweep {
     std::vector<SweepRun> runs;
 };
 
+// Every interrupted run of a sweep finished with the plain run's state, but for `ignore`.
+inline void expect_sweep_unchanged(const Sweep& sweep, const Ignore& ignore) {
+    for (const auto& r : sweep.runs) {
+        ASSERT_TRUE(r.run.finished) << r.k;
+        EXPECT_EQ(differences(sweep.plain_state, r.state, ignore), std::vector<std::string>{}) << r.k;
+    }
+}
+
 // Vector of each combination of the four interrupt lines (bit 3 VBLANK, 2 32V, 1 reply,
 // 0 command taken).
 inline constexpr u8 IRQ_VECTORS[16] = {0x00, 0x38, 0x34, 0x30, 0x5C, 0x58, 0x54, 0x50,
