@@ -57,9 +57,9 @@ void BM_YmLogDemo(benchmark::State& state) {
     std::vector<std::string> args{"trackerkyx", "--ym-log", song, log, "--seconds", "60"};
     std::vector<char const*> argv;
     for (auto const& a : args) argv.push_back(a.c_str());
-    Options options = parse_options(int(argv.size()), argv.data());
+    trackerkyx::Options options = trackerkyx::parse_options(int(argv.size()), argv.data());
     for (auto _ : state) {
-        int code = run_batch(Mode::YM_LOG, options, stdout, stderr);
+        int code = trackerkyx::run_batch(trackerkyx::Mode::YM_LOG, options, stdout, stderr);
         if (code != 0) state.SkipWithError("ym log failed");
     }
     state.counters["x_realtime"] =

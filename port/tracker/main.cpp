@@ -3,6 +3,8 @@
 
 #include <cstdio>
 
+using namespace trackerkyx;
+
 int main(int argc, char** argv) {
     Options options = parse_options(argc, argv);
     Mode mode = choose_mode(options);

@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <fstream>
 
+namespace trackerkyx {
+
 using tracker::Instrument;
 using tracker::Pattern;
 using tracker::Song;
@@ -427,3 +429,5 @@ void App::answer_unsaved(int answer) {
     default: break;
     }
 }
+
+}  // namespace trackerkyx

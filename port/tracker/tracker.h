@@ -19,6 +19,10 @@
 #include <utility>
 #include <vector>
 
+// The program's own names stay out of the global namespace: every program's library is linked
+// into the benchmarks together.
+namespace trackerkyx {
+
 // One undo or redo entry: one pattern, one instrument or the whole song as it was.
 struct UndoStep {
     enum Kind : s32 { PATTERN = 0, INSTRUMENT = 1, SONG = 2 };
@@ -182,3 +186,5 @@ std::vector<u32> ym_trace(tracker::Song const& song, double seconds);
 
 // The self-test; the ROM checks run only with a folder. 0 when every check passed.
 int selftest(std::string const& rom_folder, FILE* out);
+
+}  // namespace trackerkyx

@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <cstring>
 
+namespace trackerkyx {
+
 using tracker::Song;
 
 Options parse_options(int argc, char const* const* argv) {
@@ -195,3 +197,5 @@ int run_batch(Mode mode, Options const& o, FILE* out, FILE* err) {
     }
     return 1;
 }
+
+}  // namespace trackerkyx

@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <unistd.h>
 
+namespace trackerkyx {
+
 using tracker::Cell;
 using tracker::Instrument;
 using tracker::Pattern;
@@ -387,3 +389,5 @@ int selftest(std::string const& rom_folder, FILE* out) {
     std::fprintf(out, "%s\n", c.failures == 0 ? "selftest passed" : "selftest FAILED");
     return c.failures == 0 ? 0 : 1;
 }
+
+}  // namespace trackerkyx

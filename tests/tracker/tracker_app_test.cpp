@@ -15,6 +15,7 @@
 #include <cstdio>
 
 using namespace tracker;
+using namespace trackerkyx;
 using testsupport::TempDir;
 
 namespace {
