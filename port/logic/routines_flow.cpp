@@ -3425,6 +3425,203 @@ u16 skater_phase10(const Args&) {
     return T.r[0];
 }
 
+constexpr u16 WALL_SLOT = ram::probe_cursors + 10;  // -1 none, 0 behind, 1 under, 2 ahead
+constexpr u16 WALL_CODE = ram::terrain_codes + 1;
+constexpr u16 SLOPE_TABLE_VALUE = 0x9E52, SKATER_BOUNCE = 0x9E96;
+constexpr u16 START_TRICK = 0x5264;  // A5
+
+// F:979A: a wall tile under the feet, or ahead of or behind him by the sense of his speed,
+// looked up in the wall table: on the ground he glances off it or, on a steep slope facing the
+// same way, rides up it into the air and a trick; in the air he bounces off a wall at least as
+// tall as his body's next height or lands on a lower one under his feet. Where the table says
+// he moves away from it, the ground point drops over the edge to the surface below.
+void check_wall() {
+    select_bank_a(0x979A, TERRAIN_PAGE_A);                         // 979A MOV #4000,R0 ...
+    select_bank_b(0x97A6, TERRAIN_PAGE_B);                         // 97A6 MOV #6000,R0 ...
+    tst(at(ram::traced_height), 0x97B6);                           // 97B2 TST @#0222
+    if (bne(0x9802, 0x97B8)) return rts();                         // 97B6 BNE 9802
+    set_w(WALL_SLOT, 0xFFFF, 0x97BE);                              // 97B8 MOV #-1,@#021C
+    mov(at(UNDER_TILE), reg(0), 0x97C2);                           // 97BE MOV @#0304,R0
+    com(reg(0), 0x97C4);                                           // 97C2 COM R0
+    bit(imm(7), reg(0), 0x97C8);                                   // 97C4 BIT #7,R0
+    if (!bne(0x97D2, 0x97CA)) {                                    // 97C8 BNE 97D2
+        set_w(WALL_SLOT, 1, 0x97D0);                               // 97CA MOV #1,@#021C
+        br(0x97FC);                                                // 97D0 BR 97FC
+    } else {
+        tst(at(ram::skater_speed), 0x97D6);                        // 97D2 TST @#skater_speed
+        if (!ble(0x97EC, 0x97D8)) {                                // 97D6 BLE 97EC
+            mov(at(UNDER_TILE + 2), reg(0), 0x97DC);               // 97D8 MOV @#0306,R0
+            com(reg(0), 0x97DE);                                   // 97DC COM R0
+            bit(imm(7), reg(0), 0x97E2);                           // 97DE BIT #7,R0
+            if (!bne(0x97FC, 0x97E4))                              // 97E2 BNE 97FC
+                set_w(WALL_SLOT, 2, 0x97EA);                       // 97E4 MOV #2,@#021C
+            br(0x97FC);                                            // 97EA BR 97FC
+            } else {
+            mov(at(UNDER_TILE - 2), reg(0), 0x97F0);               // 97EC MOV @#0302,R0
+            com(reg(0), 0x97F2);                                   // 97F0 COM R0
+            bit(imm(7), reg(0), 0x97F6);                           // 97F2 BIT #7,R0
+            if (!bne(0x97FC, 0x97F8))                              // 97F6 BNE 97FC
+                clr(at(WALL_SLOT), 0x97FC);                        // 97F8 CLR @#021C
+        }
+    }
+    mov(at(WALL_SLOT), reg(1), 0x9800);                            // 97FC MOV @#021C,R1
+    if (!bpl(0x9804, 0x9802)) {                                    // 9800 BPL 9804
+        return rts();                                              // 9802 RTS PC
+    }
+    asl(reg(1), 0x9806);                                           // 9804 ASL R1
+    movb(idx(1, ram::probe_tile_words), reg(3), 0x980A);           // 9806 MOVB 0302(R1),R3
+    movb(reg(3), at(WALL_CODE), 0x980E);                           // 980A MOVB R3,@#0329
+    cmpb(reg(3), at(ram::terrain_codes), 0x9812);                  // 980E CMPB R3,@#0328
+    if (beq(0x9802, 0x9814)) return rts();                         // 9812 BEQ 9802
+    mov(reg(3), pre(SP), 0x9816);                                  // 9814 MOV R3,-(SP)
+    cmp(reg(3), imm(55), 0x981A);                                  // 9816 CMP R3,#67
+    if (!bne(0x9824, 0x981C)) {                                    // 981A BNE 9824
+        clr(reg(1), 0x981E);                                       // 981C CLR R1
+        mov(imm(0xFFFF), reg(2), 0x9822);                          // 981E MOV #-1,R2
+        br(0x982E);                                                // 9822 BR 982E
+    } else {
+        mov(imm(1), reg(1), 0x9828);                               // 9824 MOV #1,R1
+        jsr(0x982C, SLOPE_TABLE_VALUE);                            // 9828 JSR PC,@#9E52
+        mov(reg(0), reg(2), 0x982E);                               // 982C MOV R0,R2
+    }
+    tst(reg(2), 0x9830);                                           // 982E TST R2
+    if (bpl(0x98FC, 0x9832)) goto hit;                             // 9830 BPL 98FC
+    // No hit: moving away from the wall, the ground point may drop over its edge.
+    tst(reg(1), 0x9834);                                           // 9832 TST R1
+    if (!beq(0x9864, 0x9836)) {                                    // 9834 BEQ 9864
+        select_bank_a(0x9836, PAGE_A5);                            // 9836 MOV #14000,R0 ...
+        push_w(UNDER_TILE, 0x9846);                                // 9842 MOV @#0304,-(SP)
+        jsr(0x984A, SLOPE_HEIGHT);                                 // 9846 JSR PC,@#51EE
+        drop(0x984A);                                              // 984A TST (SP)+
+        mov(reg(0), reg(2), 0x984E);                               // 984C MOV R0,R2
+        select_bank_a(0x984E, TERRAIN_PAGE_A);                     // 984E MOV #4000,R0 ...
+        tst(at(ram::skater_speed), 0x985E);                        // 985A TST @#skater_speed
+        if (!bpl(0x9872, 0x9860))                                  // 985E BPL 9872
+            neg(reg(2), 0x9862);                                   // 9860 NEG R2
+        br(0x9872);                                                // 9862 BR 9872
+    } else {
+        clr(reg(2), 0x9866);                                       // 9864 CLR R2
+        cmp(at(WALL_SLOT), imm(1), 0x986C);                        // 9866 CMP @#021C,#1
+        if (!bne(0x9872, 0x986E))                                  // 986C BNE 9872
+            mov(imm(1), reg(2), 0x9872);                           // 986E MOV #1,R2
+    }
+    tst(reg(2), 0x9874);                                           // 9872 TST R2
+    if (ble(0x98F8, 0x9876)) goto tail;                            // 9874 BLE 98F8
+    set_w(PROBE_STEP, 0x0100, 0x987C);                             // 9876 MOV #400,@#0212
+    copy_w(UNDER_ROW, PROBE_ROW, 0x9882);                          // 987C MOV @#0316,@#0218
+    mov(imm(0x7FFD), pre(SP), 0x9886);                             // 9882 MOV #77775,-(SP)
+    mov(at(UNDER_ROW_OFFSET), reg(0), 0x988A);                     // 9886 MOV @#030A,R0
+    mov(at(UNDER_COLUMN), reg(1), 0x988E);                         // 988A MOV @#0310,R1
+    jsr(0x9892, TRACE_CELLS);                                      // 988E JSR PC,@#9C5E
+    drop(0x9892);                                                  // 9892 TST (SP)+
+    mov(reg(0), at(UNDER_TILE), 0x9898);                           // 9894 MOV R0,@#0304
+    mov(at(ram::obj_height.at(1)), reg(1), 0x989C);                // 9898 MOV @#06B2,R1
+    sub(at(ram::traced_height), reg(1), 0x98A0);                   // 989C SUB @#0222,R1
+    cmp(reg(1), imm(512), 0x98A4);                                 // 98A0 CMP R1,#1000
+    if (!blt(0x98AE, 0x98A6)) {                                    // 98A4 BLT 98AE
+        copy_w(ram::traced_height, ram::obj_height, 0x98AC);       // 98A6 MOV @#0222,@#06B0
+        br(0x98B4);                                                // 98AC BR 98B4
+    } else {
+        copy_w(ram::obj_height.at(1), ram::obj_height, 0x98B4);    // 98AE MOV @#06B2,@#06B0
+    }
+    cmpb(at(ram::level), imm(4), 0x98BA);                          // 98B4 CMPB @#level,#4
+    if (!bne(0x98E6, 0x98BC)) {                                    // 98BA BNE 98E6
+        mov(at(ram::obj_height.at(1)), reg(1), 0x98C0);            // 98BC MOV @#06B2,R1
+        sub(at(ram::obj_height), reg(1), 0x98C4);                  // 98C0 SUB @#06B0,R1
+        cmp(reg(1), imm(10240), 0x98C8);                           // 98C4 CMP R1,#24000
+        if (!ble(0x98E6, 0x98CA)) {                                // 98C8 BLE 98E6
+            select_bank_a(0x98CA, PAGE_A7);                        // 98CA MOV #34000,R0 ...
+            select_bank_b(0x98D6, PAGE_B3);                        // 98D6 MOV #36000,R0 ...
+            jsr(0x98E6, SNAPSHOT_SKATER);                          // 98E2 JSR PC,@#7A9E
+        }
+    }
+    copy_b(WALL_CODE, ram::terrain_codes, 0x98EC);                 // 98E6 MOVB @#0329,@#0328
+    set_b(WALL_TIMER, 2, 0x98F2);                                  // 98EC MOVB #2,@#031C
+    set_b(ram::skater_motion_mode, 2, 0x98F8);                     // 98F2 MOVB #2,@#skater_motion_mode
+tail:
+    drop(0x98F8);                                                  // 98F8 TST (SP)+
+    return rts();                                                  // 98FA RTS PC
+hit:
+    // A hit: the wall point's cell for the trace, and its playfield page.
+    mov(at(WALL_SLOT), reg(0), 0x9900);                            // 98FC MOV @#021C,R0
+    asl(reg(0), 0x9902);                                           // 9900 ASL R0
+    mov(idx(0, ram::probe_row_offsets), at(PROBE_Y), 0x9908);      // 9902 MOV 0308(R0),@#021E
+    mov(idx(0, ram::probe_column_words), at(PROBE_X), 0x990E);     // 9908 MOV 030E(R0),@#0220
+    mov(idx(0, ram::probe_row_words), reg(0), 0x9912);             // 990E MOV 0314(R0),R0
+    mov(reg(0), at(PROBE_ROW), 0x9916);                            // 9912 MOV R0,@#0218
+    select_video_page_r0(0x991A);                                  // 9916 JSR PC,@#page(R0)
+    tstb(at(ram::skater_air), 0x991E);                             // 991A TSTB @#skater_air
+    if (!beq(0x9994, 0x9920)) {                                    // 991E BEQ 9994
+        movb(at(ram::terrain_code), reg(0), 0x9924);               // 9920 MOVB @#terrain_code,R0
+        mov(reg(0), reg(4), 0x9926);                               // 9924 MOV R0,R4
+        bic(imm(0xFFF8), reg(4), 0x992A);                          // 9926 BIC #177770,R4
+        cmp(reg(4), imm(4), 0x992E);                               // 992A CMP R4,#4
+        if (ble(0x9986, 0x9930)) goto deflect;                     // 992E BLE 9986
+        mov(reg(3), reg(4), 0x9932);                               // 9930 MOV R3,R4
+        xor_(0, reg(4), 0x9934);                                   // 9932 XOR R0,R4
+        bit(imm(0x38), reg(4), 0x9938);                            // 9934 BIT #70,R4
+        if (bne(0x9986, 0x993A)) goto deflect;                     // 9938 BNE 9986
+        cmp(at(WALL_SLOT), imm(1), 0x9940);                        // 993A CMP @#021C,#1 (the wall under the feet)
+        if (bne(0x9A2C, 0x9942)) goto leave;                       // 9940 BNE 9A2C
+    // Up the steep ramp's wall into the air and a trick.
+        movb(reg(3), at(ram::terrain_code), 0x9946);               // 9942 MOVB R3,@#terrain_code
+        jsr(0x994A, SKATER_TAKE_OFF);                              // 9946 JSR PC,@#9FB4
+        set_b(ram::skater_motion_mode, 2, 0x9950);                 // 994A MOVB #2,@#skater_motion_mode
+        set_b(WALL_TIMER, 2, 0x9956);                              // 9950 MOVB #2,@#031C
+        copy_b(WALL_CODE, ram::terrain_codes, 0x995C);             // 9956 MOVB @#0329,@#0328
+        select_bank_a(0x995C, PAGE_A5);                            // 995C MOV #14000,R0 ...
+        jsr(0x996C, START_TRICK);                                  // 9968 JSR PC,@#5264
+        select_bank_a(0x996C, TERRAIN_PAGE_A);                     // 996C MOV #4000,R0 ...
+        select_bank_b(0x9978, PHYSICS_PAGE);                       // 9978 MOV #26000,R0 ...
+        br(0x9A2C);                                                // 9984 BR 9A2C
+    goto leave;
+deflect:
+        mov(reg(2), ind(SP), 0x9988);                              // 9986 MOV R2,(SP)
+        jsr(0x998C, SKATER_DEFLECT);                               // 9988 JSR PC,@#9EEE
+        copy_b(WALL_CODE, ram::terrain_codes, 0x9992);             // 998C MOVB @#0329,@#0328
+        br(0x9A2C);                                                // 9992 BR 9A2C
+    goto leave;
+    }
+    bit(imm(0x40), reg(3), 0x9998);                                // 9994 BIT #100,R3
+    if (!beq(0x99D4, 0x999A)) {                                    // 9998 BEQ 99D4
+        select_bank_a(0x999A, PAGE_A5);                            // 999A MOV #14000,R0 ...
+        select_bank_b(0x99A6, PAGE_B1);                            // 99A6 MOV #16000,R0 ...
+        jsr(0x99B6, START_OBJECT4);                                // 99B2 JSR PC,@#7B3E
+        select_bank_a(0x99B6, TERRAIN_PAGE_A);                     // 99B6 MOV #4000,R0 ...
+        select_bank_b(0x99C2, TERRAIN_PAGE_B);                     // 99C2 MOV #6000,R0 ...
+        mov(imm(0x8000), reg(3), 0x99D2);                          // 99CE MOV #100000,R3
+        br(0x99F4);                                                // 99D2 BR 99F4
+    } else {
+        mov(at(ram::obj_height.at(1)), reg(3), 0x99D8);            // 99D4 MOV @#06B2,R3
+        add(at(ram::obj_vz.at(1)), reg(3), 0x99DC);                // 99D8 ADD @#05B2,R3
+        set_w(PROBE_STEP, 0xFF00, 0x99E2);                         // 99DC MOV #177400,@#0212
+        mov(reg(3), pre(SP), 0x99E4);                              // 99E2 MOV R3,-(SP)
+        mov(at(PROBE_Y), reg(0), 0x99E8);                          // 99E4 MOV @#021E,R0
+        mov(at(PROBE_X), reg(1), 0x99EC);                          // 99E8 MOV @#0220,R1
+        jsr(0x99F0, TRACE_CELLS);                                  // 99EC JSR PC,@#9C5E
+        drop(0x99F0);                                              // 99F0 TST (SP)+
+        mov(reg(0), reg(3), 0x99F4);                               // 99F2 MOV R0,R3
+    }
+    cmp(reg(3), imm(0x8000), 0x99F8);                              // 99F4 CMP R3,#100000
+    if (!bne(0x9A08, 0x99FA)) {                                    // 99F8 BNE 9A08
+        mov(reg(2), ind(SP), 0x99FC);                              // 99FA MOV R2,(SP)
+        jsr(0x9A00, SKATER_BOUNCE);                                // 99FC JSR PC,@#9E96
+        copy_b(WALL_CODE, ram::terrain_codes, 0x9A06);             // 9A00 MOVB @#0329,@#0328
+        br(0x9A2C);                                                // 9A06 BR 9A2C
+    goto leave;
+    }
+    cmp(at(WALL_SLOT), imm(1), 0x9A0E);                            // 9A08 CMP @#021C,#1
+    if (bne(0x9A2C, 0x9A10)) goto leave;                           // 9A0E BNE 9A2C
+    mov(reg(3), at(UNDER_TILE), 0x9A14);                           // 9A10 MOV R3,@#0304
+    copy_w(ram::traced_height, ram::obj_height, 0x9A1A);           // 9A14 MOV @#0222,@#06B0
+    set_b(ram::skater_motion_mode, 2, 0x9A20);                     // 9A1A MOVB #2,@#skater_motion_mode
+    set_b(WALL_TIMER, 6, 0x9A26);                                  // 9A20 MOVB #6,@#031C
+    copy_b(WALL_CODE, ram::terrain_codes, 0x9A2C);                 // 9A26 MOVB @#0329,@#0328
+leave:
+    drop(0x9A2C);                                                  // 9A2C TST (SP)+
+    rts();                                                         // 9A2E RTS PC
+}
+
 }  // namespace
 
 // Registration table of this file's routines.
@@ -3481,6 +3678,7 @@ const Routine* routines_flow(int& count) {
         {"F", 0xA090, "skater_touch_down", skater_touch_down, nullptr, 0, 0},
         {"F", 0xA2F0, "skater_land", skater_land, nullptr, 0, 0},
         {"F", 0xA45A, "skater_phase10", skater_phase10, nullptr, 0, 0},
+        {"F", 0x979A, "check_wall", nullptr, check_wall, REGISTER, 0},
     };
     count = static_cast<int>(std::size(table));
     return table;
