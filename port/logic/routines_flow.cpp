@@ -3622,6 +3622,368 @@ leave:
     rts();                                                         // 9A2E RTS PC
 }
 
+constexpr u16 CONTACT_Y = ram::contact_box, CONTACT_SHAPE = ram::contact_box + 2;
+constexpr u16 CONTACT_COUNTDOWN = ram::contact_object + 2;
+constexpr u16 JUMPED_TYPE = ram::contact_state, JUMP_RESULT = ram::contact_state + 1;
+constexpr u16 PARK_TIME = ram::park_counters + 4;
+constexpr u16 SMALL_SHAPE = 0x7106;                       // window B bank 0x0400
+constexpr u16 CONTACT_KINDS = 0x61DA, OBJECT_HEIGHTS = 0x6631;  // by type, bank 0x0400
+constexpr u16 PIECE_TYPE = 0x5CDE;                        // window A bank 0
+constexpr u16 LAUNCH_BOOSTS = 0x7CA4;                     // physics page, by helmet
+constexpr u16 CONTACT_HANDLERS = 0xFD1C;                  // offsets from F:A5B2 by kind
+constexpr u16 POINTS = 0xFCFA, CASH_AMOUNTS = 0xFD10;
+constexpr u16 MAP_SLOT_FROM_TYPE = ram::obj_map_slot - ram::obj_type;
+constexpr u16 FIND_COLLISION = 0x5684, HOLD_OBJECT = 0x4ECC;  // A7
+constexpr u16 REMOVE_MAP_OBJECT = 0xCF5E, STATE1_TO_8 = 0xE222;
+constexpr u16 START_OBJECT4_F = 0xF064, ADD_SCORE = 0xEF24, START_OBJECT = 0xD47C;
+constexpr u16 QUEUE_PIECE_COUNT = 0xB602, ADD_CASH = 0xF002, PARTNER_OBJECT = 0xA8D2;
+constexpr u16 FIND_OTHER_SLOT = 0xCDFA;
+
+// F:A510: once a frame, what the object the skater touches does to him: the collision search
+// finds it, the type's contact kind picks the handler (knock-down, jump-over for points,
+// points or cash pickup, a solid object to ride, a wall-like object, a pair with or without a
+// time bonus, a launcher). Three locals: scratch, the address of the object's type byte, and 1
+// when he is on the ground. An object lower than his body in the air is passed over.
+void object_contact() {
+    sub(imm(6), reg(SP), 0xA514);                                  // A510 SUB #6,SP
+    copy_w(ram::obj_screen_y, CONTACT_Y, 0xA51A);                  // A514 MOV @#0670,@#0238
+    copy_w(ram::obj_shape, CONTACT_SHAPE, 0xA520);                 // A51A MOV @#03F0,@#023A
+    tstb(at(CONTACT_COUNTDOWN), 0xA524);                           // A520 TSTB @#0EA2
+    if (!beq(0xA532, 0xA526)) {                                    // A524 BEQ A532
+        set_w(CONTACT_SHAPE, SMALL_SHAPE, 0xA52C);                 // A526 MOV #70406,@#023A
+        sub(at(ram::obj_height), at(CONTACT_Y), 0xA532);           // A52C SUB @#06B0,@#0238
+    }
+    select_bank_a(0xA532, PAGE_A7);                                // A532 MOV #34000,R0 ...
+    select_bank_b(0xA53E, PAGE_OBJECT_TYPES);                      // A53E MOV #2000,R0 ...
+    jsr(0xA54E, FIND_COLLISION);                                   // A54A JSR PC,@#5684
+    mov(reg(0), reg(4), 0xA550);                                   // A54E MOV R0,R4
+    clr(at(ram::bank_a_copy), 0xA554);                             // A550 CLR @#bank_a_copy
+    clr(at(io::BANK_A), 0xA558);                                   // A554 CLR @#1400
+    tst(reg(4), 0xA55A);                                           // A558 TST R4
+    if (!bgt(0xA574, 0xA55C)) {                                    // A55A BGT A574
+        tstb(at(CONTACT_COUNTDOWN), 0xA560);                       // A55C TSTB @#0EA2
+        if (!beq(0xA566, 0xA562))                                  // A560 BEQ A566
+            decb(at(CONTACT_COUNTDOWN), 0xA566);                   // A562 DECB @#0EA2
+        clrb(at(ram::contact_object + 1), 0xA56A);                 // A566 CLRB @#0EA1
+        clrb(at(ram::last_contact_slot), 0xA56E);                  // A56A CLRB @#last_contact_slot
+        add(imm(6), reg(SP), 0xA572);                              // A56E ADD #6,SP
+        return rts();                                              // A572 RTS PC
+    }
+    mov(reg(4), reg(0), 0xA576);                                   // A574 MOV R4,R0
+    add(imm(ram::obj_type), reg(0), 0xA57A);                       // A576 ADD #obj_type,R0
+    mov(reg(0), idx(SP, 2), 0xA57E);                               // A57A MOV R0,2(SP)
+    clr(reg(5), 0xA580);                                           // A57E CLR R5
+    bisb(ind(0), reg(5), 0xA582);                                  // A580 BISB (R0),R5
+    clr(idx(SP, 4), 0xA586);                                       // A582 CLR 4(SP)
+    tstb(at(ram::skater_air), 0xA58A);                             // A586 TSTB @#skater_air
+    if (!beq(0xA592, 0xA58C)) {                                    // A58A BEQ A592
+        inc(idx(SP, 4), 0xA590);                                   // A58C INC 4(SP)
+        br(0xA5A6);                                                // A590 BR A5A6
+    } else {
+        mov(at(ram::obj_height.at(1)), reg(0), 0xA596);            // A592 MOV @#06B2,R0
+        sub(at(ram::obj_height), reg(0), 0xA59A);                  // A596 SUB @#06B0,R0
+        clr(reg(1), 0xA59C);                                       // A59A CLR R1
+        bisb(idx(5, OBJECT_HEIGHTS), reg(1), 0xA5A0);              // A59C BISB 6631(R5),R1
+        swab(reg(1), 0xA5A2);                                      // A5A0 SWAB R1
+        cmp(reg(0), reg(1), 0xA5A4);                               // A5A2 CMP R0,R1
+        if (bgt(0xA56E, 0xA5A6)) {                                 // A5A4 BGT A56E
+                add(imm(6), reg(SP), 0xA572);  // the ADD #6,SP above
+                return rts();
+            }
+    }
+    clr(reg(0), 0xA5A8);                                           // A5A6 CLR R0
+    bisb(idx(5, CONTACT_KINDS), reg(0), 0xA5AC);                   // A5A8 BISB 61DA(R5),R0
+    asl(reg(0), 0xA5AE);                                           // A5AC ASL R0
+    const u16 target = add_pc(idx(0, CONTACT_HANDLERS), 0xA5B2);   // A5AE ADD FD1C(R0),PC
+    switch (target) {
+    case 0xA5B2: goto nothing;
+    case 0xA5B8: goto knock_down;
+    case 0xA60C: goto jump_over;
+    case 0xA6A6: goto points;
+    case 0xA6F2: goto solid;
+    case 0xA70C: goto cash;
+    case 0xA734: goto wall_like;
+    case 0xA784: goto pair_bonus;
+    case 0xA822: goto pair;
+    case 0xA864: goto launcher;
+    default: leave_to(target);
+    }
+
+nothing:
+    jmp(0xA8B4);                                                   // A5B2 JMP @#A8B4
+    goto common;
+
+knock_down:
+    cmpb(reg(4), at(ram::last_contact_slot), 0xA5BC);              // A5B8 CMPB R4,@#last_contact_slot
+    if (beq(0xA5B2, 0xA5BE)) {                                     // A5BC BEQ A5B2
+            jmp(0xA8B4);  // the JMP at A5B2
+            goto common;
+        }
+    tstb(at(ram::skater_motion_mode), 0xA5C2);                     // A5BE TSTB @#skater_motion_mode
+    if (!bne(0xA5DC, 0xA5C4)) {                                    // A5C2 BNE A5DC
+        clr(reg(0), 0xA5C6);                                       // A5C4 CLR R0
+        mov(reg(4), reg(1), 0xA5C8);                               // A5C6 MOV R4,R1
+        jsr(0xA5CC, SPRITE_IN_FRONT);                              // A5C8 JSR PC,@#AD70
+        mov(imm(12), reg(1), 0xA5D0);                              // A5CC MOV #14,R1
+        ror(reg(0), 0xA5D2);                                       // A5D0 ROR R0
+        if (!bcc(0xA5D8, 0xA5D4))                                  // A5D2 BCC A5D8
+            mov(imm(4), reg(1), 0xA5D8);                           // A5D4 MOV #4,R1
+        movb(reg(1), at(ram::skater_direction), 0xA5DC);           // A5D8 MOVB R1,@#skater_direction
+    }
+    copy_b(ram::skater_direction, ram::skater_facing, 0xA5E2);     // A5DC MOVB @#skater_direction,@#skater_facing
+    set_w(ram::skater_speed, 1300, 0xA5E8);                        // A5E2 MOV #2424,@#skater_speed
+    jsr(0xA5EC, SKATER_LAND);                                      // A5E8 JSR PC,@#A2F0
+    cmpb(idx_ind(SP, 2), imm(4), 0xA5F2);                          // A5EC CMPB @2(SP),#4
+    if (!bne(0xA608, 0xA5F4)) {                                    // A5F2 BNE A608
+        mov(idx(SP, 2), reg(0), 0xA5F8);                           // A5F4 MOV 2(SP),R0
+        movb(idx(0, MAP_SLOT_FROM_TYPE), reg(0), 0xA5FC);          // A5F8 MOVB 40(R0),R0 (obj_map_slot)
+        mov(reg(0), pre(SP), 0xA5FE);                              // A5FC MOV R0,-(SP)
+        jsr(0xA602, REMOVE_MAP_OBJECT);                            // A5FE JSR PC,@#CF5E
+        drop(0xA602);                                              // A602 TST (SP)+
+        jsr(0xA608, STATE1_TO_8);                                  // A604 JSR PC,@#E222
+    }
+    br(0xA5B2);                                                    // A608 BR A5B2
+    jmp(0xA8B4);  // the JMP at A5B2
+    goto common;
+
+jump_over:
+    cmpb(reg(4), at(ram::last_contact_slot), 0xA610);              // A60C CMPB R4,@#last_contact_slot
+    if (beq(0xA5B2, 0xA612)) {                                     // A610 BEQ A5B2
+            jmp(0xA8B4);  // the JMP at A5B2
+            goto common;
+        }
+    mov(at(ram::obj_height.at(1)), reg(0), 0xA616);                // A612 MOV @#06B2,R0
+    sub(at(ram::obj_height), reg(0), 0xA61A);                      // A616 SUB @#06B0,R0
+    cmp(reg(0), imm(895), 0xA61E);                                 // A61A CMP R0,#1577
+    if (!ble(0xA64C, 0xA620)) {                                    // A61E BLE A64C
+        movb(at(JUMP_RESULT), reg(0), 0xA624);                     // A620 MOVB @#0E6C,R0
+        if (beq(0xA672, 0xA626)) goto held;                        // A624 BEQ A672
+        mov(reg(0), pre(SP), 0xA628);                              // A626 MOV R0,-(SP)
+        jsr(0xA62C, START_OBJECT4_F);                              // A628 JSR PC,@#F064
+        movb(at(JUMP_RESULT), reg(0), 0xA630);                     // A62C MOVB @#0E6C,R0
+        asl(reg(0), 0xA632);                                       // A630 ASL R0
+        mov(idx(0, POINTS), ind(SP), 0xA636);                      // A632 MOV FCFA(R0),(SP)
+        jsr(0xA63A, ADD_SCORE);                                    // A636 JSR PC,@#EF24
+        drop(0xA63A);                                              // A63A TST (SP)+
+        cmpb(reg(5), at(JUMPED_TYPE), 0xA640);                     // A63C CMPB R5,@#0E6B
+        if (!bne(0xA646, 0xA642))                                  // A640 BNE A646
+            decb(at(JUMP_RESULT), 0xA646);                         // A642 DECB @#0E6C
+        movb(reg(5), at(JUMPED_TYPE), 0xA64A);                     // A646 MOVB R5,@#0E6B
+        br(0xA672);                                                // A64A BR A672
+    } else {
+        clr(reg(0), 0xA64E);                                       // A64C CLR R0
+        mov(reg(4), reg(1), 0xA650);                               // A64E MOV R4,R1
+        jsr(0xA654, SPRITE_IN_FRONT);                              // A650 JSR PC,@#AD70
+        mov(imm(12), reg(1), 0xA658);                              // A654 MOV #14,R1
+        ror(reg(0), 0xA65A);                                       // A658 ROR R0
+        if (!bcc(0xA660, 0xA65C))                                  // A65A BCC A660
+            mov(imm(4), reg(1), 0xA660);                           // A65C MOV #4,R1
+        movb(reg(1), at(ram::skater_direction), 0xA664);           // A660 MOVB R1,@#skater_direction
+        movb(reg(1), at(ram::skater_facing), 0xA668);              // A664 MOVB R1,@#skater_facing
+        set_w(ram::skater_speed, 1300, 0xA66E);                    // A668 MOV #2424,@#skater_speed
+        jsr(0xA672, SKATER_LAND);                                  // A66E JSR PC,@#A2F0
+    }
+held:
+    select_bank_a(0xA672, PAGE_A7);                                // A672 MOV #34000,R0 ...
+    select_bank_b(0xA67E, PAGE_B3);                                // A67E MOV #36000,R0 ...
+    mov(idx(SP, 2), reg(0), 0xA68E);                               // A68A MOV 2(SP),R0
+    sub(imm(ram::obj_type), reg(0), 0xA692);                       // A68E SUB #obj_type,R0
+    mov(reg(0), pre(SP), 0xA694);                                  // A692 MOV R0,-(SP)
+    jsr(0xA698, HOLD_OBJECT);                                      // A694 JSR PC,@#4ECC
+    jsr(0xA69C, START_OBJECT);                                     // A698 JSR PC,@#D47C
+    drop(0xA69C);                                                  // A69C TST (SP)+
+    br(0xA5B2);                                                    // A69E BR A5B2
+    jmp(0xA8B4);  // the JMP at A5B2
+    goto common;
+
+points:
+    mov(imm(0x67), pre(SP), 0xA6AA);                               // A6A6 MOV #147,-(SP)
+    jsr(0xA6AE, QUEUE_SOUND);                                      // A6AA JSR PC,@#8E78
+    mov(reg(4), reg(3), 0xA6B0);                                   // A6AE MOV R4,R3
+    asl(reg(3), 0xA6B2);                                           // A6B0 ASL R3
+    clr(idx(3, ram::obj_shape), 0xA6B6);                           // A6B2 CLR 03F0(R3)
+    mov(reg(4), ind(SP), 0xA6B8);                                  // A6B6 MOV R4,(SP)
+    movb(at(PIECE_TYPE), reg(0), 0xA6BC);                          // A6B8 MOVB @#5CDE,R0
+    mov(reg(0), pre(SP), 0xA6BE);                                  // A6BC MOV R0,-(SP)
+    jsr(0xA6C2, QUEUE_PIECE_COUNT);                                // A6BE JSR PC,@#B602
+    drop(0xA6C2);                                                  // A6C2 TST (SP)+
+    bisb(imm(8), idx(4, ram::obj_flags2), 0xA6CA);                 // A6C4 BISB #10,04B0(R4)
+    movb(imm(7), idx(4, ram::obj_frame2), 0xA6D0);                 // A6CA MOVB #7,0790(R4)
+    movb(imm(7), idx(4, ram::obj_frame), 0xA6D6);                  // A6D0 MOVB #7,0770(R4)
+    mov(imm(128), idx(3, ram::obj_info), 0xA6DC);                  // A6D6 MOV #200,0430(R3)
+    mov(reg(5), reg(0), 0xA6DE);                                   // A6DC MOV R5,R0
+    asl(reg(0), 0xA6E0);                                           // A6DE ASL R0
+    mov(idx(0, POINTS - 2 * 72), ind(SP), 0xA6E4);                 // A6E0 MOV FC6A(R0),(SP)
+    jsr(0xA6E8, ADD_SCORE);                                        // A6E4 JSR PC,@#EF24
+    drop(0xA6E8);                                                  // A6E8 TST (SP)+
+    jmp(0xA8B4);                                                   // A6EA JMP @#A8B4
+    goto common;
+
+solid:
+    tstb(at(ram::contact_object), 0xA6F6);                         // A6F2 TSTB @#0EA0
+    if (!bne(0xA708, 0xA6F8)) {                                    // A6F6 BNE A708
+        cmpb(at(ram::skater_state), imm(1), 0xA6FE);               // A6F8 CMPB @#skater_state,#1
+        if (!beq(0xA708, 0xA700)) {                                // A6FE BEQ A708
+            movb(reg(4), reg(0), 0xA702);                          // A700 MOVB R4,R0
+            negb(reg(0), 0xA704);                                  // A702 NEGB R0
+            movb(reg(0), at(ram::contact_object), 0xA708);         // A704 MOVB R0,@#0EA0
+            }
+    }
+    jmp(0xA8B4);                                                   // A708 JMP @#A8B4
+    goto common;
+
+cash:
+    mov(imm(0x61), pre(SP), 0xA710);                               // A70C MOV #141,-(SP)
+    jsr(0xA714, QUEUE_SOUND);                                      // A710 JSR PC,@#8E78
+    movb(idx(5, CASH_AMOUNTS - 56), reg(0), 0xA718);               // A714 MOVB FCD8(R5),R0
+    mov(reg(0), ind(SP), 0xA71A);                                  // A718 MOV R0,(SP)
+    jsr(0xA71E, ADD_CASH);                                         // A71A JSR PC,@#F002
+    movb(idx(4, ram::obj_map_slot), reg(0), 0xA722);               // A71E MOVB 0390(R4),R0
+    mov(reg(0), ind(SP), 0xA724);                                  // A722 MOV R0,(SP)
+    jsr(0xA728, REMOVE_MAP_OBJECT);                                // A724 JSR PC,@#CF5E
+    drop(0xA728);                                                  // A728 TST (SP)+
+    jmp(0xA8B4);                                                   // A72A JMP @#A8B4
+    goto common;
+
+wall_like:
+    mov(imm(15), reg(0), 0xA738);                                  // A734 MOV #17,R0
+    cmp(reg(5), imm(20), 0xA73C);                                  // A738 CMP R5,#24
+    if (!bne(0xA742, 0xA73E))                                      // A73C BNE A742
+        mov(imm(7), reg(0), 0xA742);                               // A73E MOV #7,R0
+    movb(reg(0), at(WALL_CODE), 0xA746);                           // A742 MOVB R0,@#0329
+    cmpb(reg(0), at(ram::terrain_codes), 0xA74A);                  // A746 CMPB R0,@#0328
+    if (!beq(0xA778, 0xA74C)) {                                    // A74A BEQ A778
+        movb(reg(0), at(ram::terrain_codes), 0xA750);              // A74C MOVB R0,@#0328
+        tst(idx(SP, 4), 0xA754);                                   // A750 TST 4(SP)
+        if (!beq(0xA766, 0xA756)) {                                // A754 BEQ A766
+            mov(reg(0), pre(SP), 0xA758);                          // A756 MOV R0,-(SP)
+            jsr(0xA75C, SLOPE_TABLE_VALUE);                        // A758 JSR PC,@#9E52
+            mov(reg(0), ind(SP), 0xA75E);                          // A75C MOV R0,(SP)
+            jsr(0xA762, SKATER_DEFLECT);                           // A75E JSR PC,@#9EEE
+            drop(0xA762);                                          // A762 TST (SP)+
+            br(0xA778);                                            // A764 BR A778
+            } else {
+            mov(imm(8), reg(1), 0xA76A);                           // A766 MOV #10,R1
+            movb(at(ram::skater_direction), reg(0), 0xA76E);       // A76A MOVB @#skater_direction,R0
+            xor_(0, reg(1), 0xA770);                               // A76E XOR R0,R1
+            mov(reg(1), pre(SP), 0xA772);                          // A770 MOV R1,-(SP)
+            jsr(0xA776, SKATER_BOUNCE);                            // A772 JSR PC,@#9E96
+            drop(0xA776);                                          // A776 TST (SP)+
+            }
+    }
+    jmp(0xA8B4);                                                   // A778 JMP @#A8B4
+    goto common;
+
+pair_bonus:
+    mov(reg(4), pre(SP), 0xA786);                                  // A784 MOV R4,-(SP)
+    jsr(0xA78A, PARTNER_OBJECT);                                   // A786 JSR PC,@#A8D2
+    drop(0xA78A);                                                  // A78A TST (SP)+
+    mov(reg(0), ind(SP), 0xA78E);                                  // A78C MOV R0,(SP)
+    mov(reg(5), reg(0), 0xA790);                                   // A78E MOV R5,R0
+    sub(imm(31), reg(0), 0xA794);                                  // A790 SUB #37,R0
+    cmp(reg(0), imm(2), 0xA798);                                   // A794 CMP R0,#2
+    if (!blos(0xA7A6, 0xA79A)) {                                   // A798 BLOS A7A6
+        clr(reg(0), 0xA79C);                                       // A79A CLR R0
+        mov(reg(4), reg(1), 0xA79E);                               // A79C MOV R4,R1
+        jsr(0xA7A2, SPRITE_IN_FRONT);                              // A79E JSR PC,@#AD70
+        ror(reg(0), 0xA7A4);                                       // A7A2 ROR R0
+        if (bcs(0xA7DC, 0xA7A6)) goto no_bonus;                    // A7A4 BCS A7DC
+    }
+    mov(ind(SP), reg(3), 0xA7A8);                                  // A7A6 MOV (SP),R3
+    add(imm(6), at(PARK_TIME), 0xA7AE);                            // A7A8 ADD #6,@#0F20
+    cmp(at(PARK_TIME), imm(128), 0xA7B4);                          // A7AE CMP @#0F20,#200
+    if (!ble(0xA7BC, 0xA7B6))                                      // A7B4 BLE A7BC
+        set_w(PARK_TIME, 128, 0xA7BC);                             // A7B6 MOV #200,@#0F20
+    bisb(imm(4), at(ram::redraw_flags), 0xA7C2);                   // A7BC BISB #4,@#redraw_flags
+    mov(reg(3), reg(1), 0xA7C4);                                   // A7C2 MOV R3,R1
+    asl(reg(1), 0xA7C6);                                           // A7C4 ASL R1
+    add(imm(4), idx(1, ram::obj_anim), 0xA7CC);                    // A7C6 ADD #4,03B0(R1)
+    mov(reg(4), reg(1), 0xA7CE);                                   // A7CC MOV R4,R1
+    asl(reg(1), 0xA7D0);                                           // A7CE ASL R1
+    add(imm(4), idx(1, ram::obj_anim), 0xA7D6);                    // A7D0 ADD #4,03B0(R1)
+    mov(imm(23), reg(2), 0xA7DA);                                  // A7D6 MOV #27,R2
+    br(0xA7F6);                                                    // A7DA BR A7F6
+    goto pair_types;
+no_bonus:
+    mov(ind(SP), reg(3), 0xA7DE);                                  // A7DC MOV (SP),R3
+pair_anims:
+    mov(reg(3), reg(1), 0xA7E0);                                   // A7DE MOV R3,R1
+    asl(reg(1), 0xA7E2);                                           // A7E0 ASL R1
+    add(imm(2), idx(1, ram::obj_anim), 0xA7E8);                    // A7E2 ADD #2,03B0(R1)
+    mov(reg(4), reg(1), 0xA7EA);                                   // A7E8 MOV R4,R1
+    asl(reg(1), 0xA7EC);                                           // A7EA ASL R1
+    add(imm(2), idx(1, ram::obj_anim), 0xA7F2);                    // A7EC ADD #2,03B0(R1)
+    mov(imm(24), reg(2), 0xA7F6);                                  // A7F2 MOV #30,R2
+pair_types:
+    movb(reg(2), idx(4, ram::obj_type), 0xA7FA);                   // A7F6 MOVB R2,0370(R4)
+    movb(reg(2), idx(3, ram::obj_type), 0xA7FE);                   // A7FA MOVB R2,0370(R3)
+    bisb(imm(0x18), idx(4, ram::obj_flags), 0xA804);               // A7FE BISB #30,0490(R4)
+    bisb(imm(0x18), idx(3, ram::obj_flags), 0xA80A);               // A804 BISB #30,0490(R3)
+    mov(reg(4), reg(1), 0xA80C);                                   // A80A MOV R4,R1
+    asl(reg(1), 0xA80E);                                           // A80C ASL R1
+    mov(imm(16), idx(1, ram::obj_info), 0xA814);                   // A80E MOV #20,0430(R1)
+    mov(reg(3), reg(1), 0xA816);                                   // A814 MOV R3,R1
+    asl(reg(1), 0xA818);                                           // A816 ASL R1
+    mov(imm(15), idx(1, ram::obj_info), 0xA81E);                   // A818 MOV #17,0430(R1)
+    jmp(0xA8B4);                                                   // A81E JMP @#A8B4
+    goto common;
+
+pair:
+    mov(reg(4), pre(SP), 0xA824);                                  // A822 MOV R4,-(SP)
+    jsr(0xA828, PARTNER_OBJECT);                                   // A824 JSR PC,@#A8D2
+    drop(0xA828);                                                  // A828 TST (SP)+
+    mov(reg(0), reg(3), 0xA82C);                                   // A82A MOV R0,R3
+    br(0xA7DE);                                                    // A82C BR A7DE
+    goto pair_anims;
+
+launcher:
+    cmp(at(ram::obj_height.at(1)), at(ram::obj_height), 0xA86A);   // A864 CMP @#06B2,@#06B0
+    if (bne(0xA8B4, 0xA86C)) goto common;                          // A86A BNE A8B4
+    mov(at(ram::skater_speed), reg(0), 0xA870);                    // A86C MOV @#skater_speed,R0
+    if (!bpl(0xA874, 0xA872))                                      // A870 BPL A874
+        neg(reg(0), 0xA874);                                       // A872 NEG R0
+    cmp(reg(0), imm(384), 0xA878);                                 // A874 CMP R0,#600
+    if (blt(0xA8B4, 0xA87A)) goto common;                          // A878 BLT A8B4
+    movb(imm(2), idx(4, ram::obj_frame2), 0xA880);                 // A87A MOVB #2,0790(R4)
+    movb(imm(2), idx(4, ram::obj_frame), 0xA886);                  // A880 MOVB #2,0770(R4)
+    select_bank_b(0xA886, PHYSICS_PAGE);                           // A886 MOV #26000,R0 ...
+    movb(at(HELMET), reg(0), 0xA896);                              // A892 MOVB @#helmet,R0
+    asl(reg(0), 0xA898);                                           // A896 ASL R0
+    add(idx(0, LAUNCH_BOOSTS), at(ram::obj_vz.at(1)), 0xA89E);     // A898 ADD 7CA4(R0),@#05B2
+    cmp(idx(SP, 4), imm(1), 0xA8A4);                               // A89E CMP 4(SP),#1
+    if (!bne(0xA8AA, 0xA8A6))                                      // A8A4 BNE A8AA
+        jsr(0xA8AA, SKATER_JUMP);                                  // A8A6 JSR PC,@#9F8A
+    mov(imm(0x7B), pre(SP), 0xA8AE);                               // A8AA MOV #173,-(SP)
+    jsr(0xA8B2, QUEUE_SOUND);                                      // A8AE JSR PC,@#8E78
+    drop(0xA8B2);                                                  // A8B2 TST (SP)+
+common:
+    mov(idx(SP, 2), reg(0), 0xA8B8);                               // A8B4 MOV 2(SP),R0
+    sub(imm(ram::obj_type), reg(0), 0xA8BC);                       // A8B8 SUB #obj_type,R0
+    movb(reg(0), at(ram::last_contact_slot), 0xA8C0);              // A8BC MOVB R0,@#last_contact_slot
+    add(imm(6), reg(SP), 0xA8C4);                                  // A8C0 ADD #6,SP
+    rts();                                                         // A8C4 RTS PC
+}
+
+// F:A8D2: the object showing the other map slot of a pair (stack argument: an object slot):
+// the map slot with the same descriptor, and its object slot from the map slot's type byte.
+u16 partner_object(const Args&) {
+    mov(reg(1), pre(SP), 0xA8D4);                                  // A8D2 MOV R1,-(SP)
+    mov(idx(SP, 4), reg(0), 0xA8D8);                               // A8D4 MOV 4(SP),R0
+    clr(reg(1), 0xA8DA);                                           // A8D8 CLR R1
+    bisb(idx(0, ram::obj_map_slot), reg(1), 0xA8DE);               // A8DA BISB 0390(R0),R1
+    mov(reg(1), reg(0), 0xA8E0);                                   // A8DE MOV R1,R0
+    asl(reg(0), 0xA8E2);                                           // A8E0 ASL R0
+    mov(idx(0, ram::map_slot_desc), pre(SP), 0xA8E6);                   // A8E2 MOV 0AF8(R0),-(SP)
+    mov(reg(1), pre(SP), 0xA8E8);                                  // A8E6 MOV R1,-(SP)
+    jsr(0xA8EC, FIND_OTHER_SLOT);                                  // A8E8 JSR PC,@#CDFA
+    drop2(0xA8EC);                                                 // A8EC CMP (SP)+,(SP)+
+    movb(idx(0, ram::map_slot_type), reg(0), 0xA8F2);                   // A8EE MOVB 09B8(R0),R0
+    bic(imm(0xFFE0), reg(0), 0xA8F6);                              // A8F2 BIC #177740,R0
+    mov(post(SP), reg(1), 0xA8F8);                                 // A8F6 MOV (SP)+,R1
+    rts();                                                         // A8F8 RTS PC
+    return T.r[0];
+}
+
 }  // namespace
 
 // Registration table of this file's routines.
@@ -3679,6 +4041,8 @@ const Routine* routines_flow(int& count) {
         {"F", 0xA2F0, "skater_land", skater_land, nullptr, 0, 0},
         {"F", 0xA45A, "skater_phase10", skater_phase10, nullptr, 0, 0},
         {"F", 0x979A, "check_wall", nullptr, check_wall, REGISTER, 0},
+        {"F", 0xA510, "object_contact", nullptr, object_contact, REGISTER, 0},
+        {"F", 0xA8D2, "partner_object", partner_object, nullptr, 0, 0},
     };
     count = static_cast<int>(std::size(table));
     return table;
