@@ -300,7 +300,8 @@ struct Cell {
     X(chaser_timing, 0x0EB2, BLOCK, 4, "chaser tier byte and the swarm countdown word 0x0EB4")            \
     X(chaser_tier, 0x0EB2, U8, 1, "chaser shape and speed tier")                                          \
     X(chaser_countdown, 0x0EB4, U16, 1, "countdown until the chaser swarm is released")                   \
-    X(script_base, 0x0EC2, U16, 1, "object-script base word")                                             \
+    X(script_base, 0x0EC2, U16, 4, "object-script channel positions: last script byte consumed")          \
+    X(script_counters, 0x0ECA, U8, 4, "object-script channel counters: frames left in the entry")          \
     X(course_state, 0x0ED0, BLOCK, 6, "downhill course: mode byte, two position words")                   \
     X(course_mode, 0x0ED0, U8, 1, "downhill-course mode (read as a word with 0x0ED1 by update_push)")     \
     X(course_positions, 0x0ED2, U16, 2, "downhill-course position words")                                 \

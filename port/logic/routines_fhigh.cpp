@@ -1,6 +1,7 @@
 // The high part of the fixed program (F:D000-FFFF): map block decoding, tile stamps and tile
 // blocks; stage set-up, wandering objects, object starts, scoring and the player swap, the
 // chaser, palette jobs and the picture screens.
+#include "logic/bank_steps.h"
 #include "logic/steps.h"
 
 namespace logic {
@@ -11,6 +12,7 @@ using namespace op;
 constexpr u16 NEXT_RANDOM = 0x9152;
 constexpr u16 PARK_LEVEL = 0x90BA;
 constexpr u16 DRAW_MAP_OBJECT = 0xEC20;
+constexpr u16 SHOW_OBJECT = 0xB4B6;
 
 // Fixed-program tables of the map decoder.
 constexpr u16 LEVEL_BLOCK_BANKS = 0xFEA2;    // word per level: bank of the block data
@@ -46,28 +48,6 @@ void mov_deferred(int n, u16 pointer, u16 next) {
 void banks_from_copies(u16 pc) {
     mov(at(ram::bank_a_copy), at(io::BANK_A), static_cast<u16>(pc + 6));
     mov(at(ram::bank_b_copy), at(io::BANK_B), static_cast<u16>(pc + 12));
-}
-
-// MOV @#copy A,Ri; MOV @#copy B,Rj: keeps both bank copies in two registers.
-void banks_save(u16 pc, int i, int j) {
-    mov(at(ram::bank_a_copy), reg(i), static_cast<u16>(pc + 4));
-    mov(at(ram::bank_b_copy), reg(j), static_cast<u16>(pc + 8));
-}
-
-// Puts back what banks_save kept: both copies, then both registers from the copies.
-void banks_back(u16 pc, int i, int j) {
-    mov(reg(i), at(ram::bank_a_copy), static_cast<u16>(pc + 4));
-    mov(reg(j), at(ram::bank_b_copy), static_cast<u16>(pc + 8));
-    banks_from_copies(static_cast<u16>(pc + 8));
-}
-
-// The object-type data: window A page 0x0000, window B page 0x0400 (R0 = 0x0400 after).
-void type_banks(u16 pc) {
-    clr(at(ram::bank_a_copy), static_cast<u16>(pc + 4));
-    clr(at(io::BANK_A), static_cast<u16>(pc + 8));
-    mov(imm(0x0400), reg(0), static_cast<u16>(pc + 12));
-    mov(reg(0), at(ram::bank_b_copy), static_cast<u16>(pc + 16));
-    mov(reg(0), at(io::BANK_B), static_cast<u16>(pc + 20));
 }
 
 // Opening of a run, shared by the map and the tile-block decoder (same code at two places):
@@ -130,6 +110,182 @@ bool continue_run(u16 base, u16 entry, int p) {
         return true;
     }
     return entry == a(22);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Object scripts: the scripted skater (object slots 5 and 6) follows four byte streams, x and
+// y moves (channels 0, 1) and animation words (channels 2, 3).
+
+constexpr u16 LANE_CHOICE = 0xDDFE;
+constexpr u16 LOCATE_MAP_OBJECT = 0xBE10;
+constexpr u16 SCRIPT_DESTINATIONS = 0xFE06;  // word per channel: address of the word it changes
+constexpr u16 LANE_OFFSETS = 0xFDB2;         // word per lane 0-3: added to x
+constexpr u16 SCRIPT_ENTRY_BY_STAGE = 0xFDE3;  // byte per stage: entry of the script record
+constexpr u16 SCRIPT_RECORDS = 0x4652;       // window A 0x2400: word per script number
+constexpr u16 PLACE_BYTES = 0x4000;          // window A 0x1000: byte per place
+constexpr u16 SCRIPT_ANIM_STEP = 0xA2;       // added to slot 5's animation word
+constexpr u16 WORK_X = ram::controller_reply, WORK_Y = ram::controller_reply + 2;
+
+// F:DE28 run_object_scripts: one frame of the four channels, then both objects at the work
+// position. R0 = the work y.
+u16 run_object_scripts(const Args&) {
+    c_save(4, 0xDE2C);                                              // DE28 JSR R1,@#F162
+    tst(pre(SP), 0xDE2E);                                           // DE2C TST -(SP)
+    select_bank_a(0xDE2E, 0x2400);                                  // DE2E
+    select_bank_b(0xDE3A, 0x2800);                                  // DE3A window B: B6
+    copy_w(ram::obj_x.at(5), WORK_X, 0xDE4C);                       // DE46 MOV @#06FA,@#0224
+    copy_w(ram::obj_y.at(6), WORK_Y, 0xDE52);                       // DE4C MOV @#073C,@#0226
+    clr(reg(1), 0xDE54);                                            // DE52 CLR R1
+    enum class Next { ENTRY, STEP, CHANNEL };
+    do {
+        mov(reg(1), reg(2), 0xDE56);                                // DE54 MOV R1,R2
+        asl(reg(2), 0xDE58);                                        // DE56 ASL R2
+        mov(idx(2, SCRIPT_DESTINATIONS), reg(3), 0xDE5C);           // DE58 MOV FE06(R2),R3
+        mov(idx(2, ram::script_base), reg(4), 0xDE60);              // DE5C MOV 0EC2(R2),R4
+        decb(idx(1, ram::script_counters), 0xDE64);                 // DE60 DECB 0ECA(R1)
+        Next next = Next::ENTRY;
+        if (bne(0xDEC8, 0xDE66)) {                                  // DE64 BNE DEC8
+            cmp(reg(1), imm(2), 0xDECC);                            // DEC8 CMP R1,#2
+            next = bge(0xDEDE, 0xDECE) ? Next::CHANNEL : Next::STEP;  // DECC BGE DEDE
+        }
+        while (next != Next::CHANNEL) {
+            if (next == Next::ENTRY) {
+                inc(reg(4), 0xDE68);                                // DE66 INC R4
+                clr(reg(0), 0xDE6A);                                // DE68 CLR R0
+                bisb(post(4), reg(0), 0xDE6C);                      // DE6A BISB (R4)+,R0
+                cmp(reg(0), imm(0xFF), 0xDE70);                     // DE6C CMP R0,#377
+                if (!bne(0xDE9E, 0xDE72)) {                         // DE70 BNE DE9E
+                    // Loop: back by the distance from the byte that holds it; the word there
+                    // is the new value.
+                    clr(reg(5), 0xDE74);                            // DE72 CLR R5
+                    bisb(ind(4), reg(5), 0xDE76);                   // DE74 BISB (R4),R5
+                    sub(reg(5), reg(4), 0xDE78);                    // DE76 SUB R5,R4
+                    movb(post(4), ind(3), 0xDE7A);                  // DE78 MOVB (R4)+,(R3)
+                    movb(post(4), idx(3, 1), 0xDE7E);               // DE7A MOVB (R4)+,1(R3)
+                    tst(reg(1), 0xDE80);                            // DE7E TST R1
+                    if (!bne(0xDE8E, 0xDE82)) {                     // DE80 BNE DE8E
+                        jsr(0xDE86, LANE_CHOICE);                   // DE82 JSR PC,@#DDFE
+                        asl(reg(0), 0xDE88);                        // DE86 ASL R0
+                        add(idx(0, LANE_OFFSETS), at(WORK_X), 0xDE8E);  // DE88 ADD FDB2(R0),@#0224
+                    }
+                    cmp(reg(1), imm(2), 0xDE92);                    // DE8E CMP R1,#2
+                    if (!bne(0xDE9A, 0xDE94))                       // DE92 BNE DE9A
+                        add(imm(SCRIPT_ANIM_STEP), at(ram::obj_anim.at(5)), 0xDE9A);  // DE94 ADD #242,@#03BA
+                    clr(reg(0), 0xDE9C);                            // DE9A CLR R0
+                    bisb(post(4), reg(0), 0xDE9E);                  // DE9C BISB (R4)+,R0
+                }
+                movb(reg(0), idx(1, ram::script_counters), 0xDEA2); // DE9E MOVB R0,0ECA(R1)
+                cmp(reg(1), imm(2), 0xDEA6);                        // DEA2 CMP R1,#2
+                if (blt(0xDECE, 0xDEA8)) {                          // DEA6 BLT DECE
+                    next = Next::STEP;
+                    continue;
+                }
+                tst(reg(0), 0xDEAA);                                // DEA8 TST R0
+                if (!beq(0xDEB4, 0xDEAC)) {                         // DEAA BEQ DEB4
+                    movb(ind(4), reg(5), 0xDEAE);                   // DEAC MOVB (R4),R5
+                    asl(reg(5), 0xDEB0);                            // DEAE ASL R5
+                    add(reg(5), ind(3), 0xDEB2);                    // DEB0 ADD R5,(R3)
+                    br(0xDED8);                                     // DEB2 BR DED8
+                } else {
+                    movb(post(4), ind(3), 0xDEB6);                  // DEB4 MOVB (R4)+,(R3)
+                    movb(ind(4), idx(3, 1), 0xDEBA);                // DEB6 MOVB (R4),1(R3)
+                    cmp(reg(1), imm(2), 0xDEBE);                    // DEBA CMP R1,#2
+                    if (!bne(0xDED8, 0xDEC0)) {                     // DEBE BNE DED8
+                        add(imm(SCRIPT_ANIM_STEP), at(ram::obj_anim.at(5)), 0xDEC6);  // DEC0 ADD #242,@#03BA
+                        br(0xDED8);                                 // DEC6 BR DED8
+                    }
+                }
+            } else {
+                // Channels 0 and 1: every frame of the entry, and again for each entry read.
+                movb(ind(4), reg(0), 0xDED0);                       // DECE MOVB (R4),R0
+                asl(reg(0), 0xDED2);                                // DED0 ASL R0
+                asl(reg(0), 0xDED4);                                // DED2 ASL R0
+                asl(reg(0), 0xDED6);                                // DED4 ASL R0
+                add(reg(0), ind(3), 0xDED8);                        // DED6 ADD R0,(R3)
+            }
+            // An entry of 0 frames: the next one in the same frame.
+            movb(idx(1, ram::script_counters), ind(SP), 0xDEDC);    // DED8 MOVB 0ECA(R1),(SP)
+            next = beq(0xDE66, 0xDEDE) ? Next::ENTRY : Next::CHANNEL;  // DEDC BEQ DE66
+        }
+        mov(reg(4), idx(2, ram::script_base), 0xDEE2);              // DEDE MOV R4,0EC2(R2)
+        inc(reg(1), 0xDEE4);                                        // DEE2 INC R1
+        cmp(reg(1), imm(4), 0xDEE8);                                // DEE4 CMP R1,#4
+    } while (blt(0xDE54, 0xDEEA));                                  // DEE8 BLT DE54
+    mov(at(WORK_X), reg(0), 0xDEEE);                                // DEEA MOV @#0224,R0
+    mov(reg(0), at(ram::obj_x.at(5)), 0xDEF2);                      // DEEE MOV R0,@#06FA
+    mov(reg(0), at(ram::obj_x.at(6)), 0xDEF6);                      // DEF2 MOV R0,@#06FC
+    mov(at(WORK_Y), reg(0), 0xDEFA);                                // DEF6 MOV @#0226,R0
+    mov(reg(0), at(ram::obj_y.at(5)), 0xDEFE);                      // DEFA MOV R0,@#073A
+    mov(reg(0), at(ram::obj_y.at(6)), 0xDF02);                      // DEFE MOV R0,@#073C
+    bisb(imm(0x18), at(ram::obj_flags.at(5)), 0xDF08);              // DF02 BISB #30,@#0495
+    bisb(imm(0x18), at(ram::obj_flags.at(6)), 0xDF0E);              // DF08 BISB #30,@#0496
+    set_w(ram::obj_info.at(5), 1, 0xDF14);                          // DF0E MOV #1,@#043A
+    drop(0xDF14);                                                   // DF14 TST (SP)+
+    c_restore(4);                                                   // DF16 RTS PC (restore)
+    return T.r[0];
+}
+
+// F:DF40 start_object_scripts: stack argument 0 the address that receives the start y, 1 the
+// one for the start x. Starts the four channels of the script that the current map slot's
+// place names, for the stage's entry of its record, and shows the skater on his lane.
+u16 start_object_scripts(const Args&) {
+    c_save(2, 0xDF44);                                              // DF40 JSR R1,@#F144
+    select_bank_a(0xDF44, 0x1000);                                  // DF44
+    select_bank_b(0xDF50, 0x1400);                                  // DF50
+    jsr(0xDF60, LOCATE_MAP_OBJECT);                                 // DF5C JSR PC,@#BE10
+    mov(at(ram::slot_place), reg(0), 0xDF64);                       // DF60 MOV @#slot_place,R0
+    movb(idx(0, PLACE_BYTES), reg(1), 0xDF68);                      // DF64 MOVB 4000(R0),R1
+    bic(imm(0xFFF0), reg(1), 0xDF6C);                               // DF68 BIC #177760,R1
+    select_bank_a(0xDF6C, 0x2400);                                  // DF6C
+    select_bank_b(0xDF78, 0x2800);                                  // DF78 window B: B6
+    asl(reg(1), 0xDF86);                                            // DF84 ASL R1
+    mov(idx(1, SCRIPT_RECORDS), reg(2), 0xDF8A);                    // DF86 MOV 4652(R1),R2
+    clr(reg(0), 0xDF8C);                                            // DF8A CLR R0
+    bisb(at(ram::stage), reg(0), 0xDF90);                           // DF8C BISB @#stage,R0
+    clr(reg(1), 0xDF92);                                            // DF90 CLR R1
+    bisb(idx(0, SCRIPT_ENTRY_BY_STAGE), reg(1), 0xDF96);            // DF92 BISB FDE3(R0),R1
+    asl(reg(1), 0xDF98);                                            // DF96 ASL R1
+    asl(reg(1), 0xDF9A);                                            // DF98 ASL R1
+    asl(reg(1), 0xDF9C);                                            // DF9A ASL R1
+    add(reg(1), reg(2), 0xDF9E);                                    // DF9C ADD R1,R2
+    sub(imm(8), reg(2), 0xDFA2);                                    // DF9E SUB #10,R2
+    clr(reg(1), 0xDFA4);                                            // DFA2 CLR R1
+    do {
+        mov(post(2), reg(0), 0xDFA6);                               // DFA4 MOV (R2)+,R0
+        mov(idx(1, SCRIPT_DESTINATIONS), reg(3), 0xDFAA);           // DFA6 MOV FE06(R1),R3
+        movb(post(0), ind(3), 0xDFAC);                              // DFAA MOVB (R0)+,(R3)
+        movb(ind(0), idx(3, 1), 0xDFB0);                            // DFAC MOVB (R0),1(R3)
+        mov(reg(0), idx(1, ram::script_base), 0xDFB4);              // DFB0 MOV R0,0EC2(R1)
+        asr(reg(1), 0xDFB6);                                        // DFB4 ASR R1
+        movb(imm(1), idx(1, ram::script_counters), 0xDFBC);         // DFB6 MOVB #1,0ECA(R1)
+        asl(reg(1), 0xDFBE);                                        // DFBC ASL R1
+        add(imm(2), reg(1), 0xDFC2);                                // DFBE ADD #2,R1
+        cmp(reg(1), imm(8), 0xDFC6);                                // DFC2 CMP R1,#10
+    } while (blt(0xDFA4, 0xDFC8));                                  // DFC6 BLT DFA4
+    add(imm(SCRIPT_ANIM_STEP), at(ram::obj_anim.at(5)), 0xDFCE);    // DFC8 ADD #242,@#03BA
+    jsr(0xDFD2, LANE_CHOICE);                                       // DFCE JSR PC,@#DDFE
+    asl(reg(0), 0xDFD4);                                            // DFD2 ASL R0
+    mov(at(WORK_X), reg(1), 0xDFD8);                                // DFD4 MOV @#0224,R1
+    add(idx(0, LANE_OFFSETS), reg(1), 0xDFDC);                      // DFD8 ADD FDB2(R0),R1
+    mov(reg(1), at(ram::obj_x.at(5)), 0xDFE0);                      // DFDC MOV R1,@#06FA
+    mov(reg(1), at(ram::obj_x.at(6)), 0xDFE4);                      // DFE0 MOV R1,@#06FC
+    mov(reg(1), idx_ind(SP, 12), 0xDFE8);                           // DFE4 MOV R1,@14(SP)
+    mov(at(WORK_Y), reg(1), 0xDFEC);                                // DFE8 MOV @#0226,R1
+    mov(reg(1), at(ram::obj_y.at(5)), 0xDFF0);                      // DFEC MOV R1,@#073A
+    mov(reg(1), at(ram::obj_y.at(6)), 0xDFF4);                      // DFF0 MOV R1,@#073C
+    mov(reg(1), idx_ind(SP, 10), 0xDFF8);                           // DFF4 MOV R1,@12(SP)
+    set_b(ram::obj_mode.at(5), 0xF0, 0xDFFE);                       // DFF8 MOVB #360,@#0475
+    set_b(ram::obj_mode.at(6), 0xF0, 0xE004);                       // DFFE MOVB #360,@#0476
+    clr_w(ram::obj_shape.at(5), 0xE008);                            // E004 CLR @#03FA
+    set_w(ram::obj_shape.at(6), 0x7114, 0xE00E);                    // E008 MOV #70424,@#03FC
+    set_b(ram::obj_type.at(6), 2, 0xE014);                          // E00E MOVB #2,@#0376
+    clr_w(ram::obj_info.at(6), 0xE018);                             // E014 CLR @#043C
+    set_w(ram::obj_info.at(5), 1, 0xE01E);                          // E018 MOV #1,@#043A
+    mov(imm(6), pre(SP), 0xE022);                                   // E01E MOV #6,-(SP)
+    jsr(0xE026, SHOW_OBJECT);                                       // E022 JSR PC,@#B4B6
+    drop(0xE026);                                                   // E026 TST (SP)+
+    c_restore(2);                                                   // E028 RTS PC (restore)
+    return T.r[0];
 }
 
 // F:E82E: decodes the half-block that the map cursors name into the playfield, with its zone
@@ -602,7 +758,7 @@ constexpr u16 SET_FLAG_01A4 = 0x8E6A, CLEAR_FLAG_01A4 = 0x8E72;
 constexpr u16 QUEUE_SOUND = 0x8E78, SEND_SOUND_COMMAND = 0x8EA2, READ_SOUND_RESPONSE = 0x8ED2;
 constexpr u16 EXPECT_ANSWER_AA = 0x8F50, EXPECT_ANSWER_55 = 0x8F62;
 constexpr u16 SET_32V_VECTORS = 0x8270;
-constexpr u16 SHOW_OBJECT = 0xB4B6, RESET_OBJECT = 0xB56E;
+constexpr u16 RESET_OBJECT = 0xB56E;
 constexpr u16 RELEASE_MAP_DEFINITION = 0xBF18, MAP_OBJECT_LEAVES = 0xC3E6;
 constexpr u16 CREATE_MAP_OBJECT = 0xC4E4, FIND_OTHER_SLOT = 0xCDFA;
 constexpr u16 ADD_MAP_OBJECT = 0xCE24, REMOVE_MAP_OBJECT = 0xCF5E;
@@ -1697,6 +1853,10 @@ u16 show_screen_objects(const Args&) {
 // Registration table of this file's routines (the records built so far).
 const Routine* routines_fhigh(int& count) {
     static const Routine table[] = {
+        // Object scripts, skater phase and animation, the contact object.
+        {"F", 0xDE28, "run_object_scripts", run_object_scripts, nullptr, 0, 0},
+        {"F", 0xDF40, "start_object_scripts", start_object_scripts, nullptr, 0, 0},
+        // Map block decoding, tile stamps and tile blocks.
         {"F", 0xEAD4, "draw_tile_block", draw_tile_block, nullptr, 0, 0},
         {"F", 0xEC20, "draw_map_object", draw_map_object, nullptr, 0, 0},
         {"F", 0xE82E, "unpack_map_block", nullptr, unpack_map_block, REGISTER, 0},
