@@ -177,4 +177,55 @@ TEST(HighProgramSweeps, InterruptedRunsEndAlike) {
     }
 }
 
+// The screen's colours through the mailbox: each job runs in the vertical blank of the screens
+// interrupt set (irq_vblank_play) while the routine waits for it.
+TEST(PictureScreenFrames, ColourJobsRunInTheVerticalBlanks) {
+    LogicHarness h;
+    for (u16 a = 0x7E00; a < 0x8000; a = u16(a + 2)) h.image.window16(0x1C00, a, u16(0x6000 + (a - 0x7E00) / 2));
+    h.image.fixed_bytes(0xFF2A, {0, 0});
+    h.stand_in_args("A5", INIT_MAP_VIEW, [](const logic::Args&) { return T.r[0]; });
+    h.stand_in_args("F", SHOW_OBJECT, [](const logic::Args&) { return T.r[0]; });
+    h.stand_in("F", SET_32V_VECTORS);
+    // The handler's other work.
+    h.stand_in("B1", 0x7D82);
+    h.stand_in("A5", 0x5D86);
+    h.stand_in("B3", 0x7A3A);
+    h.stand_in("A7", 0x4314);
+    h.stand_in("F", 0x80A4);
+    h.stand_in("F", 0x8036);
+    h.set_ram16(0x4C, 0x899C);  // the vertical-blank vector
+    h.set_ram16(0x4E, 0x00E0);
+    h.set_ram8(ram::fade_target, 0xFF);
+    h.set_ram16(ram::game_over_timer, 0xFFFF);
+    h.select_banks(0x3800, 0x3C00);
+    std::vector<std::pair<u16, int>> writes;  // palette address, vertical blanks so far
+    h.board().on_palette_write = [&](u16 a, u16, u16) { writes.push_back({a, h.ram16(ram::frame_count)}); };
+    T.r[6] = 0x0F00;
+    T.psw = 0;
+    h.push_args({1});
+    testsupport::MainOptions o;
+    o.budget = o.refill = 300;
+    o.max_yields = 100000;
+    o.on_yield = [&](int y) {
+        if (y % 40 == 0) h.machine->main_set_irq_lines(0x8);
+    };
+    ASSERT_TRUE(h.call(SHOW_SCREEN, o).finished);
+    EXPECT_EQ(h.ram16(ram::palette_mailbox), 0);
+    const u16* pal = h.board().palette_ram;
+    for (int k = 0; k < 16; ++k) {
+        EXPECT_EQ(pal[15 - k], u16(0x6000 + (0x7F0C - 0x7E00) / 2 + k)) << "sprite group 0 from set 0";
+        EXPECT_EQ(pal[16 + 15 - k], u16(0x6000 + (0x7F0C + 64 - 0x7E00) / 2 + k)) << "group 1 from set 2";
+        EXPECT_EQ(pal[128 + 112 + k], u16(0x6000 + (0x7EAC - 0x7E00) / 2 + k)) << "playfield group 7";
+    }
+    // Sixteen, sixteen and sixteen colour writes, each job in a vertical blank of its own.
+    ASSERT_EQ(writes.size(), 48u);
+    for (int j = 0; j < 3; ++j) {
+        EXPECT_EQ(writes[size_t(16 * j)].second, writes[size_t(16 * j + 15)].second);
+        if (j) {
+            EXPECT_GT(writes[size_t(16 * j)].second, writes[size_t(16 * j - 1)].second);
+        }
+    }
+    EXPECT_EQ(h.ram16(ram::bank_a_copy), 0x3800);
+}
+
 }  // namespace
