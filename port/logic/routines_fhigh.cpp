@@ -793,7 +793,7 @@ u16 setup_level_slots(const Args&) {
     // The stage's own objects and counters, once per higher stage.
     clr(reg(0), 0xD224);                                            // D222 CLR R0
     bisb(at(ram::stage), reg(0), 0xD228);                           // D224 BISB @#stage,R0
-    movb(at(ram::setup_slots_work), reg(1), 0xD22C);                // D228 MOVB @#0E94,R1
+    movb(at(ram::setup_stage), reg(1), 0xD22C);                // D228 MOVB @#0E94,R1
     cmp(reg(0), reg(1), 0xD22E);                                    // D22C CMP R0,R1
     if (!ble(0xD30A, 0xD230)) {                                     // D22E BLE D30A
         mov(imm(174), reg(1), 0xD234);                              // D230 MOV #256,R1
@@ -862,7 +862,7 @@ u16 setup_level_slots(const Args&) {
             add(reg(3), reg(4), 0xD2FE);                            // D2FC ADD R3,R4
             movb(reg(4), at(ram::event_total), 0xD302);             // D2FE MOVB R4,@#0E93
         } while (sob(2, 0xD2EC, 0xD304));                           // D302 SOB R2,D2EC
-        copy_b(ram::stage, ram::setup_slots_work, 0xD30A);          // D304 MOVB @#stage,@#0E94
+        copy_b(ram::stage, ram::setup_stage, 0xD30A);          // D304 MOVB @#stage,@#0E94
     }
     select_bank_a(0xD30A, 0x1800);                                  // D30A window A: A5
     select_bank_b(0xD316, 0x1C00);                                  // D316 window B: B1
@@ -1340,9 +1340,9 @@ u16 countdown_0eb4(const Args&) {
     set_b(ram::chaser_tier, 1, 0xE082);                             // E07C MOVB #1,@#0EB2
     clr_w(ram::chaser_countdown, 0xE086);                           // E082 CLR @#0EB4
     set_w(ram::state_timer, 250, 0xE08C);                           // E086 MOV #372,@#0F22
-    incb(at(ram::chaser_timing + 1), 0xE090);                       // E08C INCB @#0EB3
-    cmpb(at(ram::chaser_timing + 1), imm(6), 0xE096);               // E090 CMPB @#0EB3,#6
-    if (!blt(0xE09C, 0xE098)) clr_b(ram::chaser_timing + 1, 0xE09C);  // E096 BLT; E098 CLRB
+    incb(at(ram::chaser_shape), 0xE090);                       // E08C INCB @#0EB3
+    cmpb(at(ram::chaser_shape), imm(6), 0xE096);               // E090 CMPB @#0EB3,#6
+    if (!blt(0xE09C, 0xE098)) clr_b(ram::chaser_shape, 0xE09C);  // E096 BLT; E098 CLRB
     select_bank_a(0xE09C, 0x3800);                                  // E09C window A: A7
     select_bank_b(0xE0A8, 0x3C00);                                  // E0A8 window B: B3
     jsr(0xE0B8, CHASER_STEP);                                       // E0B4 JSR PC,@#5018
@@ -1378,7 +1378,7 @@ u16 set_object7_motion(const Args&) {
         clr(reg(0), 0xE194);                                        // E192 CLR R0
         cmp(idx(SP, 8), imm(3), 0xE19A);                            // E194 CMP 10(SP),#3
         if (!ble(0xE1A8, 0xE19C)) {                                 // E19A BLE E1A8
-            movb(at(ram::chaser_timing + 1), reg(0), 0xE1A0);       // E19C MOVB @#0EB3,R0
+            movb(at(ram::chaser_shape), reg(0), 0xE1A0);       // E19C MOVB @#0EB3,R0
             movb(idx(0, FORMATIONS), reg(0), 0xE1A4);               // E1A0 MOVB FE18(R0),R0
             bic(imm(0xFF00), reg(0), 0xE1A8);                       // E1A4 BIC #177400,R0
         }

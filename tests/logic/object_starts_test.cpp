@@ -271,7 +271,7 @@ TEST_F(ObjectStarts, ChaserReleasedWhenTheCountRunsOut) {
     EXPECT_TRUE(added.empty());
 
     std::vector<int> shapes;
-    h.set_ram8(ram::chaser_timing + 1, 3);
+    h.set_ram8(ram::chaser_shape, 3);
     for (int release = 0; release < 5; ++release) {
         added.clear();
         h.set_ram8(ram::obj_type.at(7), 0);
@@ -292,7 +292,7 @@ TEST_F(ObjectStarts, ChaserReleasedWhenTheCountRunsOut) {
         EXPECT_EQ(h.ram8(ram::chaser_tier), 1);
         EXPECT_EQ(h.ram16(ram::chaser_countdown), 0);
         EXPECT_EQ(h.ram16(ram::state_timer), 250);
-        shapes.push_back(h.ram8(ram::chaser_timing + 1));
+        shapes.push_back(h.ram8(ram::chaser_shape));
     }
     EXPECT_EQ(shapes, (std::vector<int>{4, 5, 0, 1, 2}));
     EXPECT_EQ(step_banks.size(), 10u);
@@ -324,7 +324,7 @@ TEST_F(ObjectStarts, ChaserMotionFromTheSpeedTablesAndFormations) {
         h.set_ram8(ram::obj_frame.at(7), 9);
         h.set_ram8(ram::obj_frame2.at(7), 9);
         h.set_ram8(ram::obj_frame4.at(7), c.previous);
-        h.set_ram8(ram::chaser_timing + 1, c.shape);
+        h.set_ram8(ram::chaser_shape, c.shape);
         h.select_banks(0x1000, 0x1400);
         T.r[2] = 0x2222;
         T.r[6] = 0x0F00;

@@ -155,7 +155,7 @@ TEST_F(StageSetup, AStageGrowingAddsItsObjectsAndCountersOnce) {
     put(180, 0x67, 0x0603);  // above 174: never looked at
     for (int k = 1; k <= 22; ++k) h.set_ram8(u16(ram::event_counts + k), 0x55);
     h.set_ram8(ram::stage, 2);
-    h.set_ram8(ram::setup_slots_work, 1);
+    h.set_ram8(ram::setup_stage, 1);
     call(SETUP);
     EXPECT_EQ(removed, (std::vector<int>{3, 1, 41}));
     const std::vector<Added> want = {
@@ -170,7 +170,7 @@ TEST_F(StageSetup, AStageGrowingAddsItsObjectsAndCountersOnce) {
     c[20] = 0x55;  // 0x0E92, the wandering objects' byte, is not a counter
     c[21] = u8(36 + 0xF0);  // the 8-bit total
     EXPECT_EQ(counters(), c);
-    EXPECT_EQ(h.ram8(ram::setup_slots_work), 2);
+    EXPECT_EQ(h.ram8(ram::setup_stage), 2);
     EXPECT_EQ(h.ram8(ram::first_persistent_slot), 0x40);
     EXPECT_EQ(h.ram8(ram::persistent_budget), 14);
     EXPECT_EQ(h.ram8(ram::transient_budget), 2);
@@ -193,10 +193,10 @@ TEST_F(StageSetup, AStageGrowingAddsItsObjectsAndCountersOnce) {
     banks_as_before();
 
     // A stage number of 128 or more reads as negative: every later call adds again.
-    h.set_ram8(ram::setup_slots_work, 0x80);
+    h.set_ram8(ram::setup_stage, 0x80);
     h.set_ram8(ram::stage, 3);
     call(SETUP);
-    EXPECT_EQ(h.ram8(ram::setup_slots_work), 3);
+    EXPECT_EQ(h.ram8(ram::setup_stage), 3);
     EXPECT_EQ(added.size(), 8u) << "four fixed objects and stage 3's four gate objects";
     EXPECT_EQ(h.ram8(ram::event_total), 9);
     EXPECT_EQ(h.ram8(ram::map_slot_type.at(40)), 0x66);
