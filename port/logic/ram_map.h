@@ -277,9 +277,9 @@ struct Cell {
     X(contact_state, 0x0E6B, U8, 2, "type of the last object jumped over; jump-over result 0-9")          \
     X(group_holder, 0x0E6E, U8, 15, "place group g = 1-15 at 0x0E6D + g: holding slot + 1, 0 free")       \
     X(event_counts, 0x0E7D, U8, 23, "per-kind event counters; the total at 0x0E93")                       \
-    X(spawn_counted_work, 0x0E92, U8, 1, "working byte of spawn_counted_object")                          \
+    X(spawn_counted_work, 0x0E92, U8, 1, "running sum of random bytes of spawn_counted_object")           \
     X(event_total, 0x0E93, U8, 1, "total of the event counters")                                          \
-    X(setup_slots_work, 0x0E94, U8, 1, "working byte of setup_level_slots")                               \
+    X(setup_stage, 0x0E94, I8, 1, "stage whose objects setup_level_slots added last (read signed)")        \
     X(stage_params, 0x0E95, U8, 7, "stage parameters: limits 0x0E96/7, persistent start, timer, lane")    \
     X(persistent_budget, 0x0E96, U8, 1, "persistent map objects of budgeted types still to show")         \
     X(transient_budget, 0x0E97, U8, 1, "transient map objects of budgeted types still to show")           \
@@ -298,7 +298,8 @@ struct Cell {
     X(palette_job_args, 0x0EAC, U16, 2, "data words of the posted palette job")                           \
     X(palette_mailbox, 0x0EB0, U16, 1, "address of a posted palette routine, 0 = none")                   \
     X(chaser_timing, 0x0EB2, BLOCK, 4, "chaser tier byte and the swarm countdown word 0x0EB4")            \
-    X(chaser_tier, 0x0EB2, U8, 1, "chaser shape and speed tier")                                          \
+    X(chaser_tier, 0x0EB2, U8, 1, "chaser speed tier, 1 at the release")                                 \
+    X(chaser_shape, 0x0EB3, U8, 1, "swarm shape 0-5, advanced at every release")                          \
     X(chaser_countdown, 0x0EB4, U16, 1, "countdown until the chaser swarm is released")                   \
     X(script_base, 0x0EC2, U16, 4, "object-script channel positions: last script byte consumed")          \
     X(script_counters, 0x0ECA, U8, 4, "object-script channel counters: frames left in the entry")          \

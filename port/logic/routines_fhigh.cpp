@@ -949,9 +949,9 @@ u16 setup_level_slots(const Args&) {
     // The stage's own objects and counters, once per higher stage.
     clr(reg(0), 0xD224);                                            // D222 CLR R0
     bisb(at(ram::stage), reg(0), 0xD228);                           // D224 BISB @#stage,R0
-    movb(at(ram::setup_slots_work), reg(1), 0xD22C);                // D228 MOVB @#0E94,R1
+    movb(at(ram::setup_stage), reg(1), 0xD22C);                // D228 MOVB @#0E94,R1
     cmp(reg(0), reg(1), 0xD22E);                                    // D22C CMP R0,R1
-    if (!ble(0xD304, 0xD230)) {                                     // D22E BLE D304
+    if (!ble(0xD30A, 0xD230)) {                                     // D22E BLE D30A
         mov(imm(174), reg(1), 0xD234);                              // D230 MOV #256,R1
         do {
             tstb(idx(1, ram::map_slot_type), 0xD238);               // D234 TSTB 09B8(R1)
@@ -985,47 +985,49 @@ u16 setup_level_slots(const Args&) {
             jsr(0xD2A4, ADD_MAP_OBJECT);                            // D2A0 JSR PC,@#add
             add(imm(6), reg(SP), 0xD2A8);                           // D2A4 ADD #6,SP
         } while (sob(2, 0xD298, 0xD2AA));                           // D2A8 SOB R2,D298
-        asl(reg(0), 0xD2AC);                                        // D2AA ASL R0
-        mov(idx(0, STAGE_OBJECT_LISTS), reg(1), 0xD2B0);            // D2AC MOV 6B9E(R0),R1
+        clr(reg(0), 0xD2AC);                                        // D2AA CLR R0
+        bisb(at(ram::stage), reg(0), 0xD2B0);                       // D2AC BISB @#stage,R0
+        asl(reg(0), 0xD2B2);                                        // D2B0 ASL R0
+        mov(idx(0, STAGE_OBJECT_LISTS), reg(1), 0xD2B6);            // D2B2 MOV 6B9E(R0),R1
         for (;;) {
-            cmp(ind(1), imm(0xFFFF), 0xD2B4);                       // D2B0 CMP (R1),#-1
-            if (beq(0xD2C6, 0xD2B6)) break;                         // D2B4 BEQ D2C6
-            mov(post(1), pre(SP), 0xD2B8);                          // D2B6 MOV (R1)+,-(SP)
-            mov(post(1), pre(SP), 0xD2BA);                          // D2B8 MOV (R1)+,-(SP)
-            clr(pre(SP), 0xD2BC);                                   // D2BA CLR -(SP)
-            jsr(0xD2C0, ADD_MAP_OBJECT);                            // D2BC JSR PC,@#add
-            add(imm(6), reg(SP), 0xD2C4);                           // D2C0 ADD #6,SP
-            br(0xD2B0);                                             // D2C4 BR D2B0
+            cmp(ind(1), imm(0xFFFF), 0xD2BA);                       // D2B6 CMP (R1),#-1
+            if (beq(0xD2CC, 0xD2BC)) break;                         // D2BA BEQ D2CC
+            mov(post(1), pre(SP), 0xD2BE);                          // D2BC MOV (R1)+,-(SP)
+            mov(post(1), pre(SP), 0xD2C0);                          // D2BE MOV (R1)+,-(SP)
+            clr(pre(SP), 0xD2C2);                                   // D2C0 CLR -(SP)
+            jsr(0xD2C6, ADD_MAP_OBJECT);                            // D2C2 JSR PC,@#add
+            add(imm(6), reg(SP), 0xD2CA);                           // D2C6 ADD #6,SP
+            br(0xD2B6);                                             // D2CA BR D2B6
         }
-        clr_b(ram::event_total, 0xD2CA);                            // D2C6 CLRB @#0E93
-        mov(imm(ram::event_counts + 21), reg(1), 0xD2CE);           // D2CA MOV #0E92,R1
-        mov(imm(20), reg(2), 0xD2D2);                               // D2CE MOV #24,R2
-        do clrb(pre(1), 0xD2D4);                                    // D2D2 CLRB -(R1)
-        while (sob(2, 0xD2D2, 0xD2D6));                             // D2D4 SOB R2,D2D2
-        clr(reg(0), 0xD2D8);                                        // D2D6 CLR R0
-        bisb(at(ram::stage), reg(0), 0xD2DC);                       // D2D8 BISB @#stage,R0
-        asl(reg(0), 0xD2DE);                                        // D2DC ASL R0
-        mov(idx(0, STAGE_COUNTERS), reg(1), 0xD2E2);                // D2DE MOV 68D0(R0),R1
-        mov(imm(9), reg(2), 0xD2E6);                                // D2E2 MOV #11,R2
+        clr_b(ram::event_total, 0xD2D0);                            // D2CC CLRB @#0E93
+        mov(imm(ram::event_counts + 21), reg(1), 0xD2D4);           // D2D0 MOV #0E92,R1
+        mov(imm(20), reg(2), 0xD2D8);                               // D2D4 MOV #24,R2
+        do clrb(pre(1), 0xD2DA);                                    // D2D8 CLRB -(R1)
+        while (sob(2, 0xD2D8, 0xD2DC));                             // D2DA SOB R2,D2D8
+        clr(reg(0), 0xD2DE);                                        // D2DC CLR R0
+        bisb(at(ram::stage), reg(0), 0xD2E2);                       // D2DE BISB @#stage,R0
+        asl(reg(0), 0xD2E4);                                        // D2E2 ASL R0
+        mov(idx(0, STAGE_COUNTERS), reg(1), 0xD2E8);                // D2E4 MOV 68D0(R0),R1
+        mov(imm(9), reg(2), 0xD2EC);                                // D2E8 MOV #11,R2
         do {
-            mov(reg(1), reg(0), 0xD2E8);                            // D2E6 MOV R1,R0
-            add(reg(2), reg(0), 0xD2EA);                            // D2E8 ADD R2,R0
-            movb(idx(0, 0xFFFF), reg(3), 0xD2EE);                   // D2EA MOVB -1(R0),R3
-            movb(reg(3), idx(2, ram::event_counts), 0xD2F2);        // D2EE MOVB R3,0E7D(R2)
-            movb(at(ram::event_total), reg(4), 0xD2F6);             // D2F2 MOVB @#0E93,R4
-            add(reg(3), reg(4), 0xD2F8);                            // D2F6 ADD R3,R4
-            movb(reg(4), at(ram::event_total), 0xD2FC);             // D2F8 MOVB R4,@#0E93
-        } while (sob(2, 0xD2E6, 0xD2FE));                           // D2FC SOB R2,D2E6
-        copy_b(ram::stage, ram::setup_slots_work, 0xD304);          // D2FE MOVB @#stage,@#0E94
+            mov(reg(1), reg(0), 0xD2EE);                            // D2EC MOV R1,R0
+            add(reg(2), reg(0), 0xD2F0);                            // D2EE ADD R2,R0
+            movb(idx(0, 0xFFFF), reg(3), 0xD2F4);                   // D2F0 MOVB -1(R0),R3
+            movb(reg(3), idx(2, ram::event_counts), 0xD2F8);        // D2F4 MOVB R3,0E7D(R2)
+            movb(at(ram::event_total), reg(4), 0xD2FC);             // D2F8 MOVB @#0E93,R4
+            add(reg(3), reg(4), 0xD2FE);                            // D2FC ADD R3,R4
+            movb(reg(4), at(ram::event_total), 0xD302);             // D2FE MOVB R4,@#0E93
+        } while (sob(2, 0xD2EC, 0xD304));                           // D302 SOB R2,D2EC
+        copy_b(ram::stage, ram::setup_stage, 0xD30A);          // D304 MOVB @#stage,@#0E94
     }
-    select_bank_a(0xD304, 0x1800);                                  // D304 window A: A5
-    select_bank_b(0xD310, 0x1C00);                                  // D310 window B: B1
-    jsr(0xD320, UPDATE_MAP_SLOTS);                                  // D31C JSR PC,@#48CC
-    copy_sp(2, ram::bank_a_copy, 0xD326);                           // D320 MOV 2(SP),@#copy A
-    mov(post(SP), at(ram::bank_b_copy), 0xD32A);                    // D326 MOV (SP)+,@#copy B
-    banks_from_copies(0xD32A);                                      // D32A
-    drop(0xD336);                                                   // D336 TST (SP)+
-    c_restore(4);                                                   // D338 RTS PC
+    select_bank_a(0xD30A, 0x1800);                                  // D30A window A: A5
+    select_bank_b(0xD316, 0x1C00);                                  // D316 window B: B1
+    jsr(0xD326, UPDATE_MAP_SLOTS);                                  // D322 JSR PC,@#48CC
+    copy_sp(2, ram::bank_a_copy, 0xD32C);                           // D326 MOV 2(SP),@#copy A
+    mov(post(SP), at(ram::bank_b_copy), 0xD330);                    // D32C MOV (SP)+,@#copy B
+    banks_from_copies(0xD330);                                      // D330
+    drop(0xD33C);                                                   // D33C TST (SP)+
+    c_restore(4);                                                   // D33E RTS PC
     return T.r[0];
 }
 
@@ -1494,9 +1496,9 @@ u16 countdown_0eb4(const Args&) {
     set_b(ram::chaser_tier, 1, 0xE082);                             // E07C MOVB #1,@#0EB2
     clr_w(ram::chaser_countdown, 0xE086);                           // E082 CLR @#0EB4
     set_w(ram::state_timer, 250, 0xE08C);                           // E086 MOV #372,@#0F22
-    incb(at(ram::chaser_timing + 1), 0xE090);                       // E08C INCB @#0EB3
-    cmpb(at(ram::chaser_timing + 1), imm(6), 0xE096);               // E090 CMPB @#0EB3,#6
-    if (!blt(0xE09C, 0xE098)) clr_b(ram::chaser_timing + 1, 0xE09C);  // E096 BLT; E098 CLRB
+    incb(at(ram::chaser_shape), 0xE090);                       // E08C INCB @#0EB3
+    cmpb(at(ram::chaser_shape), imm(6), 0xE096);               // E090 CMPB @#0EB3,#6
+    if (!blt(0xE09C, 0xE098)) clr_b(ram::chaser_shape, 0xE09C);  // E096 BLT; E098 CLRB
     select_bank_a(0xE09C, 0x3800);                                  // E09C window A: A7
     select_bank_b(0xE0A8, 0x3C00);                                  // E0A8 window B: B3
     jsr(0xE0B8, CHASER_STEP);                                       // E0B4 JSR PC,@#5018
@@ -1532,7 +1534,7 @@ u16 set_object7_motion(const Args&) {
         clr(reg(0), 0xE194);                                        // E192 CLR R0
         cmp(idx(SP, 8), imm(3), 0xE19A);                            // E194 CMP 10(SP),#3
         if (!ble(0xE1A8, 0xE19C)) {                                 // E19A BLE E1A8
-            movb(at(ram::chaser_timing + 1), reg(0), 0xE1A0);       // E19C MOVB @#0EB3,R0
+            movb(at(ram::chaser_shape), reg(0), 0xE1A0);       // E19C MOVB @#0EB3,R0
             movb(idx(0, FORMATIONS), reg(0), 0xE1A4);               // E1A0 MOVB FE18(R0),R0
             bic(imm(0xFF00), reg(0), 0xE1A8);                       // E1A4 BIC #177400,R0
         }
