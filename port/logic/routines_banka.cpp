@@ -2633,6 +2633,145 @@ constexpr u16 UNPACK_MAP_BLOCK = 0xE82E;
 constexpr u16 TOWN_ALT_CELL_BIT = 0x4894;   // A5
 constexpr u16 STEP_MAP_ROW = 0x42BC;
 constexpr u16 STEP_MAP_COLUMN = 0x438C;
+constexpr u16 DRAW_MAP_STRIP = 0x41CE;
+constexpr u16 MUL16 = 0x80D8;
+constexpr u16 PARK_LEVEL = 0x90BA;
+constexpr u16 LEVEL_TILE_BANKS_A = 0xFEC2;  // byte per level
+constexpr u16 LEVEL_TILE_BANKS_B = 0xFECA;
+constexpr u16 TERRAIN_BANK_TABLE = 0xFED2;  // word per tile bank
+constexpr u16 LAYOUT_SLOTS = 0xFE8F;        // byte per park layout
+constexpr u16 GROUND_TILE_TABLES = 0xFF54;  // word per level
+constexpr u16 LEVEL_MAPS = 0x7F8C;          // page B3: word per level
+constexpr u16 LEVEL_STRIDES = 0x7F9C;       // page B3: byte per level
+
+// A5:4000: sets up the view of level L (low byte of argument 2) with block column c (argument
+// 0) at the left and map row r + 1 (argument 1 = r + 4, left holding r) at the top: scroll,
+// tile banks, map cursors and view window, then draws the eight row strips from the top down.
+u16 init_map_view(const Args&) {
+    c_save(2, 0x4004);                                      // 4000 JSR R1,@#F144
+    tst(pre(SP), 0x4006);                                   // 4004 TST -(SP)         count
+    // (SP) count, 10(SP) return, 12(SP) c, 14(SP) r + 4, 16(SP) L
+    movb(idx(SP, 16), at(ram::level), 0x400C);              // 4006 MOVB 16(SP),@#level
+    sub(imm(4), idx(SP, 14), 0x4012);                       // 400C SUB #4,14(SP)
+    mov(idx(SP, 14), reg(2), 0x4016);                       // 4012 MOV 14(SP),R2      r
+    movb(reg(2), at(ram::map_row), 0x401A);                 // 4016 MOVB R2,@#map_row
+    mov(idx(SP, 12), reg(1), 0x401E);                       // 401A MOV 12(SP),R1      c
+    mov(reg(1), reg(0), 0x4020);                            // 401E MOV R1,R0
+    bic(imm(0xFFF8), reg(0), 0x4024);                       // 4020 BIC #FFF8,R0
+    swab(reg(0), 0x4026);                                   // 4024 SWAB R0
+    for (u16 pc = 0x4026; pc < 0x4030; pc += 2) asl(reg(0), u16(pc + 2));  // 4026-402E ASL R0
+    add(imm(0x2000), reg(0), 0x4034);                       // 4030 ADD #2000,R0
+    mov(reg(0), at(ram::scroll_x), 0x4038);                 // 4034 MOV R0,@#scroll_x
+    mov(reg(0), at(ram::next_scroll_x), 0x403C);            // 4038 MOV R0,@#next_scroll_x
+    bic(imm(0x1FFF), reg(0), 0x4040);                       // 403C BIC #1FFF,R0
+    mov(reg(0), at(ram::strip_scroll_x), 0x4044);           // 4040 MOV R0,@#strip x
+    mov(reg(2), reg(0), 0x4046);                            // 4044 MOV R2,R0
+    bic(imm(0xFFF8), reg(0), 0x404A);                       // 4046 BIC #FFF8,R0
+    swab(reg(0), 0x404C);                                   // 404A SWAB R0
+    for (u16 pc = 0x404C; pc < 0x4056; pc += 2) asl(reg(0), u16(pc + 2));  // 404C-4054 ASL R0
+    add(imm(0x1000), reg(0), 0x405A);                       // 4056 ADD #1000,R0
+    mov(reg(0), at(ram::scroll_y), 0x405E);                 // 405A MOV R0,@#scroll_y
+    mov(reg(0), at(ram::next_scroll_y), 0x4062);            // 405E MOV R0,@#next_scroll_y
+    bic(imm(0x0FFF), reg(0), 0x4066);                       // 4062 BIC #0FFF,R0
+    mov(reg(0), at(ram::strip_scroll_y), 0x406A);           // 4066 MOV R0,@#strip y
+    clr_w(ram::camera_speed_x, 0x406E);                     // 406A CLR @#camera_speed_x
+    clr_w(ram::camera_speed_y, 0x4072);                     // 406E CLR @#camera_speed_y
+    // Tile banks.
+    clr(reg(3), 0x4074);                                    // 4072 CLR R3
+    bisb(at(ram::level), reg(3), 0x4078);                   // 4074 BISB @#level,R3    L
+    clr(reg(0), 0x407A);                                    // 4078 CLR R0
+    bisb(idx(3, LEVEL_TILE_BANKS_A), reg(0), 0x407E);       // 407A BISB FEC2(R3),R0
+    mov(reg(0), at(ram::tile_bank_a), 0x4082);              // 407E MOV R0,@#tile_bank_a
+    asl(reg(0), 0x4084);                                    // 4082 ASL R0
+    mov(idx(0, TERRAIN_BANK_TABLE), at(ram::terrain_bank_a), 0x408A);  // 4084 MOV FED2(R0),@#..
+    clr(reg(0), 0x408C);                                    // 408A CLR R0
+    bisb(idx(3, LEVEL_TILE_BANKS_B), reg(0), 0x4090);       // 408C BISB FECA(R3),R0
+    mov(reg(0), at(ram::tile_bank_b), 0x4094);              // 4090 MOV R0,@#tile_bank_b
+    asl(reg(0), 0x4096);                                    // 4094 ASL R0
+    mov(idx(0, TERRAIN_BANK_TABLE), at(ram::terrain_bank_b), 0x409C);  // 4096 MOV FED2(R0),@#..
+    // The map: M in R3.
+    asl(reg(3), 0x409E);                                    // 409C ASL R3
+    mov(idx(3, LEVEL_MAPS), reg(3), 0x40A2);                // 409E MOV 7F8C(R3),R3    M
+    movb(at(ram::level), reg(0), 0x40A6);                   // 40A2 MOVB @#level,R0
+    dec(reg(0), 0x40A8);                                    // 40A6 DEC R0
+    cmp(reg(0), imm(3), 0x40AC);                            // 40A8 CMP R0,#3
+    if (!bhi(0x40D6, 0x40AE)) {                             // 40AC BHI 40D6
+        // A park: the stride and grid of its current layout.
+        jsr(0x40B2, PARK_LEVEL);                            // 40AE JSR PC,@#90BA
+        movb(idx(0, LAYOUT_SLOTS), reg(0), 0x40B6);         // 40B2 MOVB FE8F(R0),R0
+        bic(imm(0xFF00), reg(0), 0x40BA);                   // 40B6 BIC #FF00,R0
+        add(reg(3), reg(0), 0x40BC);                        // 40BA ADD R3,R0
+        movb(idx(0, 12), at(ram::map_stride), 0x40C2);      // 40BC MOVB 12(R0),@#map_stride
+        jsr(0x40C6, PARK_LEVEL);                            // 40C2 JSR PC,@#90BA
+        movb(idx(0, LAYOUT_SLOTS), reg(0), 0x40CA);         // 40C6 MOVB FE8F(R0),R0
+        bic(imm(0xFF00), reg(0), 0x40CE);                   // 40CA BIC #FF00,R0
+        asl(reg(0), 0x40D0);                                // 40CE ASL R0
+        add(reg(0), reg(3), 0x40D2);                        // 40D0 ADD R0,R3
+        mov(ind(3), reg(3), 0x40D4);                        // 40D2 MOV (R3),R3
+        br(0x40DC);                                         // 40D4 BR 40DC
+    } else {
+        movb(idx(0, LEVEL_STRIDES + 1), at(ram::map_stride), 0x40DC);  // 40D6 MOVB 7F9D(R0),@#..
+    }
+    // map_cursor = M + r x stride + 2c; the two words stay stacked.
+    mov(reg(2), pre(SP), 0x40DE);                           // 40DC MOV R2,-(SP)
+    clr(pre(SP), 0x40E0);                                   // 40DE CLR -(SP)
+    bisb(at(ram::map_stride), ind(SP), 0x40E4);             // 40E0 BISB @#map_stride,(SP)
+    jsr(0x40E8, MUL16);                                     // 40E4 JSR PC,@#80D8
+    add(reg(3), reg(0), 0x40EA);                            // 40E8 ADD R3,R0
+    add(reg(1), reg(0), 0x40EC);                            // 40EA ADD R1,R0
+    add(reg(1), reg(0), 0x40EE);                            // 40EC ADD R1,R0
+    mov(reg(0), at(ram::map_cursor), 0x40F2);               // 40EE MOV R0,@#map_cursor
+    mov(reg(2), reg(0), 0x40F4);                            // 40F2 MOV R2,R0
+    swab(reg(0), 0x40F6);                                   // 40F4 SWAB R0
+    clrb(reg(0), 0x40F8);                                   // 40F6 CLRB R0
+    for (u16 pc = 0x40F8; pc < 0x4100; pc += 2) asl(reg(0), u16(pc + 2));  // 40F8-40FE ASL R0
+    sub(imm(0x0800), reg(0), 0x4104);                       // 4100 SUB #800,R0
+    mov(reg(0), at(ram::edge_row_vram), 0x4108);            // 4104 MOV R0,@#edge row
+    mov(reg(1), reg(0), 0x410A);                            // 4108 MOV R1,R0
+    for (u16 pc = 0x410A; pc < 0x4114; pc += 2) asl(reg(0), u16(pc + 2));  // 410A-4112 ASL R0
+    movb(reg(0), at(ram::edge_column), 0x4118);             // 4114 MOVB R0,@#edge column
+    // View window.
+    mov(reg(2), reg(0), 0x411A);                            // 4118 MOV R2,R0
+    asr(reg(0), 0x411C);                                    // 411A ASR R0
+    mov(reg(0), at(ram::view_window.at(2)), 0x4120);        // 411C MOV R0,@#099A
+    add(imm(3), reg(0), 0x4124);                            // 4120 ADD #3,R0
+    mov(reg(0), at(ram::view_window.at(3)), 0x4128);        // 4124 MOV R0,@#099C
+    mov(reg(1), reg(0), 0x412A);                            // 4128 MOV R1,R0
+    dec(reg(0), 0x412C);                                    // 412A DEC R0
+    asr(reg(0), 0x412E);                                    // 412C ASR R0
+    for (u16 pc = 0x412E; pc < 0x4136; pc += 2) asl(reg(0), u16(pc + 2));  // 412E-4134 ASL R0
+    mov(reg(0), at(ram::view_window.at(0)), 0x413A);        // 4136 MOV R0,@#0996
+    add(imm(64), reg(0), 0x413E);                           // 413A ADD #64,R0
+    mov(reg(0), at(ram::view_window.at(1)), 0x4142);        // 413E MOV R0,@#0998
+    clr(reg(0), 0x4144);                                    // 4142 CLR R0
+    bisb(at(ram::level), reg(0), 0x4148);                   // 4144 BISB @#level,R0
+    asl(reg(0), 0x414A);                                    // 4148 ASL R0
+    mov(idx(0, GROUND_TILE_TABLES), at(ram::map_ground_table), 0x4150);  // 414A MOV FF54(R0),@#..
+    set_w(ram::scroll_blocks, 0x0FFF, 0x4156);              // 4150 MOV #0FFF,@#099E
+    tstb(at(ram::level), 0x415A);                           // 4156 TSTB @#level
+    if (!bne(0x4162, 0x415C)) set_w(ram::scroll_blocks, 12, 0x4162);  // 415A BNE; 415C MOV #12
+    clr_b(ram::stage_params + 6, 0x4166);                   // 4162 CLRB @#0E9B
+    mov(at(ram::scroll_x), reg(0), 0x416A);                 // 4166 MOV @#scroll_x,R0
+    bic(imm(0x3FFF), reg(0), 0x416E);                       // 416A BIC #3FFF,R0
+    mov(reg(0), at(ram::scroll_blocks.at(1)), 0x4172);      // 416E MOV R0,@#09A0
+    mov(at(ram::scroll_y), reg(0), 0x4176);                 // 4172 MOV @#scroll_y,R0
+    bic(imm(0x3FFF), reg(0), 0x417A);                       // 4176 BIC #3FFF,R0
+    mov(reg(0), at(ram::scroll_blocks.at(2)), 0x417E);      // 417A MOV R0,@#09A2
+    clr_b(ram::town_cell_bit, 0x4182);                      // 417E CLRB @#town_cell_bit
+    // Eight row strips, each stepped down and drawn at once.
+    mov(imm(8), idx(SP, 4), 0x4188);                        // 4182 MOV #8,4(SP)
+    do {
+        mov(imm(0xFFFF), ind(SP), 0x418C);                  // 4188 MOV #-1,(SP)
+        jsr(0x4190, STEP_MAP_ROW);                          // 418C JSR PC,@#42BC
+        jsr(0x4194, TOWN_ALT_CELL_BIT);                     // 4190 JSR PC,@#4894
+        jsr(0x4198, DRAW_MAP_STRIP);                        // 4194 JSR PC,@#41CE
+        dec(idx(SP, 4), 0x419C);                            // 4198 DEC 4(SP)
+    } while (bne(0x4188, 0x419E));                          // 419C BNE 4188
+    add(imm(6), reg(SP), 0x41A2);                           // 419E ADD #6,SP
+    c_restore(2);                                           // 41A2 RTS PC
+    return T.r[0];
+}
+
 
 // A5:41CE: draws the pending strip to its end, then steps the drawn area by one half-block row
 // (first) or one block column when the scroll has crossed a line; the strip of that step is
@@ -3443,6 +3582,7 @@ const Routine* routines_banka(int& count) {
         {"A5", 0x438C, "step_map_column", step_map_column, nullptr, 0, 0},
         {"A5", 0x42BC, "step_map_row", nullptr, step_map_row, REGISTER, 0},
         {"A5", 0x41CE, "draw_map_strip", nullptr, draw_map_strip, REGISTER, 0},
+        {"A5", 0x4000, "init_map_view", init_map_view, nullptr, 0, 0},
     };
     count = static_cast<int>(std::size(table));
     return table;
