@@ -196,6 +196,7 @@ struct Cell {
     X(queued_time, 0x035A, U16, 4, "display time of queued message k (1-3)")                              \
     X(queued_script, 0x0362, U16, 4, "script address of queued message k (1-3)")                          \
     X(message_clock, 0x036A, U16, 1, "clock of the listed boxes' expiry")                                 \
+    X(box_cover_mask, 0x036C, U8, 1, "bit per drawn box, latest in bit 0: it covers the next-ticket panel") \
     X(queued_flush_bits, 0x036D, U8, 1, "erase-first bit per queued message, newest in bit 0")            \
     X(queued_table_bits, 0x036E, U8, 1, "hint-table bit per queued message, newest in bit 0")             \
     /* Object table 0x0370-0x0807: element s of slot s */                                                   \
