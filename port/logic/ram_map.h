@@ -329,10 +329,13 @@ struct Cell {
     X(park_state, 0x0F26, U8, 1, "state 0-8 of the park turn machine")                                    \
     X(flow_park_bits, 0x0F29, U8, 1, "park bits that open_parks counts")                                  \
     X(flow_mode, 0x0F2B, U8, 1, "mode byte; 1 counts every other park as open")                           \
+    X(turn_phase, 0x0F2B, U8, 1, "turn phase 0-5 of the park turns")                                    \
     X(layout_override, 0x0F2D, I8, 1, "layout override; park_level returns a positive one unchanged")     \
+    X(step_override, 0x0F2D, I8, 1, "park step override: positive fixed, negative the next step waiting")   \
     X(stage, 0x0F2E, U8, 1, "the stage")                                                                  \
     X(park_step, 0x0F2E, U8, 1, "the park step: absolute value of layout_override")                       \
     X(park_level, 0x0F31, U8, 1, "the park level")                                                        \
+    X(turns_played, 0x0F31, U8, 1, "park turns played: index into medal_levels")                        \
     X(park_mode_words, 0x0F32, U16, 4, "words of park mode")                                              \
     X(park_points, 0x0F34, U16, 1, "points won in a park turn on levels 3 and 4")                         \
     X(flow_table_f3a, 0x0F3A, U8, 2, "byte table of enter_high_score, start_game and park mode")          \
