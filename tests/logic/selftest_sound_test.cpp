@@ -121,6 +121,25 @@ TEST_F(SelftestSound, HealthyBoardThroughTheFreeChoice) {
     EXPECT_EQ(pulse_frames, (std::vector<u16>{0x40}));
 }
 
+TEST_F(SelftestSound, SweepOfTheFreeChoice) {
+    testsupport::SweepOptions o;
+    o.setup = [this] {
+        steps = {0xFFFF, 1, 1, 0, 0};
+        rotary_calls = 0;
+        last_command = 0;
+        seen.clear();
+        h.image.fixed_words(0xFF4C, {1, 0, 0, 0});
+        h.set_ram16(ram::frame_count, 0x3F);
+        T.r[6] = 0x0F00;
+    };
+    o.irq.body = [this] { h.set_ram8(0x0700, u8(h.ram8(0x0700) + 1)); };
+    auto sweep = h.sweep(SOUND_SCREEN, o);
+    ASSERT_TRUE(sweep.plain.finished);
+    testsupport::Ignore ignore;
+    ignore.ram = {{0x0700, 0x0700}};
+    testsupport::expect_sweep_unchanged(sweep, ignore);
+}
+
 TEST_F(SelftestSound, SilentBoardGetsTenPulsesSixtyFourFramesApart) {
     answers = false;
     run();
