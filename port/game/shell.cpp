@@ -240,6 +240,7 @@ void GameShell::release_mouse() {
 }
 
 void GameShell::toggle_fullscreen() {
+    ++fullscreen_toggles;
     if (!window) return;
     SDL_SetWindowFullscreen(window, (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) == 0);
 }

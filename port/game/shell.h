@@ -102,6 +102,7 @@ public:
     float display_scale = 1;
     bool vsync = true;
     bool screenshot_failed = false;
+    int fullscreen_toggles = 0;  // asked for this run
 
     std::vector<u32> pixels = std::vector<u32>(512 * 384);
     std::vector<s16> sample_buffer = std::vector<s16>(16384);
