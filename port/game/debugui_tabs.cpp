@@ -113,7 +113,7 @@ void DebugUI::tab_skater(NativeMachine& m) {
     ImGui::Text("vertical acceleration %d   equipment level %d", sword(ram, 0x02EE), ram[0x025F]);
     ImGui::Separator();
     ImGui::Text("score %u   cash $%d   timer %d   park tickets %d", static_cast<unsigned>(uword(ram, 0x023E)),
-                sword(ram, 0x0256), sword(ram, 0x0254), ram[0x025B]);
+                uword(ram, 0x0256), uword(ram, 0x0254), ram[0x025B]);
     ImGui::Text("joystick: rotate count %d  center count %d   buttons: jump %d kick %d", in.rotary_steps,
                 in.rotary_center, in.button2, in.button1);
 }
