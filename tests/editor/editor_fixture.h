@@ -5,9 +5,27 @@
 #include "support/files.h"
 #include "support/level_world.h"
 
+#include <SDL3/SDL.h>
 #include <gtest/gtest.h>
 
 namespace edtest {
+
+// Points the settings folder at `dir` while it lives (SDL keeps its own copy of the
+// environment, so both are set).
+struct DataHome {
+    explicit DataHome(std::string const& dir) { set(dir.c_str()); }
+    ~DataHome() { set(nullptr); }
+    static void set(char const* dir) {
+        SDL_Environment* env = SDL_GetEnvironment();
+        if (dir) {
+            setenv("XDG_DATA_HOME", dir, 1);
+            SDL_SetEnvironmentVariable(env, "XDG_DATA_HOME", dir, true);
+        } else {
+            unsetenv("XDG_DATA_HOME");
+            SDL_UnsetEnvironmentVariable(env, "XDG_DATA_HOME");
+        }
+    }
+};
 
 struct EdWorld : ::testing::Test {
     testsupport::LevelWorld world;
