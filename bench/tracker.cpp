@@ -1,6 +1,7 @@
-// Tracker player: rendering the demo song (reported as a multiple of real time) and exporting
-// ten minutes of it to a WAV file.
+// Tracker player: rendering the demo song (reported as a multiple of real time), exporting
+// ten minutes of it to a WAV file, and its batch YM2151 register log.
 #include "tracker/player.h"
+#include "tracker/tracker.h"
 
 #include "support/files.h"
 
@@ -47,6 +48,24 @@ void BM_ExportTenMinutes(benchmark::State& state) {
         benchmark::Counter(600.0 * double(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_ExportTenMinutes)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+// The batch register log: 60 seconds of the demo song written as text lines.
+void BM_YmLogDemo(benchmark::State& state) {
+    testsupport::TempDir dir;
+    std::string song = dir.file("demo.kyxsong"), log = dir.file("demo.log"), err;
+    if (!tracker::demo_song().save(song, err)) state.SkipWithError(err.c_str());
+    std::vector<std::string> args{"trackerkyx", "--ym-log", song, log, "--seconds", "60"};
+    std::vector<char const*> argv;
+    for (auto const& a : args) argv.push_back(a.c_str());
+    trackerkyx::Options options = trackerkyx::parse_options(int(argv.size()), argv.data());
+    for (auto _ : state) {
+        int code = trackerkyx::run_batch(trackerkyx::Mode::YM_LOG, options, stdout, stderr);
+        if (code != 0) state.SkipWithError("ym log failed");
+    }
+    state.counters["x_realtime"] =
+        benchmark::Counter(60.0 * double(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_YmLogDemo)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

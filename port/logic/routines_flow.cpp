@@ -2709,6 +2709,236 @@ u16 skater_jump(const Args&) {
     return T.r[0];
 }
 
+constexpr u16 PHYSICS_PAGE = 0x2C00;
+constexpr u16 VECTOR_X = 0x6048, VECTOR_Y = 0x6588, VECTOR_Z = 0x6AC8;  // physics page tables
+constexpr u16 AIR_SPEED_BYTES = 0x7008, CLIMB_FACTORS = 0x7228, GROUND_PULLS = 0x7668;
+constexpr u16 SLOPE_OFFSETS = 0x79E8, PULL_LIMITS = 0x7C68;
+constexpr u16 KICK_POWERS = 0x7C80, TOP_SPEEDS = 0x7C88, KICK_BONUS = 0x7CB0;
+constexpr u16 BOARD = ram::equipment, SHOES = ram::equipment + 3;
+constexpr u16 SPEED_CLASS = ram::skater_move_flags + 1, KICK_STATE = ram::skater_move_flags + 3;
+constexpr u16 PUSH_SPEED = ram::push, KICK_POWER = ram::push + 2;
+
+// F:9B82: the surface-direction index of the terrain code underfoot and the rolling direction
+// (flat: the direction; slopes: 16 x type + the code's offset word + direction; walls: 544 +
+// 16 x facing + direction), its direction vector, and the surface's ground pull (on the
+// ground) or take-off factors (in the air). R0 = the index.
+u16 skater_motion_params(const Args&) {
+    c_save(3, 0x9B86);                                             // 9B82 JSR R1,@#F152
+    mov(at(ram::bank_b_copy), reg(4), 0x9B8A);                     // 9B86 MOV @#bank_b_copy,R4
+    select_bank_b(0x9B8A, PHYSICS_PAGE);                           // 9B8A MOV #26000,R0 ...
+    movb(at(ram::skater_direction), reg(2), 0x9B9A);               // 9B96 MOVB @#skater_direction,R2
+    movb(at(ram::terrain_code), reg(1), 0x9B9E);                   // 9B9A MOVB @#terrain_code,R1
+    mov(reg(1), reg(3), 0x9BA0);                                   // 9B9E MOV R1,R3
+    bic(imm(0xFFF8), reg(3), 0x9BA4);                              // 9BA0 BIC #177770,R3
+    if (!bne(0x9BAA, 0x9BA6)) {                                    // 9BA4 BNE 9BAA
+        clr(reg(0), 0x9BA8);                                       // 9BA6 CLR R0
+        br(0x9BD4);                                                // 9BA8 BR 9BD4
+    } else {
+        cmp(reg(3), imm(7), 0x9BAE);                               // 9BAA CMP R3,#7
+        if (!beq(0x9BC8, 0x9BB0)) {                                // 9BAE BEQ 9BC8
+            mov(reg(3), reg(0), 0x9BB2);                           // 9BB0 MOV R3,R0
+            asl(reg(0), 0x9BB4);                                   // 9BB2 ASL R0
+            asl(reg(0), 0x9BB6);                                   // 9BB4 ASL R0
+            asl(reg(0), 0x9BB8);                                   // 9BB6 ASL R0
+            asl(reg(0), 0x9BBA);                                   // 9BB8 ASL R0
+            asr(reg(1), 0x9BBC);                                   // 9BBA ASR R1
+            asr(reg(1), 0x9BBE);                                   // 9BBC ASR R1
+            asr(reg(1), 0x9BC0);                                   // 9BBE ASR R1
+            asl(reg(1), 0x9BC2);                                   // 9BC0 ASL R1
+            add(idx(1, SLOPE_OFFSETS), reg(0), 0x9BC6);            // 9BC2 ADD 79E8(R1),R0
+            br(0x9BD4);                                            // 9BC6 BR 9BD4
+        } else {
+            mov(reg(1), reg(0), 0x9BCA);                           // 9BC8 MOV R1,R0
+            bic(imm(0xFFC7), reg(0), 0x9BCE);                      // 9BCA BIC #177707,R0
+            asl(reg(0), 0x9BD0);                                   // 9BCE ASL R0
+            add(imm(0x0220), reg(0), 0x9BD4);                      // 9BD0 ADD #1040,R0
+        }
+    }
+    add(reg(2), reg(0), 0x9BD6);                                   // 9BD4 ADD R2,R0
+    mov(reg(0), reg(1), 0x9BD8);                                   // 9BD6 MOV R0,R1
+    asl(reg(1), 0x9BDA);                                           // 9BD8 ASL R1
+    mov(idx(1, VECTOR_X), at(ram::slope_vector), 0x9BE0);          // 9BDA MOV 6048(R1),@#02E2
+    mov(idx(1, VECTOR_Y), at(ram::slope_vector + 2), 0x9BE6);      // 9BE0 MOV 6588(R1),@#02E4
+    mov(idx(1, VECTOR_Z), at(ram::slope_vector + 4), 0x9BEC);      // 9BE6 MOV 6AC8(R1),@#02E6
+    tstb(at(ram::skater_air), 0x9BF0);                             // 9BEC TSTB @#skater_air
+    if (!beq(0x9C1E, 0x9BF2)) {                                    // 9BF0 BEQ 9C1E
+        movb(idx(0, GROUND_PULLS), reg(2), 0x9BF6);                // 9BF2 MOVB 7668(R0),R2
+        mov(reg(2), at(ram::vertical_accel), 0x9BFA);              // 9BF6 MOV R2,@#vertical_accel
+        cmpb(at(ram::level), imm(3), 0x9C00);                      // 9BFA CMPB @#level,#3
+        if (bne(0x9C42, 0x9C02)) goto restore;                     // 9C00 BNE 9C42
+        tst(reg(2), 0x9C04);                                       // 9C02 TST R2
+        if (bpl(0x9C42, 0x9C06)) goto restore;                     // 9C04 BPL 9C42
+        mov(at(ram::skater_speed), reg(2), 0x9C0A);                // 9C06 MOV @#skater_speed,R2
+        if (ble(0x9C42, 0x9C0C)) goto restore;                     // 9C0A BLE 9C42
+        movb(at(BOARD), reg(3), 0x9C10);                           // 9C0C MOVB @#board,R3
+        asl(reg(3), 0x9C12);                                       // 9C10 ASL R3
+        cmp(reg(2), idx(3, PULL_LIMITS), 0x9C16);                  // 9C12 CMP R2,7C68(R3)
+        if (bge(0x9C42, 0x9C18)) goto restore;                     // 9C16 BGE 9C42
+        asr(at(ram::vertical_accel), 0x9C1C);                      // 9C18 ASR @#vertical_accel
+        br(0x9C42);                                                // 9C1C BR 9C42
+    } else {
+        cmp(reg(3), imm(7), 0x9C22);                               // 9C1E CMP R3,#7
+        if (!beq(0x9C3A, 0x9C24)) {                                // 9C22 BEQ 9C3A
+            clr(reg(2), 0x9C26);                                   // 9C24 CLR R2
+            bisb(idx(0, AIR_SPEED_BYTES), reg(2), 0x9C2A);         // 9C26 BISB 7008(R0),R2
+            if (!beq(0x9C2E, 0x9C2C))                              // 9C2A BEQ 9C2E
+                inc(reg(2), 0x9C2E);                               // 9C2C INC R2
+            mov(reg(2), at(ram::air_speed_factor), 0x9C32);        // 9C2E MOV R2,@#air_speed_factor
+            mov(idx(1, CLIMB_FACTORS), at(ram::air_climb_factor), 0x9C38);  // 9C32 MOV 7228(R1),@#02EC
+            br(0x9C42);                                            // 9C38 BR 9C42
+        } else {
+            clr(at(ram::air_speed_factor), 0x9C3E);                // 9C3A CLR @#air_speed_factor
+            clr(at(ram::air_climb_factor), 0x9C42);                // 9C3E CLR @#air_climb_factor
+        }
+    }
+restore:
+    mov(reg(4), at(ram::bank_b_copy), 0x9C46);                     // 9C42 MOV R4,@#bank_b_copy
+    mov(reg(4), at(io::BANK_B), 0x9C4A);                           // 9C46 MOV R4,@#1402
+    c_restore(3);                                                  // 9C4A RTS PC
+    return T.r[0];
+}
+
+// F:91A6: object 0's x and y velocity from the speed along the rolling direction (speed x
+// vector / 65536 with 8 bits of fraction), plus the velocity of the object he rides; the speed
+// class min(15, |speed| >> 7). R0 = 2 x |speed|.
+u16 skater_velocity(const Args&) {
+    c_save(2, 0x91AA);                                             // 91A6 JSR R1,@#F144
+    mov(at(ram::bank_a_copy), reg(2), 0x91AE);                     // 91AA MOV @#bank_a_copy,R2
+    mov(at(ram::bank_b_copy), reg(3), 0x91B2);                     // 91AE MOV @#bank_b_copy,R3
+    push_w(ram::skater_speed, 0x91B6);                             // 91B2 MOV @#skater_speed,-(SP)
+    push_w(ram::slope_vector, 0x91BA);                             // 91B6 MOV @#02E2,-(SP)
+    jsr(0x91BE, MUL32);                                            // 91BA JSR PC,@#80FA
+    copy_w(ram::mul32_result + 2, ram::obj_vx, 0x91C4);            // 91BE MOV @#0206,@#04F0
+    copy_b(ram::mul32_result + 1, ram::obj_frac_vx, 0x91CA);       // 91C4 MOVB @#0205,@#07F0
+    mov(at(ram::skater_speed), ind(SP), 0x91CE);                   // 91CA MOV @#skater_speed,(SP)
+    push_w(ram::slope_vector + 2, 0x91D2);                         // 91CE MOV @#02E4,-(SP)
+    jsr(0x91D6, MUL32);                                            // 91D2 JSR PC,@#80FA
+    copy_w(ram::mul32_result + 2, ram::obj_vy, 0x91DC);            // 91D6 MOV @#0206,@#0570
+    copy_b(ram::mul32_result + 1, ram::obj_frac_vy, 0x91E2);       // 91DC MOVB @#0205,@#07F4
+    movb(at(ram::contact_object), reg(1), 0x91E6);                 // 91E2 MOVB @#0EA0,R1
+    if (!beq(0x91FA, 0x91E8)) {                                    // 91E6 BEQ 91FA
+        bic(imm(0xFFC0), reg(1), 0x91EC);                          // 91E8 BIC #177700,R1
+        asl(reg(1), 0x91EE);                                       // 91EC ASL R1
+        add(idx(1, ram::obj_vx), at(ram::obj_vx), 0x91F4);         // 91EE ADD 04F0(R1),@#04F0
+        add(idx(1, ram::obj_vy), at(ram::obj_vy), 0x91FA);         // 91F4 ADD 0570(R1),@#0570
+    }
+    mov(at(ram::skater_speed), reg(0), 0x91FE);                    // 91FA MOV @#skater_speed,R0
+    if (!bpl(0x9202, 0x9200))                                      // 91FE BPL 9202
+        neg(reg(0), 0x9202);                                       // 9200 NEG R0
+    asl(reg(0), 0x9204);                                           // 9202 ASL R0
+    mov(reg(0), reg(1), 0x9206);                                   // 9204 MOV R0,R1
+    swab(reg(1), 0x9208);                                          // 9206 SWAB R1
+    movb(reg(1), reg(1), 0x920A);                                  // 9208 MOVB R1,R1
+    cmp(reg(1), imm(15), 0x920E);                                  // 920A CMP R1,#17
+    if (!ble(0x9214, 0x9210))                                      // 920E BLE 9214
+        mov(imm(15), reg(1), 0x9214);                              // 9210 MOV #17,R1
+    movb(reg(1), at(SPEED_CLASS), 0x9218);                         // 9214 MOVB R1,@#0331
+    mov(reg(2), at(ram::bank_a_copy), 0x921C);                     // 9218 MOV R2,@#bank_a_copy
+    mov(reg(3), at(ram::bank_b_copy), 0x9220);                     // 921C MOV R3,@#bank_b_copy
+    mov(reg(2), at(io::BANK_A), 0x9224);                           // 9220 MOV R2,@#1400
+    mov(reg(3), at(io::BANK_B), 0x9228);                           // 9224 MOV R3,@#1402
+    add(imm(6), reg(SP), 0x922C);                                  // 9228 ADD #6,SP
+    c_restore(2);                                                  // 922C RTS PC
+    return T.r[0];
+}
+
+// F:9236: the kick button: each change adds the shoes' kick power and the slow-speed bonus;
+// held while the push speed is ahead, it asks for a kick animation (never in a jump, a wall
+// event or on steep ground). Every 16th frame the power halves (down to 384) and the push speed
+// eases toward the speed, kept between the power and top speed + 128, or loses to friction.
+void update_push() {
+    select_bank_b(0x9236, PHYSICS_PAGE);                           // 9236 MOV #26000,R0 ...
+    movb(at(ram::input_bits), reg(0), 0x9246);                     // 9242 MOVB @#input_bits,R0
+    bic(imm(0xFF7F), reg(0), 0x924A);                              // 9246 BIC #177577,R0
+    cmpb(reg(0), at(KICK_STATE), 0x924E);                          // 924A CMPB R0,@#0333
+    if (!beq(0x926E, 0x9250)) {                                    // 924E BEQ 926E
+        movb(reg(0), at(KICK_STATE), 0x9254);                      // 9250 MOVB R0,@#0333
+        movb(at(SHOES), reg(1), 0x9258);                           // 9254 MOVB @#shoes,R1
+        asl(reg(1), 0x925A);                                       // 9258 ASL R1
+        add(idx(1, KICK_POWERS), at(KICK_POWER), 0x9260);          // 925A ADD 7C80(R1),@#02FE
+        movb(at(SPEED_CLASS), reg(1), 0x9264);                     // 9260 MOVB @#0331,R1
+        clr(reg(2), 0x9266);                                       // 9264 CLR R2
+        bisb(idx(1, KICK_BONUS), reg(2), 0x926A);                  // 9266 BISB 7CB0(R1),R2
+        add(reg(2), at(KICK_POWER), 0x926E);                       // 926A ADD R2,@#02FE
+    }
+    movb(at(SHOES), reg(1), 0x9272);                               // 926E MOVB @#shoes,R1
+    asl(reg(1), 0x9274);                                           // 9272 ASL R1
+    mov(idx(1, TOP_SPEEDS), reg(3), 0x9278);                       // 9274 MOV 7C88(R1),R3
+    mov(at(PUSH_SPEED), reg(2), 0x927C);                           // 9278 MOV @#push,R2
+    mov(imm(64), reg(4), 0x9280);                                  // 927C MOV #100,R4
+    cmp(reg(2), reg(3), 0x9282);                                   // 9280 CMP R2,R3
+    if (!ble(0x9286, 0x9284))                                      // 9282 BLE 9286
+        clr(reg(4), 0x9286);                                       // 9284 CLR R4
+    tstb(at(KICK_STATE), 0x928A);                                  // 9286 TSTB @#0333
+    if (!beq(0x92B2, 0x928C)) {                                    // 928A BEQ 92B2
+        mov(at(ram::skater_speed), reg(5), 0x9290);                // 928C MOV @#skater_speed,R5
+        add(reg(4), reg(5), 0x9292);                               // 9290 ADD R4,R5
+        cmp(reg(2), reg(5), 0x9294);                               // 9292 CMP R2,R5
+        if (!ble(0x92B2, 0x9296)) {                                // 9294 BLE 92B2
+            cmpb(at(ram::level), imm(3), 0x929C);                  // 9296 CMPB @#level,#3
+            if (bne(0x92AE, 0x929E)) goto kick;                    // 929C BNE 92AE
+            cmp(at(ram::course_state), imm(2), 0x92A4);            // 929E CMP @#0ED0,#2
+            if (bgt(0x92AE, 0x92A6)) goto kick;                    // 92A4 BGT 92AE
+            cmp(at(ram::skater_speed), imm(u16(-384)), 0x92AC);    // 92A6 CMP @#skater_speed,#-600
+            if (blt(0x92B2, 0x92AE)) goto no_kick;                 // 92AC BLT 92B2
+        kick:
+            clrb(at(ram::skater_flags), 0x92B2);                   // 92AE CLRB @#0320
+        }
+    }
+no_kick:
+    cmpb(at(ram::skater_move_flags), imm(4), 0x92B8);              // 92B2 CMPB @#0330,#4
+    if (beq(0x92CE, 0x92BA)) goto no_kick_due;                     // 92B8 BEQ 92CE
+    tstb(at(ram::skater_motion_mode), 0x92BE);                     // 92BA TSTB @#skater_motion_mode
+    if (bne(0x92CE, 0x92C0)) goto no_kick_due;                     // 92BE BNE 92CE
+    movb(at(ram::terrain_code), reg(0), 0x92C4);                   // 92C0 MOVB @#terrain_code,R0
+    bic(imm(0xFFF8), reg(0), 0x92C8);                              // 92C4 BIC #177770,R0
+    cmp(reg(0), imm(4), 0x92CC);                                   // 92C8 CMP R0,#4
+    if (blt(0x92D4, 0x92CE)) goto every_16th;                      // 92CC BLT 92D4
+no_kick_due:
+    set_b(ram::skater_flags, 1, 0x92D4);                           // 92CE MOVB #1,@#0320
+every_16th:
+    bit(imm(15), at(ram::frame_count), 0x92DA);                    // 92D4 BIT #17,@#frame_count
+    if (bne(0x9334, 0x92DC)) return rts();                         // 92DA BNE 9334
+    asr(at(KICK_POWER), 0x92E0);                                   // 92DC ASR @#02FE
+    mov(at(KICK_POWER), reg(5), 0x92E4);                           // 92E0 MOV @#02FE,R5
+    cmp(reg(5), imm(0x0180), 0x92E8);                              // 92E4 CMP R5,#600
+    if (!bge(0x92F2, 0x92EA)) {                                    // 92E8 BGE 92F2
+        mov(imm(0x0180), reg(5), 0x92EE);                          // 92EA MOV #600,R5
+        mov(reg(5), at(KICK_POWER), 0x92F2);                       // 92EE MOV R5,@#02FE
+    }
+    mov(at(ram::skater_speed), reg(0), 0x92F6);                    // 92F2 MOV @#skater_speed,R0
+    cmp(reg(0), reg(3), 0x92F8);                                   // 92F6 CMP R0,R3
+    if (!ble(0x92FC, 0x92FA))                                      // 92F8 BLE 92FC
+        mov(reg(3), reg(0), 0x92FC);                               // 92FA MOV R3,R0
+    cmp(reg(0), reg(5), 0x92FE);                                   // 92FC CMP R0,R5
+    if (!bge(0x9302, 0x9300))                                      // 92FE BGE 9302
+        mov(reg(5), reg(0), 0x9302);                               // 9300 MOV R5,R0
+    mov(reg(3), reg(1), 0x9304);                                   // 9302 MOV R3,R1
+    add(imm(128), reg(1), 0x9308);                                 // 9304 ADD #200,R1
+    cmp(reg(0), reg(1), 0x930A);                                   // 9308 CMP R0,R1
+    if (!ble(0x930E, 0x930C))                                      // 930A BLE 930E
+        mov(reg(1), reg(0), 0x930E);                               // 930C MOV R1,R0
+    cmp(reg(2), reg(0), 0x9310);                                   // 930E CMP R2,R0
+    if (!bge(0x931C, 0x9312)) {                                    // 9310 BGE 931C
+        sub(reg(2), reg(0), 0x9314);                               // 9312 SUB R2,R0
+        asr(reg(0), 0x9316);                                       // 9314 ASR R0
+        add(reg(0), at(PUSH_SPEED), 0x931A);                       // 9316 ADD R0,@#push
+        br(0x9334);                                                // 931A BR 9334
+        return rts();                                              // 9334 RTS PC
+    }
+    tstb(at(KICK_STATE), 0x9320);                                  // 931C TSTB @#0333
+    if (!beq(0x932E, 0x9322)) {                                    // 9320 BEQ 932E
+        tst(reg(4), 0x9324);                                       // 9322 TST R4
+        if (!beq(0x932E, 0x9326)) {                                // 9324 BEQ 932E
+            add(imm(6), at(PUSH_SPEED), 0x932C);                   // 9326 ADD #6,@#push
+            br(0x9334);                                            // 932C BR 9334
+            return rts();                                          // 9334 RTS PC
+        }
+    }
+    sub(imm(24), at(PUSH_SPEED), 0x9334);                          // 932E SUB #30,@#push
+    rts();                                                         // 9334 RTS PC
+}
+
 }  // namespace
 
 // Registration table of this file's routines.
@@ -2756,6 +2986,9 @@ const Routine* routines_flow(int& count) {
         {"F", 0x9F8A, "skater_jump", skater_jump, nullptr, 0, 0},
         {"F", 0x9C5E, "trace_cells", nullptr, trace_cells, REGISTER, 0},
         {"F", 0x9DE4, "drop_to_level", drop_to_level, nullptr, 0, 0},
+        {"F", 0x9B82, "skater_motion_params", skater_motion_params, nullptr, 0, 0},
+        {"F", 0x91A6, "skater_velocity", skater_velocity, nullptr, 0, 0},
+        {"F", 0x9236, "update_push", nullptr, update_push, REGISTER, 0},
     };
     count = static_cast<int>(std::size(table));
     return table;
