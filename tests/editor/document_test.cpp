@@ -192,3 +192,25 @@ TEST_F(EdWorld, ViewOptionsIgnoreValuesOutOfRange) {
 }
 
 }  // namespace
+
+namespace {
+
+using edtest::EdWorld;
+using namespace testsupport;
+
+TEST_F(EdWorld, ExportWritesTheWholeMapAndRefusesHugeOnes) {
+    TempDir dir;
+    ed.exe_dir = dir.path() + "/";
+    std::string path = ed.export_map_png();
+    EXPECT_EQ(path, dir.path() + "/exports/Vantown.png");
+    std::string out;
+    ASSERT_EQ(run_python("editor/png_probe.py", {path}, &out), 0);
+    EXPECT_EQ(out.substr(0, out.find(' ', out.find(' ') + 1)), "512 384");  // 4 x 3 cells of 128
+
+    // 200 cells are 25600 pixels: refused before any buffer is made.
+    town().width = 200;
+    town().cells.resize(200 * 3, 0);
+    EXPECT_EQ(ed.export_map_png(), "");
+}
+
+}  // namespace

@@ -5,6 +5,8 @@
 #include <imgui.h>
 #include <imgui_impl_sdlrenderer3.h>
 
+#include <filesystem>
+
 namespace {
 
 struct EdFrame : edtest::EdWorld {
@@ -12,7 +14,14 @@ struct EdFrame : edtest::EdWorld {
     bool quit = false;
 
     void SetUp() override {
+        // SDL reads its own copy of the environment.
         setenv("SDL_VIDEODRIVER", "dummy", 0);
+        SDL_SetEnvironmentVariable(SDL_GetEnvironment(), "SDL_VIDEODRIVER", getenv("SDL_VIDEODRIVER"), true);
+        // No display for message boxes: a confirmation then fails at once, as on CI.
+        for (char const* v : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+            unsetenv(v);
+            SDL_UnsetEnvironmentVariable(SDL_GetEnvironment(), v);
+        }
         ASSERT_TRUE(SDL_Init(SDL_INIT_VIDEO)) << SDL_GetError();
         EdWorld::SetUp();
         surface = SDL_CreateSurface(1600, 960, SDL_PIXELFORMAT_ARGB8888);
@@ -131,6 +140,35 @@ TEST_F(EdFrame, CtrlZTypesIntoTheSaveFieldAndWaitsDuringACapture) {
     ed.capturing = false;
     chord(ImGuiKey_Z);
     EXPECT_EQ(town().cells[0], 0);
+}
+
+TEST_F(EdFrame, SaveAsksBeforeReplacingAnotherMod) {
+    testsupport::TempDir dir;
+    ed.exe_dir = dir.path() + "/";
+    std::filesystem::create_directory(dir.file("mods"));
+    std::string other = dir.file("mods/my_level.kyxmod");
+    ASSERT_TRUE(testsupport::write_text(other, "someone else's"));
+    ed.push_undo();
+    ed.brush_tile = 0x0155;
+    ed.stamp_brush(2, 2);
+    auto save = [&] {
+        ed.save_requested = true;
+        frames(3);
+        chord(ImGuiKey_Enter, false);
+    };
+    save();  // the box cannot be shown here, which counts as Cancel
+    EXPECT_EQ(testsupport::read_text(other), "someone else's");
+    EXPECT_EQ(ed.status, "Not saved: " + other + " kept");
+    EXPECT_TRUE(ed.dirty);
+
+    // The open document's own file is replaced without asking.
+    ed.mod_path = other;
+    save();
+    EXPECT_EQ(ed.status.rfind("Saved " + other, 0), 0u) << ed.status;
+    EXPECT_FALSE(ed.dirty);
+    ModPatch patch;
+    std::string err;
+    EXPECT_TRUE(patch.load(other, err)) << err;
 }
 
 }  // namespace
