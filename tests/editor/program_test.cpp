@@ -1,6 +1,7 @@
 // The kyxedit program under a virtual X server: copied into a folder of its own with the
 // synthetic ROM set in Game/, a palette cache written by an outside writer, and --screenshot
 // with the view options; the pictures are read back by an outside PNG reader.
+#include "editor_fixture.h"
 #include "support/files.h"
 #include "support/level_world.h"
 
@@ -27,6 +28,21 @@ struct EdProgram : ::testing::Test {
         fs::permissions(exe, fs::perms::owner_all);
         fs::create_directory(dir.file("Game"));
         LevelWorld world;
+        edtest::add_town_objects(world.image);
+        // Tile pictures with something to see: every byte of the playfield ROM patterned.
+        for (size_t i = 0; i < world.rom.playfield_rom.size(); ++i)
+            world.rom.playfield_rom[i] = static_cast<u8>(i * 7 + (i >> 9) * 13);
+        // A mod in mods/ next to the program, saved by the editor itself.
+        {
+            Editor ed;
+            ed.rom = world.rom;
+            std::string e;
+            ASSERT_TRUE(ed.load_rom(e)) << e;
+            ed.exe_dir = dir.path() + "/";
+            ed.brush_tile = 0x0155;
+            ed.stamp_brush(0, 0);
+            ASSERT_TRUE(ed.save_mod(ed.mod_file_for("first"), e)) << e;
+        }
         std::string err;
         ASSERT_TRUE(write_rom_folder(dir.file("Game"), world.rom, err)) << err;
         fs::create_directories(data.file("Orvex/Kyxride"));
@@ -76,6 +92,18 @@ TEST_F(EdProgram, ScreenshotsOfTheTownAndAPark) {
     EXPECT_NE(read_bytes(town), read_bytes(park));
     // The screenshot did not leave the settings folder's cache rewritten by a capture.
     EXPECT_EQ(read_bytes(data.file("Orvex/Kyxride/kyx_palettes.bin")).size(), 12u + 4 * 516);
+}
+
+TEST_F(EdProgram, ObjectsSpritesAndAnOpenedMod) {
+    std::string objects = dir.file("objects.png");
+    ASSERT_EQ(shot({"--open", dir.file("mods/first.kyxmod"), "--tool", "3", "--select-object", "0", "0",
+                    "--lib-tab", "3", "--spr-view", "1", "--spr-sel", "20", "--zoom", "0.75", "--center",
+                    "300", "500"},
+                   objects),
+              0);
+    auto o = probe(objects);
+    ASSERT_FALSE(o.empty());
+    EXPECT_EQ(o[0].substr(0, 8), "1600 960");
 }
 
 TEST_F(EdProgram, AnUnwritableScreenshotFails) {
