@@ -77,6 +77,9 @@ TEST(RamMap, TypedCellsOverlapOnlyAsAliases) {
         {"park_mode_words", "park_points"},
         {"landing_work", "freshness_refill"},
         {"landing_work", "momentum"},
+        {"flow_mode", "turn_phase"},
+        {"layout_override", "step_override"},
+        {"park_level", "turns_played"},
     };
     for (const Cell& a : CELLS) {
         for (const Cell& b : CELLS) {
