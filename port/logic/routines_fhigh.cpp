@@ -13,6 +13,7 @@ constexpr u16 NEXT_RANDOM = 0x9152;
 constexpr u16 PARK_LEVEL = 0x90BA;
 constexpr u16 DRAW_MAP_OBJECT = 0xEC20;
 constexpr u16 SHOW_OBJECT = 0xB4B6;
+constexpr u16 QUEUE_SOUND = 0x8E78;
 
 // Fixed-program tables of the map decoder.
 constexpr u16 LEVEL_BLOCK_BANKS = 0xFEA2;    // word per level: bank of the block data
@@ -286,6 +287,459 @@ u16 start_object_scripts(const Args&) {
     drop(0xE026);                                                   // E026 TST (SP)+
     c_restore(2);                                                   // E028 RTS PC (restore)
     return T.r[0];
+}
+
+// ---------------------------------------------------------------------------------------------
+// The skater's animation phase and his board's and figure's frames.
+
+constexpr u16 UPDATE_PUSH = 0x9236;
+constexpr u16 RESET_SKATER_STATE = 0xE238;
+constexpr u16 SKATER_TAKE_OFF = 0x9FB4;
+constexpr u16 FRAME_DELTA_BONUS = 0x7E44;     // B3
+constexpr u16 TRICK_MOVES = 0x54CE;           // A5
+constexpr u16 SKATER_ANIM_A = 0xE5D2, SKATER_ANIM_B = 0xE648;
+constexpr u16 PHASE_OFFSETS = 0xFE54;         // word per phase: offset from F:E448
+constexpr u16 PUSH_STEP_FRAMES = 0xFE3E;      // signed byte per push-off index
+constexpr u16 BOARD_SLOPE_OFFSETS = 0xFE2D;   // byte per terrain type
+constexpr u16 FIGURE_SLOPE_OFFSETS = 0xFE35;  // byte per terrain type
+constexpr u16 JUMP_LIFT = 0x7C70;             // physics bank: byte per shoes level
+constexpr u16 PHYSICS_BANK = 0x2C00;
+constexpr u16 GROUND_SHAPES = 0x70F0;         // type banks: word per facing & 7
+constexpr u16 BOARD_RIDING = 0x4F64, BOARD_SLOPE_ROWS = 0x4C4C, BOARD_JUMPS = 0x4F44;
+constexpr u16 BOARD_HARD_TURN_A = 0x4E1C, BOARD_HARD_TURN_B = 0x4E2C;
+constexpr u16 FIGURE_RIDING = 0x4000, FIGURE_SLOPE_ROWS = 0x4020, FIGURE_JUMPS = 0x43C8;
+constexpr u16 FIGURE_FAST_A = 0x43E8, FIGURE_FAST_B = 0x4408, FIGURE_PUSHES = 0x4330;
+constexpr u16 FIGURE_HARD_TURN_A = 0x42B0, FIGURE_HARD_TURN_B = 0x42C0;
+constexpr u16 STILL_ANIM = 0x50FA;            // the ground point after a fall, no helmet
+constexpr u16 HELMET_OFFSET = 0x061E;         // the helmet's lists follow the figure's
+
+// F:E5D2 skater_anim_a: stack argument 0 a word with a terrain code in its low byte. R0 = the
+// board's animation word for the facing: all 16 on flat ground, facing & 7 on a slope.
+u16 skater_anim_a(const Args&) {
+    c_save(4, 0xE5D6);                                              // E5D2 JSR R1,@#F162
+    banks_save(0xE5D6, 3, 4);                                       // E5D6
+    type_banks(0xE5DE);                                             // E5DE
+    mov(idx(SP, 14), reg(1), 0xE5F6);                               // E5F2 MOV 16(SP),R1
+    mov(reg(1), reg(2), 0xE5F8);                                    // E5F6 MOV R1,R2
+    bic(imm(0xFFF8), reg(2), 0xE5FC);                               // E5F8 BIC #177770,R2
+    if (!bne(0xE60A, 0xE5FE)) {                                     // E5FC BNE E60A
+        movb(at(ram::skater_facing), reg(0), 0xE602);               // E5FE MOVB @#facing,R0
+        asl(reg(0), 0xE604);                                        // E602 ASL R0
+        add(imm(BOARD_RIDING), reg(0), 0xE608);                     // E604 ADD #47544,R0
+        br(0xE62A);                                                 // E608 BR E62A
+    } else {
+        asr(reg(1), 0xE60C);                                        // E60A ASR R1
+        asr(reg(1), 0xE60E);                                        // E60C ASR R1
+        asr(reg(1), 0xE610);                                        // E60E ASR R1
+        asl(reg(1), 0xE612);                                        // E610 ASL R1
+        mov(idx(1, BOARD_SLOPE_ROWS), reg(0), 0xE616);              // E612 MOV 4C4C(R1),R0
+        clr(reg(1), 0xE618);                                        // E616 CLR R1
+        bisb(idx(2, BOARD_SLOPE_OFFSETS), reg(1), 0xE61C);          // E618 BISB FE2D(R2),R1
+        add(reg(1), reg(0), 0xE61E);                                // E61C ADD R1,R0
+        movb(at(ram::skater_facing), reg(1), 0xE622);               // E61E MOVB @#facing,R1
+        bic(imm(0xFFF8), reg(1), 0xE626);                           // E622 BIC #177770,R1
+        asl(reg(1), 0xE628);                                        // E626 ASL R1
+        add(reg(1), reg(0), 0xE62A);                                // E628 ADD R1,R0
+    }
+    banks_back(0xE62A, 3, 4);                                       // E62A
+    c_restore(4);                                                   // E63E RTS PC (restore)
+    return T.r[0];
+}
+
+// F:E648 skater_anim_b: stack argument 0 a word with a terrain code in its low byte. R0 = the
+// figure's animation word for the facing; the fast frames go by terrain_code itself.
+u16 skater_anim_b(const Args&) {
+    c_save(4, 0xE64C);                                              // E648 JSR R1,@#F162
+    mov(at(ram::bank_a_copy), reg(5), 0xE650);                      // E64C MOV @#copy A,R5
+    push_w(ram::bank_b_copy, 0xE654);                               // E650 MOV @#copy B,-(SP)
+    type_banks(0xE654);                                             // E654
+    movb(at(ram::skater_facing), reg(3), 0xE66C);                   // E668 MOVB @#facing,R3
+    asl(reg(3), 0xE66E);                                            // E66C ASL R3
+    mov(idx(SP, 16), reg(1), 0xE672);                               // E66E MOV 20(SP),R1
+    mov(reg(1), reg(2), 0xE674);                                    // E672 MOV R1,R2
+    bic(imm(0xFFF8), reg(2), 0xE678);                               // E674 BIC #177770,R2
+    if (!bne(0xE682, 0xE67A)) {                                     // E678 BNE E682
+        mov(reg(3), reg(0), 0xE67C);                                // E67A MOV R3,R0
+        add(imm(FIGURE_RIDING), reg(0), 0xE680);                    // E67C ADD #40000,R0
+        br(0xE6C4);                                                 // E680 BR E6C4
+    } else {
+        bool fast = false;
+        cmpb(at(ram::terrain_code), imm(2), 0xE688);                // E682 CMPB @#terrain,#2
+        if (beq(0xE692, 0xE68A)) {                                  // E688 BEQ E692
+            fast = true;
+        } else {
+            cmpb(at(ram::terrain_code), imm(10), 0xE690);           // E68A CMPB @#terrain,#12
+            fast = !bne(0xE6AE, 0xE692);                            // E690 BNE E6AE
+        }
+        if (fast) {
+            cmp(at(ram::skater_speed), imm(0x500), 0xE698);         // E692 CMP @#speed,#2400
+            fast = !blt(0xE6AE, 0xE69A);                            // E698 BLT E6AE
+        }
+        if (fast) {
+            mov(imm(FIGURE_FAST_A), reg(0), 0xE69E);                // E69A MOV #41750,R0
+            cmpb(at(ram::terrain_code), imm(2), 0xE6A4);            // E69E CMPB @#terrain,#2
+            if (!beq(0xE6AA, 0xE6A6))                               // E6A4 BEQ E6AA
+                mov(imm(FIGURE_FAST_B), reg(0), 0xE6AA);            // E6A6 MOV #42010,R0
+            add(reg(3), reg(0), 0xE6AC);                            // E6AA ADD R3,R0
+            br(0xE6C4);                                             // E6AC BR E6C4
+        } else {
+            asr(reg(1), 0xE6B0);                                    // E6AE ASR R1
+            asr(reg(1), 0xE6B2);                                    // E6B0 ASR R1
+            asr(reg(1), 0xE6B4);                                    // E6B2 ASR R1
+            asl(reg(1), 0xE6B6);                                    // E6B4 ASL R1
+            mov(idx(1, FIGURE_SLOPE_ROWS), reg(0), 0xE6BA);         // E6B6 MOV 4020(R1),R0
+            clr(reg(1), 0xE6BC);                                    // E6BA CLR R1
+            bisb(idx(2, FIGURE_SLOPE_OFFSETS), reg(1), 0xE6C0);     // E6BC BISB FE35(R2),R1
+            add(reg(1), reg(0), 0xE6C2);                            // E6C0 ADD R1,R0
+            add(reg(3), reg(0), 0xE6C4);                            // E6C2 ADD R3,R0
+        }
+    }
+    mov(reg(5), at(ram::bank_a_copy), 0xE6C8);                      // E6C4 MOV R5,@#copy A
+    mov(post(SP), at(ram::bank_b_copy), 0xE6CC);                    // E6C8 MOV (SP)+,@#copy B
+    banks_from_copies(0xE6CC);                                      // E6CC, E6D2
+    c_restore(4);                                                   // E6D8 RTS PC (restore)
+    return T.r[0];
+}
+
+// The phase handler of update_skater_phase (F:E43C-E596): R3 = the phase; the handler the
+// phase table names, then the board's and figure's animation words by the running move.
+void phase_step() {
+    const u16 phase = ram::skater_phase, move = ram::skater_move_flags.at(0);
+    const u16 steps1 = ram::obj_frame3.at(1), steps2 = ram::obj_frame3.at(2);
+    // E52A: the phase advance; E4FE: the phase and step advance.
+    auto advance = [&] {
+        mov(reg(3), reg(0), 0xE52C);                                // E52A MOV R3,R0
+        inc(reg(0), 0xE52E);                                        // E52C INC R0
+        movb(reg(0), at(phase), 0xE532);                            // E52E MOVB R0,@#phase
+        br(0xE536);                                                 // E532 BR E536
+    };
+    auto advance_step = [&] {
+        mov(reg(3), reg(0), 0xE500);                                // E4FE MOV R3,R0
+        inc(reg(0), 0xE502);                                        // E500 INC R0
+        movb(reg(0), at(phase), 0xE506);                            // E502 MOVB R0,@#phase
+        incb(at(steps1), 0xE50A);                                   // E506 INCB @#07B1
+        br(0xE536);                                                 // E50A BR E536
+    };
+    auto reset_state = [&](u16 pc) {
+        jsr(static_cast<u16>(pc + 4), RESET_SKATER_STATE);          // JSR PC,@#E238
+        br(0xE536);                                                 // BR E536
+    };
+    mov(imm(steps2), reg(1), 0xE440);                               // E43C MOV #3662,R1
+    mov(reg(3), reg(0), 0xE442);                                    // E440 MOV R3,R0
+    asl(reg(0), 0xE444);                                            // E442 ASL R0
+    switch (add_pc(idx(0, PHASE_OFFSETS), 0xE448)) {                // E444 ADD FE54(R0),PC
+    case 0xE448: {  // riding: the frames by terrain, or the hard-turn frames
+        bitb(imm(0x07), at(ram::terrain_code), 0xE44E);             // E448 BITB #7,@#terrain
+        bool by_terrain = bne(0xE458, 0xE450);                      // E44E BNE E458
+        if (!by_terrain) {
+            cmp(at(ram::dial_turn_abs), imm(8), 0xE456);            // E450 CMP @#turn,#10
+            by_terrain = !bge(0xE464, 0xE458);                      // E456 BGE E464
+        }
+        if (by_terrain) {
+            movb(at(ram::terrain_code), ind(SP), 0xE45C);           // E458 MOVB @#terrain,(SP)
+            jsr(0xE460, SKATER_ANIM_B);                             // E45C JSR PC,@#E648
+            mov(reg(0), reg(1), 0xE462);                            // E460 MOV R0,R1
+            br(0xE490);                                             // E462 BR E490
+        } else {
+            movb(at(ram::skater_facing), reg(0), 0xE468);           // E464 MOVB @#facing,R0
+            bic(imm(1), reg(0), 0xE46C);                            // E468 BIC #1,R0
+            tstb(at(ram::skater_flags.at(1)), 0xE470);              // E46C TSTB @#0321
+            if (!bpl(0xE480, 0xE472)) {                             // E470 BPL E480
+                mov(imm(FIGURE_HARD_TURN_A), reg(1), 0xE476);       // E472 MOV #41260,R1
+                add(reg(0), reg(1), 0xE478);                        // E476 ADD R0,R1
+                mov(imm(BOARD_HARD_TURN_A), reg(2), 0xE47C);        // E478 MOV #47034,R2
+                add(reg(0), reg(2), 0xE47E);                        // E47C ADD R0,R2
+                br(0xE48C);                                         // E47E BR E48C
+            } else {
+                mov(imm(FIGURE_HARD_TURN_B), reg(1), 0xE484);       // E480 MOV #41300,R1
+                add(reg(0), reg(1), 0xE486);                        // E484 ADD R0,R1
+                mov(imm(BOARD_HARD_TURN_B), reg(2), 0xE48A);        // E486 MOV #47054,R2
+                add(reg(0), reg(2), 0xE48C);                        // E48A ADD R0,R2
+            }
+            mov(reg(2), at(ram::obj_anim.at(0)), 0xE490);           // E48C MOV R2,@#03B0
+        }
+        mov(reg(2), at(ram::obj_anim.at(1)), 0xE494);               // E490 MOV R2,@#03B2
+        mov(reg(1), at(ram::obj_anim.at(2)), 0xE498);               // E494 MOV R1,@#03B4
+        br(0xE536);                                                 // E498 BR E536
+        break;
+    }
+    case 0xE49C:  // push-off: on after two steps
+        cmpb(at(steps2), imm(2), 0xE4A2);                           // E49C CMPB @#07B2,#2
+        if (beq(0xE52A, 0xE4A4))                                    // E4A2 BEQ E52A
+            advance();
+        else
+            br(0xE536);                                             // E4A4 BR E536
+        break;
+    case 0xE4A6:  // push-off: done after three steps
+        cmpb(ind(1), imm(3), 0xE4AA);                               // E4A6 CMPB (R1),#3
+        if (beq(0xE514, 0xE4AC))                                    // E4AA BEQ E514
+            reset_state(0xE514);
+        else
+            br(0xE536);                                             // E4AC BR E536
+        break;
+    case 0xE4AE:  // crouch: the jump once the first step is done
+        tstb(at(steps1), 0xE4B2);                                   // E4AE TSTB @#07B1
+        if (!beq(0xE4C6, 0xE4B4)) {                                 // E4B2 BEQ E4C6
+            jsr(0xE4B8, RESET_SKATER_STATE);                        // E4B4 JSR PC,@#E238
+            set_b(move, 4, 0xE4BE);                                 // E4B8 MOVB #4,@#0330
+            set_b(phase, 5, 0xE4C4);                                // E4BE MOVB #5,@#phase
+            br(0xE536);                                             // E4C4 BR E536
+        } else {
+            set_w(ram::obj_anim.at(0), STILL_ANIM, 0xE4CC);         // E4C6 MOV #50372,@#03B0
+            br(0xE536);                                             // E4CC BR E536
+        }
+        break;
+    case 0xE4CE:  // rising: on once the board falls faster than the ground point
+        mov(at(ram::obj_vz.at(1)), reg(0), 0xE4D2);                 // E4CE MOV @#05B2,R0
+        sub(at(ram::obj_vz.at(0)), reg(0), 0xE4D6);                 // E4D2 SUB @#05B0,R0
+        if (bmi(0xE4FE, 0xE4D8))                                    // E4D6 BMI E4FE
+            advance_step();
+        else
+            br(0xE536);                                             // E4D8 BR E536
+        break;
+    case 0xE4DA:  // falling: on within 0x600 of the ground point
+        mov(at(ram::obj_height.at(1)), reg(0), 0xE4DE);             // E4DA MOV @#06B2,R0
+        sub(at(ram::obj_height.at(0)), reg(0), 0xE4E2);             // E4DE SUB @#06B0,R0
+        cmp(reg(0), imm(0x600), 0xE4E6);                            // E4E2 CMP R0,#3000
+        if (ble(0xE4FE, 0xE4E8))                                    // E4E6 BLE E4FE
+            advance_step();
+        else
+            br(0xE536);                                             // E4E8 BR E536
+        break;
+    case 0xE4EA:  // landing: 20-frame steps from touch-down
+        cmpb(at(ram::skater_air), imm(1), 0xE4F0);                  // E4EA CMPB @#air,#1
+        if (!bne(0xE536, 0xE4F2)) {                                 // E4F0 BNE E536
+            set_b(ram::obj_frame2.at(1), 20, 0xE4F8);               // E4F2 MOVB #24,@#0791
+            set_b(ram::obj_frame.at(1), 20, 0xE4FE);                // E4F8 MOVB #24,@#0771
+            advance_step();
+        }
+        break;
+    case 0xE50C:  // landed: done when the step's countdown reaches 2
+        cmpb(at(ram::obj_frame2.at(1)), imm(2), 0xE512);            // E50C CMPB @#0791,#2
+        if (!bne(0xE536, 0xE514)) reset_state(0xE514);              // E512 BNE E536
+        break;
+    case 0xE51A:  // six steps: the step timing cleared
+        cmpb(at(steps1), imm(6), 0xE520);                           // E51A CMPB @#07B1,#6
+        if (!bne(0xE536, 0xE522)) {                                 // E520 BNE E536
+            clr_b(ram::obj_frame2.at(1), 0xE526);                   // E522 CLRB @#0791
+            clr_b(ram::obj_frame.at(1), 0xE52A);                    // E526 CLRB @#0771
+            advance();
+        }
+        break;
+    default:  // any other target: as F:E534
+        resume_at(0xE534);
+        clr(reg(1), 0xE536);                                        // E534 CLR R1
+        break;
+    }
+    // The move's animation words for the board (slot 1) and the figure (slot 2).
+    cmpb(at(move), imm(4), 0xE53C);                                 // E536 CMPB @#0330,#4
+    if (!bne(0xE572, 0xE53E)) {                                     // E53C BNE E572
+        clr(reg(1), 0xE540);                                        // E53E CLR R1
+        bisb(at(steps1), reg(1), 0xE544);                           // E540 BISB @#07B1,R1
+        asl(reg(1), 0xE546);                                        // E544 ASL R1
+        movb(at(ram::skater_facing), reg(0), 0xE54A);               // E546 MOVB @#facing,R0
+        asl(reg(0), 0xE54C);                                        // E54A ASL R0
+        cmpb(at(phase), imm(8), 0xE552);                            // E54C CMPB @#phase,#10
+        if (!bgt(0xE560, 0xE554)) {                                 // E552 BGT E560
+            mov(idx(0, BOARD_JUMPS), reg(2), 0xE558);               // E554 MOV 4F44(R0),R2
+            add(reg(1), reg(2), 0xE55A);                            // E558 ADD R1,R2
+            mov(reg(2), at(ram::obj_anim.at(1)), 0xE55E);           // E55A MOV R2,@#03B2
+            br(0xE566);                                             // E55E BR E566
+        } else {
+            copy_w(ram::obj_anim.at(0), ram::obj_anim.at(1), 0xE566);  // E560 MOV @#03B0,@#03B2
+        }
+        mov(idx(0, FIGURE_JUMPS), reg(2), 0xE56A);                  // E566 MOV 43C8(R0),R2
+        add(reg(1), reg(2), 0xE56C);                                // E56A ADD R1,R2
+        mov(reg(2), at(ram::obj_anim.at(2)), 0xE570);               // E56C MOV R2,@#03B4
+        br(0xE596);                                                 // E570 BR E596
+    } else {
+        cmpb(at(move), imm(1), 0xE578);                             // E572 CMPB @#0330,#1
+        if (!bne(0xE596, 0xE57A)) {                                 // E578 BNE E596
+            copy_w(ram::obj_anim.at(0), ram::obj_anim.at(1), 0xE580);  // E57A MOV @#03B0,@#03B2
+            clr(reg(1), 0xE582);                                    // E580 CLR R1
+            bisb(at(steps2), reg(1), 0xE586);                       // E582 BISB @#07B2,R1
+            asl(reg(1), 0xE588);                                    // E586 ASL R1
+            movb(at(ram::skater_facing), reg(0), 0xE58C);           // E588 MOVB @#facing,R0
+            asl(reg(0), 0xE58E);                                    // E58C ASL R0
+            add(idx(0, FIGURE_PUSHES), reg(1), 0xE592);             // E58E ADD 4330(R0),R1
+            mov(reg(1), at(ram::obj_anim.at(2)), 0xE596);           // E592 MOV R1,@#03B4
+        }
+    }
+}
+
+// F:E254 update_skater_phase: the kick, push-off, crouch and jump start from the button, the
+// phase handler of the phase table, and the animation words of the skater's four objects.
+void update_skater_phase() {
+    const u16 phase = ram::skater_phase, state = ram::skater_state;
+    const u16 kick = ram::skater_flags.at(0), move = ram::skater_move_flags.at(0),
+              push_index = ram::skater_move_flags.at(1), button = ram::skater_move_flags.at(2);
+    const u16 helmet = ram::equipment.at(1), shoes = ram::equipment.at(3);
+    jsr(0xE258, UPDATE_PUSH);                                       // E254 JSR PC,@#9236
+    type_banks(0xE258);                                             // E258
+    tstb(at(state), 0xE270);                                        // E26C TSTB @#state
+    if (bne(0xE32E, 0xE272)) {                                      // E270 BNE E32E
+        br(0xE3E4);                                                 // E32E BR E3E4
+    } else {
+        // The button: 2 on the frame it goes down, 1 while held.
+        bitb(imm(0x40), at(ram::input_bits), 0xE278);               // E272 BITB #100,@#input
+        if (!beq(0xE29A, 0xE27A)) {                                 // E278 BEQ E29A
+            mov(imm(2), reg(0), 0xE27E);                            // E27A MOV #2,R0
+            tstb(at(button), 0xE282);                               // E27E TSTB @#0332
+            if (!beq(0xE286, 0xE284)) dec(reg(0), 0xE286);          // E282 BEQ E286; E284 DEC R0
+            movb(reg(0), at(button), 0xE28A);                       // E286 MOVB R0,@#0332
+            bitb(imm(0x04), at(ram::terrain_code), 0xE290);         // E28A BITB #4,@#terrain
+            if (!beq(0xE29E, 0xE292)) {                             // E290 BEQ E29E
+                bisb(imm(0x80), at(ram::skater_flags.at(4)), 0xE298);  // E292 BISB #200,@#0324
+                br(0xE29E);                                         // E298 BR E29E
+            }
+        } else {
+            clr_b(button, 0xE29E);                                  // E29A CLRB @#0332
+        }
+        tstb(at(kick), 0xE2A2);                                     // E29E TSTB @#0320
+        bool push_off = !bne(0xE330, 0xE2A4);                       // E2A2 BNE E330
+        if (push_off) {
+            cmpb(at(move), imm(1), 0xE2AA);                         // E2A4 CMPB @#0330,#1
+            push_off = !beq(0xE330, 0xE2AC);                        // E2AA BEQ E330
+        }
+        if (push_off) {
+            cmpb(at(ram::skater_air), imm(2), 0xE2B2);              // E2AC CMPB @#air,#2
+            if (!bne(0xE308, 0xE2B4)) {                             // E2B2 BNE E308
+                // Getting going after a fall.
+                tst(at(ram::skater_speed), 0xE2B8);                 // E2B4 TST @#speed
+                if (!bpl(0xE2BE, 0xE2BA)) neg(at(ram::skater_speed), 0xE2BE);  // E2B8 BPL; E2BA NEG
+                copy_b(ram::skater_facing, ram::skater_direction, 0xE2C4);  // E2BE MOVB @#facing,@#dir
+                set_b(ram::skater_air, 1, 0xE2CA);                  // E2C4 MOVB #1,@#air
+                jsr(0xE2CE, RESET_SKATER_STATE);                    // E2CA JSR PC,@#E238
+                mov(imm(0x58), pre(SP), 0xE2D2);                    // E2CE MOV #130,-(SP)
+                jsr(0xE2D6, QUEUE_SOUND);                           // E2D2 JSR PC,@#8E78
+                select_bank_a(0xE2D6, 0x3800);                      // E2D6 window A: A7
+                select_bank_b(0xE2E2, 0x3C00);                      // E2E2 window B: B3
+                jsr(0xE2F2, FRAME_DELTA_BONUS);                     // E2EE JSR PC,@#7E44
+                type_banks(0xE2F2);                                 // E2F2
+                drop(0xE306);                                       // E306 TST (SP)+
+            }
+            set_b(kick, 1, 0xE30E);                                 // E308 MOVB #1,@#0320
+            set_b(phase, 1, 0xE314);                                // E30E MOVB #1,@#phase
+            set_b(move, 1, 0xE31A);                                 // E314 MOVB #1,@#0330
+            clr_b(ram::obj_frame3.at(2), 0xE31E);                   // E31A CLRB @#07B2
+            movb(at(push_index), reg(0), 0xE322);                   // E31E MOVB @#0331,R0
+            movb(idx(0, PUSH_STEP_FRAMES), reg(0), 0xE326);         // E322 MOVB FE3E(R0),R0
+            movb(reg(0), at(ram::obj_frame2.at(2)), 0xE32A);        // E326 MOVB R0,@#0792
+            movb(reg(0), at(ram::obj_frame.at(2)), 0xE32E);         // E32A MOVB R0,@#0772
+            br(0xE3E4);                                             // E32E BR E3E4
+        } else {
+            // A jump: the button just went down, on the ground, terrain type 0-2, not level 3.
+            cmpb(at(button), imm(2), 0xE336);                       // E330 CMPB @#0332,#2
+            bool jump = !bne(0xE3E4, 0xE338);                       // E336 BNE E3E4
+            if (jump) {
+                cmpb(at(ram::skater_air), imm(1), 0xE33E);          // E338 CMPB @#air,#1
+                jump = !bne(0xE3E4, 0xE340);                        // E33E BNE E3E4
+            }
+            if (jump) {
+                movb(at(ram::terrain_code), reg(0), 0xE344);        // E340 MOVB @#terrain,R0
+                bic(imm(0xFFF8), reg(0), 0xE348);                   // E344 BIC #177770,R0
+                cmp(reg(0), imm(3), 0xE34C);                        // E348 CMP R0,#3
+                jump = !bge(0xE3E4, 0xE34E);                        // E34C BGE E3E4
+            }
+            if (jump) {
+                cmpb(at(ram::level), imm(3), 0xE354);               // E34E CMPB @#level,#3
+                jump = !beq(0xE3E4, 0xE356);                        // E354 BEQ E3E4
+            }
+            if (jump) {
+                jsr(0xE35A, RESET_SKATER_STATE);                    // E356 JSR PC,@#E238
+                set_b(move, 4, 0xE360);                             // E35A MOVB #4,@#0330
+                cmp(at(ram::obj_vz.at(1)), imm(0x30), 0xE366);      // E360 CMP @#05B2,#60
+                if (!ble(0xE3AA, 0xE368)) {                         // E366 BLE E3AA
+                    // Off at once, lifted by the shoes.
+                    set_b(phase, 6, 0xE36E);                        // E368 MOVB #6,@#phase
+                    set_b(ram::obj_frame3.at(1), 1, 0xE374);        // E36E MOVB #1,@#07B1
+                    jsr(0xE378, SKATER_TAKE_OFF);                   // E374 JSR PC,@#9FB4
+                    select_bank_b(0xE378, PHYSICS_BANK);            // E378 window B: physics
+                    movb(at(shoes), reg(0), 0xE388);                // E384 MOVB @#shoes,R0
+                    movb(idx(0, JUMP_LIFT), reg(1), 0xE38C);        // E388 MOVB 7C70(R0),R1
+                    bic(imm(0xFF00), reg(1), 0xE390);               // E38C BIC #177400,R1
+                    add(reg(1), at(ram::obj_vz.at(1)), 0xE394);     // E390 ADD R1,@#05B2
+                    select_bank_b(0xE394, 0x0400);                  // E394 window B: types
+                    br(0xE3E4);                                     // E3A0 BR E3E4
+                } else {
+                    // The crouch: the speed parked, a short step when it was fast.
+                    set_b(phase, 4, 0xE3B0);                        // E3AA MOVB #4,@#phase
+                    clr_b(ram::obj_frame3.at(1), 0xE3B4);           // E3B0 CLRB @#07B1
+                    copy_w(ram::skater_speed, ram::parked_speed, 0xE3BA);  // E3B4 MOV @#speed,@#parked
+                    clr_w(ram::skater_speed, 0xE3BE);               // E3BA CLR @#speed
+                    mov(imm(8), reg(0), 0xE3C2);                    // E3BE MOV #10,R0
+                    mov(at(ram::parked_speed), reg(1), 0xE3C6);     // E3C2 MOV @#parked,R1
+                    if (!bpl(0xE3CA, 0xE3C8)) neg(reg(1), 0xE3CA);  // E3C6 BPL E3CA; E3C8 NEG R1
+                    cmp(reg(1), imm(0x1BF), 0xE3CE);                // E3CA CMP R1,#677
+                    if (!ble(0xE3D4, 0xE3D0)) mov(imm(2), reg(0), 0xE3D4);  // E3CE BLE; E3D0 MOV #2,R0
+                    movb(reg(0), at(ram::obj_frame2.at(1)), 0xE3D8);  // E3D4 MOVB R0,@#0791
+                    movb(reg(0), at(ram::obj_frame.at(1)), 0xE3DC);   // E3D8 MOVB R0,@#0771
+                    movb(reg(0), at(ram::obj_frame2.at(2)), 0xE3E0);  // E3DC MOVB R0,@#0792
+                    movb(reg(0), at(ram::obj_frame.at(2)), 0xE3E4);   // E3E0 MOVB R0,@#0772
+                }
+            }
+        }
+    }
+    // The animation work, unless the skater is crashed or being rescued.
+    cmpb(at(state), imm(1), 0xE3EA);                                // E3E4 CMPB @#state,#1
+    bool skip = beq(0xE3A2, 0xE3EC);                                // E3EA BEQ E3A2
+    if (!skip) {
+        cmpb(at(state), imm(5), 0xE3F2);                            // E3EC CMPB @#state,#5
+        skip = beq(0xE3A2, 0xE3F4);                                 // E3F2 BEQ E3A2
+    }
+    if (skip) {
+        jmp(0xE598);                                                // E3A2 JMP @#E598
+    } else {
+        movb(at(ram::skater_facing), reg(0), 0xE3F8);               // E3F4 MOVB @#facing,R0
+        bic(imm(0xFFF8), reg(0), 0xE3FC);                           // E3F8 BIC #177770,R0
+        asl(reg(0), 0xE3FE);                                        // E3FC ASL R0
+        mov(idx(0, GROUND_SHAPES), at(ram::obj_shape.at(0)), 0xE404);  // E3FE MOV 70F0(R0),@#03F0
+        clr(pre(SP), 0xE406);                                       // E404 CLR -(SP)
+        movb(at(ram::terrain_code), ind(SP), 0xE40A);               // E406 MOVB @#terrain,(SP)
+        jsr(0xE40E, SKATER_ANIM_A);                                 // E40A JSR PC,@#E5D2
+        mov(reg(0), reg(2), 0xE410);                                // E40E MOV R0,R2
+        cmpb(at(ram::skater_air), imm(2), 0xE416);                  // E410 CMPB @#air,#2
+        bool still = beq(0xE42C, 0xE418);                           // E416 BEQ E42C
+        if (!still) {
+            movb(at(ram::terrain_code), reg(0), 0xE41C);            // E418 MOVB @#terrain,R0
+            bic(imm(0xFFF8), reg(0), 0xE420);                       // E41C BIC #177770,R0
+            cmp(reg(0), imm(7), 0xE424);                            // E420 CMP R0,#7
+            still = beq(0xE42C, 0xE426);                            // E424 BEQ E42C
+        }
+        if (still) {
+            set_w(ram::obj_anim.at(0), STILL_ANIM, 0xE432);         // E42C MOV #50372,@#03B0
+        } else {
+            mov(reg(2), at(ram::obj_anim.at(0)), 0xE42A);           // E426 MOV R2,@#03B0
+            br(0xE432);                                             // E42A BR E432
+        }
+        movb(at(phase), reg(3), 0xE436);                            // E432 MOVB @#phase,R3
+        bit(imm(0x40), reg(3), 0xE43A);                             // E436 BIT #100,R3
+        if (bne(0xE3A6, 0xE43C)) {                                  // E43A BNE E3A6
+            // A trick phase: the trick sequencer's.
+            jmp(0xE5BC);                                            // E3A6 JMP @#E5BC
+            select_bank_a(0xE5BC, 0x1800);                          // E5BC window A: A5
+            jsr(0xE5CC, TRICK_MOVES);                               // E5C8 JSR PC,@#54CE
+            br(0xE596);                                             // E5CC BR E596
+        } else {
+            phase_step();
+        }
+        drop(0xE596);                                               // E596 TST (SP)+
+    }
+    // The helmet mirrors the figure.
+    tstb(at(helmet), 0xE59C);                                       // E598 TSTB @#helmet
+    bool none = beq(0xE5B4, 0xE59E);                                // E59C BEQ E5B4
+    if (!none) {
+        cmpb(at(state), imm(5), 0xE5A4);                            // E59E CMPB @#state,#5
+        none = beq(0xE5B4, 0xE5A6);                                 // E5A4 BEQ E5B4
+    }
+    if (none) {
+        set_w(ram::obj_anim.at(3), STILL_ANIM, 0xE5BA);             // E5B4 MOV #50372,@#03B6
+    } else {
+        mov(at(ram::obj_anim.at(2)), reg(0), 0xE5AA);               // E5A6 MOV @#03B4,R0
+        add(imm(HELMET_OFFSET), reg(0), 0xE5AE);                    // E5AA ADD #3036,R0
+        mov(reg(0), at(ram::obj_anim.at(3)), 0xE5B2);               // E5AE MOV R0,@#03B6
+    }
+    rts();                                                          // E5B2 / E5BA RTS PC
 }
 
 // F:E82E: decodes the half-block that the map cursors name into the playfield, with its zone
@@ -755,7 +1209,7 @@ u16 draw_map_object(const Args&) {
 constexpr u16 ADD32 = 0x80C8, SUB32 = 0x80D0;
 constexpr u16 WAIT_VBLANK = 0x8D50;
 constexpr u16 SET_FLAG_01A4 = 0x8E6A, CLEAR_FLAG_01A4 = 0x8E72;
-constexpr u16 QUEUE_SOUND = 0x8E78, SEND_SOUND_COMMAND = 0x8EA2, READ_SOUND_RESPONSE = 0x8ED2;
+constexpr u16 SEND_SOUND_COMMAND = 0x8EA2, READ_SOUND_RESPONSE = 0x8ED2;
 constexpr u16 EXPECT_ANSWER_AA = 0x8F50, EXPECT_ANSWER_55 = 0x8F62;
 constexpr u16 SET_32V_VECTORS = 0x8270;
 constexpr u16 RESET_OBJECT = 0xB56E;
@@ -1856,6 +2310,9 @@ const Routine* routines_fhigh(int& count) {
         // Object scripts, skater phase and animation, the contact object.
         {"F", 0xDE28, "run_object_scripts", run_object_scripts, nullptr, 0, 0},
         {"F", 0xDF40, "start_object_scripts", start_object_scripts, nullptr, 0, 0},
+        {"F", 0xE5D2, "skater_anim_a", skater_anim_a, nullptr, 0, 0},
+        {"F", 0xE648, "skater_anim_b", skater_anim_b, nullptr, 0, 0},
+        {"F", 0xE254, "update_skater_phase", nullptr, update_skater_phase, REGISTER, 0},
         // Map block decoding, tile stamps and tile blocks.
         {"F", 0xEAD4, "draw_tile_block", draw_tile_block, nullptr, 0, 0},
         {"F", 0xEC20, "draw_map_object", draw_map_object, nullptr, 0, 0},
