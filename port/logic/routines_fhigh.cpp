@@ -742,6 +742,327 @@ void update_skater_phase() {
     rts();                                                          // E5B2 / E5BA RTS PC
 }
 
+// ---------------------------------------------------------------------------------------------
+// The contact object: a solid object the skater runs into or rides on (contact_object: the
+// slot, its copy and the contact timer).
+
+constexpr u16 SPRITE_IN_FRONT = 0xAD70;
+constexpr u16 SKATER_LAND = 0xA2F0, SKATER_TOUCH_DOWN = 0xA090, SKATER_MOTION_PARAMS = 0x9B82;
+constexpr u16 VELOCITY_DIRECTION = 0x4A66, PROJECT_SPEED = 0x410C;  // A7
+constexpr u16 QUEUE_PIECE_COUNT = 0xB602;
+constexpr u16 OFFSET_TO_OBJECT = 0xD4E4, UPDATE_OBJECT = 0xD778, FACING_OBJECT = 0xD838;
+constexpr u16 MAP_OFFSETS = 0xFDBA;          // signed byte per direction: into the map pointers
+constexpr u16 MAP_POINTERS = 0x4354;         // window A 0x2400: height map addresses
+constexpr u16 ROW_OFFSETS = 0x4338;          // window A 0x2400: byte offset of each row
+constexpr u16 SURFACE_CLASSES = 0x65CC;      // type banks: byte per type
+constexpr u16 SURFACE_TERMS = 0x79A8;        // physics bank: word by terrain & 3 and class
+constexpr u16 SURFACE_SIGNS = 0x79F8;        // physics bank: selector -1, 0, 1
+constexpr u16 SIGN_ENTRIES = 0xFDF8;         // word per selector + 1: offset from F:D736
+constexpr u16 CRASH_SPEEDS = 0x7C90;         // physics bank: word per helmet level
+constexpr u16 MAP_ROW = 18;                  // cell bytes per height-map row
+constexpr u16 contact = ram::contact_object.at(0), contact_copy = ram::contact_object.at(1),
+          contact_timer = ram::contact_object.at(2);
+constexpr u16 ground_tile = ram::probe_tiles + 2;  // the probe word the terrain routines read
+
+// F:D4E4 offset_to_object_0ea0: where the skater's ground point stands on the contact
+// object's height map. R5 = the map, R4 = the column, R3 = the row's offset in the map (or the
+// raw vertical offset when that is not positive); R1 kept.
+void offset_to_object_0ea0() {
+    mov(reg(1), pre(SP), 0xD4E6);                                   // D4E4 MOV R1,-(SP)
+    select_bank_a(0xD4E6, 0x2400);                                  // D4E6
+    select_bank_b(0xD4F2, 0x2800);                                  // D4F2 window B: B6
+    movb(at(contact), reg(1), 0xD502);                              // D4FE MOVB @#0EA0,R1
+    clr(reg(0), 0xD504);                                            // D502 CLR R0
+    bisb(idx(1, ram::obj_frame4), reg(0), 0xD508);                  // D504 BISB 07D0(R1),R0
+    movb(idx(0, MAP_OFFSETS), reg(5), 0xD50C);                      // D508 MOVB FDBA(R0),R5
+    add(imm(MAP_POINTERS), reg(5), 0xD510);                         // D50C ADD #41524,R5
+    mov(ind(5), reg(5), 0xD512);                                    // D510 MOV (R5),R5
+    asl(reg(1), 0xD514);                                            // D512 ASL R1
+    mov(at(ram::obj_x.at(0)), reg(4), 0xD518);                      // D514 MOV @#06F0,R4
+    sub(idx(1, ram::obj_x), reg(4), 0xD51C);                        // D518 SUB 06F0(R1),R4
+    add(imm(0x0A00), reg(4), 0xD520);                               // D51C ADD #5000,R4
+    sub(idx(5, 0xFFFC), reg(4), 0xD524);                            // D520 SUB -4(R5),R4
+    swab(reg(4), 0xD526);                                           // D524 SWAB R4
+    movb(reg(4), reg(4), 0xD528);                                   // D526 MOVB R4,R4
+    asr(reg(4), 0xD52A);                                            // D528 ASR R4
+    mov(at(ram::obj_y.at(0)), reg(0), 0xD52E);                      // D52A MOV @#0730,R0
+    add(at(ram::obj_height.at(0)), reg(0), 0xD532);                 // D52E ADD @#06B0,R0
+    sub(idx(1, ram::obj_y), reg(0), 0xD536);                        // D532 SUB 0730(R1),R0
+    add(imm(0x0300), reg(0), 0xD53A);                               // D536 ADD #1400,R0
+    mov(idx(5, 0xFFFE), reg(3), 0xD53E);                            // D53A MOV -2(R5),R3
+    sub(reg(0), reg(3), 0xD540);                                    // D53E SUB R0,R3
+    mov(reg(4), at(ram::contact_offset.at(1)), 0xD544);             // D540 MOV R4,@#0E9E
+    mov(reg(3), at(ram::contact_offset.at(0)), 0xD548);             // D544 MOV R3,@#0E9C
+    if (!ble(0xD55A, 0xD54A)) {                                     // D548 BLE D55A
+        mov(reg(3), reg(0), 0xD54C);                                // D54A MOV R3,R0
+        swab(reg(0), 0xD54E);                                       // D54C SWAB R0
+        bic(imm(0xFF00), reg(0), 0xD552);                           // D54E BIC #177400,R0
+        asr(reg(0), 0xD554);                                        // D552 ASR R0
+        clr(reg(3), 0xD556);                                        // D554 CLR R3
+        bisb(idx(0, ROW_OFFSETS), reg(3), 0xD55A);                  // D556 BISB 4338(R0),R3
+    }
+    mov(post(SP), reg(1), 0xD55C);                                  // D55A MOV (SP)+,R1
+    rts();                                                          // D55C RTS PC
+}
+
+// F:D566 contact_object_0ea0: a new contact. The skater lands on top when the height he climbs
+// to over the map's cells is below his board's; otherwise he has run into the side.
+void contact_object_0ea0() {
+    tst(pre(SP), 0xD568);                                           // D566 TST -(SP)
+    type_banks(0xD568);                                             // D568
+    movb(at(contact), reg(1), 0xD580);                              // D57C MOVB @#0EA0,R1
+    neg(reg(1), 0xD582);                                            // D580 NEG R1
+    clr(reg(0), 0xD584);                                            // D582 CLR R0
+    jsr(0xD588, SPRITE_IN_FRONT);                                   // D584 JSR PC,@#AD70
+    mov(reg(0), ind(SP), 0xD58A);                                   // D588 MOV R0,(SP)
+    negb(at(contact), 0xD58E);                                      // D58A NEGB @#0EA0
+    copy_b(contact, contact_copy, 0xD594);                          // D58E MOVB @#0EA0,@#0EA1
+    set_b(contact_timer, 5, 0xD59A);                                // D594 MOVB #5,@#0EA2
+    jsr(0xD59E, OFFSET_TO_OBJECT);                                  // D59A JSR PC,@#D4E4
+    tst(reg(4), 0xD5A0);                                            // D59E TST R4
+    bool outside = bmi(0xD62A, 0xD5A2);                             // D5A0 BMI D62A
+    if (!outside) {
+        tst(reg(3), 0xD5A4);                                        // D5A2 TST R3
+        outside = bmi(0xD62A, 0xD5A6);                              // D5A4 BMI D62A
+    }
+    if (outside) {
+        clr_b(contact, 0xD62E);                                     // D62A CLRB @#0EA0
+    } else {
+        mov(at(ram::obj_height.at(0)), reg(0), 0xD5AA);             // D5A6 MOV @#06B0,R0
+        mov(reg(5), reg(2), 0xD5AC);                                // D5AA MOV R5,R2
+        add(reg(3), reg(2), 0xD5AE);                                // D5AC ADD R3,R2
+        add(reg(4), reg(2), 0xD5B0);                                // D5AE ADD R4,R2
+        tstb(ind(2), 0xD5B2);                                       // D5B0 TSTB (R2)
+        if (!beq(0xD5E6, 0xD5B4)) {                                 // D5B2 BEQ D5E6
+            // Up the rows while the cells go on (in front) or are walls (behind).
+            for (;;) {
+                sub(imm(MAP_ROW), reg(3), 0xD5B8);                  // D5B4 SUB #22,R3
+                add(imm(0x200), reg(0), 0xD5BC);                    // D5B8 ADD #1000,R0
+                mov(reg(5), reg(2), 0xD5BE);                        // D5BC MOV R5,R2
+                add(reg(3), reg(2), 0xD5C0);                        // D5BE ADD R3,R2
+                add(reg(4), reg(2), 0xD5C2);                        // D5C0 ADD R4,R2
+                movb(ind(2), reg(2), 0xD5C4);                       // D5C2 MOVB (R2),R2
+                bic(imm(0xFF80), reg(2), 0xD5C8);                   // D5C4 BIC #177600,R2
+                bit(imm(1), ind(SP), 0xD5CC);                       // D5C8 BIT #1,(SP)
+                if (!beq(0xD5DC, 0xD5CE)) {                         // D5CC BEQ D5DC
+                    tst(reg(2), 0xD5D0);                            // D5CE TST R2
+                    bool half = beq(0xD5D6, 0xD5D2);                // D5D0 BEQ D5D6
+                    if (!half) {
+                        tst(reg(3), 0xD5D4);                        // D5D2 TST R3
+                        half = !bgt(0xD5B4, 0xD5D6);                // D5D4 BGT D5B4
+                    }
+                    if (half) {
+                        sub(imm(0x100), reg(0), 0xD5DA);            // D5D6 SUB #400,R0
+                        br(0xD5E6);                                 // D5DA BR D5E6
+                        break;
+                    }
+                } else {
+                    bic(imm(0xFFF8), reg(2), 0xD5E0);               // D5DC BIC #177770,R2
+                    cmp(reg(2), imm(7), 0xD5E4);                    // D5E0 CMP R2,#7
+                    if (!beq(0xD5B4, 0xD5E6)) break;                // D5E4 BEQ D5B4
+                }
+            }
+        }
+        cmp(reg(0), at(ram::obj_height.at(1)), 0xD5EA);             // D5E6 CMP R0,@#06B2
+        if (!bge(0xD5F6, 0xD5EC)) {                                 // D5EA BGE D5F6
+            mov(reg(0), at(ram::obj_height.at(0)), 0xD5F0);         // D5EC MOV R0,@#06B0
+            jsr(0xD5F4, UPDATE_OBJECT);                             // D5F0 JSR PC,@#D778
+            br(0xD62E);                                             // D5F4 BR D62E
+        } else {
+            // Into the side: turned away, slowed by the helmet's table.
+            clr_b(contact, 0xD5FA);                                 // D5F6 CLRB @#0EA0
+            mov(imm(4), reg(0), 0xD5FE);                            // D5FA MOV #4,R0
+            bit(imm(1), ind(SP), 0xD602);                           // D5FE BIT #1,(SP)
+            if (!bne(0xD608, 0xD604)) mov(imm(12), reg(0), 0xD608); // D602 BNE; D604 MOV #14,R0
+            movb(reg(0), at(ram::skater_direction), 0xD60C);        // D608 MOVB R0,@#direction
+            select_bank_b(0xD60C, PHYSICS_BANK);                    // D60C window B: physics
+            movb(at(ram::equipment.at(1)), reg(0), 0xD61C);         // D618 MOVB @#helmet,R0
+            asl(reg(0), 0xD61E);                                    // D61C ASL R0
+            mov(idx(0, CRASH_SPEEDS), at(ram::skater_speed), 0xD624);  // D61E MOV 7C90(R0),@#speed
+            jsr(0xD628, SKATER_LAND);                               // D624 JSR PC,@#A2F0
+            br(0xD62E);                                             // D628 BR D62E
+        }
+    }
+    drop(0xD62E);                                                   // D62E TST (SP)+
+    rts();                                                          // D630 RTS PC
+}
+
+// F:D632 on_object_0ea0: every frame on the contact object: the cell under the skater as the
+// ground word, or off the object when the contact ends.
+void on_object_0ea0() {
+    bool leave = false;
+    bitb(imm(0x40), at(contact), 0xD638);                           // D632 BITB #100,@#0EA0
+    if (!beq(0xD642, 0xD63A)) {                                     // D638 BEQ D642
+        jsr(0xD63E, FACING_OBJECT);                                 // D63A JSR PC,@#D838
+        ror(reg(0), 0xD640);                                        // D63E ROR R0
+        leave = bcc(0xD690, 0xD642);                                // D640 BCC D690
+    }
+    if (!leave) {
+        tstb(at(contact_copy), 0xD646);                             // D642 TSTB @#0EA1
+        leave = beq(0xD690, 0xD648);                                // D646 BEQ D690
+    }
+    if (!leave) {
+        bitb(imm(0x40), at(contact), 0xD64E);                       // D648 BITB #100,@#0EA0
+        if (bne(0xD68E, 0xD650)) return rts();                      // D64E BNE D68E
+        jsr(0xD654, OFFSET_TO_OBJECT);                              // D650 JSR PC,@#D4E4
+        cmp(reg(4), imm(MAP_ROW), 0xD658);                          // D654 CMP R4,#22
+        bool flat = bcc(0xD688, 0xD65A);                            // D658 BHIS D688
+        if (!flat) {
+            tst(reg(3), 0xD65C);                                    // D65A TST R3
+            flat = bmi(0xD688, 0xD65E);                             // D65C BMI D688
+        }
+        if (!flat) {
+            select_bank_b(0xD65E, 0x2800);                          // D65E window B: B6
+            add(reg(3), reg(5), 0xD66C);                            // D66A ADD R3,R5
+            add(reg(4), reg(5), 0xD66E);                            // D66C ADD R4,R5
+            movb(ind(5), reg(0), 0xD670);                           // D66E MOVB (R5),R0
+            bic(imm(0xFF80), reg(0), 0xD674);                       // D670 BIC #177600,R0
+            flat = beq(0xD688, 0xD676);                             // D674 BEQ D688
+            if (!flat) {
+                mov(reg(0), reg(1), 0xD678);                        // D676 MOV R0,R1
+                bic(imm(0xFFF8), reg(1), 0xD67C);                   // D678 BIC #177770,R1
+                cmp(reg(1), imm(7), 0xD680);                        // D67C CMP R1,#7
+                flat = beq(0xD688, 0xD682);                         // D680 BEQ D688
+            }
+            if (!flat) {
+                mov(reg(0), at(ground_tile), 0xD686);               // D682 MOV R0,@#0304
+                return rts();                                       // D686 RTS PC
+            }
+        }
+        set_w(ground_tile, 0x00F0, 0xD68E);                         // D688 MOV #360,@#0304
+        return rts();                                               // D68E RTS PC
+    }
+    // Off the object: down to the ground, rolling off an edge or touching down.
+    set_w(ground_tile, 0x0018, 0xD696);                             // D690 MOV #30,@#0304
+    clr_w(ram::obj_height.at(0), 0xD69A);                           // D696 CLR @#06B0
+    jsr(0xD69E, UPDATE_OBJECT);                                     // D69A JSR PC,@#D778
+    tstb(at(ram::skater_air), 0xD6A2);                              // D69E TSTB @#air
+    if (!beq(0xD6AC, 0xD6A4)) {                                     // D6A2 BEQ D6AC
+        clr_w(ram::parked_speed, 0xD6A8);                           // D6A4 CLR @#parked
+        jsr(0xD6AC, SKATER_TAKE_OFF);                               // D6A8 JSR PC,@#9FB4
+    }
+    cmp(at(ram::obj_height.at(1)), at(ram::obj_height.at(0)), 0xD6B2);  // D6AC CMP @#06B2,@#06B0
+    if (!bgt(0xD6B8, 0xD6B4)) jsr(0xD6B8, SKATER_TOUCH_DOWN);       // D6B2 BGT; D6B4 JSR PC,@#A090
+    clr_b(contact, 0xD6BC);                                         // D6B8 CLRB @#0EA0
+    rts();                                                          // D6BC RTS PC
+}
+
+// F:D6BE slope_of_object_0ea0: the ground point's vertical speed gets the surface term of the
+// object type and terrain, with the sign the object's direction gives.
+u16 slope_of_object_0ea0(const Args&) {
+    c_save(1, 0xD6C2);                                              // D6BE JSR R1,@#F138
+    movb(at(contact), reg(2), 0xD6C6);                              // D6C2 MOVB @#0EA0,R2
+    bit(imm(0x40), reg(2), 0xD6CA);                                 // D6C6 BIT #100,R2
+    if (!bne(0xD740, 0xD6CC)) {                                     // D6CA BNE D740
+        type_banks(0xD6CC);                                         // D6CC
+        movb(idx(2, ram::obj_type), reg(1), 0xD6E4);                // D6E0 MOVB 0370(R2),R1
+        bic(imm(0xFF00), reg(1), 0xD6E8);                           // D6E4 BIC #177400,R1
+        movb(idx(1, SURFACE_CLASSES), reg(0), 0xD6EC);              // D6E8 MOVB 65CC(R1),R0
+        bic(imm(0xFF00), reg(0), 0xD6F0);                           // D6EC BIC #177400,R0
+        // Window B: the physics bank, by immediates (R0 holds the class).
+        set_w(ram::bank_b_copy, PHYSICS_BANK, 0xD6F6);              // D6F0 MOV #26000,@#copy B
+        set_w(io::BANK_B, PHYSICS_BANK, 0xD6FC);                    // D6F6 MOV #26000,@#1402
+        movb(at(ram::terrain_code), reg(1), 0xD700);                // D6FC MOVB @#terrain,R1
+        bic(imm(0xFFFC), reg(1), 0xD704);                           // D700 BIC #177774,R1
+        asl(reg(1), 0xD706);                                        // D704 ASL R1
+        asl(reg(1), 0xD708);                                        // D706 ASL R1
+        asl(reg(1), 0xD70A);                                        // D708 ASL R1
+        add(reg(0), reg(1), 0xD70C);                                // D70A ADD R0,R1
+        asl(reg(1), 0xD70E);                                        // D70C ASL R1
+        mov(idx(1, SURFACE_TERMS), reg(0), 0xD712);                 // D70E MOV 79A8(R1),R0
+        movb(at(ram::terrain_code), reg(1), 0xD716);                // D712 MOVB @#terrain,R1
+        bic(imm(0xFFE7), reg(1), 0xD71A);                           // D716 BIC #177747,R1
+        asr(reg(1), 0xD71C);                                        // D71A ASR R1
+        movb(idx(2, ram::obj_frame4), reg(2), 0xD720);              // D71C MOVB 07D0(R2),R2
+        bic(imm(0xFF00), reg(2), 0xD724);                           // D720 BIC #177400,R2
+        asr(reg(2), 0xD726);                                        // D724 ASR R2
+        asr(reg(2), 0xD728);                                        // D726 ASR R2
+        add(reg(2), reg(1), 0xD72A);                                // D728 ADD R2,R1
+        movb(idx(1, SURFACE_SIGNS), reg(1), 0xD72E);                // D72A MOVB 79F8(R1),R1
+        inc(reg(1), 0xD730);                                        // D72E INC R1
+        asl(reg(1), 0xD732);                                        // D730 ASL R1
+        const u16 entry = add_pc(idx(1, SIGN_ENTRIES), 0xD736);     // D732 ADD FDF8(R1),PC
+        if (entry == 0xD736) {
+            neg(reg(0), 0xD738);                                    // D736 NEG R0
+            br(0xD73C);                                             // D738 BR D73C
+        } else if (entry == 0xD738) {
+            br(0xD73C);                                             // D738 BR D73C
+        } else if (entry == 0xD73A) {
+            clr(reg(0), 0xD73C);                                    // D73A CLR R0
+        } else {
+            resume_at(0xD73C);                                      // any other: the term kept
+        }
+        add(reg(0), at(ram::obj_vz.at(0)), 0xD740);                 // D73C ADD R0,@#05B0
+    }
+    c_restore(1);                                                   // D740 RTS PC (restore)
+    return T.r[0];
+}
+
+// F:D742 move_on_object_0ea0: the take-off from an object: the direction and speeds from the
+// ground point's velocity, the board's vertical speed kept out of the projection.
+void move_on_object_0ea0() {
+    mov(reg(1), pre(SP), 0xD744);                                   // D742 MOV R1,-(SP)
+    select_bank_a(0xD744, 0x3800);                                  // D744 window A: A7
+    select_bank_b(0xD750, 0x3C00);                                  // D750 window B: B3
+    jsr(0xD760, VELOCITY_DIRECTION);                                // D75C JSR PC,@#4A66
+    jsr(0xD764, SKATER_MOTION_PARAMS);                              // D760 JSR PC,@#9B82
+    mov(at(ram::obj_vz.at(1)), reg(1), 0xD768);                     // D764 MOV @#05B2,R1
+    clr_w(ram::obj_vz.at(1), 0xD76C);                               // D768 CLR @#05B2
+    jsr(0xD770, PROJECT_SPEED);                                     // D76C JSR PC,@#410C
+    mov(reg(1), at(ram::obj_vz.at(1)), 0xD774);                     // D770 MOV R1,@#05B2
+    mov(post(SP), reg(1), 0xD776);                                  // D774 MOV (SP)+,R1
+    rts();                                                          // D776 RTS PC
+}
+
+// F:D778 update_object_0ea0: the ground point's screen y from its height, and the contact
+// object's sprite pieces queued again.
+void update_object_0ea0() {
+    type_banks(0xD778);                                             // D778
+    mov(at(ram::obj_y.at(0)), reg(0), 0xD790);                      // D78C MOV @#0730,R0
+    add(at(ram::scroll_y), reg(0), 0xD794);                         // D790 ADD @#scroll_y,R0
+    add(at(ram::obj_height.at(0)), reg(0), 0xD798);                 // D794 ADD @#06B0,R0
+    mov(reg(0), at(ram::obj_screen_y.at(0)), 0xD79C);               // D798 MOV R0,@#0670
+    mov(at(contact), reg(0), 0xD7A0);                               // D79C MOV @#0EA0,R0
+    bic(imm(0xFFC0), reg(0), 0xD7A4);                               // D7A0 BIC #177700,R0
+    mov(reg(0), pre(SP), 0xD7A6);                                   // D7A4 MOV R0,-(SP)
+    clr(pre(SP), 0xD7A8);                                           // D7A6 CLR -(SP)
+    movb(idx(0, ram::obj_type), ind(SP), 0xD7AC);                   // D7A8 MOVB 0370(R0),(SP)
+    jsr(0xD7B0, QUEUE_PIECE_COUNT);                                 // D7AC JSR PC,@#B602
+    drop2(0xD7B0);                                                  // D7B0 CMP (SP)+,(SP)+
+    rts();                                                          // D7B2 RTS PC
+}
+
+// F:D838 facing_object_0ea0: R0 = 1 when the skater, on the ground, rolls within two
+// directions of the contact object's (the reverse of his facing when his speed is negative).
+u16 facing_object_0ea0(const Args&) {
+    c_save(1, 0xD83C);                                              // D838 JSR R1,@#F138
+    clr(reg(0), 0xD83E);                                            // D83C CLR R0
+    tstb(at(ram::skater_air), 0xD842);                              // D83E TSTB @#air
+    if (!beq(0xD87C, 0xD844)) {                                     // D842 BEQ D87C
+        clr(reg(1), 0xD846);                                        // D844 CLR R1
+        bisb(at(ram::skater_direction), reg(1), 0xD84A);            // D846 BISB @#direction,R1
+        tst(at(ram::skater_speed), 0xD84E);                         // D84A TST @#speed
+        if (!bpl(0xD856, 0xD850)) {                                 // D84E BPL D856
+            mov(imm(8), reg(2), 0xD854);                            // D850 MOV #10,R2
+            xor_(2, reg(1), 0xD856);                                // D854 XOR R2,R1
+        }
+        movb(at(contact_copy), reg(2), 0xD85A);                     // D856 MOVB @#0EA1,R2
+        movb(idx(2, ram::obj_frame4), reg(2), 0xD85E);              // D85A MOVB 07D0(R2),R2
+        bic(imm(0xFF00), reg(2), 0xD862);                           // D85E BIC #177400,R2
+        sub(reg(2), reg(1), 0xD864);                                // D862 SUB R2,R1
+        if (!bpl(0xD868, 0xD866)) neg(reg(1), 0xD868);              // D864 BPL; D866 NEG R1
+        cmp(reg(1), imm(9), 0xD86C);                                // D868 CMP R1,#11
+        if (!blt(0xD874, 0xD86E)) {                                 // D86C BLT D874
+            neg(reg(1), 0xD870);                                    // D86E NEG R1
+            add(imm(16), reg(1), 0xD874);                           // D870 ADD #20,R1
+        }
+        cmp(reg(1), imm(2), 0xD878);                                // D874 CMP R1,#2
+        if (!bgt(0xD87C, 0xD87A)) inc(reg(0), 0xD87C);              // D878 BGT; D87A INC R0
+    }
+    c_restore(1);                                                   // D87C RTS PC (restore)
+    return T.r[0];
+}
+
 // F:E82E: decodes the half-block that the map cursors name into the playfield, with its zone
 // byte, the ground tiles and the block's stamps.
 void unpack_map_block() {
@@ -2313,6 +2634,13 @@ const Routine* routines_fhigh(int& count) {
         {"F", 0xE5D2, "skater_anim_a", skater_anim_a, nullptr, 0, 0},
         {"F", 0xE648, "skater_anim_b", skater_anim_b, nullptr, 0, 0},
         {"F", 0xE254, "update_skater_phase", nullptr, update_skater_phase, REGISTER, 0},
+        {"F", 0xD4E4, "offset_to_object_0ea0", nullptr, offset_to_object_0ea0, REGISTER, 0},
+        {"F", 0xD566, "contact_object_0ea0", nullptr, contact_object_0ea0, REGISTER, 0},
+        {"F", 0xD632, "on_object_0ea0", nullptr, on_object_0ea0, REGISTER, 0},
+        {"F", 0xD6BE, "slope_of_object_0ea0", slope_of_object_0ea0, nullptr, 0, 0},
+        {"F", 0xD742, "move_on_object_0ea0", nullptr, move_on_object_0ea0, REGISTER, 0},
+        {"F", 0xD778, "update_object_0ea0", nullptr, update_object_0ea0, REGISTER, 0},
+        {"F", 0xD838, "facing_object_0ea0", facing_object_0ea0, nullptr, 0, 0},
         // Map block decoding, tile stamps and tile blocks.
         {"F", 0xEAD4, "draw_tile_block", draw_tile_block, nullptr, 0, 0},
         {"F", 0xEC20, "draw_map_object", draw_map_object, nullptr, 0, 0},
