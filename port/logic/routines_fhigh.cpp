@@ -760,9 +760,9 @@ constexpr u16 SURFACE_SIGNS = 0x79F8;        // physics bank: selector -1, 0, 1
 constexpr u16 SIGN_ENTRIES = 0xFDF8;         // word per selector + 1: offset from F:D736
 constexpr u16 CRASH_SPEEDS = 0x7C90;         // physics bank: word per helmet level
 constexpr u16 MAP_ROW = 18;                  // cell bytes per height-map row
-constexpr u16 contact = ram::contact_object.at(0), contact_copy = ram::contact_object.at(1),
-          contact_timer = ram::contact_object.at(2);
-constexpr u16 ground_tile = ram::probe_tiles + 2;  // the probe word the terrain routines read
+constexpr u16 CONTACT_SLOT = ram::contact_object.at(0), CONTACT_COPY = ram::contact_object.at(1),
+          CONTACT_TIMER = ram::contact_object.at(2);
+constexpr u16 GROUND_TILE = ram::probe_tiles + 2;  // the probe word the terrain routines read
 
 // F:D4E4 offset_to_object_0ea0: where the skater's ground point stands on the contact
 // object's height map. R5 = the map, R4 = the column, R3 = the row's offset in the map (or the
@@ -771,7 +771,7 @@ void offset_to_object_0ea0() {
     mov(reg(1), pre(SP), 0xD4E6);                                   // D4E4 MOV R1,-(SP)
     select_bank_a(0xD4E6, 0x2400);                                  // D4E6
     select_bank_b(0xD4F2, 0x2800);                                  // D4F2 window B: B6
-    movb(at(contact), reg(1), 0xD502);                              // D4FE MOVB @#0EA0,R1
+    movb(at(CONTACT_SLOT), reg(1), 0xD502);                              // D4FE MOVB @#0EA0,R1
     clr(reg(0), 0xD504);                                            // D502 CLR R0
     bisb(idx(1, ram::obj_frame4), reg(0), 0xD508);                  // D504 BISB 07D0(R1),R0
     movb(idx(0, MAP_OFFSETS), reg(5), 0xD50C);                      // D508 MOVB FDBA(R0),R5
@@ -810,14 +810,14 @@ void offset_to_object_0ea0() {
 void contact_object_0ea0() {
     tst(pre(SP), 0xD568);                                           // D566 TST -(SP)
     type_banks(0xD568);                                             // D568
-    movb(at(contact), reg(1), 0xD580);                              // D57C MOVB @#0EA0,R1
+    movb(at(CONTACT_SLOT), reg(1), 0xD580);                              // D57C MOVB @#0EA0,R1
     neg(reg(1), 0xD582);                                            // D580 NEG R1
     clr(reg(0), 0xD584);                                            // D582 CLR R0
     jsr(0xD588, SPRITE_IN_FRONT);                                   // D584 JSR PC,@#AD70
     mov(reg(0), ind(SP), 0xD58A);                                   // D588 MOV R0,(SP)
-    negb(at(contact), 0xD58E);                                      // D58A NEGB @#0EA0
-    copy_b(contact, contact_copy, 0xD594);                          // D58E MOVB @#0EA0,@#0EA1
-    set_b(contact_timer, 5, 0xD59A);                                // D594 MOVB #5,@#0EA2
+    negb(at(CONTACT_SLOT), 0xD58E);                                      // D58A NEGB @#0EA0
+    copy_b(CONTACT_SLOT, CONTACT_COPY, 0xD594);                          // D58E MOVB @#0EA0,@#0EA1
+    set_b(CONTACT_TIMER, 5, 0xD59A);                                // D594 MOVB #5,@#0EA2
     jsr(0xD59E, OFFSET_TO_OBJECT);                                  // D59A JSR PC,@#D4E4
     tst(reg(4), 0xD5A0);                                            // D59E TST R4
     bool outside = bmi(0xD62A, 0xD5A2);                             // D5A0 BMI D62A
@@ -826,7 +826,7 @@ void contact_object_0ea0() {
         outside = bmi(0xD62A, 0xD5A6);                              // D5A4 BMI D62A
     }
     if (outside) {
-        clr_b(contact, 0xD62E);                                     // D62A CLRB @#0EA0
+        clr_b(CONTACT_SLOT, 0xD62E);                                     // D62A CLRB @#0EA0
     } else {
         mov(at(ram::obj_height.at(0)), reg(0), 0xD5AA);             // D5A6 MOV @#06B0,R0
         mov(reg(5), reg(2), 0xD5AC);                                // D5AA MOV R5,R2
@@ -870,7 +870,7 @@ void contact_object_0ea0() {
             br(0xD62E);                                             // D5F4 BR D62E
         } else {
             // Into the side: turned away, slowed by the helmet's table.
-            clr_b(contact, 0xD5FA);                                 // D5F6 CLRB @#0EA0
+            clr_b(CONTACT_SLOT, 0xD5FA);                                 // D5F6 CLRB @#0EA0
             mov(imm(4), reg(0), 0xD5FE);                            // D5FA MOV #4,R0
             bit(imm(1), ind(SP), 0xD602);                           // D5FE BIT #1,(SP)
             if (!bne(0xD608, 0xD604)) mov(imm(12), reg(0), 0xD608); // D602 BNE; D604 MOV #14,R0
@@ -891,18 +891,18 @@ void contact_object_0ea0() {
 // ground word, or off the object when the contact ends.
 void on_object_0ea0() {
     bool leave = false;
-    bitb(imm(0x40), at(contact), 0xD638);                           // D632 BITB #100,@#0EA0
+    bitb(imm(0x40), at(CONTACT_SLOT), 0xD638);                           // D632 BITB #100,@#0EA0
     if (!beq(0xD642, 0xD63A)) {                                     // D638 BEQ D642
         jsr(0xD63E, FACING_OBJECT);                                 // D63A JSR PC,@#D838
         ror(reg(0), 0xD640);                                        // D63E ROR R0
         leave = bcc(0xD690, 0xD642);                                // D640 BCC D690
     }
     if (!leave) {
-        tstb(at(contact_copy), 0xD646);                             // D642 TSTB @#0EA1
+        tstb(at(CONTACT_COPY), 0xD646);                             // D642 TSTB @#0EA1
         leave = beq(0xD690, 0xD648);                                // D646 BEQ D690
     }
     if (!leave) {
-        bitb(imm(0x40), at(contact), 0xD64E);                       // D648 BITB #100,@#0EA0
+        bitb(imm(0x40), at(CONTACT_SLOT), 0xD64E);                       // D648 BITB #100,@#0EA0
         if (bne(0xD68E, 0xD650)) return rts();                      // D64E BNE D68E
         jsr(0xD654, OFFSET_TO_OBJECT);                              // D650 JSR PC,@#D4E4
         cmp(reg(4), imm(MAP_ROW), 0xD658);                          // D654 CMP R4,#22
@@ -925,15 +925,15 @@ void on_object_0ea0() {
                 flat = beq(0xD688, 0xD682);                         // D680 BEQ D688
             }
             if (!flat) {
-                mov(reg(0), at(ground_tile), 0xD686);               // D682 MOV R0,@#0304
+                mov(reg(0), at(GROUND_TILE), 0xD686);               // D682 MOV R0,@#0304
                 return rts();                                       // D686 RTS PC
             }
         }
-        set_w(ground_tile, 0x00F0, 0xD68E);                         // D688 MOV #360,@#0304
+        set_w(GROUND_TILE, 0x00F0, 0xD68E);                         // D688 MOV #360,@#0304
         return rts();                                               // D68E RTS PC
     }
     // Off the object: down to the ground, rolling off an edge or touching down.
-    set_w(ground_tile, 0x0018, 0xD696);                             // D690 MOV #30,@#0304
+    set_w(GROUND_TILE, 0x0018, 0xD696);                             // D690 MOV #30,@#0304
     clr_w(ram::obj_height.at(0), 0xD69A);                           // D696 CLR @#06B0
     jsr(0xD69E, UPDATE_OBJECT);                                     // D69A JSR PC,@#D778
     tstb(at(ram::skater_air), 0xD6A2);                              // D69E TSTB @#air
@@ -943,7 +943,7 @@ void on_object_0ea0() {
     }
     cmp(at(ram::obj_height.at(1)), at(ram::obj_height.at(0)), 0xD6B2);  // D6AC CMP @#06B2,@#06B0
     if (!bgt(0xD6B8, 0xD6B4)) jsr(0xD6B8, SKATER_TOUCH_DOWN);       // D6B2 BGT; D6B4 JSR PC,@#A090
-    clr_b(contact, 0xD6BC);                                         // D6B8 CLRB @#0EA0
+    clr_b(CONTACT_SLOT, 0xD6BC);                                         // D6B8 CLRB @#0EA0
     rts();                                                          // D6BC RTS PC
 }
 
@@ -951,7 +951,7 @@ void on_object_0ea0() {
 // object type and terrain, with the sign the object's direction gives.
 u16 slope_of_object_0ea0(const Args&) {
     c_save(1, 0xD6C2);                                              // D6BE JSR R1,@#F138
-    movb(at(contact), reg(2), 0xD6C6);                              // D6C2 MOVB @#0EA0,R2
+    movb(at(CONTACT_SLOT), reg(2), 0xD6C6);                              // D6C2 MOVB @#0EA0,R2
     bit(imm(0x40), reg(2), 0xD6CA);                                 // D6C6 BIT #100,R2
     if (!bne(0xD740, 0xD6CC)) {                                     // D6CA BNE D740
         type_banks(0xD6CC);                                         // D6CC
@@ -1022,7 +1022,7 @@ void update_object_0ea0() {
     add(at(ram::scroll_y), reg(0), 0xD794);                         // D790 ADD @#scroll_y,R0
     add(at(ram::obj_height.at(0)), reg(0), 0xD798);                 // D794 ADD @#06B0,R0
     mov(reg(0), at(ram::obj_screen_y.at(0)), 0xD79C);               // D798 MOV R0,@#0670
-    mov(at(contact), reg(0), 0xD7A0);                               // D79C MOV @#0EA0,R0
+    mov(at(CONTACT_SLOT), reg(0), 0xD7A0);                               // D79C MOV @#0EA0,R0
     bic(imm(0xFFC0), reg(0), 0xD7A4);                               // D7A0 BIC #177700,R0
     mov(reg(0), pre(SP), 0xD7A6);                                   // D7A4 MOV R0,-(SP)
     clr(pre(SP), 0xD7A8);                                           // D7A6 CLR -(SP)
@@ -1046,7 +1046,7 @@ u16 facing_object_0ea0(const Args&) {
             mov(imm(8), reg(2), 0xD854);                            // D850 MOV #10,R2
             xor_(2, reg(1), 0xD856);                                // D854 XOR R2,R1
         }
-        movb(at(contact_copy), reg(2), 0xD85A);                     // D856 MOVB @#0EA1,R2
+        movb(at(CONTACT_COPY), reg(2), 0xD85A);                     // D856 MOVB @#0EA1,R2
         movb(idx(2, ram::obj_frame4), reg(2), 0xD85E);              // D85A MOVB 07D0(R2),R2
         bic(imm(0xFF00), reg(2), 0xD862);                           // D85E BIC #177400,R2
         sub(reg(2), reg(1), 0xD864);                                // D862 SUB R2,R1
