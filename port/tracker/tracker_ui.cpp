@@ -707,6 +707,14 @@ void App::algorithm_diagram(int connection) {
     dl->AddText(ImVec2(o.x + 6.25f * D, o.y + 1.7f * E - ImGui::GetTextLineHeight() / 2), rgb(0xC8C8C8), "out");
 }
 
+void clamp_envelope(tracker::Envelope& env, int length) {
+    if (length != int(env.values.size())) env.values.resize(size_t(std::clamp(length, 0, 256)), 0);
+    env.rate = std::clamp(env.rate, 1, 64);
+    int last = int(env.values.size()) - 1;
+    env.loop = env.loop < 0 ? -1 : std::min(env.loop, last);
+    env.release = env.release < 0 ? -1 : std::min(env.release, last);
+}
+
 void App::envelope_editor(char const* text, tracker::Envelope& env, int lo, int hi) {
     float u = unit();
     ImGui::PushID(text);
@@ -714,20 +722,17 @@ void App::envelope_editor(char const* text, tracker::Envelope& env, int lo, int 
     ImGui::SameLine();
     int length = int(env.values.size());
     ImGui::SetNextItemWidth(90 * u);
-    if (ImGui::InputInt("Length", &length, 1, 8)) env.values.resize(size_t(std::clamp(length, 0, 256)), 0);
+    ImGui::InputInt("Length", &length, 1, 8);
     ImGui::SameLine();
     ImGui::SetNextItemWidth(80 * u);
     ImGui::InputInt("Rate", &env.rate, 1, 1);
-    env.rate = std::clamp(env.rate, 1, 64);
     ImGui::SameLine();
     ImGui::SetNextItemWidth(80 * u);
     ImGui::InputInt("Loop", &env.loop, 1, 1);
     ImGui::SameLine();
     ImGui::SetNextItemWidth(80 * u);
     ImGui::InputInt("Release", &env.release, 1, 1);
-    int last = int(env.values.size()) - 1;
-    env.loop = env.loop < 0 ? -1 : std::min(env.loop, last);
-    env.release = env.release < 0 ? -1 : std::min(env.release, last);
+    clamp_envelope(env, length);
 
     float W = ImGui::GetContentRegionAvail().x, H = 70 * u;
     ImVec2 o = ImGui::GetCursorScreenPos();
