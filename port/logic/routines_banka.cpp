@@ -3795,6 +3795,113 @@ void expire_messages() {
     rts();                                                  // 4C14 RTS PC
 }
 
+// ---------------------------------------------------------------------------------------------
+// Sound-CPU upkeep (page A7)
+
+constexpr u16 SET_FLAG_01A4 = 0x8E6A;
+constexpr u16 CLEAR_FLAG_01A4 = 0x8E72;
+constexpr u16 POWER_ON = 0x8000;
+constexpr u16 STATUS_QUERY = 0x09;
+constexpr u16 SWITCH_QUERY = 0x0B;
+constexpr u16 CREDIT_UP = 0x68;
+
+// A7:4B00: pulses the sound CPU's reset and waits for its start-up answer 0xFF, up to five
+// tries; after the fifth failure the main program starts again at its power-on entry. R0 = the
+// last reply byte; R1 is kept, R2 left changed by the pulse's delay loop.
+u16 reset_sound_cpu(const Args&) {
+    mov(reg(1), pre(SP), 0x4B02);                           // 4B00 MOV R1,-(SP)
+    clr_b(ram::sound_error, 0x4B06);                        // 4B02 CLRB @#sound_error
+    mov(imm(5), reg(1), 0x4B0A);                            // 4B06 MOV #5,R1
+    for (;;) {
+        mov(at(io::SOUND_REPLY), reg(0), 0x4B0E);           // 4B0A MOV @#1C00,R0
+        clr(reg(2), 0x4B10);                                // 4B0E CLR R2
+        bisb(ind(0), reg(2), 0x4B12);                       // 4B10 BISB (R0),R2
+        set_w(io::SOUND_RESET, 1, 0x4B18);                  // 4B12 MOV #1,@#15A0
+        mov(imm(201), reg(0), 0x4B1C);                      // 4B18 MOV #201,R0
+        do {
+            inc(reg(2), 0x4B1E);                            // 4B1C INC R2
+        } while (sob(0, 0x4B1C, 0x4B20));                   // 4B1E SOB R0,4B1C
+        clr_w(io::SOUND_RESET, 0x4B24);                     // 4B20 CLR @#15A0
+        jsr(0x4B28, READ_SOUND_RESPONSE);                   // 4B24 JSR PC,@#8ED2
+        cmp(reg(0), imm(0xFF), 0x4B2C);                     // 4B28 CMP R0,#377
+        if (!bne(0x4B36, 0x4B2E)) {                         // 4B2C BNE 4B36
+            clr_b(ram::sound_status, 0x4B32);               // 4B2E CLRB @#sound_status
+            break;
+        }
+        if (sob(1, 0x4B0A, 0x4B38)) continue;               // 4B36 SOB R1,4B0A
+        jsr(0x4B3C, POWER_ON);                              // 4B38 JSR PC,@#8000
+        br(0x4B32);                                         // 4B3C BR 4B32
+        break;
+    }
+    mov(post(SP), reg(1), 0x4B34);                          // 4B32 MOV (SP)+,R1
+    rts();                                                  // 4B34 RTS PC
+    return T.r[0];
+}
+
+// A7:4B3E: on frames whose count is a multiple of 128, asks the sound CPU for its status (0x09);
+// a fault bit (0-2) set in this and the previous status makes error 1. R1 is kept.
+u16 poll_sound_status(const Args&) {
+    mov(reg(1), pre(SP), 0x4B40);                           // 4B3E MOV R1,-(SP)
+    bitb(imm(0x7F), at(ram::frame_count), 0x4B46);          // 4B40 BITB #177,@#frame_count
+    if (!bne(0x4B80, 0x4B48)) {                             // 4B46 BNE 4B80
+        jsr(0x4B4C, SET_FLAG_01A4);                         // 4B48 JSR PC,@#8E6A
+        mov(imm(STATUS_QUERY), pre(SP), 0x4B50);            // 4B4C MOV #9,-(SP)
+        jsr(0x4B54, SEND_SOUND_COMMAND);                    // 4B50 JSR PC,@#8EA2
+        jsr(0x4B58, READ_SOUND_RESPONSE);                   // 4B54 JSR PC,@#8ED2
+        mov(reg(0), reg(1), 0x4B5A);                        // 4B58 MOV R0,R1       new status
+        jsr(0x4B5E, EXPECT_ANSWER_55);                      // 4B5A JSR PC,@#8F62
+        jsr(0x4B62, CLEAR_FLAG_01A4);                       // 4B5E JSR PC,@#8E72
+        clr(reg(0), 0x4B64);                                // 4B62 CLR R0
+        bisb(at(ram::sound_status), reg(0), 0x4B68);        // 4B64 BISB @#sound_status,R0
+        com(reg(1), 0x4B6A);                                // 4B68 COM R1
+        bic(reg(1), reg(0), 0x4B6C);                        // 4B6A BIC R1,R0       R0 AND R1
+        com(reg(1), 0x4B6E);                                // 4B6C COM R1
+        bit(imm(7), reg(0), 0x4B72);                        // 4B6E BIT #7,R0
+        if (!beq(0x4B7A, 0x4B74)) set_b(ram::sound_error, 1, 0x4B7A);  // 4B72 BEQ; 4B74 MOVB #1
+        movb(reg(1), at(ram::sound_status), 0x4B7E);        // 4B7A MOVB R1,@#sound_status
+        drop(0x4B7E);                                       // 4B7E TST (SP)+
+    }
+    mov(post(SP), reg(1), 0x4B82);                          // 4B80 MOV (SP)+,R1
+    rts();                                                  // 4B82 RTS PC
+    return T.r[0];
+}
+
+// A7:435A: reads the credit state and switch settings (0x0B: five bytes and the closing 0x55)
+// and sends 0x68 when the credit count (bits 2-6 of the third byte) went up. R0 = the new count
+// bits; R1 is kept.
+u16 read_switch_settings(const Args&) {
+    mov(reg(1), pre(SP), 0x435C);                           // 435A MOV R1,-(SP)
+    jsr(0x4360, SET_FLAG_01A4);                             // 435C JSR PC,@#8E6A
+    mov(imm(SWITCH_QUERY), pre(SP), 0x4364);                // 4360 MOV #13,-(SP)
+    jsr(0x4368, SEND_SOUND_COMMAND);                        // 4364 JSR PC,@#8EA2
+    jsr(0x436C, READ_SOUND_RESPONSE);                       // 4368 JSR PC,@#8ED2   dropped
+    jsr(0x4370, READ_SOUND_RESPONSE);                       // 436C JSR PC,@#8ED2
+    movb(reg(0), at(ram::credits + 1), 0x4374);             // 4370 MOVB R0,@#01FA
+    jsr(0x4378, READ_SOUND_RESPONSE);                       // 4374 JSR PC,@#8ED2
+    mov(reg(0), reg(1), 0x437A);                            // 4378 MOV R0,R1
+    jsr(0x437E, READ_SOUND_RESPONSE);                       // 437A JSR PC,@#8ED2
+    movb(reg(0), at(ram::switch_settings), 0x4382);         // 437E MOVB R0,@#01F3
+    jsr(0x4386, READ_SOUND_RESPONSE);                       // 4382 JSR PC,@#8ED2
+    movb(reg(0), at(ram::switch_settings + 1), 0x438A);     // 4386 MOVB R0,@#01F4
+    jsr(0x438E, EXPECT_ANSWER_55);                          // 438A JSR PC,@#8F62
+    mov(reg(1), reg(0), 0x4390);                            // 438E MOV R1,R0
+    bic(imm(0xFF83), reg(0), 0x4394);                       // 4390 BIC #177603,R0  new count
+    clr(reg(2), 0x4396);                                    // 4394 CLR R2
+    bisb(at(ram::credits), reg(2), 0x439A);                 // 4396 BISB @#credits,R2
+    bic(imm(0xFF83), reg(2), 0x439E);                       // 439A BIC #177603,R2  old count
+    cmp(reg(0), reg(2), 0x43A0);                            // 439E CMP R0,R2
+    if (!ble(0x43AA, 0x43A2)) {                             // 43A0 BLE 43AA
+        mov(imm(CREDIT_UP), ind(SP), 0x43A6);               // 43A2 MOV #150,(SP)
+        jsr(0x43AA, SEND_SOUND_COMMAND);                    // 43A6 JSR PC,@#8EA2
+    }
+    movb(reg(1), at(ram::credits), 0x43AE);                 // 43AA MOVB R1,@#credits
+    jsr(0x43B2, CLEAR_FLAG_01A4);                           // 43AE JSR PC,@#8E72
+    drop(0x43B2);                                           // 43B2 TST (SP)+
+    mov(post(SP), reg(1), 0x43B6);                          // 43B4 MOV (SP)+,R1
+    rts();                                                  // 43B6 RTS PC
+    return T.r[0];
+}
+
 }  // namespace
 
 // Registration table of this file's routines.
@@ -3834,6 +3941,9 @@ const Routine* routines_banka(int& count) {
         {"A7", 0x4D30, "message_box", message_box, nullptr, 0, 0},
         {"A7", 0x4B84, "expire_messages", nullptr, expire_messages, REGISTER, 0},
         {"A7", 0x4C28, "show_next_message", nullptr, show_next_message, REGISTER, 0},
+        {"A7", 0x4B00, "reset_sound_cpu", reset_sound_cpu, nullptr, WAITS, 0},
+        {"A7", 0x4B3E, "poll_sound_status", poll_sound_status, nullptr, WAITS, 0},
+        {"A7", 0x435A, "read_switch_settings", read_switch_settings, nullptr, WAITS, 0},
     };
     count = static_cast<int>(std::size(table));
     return table;
