@@ -3902,6 +3902,151 @@ u16 read_switch_settings(const Args&) {
     return T.r[0];
 }
 
+// ---------------------------------------------------------------------------------------------
+// Text blocks (page A5) and credit messages (page A7)
+
+constexpr u16 MUL16_A = 0x80D8;
+constexpr u16 DRAW_STRING_SMALL = 0x8B04;
+constexpr u16 TEXT_BLOCK_CELLS = 0x495C;       // A5: two blocks of 9 character codes
+constexpr u16 TEXT_BLOCK_ORIGINS = 0x4980;     // A5: word per player
+constexpr u16 CREDIT_THRESHOLDS = 0x5A46;      // A7: byte per switch mode
+constexpr u16 FRACTION_GLYPH_START = 0x5A49;   // A7: byte per credit state
+constexpr u16 FRACTION_GLYPHS = 0x5A4E;        // A7: word pairs
+
+// A5:4984: draws 3 x 3 block 0 (argument 0 zero) or 1 in slot argument 1 (384 bytes a slot) of
+// the column that origin argument 2 names, each code ORed with text_attr. R0 = the last row's
+// address; text_cursor ends just below the block.
+u16 draw_text_block_3x3(const Args&) {
+    c_save(2, 0x4988);                                      // 4984 JSR R1,@#F144
+    // 10(SP) block, 12(SP) slot, 14(SP) origin
+    select_video_page0(0x498C);                             // 4988 JSR: page 0
+    push_sp(12, 0x4990);                                    // 498C MOV 12(SP),-(SP)
+    mov(imm(384), pre(SP), 0x4994);                         // 4990 MOV #384,-(SP)
+    jsr(0x4998, MUL16_A);                                   // 4994 JSR PC,@#80D8
+    mov(idx(SP, 18), reg(1), 0x499C);                       // 4998 MOV 18(SP),R1
+    asl(reg(1), 0x499E);                                    // 499C ASL R1
+    add(idx(1, TEXT_BLOCK_ORIGINS), reg(0), 0x49A2);        // 499E ADD 4980(R1),R0
+    mov(reg(0), at(ram::text_cursor), 0x49A6);              // 49A2 MOV R0,@#text_cursor
+    add(imm(0x1E80), at(ram::text_cursor), 0x49AC);         // 49A6 ADD #1E80,@#text_cursor
+    clr(reg(1), 0x49AE);                                    // 49AC CLR R1
+    tst(idx(SP, 14), 0x49B2);                               // 49AE TST 14(SP)
+    if (!beq(0x49B8, 0x49B4)) mov(imm(18), reg(1), 0x49B8); // 49B2 BEQ 49B8; 49B4 MOV #18,R1
+    mov(imm(3), reg(2), 0x49BC);                            // 49B8 MOV #3,R2
+    do {
+        mov(at(ram::text_cursor), reg(0), 0x49C0);          // 49BC MOV @#text_cursor,R0
+        mov(idx(1, TEXT_BLOCK_CELLS), reg(3), 0x49C4);      // 49C0 MOV 495C(R1),R3
+        bis(at(ram::text_attr), reg(3), 0x49C8);            // 49C4 BIS @#text_attr,R3
+        mov(reg(3), ind(0), 0x49CA);                        // 49C8 MOV R3,(R0)
+        mov(idx(1, TEXT_BLOCK_CELLS + 2), reg(3), 0x49CE);  // 49CA MOV 495E(R1),R3
+        bis(at(ram::text_attr), reg(3), 0x49D2);            // 49CE BIS @#text_attr,R3
+        mov(reg(3), idx(0, 2), 0x49D6);                     // 49D2 MOV R3,2(R0)
+        mov(idx(1, TEXT_BLOCK_CELLS + 4), reg(3), 0x49DA);  // 49D6 MOV 4960(R1),R3
+        bis(at(ram::text_attr), reg(3), 0x49DE);            // 49DA BIS @#text_attr,R3
+        mov(reg(3), idx(0, 4), 0x49E2);                     // 49DE MOV R3,4(R0)
+        add(imm(6), reg(1), 0x49E6);                        // 49E2 ADD #6,R1
+        add(imm(128), at(ram::text_cursor), 0x49EC);        // 49E6 ADD #128,@#text_cursor
+    } while (sob(2, 0x49BC, 0x49EE));                       // 49EC SOB R2,49BC
+    drop2(0x49EE);                                          // 49EE CMP (SP)+,(SP)+
+    c_restore(2);                                           // 49F0 RTS PC
+    return T.r[0];
+}
+
+// R2 = the switch mode, bits 6-7 of switch_settings, at pc: CLR R2; BISB @#01F3,R2; ASR R2 x 6.
+void switch_mode(u16 pc) {
+    clr(reg(2), u16(pc + 2));
+    bisb(at(ram::switch_settings), reg(2), u16(pc + 6));
+    for (u16 k = 0; k < 6; ++k) asr(reg(2), u16(pc + 8 + 2 * k));
+}
+
+// String R0 = s through draw_string_small at pc: MOV #s,R0; JSR PC,@#8B04.
+void draw_string_at(u16 pc, u16 s) {
+    mov(imm(s), reg(0), u16(pc + 4));
+    jsr(u16(pc + 8), DRAW_STRING_SMALL);
+}
+
+// A7:5A7E: the credit lines between games: argument 0 zero draws the credit count (whole
+// credits and the fraction glyphs), otherwise the settings line; argument 1 zero closes with
+// string 0x52, otherwise with 0x4F-0x51 by the count against the switch mode's threshold.
+u16 credit_messages(const Args&) {
+    c_save(2, 0x5A82);                                      // 5A7E JSR R1,@#F144
+    // 10(SP) line, 12(SP) closing
+    set_w(ram::text_attr, 0xE000, 0x5A88);                  // 5A82 MOV #E000,@#text_attr
+    clr(reg(1), 0x5A8A);                                    // 5A88 CLR R1
+    bisb(at(ram::credits), reg(1), 0x5A8E);                 // 5A8A BISB @#credits,R1   C
+    tst(idx(SP, 10), 0x5A92);                               // 5A8E TST 10(SP)
+    if (!bne(0x5B08, 0x5A94)) {                             // 5A92 BNE 5B08
+        draw_string_at(0x5A94, 0x53);                       // 5A94 MOV #123,R0; JSR
+        cmp(reg(1), imm(4), 0x5AA0);                        // 5A9C CMP R1,#4
+        if (!blos(0x5AAA, 0x5AA2)) draw_string_at(0x5AA2, 0x5A);  // 5AA0 BLOS; 5AA2-5AA9
+        sub(imm(24), at(ram::text_cursor), 0x5AB0);         // 5AAA SUB #24,@#text_cursor
+        mov(reg(1), reg(0), 0x5AB2);                        // 5AB0 MOV R1,R0
+        asr(reg(0), 0x5AB4);                                // 5AB2 ASR R0
+        asr(reg(0), 0x5AB6);                                // 5AB4 ASR R0
+        mov(reg(0), pre(SP), 0x5AB8);                       // 5AB6 MOV R0,-(SP)    value low
+        clr(pre(SP), 0x5ABA);                               // 5AB8 CLR -(SP)       value high
+        mov(imm(2), pre(SP), 0x5ABE);                       // 5ABA MOV #2,-(SP)    width
+        mov(imm(1), pre(SP), 0x5AC2);                       // 5ABE MOV #1,-(SP)
+        clr(pre(SP), 0x5AC4);                               // 5AC2 CLR -(SP)
+        jsr(0x5AC8, PRINT_NUMBER_SMALL);                    // 5AC4 JSR PC,@#BA96
+        add(imm(10), reg(SP), 0x5ACC);                      // 5AC8 ADD #10,SP
+        mov(reg(1), reg(0), 0x5ACE);                        // 5ACC MOV R1,R0
+        bic(imm(0xFFFC), reg(0), 0x5AD2);                   // 5ACE BIC #177774,R0  C AND 3
+        if (!beq(0x5B4A, 0x5AD4)) {                         // 5AD2 BEQ 5B4A
+            movb(at(ram::credits + 1), reg(3), 0x5AD8);     // 5AD4 MOVB @#01FA,R3
+            bic(imm(0xFFFC), reg(3), 0x5ADC);               // 5AD8 BIC #177774,R3
+            movb(idx(3, FRACTION_GLYPH_START), reg(3), 0x5AE0);  // 5ADC MOVB 5A49(R3),R3
+            bic(imm(0xFF00), reg(3), 0x5AE4);               // 5AE0 BIC #177400,R3  s
+            add(reg(0), reg(3), 0x5AE6);                    // 5AE4 ADD R0,R3
+            add(reg(0), reg(3), 0x5AE8);                    // 5AE6 ADD R0,R3
+            sub(imm(2), reg(3), 0x5AEC);                    // 5AE8 SUB #2,R3       p
+            asl(reg(3), 0x5AEE);                            // 5AEC ASL R3
+            mov(at(ram::text_cursor), reg(0), 0x5AF2);      // 5AEE MOV @#text_cursor,R0
+            mov(idx(3, FRACTION_GLYPHS), reg(2), 0x5AF6);   // 5AF2 MOV 5A4E(R3),R2
+            bis(at(ram::text_attr), reg(2), 0x5AFA);        // 5AF6 BIS @#text_attr,R2
+            mov(reg(2), post(0), 0x5AFC);                   // 5AFA MOV R2,(R0)+
+            mov(idx(3, FRACTION_GLYPHS + 2), reg(2), 0x5B00);  // 5AFC MOV 5A50(R3),R2
+            bis(at(ram::text_attr), reg(2), 0x5B04);        // 5B00 BIS @#text_attr,R2
+            mov(reg(2), ind(0), 0x5B06);                    // 5B04 MOV R2,(R0)
+            br(0x5B4A);                                     // 5B06 BR 5B4A
+        }
+    } else {
+        movb(at(ram::credits + 1), reg(0), 0x5B0C);         // 5B08 MOVB @#01FA,R0
+        bic(imm(0xFF1F), reg(0), 0x5B10);                   // 5B0C BIC #177437,R0
+        cmp(reg(0), imm(0xE0), 0x5B14);                     // 5B10 CMP R0,#340
+        if (!bne(0x5B20, 0x5B16)) {                         // 5B14 BNE 5B20
+            draw_string_at(0x5B16, 0x59);                   // 5B16-5B1D
+            br(0x5B4A);                                     // 5B1E BR 5B4A
+        } else {
+            switch_mode(0x5B20);                            // 5B20-5B31
+            mov(reg(2), reg(0), 0x5B34);                    // 5B32 MOV R2,R0
+            add(imm(0x54), reg(0), 0x5B38);                 // 5B34 ADD #124,R0
+            jsr(0x5B3C, DRAW_STRING_SMALL);                 // 5B38 JSR PC,@#8B04
+            cmp(reg(2), imm(1), 0x5B40);                    // 5B3C CMP R2,#1
+            if (!beq(0x5B4A, 0x5B42)) draw_string_at(0x5B42, 0x58);  // 5B40 BEQ; 5B42-5B49
+        }
+    }
+    tst(idx(SP, 12), 0x5B4E);                               // 5B4A TST 12(SP)
+    if (!bne(0x5B5A, 0x5B50)) {                             // 5B4E BNE 5B5A
+        draw_string_at(0x5B50, 0x52);                       // 5B50-5B57
+        br(0x5B88);                                         // 5B58 BR 5B88
+    } else {
+        switch_mode(0x5B5A);                                // 5B5A-5B6B
+        clr(reg(3), 0x5B6E);                                // 5B6C CLR R3
+        bisb(idx(2, CREDIT_THRESHOLDS), reg(3), 0x5B72);    // 5B6E BISB 5A46(R2),R3  N
+        mov(imm(0x51), reg(0), 0x5B76);                     // 5B72 MOV #121,R0
+        cmp(reg(1), reg(3), 0x5B78);                        // 5B76 CMP R1,R3
+        if (!blt(0x5B84, 0x5B7A)) {                         // 5B78 BLT 5B84
+            dec(reg(0), 0x5B7C);                            // 5B7A DEC R0       0x50
+            asl(reg(3), 0x5B7E);                            // 5B7C ASL R3       2 N
+            cmp(reg(1), reg(3), 0x5B80);                    // 5B7E CMP R1,R3
+            if (!blt(0x5B84, 0x5B82)) dec(reg(0), 0x5B84);  // 5B80 BLT 5B84; 5B82 DEC R0
+        }
+        jsr(0x5B88, DRAW_STRING_SMALL);                     // 5B84 JSR PC,@#8B04
+    }
+    c_restore(2);                                           // 5B88 RTS PC
+    return T.r[0];
+}
+
 }  // namespace
 
 // Registration table of this file's routines.
@@ -3944,6 +4089,8 @@ const Routine* routines_banka(int& count) {
         {"A7", 0x4B00, "reset_sound_cpu", reset_sound_cpu, nullptr, WAITS, 0},
         {"A7", 0x4B3E, "poll_sound_status", poll_sound_status, nullptr, WAITS, 0},
         {"A7", 0x435A, "read_switch_settings", read_switch_settings, nullptr, WAITS, 0},
+        {"A5", 0x4984, "draw_text_block_3x3", draw_text_block_3x3, nullptr, 0, 0},
+        {"A7", 0x5A7E, "credit_messages", credit_messages, nullptr, 0, 0},
     };
     count = static_cast<int>(std::size(table));
     return table;
