@@ -4047,6 +4047,114 @@ u16 credit_messages(const Args&) {
     return T.r[0];
 }
 
+// ---------------------------------------------------------------------------------------------
+// High-score tables (page A7)
+
+constexpr u16 PUT_SMALL_CHAR = 0x8C12;
+constexpr u16 READ_HIGH_SCORES = 0x4476;
+constexpr u16 SCORE_QUERY = 0x11;
+constexpr u16 SCORE_SCREEN_POSITIONS = 0x7F7C;  // page B1: text offset per entry row
+constexpr u16 SCORE_SCRIPTS[3] = {0x7710, 0x7718, 0x771E};
+
+// A7:4476: fetches both high-score tables from the sound CPU (0x11: 15 entries of 6 bytes,
+// 30 spare bytes, 15 entries of 5 bytes, 25 spare bytes, the closing 0x55) into
+// high_score_table. R0 = the closing byte read.
+u16 read_high_scores(const Args&) {
+    c_save(2, 0x447A);                                      // 4476 JSR R1,@#F144
+    jsr(0x447E, SET_FLAG_01A4);                             // 447A JSR PC,@#8E6A
+    mov(imm(SCORE_QUERY), pre(SP), 0x4482);                 // 447E MOV #21,-(SP)
+    jsr(0x4486, SEND_SOUND_COMMAND);                        // 4482 JSR PC,@#8EA2
+    clr(reg(1), 0x4488);                                    // 4486 CLR R1          i
+    mov(imm(ram::high_score_table), reg(2), 0x448C);        // 4488 MOV #0370,R2     entry
+    auto read = [](u16 pc) { jsr(u16(pc + 4), READ_SOUND_RESPONSE); };
+    do {
+        clr(ind(2), 0x448E);                                // 448C CLR (R2)
+        cmp(reg(1), imm(14), 0x4492);                       // 448E CMP R1,#14
+        if (!bgt(0x44AC, 0x4494)) {                         // 4492 BGT 44AC
+            read(0x4494);                                   // 4494 JSR PC,@#8ED2
+            movb(reg(0), ind(2), 0x449A);                   // 4498 MOVB R0,(R2)     bits 16-23
+            read(0x449A);                                   // 449A JSR PC,@#8ED2
+            movb(reg(0), idx(2, 3), 0x44A2);                // 449E MOVB R0,3(R2)    bits 8-15
+            read(0x44A2);                                   // 44A2 JSR PC,@#8ED2
+            movb(reg(0), idx(2, 2), 0x44AA);                // 44A6 MOVB R0,2(R2)    bits 0-7
+            br(0x44C2);                                     // 44AA BR 44C2
+        } else {
+            read(0x44AC);                                   // 44AC JSR PC,@#8ED2
+            movb(reg(0), idx(2, 2), 0x44B4);                // 44B0 MOVB R0,2(R2)
+            read(0x44B4);                                   // 44B4 JSR PC,@#8ED2
+            movb(reg(0), idx(2, 3), 0x44BC);                // 44B8 MOVB R0,3(R2)
+            bicb(imm(0xFE), idx(2, 3), 0x44C2);             // 44BC BICB #376,3(R2)
+        }
+        read(0x44C2);                                       // 44C2 JSR PC,@#8ED2
+        movb(reg(0), idx(2, 4), 0x44CA);                    // 44C6 MOVB R0,4(R2)
+        read(0x44CA);                                       // 44CA JSR PC,@#8ED2
+        movb(reg(0), idx(2, 5), 0x44D2);                    // 44CE MOVB R0,5(R2)
+        clr(idx(2, 6), 0x44D6);                             // 44D2 CLR 6(R2)
+        read(0x44D6);                                       // 44D6 JSR PC,@#8ED2
+        movb(reg(0), idx(2, 6), 0x44DE);                    // 44DA MOVB R0,6(R2)
+        cmp(reg(1), imm(14), 0x44E2);                       // 44DE CMP R1,#14
+        if (!bne(0x44EE, 0x44E4)) {                         // 44E2 BNE 44EE
+            mov(imm(30), reg(3), 0x44E8);                   // 44E4 MOV #30,R3
+            do {
+                read(0x44E8);                               // 44E8 JSR PC,@#8ED2
+            } while (sob(3, 0x44E8, 0x44EE));               // 44EC SOB R3,44E8
+        }
+        add(imm(8), reg(2), 0x44F2);                        // 44EE ADD #8,R2
+        inc(reg(1), 0x44F4);                                // 44F2 INC R1
+        cmp(reg(1), imm(30), 0x44F8);                       // 44F4 CMP R1,#30
+    } while (blt(0x448C, 0x44FA));                          // 44F8 BLT 448C
+    mov(imm(25), reg(3), 0x44FE);                           // 44FA MOV #25,R3
+    do {
+        read(0x44FE);                                       // 44FE JSR PC,@#8ED2
+    } while (sob(3, 0x44FE, 0x4504));                       // 4502 SOB R3,44FE
+    jsr(0x4508, EXPECT_ANSWER_55);                          // 4504 JSR PC,@#8F62
+    jsr(0x450C, CLEAR_FLAG_01A4);                           // 4508 JSR PC,@#8E72
+    drop(0x450C);                                           // 450C TST (SP)+
+    c_restore(2);                                           // 450E RTS PC
+    return T.r[0];
+}
+
+// A7:4516: fetches the tables and draws the table screen: the three screen scripts, then per
+// entry its initials and its value in 7 digits at its row. Window B ends on page B3.
+u16 show_high_scores(const Args&) {
+    c_save(2, 0x451A);                                      // 4516 JSR R1,@#F144
+    jsr(0x451E, READ_HIGH_SCORES);                          // 451A JSR PC,@#4476
+    mov(imm(SCORE_SCRIPTS[0]), pre(SP), 0x4522);            // 451E MOV #7710,-(SP)
+    jsr(0x4526, RUN_TEXT_SCRIPT);                           // 4522 JSR PC,@#A9FC
+    mov(imm(SCORE_SCRIPTS[1]), ind(SP), 0x452A);            // 4526 MOV #7718,(SP)
+    jsr(0x452E, RUN_TEXT_SCRIPT);                           // 452A JSR PC,@#A9FC
+    mov(imm(SCORE_SCRIPTS[2]), ind(SP), 0x4532);            // 452E MOV #771E,(SP)
+    jsr(0x4536, RUN_TEXT_SCRIPT);                           // 4532 JSR PC,@#A9FC
+    select_bank_b(0x4536, PAGE_B1);                         // 4536 MOV #1C00,R0 ...
+    clr(reg(1), 0x4544);                                    // 4542 CLR R1          2 i
+    mov(imm(ram::high_score_table), reg(2), 0x4548);        // 4544 MOV #0370,R2
+    do {
+        mov(idx(1, SCORE_SCREEN_POSITIONS), at(ram::text_cursor), 0x454E);  // 4548 MOV 7F7C(R1),@#..
+        add(imm(0x2000), at(ram::text_cursor), 0x4554);     // 454E ADD #2000,@#text_cursor
+        for (u16 k = 0; k < 3; ++k) {                       // 4554-4571 the initials
+            const u16 pc = u16(0x4554 + 10 * k);
+            clr(reg(0), u16(pc + 2));                       // CLR R0
+            bisb(idx(2, u16(4 + k)), reg(0), u16(pc + 6));  // BISB 4+k(R2),R0
+            jsr(u16(pc + 10), PUT_SMALL_CHAR);              // JSR PC,@#8C12
+        }
+        add(imm(6), at(ram::text_cursor), 0x4578);          // 4572 ADD #6,@#text_cursor
+        mov(idx(2, 2), ind(SP), 0x457C);                    // 4578 MOV 2(R2),(SP)    value low
+        mov(ind(2), pre(SP), 0x457E);                       // 457C MOV (R2),-(SP)    value high
+        mov(imm(7), pre(SP), 0x4582);                       // 457E MOV #7,-(SP)
+        mov(imm(1), pre(SP), 0x4586);                       // 4582 MOV #1,-(SP)
+        clr(pre(SP), 0x4588);                               // 4586 CLR -(SP)
+        jsr(0x458C, PRINT_NUMBER_SMALL);                    // 4588 JSR PC,@#BA96
+        add(imm(8), reg(SP), 0x4590);                       // 458C ADD #8,SP
+        add(imm(8), reg(2), 0x4594);                        // 4590 ADD #8,R2
+        add(imm(2), reg(1), 0x4598);                        // 4594 ADD #2,R1
+        cmp(reg(1), imm(60), 0x459C);                       // 4598 CMP R1,#60
+    } while (blt(0x4548, 0x459E));                          // 459C BLT 4548
+    select_bank_b(0x459E, PAGE_B3);                         // 459E MOV #3C00,R0 ...
+    drop(0x45AA);                                           // 45AA TST (SP)+
+    c_restore(2);                                           // 45AC RTS PC
+    return T.r[0];
+}
+
 }  // namespace
 
 // Registration table of this file's routines.
@@ -4091,6 +4199,8 @@ const Routine* routines_banka(int& count) {
         {"A7", 0x435A, "read_switch_settings", read_switch_settings, nullptr, WAITS, 0},
         {"A5", 0x4984, "draw_text_block_3x3", draw_text_block_3x3, nullptr, 0, 0},
         {"A7", 0x5A7E, "credit_messages", credit_messages, nullptr, 0, 0},
+        {"A7", 0x4476, "read_high_scores", read_high_scores, nullptr, WAITS, 0},
+        {"A7", 0x4516, "show_high_scores", show_high_scores, nullptr, WAITS, 0},
     };
     count = static_cast<int>(std::size(table));
     return table;
