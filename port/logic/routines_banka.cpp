@@ -4056,6 +4056,73 @@ constexpr u16 SCORE_QUERY = 0x11;
 constexpr u16 SCORE_SCREEN_POSITIONS = 0x7F7C;  // page B1: text offset per entry row
 constexpr u16 SCORE_SCRIPTS[3] = {0x7710, 0x7718, 0x771E};
 
+// A7:43C0: places the value (argument 2 high, argument 1 low) in the table of 15 entries from
+// index argument 0, below every entry it does not beat; R0 = its index, or -1 when it beats
+// none. The moved-down entries keep their initials; the new entry keeps those it found.
+u16 insert_high_score(const Args&) {
+    constexpr u16 HS = ram::high_score_table;
+    constexpr u16 SUB32 = 0x80D0;
+    c_save(4, 0x43C4);                                      // 43C0 JSR R1,@#F162
+    sub(imm(4), reg(SP), 0x43C8);                           // 43C4 SUB #4,SP   (SP) high, 2(SP) low
+    // 18(SP) first index, 20(SP) value low, 22(SP) value high
+    mov(reg(SP), reg(1), 0x43CA);                           // 43C8 MOV SP,R1
+    mov(reg(SP), reg(2), 0x43CC);                           // 43CA MOV SP,R2
+    tst(post(2), 0x43CE);                                   // 43CC TST (R2)+
+    mov(idx(SP, 22), reg(3), 0x43D2);                       // 43CE MOV 22(SP),R3
+    mov(idx(SP, 20), reg(4), 0x43D6);                       // 43D2 MOV 20(SP),R4
+    mov(idx(SP, 18), reg(5), 0x43DA);                       // 43D6 MOV 18(SP),R5   i
+    mov(reg(5), reg(0), 0x43DC);                            // 43DA MOV R5,R0
+    asl(reg(0), 0x43DE);                                    // 43DC ASL R0
+    asl(reg(0), 0x43E0);                                    // 43DE ASL R0
+    asl(reg(0), 0x43E2);                                    // 43E0 ASL R0        8 i
+    bool found = false;
+    for (;;) {
+        mov(idx(0, HS), ind(SP), 0x43E6);                   // 43E2 MOV 0370(R0),(SP)
+        mov(idx(0, HS + 2), idx(SP, 2), 0x43EC);            // 43E6 MOV 0372(R0),2(SP)
+        jsr(0x43F0, SUB32);                                 // 43EC JSR PC,@#80D0
+        tst(ind(SP), 0x43F2);                               // 43F0 TST (SP)
+        if (bmi(0x4410, 0x43F4)) {                          // 43F2 BMI 4410
+            found = true;
+            break;
+        }
+        add(imm(8), reg(0), 0x43F8);                        // 43F4 ADD #8,R0
+        inc(reg(5), 0x43FA);                                // 43F8 INC R5
+        sub(idx(SP, 18), reg(5), 0x43FE);                   // 43FA SUB 18(SP),R5
+        cmp(reg(5), imm(14), 0x4402);                       // 43FE CMP R5,#14
+        if (bgt(0x440A, 0x4404)) break;                     // 4402 BGT 440A
+        add(idx(SP, 18), reg(5), 0x4408);                   // 4404 ADD 18(SP),R5
+        br(0x43E2);                                         // 4408 BR 43E2
+    }
+    if (!found) {
+        mov(imm(0xFFFF), reg(5), 0x440E);                   // 440A MOV #-1,R5
+        br(0x4454);                                         // 440E BR 4454
+    } else {
+        mov(idx(SP, 18), reg(0), 0x4414);                   // 4410 MOV 18(SP),R0
+        add(imm(14), reg(0), 0x4418);                       // 4414 ADD #14,R0
+        asl(reg(0), 0x441A);                                // 4418 ASL R0
+        asl(reg(0), 0x441C);                                // 441A ASL R0
+        asl(reg(0), 0x441E);                                // 441C ASL R0        8 j
+        mov(reg(5), reg(1), 0x4420);                        // 441E MOV R5,R1
+        asl(reg(1), 0x4422);                                // 4420 ASL R1
+        asl(reg(1), 0x4424);                                // 4422 ASL R1
+        asl(reg(1), 0x4426);                                // 4424 ASL R1        8 result
+        for (;;) {
+            cmp(reg(0), reg(1), 0x4428);                    // 4426 CMP R0,R1
+            if (ble(0x4448, 0x442A)) break;                 // 4428 BLE 4448
+            for (u16 k = 0; k < 4; ++k)                     // 442A-4441 entry j - 1 over entry j
+                mov(idx(0, u16(HS - 8 + 2 * k)), idx(0, u16(HS + 2 * k)), u16(0x4430 + 6 * k));
+            sub(imm(8), reg(0), 0x4446);                    // 4442 SUB #8,R0
+            br(0x4426);                                     // 4446 BR 4426
+        }
+        mov(idx(SP, 22), idx(1, HS), 0x444E);               // 4448 MOV 22(SP),0370(R1)
+        mov(idx(SP, 20), idx(1, HS + 2), 0x4454);           // 444E MOV 20(SP),0372(R1)
+    }
+    mov(reg(5), reg(0), 0x4456);                            // 4454 MOV R5,R0
+    add(imm(4), reg(SP), 0x445A);                           // 4456 ADD #4,SP
+    c_restore(4);                                           // 445A RTS PC
+    return T.r[0];
+}
+
 // A7:4476: fetches both high-score tables from the sound CPU (0x11: 15 entries of 6 bytes,
 // 30 spare bytes, 15 entries of 5 bytes, 25 spare bytes, the closing 0x55) into
 // high_score_table. R0 = the closing byte read.
@@ -4201,6 +4268,7 @@ const Routine* routines_banka(int& count) {
         {"A7", 0x5A7E, "credit_messages", credit_messages, nullptr, 0, 0},
         {"A7", 0x4476, "read_high_scores", read_high_scores, nullptr, WAITS, 0},
         {"A7", 0x4516, "show_high_scores", show_high_scores, nullptr, WAITS, 0},
+        {"A7", 0x43C0, "insert_high_score", insert_high_score, nullptr, 0, 0},
     };
     count = static_cast<int>(std::size(table));
     return table;

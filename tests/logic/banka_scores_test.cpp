@@ -57,6 +57,55 @@ protected:
     }
 };
 
+TEST_F(BankAScores, InsertionPlacesAValueBelowEveryEntryItDoesNotBeat) {
+    // Score table: 15 descending values 0x0001_0000 - 0x1000 i with initials "Sxx"; second
+    // table: 300 - 10 j.
+    auto fill = [this] {
+        for (int i = 0; i < 30; ++i) {
+            const u16 a = u16(ram::high_score_table + 8 * i);
+            const u32 v = i < 15 ? 0x10000u - 0x1000u * u32(i) : 300u - 10u * u32(i - 15);
+            h.set_ram16(a, u16(v >> 16));
+            h.set_ram16(u16(a + 2), u16(v));
+            for (int k = 0; k < 4; ++k) h.set_ram8(u16(a + 4 + k), u8(k < 3 ? 'A' + i % 26 : 0));
+        }
+    };
+    struct Case {
+        u16 first;
+        u32 value;
+        int at;
+    };
+    const Case cases[] = {
+        {0, 0x7FFFFFFF, 0},   // first: everything moves down
+        {0, 0x10000, 1},      // equal to entry 0: below it
+        {0, 0x8001, 8},
+        {0, 0x2000, -1},      // equal to the last entry
+        {0, 0x2001, 14},      // last: nothing moves
+        {0, 0xFFFFFFFF, -1},  // negative
+        {15, 305, 15},
+        {15, 161, 29},
+        {15, 160, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.first << " " << c.value);
+        fill();
+        std::vector<Entry> before;
+        for (int i = 0; i < 30; ++i) before.push_back(entry(h, i));
+        T.r[1] = 0x1111;
+        T.r[4] = 0x4444;
+        run_args(0x43C0, {u16(c.value >> 16), u16(c.value), c.first});
+        EXPECT_EQ(T.r[0], u16(c.at));
+        EXPECT_EQ(T.r[1], 0x1111);
+        EXPECT_EQ(T.r[4], 0x4444);
+        std::vector<Entry> want = before;
+        if (c.at >= 0) {
+            for (int j = c.first + 14; j > c.at; --j) want[size_t(j)] = before[size_t(j - 1)];
+            want[size_t(c.at)].high = u16(c.value >> 16);
+            want[size_t(c.at)].low = u16(c.value);
+        }
+        for (int i = 0; i < 30; ++i) EXPECT_EQ(entry(h, i), want[size_t(i)]) << i;
+    }
+}
+
 TEST_F(BankAScores, TheFetchFillsBothTables) {
     for (u8 closing : {u8(0x55), u8(0x54)}) {
         SCOPED_TRACE(int(closing));
