@@ -218,3 +218,31 @@ TEST(BankAScoresSoundProgram, TheTablesComeFromTheSoundProgram) {
 
 }  // namespace
 }  // namespace banka
+
+namespace banka {
+namespace {
+
+TEST(BankAScoresPreemption, TheFetchKeepsItsStateAcrossInterrupts) {
+    testsupport::LogicHarness h;
+    h.stand_in("F", 0x8ED2, [&h] {
+        const u16 n = h.ram16(0x0C00);
+        h.set_ram16(0x0C00, u16(n + 1));
+        T.r[0] = u16((n * 37 + 11) & 0xFF);
+    });
+    h.stand_in("F", 0x8EA2);
+    testsupport::SweepOptions o;
+    o.setup = [&h] {
+        T.r[6] = STACK_TOP;
+        h.select_banks(PAGE_A7, 0x3C00);
+    };
+    o.irq.body = [&h] { h.set_ram16(0x0C10, u16(h.ram16(0x0C10) + 1)); };
+    o.syncs = 150;
+    const auto sweep = h.sweep(0x4476, o);
+    ASSERT_TRUE(sweep.plain.finished);
+    testsupport::Ignore ignore;
+    ignore.ram = {{0x0C10, 0x0C11}};
+    testsupport::expect_sweep_unchanged(sweep, ignore);
+}
+
+}  // namespace
+}  // namespace banka

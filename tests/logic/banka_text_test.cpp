@@ -138,3 +138,29 @@ TEST_F(BankACredits, TheSettingsLineAndTheClosingLine) {
 
 }  // namespace
 }  // namespace banka
+
+namespace banka {
+namespace {
+
+TEST(BankATextPreemption, ATextBlockKeepsItsStateAcrossInterrupts) {
+    testsupport::LogicHarness h;
+    testsupport::SweepOptions o;
+    o.setup = [&h] {
+        T.r[6] = STACK_TOP;
+        h.select_banks(PAGE_A5, 0x3C00);
+        for (int i = 0; i < 18; ++i) h.image.window16(PAGE_A5, u16(0x495C + 2 * i), u16(0x0300 + i));
+        h.image.window16(PAGE_A5, 0x4980, 0x0100);
+        h.set_ram16(ram::text_attr, 0x8000);
+        h.push_args({0, 2, 1});
+    };
+    o.irq.body = [&h] { h.set_ram16(0x0C10, u16(h.ram16(0x0C10) + 1)); };
+    const auto sweep = h.sweep(0x4984, o);
+    ASSERT_TRUE(sweep.plain.finished);
+    ASSERT_GT(sweep.runs.size(), 20u);
+    testsupport::Ignore ignore;
+    ignore.ram = {{0x0C10, 0x0C11}};
+    testsupport::expect_sweep_unchanged(sweep, ignore);
+}
+
+}  // namespace
+}  // namespace banka
