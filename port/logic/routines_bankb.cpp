@@ -1157,48 +1157,48 @@ void selftest_colour_bars_screen() {
         mov(reg(1), idx_ind(SP, 0), 0x7408);                      // 7404 MOV R1,@0(SP)
         add(imm(2), ind(SP), 0x740C);                             // 7408 ADD #2,(SP)
         add(imm(0x0C00), reg(2), 0x7410);                         // 740C ADD #6000,R2
-        cmp(ind(SP), imm(VT_MO_RAM + 39 * 8), 0x7416);            // 7410 CMP (SP),#34470
-    } while (bcs(0x73C4, 0x7418));                               // 7416 BLO 73C4
-    clr(idx(SP, 2), 0x741C);                                      // 7418 CLR 2(SP)
-    mov(imm(VT_MO_RAM), ind(SP), 0x7420);                         // 741C MOV #34000,(SP)
-    jsr(0x7424, OP_WAIT_VBLANK);                                  // 7420 JSR PC,@#8D50
-    for (int i = 0; i < 8; ++i)                                   // 7424-7453
-        set_w(VT_BAR_COLOURS[i][0], VT_BAR_COLOURS[i][1], static_cast<u16>(0x742A + 6 * i));
+        cmp(ind(SP), imm(VT_MO_RAM + 39 * 8), 0x7414);            // 7410 CMP (SP),#34470
+    } while (bcs(0x73C4, 0x7416));                               // 7414 BLO 73C4
+    clr(idx(SP, 2), 0x741A);                                      // 7416 CLR 2(SP)
+    mov(imm(VT_MO_RAM), ind(SP), 0x741E);                         // 741A MOV #34000,(SP)
+    jsr(0x7422, OP_WAIT_VBLANK);                                  // 741E JSR PC,@#8D50
+    for (int i = 0; i < 8; ++i)                                   // 7422-7451
+        set_w(VT_BAR_COLOURS[i][0], VT_BAR_COLOURS[i][1], static_cast<u16>(0x7428 + 6 * i));
     for (;;) {
-        tstb(at(OP_BUTTON_FLAG), 0x7458);                         // 7454 TSTB @#0FE6
-        if (bne(0x74D6, 0x745A)) break;                           // 7458 BNE 74D6
-        jsr(0x745E, VT_BUTTON_HOLD_TIMER);                        // 745A JSR PC,@#F8EA
-        jsr(0x7462, OP_WAIT_VBLANK);                              // 745E JSR PC,@#8D50
-        set_w(ram::text_table, VT_STRINGS_SELFTEST, 0x7468);      // 7462 MOV #55674,@#text_table
-        op_string(0x7468, 34);                                    // 7468 string 34
-        mov(idx(SP, 2), pre(SP), 0x7474);                         // 7470 MOV 2(SP),-(SP)
-        clr(pre(SP), 0x7476);                                     // 7474 CLR -(SP)
-        mov(imm(2), pre(SP), 0x747A);                             // 7476 MOV #2,-(SP)
-        mov(imm(2), pre(SP), 0x747E);                             // 747A MOV #2,-(SP)
-        clr(pre(SP), 0x7480);                                     // 747E CLR -(SP)
-        jsr(0x7484, PRINT_NUMBER_LARGE);                          // 7480 JSR PC,@#BA9A
-        clr(ind(SP), 0x7486);                                     // 7484 CLR (SP)
-        jsr(0x748A, VT_ROTARY_ZONE_STEP);                         // 7486 JSR PC,@#F896
-        add(reg(0), idx_ind(SP, 10), 0x748E);                     // 748A ADD R0,@12(SP)
-        mov(imm(1), ind(SP), 0x7492);                             // 748E MOV #1,(SP)
-        jsr(0x7496, VT_ROTARY_ZONE_STEP);                         // 7492 JSR PC,@#F896
-        mov(idx(SP, 10), reg(1), 0x749A);                         // 7496 MOV 12(SP),R1
-        add(reg(0), idx(1, 4), 0x749E);                           // 749A ADD R0,4(R1)
-        if (vt_short_press(0x749E, 0x74D0)) {                     // 749E-74B3
-            add(imm(8), idx(SP, 10), 0x74BA);                     // 74B4 ADD #10,12(SP)
-            inc(idx(SP, 12), 0x74BE);                             // 74BA INC 14(SP)
-            cmp(idx(SP, 12), imm(39), 0x74C4);                    // 74BE CMP 14(SP),#47
-            if (!bne(0x74D0, 0x74C6)) {                           // 74C4 BNE 74D0
-                mov(imm(VT_MO_RAM), idx(SP, 10), 0x74CC);         // 74C6 MOV #34000,12(SP)
-                clr(idx(SP, 12), 0x74D0);                         // 74CC CLR 14(SP)
+        tstb(at(OP_BUTTON_FLAG), 0x7456);                         // 7452 TSTB @#0FE6
+        if (bne(0x74D4, 0x7458)) break;                           // 7456 BNE 74D4
+        jsr(0x745C, VT_BUTTON_HOLD_TIMER);                        // 7458 JSR PC,@#F8EA
+        jsr(0x7460, OP_WAIT_VBLANK);                              // 745C JSR PC,@#8D50
+        set_w(ram::text_table, VT_STRINGS_SELFTEST, 0x7466);      // 7460 MOV #55674,@#text_table
+        op_string(0x7466, 34);                                    // 7466 string 34
+        mov(idx(SP, 2), pre(SP), 0x7472);                         // 746E MOV 2(SP),-(SP)
+        clr(pre(SP), 0x7474);                                     // 7472 CLR -(SP)
+        mov(imm(2), pre(SP), 0x7478);                             // 7474 MOV #2,-(SP)
+        mov(imm(2), pre(SP), 0x747C);                             // 7478 MOV #2,-(SP)
+        clr(pre(SP), 0x747E);                                     // 747C CLR -(SP)
+        jsr(0x7482, PRINT_NUMBER_LARGE);                          // 747E JSR PC,@#BA9A
+        clr(ind(SP), 0x7484);                                     // 7482 CLR (SP)
+        jsr(0x7488, VT_ROTARY_ZONE_STEP);                         // 7484 JSR PC,@#F896
+        add(reg(0), idx_ind(SP, 10), 0x748C);                     // 7488 ADD R0,@12(SP)
+        mov(imm(1), ind(SP), 0x7490);                             // 748C MOV #1,(SP)
+        jsr(0x7494, VT_ROTARY_ZONE_STEP);                         // 7490 JSR PC,@#F896
+        mov(idx(SP, 10), reg(1), 0x7498);                         // 7494 MOV 12(SP),R1
+        add(reg(0), idx(1, 4), 0x749C);                           // 7498 ADD R0,4(R1)
+        if (vt_short_press(0x749C, 0x74CE)) {                     // 749C-74B1
+            add(imm(8), idx(SP, 10), 0x74B8);                     // 74B2 ADD #10,12(SP)
+            inc(idx(SP, 12), 0x74BC);                             // 74B8 INC 14(SP)
+            cmp(idx(SP, 12), imm(39), 0x74C2);                    // 74BC CMP 14(SP),#47
+            if (!bne(0x74CE, 0x74C4)) {                           // 74C2 BNE 74CE
+                mov(imm(VT_MO_RAM), idx(SP, 10), 0x74CA);         // 74C4 MOV #34000,12(SP)
+                clr(idx(SP, 12), 0x74CE);                         // 74CA CLR 14(SP)
             }
         }
-        add(imm(10), reg(SP), 0x74D4);                            // 74D0 ADD #12,SP
-        br(0x7454);                                               // 74D4 BR 7454
+        add(imm(10), reg(SP), 0x74D2);                            // 74CE ADD #12,SP
+        br(0x7452);                                               // 74D2 BR 7452
     }
-    clrb(at(OP_BUTTON_FLAG), 0x74DA);                             // 74D6 CLRB @#0FE6
-    drop2(0x74DA);                                                // 74DA CMP (SP)+,(SP)+
-}                                                                 // 74DC RTS PC
+    clrb(at(OP_BUTTON_FLAG), 0x74D8);                             // 74D4 CLRB @#0FE6
+    drop2(0x74D8);                                                // 74D8 CMP (SP)+,(SP)+
+}                                                                 // 74DA RTS PC
 
 // B6:74E4: eight columns of motion-object pictures from S+6 on, stepped by eight pictures with
 // a short jump press; a long hold lets the stick move them.
