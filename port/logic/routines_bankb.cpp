@@ -1582,6 +1582,298 @@ void selftest_switches_screen() {
     add(imm(12), reg(SP), 0x6F36);                                // 6F32 ADD #14,SP
 }                                                                 // 6F36 RTS PC
 
+// ---------------------------------------------------------------------------------------------
+// Video test screens of page B6
+
+constexpr u16 VT_CLEAR_PLAYFIELD = 0x8CE8;
+constexpr u16 VT_CLEAR_TEXT_RAM = 0x8D3E;
+constexpr u16 VT_FADE_SPRITE_PALETTE = 0xDB4E;
+constexpr u16 VT_BUTTON_HOLD_TIMER = 0xF8EA;
+constexpr u16 VT_ROTARY_ZONE_STEP = 0xF896;
+constexpr u16 VT_COLOUR_TEST_PATTERN = 0x7304;   // page B6
+constexpr u16 VT_HOLD_TIMER = ram::selftest_state.at(1);
+constexpr u16 VT_STRINGS_SELFTEST = 0x5BBC;
+constexpr u16 VT_MO_RAM = 0x3800;
+constexpr u16 VT_OBJECT_ATTRS = 0x7048;          // B6: word 3 bits by object number & 3
+constexpr u16 VT_RAMP_BASES = 0x703E;            // B6: + 2 x (4 .. 1): colours 1, 3, 5, 7
+constexpr u16 VT_BACKGROUNDS = 0x7056;           // B6: five colour words
+constexpr u16 VT_BACKGROUND_NAMES = 0x7060;      // B6: their five string numbers
+constexpr u16 VT_PLAYFIELD_PALETTE = io::PALETTE + 0x100;
+
+// The colour words the colour-bars screen writes (address, colour).
+constexpr u16 VT_BAR_COLOURS[8][2] = {
+    {0x101C, 0x00BB}, {0x103C, 0x0CCB}, {0x105C, 0xC0CB}, {0x107C, 0xAAAB},
+    {0x1110, 0x0A0A}, {0x1112, 0x0A0A}, {0x1114, 0xA00A}, {0x1116, 0xA00A},
+};
+
+// A short jump-button press (released, hold timer neither 60 nor 0) at pc: true when it
+// selects; the branches go to `skip` otherwise (18 bytes).
+bool vt_short_press(u16 pc, u16 skip) {
+    auto a = [pc](int k) { return static_cast<u16>(pc + k); };
+    bitb(imm(0x40), at(ram::input_bits), a(6));                   // BITB #100,@#input_bits
+    if (bne(skip, a(8))) return false;                            // BNE skip
+    cmpb(at(VT_HOLD_TIMER), imm(60), a(14));                      // CMPB @#0FE7,#74
+    if (beq(skip, a(16))) return false;                           // BEQ skip
+    tstb(at(VT_HOLD_TIMER), a(20));                               // TSTB @#0FE7
+    return !beq(skip, a(22));                                     // BEQ skip
+}
+
+// B6:7388: the colour test pattern, a grid of 39 motion objects and eight colours; the jump
+// button picks an object (a short press) or lets the stick move it (a long hold).
+void selftest_colour_bars_screen() {
+    cmp(pre(SP), pre(SP), 0x738A);                                // 7388 CMP -(SP),-(SP)
+    jsr(0x738E, VT_COLOUR_TEST_PATTERN);                          // 738A JSR PC,@#7304
+    set_w(ram::text_attr, 0xE000, 0x7394);                        // 738E MOV #160000,@#text_attr
+    set_w(ram::text_table, VT_STRINGS_SELFTEST, 0x739A);          // 7394 MOV #55674,@#text_table
+    op_string(0x739A, 33);                                        // 739A string 33
+    set_w(ram::text_table, OP_STRINGS_OPERATOR, 0x73A8);          // 73A2 MOV #56004,@#text_table
+    op_string(0x73A8, 31);                                        // 73A8 string 31
+    op_string(0x73B0, 32);                                        // 73B0 string 32
+    mov(imm(7), reg(0), 0x73BC);                                  // 73B8 MOV #7,R0
+    mov(imm(0x7000), reg(3), 0x73C0);                             // 73BC MOV #70000,R3
+    mov(imm(VT_MO_RAM), ind(SP), 0x73C4);                         // 73C0 MOV #34000,(SP)
+    do {
+        inc(reg(0), 0x73C6);                                      // 73C4 INC R0
+        bit(imm(7), reg(0), 0x73CA);                              // 73C6 BIT #7,R0
+        if (!bne(0x73D4, 0x73CC)) {                               // 73CA BNE 73D4
+            mov(imm(0x1000), reg(2), 0x73D0);                     // 73CC MOV #10000,R2
+            sub(imm(0x0C00), reg(3), 0x73D4);                     // 73D0 SUB #6000,R3
+        }
+        mov(reg(3), idx_ind(SP, 0), 0x73D8);                      // 73D4 MOV R3,@0(SP)
+        add(imm(2), ind(SP), 0x73DC);                             // 73D8 ADD #2,(SP)
+        mov(imm(1), idx_ind(SP, 0), 0x73E2);                      // 73DC MOV #1,@0(SP)
+        add(imm(2), ind(SP), 0x73E6);                             // 73E2 ADD #2,(SP)
+        mov(reg(2), idx_ind(SP, 0), 0x73EA);                      // 73E6 MOV R2,@0(SP)
+        add(imm(2), ind(SP), 0x73EE);                             // 73EA ADD #2,(SP)
+        mov(ind(SP), reg(1), 0x73F0);                             // 73EE MOV (SP),R1
+        add(imm(2), reg(1), 0x73F4);                              // 73F0 ADD #2,R1
+        bic(imm(0xF000), reg(1), 0x73F8);                         // 73F4 BIC #170000,R1
+        mov(reg(0), reg(4), 0x73FA);                              // 73F8 MOV R0,R4
+        bic(imm(0xFFFC), reg(4), 0x73FE);                         // 73FA BIC #177774,R4
+        asl(reg(4), 0x7400);                                      // 73FE ASL R4
+        bis(idx(4, VT_OBJECT_ATTRS), reg(1), 0x7404);             // 7400 BIS 70110(R4),R1
+        mov(reg(1), idx_ind(SP, 0), 0x7408);                      // 7404 MOV R1,@0(SP)
+        add(imm(2), ind(SP), 0x740C);                             // 7408 ADD #2,(SP)
+        add(imm(0x0C00), reg(2), 0x7410);                         // 740C ADD #6000,R2
+        cmp(ind(SP), imm(VT_MO_RAM + 39 * 8), 0x7414);            // 7410 CMP (SP),#34470
+    } while (bcs(0x73C4, 0x7416));                               // 7414 BLO 73C4
+    clr(idx(SP, 2), 0x741A);                                      // 7416 CLR 2(SP)
+    mov(imm(VT_MO_RAM), ind(SP), 0x741E);                         // 741A MOV #34000,(SP)
+    jsr(0x7422, OP_WAIT_VBLANK);                                  // 741E JSR PC,@#8D50
+    for (int i = 0; i < 8; ++i)                                   // 7422-7451
+        set_w(VT_BAR_COLOURS[i][0], VT_BAR_COLOURS[i][1], static_cast<u16>(0x7428 + 6 * i));
+    for (;;) {
+        tstb(at(OP_BUTTON_FLAG), 0x7456);                         // 7452 TSTB @#0FE6
+        if (bne(0x74D4, 0x7458)) break;                           // 7456 BNE 74D4
+        jsr(0x745C, VT_BUTTON_HOLD_TIMER);                        // 7458 JSR PC,@#F8EA
+        jsr(0x7460, OP_WAIT_VBLANK);                              // 745C JSR PC,@#8D50
+        set_w(ram::text_table, VT_STRINGS_SELFTEST, 0x7466);      // 7460 MOV #55674,@#text_table
+        op_string(0x7466, 34);                                    // 7466 string 34
+        mov(idx(SP, 2), pre(SP), 0x7472);                         // 746E MOV 2(SP),-(SP)
+        clr(pre(SP), 0x7474);                                     // 7472 CLR -(SP)
+        mov(imm(2), pre(SP), 0x7478);                             // 7474 MOV #2,-(SP)
+        mov(imm(2), pre(SP), 0x747C);                             // 7478 MOV #2,-(SP)
+        clr(pre(SP), 0x747E);                                     // 747C CLR -(SP)
+        jsr(0x7482, PRINT_NUMBER_LARGE);                          // 747E JSR PC,@#BA9A
+        clr(ind(SP), 0x7484);                                     // 7482 CLR (SP)
+        jsr(0x7488, VT_ROTARY_ZONE_STEP);                         // 7484 JSR PC,@#F896
+        add(reg(0), idx_ind(SP, 10), 0x748C);                     // 7488 ADD R0,@12(SP)
+        mov(imm(1), ind(SP), 0x7490);                             // 748C MOV #1,(SP)
+        jsr(0x7494, VT_ROTARY_ZONE_STEP);                         // 7490 JSR PC,@#F896
+        mov(idx(SP, 10), reg(1), 0x7498);                         // 7494 MOV 12(SP),R1
+        add(reg(0), idx(1, 4), 0x749C);                           // 7498 ADD R0,4(R1)
+        if (vt_short_press(0x749C, 0x74CE)) {                     // 749C-74B1
+            add(imm(8), idx(SP, 10), 0x74B8);                     // 74B2 ADD #10,12(SP)
+            inc(idx(SP, 12), 0x74BC);                             // 74B8 INC 14(SP)
+            cmp(idx(SP, 12), imm(39), 0x74C2);                    // 74BC CMP 14(SP),#47
+            if (!bne(0x74CE, 0x74C4)) {                           // 74C2 BNE 74CE
+                mov(imm(VT_MO_RAM), idx(SP, 10), 0x74CA);         // 74C4 MOV #34000,12(SP)
+                clr(idx(SP, 12), 0x74CE);                         // 74CA CLR 14(SP)
+            }
+        }
+        add(imm(10), reg(SP), 0x74D2);                            // 74CE ADD #12,SP
+        br(0x7452);                                               // 74D2 BR 7452
+    }
+    clrb(at(OP_BUTTON_FLAG), 0x74D8);                             // 74D4 CLRB @#0FE6
+    drop2(0x74D8);                                                // 74D8 CMP (SP)+,(SP)+
+}                                                                 // 74DA RTS PC
+
+// B6:74E4: eight columns of motion-object pictures from S+6 on, stepped by eight pictures with
+// a short jump press; a long hold lets the stick move them.
+void selftest_sprite_screen() {
+    sub(imm(12), reg(SP), 0x74E8);                                // 74E4 SUB #14,SP
+    jsr(0x74EC, OP_CLEAR_PLAYFIELD_RAM);                          // 74E8 JSR PC,@#8D2C
+    jsr(0x74F0, VT_CLEAR_PLAYFIELD);                              // 74EC JSR PC,@#8CE8
+    jsr(0x74F4, VT_CLEAR_TEXT_RAM);                               // 74F0 JSR PC,@#8D3E
+    jsr(0x74F8, VT_FADE_SPRITE_PALETTE);                          // 74F4 JSR PC,@#DB4E
+    set_w(ram::text_table, VT_STRINGS_SELFTEST, 0x74FE);          // 74F8 MOV #55674,@#text_table
+    op_string(0x74FE, 35);                                        // 74FE string 35
+    set_w(ram::text_table, OP_STRINGS_OPERATOR, 0x750C);          // 7506 MOV #56004,@#text_table
+    op_string(0x750C, 31);                                        // 750C string 31
+    op_string(0x7514, 32);                                        // 7514 string 32
+    mov(imm(0x3000), idx(SP, 10), 0x7522);                        // 751C MOV #30000,12(SP)
+    mov(imm(0x4000), idx(SP, 8), 0x7528);                         // 7522 MOV #40000,10(SP)
+    mov(imm(0x00C0), idx(SP, 6), 0x752E);                         // 7528 MOV #300,6(SP)
+    do {
+        jsr(0x7532, OP_WAIT_VBLANK);                              // 752E JSR PC,@#8D50
+        mov(idx(SP, 6), idx(SP, 2), 0x7538);                      // 7532 MOV 6(SP),2(SP)
+        mov(imm(VT_MO_RAM), idx(SP, 4), 0x753E);                  // 7538 MOV #34000,4(SP)
+        mov(idx(SP, 10), at(VT_MO_RAM + 4), 0x7544);              // 753E MOV 12(SP),@#3804
+        mov(imm(8), reg(0), 0x7548);                              // 7544 MOV #10,R0
+        do {
+            mov(idx(SP, 4), reg(1), 0x754C);                      // 7548 MOV 4(SP),R1
+            mov(idx(SP, 8), ind(1), 0x7550);                      // 754C MOV 10(SP),(R1)
+            mov(idx(SP, 2), idx(1, 2), 0x7556);                   // 7550 MOV 2(SP),2(R1)
+            mov(reg(1), reg(2), 0x7558);                          // 7556 MOV R1,R2
+            add(imm(8), reg(2), 0x755C);                          // 7558 ADD #10,R2
+            mov(reg(2), idx(1, 6), 0x7560);                       // 755C MOV R2,6(R1)
+            mov(reg(2), ind(SP), 0x7562);                         // 7560 MOV R2,(SP)
+            mov(reg(2), idx(SP, 4), 0x7566);                      // 7562 MOV R2,4(SP)
+            add(imm(0x0800), idx(SP, 2), 0x756C);                 // 7566 ADD #4000,2(SP)
+            bis(imm(0x8000), idx(SP, 2), 0x7572);                 // 756C BIS #100000,2(SP)
+        } while (sob(0, 0x7548, 0x7574));                         // 7572 SOB R0,7548
+        if (vt_short_press(0x7574, 0x7590))                       // 7574-7589
+            add(imm(8), idx(SP, 6), 0x7590);                      // 758A ADD #10,6(SP)
+        jsr(0x7594, VT_BUTTON_HOLD_TIMER);                        // 7590 JSR PC,@#F8EA
+        clr(pre(SP), 0x7596);                                     // 7594 CLR -(SP)
+        jsr(0x759A, VT_ROTARY_ZONE_STEP);                         // 7596 JSR PC,@#F896
+        add(reg(0), idx(SP, 10), 0x759E);                         // 759A ADD R0,12(SP)
+        mov(imm(1), ind(SP), 0x75A2);                             // 759E MOV #1,(SP)
+        jsr(0x75A6, VT_ROTARY_ZONE_STEP);                         // 75A2 JSR PC,@#F896
+        add(reg(0), idx(SP, 12), 0x75AA);                         // 75A6 ADD R0,14(SP)
+        drop(0x75AA);                                             // 75AA TST (SP)+
+        tstb(at(OP_BUTTON_FLAG), 0x75B0);                         // 75AC TSTB @#0FE6
+    } while (beq(0x752E, 0x75B2));                                // 75B0 BEQ 752E
+    jsr(0x75B6, VT_CLEAR_TEXT_RAM);                               // 75B2 JSR PC,@#8D3E
+    clrb(at(OP_BUTTON_FLAG), 0x75BA);                             // 75B6 CLRB @#0FE6
+    add(imm(12), reg(SP), 0x75BE);                                // 75BA ADD #14,SP
+}                                                                 // 75BE RTS PC
+
+// B6:713E: tiles 0-15 in pairs over the playfield in colour 1 (left half) and in bands of
+// colours 2-7 (right half), ramps in every colour, then five background colours stepped by
+// the jump button until a kick press.
+void selftest_playfield_screen() {
+    sub(imm(8), reg(SP), 0x7142);                                 // 713E SUB #10,SP
+    jsr(0x7146, VT_CLEAR_TEXT_RAM);                               // 7142 JSR PC,@#8D3E
+    jsr(0x714A, OP_CLEAR_PLAYFIELD_RAM);                          // 7146 JSR PC,@#8D2C
+    jsr(0x714E, VT_CLEAR_PLAYFIELD);                              // 714A JSR PC,@#8CE8
+    set_w(ram::text_table, VT_STRINGS_SELFTEST, 0x7154);          // 714E MOV #55674,@#text_table
+    op_string(0x7154, 25);                                        // 7154 string 25
+    clr(at(ram::next_scroll_y), 0x7160);                          // 715C CLR @#next_scroll_y
+    set_w(ram::next_scroll_x, 17, 0x7166);                        // 7160 MOV #21,@#next_scroll_x
+    mov(imm(0x0800), reg(2), 0x716A);                             // 7166 MOV #4000,R2
+    mov(imm(0x4000), reg(1), 0x716E);                             // 716A MOV #40000,R1
+    clr(idx(SP, 6), 0x7172);                                      // 716E CLR 6(SP)
+    mov(imm(2), idx(SP, 4), 0x7178);                              // 7172 MOV #2,4(SP)
+    do {
+        mov(imm(6), idx(SP, 2), 0x717E);                          // 7178 MOV #6,2(SP)
+        do {
+            add(idx(SP, 6), reg(2), 0x7182);                      // 717E ADD 6(SP),R2
+            mov(imm(8), ind(SP), 0x7186);                         // 7182 MOV #10,(SP)
+            do {
+                clr(reg(3), 0x7188);                              // 7186 CLR R3
+                do {
+                    do {
+                        mov(reg(1), reg(0), 0x718A);              // 7188 MOV R1,R0
+                        bic(imm(0xDFFF), reg(0), 0x718E);         // 718A BIC #157777,R0
+                        bis(imm(0x4000), reg(0), 0x7192);         // 718E BIS #40000,R0
+                        select_video_page_r0(0x7196);             // 7192 JSR: page 2 or 3
+                        mov(reg(1), reg(4), 0x7198);              // 7196 MOV R1,R4
+                        bic(imm(0xE001), reg(4), 0x719C);         // 7198 BIC #160001,R4
+                        add(imm(0x2000), reg(4), 0x71A0);         // 719C ADD #20000,R4
+                        mov(reg(2), ind(4), 0x71A2);              // 71A0 MOV R2,(R4)
+                        bis(reg(3), ind(4), 0x71A4);              // 71A2 BIS R3,(R4)
+                        add(imm(2), reg(1), 0x71A8);              // 71A4 ADD #2,R1
+                        bit(imm(2), reg(1), 0x71AC);              // 71A8 BIT #2,R1
+                    } while (bne(0x7188, 0x71AE));                // 71AC BNE 7188
+                    inc(reg(3), 0x71B0);                          // 71AE INC R3
+                    cmp(reg(3), imm(16), 0x71B4);                 // 71B0 CMP R3,#20
+                } while (blt(0x7188, 0x71B6));                    // 71B4 BLT 7188
+                add(imm(192), reg(1), 0x71BA);                    // 71B6 ADD #300,R1
+                dec(ind(SP), 0x71BC);                             // 71BA DEC (SP)
+            } while (bne(0x7186, 0x71BE));                        // 71BC BNE 7186
+            dec(idx(SP, 2), 0x71C2);                              // 71BE DEC 2(SP)
+        } while (bne(0x717E, 0x71C4));                            // 71C2 BNE 717E
+        mov(imm(0x0800), idx(SP, 6), 0x71CA);                     // 71C4 MOV #4000,6(SP)
+        mov(imm(0x4040), reg(1), 0x71CE);                         // 71CA MOV #40100,R1
+        dec(idx(SP, 4), 0x71D2);                                  // 71CE DEC 4(SP)
+    } while (bne(0x7178, 0x71D4));                                // 71D2 BNE 7178
+    jsr(0x71D8, OP_WAIT_VBLANK);                                  // 71D4 JSR PC,@#8D50
+    // Ramps on the odd colours: the base word, one more for each lower pen.
+    mov(imm(0xFFEF), reg(2), 0x71DC);                             // 71D8 MOV #177757,R2
+    mov(imm(4), reg(4), 0x71E0);                                  // 71DC MOV #4,R4
+    do {
+        mov(reg(4), reg(0), 0x71E2);                              // 71E0 MOV R4,R0
+        asl(reg(0), 0x71E4);                                      // 71E2 ASL R0
+        mov(idx(0, VT_RAMP_BASES), reg(1), 0x71E8);               // 71E4 MOV 70076(R0),R1
+        add(imm(32), reg(2), 0x71EC);                             // 71E8 ADD #40,R2
+        mov(imm(16), reg(3), 0x71F0);                             // 71EC MOV #20,R3
+        do {
+            mov(reg(2), reg(0), 0x71F2);                          // 71F0 MOV R2,R0
+            add(reg(3), reg(0), 0x71F4);                          // 71F2 ADD R3,R0
+            asl(reg(0), 0x71F6);                                  // 71F4 ASL R0
+            mov(reg(1), idx(0, VT_PLAYFIELD_PALETTE), 0x71FA);    // 71F6 MOV R1,10400(R0)
+            inc(reg(1), 0x71FC);                                  // 71FA INC R1
+        } while (sob(3, 0x71F0, 0x71FE));                         // 71FC SOB R3,71F0
+    } while (sob(4, 0x71E0, 0x7200));                             // 71FE SOB R4,71E0
+    // Ramps on the even colours: red, green, blue.
+    mov(imm(0xFFFF), reg(2), 0x7204);                             // 7200 MOV #177777,R2
+    mov(imm(0x1000), reg(0), 0x7208);                             // 7204 MOV #10000,R0
+    mov(imm(3), reg(5), 0x720C);                                  // 7208 MOV #3,R5
+    do {
+        mov(imm(0x000F), reg(1), 0x7210);                         // 720C MOV #17,R1
+        add(imm(32), reg(2), 0x7214);                             // 7210 ADD #40,R2
+        mov(imm(16), reg(4), 0x7218);                             // 7214 MOV #20,R4
+        do {
+            mov(reg(2), reg(3), 0x721A);                          // 7218 MOV R2,R3
+            add(reg(4), reg(3), 0x721C);                          // 721A ADD R4,R3
+            asl(reg(3), 0x721E);                                  // 721C ASL R3
+            mov(reg(1), idx(3, VT_PLAYFIELD_PALETTE), 0x7222);    // 721E MOV R1,10400(R3)
+            add(reg(0), reg(1), 0x7224);                          // 7222 ADD R0,R1
+        } while (sob(4, 0x7218, 0x7226));                         // 7224 SOB R4,7218
+        mov(reg(0), reg(3), 0x7228);                              // 7226 MOV R0,R3
+        for (u16 pc = 0x7228; pc < 0x7230; pc = static_cast<u16>(pc + 2))
+            asr(reg(3), static_cast<u16>(pc + 2));                // 7228-722F ASR R3 (four)
+        mov(reg(3), reg(0), 0x7232);                              // 7230 MOV R3,R0
+    } while (sob(5, 0x720C, 0x7234));                             // 7232 SOB R5,720C
+    jsr(0x7238, OP_WAIT_BUTTON_PRESS);                            // 7234 JSR PC,@#8D60
+    jsr(0x723C, VT_CLEAR_PLAYFIELD);                              // 7238 JSR PC,@#8CE8
+    select_video_page0(0x7240);                                   // 723C JSR: video page 0
+    clr(at(io::PALETTE + 0x86), 0x7244);                          // 7240 CLR @#1086
+    set_w(0x2000, 0x0130, 0x724A);                                // 7244 MOV #460,@#20000
+    set_w(0x207E, 0x0131, 0x7250);                                // 724A MOV #461,@#20176
+    set_w(0x3780, 0x0132, 0x7256);                                // 7250 MOV #462,@#33600
+    set_w(0x37FE, 0x0133, 0x725C);                                // 7256 MOV #463,@#33776
+    mov(imm(0xFFFF), reg(2), 0x7260);                             // 725C MOV #177777,R2
+    for (;;) {
+        inc(reg(2), 0x7262);                                      // 7260 INC R2
+        cmp(reg(2), imm(4), 0x7266);                              // 7262 CMP R2,#4
+        if (!ble(0x726A, 0x7268)) clr(reg(2), 0x726A);            // 7266 BLE 726A; CLR R2
+        mov(reg(2), reg(1), 0x726C);                              // 726A MOV R2,R1
+        asl(reg(1), 0x726E);                                      // 726C ASL R1
+        mov(idx(1, VT_BACKGROUND_NAMES), reg(0), 0x7272);         // 726E MOV 70140(R1),R0
+        jsr(0x7276, DRAW_STRING_LARGE);                           // 7272 JSR PC,@#8AB6
+        mov(idx(1, VT_BACKGROUNDS), at(VT_PLAYFIELD_PALETTE), 0x727C);  // 7276 MOV 70126(R1),@#1100
+        for (;;) {
+            bitb(imm(0x40), at(ram::input_bits), 0x7282);         // 727C BITB #100,@#input_bits
+            if (bne(0x7294, 0x7284)) break;                       // 7282 BNE 7294
+            tstb(at(OP_BUTTON_FLAG), 0x7288);                     // 7284 TSTB @#0FE6
+            if (!beq(0x727C, 0x728A)) {                           // 7288 BEQ 727C
+                clrb(at(OP_BUTTON_FLAG), 0x728E);                 // 728A CLRB @#0FE6
+                add(imm(8), reg(SP), 0x7292);                     // 728E ADD #10,SP
+                return;                                           // 7292 RTS PC
+            }
+        }
+        do {
+            bitb(imm(0x40), at(ram::input_bits), 0x729A);         // 7294 BITB #100,@#input_bits
+        } while (bne(0x7294, 0x729C));                            // 729A BNE 7294
+        mov(idx(1, VT_BACKGROUND_NAMES), reg(0), 0x72A0);         // 729C MOV 70140(R1),R0
+        bis(imm(0x80), reg(0), 0x72A4);                           // 72A0 BIS #200,R0
+        jsr(0x72A8, DRAW_STRING_LARGE);                           // 72A4 JSR PC,@#8AB6
+        br(0x7260);                                               // 72A8 BR 7260
+    }
+}
+
 }  // namespace
 
 // Registration table of this file's routines, in the order of the bank-B routine table.
@@ -1604,6 +1896,9 @@ const Routine* routines_bankb(int& count) {
         {"B6", 0x6B7E, "selftest_controls_screen", nullptr, with_rts<selftest_controls_screen_b6>, REGISTER | WAITS, 0},
         {"B6", 0x6CFC, "selftest_switches_screen", nullptr, with_rts<selftest_switches_screen>, REGISTER | WAITS, 0},
         {"B6", 0x69B2, "selftest_statistics_screen", nullptr, with_rts<selftest_statistics_screen>, REGISTER | WAITS, 0},
+        {"B6", 0x74E4, "selftest_sprite_screen", nullptr, with_rts<selftest_sprite_screen>, REGISTER | WAITS, 0},
+        {"B6", 0x7388, "selftest_colour_bars_screen", nullptr, with_rts<selftest_colour_bars_screen>, REGISTER | WAITS, 0},
+        {"B6", 0x713E, "selftest_playfield_screen", nullptr, with_rts<selftest_playfield_screen>, REGISTER | WAITS, 0},
         // End of the operator screen rows
     };
     count = static_cast<int>(std::size(table));
