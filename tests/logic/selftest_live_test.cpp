@@ -167,4 +167,40 @@ TEST_F(SelftestLive, SoundScreenWithTheSoundProgramAnswering) {
     EXPECT_EQ(t11rt::RAM[BUTTON_FLAG], 0);
 }
 
+// The statistics screen reads the counts the sound program restored from the EEPROM at its
+// start-up: coin counts (offsets 2-7), game counts (10-13) and play times, printed and averaged.
+TEST_F(SelftestLive, StatisticsScreenPrintsTheKeptCounts) {
+    std::vector<u8> stats(110, 0);
+    const std::vector<std::pair<int, u16>> counts = {{2, 1234}, {4, 7}, {6, 300}, {10, 25}, {12, 5}};
+    for (auto [at, v] : counts) {
+        stats[size_t(at)] = u8(v);
+        stats[size_t(at + 1)] = u8(v >> 8);
+    }
+    stats[8] = 0xD0;  // the reset countdown, 2000
+    stats[9] = 0x07;
+    // Times packed in three bytes: hours (12 bits), minutes (6), seconds (6).
+    for (auto [at, packed] : std::vector<std::pair<size_t, std::vector<u8>>>{
+             {17, {0x01, 0x97, 0xAD}},   // 25:30:45
+             {24, {0x02, 0x30, 0x00}},   // 35:00:00
+             {27, {0x00, 0xA0, 0x00}}})  // 10:00:00
+        std::copy(packed.begin(), packed.end(), stats.begin() + long(at));
+    s.rom.eeprom = testsupport::eeprom_image(stats);
+    s.machine->reset();
+    s.machine->board.inputs.dsw1 = 0x00;
+    testsupport::MainImage image(s.rom);
+    image.window_words(B6, 0x6A28, {0x6A2E, 0x6A36, 0x6A3C});
+    stand_in<0x68E2>("B6", [this] {
+        const u16 at = arg(0);
+        add("t" + std::to_string(ram16(at)) + ":" + std::to_string(ram16(u16(at + 2))) + ":" +
+            std::to_string(ram16(u16(at + 4))));
+    });
+    run([&] { screen(STATISTICS_SCREEN); }, SoundScenario::START_FRAMES + 20);
+    // The times as kept; the powered time runs from this power-on (under a second); the
+    // averages 35:00:00 / (25 + 2 x 5) and 10:00:00 / 300.
+    EXPECT_EQ(seen, (std::vector<std::string>{"clear", "s31", "s48", "s49", "n1234", "s50", "n7", "s51",
+                                              "n300", "s52", "n25", "s53", "n5", "s54", "t25:30:45",
+                                              "s55", "t0:0:0", "s57", "s58", "t1:0:0", "s59", "s60",
+                                              "t0:2:0", "wait"}));
+}
+
 }  // namespace
