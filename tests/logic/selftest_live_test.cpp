@@ -72,6 +72,7 @@ protected:
     int frame = 0;
     bool done = false;
     std::function<void()> on_frame;
+    bool release_buttons = false;  // the buttons let go at the end of the machine frame
 
     void add(std::string t) { seen.push_back(std::move(t)); }
     void SetUp() override {
@@ -114,7 +115,10 @@ protected:
             body();
             done = true;
         };
-        s.run_frames(frames);
+        for (int f = 0; f < frames; ++f) {
+            s.run_frames(1);
+            if (release_buttons) t11rt::RAM[ram::input_bits] &= 0x3F;
+        }
         ASSERT_TRUE(done);
         EXPECT_EQ(ram8(ram::sound_error), 0) << "every reply framed by 0xAA and 0x55";
     }
@@ -201,6 +205,58 @@ TEST_F(SelftestLive, StatisticsScreenPrintsTheKeptCounts) {
                                               "n300", "s52", "n25", "s53", "n5", "s54", "t25:30:45",
                                               "s55", "t0:0:0", "s57", "s58", "t1:0:0", "s59", "s60",
                                               "t0:2:0", "wait"}));
+}
+
+// The switch-settings screen's option byte goes to the sound program, which keeps it in the
+// EEPROM: after a power cycle the sound CPU reports it again, and the outside record reader
+// finds it in a newer copy of record 2 (statistics offsets 20-29).
+TEST_F(SelftestLive, SwitchSettingKeptInTheEepromOverAPowerCycle) {
+    // Page 1 left at frame 1; the first option field stepped once (0 to 2), the kick sends it.
+    script = {{1, {0, 0, true}}, {2, {0x40, 0, false}}, {3, {0, 1, false}}, {4, {0, 0, true}}};
+    std::vector<u8> sent;
+    s.machine->board.on_sound_command = [&](u8 c) { sent.push_back(c); };
+    u8 before = 0xFF;
+    release_buttons = true;
+    run([&] {
+        t11rt::ww(ram::frame_count, 0x0F);
+        t11rt::RAM[BUTTON_FLAG] = 0;
+        screen(SWITCHES_SCREEN);
+        before = ram8(ram::switch_settings + 1);
+        s.wait_frames(120);  // the record writer's pace
+    }, SoundScenario::START_FRAMES + 200);
+    EXPECT_EQ(before, 0x00);
+    auto at = std::find(sent.begin(), sent.end(), u8(0x1B));
+    ASSERT_NE(at, sent.end());
+    ASSERT_GE(sent.end() - at, 2);
+    EXPECT_EQ(at[1], 0x02);
+
+    // Power cycle: the board keeps its EEPROM.
+    s.rom.eeprom.assign(s.machine->board.eeprom, s.machine->board.eeprom + 512);
+    s.machine->reset();
+    s.machine->board.inputs.dsw1 = 0x00;
+    u8 after = 0xFF;
+    run([&] {
+        T.r[1] = 0;
+        SoundScenario::call(READ_SWITCH_SETTINGS);
+        after = ram8(ram::switch_settings + 1);
+    }, SoundScenario::START_FRAMES + 10);
+    EXPECT_EQ(after, 0x02);
+
+    testsupport::TempDir dir;
+    const std::string path = dir.file("eeprom.bin");
+    ASSERT_TRUE(testsupport::write_bytes(path, s.rom.eeprom));
+    std::string positions;
+    for (u8 p : testsupport::RECORD_POSITIONS) positions += (positions.empty() ? "" : ",") + std::to_string(p);
+    std::string out;
+    ASSERT_EQ(testsupport::run_python("sound/eeprom_decode.py", {path, positions}, &out), 0);
+    std::vector<std::string> lines;
+    std::istringstream in(out);
+    for (std::string l; std::getline(in, l);) lines.push_back(l);
+    ASSERT_EQ(lines.size(), 22u);
+    // The first copy stays in slot 2; the new one, sequence 1, takes the first free slot.
+    EXPECT_EQ(lines[2], "2 ok 20 00000000000000000000");
+    EXPECT_EQ(lines[11], "11 ok 21 02000000000000000000");
+    for (size_t k = 12; k < 22; ++k) EXPECT_EQ(lines[k], std::to_string(k) + " erased");
 }
 
 }  // namespace
