@@ -207,6 +207,45 @@ TEST_F(SelftestLive, StatisticsScreenPrintsTheKeptCounts) {
                                               "t0:2:0", "wait"}));
 }
 
+// The bar-chart pages chart statistics offsets 30-65 and 70-105 as the sound program sends them.
+TEST_F(SelftestLive, BarPagesChartTheKeptCounts) {
+    std::vector<u8> stats(110, 0);
+    stats[8] = 0xD0;
+    stats[9] = 0x07;
+    std::vector<u16> page1, page2;
+    for (u16 k = 0; k < 18; ++k) {
+        page1.push_back(u16(20 + 3 * k));
+        page2.push_back(u16(1000 + 257 * k));
+        stats[size_t(30 + 2 * k)] = u8(page1.back());
+        stats[size_t(31 + 2 * k)] = u8(page1.back() >> 8);
+        stats[size_t(70 + 2 * k)] = u8(page2.back());
+        stats[size_t(71 + 2 * k)] = u8(page2.back() >> 8);
+    }
+    s.rom.eeprom = testsupport::eeprom_image(stats);
+    s.machine->reset();
+    s.machine->board.inputs.dsw1 = 0x00;
+    // Each row label puts the cursor at row 2i, column 10; a number takes four cells.
+    int labels = 0;
+    std::vector<u16> printed;
+    stand_in<0x8B04>("F", [&] {
+        if (labels++ > 0) t11rt::ww(ram::text_cursor, u16(0x2000 + 256 * (labels - 1) + 20));
+    });
+    stand_in<0xBA96>("F", [&] {
+        printed.push_back(arg(4));
+        t11rt::ww(ram::text_cursor, u16(ram16(ram::text_cursor) + 8));
+    });
+    stand_in<0x8D60>("F", [&] {
+        add("wait");
+        labels = 0;
+    });
+    run([&] { screen(0x6F48); }, SoundScenario::START_FRAMES + 20);
+    std::vector<u16> both = page1;
+    both.insert(both.end(), page2.begin(), page2.end());
+    EXPECT_EQ(printed, both);
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), "fault"), 0);
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), "wait"), 2);
+}
+
 // The switch-settings screen's option byte goes to the sound program, which keeps it in the
 // EEPROM: after a power cycle the sound CPU reports it again, and the outside record reader
 // finds it in a newer copy of record 2 (statistics offsets 20-29).
