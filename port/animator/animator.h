@@ -6,6 +6,7 @@
 #include "animator/animdoc.h"
 #include "animator/animimage.h"
 
+#include <array>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -52,6 +53,11 @@ struct PngFile {
     bool texture_stale = true;   // the texture must be uploaded again
     u64 version = 0;             // bumped on every change of the pixels
     std::string error;           // why loading failed
+};
+
+// What the import of game animations is told (the settings remember the tick step).
+struct RomImportOptions {
+    int step_ticks = 8;
 };
 
 class App {
@@ -148,6 +154,35 @@ public:
     double status_time = 0;
     // Shows a message; errors are also logged.
     void set_status(std::string const& text, bool error = false);
+
+    // ---- Settings ("animator.cfg" in settings_dir) ----
+    std::string settings_dir;  // with a trailing separator; empty: nothing read or written
+    bool test_run = false;     // screenshot and script runs write no settings
+    float menu_size = 1.0f;
+    float left_w = 300, right_w = 340, timeline_h = 240;
+    std::string rom_dir;
+    bool checker = true, grid = true, origin = true, ground = true, points = true,
+         boxes = true, issues = true, dim_others = false;
+    std::array<float, 4> bg = {56 / 255.0f, 61 / 255.0f, 71 / 255.0f, 1.0f};
+    int onion_prev = 1, onion_next = 1;
+    float onion_alpha = 0.40f;
+    bool onion_tint = true;
+    float thumb = 48;
+    float px_per_tick = 8;
+    RomImportOptions rom_import;
+    std::string export_dir;
+    std::array<float, 4> paint = {1, 1, 1, 1};
+    std::vector<std::string> recent;  // newest first, at most RECENT_MAX
+    static constexpr size_t RECENT_MAX = 10;
+
+    // Reads the settings file; a missing one leaves the defaults.
+    void load_settings();
+    // Writes the settings file (never in a test run); failures are ignored.
+    void save_settings();
+    // Moves `path` to the front of the recent list and saves.
+    void add_recent(std::string const& path);
+    // The settings text as save_settings writes it.
+    std::string settings_text() const;
 
     // ---- Editing operations ----
     std::vector<Cel> clipboard;
