@@ -10,6 +10,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <string>
 #include <vector>
@@ -54,6 +55,30 @@ struct PngFile {
     u64 version = 0;             // bumped on every change of the pixels
     std::string error;           // why loading failed
 };
+
+// A finished system file dialog, handed from SDL's callback to the main thread.
+struct DialogResult {
+    int kind = 0;
+    std::vector<std::string> paths;
+    std::string error;
+    bool cancelled = false;
+};
+
+// What follows a Save As that the unsaved-changes question started.
+enum AfterSave : int { AFTER_NOTHING = 0, AFTER_QUIT = 1, AFTER_NEW = 2, AFTER_OPEN_PATH = 3, AFTER_OPEN_DIALOG = 4 };
+
+// What the user answered to the unsaved-changes question.
+enum class DiscardAnswer : int { unavailable = -1, cancel = 0, dont_save = 1, save = 2 };
+
+class App;
+// The user data of one open system dialog: allocated when it opens, freed by App::dialog_done.
+struct DialogRequest {
+    App* app;
+    int kind;
+};
+
+inline constexpr char const* APP_TITLE = "Kyxride - Animation Editor";
+inline constexpr char const* PROJECT_EXT = ".kyxanim";
 
 // What the import of game animations is told (the settings remember the tick step).
 struct RomImportOptions {
@@ -183,6 +208,36 @@ public:
     void add_recent(std::string const& path);
     // The settings text as save_settings writes it.
     std::string settings_text() const;
+
+    // ---- Project files, dialogs and drops ----
+    int after_save = AFTER_NOTHING;
+    std::string pending_path;
+    bool quit_requested = false;
+    std::mutex dialog_mutex;                  // guards dialog_results only
+    std::vector<DialogResult> dialog_results;
+    std::vector<std::string> dropped;         // paths dropped on the window, not yet handled
+    std::vector<std::string> drop_files;      // offered by the drop popup
+    bool drop_popup = false;
+    bool drop_popup_flag = false;             // the drop popup is showing
+    // Seams for the windowing layer and tests: opening a system dialog, asking about unsaved
+    // changes, showing an error box. Unset: no dialog opens, the question cannot be asked
+    // (the caller does not go on) and errors show in the status bar only.
+    std::function<void(int kind)> open_dialog;
+    std::function<DiscardAnswer(std::string const& text)> ask_discard;
+    std::function<void(std::string const& text)> error_box;
+
+    void new_project();
+    bool open_project(std::string const& path);
+    bool save_project(std::string const& path);
+    void save_or_ask();
+    bool confirm_discard(int after, std::string const& path);
+    // "Kyxride - Animation Editor - name" with " *" while modified.
+    std::string window_title() const;
+    void show_dialog(int kind);
+    // SDL's dialog callback (any thread): `request` is a heap DialogRequest, freed here.
+    static void dialog_done(void* request, char const* const* files, int filter);
+    void process_dialogs();
+    void handle_drop();
 
     // ---- Editing operations ----
     std::vector<Cel> clipboard;
