@@ -676,6 +676,506 @@ void tick_countdown() {
     bisb(imm(0x10), at(ram::redraw_flags), 0x7A92);             // 7A8C BISB #20,@#redraw_flags
 }                                                               // 7A92 RTS PC
 
+// ---------------------------------------------------------------------------------------------
+// Status line, park mode and park loading, camera, rescue trail, object slot 4, hints and the
+// palette animation: the routines' callees and ROM data.
+
+constexpr u16 BANK_A_SYMBOLS = 0x1800;      // page A5: tile blocks, ticket symbols
+constexpr u16 DRAW_TEXT_BLOCK_3X3 = 0x4984; // page A5
+constexpr u16 QUEUE_SOUND = 0x8E78;
+constexpr u16 FLUSH_TEXT_LIST = 0xA8FE;
+constexpr u16 QUEUE_MESSAGE = 0xA974;
+constexpr u16 PRINT_NUMBER_SMALL = 0xBA96;
+constexpr u16 UPDATE_TIME_BAR = 0x78BE;     // page B3
+constexpr u16 DRAW_CASH_METER = 0x739A;
+
+constexpr u16 PLAYER_ATTR = 0x51DE;         // page A7: text attribute by player
+constexpr u16 CASH_FIELD = 0x51E2;          // page A7: cash field offset by player
+constexpr u16 CASH_THRESHOLDS = 0x523E;     // page A7: words n = 1-4 at + 2n
+constexpr u16 PLAYER_FRAME = 0x5DCE;        // page A5 tile blocks
+constexpr u16 NEXT_TICKET_FRAME = 0x5DF6;
+constexpr u16 PARK_FRAMES_12 = 0x5E56;
+constexpr u16 PARK_FRAMES_34 = 0x5EA6;
+constexpr u16 PARK_STEP_BLOCKS_1 = 0x5E83;  // bank 0x2000: byte per park step, by park
+constexpr u16 PARK_STEP_BLOCKS_2 = 0x5E8D;
+constexpr u16 PARK_STEP_BLOCKS_3 = 0x5EA1;
+constexpr u16 PARK_STEP_BLOCKS_4 = 0x5E97;
+constexpr u16 TWO_PLAYER_MESSAGE = 0x75EA;  // message data (window B, bank 0x2800)
+constexpr u16 SECOND_TURN_MESSAGE = 0x76F0;
+
+constexpr u16 SCORE_LEFT = 0x2204;          // text layer: row 4, column 2
+constexpr u16 SCORE_RIGHT = 0x2262;         // row 4, column 49
+constexpr u16 NEXT_TICKET_CURSOR = 0x3746;  // row 46, column 35
+constexpr u16 OTHER_TICKETS = ram::other_player_block + (ram::park_tickets - ram::player_block);
+
+
+// ---------------------------------------------------------------------------------------------
+// Status line and park tickets
+
+// B3:72CA: stack argument n, a signed number of tickets. The sound of a gain; in the town the
+// ticket symbols drawn or erased (page A5); the count kept at most 4; R0 = old count + n.
+void add_tickets(const Args&) {
+    SteppedFrame frame(3, 0x72CE);                              // 72CA JSR R1,@#F144
+    mov(idx(SP, 10), reg(2), 0x72D2);                           // 72CE MOV 12(SP),R2   n
+    if (!ble(0x72DE, 0x72D4)) {                                 // 72D2 BLE 72DE
+        mov(imm(95), pre(SP), 0x72D8);                          // 72D4 MOV #137,-(SP)
+        jsr(0x72DC, QUEUE_SOUND);                               // 72D8 JSR PC,@#8E78
+        drop(0x72DC);                                           // 72DC TST (SP)+
+    }
+    tstb(at(ram::level), 0x72E2);                               // 72DE TSTB @#level
+    if (!bne(0x7370, 0x72E4)) {                                 // 72E2 BNE 7370
+        movb(at(ram::current_player), reg(0), 0x72E8);          // 72E4 MOVB @#current_player,R0
+        bic(imm(0xFF00), reg(0), 0x72EC);                       // 72E8 BIC #177400,R0
+        asl(reg(0), 0x72EE);                                    // 72EC ASL R0
+        mov(idx(0, PLAYER_ATTR), at(ram::text_attr), 0x72F4);   // 72EE MOV 51DE(R0),@#text_attr
+        select_bank_a(0x72F4, BANK_A_SYMBOLS);                  // 72F4 window A: 0x1800
+        movb(at(ram::park_tickets), reg(3), 0x7304);            // 7300 MOVB @#park_tickets,R3
+        tst(reg(2), 0x7306);                                    // 7304 TST R2
+        if (!ble(0x733A, 0x7308)) {                             // 7306 BLE 733A
+            mov(reg(3), reg(1), 0x730A);                        // 7308 MOV R3,R1
+            add(reg(2), reg(1), 0x730C);                        // 730A ADD R2,R1
+            cmp(reg(1), imm(4), 0x7310);                        // 730C CMP R1,#4
+            if (!ble(0x7316, 0x7312))                           // 7310 BLE 7316
+                mov(imm(4), reg(1), 0x7316);                    // 7312 MOV #4,R1
+            inc(reg(3), 0x7318);                                // 7316 INC R3
+            for (;;) {
+                cmp(reg(3), reg(1), 0x731A);                    // 7318 CMP R3,R1
+                if (bgt(0x7334, 0x731C)) break;                 // 731A BGT 7334
+                movb(at(ram::current_player), reg(0), 0x7320);  // 731C MOVB @#current_player,R0
+                mov(reg(0), pre(SP), 0x7322);                   // 7320 MOV R0,-(SP)
+                mov(reg(3), pre(SP), 0x7324);                   // 7322 MOV R3,-(SP)
+                mov(imm(1), pre(SP), 0x7328);                   // 7324 MOV #1,-(SP)
+                jsr(0x732C, DRAW_TEXT_BLOCK_3X3);               // 7328 JSR PC,@#4984
+                add(imm(6), reg(SP), 0x7330);                   // 732C ADD #6,SP
+                inc(reg(3), 0x7332);                            // 7330 INC R3
+                br(0x7318);                                     // 7332 BR 7318
+            }
+            clrb(at(ram::ticket_state), 0x7338);                // 7334 CLRB @#ticket_state
+            br(0x7364);                                         // 7338 BR 7364
+        } else {
+            mov(reg(3), reg(1), 0x733C);                        // 733A MOV R3,R1
+            add(reg(2), reg(1), 0x733E);                        // 733C ADD R2,R1
+            inc(reg(1), 0x7340);                                // 733E INC R1
+            cmp(reg(1), imm(1), 0x7344);                        // 7340 CMP R1,#1
+            if (!bge(0x734A, 0x7346))                           // 7344 BGE 734A
+                mov(imm(1), reg(1), 0x734A);                    // 7346 MOV #1,R1
+            for (;;) {
+                cmp(reg(3), reg(1), 0x734C);                    // 734A CMP R3,R1
+                if (blt(0x7364, 0x734E)) break;                 // 734C BLT 7364
+                movb(at(ram::current_player), reg(0), 0x7352);  // 734E MOVB @#current_player,R0
+                mov(reg(0), pre(SP), 0x7354);                   // 7352 MOV R0,-(SP)
+                mov(reg(3), pre(SP), 0x7356);                   // 7354 MOV R3,-(SP)
+                clr(pre(SP), 0x7358);                           // 7356 CLR -(SP)
+                jsr(0x735C, DRAW_TEXT_BLOCK_3X3);               // 7358 JSR PC,@#4984
+                add(imm(6), reg(SP), 0x7360);                   // 735C ADD #6,SP
+                dec(reg(3), 0x7362);                            // 7360 DEC R3
+                br(0x734A);                                     // 7362 BR 734A
+            }
+        }
+        select_bank_a(0x7364, BANK_A_CODE);                     // 7364 window A: 0x3800
+    }
+    movb(at(ram::park_tickets), reg(0), 0x7374);                // 7370 MOVB @#park_tickets,R0
+    add(reg(2), reg(0), 0x7376);                                // 7374 ADD R2,R0
+    movb(reg(0), at(ram::park_tickets), 0x737A);                // 7376 MOVB R0,@#park_tickets
+    cmpb(reg(0), imm(4), 0x737E);                               // 737A CMPB R0,#4
+    if (!ble(0x7386, 0x7380))                                   // 737E BLE 7386
+        set_b(ram::park_tickets, 4, 0x7386);                    // 7380 MOVB #4,@#park_tickets
+    frame.leave();                                              // 7386 RTS PC
+}
+
+// B3:739A: stack argument player. Blanks in front of the player's cash by the four thresholds
+// of page A7, then the currency sign (2 x 2 characters 250-253) at the cursor.
+void draw_cash_meter(const Args&) {
+    SteppedFrame frame(4, 0x739E);                              // 739A JSR R1,@#F152
+    select_video_page0(0x73A2);                                 // 739E JSR: video page 0
+    set_w(ram::text_attr, 0x8000, 0x73A8);                      // 73A2 MOV #100000,@#text_attr
+    mov(idx(SP, 12), reg(2), 0x73AC);                           // 73A8 MOV 14(SP),R2   player
+    mov(reg(2), reg(0), 0x73AE);                                // 73AC MOV R2,R0
+    asl(reg(0), 0x73B0);                                        // 73AE ASL R0
+    mov(idx(0, CASH_FIELD), reg(1), 0x73B4);                    // 73B0 MOV 51E2(R0),R1
+    add(imm(0x2000), reg(1), 0x73B8);                           // 73B4 ADD #20000,R1
+    mov(reg(1), at(ram::text_cursor), 0x73BC);                  // 73B8 MOV R1,@#text_cursor
+    mov(at(ram::player_cash), reg(3), 0x73C0);                  // 73BC MOV @#player_cash,R3
+    cmpb(reg(2), at(ram::current_player), 0x73C4);              // 73C0 CMPB R2,@#current_player
+    if (!beq(0x73CA, 0x73C6))                                   // 73C4 BEQ 73CA
+        mov(at(ram::other_player_cash), reg(3), 0x73CA);        // 73C6 MOV @#other_player_cash,R3
+    mov(at(ram::text_attr), reg(4), 0x73CE);                    // 73CA MOV @#text_attr,R4
+    bis(imm(0x87), reg(4), 0x73D2);                             // 73CE BIS #207,R4    blank
+    mov(imm(4), reg(2), 0x73D6);                                // 73D2 MOV #4,R2      n
+    do {
+        mov(reg(2), reg(0), 0x73D8);                            // 73D6 MOV R2,R0
+        asl(reg(0), 0x73DA);                                    // 73D8 ASL R0
+        cmp(reg(3), idx(0, CASH_THRESHOLDS), 0x73DE);           // 73DA CMP R3,523E(R0)
+        if (bge(0x73FC, 0x73E0)) break;                         // 73DE BGE 73FC
+        mov(at(ram::text_cursor), reg(0), 0x73E4);              // 73E0 MOV @#text_cursor,R0
+        mov(reg(4), ind(0), 0x73E6);                            // 73E4 MOV R4,(R0)
+        mov(reg(4), idx(0, 2), 0x73EA);                         // 73E6 MOV R4,2(R0)
+        mov(reg(4), idx(0, 128), 0x73EE);                       // 73EA MOV R4,200(R0)
+        mov(reg(4), idx(0, 130), 0x73F2);                       // 73EE MOV R4,202(R0)
+        add(imm(4), at(ram::text_cursor), 0x73F8);              // 73F2 ADD #4,@#text_cursor
+        dec(reg(2), 0x73FA);                                    // 73F8 DEC R2
+    } while (bne(0x73D6, 0x73FC));                              // 73FA BNE 73D6
+    cmp(reg(2), imm(2), 0x7400);                                // 73FC CMP R2,#2
+    if (!bgt(0x7412, 0x7402)) {                                 // 7400 BGT 7412
+        mov(at(ram::text_cursor), reg(0), 0x7406);              // 7402 MOV @#text_cursor,R0
+        mov(reg(4), ind(0), 0x7408);                            // 7406 MOV R4,(R0)
+        mov(reg(4), idx(0, 128), 0x740C);                       // 7408 MOV R4,200(R0)
+        add(imm(2), at(ram::text_cursor), 0x7412);              // 740C ADD #2,@#text_cursor
+    }
+    mov(at(ram::text_cursor), reg(0), 0x7416);                  // 7412 MOV @#text_cursor,R0
+    mov(imm(250), reg(1), 0x741A);                              // 7416 MOV #372,R1
+    bis(at(ram::text_attr), reg(1), 0x741E);                    // 741A BIS @#text_attr,R1
+    mov(reg(1), ind(0), 0x7420);                                // 741E MOV R1,(R0)
+    inc(reg(1), 0x7422);                                        // 7420 INC R1
+    mov(reg(1), idx(0, 2), 0x7426);                             // 7422 MOV R1,2(R0)
+    inc(reg(1), 0x7428);                                        // 7426 INC R1
+    mov(reg(1), idx(0, 128), 0x742C);                           // 7428 MOV R1,200(R0)
+    inc(reg(1), 0x742E);                                        // 742C INC R1
+    mov(reg(1), idx(0, 130), 0x7432);                           // 742E MOV R1,202(R0)
+    frame.leave();                                              // 7432 RTS PC
+}
+
+// Fills the five printer slots: low word, high word, width, fill, separator (8(SP) ... (SP)).
+// B3:7446: the whole status line: the players' frames, the park frame or the town time bar,
+// the scores, the next-ticket score, the tickets and the cash, and the two-player notice.
+void draw_status_line(const Args&) {
+    SteppedFrame frame(5, 0x744A);                              // 7446 JSR R1,@#F162
+    clr(reg(4), 0x744C);                                        // 744A CLR R4         f
+    cmpb(at(ram::park_state), imm(1), 0x7452);                  // 744C CMPB @#park_state,#1
+    if (!bne(0x7458, 0x7454))                                   // 7452 BNE 7458
+        mov(imm(16), reg(4), 0x7458);                           // 7454 MOV #20,R4
+    movb(at(ram::game_mode_flag), reg(5), 0x745C);              // 7458 MOVB @#game_mode_flag,R5
+    bic(imm(0xFF00), reg(5), 0x7460);                           // 745C BIC #177400,R5
+    do {
+        mov(reg(5), reg(0), 0x7462);                            // 7460 MOV R5,R0
+        asl(reg(0), 0x7464);                                    // 7462 ASL R0
+        mov(idx(0, PLAYER_ATTR), at(ram::text_attr), 0x746A);   // 7464 MOV 51DE(R0),@#text_attr
+        asl(reg(0), 0x746C);                                    // 746A ASL R0
+        asl(reg(0), 0x746E);                                    // 746C ASL R0
+        add(imm(PLAYER_FRAME), reg(0), 0x7472);                 // 746E ADD #5DCE,R0
+        add(reg(4), reg(0), 0x7474);                            // 7472 ADD R4,R0
+        mov(reg(0), pre(SP), 0x7476);                           // 7474 MOV R0,-(SP)
+        clr(pre(SP), 0x7478);                                   // 7476 CLR -(SP)
+        jsr(0x747C, DRAW_TILE_BLOCK);                           // 7478 JSR PC,@#EAD4
+        drop2(0x747C);                                          // 747C CMP (SP)+,(SP)+
+        dec(reg(5), 0x7480);                                    // 747E DEC R5
+    } while (bpl(0x7460, 0x7482));                              // 7480 BPL 7460
+    tstb(at(ram::game_state), 0x7486);                          // 7482 TSTB @#game_state
+    if (!bne(0x7548, 0x7488)) {                                 // 7486 BNE 7548
+        select_video_page0(0x748C);                             // 7488 JSR: video page 0
+        bool park = true;
+        tstb(at(ram::park_state), 0x7490);                      // 748C TSTB @#park_state
+        if (beq(0x749A, 0x7492)) {                              // 7490 BEQ 749A
+            park = false;
+        } else {
+            cmpb(at(ram::park_state), imm(10), 0x7498);         // 7492 CMPB @#park_state,#12
+            park = bne(0x74A0, 0x749A);                         // 7498 BNE 74A0
+        }
+        if (!park) {
+            tstb(at(ram::countdown_frames), 0x749E);            // 749A TSTB @#countdown_frames
+            park = !beq(0x751C, 0x74A0);                        // 749E BEQ 751C
+        }
+        if (park) {
+            set_w(ram::text_attr, 0x4000, 0x74A6);              // 74A0 MOV #40000,@#text_attr
+            select_bank_a(0x74A6, BANK_A_DATA);                 // 74A6 window A: 0x2000
+            const u16 tables[4] = {PARK_STEP_BLOCKS_1, PARK_STEP_BLOCKS_2, PARK_STEP_BLOCKS_3,
+                                   PARK_STEP_BLOCKS_4};
+            mov(imm(tables[0]), reg(2), 0x74B6);                // 74B2 MOV #5E83,R2
+            cmpb(at(ram::level), imm(1), 0x74BC);               // 74B6 CMPB @#level,#1
+            bool found = beq(0x74E2, 0x74BE);                   // 74BC BEQ 74E2
+            if (!found) {
+                mov(imm(tables[1]), reg(2), 0x74C2);            // 74BE MOV #5E8D,R2
+                cmpb(at(ram::level), imm(2), 0x74C8);           // 74C2 CMPB @#level,#2
+                found = beq(0x74E2, 0x74CA);                    // 74C8 BEQ 74E2
+            }
+            if (!found) {
+                mov(imm(tables[2]), reg(2), 0x74CE);            // 74CA MOV #5EA1,R2
+                cmpb(at(ram::level), imm(3), 0x74D4);           // 74CE CMPB @#level,#3
+                found = beq(0x74E2, 0x74D6);                    // 74D4 BEQ 74E2
+            }
+            if (!found) {
+                mov(imm(tables[3]), reg(2), 0x74DA);            // 74D6 MOV #5E97,R2
+                cmpb(at(ram::level), imm(4), 0x74E0);           // 74DA CMPB @#level,#4
+                found = !bne(0x7548, 0x74E2);                   // 74E0 BNE 7548
+            }
+            if (found) {
+                jsr(0x74E6, PARK_LEVEL);                        // 74E2 JSR PC,@#90BA
+                add(reg(0), reg(2), 0x74E8);                    // 74E6 ADD R0,R2
+                clr(reg(1), 0x74EA);                            // 74E8 CLR R1
+                bisb(ind(2), reg(1), 0x74EC);                   // 74EA BISB (R2),R1    k
+                asl(reg(1), 0x74EE);                            // 74EC ASL R1
+                asl(reg(1), 0x74F0);                            // 74EE ASL R1
+                asl(reg(1), 0x74F2);                            // 74F0 ASL R1
+                mov(imm(PARK_FRAMES_12), reg(0), 0x74F6);       // 74F2 MOV #5E56,R0
+                cmpb(at(ram::level), imm(2), 0x74FC);           // 74F6 CMPB @#level,#2
+                if (!blos(0x7502, 0x74FE))                      // 74FC BLOS 7502
+                    mov(imm(PARK_FRAMES_34), reg(0), 0x7502);   // 74FE MOV #5EA6,R0
+                add(reg(0), reg(1), 0x7504);                    // 7502 ADD R0,R1
+                mov(reg(1), pre(SP), 0x7506);                   // 7504 MOV R1,-(SP)
+                clr(pre(SP), 0x7508);                           // 7506 CLR -(SP)
+                jsr(0x750C, DRAW_TILE_BLOCK);                   // 7508 JSR PC,@#EAD4
+                drop2(0x750C);                                  // 750C CMP (SP)+,(SP)+
+                select_bank_a(0x750E, BANK_A_CODE);             // 750E window A: 0x3800
+                br(0x7548);                                     // 751A BR 7548
+            }
+        } else {
+            tst(at(ram::player_timer), 0x7520);                 // 751C TST @#player_timer
+            if (!ble(0x7540, 0x7522)) {                         // 7520 BLE 7540
+                set_w(ram::text_attr, 0x4000, 0x7528);          // 7522 MOV #40000,@#text_attr
+                mov(imm(FRAME_BLOCK), pre(SP), 0x752C);         // 7528 MOV #5DEE,-(SP)
+                clr(pre(SP), 0x752E);                           // 752C CLR -(SP)
+                jsr(0x7532, DRAW_TILE_BLOCK);                   // 752E JSR PC,@#EAD4
+                drop2(0x7532);                                  // 7532 CMP (SP)+,(SP)+
+                bisb(imm(4), at(ram::redraw_flags), 0x753A);    // 7534 BISB #4,@#redraw_flags
+                jsr(0x753E, UPDATE_TIME_BAR);                   // 753A JSR PC,@#78BE
+                br(0x7548);                                     // 753E BR 7548
+            } else {
+                mov(imm(100), reg(0), 0x7544);                  // 7540 MOV #144,R0
+                jsr(0x7548, DRAW_STRING_LARGE);                 // 7544 JSR PC,@#8AB6
+            }
+        }
+    }
+    sub(imm(10), reg(SP), 0x754C);                              // 7548 SUB #12,SP      printer slots
+    movb(at(ram::current_player), reg(4), 0x7550);              // 754C MOVB @#current_player,R4
+    bic(imm(0xFF00), reg(4), 0x7554);                           // 7550 BIC #177400,R4
+    mov(imm(ram::player_score), reg(2), 0x7558);                // 7554 MOV #player_score,R2
+    tstb(at(ram::game_mode_flag), 0x755C);                      // 7558 TSTB @#game_mode_flag
+    if (!beq(0x756A, 0x755E)) {                                 // 755C BEQ 756A
+        mov(imm(1), reg(0), 0x7562);                            // 755E MOV #1,R0
+        sub(reg(4), reg(0), 0x7564);                            // 7562 SUB R4,R0
+        mov(reg(0), reg(4), 0x7566);                            // 7564 MOV R0,R4      the other
+        mov(imm(ram::other_player_score), reg(2), 0x756A);      // 7566 MOV #other_player_score,R2
+    }
+    for (;;) {
+        set_w(ram::text_cursor, SCORE_LEFT, 0x7570);            // 756A MOV #21004,@#text_cursor
+        tst(reg(4), 0x7572);                                    // 7570 TST R4
+        if (!beq(0x757A, 0x7574))                               // 7572 BEQ 757A
+            set_w(ram::text_cursor, SCORE_RIGHT, 0x757A);       // 7574 MOV #21142,@#text_cursor
+        mov(reg(4), reg(0), 0x757C);                            // 757A MOV R4,R0
+        asl(reg(0), 0x757E);                                    // 757C ASL R0
+        mov(idx(0, PLAYER_ATTR), reg(1), 0x7582);               // 757E MOV 51DE(R0),R1
+        mov(reg(1), at(ram::text_attr), 0x7586);                // 7582 MOV R1,@#text_attr
+        bis(imm(0x87), reg(1), 0x758A);                         // 7586 BIS #207,R1
+        mov(at(ram::text_cursor), reg(0), 0x758E);              // 758A MOV @#text_cursor,R0
+        mov(imm(13), reg(3), 0x7592);                           // 758E MOV #15,R3
+        do {
+            mov(reg(1), idx(0, 128), 0x7596);                   // 7592 MOV R1,200(R0)
+            mov(reg(1), post(0), 0x7598);                       // 7596 MOV R1,(R0)+
+        } while (sob(3, 0x7592, 0x759A));                       // 7598 SOB R3,7592
+        mov(ind(2), idx(SP, 8), 0x759E);                        // 759A MOV (R2),10(SP)
+        mov(idx(2, 2), idx(SP, 6), 0x75A4);                     // 759E MOV 2(R2),6(SP)
+        mov(imm(6), idx(SP, 4), 0x75AA);                        // 75A4 MOV #6,4(SP)
+        mov(imm(1), idx(SP, 2), 0x75B0);                        // 75AA MOV #1,2(SP)
+        mov(imm(1), ind(SP), 0x75B4);                           // 75B0 MOV #1,(SP)
+        jsr(0x75B8, PRINT_NUMBER_LARGE);                        // 75B4 JSR PC,@#BA9A
+        cmpb(reg(4), at(ram::current_player), 0x75BC);          // 75B8 CMPB R4,@#current_player
+        if (beq(0x75CC, 0x75BE)) break;                         // 75BC BEQ 75CC
+        movb(at(ram::current_player), reg(4), 0x75C2);          // 75BE MOVB @#current_player,R4
+        bic(imm(0xFF00), reg(4), 0x75C6);                       // 75C2 BIC #177400,R4
+        mov(imm(ram::player_score), reg(2), 0x75CA);            // 75C6 MOV #player_score,R2
+        br(0x756A);                                             // 75CA BR 756A
+    }
+    cmpb(at(ram::park_state), imm(1), 0x75D2);                  // 75CC CMPB @#park_state,#1
+    if (!bne(0x75DE, 0x75D4)) {                                 // 75D2 BNE 75DE
+        set_b(ram::box_cover_mask, 1, 0x75DA);               // 75D4 MOVB #1,@#036C
+        jmp(0x76FA);                                            // 75DA JMP @#76FA
+    } else {
+        tstb(at(ram::game_state), 0x75E2);                      // 75DE TSTB @#game_state
+        if (!bne(0x762C, 0x75E4)) {                             // 75E2 BNE 762C
+            clrb(at(ram::box_cover_mask), 0x75E8);           // 75E4 CLRB @#036C
+            bool show = true;
+            tstb(at(ram::game_mode_flag), 0x75EC);              // 75E8 TSTB @#game_mode_flag
+            if (!beq(0x75F6, 0x75EE)) {                         // 75EC BEQ 75F6
+                cmpb(at(ram::turn_phase), imm(4), 0x75F4);      // 75EE CMPB @#turn_phase,#4
+                show = !bne(0x762C, 0x75F6);                    // 75F4 BNE 762C
+            }
+            if (show) {
+                set_w(ram::text_attr, 0xA000, 0x75FC);          // 75F6 MOV #120000,@#text_attr
+                mov(imm(NEXT_TICKET_FRAME), pre(SP), 0x7600);   // 75FC MOV #5DF6,-(SP)
+                clr(pre(SP), 0x7602);                           // 7600 CLR -(SP)
+                jsr(0x7606, DRAW_TILE_BLOCK);                   // 7602 JSR PC,@#EAD4
+                drop2(0x7606);                                  // 7606 CMP (SP)+,(SP)+
+                set_w(ram::text_cursor, NEXT_TICKET_CURSOR, 0x760E);  // 7608 MOV #33506,@#text_cursor
+                mov(at(ram::player_stats), idx(SP, 8), 0x7614);  // 760E MOV @#player_stats,10(SP)
+                mov(at(ram::player_stats + 2), idx(SP, 6), 0x761A);  // 7614 MOV @#0246,6(SP)
+                mov(imm(6), idx(SP, 4), 0x7620);                // 761A MOV #6,4(SP)
+                clr(idx(SP, 2), 0x7624);                        // 7620 CLR 2(SP)
+                mov(imm(1), ind(SP), 0x7628);                   // 7624 MOV #1,(SP)
+                jsr(0x762C, PRINT_NUMBER_SMALL);                // 7628 JSR PC,@#BA96
+            }
+        }
+        clr(reg(5), 0x762E);                                    // 762C CLR R5         p
+        do {
+            mov(reg(5), reg(0), 0x7630);                        // 762E MOV R5,R0
+            asl(reg(0), 0x7632);                                // 7630 ASL R0
+            mov(idx(0, PLAYER_ATTR), at(ram::text_attr), 0x7638);  // 7632 MOV 51DE(R0),@#text_attr
+            select_bank_a(0x7638, BANK_A_SYMBOLS);              // 7638 window A: 0x1800
+            cmpb(reg(5), at(ram::current_player), 0x7648);      // 7644 CMPB R5,@#current_player
+            if (!bne(0x7650, 0x764A)) {                         // 7648 BNE 7650
+                movb(at(ram::park_tickets), reg(3), 0x764E);    // 764A MOVB @#park_tickets,R3
+                br(0x7656);                                     // 764E BR 7656
+            } else {
+                clr(reg(3), 0x7652);                            // 7650 CLR R3
+                bisb(at(OTHER_TICKETS), reg(3), 0x7656);        // 7652 BISB @#0299,R3
+            }
+            mov(imm(1), reg(2), 0x765A);                        // 7656 MOV #1,R2      i
+            for (;;) {
+                cmp(reg(2), reg(3), 0x765C);                    // 765A CMP R2,R3
+                if (bgt(0x7672, 0x765E)) break;                 // 765C BGT 7672
+                mov(reg(5), pre(SP), 0x7660);                   // 765E MOV R5,-(SP)
+                mov(reg(2), pre(SP), 0x7662);                   // 7660 MOV R2,-(SP)
+                mov(imm(1), pre(SP), 0x7666);                   // 7662 MOV #1,-(SP)
+                jsr(0x766A, DRAW_TEXT_BLOCK_3X3);               // 7666 JSR PC,@#4984
+                add(imm(6), reg(SP), 0x766E);                   // 766A ADD #6,SP
+                inc(reg(2), 0x7670);                            // 766E INC R2
+                br(0x765A);                                     // 7670 BR 765A
+            }
+            select_bank_a(0x7672, BANK_A_CODE);                 // 7672 window A: 0x3800
+            inc(reg(5), 0x7680);                                // 767E INC R5
+            cmpb(reg(5), at(ram::game_mode_flag), 0x7684);      // 7680 CMPB R5,@#game_mode_flag
+        } while (ble(0x762E, 0x7686));                          // 7684 BLE 762E
+        set_w(ram::text_attr2, 168, 0x768C);                    // 7686 MOV #250,@#text_attr2
+        set_w(ram::text_attr, 0x8000, 0x7692);                  // 768C MOV #100000,@#text_attr
+        movb(at(ram::current_player), reg(4), 0x7696);          // 7692 MOVB @#current_player,R4
+        bic(imm(0xFF00), reg(4), 0x769A);                       // 7696 BIC #177400,R4
+        tstb(at(ram::game_mode_flag), 0x769E);                  // 769A TSTB @#game_mode_flag
+        if (!beq(0x76A8, 0x76A0)) {                             // 769E BEQ 76A8
+            mov(imm(1), reg(0), 0x76A4);                        // 76A0 MOV #1,R0
+            sub(reg(4), reg(0), 0x76A6);                        // 76A4 SUB R4,R0
+            mov(reg(0), reg(4), 0x76A8);                        // 76A6 MOV R0,R4      the other
+        }
+        for (;;) {
+            mov(reg(4), reg(0), 0x76AA);                        // 76A8 MOV R4,R0
+            asl(reg(0), 0x76AC);                                // 76AA ASL R0
+            mov(idx(0, CASH_FIELD), reg(1), 0x76B0);            // 76AC MOV 51E2(R0),R1
+            add(imm(0x2000), reg(1), 0x76B4);                   // 76B0 ADD #20000,R1
+            mov(reg(1), at(ram::text_cursor), 0x76B8);          // 76B4 MOV R1,@#text_cursor
+            mov(imm(ram::player_cash), reg(2), 0x76BC);         // 76B8 MOV #player_cash,R2
+            cmpb(reg(4), at(ram::current_player), 0x76C0);      // 76BC CMPB R4,@#current_player
+            if (!beq(0x76C6, 0x76C2))                           // 76C0 BEQ 76C6
+                mov(imm(ram::other_player_cash), reg(2), 0x76C6);  // 76C2 MOV #other_player_cash,R2
+            mov(ind(2), idx(SP, 8), 0x76CA);                    // 76C6 MOV (R2),10(SP)
+            clr(idx(SP, 6), 0x76CE);                            // 76CA CLR 6(SP)
+            mov(imm(6), idx(SP, 4), 0x76D4);                    // 76CE MOV #6,4(SP)
+            mov(imm(1), idx(SP, 2), 0x76DA);                    // 76D4 MOV #1,2(SP)
+            mov(imm(1), ind(SP), 0x76DE);                       // 76DA MOV #1,(SP)
+            jsr(0x76E2, PRINT_NUMBER_LARGE);                    // 76DE JSR PC,@#BA9A
+            mov(reg(4), pre(SP), 0x76E4);                       // 76E2 MOV R4,-(SP)
+            jsr(0x76E8, DRAW_CASH_METER);                       // 76E4 JSR PC,@#739A
+            drop(0x76E8);                                       // 76E8 TST (SP)+
+            cmpb(reg(4), at(ram::current_player), 0x76EE);      // 76EA CMPB R4,@#current_player
+            if (beq(0x76FA, 0x76F0)) break;                     // 76EE BEQ 76FA
+            movb(at(ram::current_player), reg(4), 0x76F4);      // 76F0 MOVB @#current_player,R4
+            bic(imm(0xFF00), reg(4), 0x76F8);                   // 76F4 BIC #177400,R4
+            br(0x76A8);                                         // 76F8 BR 76A8
+        }
+    }
+    set_w(ram::text_attr2, 1, 0x7700);                          // 76FA MOV #1,@#text_attr2
+    tstb(at(ram::game_mode_flag), 0x7704);                      // 7700 TSTB @#game_mode_flag
+    if (!beq(0x7748, 0x7706)) {                                 // 7704 BEQ 7748
+        cmpb(at(ram::turn_phase), imm(4), 0x770C);              // 7706 CMPB @#turn_phase,#4
+        if (!beq(0x7748, 0x770E)) {                             // 770C BEQ 7748
+            cmpb(at(ram::game_state), imm(4), 0x7714);          // 770E CMPB @#game_state,#4
+            if (!beq(0x7748, 0x7716)) {                         // 7714 BEQ 7748
+                bisb(imm(2), at(ram::status_flags), 0x771C);    // 7716 BISB #2,@#status_flags
+                set_w(ram::status_word, 180, 0x7722);           // 771C MOV #264,@#status_word
+                tstb(at(ram::level), 0x7726);                   // 7722 TSTB @#level
+                if (!bne(0x7748, 0x7728)) {                     // 7726 BNE 7748
+                    mov(imm(TWO_PLAYER_MESSAGE), reg(1), 0x772C);  // 7728 MOV #75EA,R1
+                    cmpb(at(ram::turn_phase), imm(1), 0x7732);  // 772C CMPB @#turn_phase,#1
+                    if (!bne(0x7738, 0x7734))                   // 7732 BNE 7738
+                        mov(imm(SECOND_TURN_MESSAGE), reg(1), 0x7738);  // 7734 MOV #76F0,R1
+                    mov(reg(1), pre(SP), 0x773A);               // 7738 MOV R1,-(SP)
+                    mov(imm(120), pre(SP), 0x773E);             // 773A MOV #170,-(SP)
+                    clr(pre(SP), 0x7740);                       // 773E CLR -(SP)
+                    jsr(0x7744, QUEUE_MESSAGE);                 // 7740 JSR PC,@#A974
+                    add(imm(6), reg(SP), 0x7748);               // 7744 ADD #6,SP
+                }
+            }
+        }
+    }
+    add(imm(10), reg(SP), 0x774C);                              // 7748 ADD #12,SP
+    frame.leave();                                              // 774C RTS PC
+}
+
+// B3:77B4: the parts of the status line whose redraw bits are set (score, next-ticket score,
+// cash); the momentum halved every 32nd main-loop pass.
+void update_status_display() {
+    cmp(pre(SP), pre(SP), 0x77B6);                              // 77B4 CMP -(SP),-(SP)
+    tstb(at(ram::wipe_busy), 0x77BA);                           // 77B6 TSTB @#wipe_busy
+    if (!bne(0x78BA, 0x77BC)) {                                 // 77BA BNE 78BA
+        select_video_page0(0x77C0);                             // 77BC JSR: video page 0
+        bitb(imm(1), at(ram::redraw_flags), 0x77C6);            // 77C0 BITB #1,@#redraw_flags
+        if (!beq(0x7802, 0x77C8)) {                             // 77C6 BEQ 7802
+            decb(at(ram::redraw_flags), 0x77CC);                // 77C8 DECB @#redraw_flags
+            movb(at(ram::current_player), reg(0), 0x77D0);      // 77CC MOVB @#current_player,R0
+            asl(reg(0), 0x77D2);                                // 77D0 ASL R0
+            mov(idx(0, PLAYER_ATTR), at(ram::text_attr), 0x77D8);  // 77D2 MOV 51DE(R0),@#text_attr
+            set_w(ram::text_cursor, SCORE_LEFT, 0x77DE);        // 77D8 MOV #21004,@#text_cursor
+            tst(reg(0), 0x77E0);                                // 77DE TST R0
+            if (!beq(0x77E8, 0x77E2))                           // 77E0 BEQ 77E8
+                set_w(ram::text_cursor, SCORE_RIGHT, 0x77E8);   // 77E2 MOV #21142,@#text_cursor
+            push_w(ram::player_score, 0x77EC);                  // 77E8 MOV @#player_score,-(SP)
+            push_w(ram::player_score + 2, 0x77F0);              // 77EC MOV @#0240,-(SP)
+            mov(imm(6), pre(SP), 0x77F4);                       // 77F0 MOV #6,-(SP)
+            mov(imm(1), pre(SP), 0x77F8);                       // 77F4 MOV #1,-(SP)
+            mov(ind(SP), pre(SP), 0x77FA);                      // 77F8 MOV (SP),-(SP)
+            jsr(0x77FE, PRINT_NUMBER_LARGE);                    // 77FA JSR PC,@#BA9A
+            add(imm(10), reg(SP), 0x7802);                      // 77FE ADD #12,SP
+        }
+        bitb(imm(2), at(ram::redraw_flags), 0x7808);            // 7802 BITB #2,@#redraw_flags
+        if (!beq(0x7852, 0x780A)) {                             // 7808 BEQ 7852
+            tstb(at(ram::box_cover_mask), 0x780E);           // 780A TSTB @#036C
+            if (!bne(0x7852, 0x7810)) {                         // 780E BNE 7852
+                bicb(imm(2), at(ram::redraw_flags), 0x7816);    // 7810 BICB #2,@#redraw_flags
+                tst(at(ram::pause_counter), 0x781A);            // 7816 TST @#pause_counter
+                if (!bne(0x7820, 0x781C))                       // 781A BNE 7820
+                    jsr(0x7820, FLUSH_TEXT_LIST);               // 781C JSR PC,@#A8FE
+                set_w(ram::text_attr, 0xA000, 0x7826);          // 7820 MOV #120000,@#text_attr
+                set_w(ram::text_cursor, NEXT_TICKET_CURSOR, 0x782C);  // 7826 MOV #33506,@#text_cursor
+                push_w(ram::player_stats, 0x7830);              // 782C MOV @#player_stats,-(SP)
+                push_w(ram::player_stats + 2, 0x7834);          // 7830 MOV @#0246,-(SP)
+                mov(imm(8), pre(SP), 0x7838);                   // 7834 MOV #10,-(SP)
+                clr(pre(SP), 0x783A);                           // 7838 CLR -(SP)
+                mov(imm(1), pre(SP), 0x783E);                   // 783A MOV #1,-(SP)
+                jsr(0x7842, PRINT_NUMBER_SMALL);                // 783E JSR PC,@#BA96
+                add(imm(10), reg(SP), 0x7846);                  // 7842 ADD #12,SP
+                bisb(imm(1), at(ram::status_flags), 0x784C);    // 7846 BISB #1,@#status_flags
+                set_w(ram::status_word, 180, 0x7852);           // 784C MOV #264,@#status_word
+            }
+        }
+        bitb(imm(8), at(ram::redraw_flags), 0x7858);            // 7852 BITB #10,@#redraw_flags
+        if (!beq(0x78A2, 0x785A)) {                             // 7858 BEQ 78A2
+            bicb(imm(8), at(ram::redraw_flags), 0x7860);        // 785A BICB #10,@#redraw_flags
+            set_w(ram::text_attr2, 168, 0x7866);                // 7860 MOV #250,@#text_attr2
+            set_w(ram::text_attr, 0x8000, 0x786C);              // 7866 MOV #100000,@#text_attr
+            movb(at(ram::current_player), reg(0), 0x7870);      // 786C MOVB @#current_player,R0
+            asl(reg(0), 0x7872);                                // 7870 ASL R0
+            mov(idx(0, CASH_FIELD), reg(1), 0x7876);            // 7872 MOV 51E2(R0),R1
+            add(imm(0x2000), reg(1), 0x787A);                   // 7876 ADD #20000,R1
+            mov(reg(1), at(ram::text_cursor), 0x787E);          // 787A MOV R1,@#text_cursor
+            push_w(ram::player_cash, 0x7882);                   // 787E MOV @#player_cash,-(SP)
+            clr(pre(SP), 0x7884);                               // 7882 CLR -(SP)
+            mov(imm(6), pre(SP), 0x7888);                       // 7884 MOV #6,-(SP)
+            mov(imm(1), pre(SP), 0x788C);                       // 7888 MOV #1,-(SP)
+            mov(ind(SP), pre(SP), 0x788E);                      // 788C MOV (SP),-(SP)
+            jsr(0x7892, PRINT_NUMBER_LARGE);                    // 788E JSR PC,@#BA9A
+            add(imm(10), reg(SP), 0x7896);                      // 7892 ADD #12,SP
+            movb(at(ram::current_player), reg(0), 0x789A);      // 7896 MOVB @#current_player,R0
+            mov(reg(0), pre(SP), 0x789C);                       // 789A MOV R0,-(SP)
+            jsr(0x78A0, DRAW_CASH_METER);                       // 789C JSR PC,@#739A
+            drop(0x78A0);                                       // 78A0 TST (SP)+
+        }
+        set_w(ram::text_attr2, 1, 0x78A8);                      // 78A2 MOV #1,@#text_attr2
+        bit(imm(31), at(ram::main_loop_count), 0x78AE);         // 78A8 BIT #37,@#main_loop_count
+        if (!bne(0x78BA, 0x78B0)) {                             // 78AE BNE 78BA
+            asrb(at(ram::momentum), 0x78B4);                    // 78B0 ASRB @#momentum
+            bicb(imm(0x80), at(ram::momentum), 0x78BA);         // 78B4 BICB #200,@#momentum
+        }
+    }
+    drop2(0x78BA);                                              // 78BA CMP (SP)+,(SP)+
+}                                                               // 78BC RTS PC
+
 }  // namespace
 
 // Registration table of this file's routines, in the order of the bank-B routine table.
@@ -689,6 +1189,11 @@ const Routine* routines_bankb(int& count) {
         {"B3", 0x78BE, "update_time_bar", nullptr, with_rts<update_time_bar>, REGISTER, 0},
         {"B3", 0x7ADA, "score_landing", c_with_rts<score_landing>, nullptr, 0, 0},
         {"B3", 0x7E98, "score_landing_screen3", c_with_rts<score_landing_screen3>, nullptr, 0, 0},
+        // Status line, park mode and park loading, camera, rescue trail, slot 4, hints, palette.
+        {"B3", 0x739A, "draw_cash_meter", c_with_rts<draw_cash_meter>, nullptr, 0, 0},
+        {"B3", 0x77B4, "update_status_display", nullptr, with_rts<update_status_display>, REGISTER, 0},
+        {"B3", 0x7446, "draw_status_line", c_with_rts<draw_status_line>, nullptr, 0, 0},
+        {"B3", 0x72CA, "add_tickets", c_with_rts<add_tickets>, nullptr, 0, 0},
     };
     count = static_cast<int>(std::size(table));
     return table;
