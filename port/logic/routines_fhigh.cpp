@@ -13,6 +13,7 @@ constexpr u16 NEXT_RANDOM = 0x9152;
 constexpr u16 PARK_LEVEL = 0x90BA;
 constexpr u16 DRAW_MAP_OBJECT = 0xEC20;
 constexpr u16 SHOW_OBJECT = 0xB4B6;
+constexpr u16 QUEUE_SOUND = 0x8E78;
 
 // Fixed-program tables of the map decoder.
 constexpr u16 LEVEL_BLOCK_BANKS = 0xFEA2;    // word per level: bank of the block data
@@ -285,6 +286,780 @@ u16 start_object_scripts(const Args&) {
     jsr(0xE026, SHOW_OBJECT);                                       // E022 JSR PC,@#B4B6
     drop(0xE026);                                                   // E026 TST (SP)+
     c_restore(2);                                                   // E028 RTS PC (restore)
+    return T.r[0];
+}
+
+// ---------------------------------------------------------------------------------------------
+// The skater's animation phase and his board's and figure's frames.
+
+constexpr u16 UPDATE_PUSH = 0x9236;
+constexpr u16 RESET_SKATER_STATE = 0xE238;
+constexpr u16 SKATER_TAKE_OFF = 0x9FB4;
+constexpr u16 FRAME_DELTA_BONUS = 0x7E44;     // B3
+constexpr u16 TRICK_MOVES = 0x54CE;           // A5
+constexpr u16 SKATER_ANIM_A = 0xE5D2, SKATER_ANIM_B = 0xE648;
+constexpr u16 PHASE_OFFSETS = 0xFE54;         // word per phase: offset from F:E448
+constexpr u16 PUSH_STEP_FRAMES = 0xFE3E;      // signed byte per push-off index
+constexpr u16 BOARD_SLOPE_OFFSETS = 0xFE2D;   // byte per terrain type
+constexpr u16 FIGURE_SLOPE_OFFSETS = 0xFE35;  // byte per terrain type
+constexpr u16 JUMP_LIFT = 0x7C70;             // physics bank: byte per shoes level
+constexpr u16 PHYSICS_BANK = 0x2C00;
+constexpr u16 GROUND_SHAPES = 0x70F0;         // type banks: word per facing & 7
+constexpr u16 BOARD_RIDING = 0x4F64, BOARD_SLOPE_ROWS = 0x4C4C, BOARD_JUMPS = 0x4F44;
+constexpr u16 BOARD_HARD_TURN_A = 0x4E1C, BOARD_HARD_TURN_B = 0x4E2C;
+constexpr u16 FIGURE_RIDING = 0x4000, FIGURE_SLOPE_ROWS = 0x4020, FIGURE_JUMPS = 0x43C8;
+constexpr u16 FIGURE_FAST_A = 0x43E8, FIGURE_FAST_B = 0x4408, FIGURE_PUSHES = 0x4330;
+constexpr u16 FIGURE_HARD_TURN_A = 0x42B0, FIGURE_HARD_TURN_B = 0x42C0;
+constexpr u16 STILL_ANIM = 0x50FA;            // the ground point after a fall, no helmet
+constexpr u16 HELMET_OFFSET = 0x061E;         // the helmet's lists follow the figure's
+
+// F:E5D2 skater_anim_a: stack argument 0 a word with a terrain code in its low byte. R0 = the
+// board's animation word for the facing: all 16 on flat ground, facing & 7 on a slope.
+u16 skater_anim_a(const Args&) {
+    c_save(4, 0xE5D6);                                              // E5D2 JSR R1,@#F162
+    banks_save(0xE5D6, 3, 4);                                       // E5D6
+    type_banks(0xE5DE);                                             // E5DE
+    mov(idx(SP, 14), reg(1), 0xE5F6);                               // E5F2 MOV 16(SP),R1
+    mov(reg(1), reg(2), 0xE5F8);                                    // E5F6 MOV R1,R2
+    bic(imm(0xFFF8), reg(2), 0xE5FC);                               // E5F8 BIC #177770,R2
+    if (!bne(0xE60A, 0xE5FE)) {                                     // E5FC BNE E60A
+        movb(at(ram::skater_facing), reg(0), 0xE602);               // E5FE MOVB @#facing,R0
+        asl(reg(0), 0xE604);                                        // E602 ASL R0
+        add(imm(BOARD_RIDING), reg(0), 0xE608);                     // E604 ADD #47544,R0
+        br(0xE62A);                                                 // E608 BR E62A
+    } else {
+        asr(reg(1), 0xE60C);                                        // E60A ASR R1
+        asr(reg(1), 0xE60E);                                        // E60C ASR R1
+        asr(reg(1), 0xE610);                                        // E60E ASR R1
+        asl(reg(1), 0xE612);                                        // E610 ASL R1
+        mov(idx(1, BOARD_SLOPE_ROWS), reg(0), 0xE616);              // E612 MOV 4C4C(R1),R0
+        clr(reg(1), 0xE618);                                        // E616 CLR R1
+        bisb(idx(2, BOARD_SLOPE_OFFSETS), reg(1), 0xE61C);          // E618 BISB FE2D(R2),R1
+        add(reg(1), reg(0), 0xE61E);                                // E61C ADD R1,R0
+        movb(at(ram::skater_facing), reg(1), 0xE622);               // E61E MOVB @#facing,R1
+        bic(imm(0xFFF8), reg(1), 0xE626);                           // E622 BIC #177770,R1
+        asl(reg(1), 0xE628);                                        // E626 ASL R1
+        add(reg(1), reg(0), 0xE62A);                                // E628 ADD R1,R0
+    }
+    banks_back(0xE62A, 3, 4);                                       // E62A
+    c_restore(4);                                                   // E63E RTS PC (restore)
+    return T.r[0];
+}
+
+// F:E648 skater_anim_b: stack argument 0 a word with a terrain code in its low byte. R0 = the
+// figure's animation word for the facing; the fast frames go by terrain_code itself.
+u16 skater_anim_b(const Args&) {
+    c_save(4, 0xE64C);                                              // E648 JSR R1,@#F162
+    mov(at(ram::bank_a_copy), reg(5), 0xE650);                      // E64C MOV @#copy A,R5
+    push_w(ram::bank_b_copy, 0xE654);                               // E650 MOV @#copy B,-(SP)
+    type_banks(0xE654);                                             // E654
+    movb(at(ram::skater_facing), reg(3), 0xE66C);                   // E668 MOVB @#facing,R3
+    asl(reg(3), 0xE66E);                                            // E66C ASL R3
+    mov(idx(SP, 16), reg(1), 0xE672);                               // E66E MOV 20(SP),R1
+    mov(reg(1), reg(2), 0xE674);                                    // E672 MOV R1,R2
+    bic(imm(0xFFF8), reg(2), 0xE678);                               // E674 BIC #177770,R2
+    if (!bne(0xE682, 0xE67A)) {                                     // E678 BNE E682
+        mov(reg(3), reg(0), 0xE67C);                                // E67A MOV R3,R0
+        add(imm(FIGURE_RIDING), reg(0), 0xE680);                    // E67C ADD #40000,R0
+        br(0xE6C4);                                                 // E680 BR E6C4
+    } else {
+        bool fast = false;
+        cmpb(at(ram::terrain_code), imm(2), 0xE688);                // E682 CMPB @#terrain,#2
+        if (beq(0xE692, 0xE68A)) {                                  // E688 BEQ E692
+            fast = true;
+        } else {
+            cmpb(at(ram::terrain_code), imm(10), 0xE690);           // E68A CMPB @#terrain,#12
+            fast = !bne(0xE6AE, 0xE692);                            // E690 BNE E6AE
+        }
+        if (fast) {
+            cmp(at(ram::skater_speed), imm(0x500), 0xE698);         // E692 CMP @#speed,#2400
+            fast = !blt(0xE6AE, 0xE69A);                            // E698 BLT E6AE
+        }
+        if (fast) {
+            mov(imm(FIGURE_FAST_A), reg(0), 0xE69E);                // E69A MOV #41750,R0
+            cmpb(at(ram::terrain_code), imm(2), 0xE6A4);            // E69E CMPB @#terrain,#2
+            if (!beq(0xE6AA, 0xE6A6))                               // E6A4 BEQ E6AA
+                mov(imm(FIGURE_FAST_B), reg(0), 0xE6AA);            // E6A6 MOV #42010,R0
+            add(reg(3), reg(0), 0xE6AC);                            // E6AA ADD R3,R0
+            br(0xE6C4);                                             // E6AC BR E6C4
+        } else {
+            asr(reg(1), 0xE6B0);                                    // E6AE ASR R1
+            asr(reg(1), 0xE6B2);                                    // E6B0 ASR R1
+            asr(reg(1), 0xE6B4);                                    // E6B2 ASR R1
+            asl(reg(1), 0xE6B6);                                    // E6B4 ASL R1
+            mov(idx(1, FIGURE_SLOPE_ROWS), reg(0), 0xE6BA);         // E6B6 MOV 4020(R1),R0
+            clr(reg(1), 0xE6BC);                                    // E6BA CLR R1
+            bisb(idx(2, FIGURE_SLOPE_OFFSETS), reg(1), 0xE6C0);     // E6BC BISB FE35(R2),R1
+            add(reg(1), reg(0), 0xE6C2);                            // E6C0 ADD R1,R0
+            add(reg(3), reg(0), 0xE6C4);                            // E6C2 ADD R3,R0
+        }
+    }
+    mov(reg(5), at(ram::bank_a_copy), 0xE6C8);                      // E6C4 MOV R5,@#copy A
+    mov(post(SP), at(ram::bank_b_copy), 0xE6CC);                    // E6C8 MOV (SP)+,@#copy B
+    banks_from_copies(0xE6CC);                                      // E6CC, E6D2
+    c_restore(4);                                                   // E6D8 RTS PC (restore)
+    return T.r[0];
+}
+
+// The phase handler of update_skater_phase (F:E43C-E596): R3 = the phase; the handler the
+// phase table names, then the board's and figure's animation words by the running move.
+void phase_step() {
+    const u16 phase = ram::skater_phase, move = ram::skater_move_flags.at(0);
+    const u16 steps1 = ram::obj_frame3.at(1), steps2 = ram::obj_frame3.at(2);
+    // E52A: the phase advance; E4FE: the phase and step advance.
+    auto advance = [&] {
+        mov(reg(3), reg(0), 0xE52C);                                // E52A MOV R3,R0
+        inc(reg(0), 0xE52E);                                        // E52C INC R0
+        movb(reg(0), at(phase), 0xE532);                            // E52E MOVB R0,@#phase
+        br(0xE536);                                                 // E532 BR E536
+    };
+    auto advance_step = [&] {
+        mov(reg(3), reg(0), 0xE500);                                // E4FE MOV R3,R0
+        inc(reg(0), 0xE502);                                        // E500 INC R0
+        movb(reg(0), at(phase), 0xE506);                            // E502 MOVB R0,@#phase
+        incb(at(steps1), 0xE50A);                                   // E506 INCB @#07B1
+        br(0xE536);                                                 // E50A BR E536
+    };
+    auto reset_state = [&](u16 pc) {
+        jsr(static_cast<u16>(pc + 4), RESET_SKATER_STATE);          // JSR PC,@#E238
+        br(0xE536);                                                 // BR E536
+    };
+    mov(imm(steps2), reg(1), 0xE440);                               // E43C MOV #3662,R1
+    mov(reg(3), reg(0), 0xE442);                                    // E440 MOV R3,R0
+    asl(reg(0), 0xE444);                                            // E442 ASL R0
+    switch (add_pc(idx(0, PHASE_OFFSETS), 0xE448)) {                // E444 ADD FE54(R0),PC
+    case 0xE448: {  // riding: the frames by terrain, or the hard-turn frames
+        bitb(imm(0x07), at(ram::terrain_code), 0xE44E);             // E448 BITB #7,@#terrain
+        bool by_terrain = bne(0xE458, 0xE450);                      // E44E BNE E458
+        if (!by_terrain) {
+            cmp(at(ram::dial_turn_abs), imm(8), 0xE456);            // E450 CMP @#turn,#10
+            by_terrain = !bge(0xE464, 0xE458);                      // E456 BGE E464
+        }
+        if (by_terrain) {
+            movb(at(ram::terrain_code), ind(SP), 0xE45C);           // E458 MOVB @#terrain,(SP)
+            jsr(0xE460, SKATER_ANIM_B);                             // E45C JSR PC,@#E648
+            mov(reg(0), reg(1), 0xE462);                            // E460 MOV R0,R1
+            br(0xE490);                                             // E462 BR E490
+        } else {
+            movb(at(ram::skater_facing), reg(0), 0xE468);           // E464 MOVB @#facing,R0
+            bic(imm(1), reg(0), 0xE46C);                            // E468 BIC #1,R0
+            tstb(at(ram::skater_flags.at(1)), 0xE470);              // E46C TSTB @#0321
+            if (!bpl(0xE480, 0xE472)) {                             // E470 BPL E480
+                mov(imm(FIGURE_HARD_TURN_A), reg(1), 0xE476);       // E472 MOV #41260,R1
+                add(reg(0), reg(1), 0xE478);                        // E476 ADD R0,R1
+                mov(imm(BOARD_HARD_TURN_A), reg(2), 0xE47C);        // E478 MOV #47034,R2
+                add(reg(0), reg(2), 0xE47E);                        // E47C ADD R0,R2
+                br(0xE48C);                                         // E47E BR E48C
+            } else {
+                mov(imm(FIGURE_HARD_TURN_B), reg(1), 0xE484);       // E480 MOV #41300,R1
+                add(reg(0), reg(1), 0xE486);                        // E484 ADD R0,R1
+                mov(imm(BOARD_HARD_TURN_B), reg(2), 0xE48A);        // E486 MOV #47054,R2
+                add(reg(0), reg(2), 0xE48C);                        // E48A ADD R0,R2
+            }
+            mov(reg(2), at(ram::obj_anim.at(0)), 0xE490);           // E48C MOV R2,@#03B0
+        }
+        mov(reg(2), at(ram::obj_anim.at(1)), 0xE494);               // E490 MOV R2,@#03B2
+        mov(reg(1), at(ram::obj_anim.at(2)), 0xE498);               // E494 MOV R1,@#03B4
+        br(0xE536);                                                 // E498 BR E536
+        break;
+    }
+    case 0xE49C:  // push-off: on after two steps
+        cmpb(at(steps2), imm(2), 0xE4A2);                           // E49C CMPB @#07B2,#2
+        if (beq(0xE52A, 0xE4A4))                                    // E4A2 BEQ E52A
+            advance();
+        else
+            br(0xE536);                                             // E4A4 BR E536
+        break;
+    case 0xE4A6:  // push-off: done after three steps
+        cmpb(ind(1), imm(3), 0xE4AA);                               // E4A6 CMPB (R1),#3
+        if (beq(0xE514, 0xE4AC))                                    // E4AA BEQ E514
+            reset_state(0xE514);
+        else
+            br(0xE536);                                             // E4AC BR E536
+        break;
+    case 0xE4AE:  // crouch: the jump once the first step is done
+        tstb(at(steps1), 0xE4B2);                                   // E4AE TSTB @#07B1
+        if (!beq(0xE4C6, 0xE4B4)) {                                 // E4B2 BEQ E4C6
+            jsr(0xE4B8, RESET_SKATER_STATE);                        // E4B4 JSR PC,@#E238
+            set_b(move, 4, 0xE4BE);                                 // E4B8 MOVB #4,@#0330
+            set_b(phase, 5, 0xE4C4);                                // E4BE MOVB #5,@#phase
+            br(0xE536);                                             // E4C4 BR E536
+        } else {
+            set_w(ram::obj_anim.at(0), STILL_ANIM, 0xE4CC);         // E4C6 MOV #50372,@#03B0
+            br(0xE536);                                             // E4CC BR E536
+        }
+        break;
+    case 0xE4CE:  // rising: on once the board falls faster than the ground point
+        mov(at(ram::obj_vz.at(1)), reg(0), 0xE4D2);                 // E4CE MOV @#05B2,R0
+        sub(at(ram::obj_vz.at(0)), reg(0), 0xE4D6);                 // E4D2 SUB @#05B0,R0
+        if (bmi(0xE4FE, 0xE4D8))                                    // E4D6 BMI E4FE
+            advance_step();
+        else
+            br(0xE536);                                             // E4D8 BR E536
+        break;
+    case 0xE4DA:  // falling: on within 0x600 of the ground point
+        mov(at(ram::obj_height.at(1)), reg(0), 0xE4DE);             // E4DA MOV @#06B2,R0
+        sub(at(ram::obj_height.at(0)), reg(0), 0xE4E2);             // E4DE SUB @#06B0,R0
+        cmp(reg(0), imm(0x600), 0xE4E6);                            // E4E2 CMP R0,#3000
+        if (ble(0xE4FE, 0xE4E8))                                    // E4E6 BLE E4FE
+            advance_step();
+        else
+            br(0xE536);                                             // E4E8 BR E536
+        break;
+    case 0xE4EA:  // landing: 20-frame steps from touch-down
+        cmpb(at(ram::skater_air), imm(1), 0xE4F0);                  // E4EA CMPB @#air,#1
+        if (!bne(0xE536, 0xE4F2)) {                                 // E4F0 BNE E536
+            set_b(ram::obj_frame2.at(1), 20, 0xE4F8);               // E4F2 MOVB #24,@#0791
+            set_b(ram::obj_frame.at(1), 20, 0xE4FE);                // E4F8 MOVB #24,@#0771
+            advance_step();
+        }
+        break;
+    case 0xE50C:  // landed: done when the step's countdown reaches 2
+        cmpb(at(ram::obj_frame2.at(1)), imm(2), 0xE512);            // E50C CMPB @#0791,#2
+        if (!bne(0xE536, 0xE514)) reset_state(0xE514);              // E512 BNE E536
+        break;
+    case 0xE51A:  // six steps: the step timing cleared
+        cmpb(at(steps1), imm(6), 0xE520);                           // E51A CMPB @#07B1,#6
+        if (!bne(0xE536, 0xE522)) {                                 // E520 BNE E536
+            clr_b(ram::obj_frame2.at(1), 0xE526);                   // E522 CLRB @#0791
+            clr_b(ram::obj_frame.at(1), 0xE52A);                    // E526 CLRB @#0771
+            advance();
+        }
+        break;
+    default:  // any other target: as F:E534
+        resume_at(0xE534);
+        clr(reg(1), 0xE536);                                        // E534 CLR R1
+        break;
+    }
+    // The move's animation words for the board (slot 1) and the figure (slot 2).
+    cmpb(at(move), imm(4), 0xE53C);                                 // E536 CMPB @#0330,#4
+    if (!bne(0xE572, 0xE53E)) {                                     // E53C BNE E572
+        clr(reg(1), 0xE540);                                        // E53E CLR R1
+        bisb(at(steps1), reg(1), 0xE544);                           // E540 BISB @#07B1,R1
+        asl(reg(1), 0xE546);                                        // E544 ASL R1
+        movb(at(ram::skater_facing), reg(0), 0xE54A);               // E546 MOVB @#facing,R0
+        asl(reg(0), 0xE54C);                                        // E54A ASL R0
+        cmpb(at(phase), imm(8), 0xE552);                            // E54C CMPB @#phase,#10
+        if (!bgt(0xE560, 0xE554)) {                                 // E552 BGT E560
+            mov(idx(0, BOARD_JUMPS), reg(2), 0xE558);               // E554 MOV 4F44(R0),R2
+            add(reg(1), reg(2), 0xE55A);                            // E558 ADD R1,R2
+            mov(reg(2), at(ram::obj_anim.at(1)), 0xE55E);           // E55A MOV R2,@#03B2
+            br(0xE566);                                             // E55E BR E566
+        } else {
+            copy_w(ram::obj_anim.at(0), ram::obj_anim.at(1), 0xE566);  // E560 MOV @#03B0,@#03B2
+        }
+        mov(idx(0, FIGURE_JUMPS), reg(2), 0xE56A);                  // E566 MOV 43C8(R0),R2
+        add(reg(1), reg(2), 0xE56C);                                // E56A ADD R1,R2
+        mov(reg(2), at(ram::obj_anim.at(2)), 0xE570);               // E56C MOV R2,@#03B4
+        br(0xE596);                                                 // E570 BR E596
+    } else {
+        cmpb(at(move), imm(1), 0xE578);                             // E572 CMPB @#0330,#1
+        if (!bne(0xE596, 0xE57A)) {                                 // E578 BNE E596
+            copy_w(ram::obj_anim.at(0), ram::obj_anim.at(1), 0xE580);  // E57A MOV @#03B0,@#03B2
+            clr(reg(1), 0xE582);                                    // E580 CLR R1
+            bisb(at(steps2), reg(1), 0xE586);                       // E582 BISB @#07B2,R1
+            asl(reg(1), 0xE588);                                    // E586 ASL R1
+            movb(at(ram::skater_facing), reg(0), 0xE58C);           // E588 MOVB @#facing,R0
+            asl(reg(0), 0xE58E);                                    // E58C ASL R0
+            add(idx(0, FIGURE_PUSHES), reg(1), 0xE592);             // E58E ADD 4330(R0),R1
+            mov(reg(1), at(ram::obj_anim.at(2)), 0xE596);           // E592 MOV R1,@#03B4
+        }
+    }
+}
+
+// F:E254 update_skater_phase: the kick, push-off, crouch and jump start from the button, the
+// phase handler of the phase table, and the animation words of the skater's four objects.
+void update_skater_phase() {
+    const u16 phase = ram::skater_phase, state = ram::skater_state;
+    const u16 kick = ram::skater_flags.at(0), move = ram::skater_move_flags.at(0),
+              push_index = ram::skater_move_flags.at(1), button = ram::skater_move_flags.at(2);
+    const u16 helmet = ram::equipment.at(1), shoes = ram::equipment.at(3);
+    jsr(0xE258, UPDATE_PUSH);                                       // E254 JSR PC,@#9236
+    type_banks(0xE258);                                             // E258
+    tstb(at(state), 0xE270);                                        // E26C TSTB @#state
+    if (bne(0xE32E, 0xE272)) {                                      // E270 BNE E32E
+        br(0xE3E4);                                                 // E32E BR E3E4
+    } else {
+        // The button: 2 on the frame it goes down, 1 while held.
+        bitb(imm(0x40), at(ram::input_bits), 0xE278);               // E272 BITB #100,@#input
+        if (!beq(0xE29A, 0xE27A)) {                                 // E278 BEQ E29A
+            mov(imm(2), reg(0), 0xE27E);                            // E27A MOV #2,R0
+            tstb(at(button), 0xE282);                               // E27E TSTB @#0332
+            if (!beq(0xE286, 0xE284)) dec(reg(0), 0xE286);          // E282 BEQ E286; E284 DEC R0
+            movb(reg(0), at(button), 0xE28A);                       // E286 MOVB R0,@#0332
+            bitb(imm(0x04), at(ram::terrain_code), 0xE290);         // E28A BITB #4,@#terrain
+            if (!beq(0xE29E, 0xE292)) {                             // E290 BEQ E29E
+                bisb(imm(0x80), at(ram::skater_flags.at(4)), 0xE298);  // E292 BISB #200,@#0324
+                br(0xE29E);                                         // E298 BR E29E
+            }
+        } else {
+            clr_b(button, 0xE29E);                                  // E29A CLRB @#0332
+        }
+        tstb(at(kick), 0xE2A2);                                     // E29E TSTB @#0320
+        bool push_off = !bne(0xE330, 0xE2A4);                       // E2A2 BNE E330
+        if (push_off) {
+            cmpb(at(move), imm(1), 0xE2AA);                         // E2A4 CMPB @#0330,#1
+            push_off = !beq(0xE330, 0xE2AC);                        // E2AA BEQ E330
+        }
+        if (push_off) {
+            cmpb(at(ram::skater_air), imm(2), 0xE2B2);              // E2AC CMPB @#air,#2
+            if (!bne(0xE308, 0xE2B4)) {                             // E2B2 BNE E308
+                // Getting going after a fall.
+                tst(at(ram::skater_speed), 0xE2B8);                 // E2B4 TST @#speed
+                if (!bpl(0xE2BE, 0xE2BA)) neg(at(ram::skater_speed), 0xE2BE);  // E2B8 BPL; E2BA NEG
+                copy_b(ram::skater_facing, ram::skater_direction, 0xE2C4);  // E2BE MOVB @#facing,@#dir
+                set_b(ram::skater_air, 1, 0xE2CA);                  // E2C4 MOVB #1,@#air
+                jsr(0xE2CE, RESET_SKATER_STATE);                    // E2CA JSR PC,@#E238
+                mov(imm(0x58), pre(SP), 0xE2D2);                    // E2CE MOV #130,-(SP)
+                jsr(0xE2D6, QUEUE_SOUND);                           // E2D2 JSR PC,@#8E78
+                select_bank_a(0xE2D6, 0x3800);                      // E2D6 window A: A7
+                select_bank_b(0xE2E2, 0x3C00);                      // E2E2 window B: B3
+                jsr(0xE2F2, FRAME_DELTA_BONUS);                     // E2EE JSR PC,@#7E44
+                type_banks(0xE2F2);                                 // E2F2
+                drop(0xE306);                                       // E306 TST (SP)+
+            }
+            set_b(kick, 1, 0xE30E);                                 // E308 MOVB #1,@#0320
+            set_b(phase, 1, 0xE314);                                // E30E MOVB #1,@#phase
+            set_b(move, 1, 0xE31A);                                 // E314 MOVB #1,@#0330
+            clr_b(ram::obj_frame3.at(2), 0xE31E);                   // E31A CLRB @#07B2
+            movb(at(push_index), reg(0), 0xE322);                   // E31E MOVB @#0331,R0
+            movb(idx(0, PUSH_STEP_FRAMES), reg(0), 0xE326);         // E322 MOVB FE3E(R0),R0
+            movb(reg(0), at(ram::obj_frame2.at(2)), 0xE32A);        // E326 MOVB R0,@#0792
+            movb(reg(0), at(ram::obj_frame.at(2)), 0xE32E);         // E32A MOVB R0,@#0772
+            br(0xE3E4);                                             // E32E BR E3E4
+        } else {
+            // A jump: the button just went down, on the ground, terrain type 0-2, not level 3.
+            cmpb(at(button), imm(2), 0xE336);                       // E330 CMPB @#0332,#2
+            bool jump = !bne(0xE3E4, 0xE338);                       // E336 BNE E3E4
+            if (jump) {
+                cmpb(at(ram::skater_air), imm(1), 0xE33E);          // E338 CMPB @#air,#1
+                jump = !bne(0xE3E4, 0xE340);                        // E33E BNE E3E4
+            }
+            if (jump) {
+                movb(at(ram::terrain_code), reg(0), 0xE344);        // E340 MOVB @#terrain,R0
+                bic(imm(0xFFF8), reg(0), 0xE348);                   // E344 BIC #177770,R0
+                cmp(reg(0), imm(3), 0xE34C);                        // E348 CMP R0,#3
+                jump = !bge(0xE3E4, 0xE34E);                        // E34C BGE E3E4
+            }
+            if (jump) {
+                cmpb(at(ram::level), imm(3), 0xE354);               // E34E CMPB @#level,#3
+                jump = !beq(0xE3E4, 0xE356);                        // E354 BEQ E3E4
+            }
+            if (jump) {
+                jsr(0xE35A, RESET_SKATER_STATE);                    // E356 JSR PC,@#E238
+                set_b(move, 4, 0xE360);                             // E35A MOVB #4,@#0330
+                cmp(at(ram::obj_vz.at(1)), imm(0x30), 0xE366);      // E360 CMP @#05B2,#60
+                if (!ble(0xE3AA, 0xE368)) {                         // E366 BLE E3AA
+                    // Off at once, lifted by the shoes.
+                    set_b(phase, 6, 0xE36E);                        // E368 MOVB #6,@#phase
+                    set_b(ram::obj_frame3.at(1), 1, 0xE374);        // E36E MOVB #1,@#07B1
+                    jsr(0xE378, SKATER_TAKE_OFF);                   // E374 JSR PC,@#9FB4
+                    select_bank_b(0xE378, PHYSICS_BANK);            // E378 window B: physics
+                    movb(at(shoes), reg(0), 0xE388);                // E384 MOVB @#shoes,R0
+                    movb(idx(0, JUMP_LIFT), reg(1), 0xE38C);        // E388 MOVB 7C70(R0),R1
+                    bic(imm(0xFF00), reg(1), 0xE390);               // E38C BIC #177400,R1
+                    add(reg(1), at(ram::obj_vz.at(1)), 0xE394);     // E390 ADD R1,@#05B2
+                    select_bank_b(0xE394, 0x0400);                  // E394 window B: types
+                    br(0xE3E4);                                     // E3A0 BR E3E4
+                } else {
+                    // The crouch: the speed parked, a short step when it was fast.
+                    set_b(phase, 4, 0xE3B0);                        // E3AA MOVB #4,@#phase
+                    clr_b(ram::obj_frame3.at(1), 0xE3B4);           // E3B0 CLRB @#07B1
+                    copy_w(ram::skater_speed, ram::parked_speed, 0xE3BA);  // E3B4 MOV @#speed,@#parked
+                    clr_w(ram::skater_speed, 0xE3BE);               // E3BA CLR @#speed
+                    mov(imm(8), reg(0), 0xE3C2);                    // E3BE MOV #10,R0
+                    mov(at(ram::parked_speed), reg(1), 0xE3C6);     // E3C2 MOV @#parked,R1
+                    if (!bpl(0xE3CA, 0xE3C8)) neg(reg(1), 0xE3CA);  // E3C6 BPL E3CA; E3C8 NEG R1
+                    cmp(reg(1), imm(0x1BF), 0xE3CE);                // E3CA CMP R1,#677
+                    if (!ble(0xE3D4, 0xE3D0)) mov(imm(2), reg(0), 0xE3D4);  // E3CE BLE; E3D0 MOV #2,R0
+                    movb(reg(0), at(ram::obj_frame2.at(1)), 0xE3D8);  // E3D4 MOVB R0,@#0791
+                    movb(reg(0), at(ram::obj_frame.at(1)), 0xE3DC);   // E3D8 MOVB R0,@#0771
+                    movb(reg(0), at(ram::obj_frame2.at(2)), 0xE3E0);  // E3DC MOVB R0,@#0792
+                    movb(reg(0), at(ram::obj_frame.at(2)), 0xE3E4);   // E3E0 MOVB R0,@#0772
+                }
+            }
+        }
+    }
+    // The animation work, unless the skater is crashed or being rescued.
+    cmpb(at(state), imm(1), 0xE3EA);                                // E3E4 CMPB @#state,#1
+    bool skip = beq(0xE3A2, 0xE3EC);                                // E3EA BEQ E3A2
+    if (!skip) {
+        cmpb(at(state), imm(5), 0xE3F2);                            // E3EC CMPB @#state,#5
+        skip = beq(0xE3A2, 0xE3F4);                                 // E3F2 BEQ E3A2
+    }
+    if (skip) {
+        jmp(0xE598);                                                // E3A2 JMP @#E598
+    } else {
+        movb(at(ram::skater_facing), reg(0), 0xE3F8);               // E3F4 MOVB @#facing,R0
+        bic(imm(0xFFF8), reg(0), 0xE3FC);                           // E3F8 BIC #177770,R0
+        asl(reg(0), 0xE3FE);                                        // E3FC ASL R0
+        mov(idx(0, GROUND_SHAPES), at(ram::obj_shape.at(0)), 0xE404);  // E3FE MOV 70F0(R0),@#03F0
+        clr(pre(SP), 0xE406);                                       // E404 CLR -(SP)
+        movb(at(ram::terrain_code), ind(SP), 0xE40A);               // E406 MOVB @#terrain,(SP)
+        jsr(0xE40E, SKATER_ANIM_A);                                 // E40A JSR PC,@#E5D2
+        mov(reg(0), reg(2), 0xE410);                                // E40E MOV R0,R2
+        cmpb(at(ram::skater_air), imm(2), 0xE416);                  // E410 CMPB @#air,#2
+        bool still = beq(0xE42C, 0xE418);                           // E416 BEQ E42C
+        if (!still) {
+            movb(at(ram::terrain_code), reg(0), 0xE41C);            // E418 MOVB @#terrain,R0
+            bic(imm(0xFFF8), reg(0), 0xE420);                       // E41C BIC #177770,R0
+            cmp(reg(0), imm(7), 0xE424);                            // E420 CMP R0,#7
+            still = beq(0xE42C, 0xE426);                            // E424 BEQ E42C
+        }
+        if (still) {
+            set_w(ram::obj_anim.at(0), STILL_ANIM, 0xE432);         // E42C MOV #50372,@#03B0
+        } else {
+            mov(reg(2), at(ram::obj_anim.at(0)), 0xE42A);           // E426 MOV R2,@#03B0
+            br(0xE432);                                             // E42A BR E432
+        }
+        movb(at(phase), reg(3), 0xE436);                            // E432 MOVB @#phase,R3
+        bit(imm(0x40), reg(3), 0xE43A);                             // E436 BIT #100,R3
+        if (bne(0xE3A6, 0xE43C)) {                                  // E43A BNE E3A6
+            // A trick phase: the trick sequencer's.
+            jmp(0xE5BC);                                            // E3A6 JMP @#E5BC
+            select_bank_a(0xE5BC, 0x1800);                          // E5BC window A: A5
+            jsr(0xE5CC, TRICK_MOVES);                               // E5C8 JSR PC,@#54CE
+            br(0xE596);                                             // E5CC BR E596
+        } else {
+            phase_step();
+        }
+        drop(0xE596);                                               // E596 TST (SP)+
+    }
+    // The helmet mirrors the figure.
+    tstb(at(helmet), 0xE59C);                                       // E598 TSTB @#helmet
+    bool none = beq(0xE5B4, 0xE59E);                                // E59C BEQ E5B4
+    if (!none) {
+        cmpb(at(state), imm(5), 0xE5A4);                            // E59E CMPB @#state,#5
+        none = beq(0xE5B4, 0xE5A6);                                 // E5A4 BEQ E5B4
+    }
+    if (none) {
+        set_w(ram::obj_anim.at(3), STILL_ANIM, 0xE5BA);             // E5B4 MOV #50372,@#03B6
+    } else {
+        mov(at(ram::obj_anim.at(2)), reg(0), 0xE5AA);               // E5A6 MOV @#03B4,R0
+        add(imm(HELMET_OFFSET), reg(0), 0xE5AE);                    // E5AA ADD #3036,R0
+        mov(reg(0), at(ram::obj_anim.at(3)), 0xE5B2);               // E5AE MOV R0,@#03B6
+    }
+    rts();                                                          // E5B2 / E5BA RTS PC
+}
+
+// ---------------------------------------------------------------------------------------------
+// The contact object: a solid object the skater runs into or rides on (contact_object: the
+// slot, its copy and the contact timer).
+
+constexpr u16 SPRITE_IN_FRONT = 0xAD70;
+constexpr u16 SKATER_LAND = 0xA2F0, SKATER_TOUCH_DOWN = 0xA090, SKATER_MOTION_PARAMS = 0x9B82;
+constexpr u16 VELOCITY_DIRECTION = 0x4A66, PROJECT_SPEED = 0x410C;  // A7
+constexpr u16 QUEUE_PIECE_COUNT = 0xB602;
+constexpr u16 OFFSET_TO_OBJECT = 0xD4E4, UPDATE_OBJECT = 0xD778, FACING_OBJECT = 0xD838;
+constexpr u16 MAP_OFFSETS = 0xFDBA;          // signed byte per direction: into the map pointers
+constexpr u16 MAP_POINTERS = 0x4354;         // window A 0x2400: height map addresses
+constexpr u16 ROW_OFFSETS = 0x4338;          // window A 0x2400: byte offset of each row
+constexpr u16 SURFACE_CLASSES = 0x65CC;      // type banks: byte per type
+constexpr u16 SURFACE_TERMS = 0x79A8;        // physics bank: word by terrain & 3 and class
+constexpr u16 SURFACE_SIGNS = 0x79F8;        // physics bank: selector -1, 0, 1
+constexpr u16 SIGN_ENTRIES = 0xFDF8;         // word per selector + 1: offset from F:D736
+constexpr u16 CRASH_SPEEDS = 0x7C90;         // physics bank: word per helmet level
+constexpr u16 MAP_ROW = 18;                  // cell bytes per height-map row
+constexpr u16 CONTACT_SLOT = ram::contact_object.at(0), CONTACT_COPY = ram::contact_object.at(1),
+          CONTACT_TIMER = ram::contact_object.at(2);
+constexpr u16 GROUND_TILE = ram::probe_tiles + 2;  // the probe word the terrain routines read
+
+// F:D4E4 offset_to_object_0ea0: where the skater's ground point stands on the contact
+// object's height map. R5 = the map, R4 = the column, R3 = the row's offset in the map (or the
+// raw vertical offset when that is not positive); R1 kept.
+void offset_to_object_0ea0() {
+    mov(reg(1), pre(SP), 0xD4E6);                                   // D4E4 MOV R1,-(SP)
+    select_bank_a(0xD4E6, 0x2400);                                  // D4E6
+    select_bank_b(0xD4F2, 0x2800);                                  // D4F2 window B: B6
+    movb(at(CONTACT_SLOT), reg(1), 0xD502);                              // D4FE MOVB @#0EA0,R1
+    clr(reg(0), 0xD504);                                            // D502 CLR R0
+    bisb(idx(1, ram::obj_frame4), reg(0), 0xD508);                  // D504 BISB 07D0(R1),R0
+    movb(idx(0, MAP_OFFSETS), reg(5), 0xD50C);                      // D508 MOVB FDBA(R0),R5
+    add(imm(MAP_POINTERS), reg(5), 0xD510);                         // D50C ADD #41524,R5
+    mov(ind(5), reg(5), 0xD512);                                    // D510 MOV (R5),R5
+    asl(reg(1), 0xD514);                                            // D512 ASL R1
+    mov(at(ram::obj_x.at(0)), reg(4), 0xD518);                      // D514 MOV @#06F0,R4
+    sub(idx(1, ram::obj_x), reg(4), 0xD51C);                        // D518 SUB 06F0(R1),R4
+    add(imm(0x0A00), reg(4), 0xD520);                               // D51C ADD #5000,R4
+    sub(idx(5, 0xFFFC), reg(4), 0xD524);                            // D520 SUB -4(R5),R4
+    swab(reg(4), 0xD526);                                           // D524 SWAB R4
+    movb(reg(4), reg(4), 0xD528);                                   // D526 MOVB R4,R4
+    asr(reg(4), 0xD52A);                                            // D528 ASR R4
+    mov(at(ram::obj_y.at(0)), reg(0), 0xD52E);                      // D52A MOV @#0730,R0
+    add(at(ram::obj_height.at(0)), reg(0), 0xD532);                 // D52E ADD @#06B0,R0
+    sub(idx(1, ram::obj_y), reg(0), 0xD536);                        // D532 SUB 0730(R1),R0
+    add(imm(0x0300), reg(0), 0xD53A);                               // D536 ADD #1400,R0
+    mov(idx(5, 0xFFFE), reg(3), 0xD53E);                            // D53A MOV -2(R5),R3
+    sub(reg(0), reg(3), 0xD540);                                    // D53E SUB R0,R3
+    mov(reg(4), at(ram::contact_offset.at(1)), 0xD544);             // D540 MOV R4,@#0E9E
+    mov(reg(3), at(ram::contact_offset.at(0)), 0xD548);             // D544 MOV R3,@#0E9C
+    if (!ble(0xD55A, 0xD54A)) {                                     // D548 BLE D55A
+        mov(reg(3), reg(0), 0xD54C);                                // D54A MOV R3,R0
+        swab(reg(0), 0xD54E);                                       // D54C SWAB R0
+        bic(imm(0xFF00), reg(0), 0xD552);                           // D54E BIC #177400,R0
+        asr(reg(0), 0xD554);                                        // D552 ASR R0
+        clr(reg(3), 0xD556);                                        // D554 CLR R3
+        bisb(idx(0, ROW_OFFSETS), reg(3), 0xD55A);                  // D556 BISB 4338(R0),R3
+    }
+    mov(post(SP), reg(1), 0xD55C);                                  // D55A MOV (SP)+,R1
+    rts();                                                          // D55C RTS PC
+}
+
+// F:D566 contact_object_0ea0: a new contact. The skater lands on top when the height he climbs
+// to over the map's cells is below his board's; otherwise he has run into the side.
+void contact_object_0ea0() {
+    tst(pre(SP), 0xD568);                                           // D566 TST -(SP)
+    type_banks(0xD568);                                             // D568
+    movb(at(CONTACT_SLOT), reg(1), 0xD580);                              // D57C MOVB @#0EA0,R1
+    neg(reg(1), 0xD582);                                            // D580 NEG R1
+    clr(reg(0), 0xD584);                                            // D582 CLR R0
+    jsr(0xD588, SPRITE_IN_FRONT);                                   // D584 JSR PC,@#AD70
+    mov(reg(0), ind(SP), 0xD58A);                                   // D588 MOV R0,(SP)
+    negb(at(CONTACT_SLOT), 0xD58E);                                      // D58A NEGB @#0EA0
+    copy_b(CONTACT_SLOT, CONTACT_COPY, 0xD594);                          // D58E MOVB @#0EA0,@#0EA1
+    set_b(CONTACT_TIMER, 5, 0xD59A);                                // D594 MOVB #5,@#0EA2
+    jsr(0xD59E, OFFSET_TO_OBJECT);                                  // D59A JSR PC,@#D4E4
+    tst(reg(4), 0xD5A0);                                            // D59E TST R4
+    bool outside = bmi(0xD62A, 0xD5A2);                             // D5A0 BMI D62A
+    if (!outside) {
+        tst(reg(3), 0xD5A4);                                        // D5A2 TST R3
+        outside = bmi(0xD62A, 0xD5A6);                              // D5A4 BMI D62A
+    }
+    if (outside) {
+        clr_b(CONTACT_SLOT, 0xD62E);                                     // D62A CLRB @#0EA0
+    } else {
+        mov(at(ram::obj_height.at(0)), reg(0), 0xD5AA);             // D5A6 MOV @#06B0,R0
+        mov(reg(5), reg(2), 0xD5AC);                                // D5AA MOV R5,R2
+        add(reg(3), reg(2), 0xD5AE);                                // D5AC ADD R3,R2
+        add(reg(4), reg(2), 0xD5B0);                                // D5AE ADD R4,R2
+        tstb(ind(2), 0xD5B2);                                       // D5B0 TSTB (R2)
+        if (!beq(0xD5E6, 0xD5B4)) {                                 // D5B2 BEQ D5E6
+            // Up the rows while the cells go on (in front) or are walls (behind).
+            for (;;) {
+                sub(imm(MAP_ROW), reg(3), 0xD5B8);                  // D5B4 SUB #22,R3
+                add(imm(0x200), reg(0), 0xD5BC);                    // D5B8 ADD #1000,R0
+                mov(reg(5), reg(2), 0xD5BE);                        // D5BC MOV R5,R2
+                add(reg(3), reg(2), 0xD5C0);                        // D5BE ADD R3,R2
+                add(reg(4), reg(2), 0xD5C2);                        // D5C0 ADD R4,R2
+                movb(ind(2), reg(2), 0xD5C4);                       // D5C2 MOVB (R2),R2
+                bic(imm(0xFF80), reg(2), 0xD5C8);                   // D5C4 BIC #177600,R2
+                bit(imm(1), ind(SP), 0xD5CC);                       // D5C8 BIT #1,(SP)
+                if (!beq(0xD5DC, 0xD5CE)) {                         // D5CC BEQ D5DC
+                    tst(reg(2), 0xD5D0);                            // D5CE TST R2
+                    bool half = beq(0xD5D6, 0xD5D2);                // D5D0 BEQ D5D6
+                    if (!half) {
+                        tst(reg(3), 0xD5D4);                        // D5D2 TST R3
+                        half = !bgt(0xD5B4, 0xD5D6);                // D5D4 BGT D5B4
+                    }
+                    if (half) {
+                        sub(imm(0x100), reg(0), 0xD5DA);            // D5D6 SUB #400,R0
+                        br(0xD5E6);                                 // D5DA BR D5E6
+                        break;
+                    }
+                } else {
+                    bic(imm(0xFFF8), reg(2), 0xD5E0);               // D5DC BIC #177770,R2
+                    cmp(reg(2), imm(7), 0xD5E4);                    // D5E0 CMP R2,#7
+                    if (!beq(0xD5B4, 0xD5E6)) break;                // D5E4 BEQ D5B4
+                }
+            }
+        }
+        cmp(reg(0), at(ram::obj_height.at(1)), 0xD5EA);             // D5E6 CMP R0,@#06B2
+        if (!bge(0xD5F6, 0xD5EC)) {                                 // D5EA BGE D5F6
+            mov(reg(0), at(ram::obj_height.at(0)), 0xD5F0);         // D5EC MOV R0,@#06B0
+            jsr(0xD5F4, UPDATE_OBJECT);                             // D5F0 JSR PC,@#D778
+            br(0xD62E);                                             // D5F4 BR D62E
+        } else {
+            // Into the side: turned away, slowed by the helmet's table.
+            clr_b(CONTACT_SLOT, 0xD5FA);                                 // D5F6 CLRB @#0EA0
+            mov(imm(4), reg(0), 0xD5FE);                            // D5FA MOV #4,R0
+            bit(imm(1), ind(SP), 0xD602);                           // D5FE BIT #1,(SP)
+            if (!bne(0xD608, 0xD604)) mov(imm(12), reg(0), 0xD608); // D602 BNE; D604 MOV #14,R0
+            movb(reg(0), at(ram::skater_direction), 0xD60C);        // D608 MOVB R0,@#direction
+            select_bank_b(0xD60C, PHYSICS_BANK);                    // D60C window B: physics
+            movb(at(ram::equipment.at(1)), reg(0), 0xD61C);         // D618 MOVB @#helmet,R0
+            asl(reg(0), 0xD61E);                                    // D61C ASL R0
+            mov(idx(0, CRASH_SPEEDS), at(ram::skater_speed), 0xD624);  // D61E MOV 7C90(R0),@#speed
+            jsr(0xD628, SKATER_LAND);                               // D624 JSR PC,@#A2F0
+            br(0xD62E);                                             // D628 BR D62E
+        }
+    }
+    drop(0xD62E);                                                   // D62E TST (SP)+
+    rts();                                                          // D630 RTS PC
+}
+
+// F:D632 on_object_0ea0: every frame on the contact object: the cell under the skater as the
+// ground word, or off the object when the contact ends.
+void on_object_0ea0() {
+    bool leave = false;
+    bitb(imm(0x40), at(CONTACT_SLOT), 0xD638);                           // D632 BITB #100,@#0EA0
+    if (!beq(0xD642, 0xD63A)) {                                     // D638 BEQ D642
+        jsr(0xD63E, FACING_OBJECT);                                 // D63A JSR PC,@#D838
+        ror(reg(0), 0xD640);                                        // D63E ROR R0
+        leave = bcc(0xD690, 0xD642);                                // D640 BCC D690
+    }
+    if (!leave) {
+        tstb(at(CONTACT_COPY), 0xD646);                             // D642 TSTB @#0EA1
+        leave = beq(0xD690, 0xD648);                                // D646 BEQ D690
+    }
+    if (!leave) {
+        bitb(imm(0x40), at(CONTACT_SLOT), 0xD64E);                       // D648 BITB #100,@#0EA0
+        if (bne(0xD68E, 0xD650)) return rts();                      // D64E BNE D68E
+        jsr(0xD654, OFFSET_TO_OBJECT);                              // D650 JSR PC,@#D4E4
+        cmp(reg(4), imm(MAP_ROW), 0xD658);                          // D654 CMP R4,#22
+        bool flat = bcc(0xD688, 0xD65A);                            // D658 BHIS D688
+        if (!flat) {
+            tst(reg(3), 0xD65C);                                    // D65A TST R3
+            flat = bmi(0xD688, 0xD65E);                             // D65C BMI D688
+        }
+        if (!flat) {
+            select_bank_b(0xD65E, 0x2800);                          // D65E window B: B6
+            add(reg(3), reg(5), 0xD66C);                            // D66A ADD R3,R5
+            add(reg(4), reg(5), 0xD66E);                            // D66C ADD R4,R5
+            movb(ind(5), reg(0), 0xD670);                           // D66E MOVB (R5),R0
+            bic(imm(0xFF80), reg(0), 0xD674);                       // D670 BIC #177600,R0
+            flat = beq(0xD688, 0xD676);                             // D674 BEQ D688
+            if (!flat) {
+                mov(reg(0), reg(1), 0xD678);                        // D676 MOV R0,R1
+                bic(imm(0xFFF8), reg(1), 0xD67C);                   // D678 BIC #177770,R1
+                cmp(reg(1), imm(7), 0xD680);                        // D67C CMP R1,#7
+                flat = beq(0xD688, 0xD682);                         // D680 BEQ D688
+            }
+            if (!flat) {
+                mov(reg(0), at(GROUND_TILE), 0xD686);               // D682 MOV R0,@#0304
+                return rts();                                       // D686 RTS PC
+            }
+        }
+        set_w(GROUND_TILE, 0x00F0, 0xD68E);                         // D688 MOV #360,@#0304
+        return rts();                                               // D68E RTS PC
+    }
+    // Off the object: down to the ground, rolling off an edge or touching down.
+    set_w(GROUND_TILE, 0x0018, 0xD696);                             // D690 MOV #30,@#0304
+    clr_w(ram::obj_height.at(0), 0xD69A);                           // D696 CLR @#06B0
+    jsr(0xD69E, UPDATE_OBJECT);                                     // D69A JSR PC,@#D778
+    tstb(at(ram::skater_air), 0xD6A2);                              // D69E TSTB @#air
+    if (!beq(0xD6AC, 0xD6A4)) {                                     // D6A2 BEQ D6AC
+        clr_w(ram::parked_speed, 0xD6A8);                           // D6A4 CLR @#parked
+        jsr(0xD6AC, SKATER_TAKE_OFF);                               // D6A8 JSR PC,@#9FB4
+    }
+    cmp(at(ram::obj_height.at(1)), at(ram::obj_height.at(0)), 0xD6B2);  // D6AC CMP @#06B2,@#06B0
+    if (!bgt(0xD6B8, 0xD6B4)) jsr(0xD6B8, SKATER_TOUCH_DOWN);       // D6B2 BGT; D6B4 JSR PC,@#A090
+    clr_b(CONTACT_SLOT, 0xD6BC);                                         // D6B8 CLRB @#0EA0
+    rts();                                                          // D6BC RTS PC
+}
+
+// F:D6BE slope_of_object_0ea0: the ground point's vertical speed gets the surface term of the
+// object type and terrain, with the sign the object's direction gives.
+u16 slope_of_object_0ea0(const Args&) {
+    c_save(1, 0xD6C2);                                              // D6BE JSR R1,@#F138
+    movb(at(CONTACT_SLOT), reg(2), 0xD6C6);                              // D6C2 MOVB @#0EA0,R2
+    bit(imm(0x40), reg(2), 0xD6CA);                                 // D6C6 BIT #100,R2
+    if (!bne(0xD740, 0xD6CC)) {                                     // D6CA BNE D740
+        type_banks(0xD6CC);                                         // D6CC
+        movb(idx(2, ram::obj_type), reg(1), 0xD6E4);                // D6E0 MOVB 0370(R2),R1
+        bic(imm(0xFF00), reg(1), 0xD6E8);                           // D6E4 BIC #177400,R1
+        movb(idx(1, SURFACE_CLASSES), reg(0), 0xD6EC);              // D6E8 MOVB 65CC(R1),R0
+        bic(imm(0xFF00), reg(0), 0xD6F0);                           // D6EC BIC #177400,R0
+        // Window B: the physics bank, by immediates (R0 holds the class).
+        set_w(ram::bank_b_copy, PHYSICS_BANK, 0xD6F6);              // D6F0 MOV #26000,@#copy B
+        set_w(io::BANK_B, PHYSICS_BANK, 0xD6FC);                    // D6F6 MOV #26000,@#1402
+        movb(at(ram::terrain_code), reg(1), 0xD700);                // D6FC MOVB @#terrain,R1
+        bic(imm(0xFFFC), reg(1), 0xD704);                           // D700 BIC #177774,R1
+        asl(reg(1), 0xD706);                                        // D704 ASL R1
+        asl(reg(1), 0xD708);                                        // D706 ASL R1
+        asl(reg(1), 0xD70A);                                        // D708 ASL R1
+        add(reg(0), reg(1), 0xD70C);                                // D70A ADD R0,R1
+        asl(reg(1), 0xD70E);                                        // D70C ASL R1
+        mov(idx(1, SURFACE_TERMS), reg(0), 0xD712);                 // D70E MOV 79A8(R1),R0
+        movb(at(ram::terrain_code), reg(1), 0xD716);                // D712 MOVB @#terrain,R1
+        bic(imm(0xFFE7), reg(1), 0xD71A);                           // D716 BIC #177747,R1
+        asr(reg(1), 0xD71C);                                        // D71A ASR R1
+        movb(idx(2, ram::obj_frame4), reg(2), 0xD720);              // D71C MOVB 07D0(R2),R2
+        bic(imm(0xFF00), reg(2), 0xD724);                           // D720 BIC #177400,R2
+        asr(reg(2), 0xD726);                                        // D724 ASR R2
+        asr(reg(2), 0xD728);                                        // D726 ASR R2
+        add(reg(2), reg(1), 0xD72A);                                // D728 ADD R2,R1
+        movb(idx(1, SURFACE_SIGNS), reg(1), 0xD72E);                // D72A MOVB 79F8(R1),R1
+        inc(reg(1), 0xD730);                                        // D72E INC R1
+        asl(reg(1), 0xD732);                                        // D730 ASL R1
+        const u16 entry = add_pc(idx(1, SIGN_ENTRIES), 0xD736);     // D732 ADD FDF8(R1),PC
+        if (entry == 0xD736) {
+            neg(reg(0), 0xD738);                                    // D736 NEG R0
+            br(0xD73C);                                             // D738 BR D73C
+        } else if (entry == 0xD738) {
+            br(0xD73C);                                             // D738 BR D73C
+        } else if (entry == 0xD73A) {
+            clr(reg(0), 0xD73C);                                    // D73A CLR R0
+        } else {
+            resume_at(0xD73C);                                      // any other: the term kept
+        }
+        add(reg(0), at(ram::obj_vz.at(0)), 0xD740);                 // D73C ADD R0,@#05B0
+    }
+    c_restore(1);                                                   // D740 RTS PC (restore)
+    return T.r[0];
+}
+
+// F:D742 move_on_object_0ea0: the take-off from an object: the direction and speeds from the
+// ground point's velocity, the board's vertical speed kept out of the projection.
+void move_on_object_0ea0() {
+    mov(reg(1), pre(SP), 0xD744);                                   // D742 MOV R1,-(SP)
+    select_bank_a(0xD744, 0x3800);                                  // D744 window A: A7
+    select_bank_b(0xD750, 0x3C00);                                  // D750 window B: B3
+    jsr(0xD760, VELOCITY_DIRECTION);                                // D75C JSR PC,@#4A66
+    jsr(0xD764, SKATER_MOTION_PARAMS);                              // D760 JSR PC,@#9B82
+    mov(at(ram::obj_vz.at(1)), reg(1), 0xD768);                     // D764 MOV @#05B2,R1
+    clr_w(ram::obj_vz.at(1), 0xD76C);                               // D768 CLR @#05B2
+    jsr(0xD770, PROJECT_SPEED);                                     // D76C JSR PC,@#410C
+    mov(reg(1), at(ram::obj_vz.at(1)), 0xD774);                     // D770 MOV R1,@#05B2
+    mov(post(SP), reg(1), 0xD776);                                  // D774 MOV (SP)+,R1
+    rts();                                                          // D776 RTS PC
+}
+
+// F:D778 update_object_0ea0: the ground point's screen y from its height, and the contact
+// object's sprite pieces queued again.
+void update_object_0ea0() {
+    type_banks(0xD778);                                             // D778
+    mov(at(ram::obj_y.at(0)), reg(0), 0xD790);                      // D78C MOV @#0730,R0
+    add(at(ram::scroll_y), reg(0), 0xD794);                         // D790 ADD @#scroll_y,R0
+    add(at(ram::obj_height.at(0)), reg(0), 0xD798);                 // D794 ADD @#06B0,R0
+    mov(reg(0), at(ram::obj_screen_y.at(0)), 0xD79C);               // D798 MOV R0,@#0670
+    mov(at(CONTACT_SLOT), reg(0), 0xD7A0);                               // D79C MOV @#0EA0,R0
+    bic(imm(0xFFC0), reg(0), 0xD7A4);                               // D7A0 BIC #177700,R0
+    mov(reg(0), pre(SP), 0xD7A6);                                   // D7A4 MOV R0,-(SP)
+    clr(pre(SP), 0xD7A8);                                           // D7A6 CLR -(SP)
+    movb(idx(0, ram::obj_type), ind(SP), 0xD7AC);                   // D7A8 MOVB 0370(R0),(SP)
+    jsr(0xD7B0, QUEUE_PIECE_COUNT);                                 // D7AC JSR PC,@#B602
+    drop2(0xD7B0);                                                  // D7B0 CMP (SP)+,(SP)+
+    rts();                                                          // D7B2 RTS PC
+}
+
+// F:D838 facing_object_0ea0: R0 = 1 when the skater, on the ground, rolls within two
+// directions of the contact object's (the reverse of his facing when his speed is negative).
+u16 facing_object_0ea0(const Args&) {
+    c_save(1, 0xD83C);                                              // D838 JSR R1,@#F138
+    clr(reg(0), 0xD83E);                                            // D83C CLR R0
+    tstb(at(ram::skater_air), 0xD842);                              // D83E TSTB @#air
+    if (!beq(0xD87C, 0xD844)) {                                     // D842 BEQ D87C
+        clr(reg(1), 0xD846);                                        // D844 CLR R1
+        bisb(at(ram::skater_direction), reg(1), 0xD84A);            // D846 BISB @#direction,R1
+        tst(at(ram::skater_speed), 0xD84E);                         // D84A TST @#speed
+        if (!bpl(0xD856, 0xD850)) {                                 // D84E BPL D856
+            mov(imm(8), reg(2), 0xD854);                            // D850 MOV #10,R2
+            xor_(2, reg(1), 0xD856);                                // D854 XOR R2,R1
+        }
+        movb(at(CONTACT_COPY), reg(2), 0xD85A);                     // D856 MOVB @#0EA1,R2
+        movb(idx(2, ram::obj_frame4), reg(2), 0xD85E);              // D85A MOVB 07D0(R2),R2
+        bic(imm(0xFF00), reg(2), 0xD862);                           // D85E BIC #177400,R2
+        sub(reg(2), reg(1), 0xD864);                                // D862 SUB R2,R1
+        if (!bpl(0xD868, 0xD866)) neg(reg(1), 0xD868);              // D864 BPL; D866 NEG R1
+        cmp(reg(1), imm(9), 0xD86C);                                // D868 CMP R1,#11
+        if (!blt(0xD874, 0xD86E)) {                                 // D86C BLT D874
+            neg(reg(1), 0xD870);                                    // D86E NEG R1
+            add(imm(16), reg(1), 0xD874);                           // D870 ADD #20,R1
+        }
+        cmp(reg(1), imm(2), 0xD878);                                // D874 CMP R1,#2
+        if (!bgt(0xD87C, 0xD87A)) inc(reg(0), 0xD87C);              // D878 BGT; D87A INC R0
+    }
+    c_restore(1);                                                   // D87C RTS PC (restore)
     return T.r[0];
 }
 
@@ -747,6 +1522,635 @@ u16 draw_map_object(const Args&) {
     return T.r[0];
 }
 
+// ---------------------------------------------------------------------------------------------
+// Self-test: entry, screen cycle, ROM check, sound screen and the controls screens
+
+constexpr u16 ST_INSTALL_INTERRUPTS = 0xF3A8;
+constexpr u16 ST_INIT_DISPLAY_B6 = 0xF40C;
+constexpr u16 ST_LOOP = 0xF43C;
+constexpr u16 ST_PRINT_BAD = 0xF482;
+constexpr u16 ST_PRINT_OK = 0xF4C0;
+constexpr u16 ST_SOUND_SCREEN = 0xF5D8;
+constexpr u16 ST_CENTER_ROTARY = 0xFA00;
+constexpr u16 ST_MARK_SECTOR = 0xFA9E;
+constexpr u16 ST_ROTATE_SECTORS = 0xFADE;
+constexpr u16 ST_CONTROLS_SCREEN = 0xFB5E;
+constexpr u16 ST_SCROLL_SCREEN = 0xF90E;
+constexpr u16 ST_ITEMS_SCREEN = 0xF98E;
+constexpr u16 ST_DRAW_STRING_LARGE = 0x8AB6;
+constexpr u16 ST_DRAW_LARGE_CHAR = 0x8B52;
+constexpr u16 ST_CLEAR_PLAYFIELD = 0x8CE8;
+constexpr u16 ST_CLEAR_PLAYFIELD_RAM = 0x8D2C;
+constexpr u16 ST_CLEAR_TEXT_RAM = 0x8D3E;
+constexpr u16 ST_WAIT_VBLANK = 0x8D50;
+constexpr u16 ST_WAIT_BUTTON_PRESS = 0x8D60;
+constexpr u16 ST_WAIT_FRAMES = 0x8D74;
+constexpr u16 ST_READ_CONTROLLER = 0x8D86;
+constexpr u16 ST_ROTARY_STEP = 0x8E2E;
+constexpr u16 ST_SEND_SOUND_COMMAND = 0x8EA2;
+constexpr u16 ST_READ_SOUND_RESPONSE = 0x8ED2;
+constexpr u16 ST_EXPECT_AA = 0x8F50;
+constexpr u16 ST_EXPECT_55 = 0x8F62;
+constexpr u16 ST_SHORT_DELAY = 0x8134;
+constexpr u16 ST_DIVIDE = 0x90A6;
+constexpr u16 ST_PRINT_NUMBER_LARGE = 0xBA9A;
+constexpr u16 ST_LOAD_PLAYFIELD_PALETTE = 0xDABA;
+// Page B6.
+constexpr u16 ST_COLOUR_BARS_SCREEN = 0x7388;
+constexpr u16 ST_SPRITE_SCREEN = 0x74E4;
+constexpr u16 ST_CHARSET_SCREEN = 0x706A;
+constexpr u16 ST_PLAYFIELD_SCREEN = 0x713E;
+constexpr u16 ST_COLOUR_SCREEN = 0x72B0;
+constexpr u16 ST_BOX_ENTRIES = 0x7798;       // 8-byte entries: first word the text-layer offset
+
+constexpr u16 ST_BANK_A7 = 0x3800, ST_BANK_B6 = 0x2800;
+constexpr u16 ST_BUTTON_FLAG = ram::selftest_state.at(0);
+constexpr u16 ST_ROM_FAULT = ram::selftest_state.at(2);
+
+// Fixed-program tables of the ROM check, the sound screen and the sector test.
+constexpr u16 ST_BANKED_EVEN_SUMS = 0xFF3B;  // + pair 1-3
+constexpr u16 ST_BANKED_ODD_SUMS = 0xFF3F;   // + pair 1-3
+constexpr u16 ST_STATUS_MASKS = 0xFF44;      // two words
+constexpr u16 ST_TEST_SOUNDS = 0xFF48;       // four command bytes
+constexpr u16 ST_TEST_TIMES = 0xFF4C;        // four words, frames
+constexpr u16 ST_SECTOR_MASKS = 0xFC7C;      // word per sector 0-16
+
+// MOV #n,R0; JSR PC,@#8AB6 at pc: string n in the large font.
+void st_string(u16 pc, u16 n) {
+    mov(imm(n), reg(0), static_cast<u16>(pc + 4));
+    jsr(static_cast<u16>(pc + 8), ST_DRAW_STRING_LARGE);
+}
+
+// MOV #139,R0; BITB #100,@#input_bits; BEQ +4; MOV #11,R0; JSR PC,@#8AB6 at pc: the button
+// string, 11 while the jump button is down.
+void st_button_string(u16 pc) {
+    auto a = [pc](int k) { return static_cast<u16>(pc + k); };
+    mov(imm(139), reg(0), a(4));                                  // MOV #213,R0
+    bitb(imm(0x40), at(ram::input_bits), a(10));                  // BITB #100,@#input_bits
+    if (!beq(a(16), a(12)))                                       // BEQ +4
+        mov(imm(11), reg(0), a(16));                              // MOV #13,R0
+    jsr(a(20), ST_DRAW_STRING_LARGE);                             // JSR PC,@#8AB6
+}
+
+// F:F372: from the running game: the self-test set, every line acknowledged, priority 0, tile
+// banks 0, text_attr2 1, the video cleared, the operator screens, then the screen cycle.
+void enter_selftest() {
+    jsr(0xF376, ST_INSTALL_INTERRUPTS);                           // F372 JSR PC,@#F3A8
+    clr(at(io::ACK_VBLANK), 0xF37A);                              // F376 CLR @#15E0
+    clr(at(io::ACK_32V), 0xF37E);                                 // F37A CLR @#15C0
+    clr(at(io::ACK_LINE0), 0xF382);                               // F37E CLR @#1580
+    clr(reg(0), 0xF384);                                          // F382 CLR R0
+    mtps(0, 0xF386);                                              // F384 MTPS R0
+    clr(at(ram::tile_bank_b), 0xF38A);                            // F386 CLR @#tile_bank_b
+    clr(at(ram::tile_bank_a), 0xF38E);                            // F38A CLR @#tile_bank_a
+    set_w(ram::text_attr2, 1, 0xF394);                            // F38E MOV #1,@#text_attr2
+    jsr(0xF398, ST_CLEAR_TEXT_RAM);                               // F394 JSR PC,@#8D3E
+    jsr(0xF39C, ST_CLEAR_PLAYFIELD);                              // F398 JSR PC,@#8CE8
+    jsr(0xF3A0, ST_INIT_DISPLAY_B6);                              // F39C JSR PC,@#F40C
+    jsr(0xF3A4, ST_LOOP);                                         // F3A0 JSR PC,@#F43C
+    for (;;) br(0xF3A4);                                          // F3A4 BR F3A4 (not reached)
+}
+
+// F:F40A: BR to itself, for ever; interrupts enter at its sync point.
+void wait_forever() {
+    for (;;) br(0xF40A);                                          // F40A BR F40A
+}
+
+// F:F43C: the screen cycle, for ever.
+void selftest_loop() {
+    for (;;) {
+        jsr(0xF440, ST_SOUND_SCREEN);                             // F43C JSR PC,@#F5D8
+        jsr(0xF444, ST_CONTROLS_SCREEN);                          // F440 JSR PC,@#FB5E
+        select_bank_b(0xF444, ST_BANK_B6);                        // F444 window B: B6
+        jsr(0xF454, ST_COLOUR_BARS_SCREEN);                       // F450 JSR PC,@#7388
+        jsr(0xF458, ST_SPRITE_SCREEN);                            // F454 JSR PC,@#74E4
+        jsr(0xF45C, ST_CLEAR_PLAYFIELD_RAM);                      // F458 JSR PC,@#8D2C
+        jsr(0xF460, ST_CHARSET_SCREEN);                           // F45C JSR PC,@#706A
+        jsr(0xF464, ST_SCROLL_SCREEN);                            // F460 JSR PC,@#F90E
+        select_bank_b(0xF464, ST_BANK_B6);                        // F464 window B: B6
+        jsr(0xF474, ST_PLAYFIELD_SCREEN);                         // F470 JSR PC,@#713E
+        jsr(0xF478, ST_LOAD_PLAYFIELD_PALETTE);                   // F474 JSR PC,@#DABA
+        jsr(0xF47C, ST_COLOUR_SCREEN);                            // F478 JSR PC,@#72B0
+        jsr(0xF480, ST_INIT_DISPLAY_B6);                          // F47C JSR PC,@#F40C
+        br(0xF43C);                                               // F480 BR F43C
+    }
+}
+
+// F:F482: "BAD " and the word above the return address in three large digits; ROM fault flag 1.
+void print_bad() {
+    static constexpr char BAD[4] = {'B', 'A', 'D', ' '};
+    for (int k = 0; k < 4; ++k) {                                 // F482-F4A1
+        const u16 pc = static_cast<u16>(0xF482 + 8 * k);
+        mov(imm(static_cast<u16>(BAD[k])), reg(0), static_cast<u16>(pc + 4));  // MOV #c,R0
+        jsr(static_cast<u16>(pc + 8), ST_DRAW_LARGE_CHAR);        // JSR PC,@#8B52
+    }
+    mov(idx(SP, 2), pre(SP), 0xF4A6);                             // F4A2 MOV 2(SP),-(SP)
+    clr(pre(SP), 0xF4A8);                                         // F4A6 CLR -(SP)
+    mov(imm(3), pre(SP), 0xF4AC);                                 // F4A8 MOV #3,-(SP)
+    mov(ind(SP), pre(SP), 0xF4AE);                                // F4AC MOV (SP),-(SP)
+    clr(pre(SP), 0xF4B0);                                         // F4AE CLR -(SP)
+    jsr(0xF4B4, ST_PRINT_NUMBER_LARGE);                           // F4B0 JSR PC,@#BA9A
+    set_b(ST_ROM_FAULT, 1, 0xF4BA);                               // F4B4 MOVB #1,@#0FE8
+    add(imm(10), reg(SP), 0xF4BE);                                // F4BA ADD #12,SP
+    rts();                                                        // F4BE RTS PC
+}
+
+// The report of one chip at pc: sum in Rn (low byte kept), string n drawn before; OK when the
+// sum's low byte equals R0, else "BAD " and the sum. `against_r0` false: OK when it is 0.
+void st_report(u16 pc, int n, bool against_r0) {
+    auto a = [pc](int k) { return static_cast<u16>(pc + k); };
+    if (against_r0) {
+        cmp(reg(n), reg(0), a(2));                                // CMP Rn,R0
+        if (!bne(a(10), a(4))) {                                  // BNE bad
+            jsr(a(8), ST_PRINT_OK);                               // JSR PC,@#F4C0
+            br(a(18));                                            // BR next
+            return;
+        }
+        mov(reg(n), pre(SP), a(12));                              // bad: MOV Rn,-(SP)
+        jsr(a(16), ST_PRINT_BAD);                                 // JSR PC,@#F482
+        drop(a(16));                                              // TST (SP)+
+        return;
+    }
+    bic(imm(0xFF00), reg(n), a(4));                               // BIC #177400,Rn
+    if (!beq(a(0x10), a(6))) {                                    // BEQ ok
+        mov(reg(n), pre(SP), a(8));                               // MOV Rn,-(SP)
+        jsr(a(12), ST_PRINT_BAD);                                 // JSR PC,@#F482
+        drop(a(12));                                              // TST (SP)+
+        br(a(0x14));                                              // BR next
+        return;
+    }
+    jsr(a(0x14), ST_PRINT_OK);                                    // ok: JSR PC,@#F4C0
+}
+
+// F:F4D2: the even and odd byte sums of the fixed ROM (each must be a multiple of 256) and of
+// the three banked chip pairs (against F:FF3C-FF42), each reported OK or BAD after its string.
+void selftest_rom_checksums() {
+    select_bank_a(0xF4D2, ST_BANK_A7);                            // F4D2 window A: A7
+    clr(reg(2), 0xF4E0);                                          // F4DE CLR R2
+    clr(reg(1), 0xF4E2);                                          // F4E0 CLR R1
+    mov(imm(0x8000), reg(0), 0xF4E6);                             // F4E2 MOV #100000,R0
+    do {
+        clr(reg(3), 0xF4E8);                                      // F4E6 CLR R3
+        bisb(post(0), reg(3), 0xF4EA);                            // F4E8 BISB (R0)+,R3
+        add(reg(3), reg(2), 0xF4EC);                              // F4EA ADD R3,R2
+        clr(reg(3), 0xF4EE);                                      // F4EC CLR R3
+        bisb(post(0), reg(3), 0xF4F0);                            // F4EE BISB (R0)+,R3
+        add(reg(3), reg(1), 0xF4F2);                              // F4F0 ADD R3,R1
+        tst(reg(0), 0xF4F4);                                      // F4F2 TST R0
+    } while (bne(0xF4E6, 0xF4F6));                                // F4F4 BNE F4E6
+    st_string(0xF4F6, 15);                                        // F4F6 string 15
+    st_report(0xF4FE, 2, false);                                  // F4FE-F511
+    st_string(0xF512, 20);                                        // F512 string 20
+    st_report(0xF51A, 1, false);                                  // F51A-F52D
+    clr(reg(5), 0xF530);                                          // F52E CLR R5
+    mov(imm(1), reg(3), 0xF534);                                  // F530 MOV #1,R3
+    do {
+        clr(reg(2), 0xF536);                                      // F534 CLR R2
+        clr(reg(1), 0xF538);                                      // F536 CLR R1
+        mov(imm(8), reg(4), 0xF53C);                              // F538 MOV #10,R4
+        do {
+            mov(reg(5), at(ram::bank_a_copy), 0xF540);            // F53C MOV R5,@#bank_a_copy
+            mov(reg(5), at(ram::bank_b_copy), 0xF544);            // F540 MOV R5,@#bank_b_copy
+            add(imm(0x0400), at(ram::bank_b_copy), 0xF54A);       // F544 ADD #2000,@#bank_b_copy
+            copy_w(ram::bank_a_copy, io::BANK_A, 0xF550);         // F54A MOV @#copy,@#1400
+            copy_w(ram::bank_b_copy, io::BANK_B, 0xF556);         // F550 MOV @#copy,@#1402
+            mov(imm(0x4000), reg(0), 0xF55A);                     // F556 MOV #40000,R0
+            do {
+                movb(post(0), pre(SP), 0xF55C);                   // F55A MOVB (R0)+,-(SP)
+                clrb(idx(SP, 1), 0xF560);                         // F55C CLRB 1(SP)
+                add(post(SP), reg(2), 0xF562);                    // F560 ADD (SP)+,R2
+                movb(post(0), pre(SP), 0xF564);                   // F562 MOVB (R0)+,-(SP)
+                clrb(idx(SP, 1), 0xF568);                         // F564 CLRB 1(SP)
+                add(post(SP), reg(1), 0xF56A);                    // F568 ADD (SP)+,R1
+                cmp(reg(0), imm(0x7FFE), 0xF56E);                 // F56A CMP R0,#77776
+            } while (blos(0xF55A, 0xF570));                       // F56E BLOS F55A
+            add(imm(0x0800), reg(5), 0xF574);                     // F570 ADD #4000,R5
+        } while (sob(4, 0xF53C, 0xF576));                         // F574 SOB R4,F53C
+        bic(imm(0xFF00), reg(2), 0xF57A);                         // F576 BIC #177400,R2
+        mov(reg(3), reg(0), 0xF57C);                              // F57A MOV R3,R0
+        add(imm(15), reg(0), 0xF580);                             // F57C ADD #17,R0
+        jsr(0xF584, ST_DRAW_STRING_LARGE);                        // F580 JSR PC,@#8AB6
+        select_bank_a(0xF584, ST_BANK_A7);                        // F584 window A: A7
+        clr(reg(0), 0xF592);                                      // F590 CLR R0
+        bisb(idx(3, ST_BANKED_EVEN_SUMS), reg(0), 0xF596);        // F592 BISB 177473(R3),R0
+        st_report(0xF596, 2, true);                               // F596-F5A7
+        bic(imm(0xFF00), reg(1), 0xF5AC);                         // F5A8 BIC #177400,R1
+        mov(reg(3), reg(0), 0xF5AE);                              // F5AC MOV R3,R0
+        add(imm(20), reg(0), 0xF5B2);                             // F5AE ADD #24,R0
+        jsr(0xF5B6, ST_DRAW_STRING_LARGE);                        // F5B2 JSR PC,@#8AB6
+        clr(reg(0), 0xF5B8);                                      // F5B6 CLR R0
+        bisb(idx(3, ST_BANKED_ODD_SUMS), reg(0), 0xF5BC);         // F5B8 BISB 177477(R3),R0
+        st_report(0xF5BC, 1, true);                               // F5BC-F5CD
+        inc(reg(3), 0xF5D0);                                      // F5CE INC R3
+        cmp(reg(3), imm(3), 0xF5D4);                              // F5D0 CMP R3,#3
+    } while (blos(0xF534, 0xF5D6));                               // F5D4 BLOS F534
+    rts();                                                        // F5D6 RTS PC
+}
+
+// F:F5D8: the sound board test. Locals L0-L3 above the argument word at SP: L0 the status,
+// L1 the selection, L2 the highest sound number, L3 the reset count, then the previous choice.
+void selftest_sound_screen() {
+    // MOV #n,(SP); JSR PC,@#8EA2 at pc.
+    auto send = [](u16 pc, u16 n) {
+        mov(imm(n), ind(SP), static_cast<u16>(pc + 4));
+        jsr(static_cast<u16>(pc + 8), ST_SEND_SOUND_COMMAND);
+    };
+    // MOV x(SP),(SP); SUB #c,(SP); CLR -(SP); MOV #3,-(SP); MOV #3,-(SP); CLR -(SP);
+    // JSR PC,@#BA9A at pc: the frame word minus c in three digits, the four words left pushed.
+    auto print3 = [](u16 pc, u16 x, u16 c) {
+        auto a = [pc](int k) { return static_cast<u16>(pc + k); };
+        mov(idx(SP, x), ind(SP), a(4));
+        sub(imm(c), ind(SP), a(8));
+        clr(pre(SP), a(10));
+        mov(imm(3), pre(SP), a(14));
+        mov(imm(3), pre(SP), a(18));
+        clr(pre(SP), a(20));
+        jsr(a(24), ST_PRINT_NUMBER_LARGE);
+    };
+    auto leave = [] {
+        clrb(at(ST_BUTTON_FLAG), 0xF88E);                         // F88A CLRB @#0FE6
+        add(imm(10), reg(SP), 0xF892);                            // F88E ADD #12,SP
+        rts();                                                    // F892 RTS PC
+    };
+    auto jmp_leave_ = [&] {
+        jmp(0xF88A);                                              // JMP @#F88A
+        leave();
+    };
+    sub(imm(8), reg(SP), 0xF5DC);                                 // F5D8 SUB #10,SP
+    jsr(0xF5E0, ST_CLEAR_PLAYFIELD);                              // F5DC JSR PC,@#8CE8
+    jsr(0xF5E4, ST_CLEAR_PLAYFIELD_RAM);                          // F5E0 JSR PC,@#8D2C
+    jsr(0xF5E8, ST_ROTARY_STEP);                                  // F5E4 JSR PC,@#8E2E
+    set_w(ram::next_scroll_y, 17, 0xF5EE);                        // F5E8 MOV #21,@#next_scroll_y
+    clr(at(ram::next_scroll_x), 0xF5F2);                          // F5EE CLR @#next_scroll_x
+    set_w(io::PALETTE + 0x100, 0x0051, 0xF5F8);                   // F5F2 MOV #121,@#1100
+    set_w(ram::text_attr, 0xE000, 0xF5FE);                        // F5F8 MOV #160000,@#text_attr
+    set_w(ram::text_table, 0x5C04, 0xF604);                       // F5FE MOV #56004,@#text_table
+    st_string(0xF604, 33);                                        // F604 string 33
+    mov(imm(60), pre(SP), 0xF610);                                // F60C MOV #74,-(SP)
+    jsr(0xF614, ST_WAIT_FRAMES);                                  // F610 JSR PC,@#8D74
+
+    // Reset pulses until the sound CPU answers 0xFF, at most ten, one every 64 frames.
+    mov(imm(10), idx(SP, 8), 0xF61A);                             // F614 MOV #12,10(SP)
+    for (;;) {
+        tst(idx(SP, 8), 0xF61E);                                  // F61A TST 10(SP)
+        if (ble(0xF688, 0xF620)) break;                           // F61E BLE F688
+        do {
+            jsr(0xF624, ST_WAIT_VBLANK);                          // F620 JSR PC,@#8D50
+            bit(imm(0x3F), at(ram::frame_count), 0xF62A);         // F624 BIT #77,@#frame_count
+        } while (bne(0xF620, 0xF62C));                            // F62A BNE F620
+        set_w(io::SOUND_RESET, 1, 0xF632);                        // F62C MOV #1,@#15A0
+        jsr(0xF636, ST_SHORT_DELAY);                              // F632 JSR PC,@#8134
+        clr(at(io::SOUND_RESET), 0xF63A);                         // F636 CLR @#15A0
+        clrb(at(ram::sound_error), 0xF63E);                       // F63A CLRB @#sound_error
+        clr(idx(SP, 2), 0xF642);                                  // F63E CLR 2(SP)
+        movb(at(io::SOUND_REPLY), idx(SP, 2), 0xF648);            // F642 MOVB @#1C00,2(SP)
+        jsr(0xF64C, ST_READ_SOUND_RESPONSE);                      // F648 JSR PC,@#8ED2
+        mov(reg(0), idx(SP, 2), 0xF650);                          // F64C MOV R0,2(SP)
+        cmp(reg(0), imm(0xFF), 0xF654);                           // F650 CMP R0,#377
+        if (!bne(0xF65E, 0xF656)) {                               // F654 BNE F65E
+            mov(imm(0xFFFF), idx(SP, 8), 0xF65C);                 // F656 MOV #177777,10(SP)
+            br(0xF688);                                           // F65C BR F688
+            break;
+        }
+        dec(idx(SP, 8), 0xF662);                                  // F65E DEC 10(SP)
+        st_string(0xF662, 34);                                    // F662 string 34
+        mov(imm(10), ind(SP), 0xF66E);                            // F66A MOV #12,(SP)
+        sub(idx(SP, 8), ind(SP), 0xF672);                         // F66E SUB 10(SP),(SP)
+        clr(pre(SP), 0xF674);                                     // F672 CLR -(SP)
+        mov(imm(2), pre(SP), 0xF678);                             // F674 MOV #2,-(SP)
+        mov(imm(1), pre(SP), 0xF67C);                             // F678 MOV #1,-(SP)
+        clr(pre(SP), 0xF67E);                                     // F67C CLR -(SP)
+        jsr(0xF682, ST_PRINT_NUMBER_LARGE);                       // F67E JSR PC,@#BA9A
+        add(imm(8), reg(SP), 0xF686);                             // F682 ADD #10,SP
+        br(0xF61A);                                               // F686 BR F61A
+    }
+    tst(idx(SP, 8), 0xF68C);                                      // F688 TST 10(SP)
+    bool failed = !bne(0xF698, 0xF68E);                           // F68C BNE F698
+    if (failed) {
+        st_string(0xF68E, 35);                                    // F68E string 35
+        br(0xF6E6);                                               // F696 BR F6E6
+    } else {
+        // The status query.
+        st_string(0xF698, 163);                                   // F698 string 163
+        jsr(0xF6A4, ST_WAIT_VBLANK);                              // F6A0 JSR PC,@#8D50
+        jsr(0xF6A8, ST_WAIT_VBLANK);                              // F6A4 JSR PC,@#8D50
+        send(0xF6A8, 0x09);                                       // F6A8 send 0x09
+        jsr(0xF6B4, ST_READ_SOUND_RESPONSE);                      // F6B0 JSR PC,@#8ED2
+        mov(reg(0), idx(SP, 2), 0xF6B8);                          // F6B4 MOV R0,2(SP)
+        jsr(0xF6BC, ST_EXPECT_55);                                // F6B8 JSR PC,@#8F62
+        st_string(0xF6BC, 31);                                    // F6BC string 31
+        bit(imm(0x1F), idx(SP, 2), 0xF6CA);                       // F6C4 BIT #37,2(SP)
+        failed = !beq(0xF6EE, 0xF6CC);                            // F6CA BEQ F6EE
+        if (failed) {
+            mov(imm(7), reg(1), 0xF6D0);                          // F6CC MOV #7,R1
+            do {
+                asr(idx(SP, 2), 0xF6D4);                          // F6D0 ASR 2(SP)
+                bit(imm(1), idx(SP, 2), 0xF6DA);                  // F6D4 BIT #1,2(SP)
+                if (!beq(0xF6E4, 0xF6DC)) st_string(0xF6DC, 40);  // F6DA BEQ F6E4; string 40
+            } while (sob(1, 0xF6D0, 0xF6E6));                     // F6E4 SOB R1,F6D0
+        }
+    }
+    if (failed) {
+        jsr(0xF6EA, ST_WAIT_BUTTON_PRESS);                        // F6E6 JSR PC,@#8D60
+        return jmp_leave_();                                     // F6EA JMP @#F88A
+    }
+
+    // The four test sounds, each for its time unless the kick button leaves.
+    clr(reg(1), 0xF6F0);                                          // F6EE CLR R1
+    do {
+        movb(idx(1, ST_TEST_SOUNDS), ind(SP), 0xF6F4);            // F6F0 MOVB 177510(R1),(SP)
+        jsr(0xF6F8, ST_SEND_SOUND_COMMAND);                       // F6F4 JSR PC,@#8EA2
+        mov(reg(1), reg(0), 0xF6FA);                              // F6F8 MOV R1,R0
+        add(imm(41), reg(0), 0xF6FE);                             // F6FA ADD #51,R0
+        jsr(0xF702, ST_DRAW_STRING_LARGE);                        // F6FE JSR PC,@#8AB6
+        mov(reg(1), reg(2), 0xF704);                              // F702 MOV R1,R2
+        asl(reg(2), 0xF706);                                      // F704 ASL R2
+        mov(idx(2, ST_TEST_TIMES), reg(2), 0xF70A);               // F706 MOV 177514(R2),R2
+        for (;;) {
+            tst(reg(2), 0xF70C);                                  // F70A TST R2
+            if (ble(0xF728, 0xF70E)) break;                       // F70C BLE F728
+            jsr(0xF712, ST_WAIT_VBLANK);                          // F70E JSR PC,@#8D50
+            tstb(at(ram::input_bits), 0xF716);                    // F712 TSTB @#input_bits
+            if (!bpl(0xF724, 0xF718)) {                           // F716 BPL F724
+                send(0xF718, 0x05);                               // F718 send 0x05
+                return jmp_leave_();                             // F720 JMP @#F88A
+            }
+            dec(reg(2), 0xF726);                                  // F724 DEC R2
+            br(0xF70A);                                           // F726 BR F70A
+        }
+        mov(reg(1), reg(0), 0xF72A);                              // F728 MOV R1,R0
+        add(imm(169), reg(0), 0xF72E);                            // F72A ADD #251,R0
+        jsr(0xF732, ST_DRAW_STRING_LARGE);                        // F72E JSR PC,@#8AB6
+        send(0xF732, 0x05);                                       // F732 send 0x05
+        inc(reg(1), 0xF73C);                                      // F73A INC R1
+        cmp(reg(1), imm(3), 0xF740);                              // F73C CMP R1,#3
+    } while (ble(0xF6F0, 0xF742));                                // F740 BLE F6F0
+
+    // Free choice of a sound from 48 to the highest number.
+    send(0xF742, 0x08);                                           // F742 send 0x08
+    jsr(0xF74E, ST_READ_SOUND_RESPONSE);                          // F74A JSR PC,@#8ED2
+    mov(reg(0), idx(SP, 6), 0xF752);                              // F74E MOV R0,6(SP)
+    jsr(0xF756, ST_EXPECT_55);                                    // F752 JSR PC,@#8F62
+    st_string(0xF756, 36);                                        // F756 string 36
+    print3(0xF75E, 6, 47);                                        // F75E L2 - 47
+    mov(imm(48), idx(SP, 12), 0xF77C);                            // F776 MOV #60,14(SP)
+    st_string(0xF77C, 37);                                        // F77C string 37
+    print3(0xF784, 12, 48);                                       // F784 L1 - 48
+    st_string(0xF79C, 38);                                        // F79C string 38
+    st_string(0xF7A4, 39);                                        // F7A4 string 39
+    st_string(0xF7AC, 45);                                        // F7AC string 45
+    // From here L0 = 18(SP), L1 = 20(SP), L2 = 22(SP), L3 = 24(SP).
+    for (;;) {
+        tstb(at(ram::input_bits), 0xF7B8);                        // F7B4 TSTB @#input_bits
+        if (bmi(0xF886, 0xF7BA)) break;                           // F7B8 BMI F886
+        jsr(0xF7BE, ST_WAIT_VBLANK);                              // F7BA JSR PC,@#8D50
+        bit(imm(7), at(ram::frame_count), 0xF7C4);                // F7BE BIT #7,@#frame_count
+        if (!bne(0xF812, 0xF7C6)) {                               // F7C4 BNE F812
+            send(0xF7C6, 0x12);                                   // F7C6 send 0x12
+            jsr(0xF7D2, ST_EXPECT_AA);                            // F7CE JSR PC,@#8F50
+            send(0xF7D2, 0x40);                                   // F7D2 send 0x40
+            send(0xF7DA, 0x18);                                   // F7DA send 0x18
+            jsr(0xF7E6, ST_READ_SOUND_RESPONSE);                  // F7E2 JSR PC,@#8ED2
+            mov(reg(0), idx(SP, 18), 0xF7EA);                     // F7E6 MOV R0,22(SP)
+            jsr(0xF7EE, ST_EXPECT_55);                            // F7EA JSR PC,@#8F62
+            clr(reg(1), 0xF7F0);                                  // F7EE CLR R1
+            do {
+                mov(reg(1), reg(2), 0xF7F2);                      // F7F0 MOV R1,R2
+                asl(reg(2), 0xF7F4);                              // F7F2 ASL R2
+                mov(imm(46), reg(0), 0xF7F8);                     // F7F4 MOV #56,R0
+                bit(idx(2, ST_STATUS_MASKS), idx(SP, 18), 0xF7FE);  // F7F8 BIT 177504(R2),22(SP)
+                if (!beq(0xF804, 0xF800))                         // F7FE BEQ F804
+                    mov(imm(174), reg(0), 0xF804);                // F800 MOV #256,R0
+                add(reg(1), reg(0), 0xF806);                      // F804 ADD R1,R0
+                jsr(0xF80A, ST_DRAW_STRING_LARGE);                // F806 JSR PC,@#8AB6
+                inc(reg(1), 0xF80C);                              // F80A INC R1
+                cmp(reg(1), imm(1), 0xF810);                      // F80C CMP R1,#1
+            } while (ble(0xF7F0, 0xF812));                        // F810 BLE F7F0
+        }
+        mov(idx(SP, 20), idx(SP, 24), 0xF818);                    // F812 MOV 24(SP),30(SP)
+        jsr(0xF81C, ST_READ_CONTROLLER);                          // F818 JSR PC,@#8D86
+        jsr(0xF820, ST_ROTARY_STEP);                              // F81C JSR PC,@#8E2E
+        add(reg(0), idx(SP, 20), 0xF824);                         // F820 ADD R0,24(SP)
+        cmp(idx(SP, 20), imm(48), 0xF82A);                        // F824 CMP 24(SP),#60
+        if (!bge(0xF832, 0xF82C))                                 // F82A BGE F832
+            mov(idx(SP, 22), idx(SP, 20), 0xF832);                // F82C MOV 26(SP),24(SP)
+        cmp(idx(SP, 20), idx(SP, 22), 0xF838);                    // F832 CMP 24(SP),26(SP)
+        if (!ble(0xF840, 0xF83A))                                 // F838 BLE F840
+            mov(imm(48), idx(SP, 20), 0xF840);                    // F83A MOV #60,24(SP)
+        cmp(idx(SP, 20), idx(SP, 24), 0xF846);                    // F840 CMP 24(SP),30(SP)
+        if (!beq(0xF874, 0xF848)) {                               // F846 BEQ F874
+            send(0xF848, 0x05);                                   // F848 send 0x05
+            st_string(0xF850, 37);                                // F850 string 37
+            print3(0xF858, 20, 48);                               // F858 L1 - 48
+            add(imm(8), reg(SP), 0xF874);                         // F870 ADD #10,SP
+        }
+        bitb(imm(0x40), at(ram::input_bits), 0xF87A);             // F874 BITB #100,@#input_bits
+        if (!beq(0xF884, 0xF87C)) {                               // F87A BEQ F884
+            mov(idx(SP, 20), ind(SP), 0xF880);                    // F87C MOV 24(SP),(SP)
+            jsr(0xF884, ST_SEND_SOUND_COMMAND);                   // F880 JSR PC,@#8EA2
+        }
+        br(0xF7B4);                                               // F884 BR F7B4
+    }
+    add(imm(16), reg(SP), 0xF88A);                                // F886 ADD #20,SP
+    leave();
+}
+
+// F:FA9E: the marker of the sector in the word above the return address: character 0x87 in
+// text_attr's palette as a 2 x 2 block inside the corner of message-box entry `sector` of B6.
+void mark_rotary_sector() {
+    mov(reg(1), pre(SP), 0xFAA0);                                 // FA9E MOV R1,-(SP)
+    select_video_page0(0xFAA4);                                   // FAA0 JSR: video page 0
+    select_bank_b(0xFAA4, ST_BANK_B6);                            // FAA4 window B: B6
+    mov(idx(SP, 4), reg(0), 0xFAB4);                              // FAB0 MOV 4(SP),R0
+    asl(reg(0), 0xFAB6);                                          // FAB4 ASL R0
+    asl(reg(0), 0xFAB8);                                          // FAB6 ASL R0
+    asl(reg(0), 0xFABA);                                          // FAB8 ASL R0
+    mov(idx(0, ST_BOX_ENTRIES), reg(0), 0xFABE);                  // FABA MOV 73630(R0),R0
+    add(imm(0x2082), reg(0), 0xFAC2);                             // FABE ADD #20202,R0
+    mov(at(ram::text_attr), reg(1), 0xFAC6);                      // FAC2 MOV @#text_attr,R1
+    bisb(imm(0x87), reg(1), 0xFACA);                              // FAC6 BISB #207,R1
+    mov(reg(1), idx(0, 130), 0xFACE);                             // FACA MOV R1,202(R0)
+    mov(reg(1), idx(0, 128), 0xFAD2);                             // FACE MOV R1,200(R0)
+    mov(reg(1), idx(0, 2), 0xFAD6);                               // FAD2 MOV R1,2(R0)
+    mov(reg(1), ind(0), 0xFAD8);                                  // FAD6 MOV R1,(R0)
+    mov(post(SP), reg(1), 0xFADA);                                // FAD8 MOV (SP)+,R1
+    rts();                                                        // FADA RTS PC
+}
+
+// F:FA00: waits until the stick has stood still within 32-40 for six frames (at once when it
+// is there already); the self-test button leaves early with its flag set.
+u16 selftest_center_rotary(const Args&) {
+    c_save(4, 0xFA04);                                            // FA00 JSR R1,@#F162
+    tst(pre(SP), 0xFA06);                                         // FA04 TST -(SP)
+    mov(at(ram::dial_angle), reg(0), 0xFA0A);                     // FA06 MOV @#dial_angle,R0
+    cmp(reg(0), imm(32), 0xFA0E);                                 // FA0A CMP R0,#40
+    bool centred = false;
+    if (!blt(0xFA18, 0xFA10)) {                                   // FA0E BLT FA18
+        cmp(reg(0), imm(40), 0xFA14);                             // FA10 CMP R0,#50
+        if (!bgt(0xFA18, 0xFA16)) {                               // FA14 BGT FA18
+            br(0xFA98);                                           // FA16 BR FA98
+            centred = true;
+        }
+    }
+    if (!centred) {
+        clr(reg(0), 0xFA1A);                                      // FA18 CLR R0
+        jsr(0xFA1E, ST_DRAW_STRING_LARGE);                        // FA1A JSR PC,@#8AB6
+        st_string(0xFA1E, 7);                                     // FA1E string 7
+        mov(imm(6), ind(SP), 0xFA2A);                             // FA26 MOV #6,(SP)
+        bool left = false;
+        do {
+            jsr(0xFA2E, ST_WAIT_VBLANK);                          // FA2A JSR PC,@#8D50
+            jsr(0xFA32, ST_READ_CONTROLLER);                      // FA2E JSR PC,@#8D86
+            bool moved = true;
+            tst(at(ram::dial_turn), 0xFA36);                      // FA32 TST @#dial_turn
+            if (!bne(0xFA4C, 0xFA38)) {                           // FA36 BNE FA4C
+                cmp(at(ram::dial_angle), imm(32), 0xFA3E);        // FA38 CMP @#dial_angle,#40
+                if (!blt(0xFA4C, 0xFA40)) {                       // FA3E BLT FA4C
+                    cmp(at(ram::dial_angle), imm(40), 0xFA46);    // FA40 CMP @#dial_angle,#50
+                    if (!bgt(0xFA4C, 0xFA48)) {                   // FA46 BGT FA4C
+                        dec(ind(SP), 0xFA4A);                     // FA48 DEC (SP)
+                        br(0xFA50);                               // FA4A BR FA50
+                        moved = false;
+                    }
+                }
+            }
+            if (moved) mov(imm(6), ind(SP), 0xFA50);              // FA4C MOV #6,(SP)
+            st_button_string(0xFA50);                             // FA50-FA63
+            tstb(at(ST_BUTTON_FLAG), 0xFA68);                     // FA64 TSTB @#0FE6
+            if (bne(0xFA98, 0xFA6A)) {                            // FA68 BNE FA98
+                left = true;
+                break;
+            }
+            tst(ind(SP), 0xFA6C);                                 // FA6A TST (SP)
+        } while (bne(0xFA2A, 0xFA6E));                            // FA6C BNE FA2A
+        if (!left) {
+            st_string(0xFA6E, 128);                               // FA6E string 128
+            st_string(0xFA76, 135);                               // FA76 string 135
+            st_string(0xFA7E, 1);                                 // FA7E string 1
+            mov(imm(120), pre(SP), 0xFA8A);                       // FA86 MOV #170,-(SP)
+            jsr(0xFA8E, ST_WAIT_FRAMES);                          // FA8A JSR PC,@#8D74
+            st_string(0xFA8E, 129);                               // FA8E string 129
+            drop(0xFA96);                                         // FA96 TST (SP)+
+        }
+    }
+    drop(0xFA98);                                                 // FA98 TST (SP)+
+    c_restore(4);                                                 // FA9A RTS PC
+    return T.r[0];
+}
+
+// F:FADE: marks every sector (dial_angle + 4) / 9 the stick passes until the sector masks
+// of F:FC7C cover all 16 bits, or the self-test button (its flag left set).
+u16 selftest_rotate_sectors(const Args&) {
+    c_save(4, 0xFAE2);                                            // FADE JSR R1,@#F162
+    cmp(pre(SP), pre(SP), 0xFAE4);                                // FAE2 CMP -(SP),-(SP)
+    clr(idx(SP, 2), 0xFAE8);                                      // FAE4 CLR 2(SP)   mask seen
+    clr(reg(0), 0xFAEA);                                          // FAE8 CLR R0
+    for (;;) {
+        jsr(0xFAEE, ST_WAIT_VBLANK);                              // FAEA JSR PC,@#8D50
+        jsr(0xFAF2, ST_READ_CONTROLLER);                          // FAEE JSR PC,@#8D86
+        mov(at(ram::dial_angle), pre(SP), 0xFAF6);                // FAF2 MOV @#dial_angle,-(SP)
+        add(imm(4), ind(SP), 0xFAFA);                             // FAF6 ADD #4,(SP)
+        mov(imm(9), pre(SP), 0xFAFE);                             // FAFA MOV #11,-(SP)
+        jsr(0xFB02, ST_DIVIDE);                                   // FAFE JSR PC,@#90A6
+        mov(reg(0), idx(SP, 4), 0xFB06);                          // FB02 MOV R0,4(SP)
+        mov(reg(0), reg(1), 0xFB08);                              // FB06 MOV R0,R1
+        asl(reg(1), 0xFB0A);                                      // FB08 ASL R1
+        bit(idx(1, ST_SECTOR_MASKS), idx(SP, 6), 0xFB10);         // FB0A BIT 176174(R1),6(SP)
+        if (!bne(0xFB1E, 0xFB12)) {                               // FB10 BNE FB1E
+            mov(reg(0), ind(SP), 0xFB14);                         // FB12 MOV R0,(SP)
+            jsr(0xFB18, ST_MARK_SECTOR);                          // FB14 JSR PC,@#FA9E
+            bis(idx(1, ST_SECTOR_MASKS), idx(SP, 6), 0xFB1E);     // FB18 BIS 176174(R1),6(SP)
+        }
+        st_button_string(0xFB1E);                                 // FB1E-FB31
+        drop2(0xFB32);                                            // FB32 CMP (SP)+,(SP)+
+        tstb(at(ST_BUTTON_FLAG), 0xFB38);                         // FB34 TSTB @#0FE6
+        if (bne(0xFB54, 0xFB3A)) break;                           // FB38 BNE FB54
+        cmp(idx(SP, 2), imm(0xFFFF), 0xFB40);                     // FB3A CMP 2(SP),#177777
+        if (bne(0xFAEA, 0xFB42)) continue;                        // FB40 BNE FAEA
+        st_string(0xFB42, 5);                                     // FB42 string 5
+        mov(imm(120), pre(SP), 0xFB4E);                           // FB4A MOV #170,-(SP)
+        jsr(0xFB52, ST_WAIT_FRAMES);                              // FB4E JSR PC,@#8D74
+        drop(0xFB52);                                             // FB52 TST (SP)+
+        break;
+    }
+    drop2(0xFB54);                                                // FB54 CMP (SP)+,(SP)+
+    c_restore(4);                                                 // FB56 RTS PC
+    return T.r[0];
+}
+
+// F:FB5E: the stick and button test: calibration, stillness, then passes of centring and a
+// full turn through the sectors, with the button string every frame; the self-test button ends.
+u16 selftest_controls_screen_f(const Args&) {
+    c_save(4, 0xFB62);                                            // FB5E JSR R1,@#F162
+    tst(pre(SP), 0xFB64);                                         // FB62 TST -(SP)
+    jsr(0xFB68, ST_ITEMS_SCREEN);                                 // FB64 JSR PC,@#F98E
+    clrb(at(ram::dial_calibrated), 0xFB6C);                       // FB68 CLRB @#dial_calibrated
+    st_string(0xFB6C, 2);                                         // FB6C string 2
+    st_string(0xFB74, 3);                                         // FB74 string 3
+    st_string(0xFB7C, 8);                                         // FB7C string 8
+    for (;;) {
+        tstb(at(ram::dial_calibrated), 0xFB88);                   // FB84 TSTB @#dial_calibrated
+        if (bne(0xFBB4, 0xFB8A)) break;                           // FB88 BNE FBB4
+        jsr(0xFB8E, ST_WAIT_VBLANK);                              // FB8A JSR PC,@#8D50
+        jsr(0xFB92, ST_READ_CONTROLLER);                          // FB8E JSR PC,@#8D86
+        st_button_string(0xFB92);                                 // FB92-FBA5
+        tstb(at(ST_BUTTON_FLAG), 0xFBAA);                         // FBA6 TSTB @#0FE6
+        if (beq(0xFB84, 0xFBAC)) continue;                        // FBAA BEQ FB84
+        clrb(at(ST_BUTTON_FLAG), 0xFBB0);                         // FBAC CLRB @#0FE6
+        drop(0xFBB0);                                             // FBB0 TST (SP)+
+        c_restore(4);                                             // FBB2 RTS PC
+        return T.r[0];
+    }
+    st_string(0xFBB4, 9);                                         // FBB4 string 9
+    mov(imm(120), pre(SP), 0xFBC0);                               // FBBC MOV #170,-(SP)
+    jsr(0xFBC4, ST_WAIT_FRAMES);                                  // FBC0 JSR PC,@#8D74
+    mov(imm(6), idx(SP, 2), 0xFBCA);                              // FBC4 MOV #6,2(SP)
+    bool ended = false;
+    for (;;) {
+        jsr(0xFBCE, ST_WAIT_VBLANK);                              // FBCA JSR PC,@#8D50
+        jsr(0xFBD2, ST_READ_CONTROLLER);                          // FBCE JSR PC,@#8D86
+        tst(at(ram::dial_turn), 0xFBD6);                          // FBD2 TST @#dial_turn
+        if (!beq(0xFBE0, 0xFBD8)) {                               // FBD6 BEQ FBE0
+            mov(imm(6), idx(SP, 2), 0xFBDE);                      // FBD8 MOV #6,2(SP)
+            br(0xFBE4);                                           // FBDE BR FBE4
+        } else {
+            dec(idx(SP, 2), 0xFBE4);                              // FBE0 DEC 2(SP)
+        }
+        tstb(at(ST_BUTTON_FLAG), 0xFBE8);                         // FBE4 TSTB @#0FE6
+        if (bne(0xFC44, 0xFBEA)) {                                // FBE8 BNE FC44
+            ended = true;
+            break;
+        }
+        tst(idx(SP, 2), 0xFBEE);                                  // FBEA TST 2(SP)
+        if (!bne(0xFBCA, 0xFBF0)) break;                          // FBEE BNE FBCA
+    }
+    while (!ended) {
+        // One pass each way: centre, then a turn through every sector.
+        struct Pass {
+            u16 pc, second, argument;
+        };
+        for (const Pass p : {Pass{0xFBF0, 10, 1}, Pass{0xFC1A, 6, 0xFFFF}}) {
+            auto a = [&p](int k) { return static_cast<u16>(p.pc + k); };
+            jsr(a(4), ST_ITEMS_SCREEN);                           // JSR PC,@#F98E
+            jsr(a(8), ST_READ_CONTROLLER);                        // JSR PC,@#8D86
+            jsr(a(12), ST_CENTER_ROTARY);                         // JSR PC,@#FA00
+            st_string(a(12), 4);                                  // string 4
+            st_string(a(20), p.second);                           // string 10 or 6
+            mov(imm(p.argument), ind(SP), a(32));                 // MOV #1 or #-1,(SP)
+            jsr(a(36), ST_ROTATE_SECTORS);                        // JSR PC,@#FADE
+            tstb(at(ST_BUTTON_FLAG), a(40));                      // TSTB @#0FE6
+            const bool first = p.pc == 0xFBF0;
+            if (first ? bne(0xFC44, a(42)) : !beq(0xFBF0, a(42))) {  // BNE FC44 / BEQ FBF0
+                ended = true;
+                break;
+            }
+        }
+    }
+    clrb(at(ST_BUTTON_FLAG), 0xFC48);                             // FC44 CLRB @#0FE6
+    drop2(0xFC48);                                                // FC48 CMP (SP)+,(SP)+
+    c_restore(4);                                                 // FC4A RTS PC
+    return T.r[0];
+}
 
 // ---------------------------------------------------------------------------------------------
 // Stage set-up, wandering objects, object starts, scoring, the chaser, palette jobs and the
@@ -755,7 +2159,7 @@ u16 draw_map_object(const Args&) {
 constexpr u16 ADD32 = 0x80C8, SUB32 = 0x80D0;
 constexpr u16 WAIT_VBLANK = 0x8D50;
 constexpr u16 SET_FLAG_01A4 = 0x8E6A, CLEAR_FLAG_01A4 = 0x8E72;
-constexpr u16 QUEUE_SOUND = 0x8E78, SEND_SOUND_COMMAND = 0x8EA2, READ_SOUND_RESPONSE = 0x8ED2;
+constexpr u16 SEND_SOUND_COMMAND = 0x8EA2, READ_SOUND_RESPONSE = 0x8ED2;
 constexpr u16 EXPECT_ANSWER_AA = 0x8F50, EXPECT_ANSWER_55 = 0x8F62;
 constexpr u16 SET_32V_VECTORS = 0x8270;
 constexpr u16 RESET_OBJECT = 0xB56E;
@@ -1858,6 +3262,16 @@ const Routine* routines_fhigh(int& count) {
         // Object scripts, skater phase and animation, the contact object.
         {"F", 0xDE28, "run_object_scripts", run_object_scripts, nullptr, 0, 0},
         {"F", 0xDF40, "start_object_scripts", start_object_scripts, nullptr, 0, 0},
+        {"F", 0xE5D2, "skater_anim_a", skater_anim_a, nullptr, 0, 0},
+        {"F", 0xE648, "skater_anim_b", skater_anim_b, nullptr, 0, 0},
+        {"F", 0xE254, "update_skater_phase", nullptr, update_skater_phase, REGISTER, 0},
+        {"F", 0xD4E4, "offset_to_object_0ea0", nullptr, offset_to_object_0ea0, REGISTER, 0},
+        {"F", 0xD566, "contact_object_0ea0", nullptr, contact_object_0ea0, REGISTER, 0},
+        {"F", 0xD632, "on_object_0ea0", nullptr, on_object_0ea0, REGISTER, 0},
+        {"F", 0xD6BE, "slope_of_object_0ea0", slope_of_object_0ea0, nullptr, 0, 0},
+        {"F", 0xD742, "move_on_object_0ea0", nullptr, move_on_object_0ea0, REGISTER, 0},
+        {"F", 0xD778, "update_object_0ea0", nullptr, update_object_0ea0, REGISTER, 0},
+        {"F", 0xD838, "facing_object_0ea0", facing_object_0ea0, nullptr, 0, 0},
         // Map block decoding, tile stamps and tile blocks.
         {"F", 0xEAD4, "draw_tile_block", draw_tile_block, nullptr, 0, 0},
         {"F", 0xEC20, "draw_map_object", draw_map_object, nullptr, 0, 0},
@@ -1884,6 +3298,18 @@ const Routine* routines_fhigh(int& count) {
         {"F", 0xD052, "spawn_level_objects", spawn_level_objects, nullptr, 0, 0},
         {"F", 0xE730, "swap_players", swap_players, nullptr, WAITS, 0},
         {"F", 0xEDB2, "show_screen_objects", show_screen_objects, nullptr, WAITS, 0},
+        // Self-test
+        {"F", 0xF372, "enter_selftest", nullptr, enter_selftest, REGISTER | WAITS, 0},
+        {"F", 0xF40A, "wait_forever", nullptr, wait_forever, REGISTER | WAITS, 0},
+        {"F", 0xF43C, "selftest_loop", nullptr, selftest_loop, REGISTER | WAITS, 0},
+        {"F", 0xF482, "print_bad", nullptr, print_bad, REGISTER, 0},
+        {"F", 0xF4D2, "selftest_rom_checksums", nullptr, selftest_rom_checksums, REGISTER, 0},
+        {"F", 0xF5D8, "selftest_sound_screen", nullptr, selftest_sound_screen, REGISTER | WAITS, 0},
+        {"F", 0xFA00, "selftest_center_rotary", selftest_center_rotary, nullptr, WAITS, 0},
+        {"F", 0xFA9E, "mark_rotary_sector", nullptr, mark_rotary_sector, REGISTER, 0},
+        {"F", 0xFADE, "selftest_rotate_sectors", selftest_rotate_sectors, nullptr, WAITS, 0},
+        {"F", 0xFB5E, "selftest_controls_screen", selftest_controls_screen_f, nullptr, WAITS, 0},
+        // End of the self-test rows
     };
     count = static_cast<int>(std::size(table));
     return table;
