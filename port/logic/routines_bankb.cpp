@@ -710,6 +710,754 @@ constexpr u16 OTHER_TICKETS = ram::other_player_block + (ram::park_tickets - ram
 
 
 // ---------------------------------------------------------------------------------------------
+// Park mode and turn flow
+
+constexpr u16 CALL_CF5E_KEEP_BANKS = 0xE106;
+constexpr u16 INSTALL_INTERRUPTS_A = 0x81AA;
+constexpr u16 INSTALL_INTERRUPTS_B = 0x820C;
+constexpr u16 START_VIEW = 0x8328;
+constexpr u16 CLEAR_PLAYFIELD = 0x8CE8;
+constexpr u16 CLEAR_PLAYFIELD_RAM = 0x8D2C;
+constexpr u16 WAIT_VBLANK = 0x8D50;
+constexpr u16 WAIT_FRAMES = 0x8D74;
+constexpr u16 WIPE_SCREEN_OUT = 0x8F74;
+constexpr u16 WIPE_SCREEN_IN = 0x8FD0;
+constexpr u16 QUEUE_FOUR_SOUNDS = 0x9182;
+constexpr u16 MUL16 = 0x80D8;
+constexpr u16 RUN_TEXT_SCRIPT = 0xA9FC;
+constexpr u16 CLEAR_OBJECTS_AND_TEXT = 0xBA2E;
+constexpr u16 SHOW_OBJECT = 0xB4B6;
+constexpr u16 UPDATE_MARKED_SLOTS = 0xD0F4;
+constexpr u16 UPDATE_HIGH_SLOTS = 0xD15C;
+constexpr u16 SETUP_LEVEL_SLOTS = 0xD19C;
+constexpr u16 LOAD_TEXT_PALETTE = 0xDA74;
+constexpr u16 SWAP_PLAYERS = 0xE730;
+constexpr u16 SHOW_SCREEN_OBJECTS = 0xEDB2;
+constexpr u16 SET_TILE_BANK = 0xEEE6;
+constexpr u16 UPDATE_TICKET_BITS = 0x55DE;  // page A7
+constexpr u16 ADD_PARK_COUNTER = 0x65D6;    // page B3
+constexpr u16 LOAD_PARK = 0x6A6E;
+constexpr u16 NEXT_TURN = 0x6D40;
+constexpr u16 SET_MEDAL_LEVEL = 0x6E38;
+constexpr u16 END_OF_PARK_SCREEN = 0x6E92;
+constexpr u16 CHOOSE_PARK_LEVEL = 0x7140;
+constexpr u16 DRAW_STATUS_LINE = 0x7446;
+constexpr u16 UPDATE_STATUS_DISPLAY = 0x77B4;
+constexpr u16 DRAW_COUNTDOWN = 0x79D4;
+
+constexpr u16 BIT_MASK_TABLE = 0xFC74;      // fixed program: bit of park / hint n
+constexpr u16 END_SOUNDS = 0xFE6B;          // by level: sound of an early end
+constexpr u16 MEDAL_CASH = 0xFE8C;          // by medal level: cash multiplier
+constexpr u16 MEDAL_SOUNDS = 0xFE9A;        // by medal level: sound of a result icon
+constexpr u16 TOWN_START_X = 0x5646;        // page A7, by park (4: the first start)
+constexpr u16 TOWN_START_Y = 0x5650;
+constexpr u16 TOWN_START_C = 0x565A;
+constexpr u16 TOWN_START_D = 0x5660;
+constexpr u16 TOWN_TILE_BANKS = 0x567A;
+constexpr u16 ICON_X = 0x5DAA;              // bank 0x2000: result icons by park + row
+constexpr u16 ICON_Y = 0x5DCA;
+constexpr u16 ICON_CELL = 0x5DEA;
+constexpr u16 MEDAL_RESULT = ram::medal_levels + 1;     // result of turn n at + n
+constexpr u16 OTHER_MEDAL_LEVELS = ram::other_player_block + (ram::medal_levels - ram::player_block);
+constexpr u16 PARK_TIME_MESSAGE = 0x766C;
+constexpr u16 MEDAL_MESSAGE = 0x7676;
+constexpr u16 NO_MEDAL_MESSAGE = 0x7696;
+constexpr u16 POINTS_MESSAGE = 0x768C;
+constexpr u16 TIME_MESSAGE = 0x7682;
+constexpr u16 SCRIPT_TURN_OVER = 0x7724;    // text scripts (window B, bank 0x2800)
+constexpr u16 SCRIPT_PHASE0 = 0x772E;
+constexpr u16 SCRIPT_NEXT_PLAYER = 0x773C;
+constexpr u16 SCRIPT_TIE = 0x7746;
+constexpr u16 SCRIPT_TIE2 = 0x774E;
+constexpr u16 SCRIPT_SCORES = 0x775A;
+constexpr u16 SCRIPT_BETTER = 0x7766;
+constexpr u16 SCRIPT_RESULTS = 0x76B0;
+constexpr u16 SCRIPT_TOTAL = 0x769E;
+constexpr u16 MEDAL_MARK_CELL = 0x2A56;     // text layer
+constexpr u16 RESULT_TOTAL_CURSOR = 0x2524;
+constexpr u16 RESULT_ANIMS = 0x5A7C;        // animation of medal m, park p at + 2 (m + 4p)
+constexpr u16 RESULT_DIGITS = 0x5EEA;       // character of step q at + 2q
+constexpr u16 STATE_TABLE = 0x72B8;         // the nine entries below, behind park_start_screen
+
+// The entries of the turn states 0-8.
+constexpr u16 PARK_STATE_ENTRIES[9] = {0x6A08, 0x660A, 0x66BA, 0x674A, 0x6792,
+                                       0x685E, 0x68BC, 0x6976, 0x69D2};
+
+// JMP @STATE_TABLE(R0), R0 = 2 x state: 27 cycles, synced at the entry.
+u16 jmp_state_table(Operand, [[maybe_unused]] u16 next) {
+    KYX_LAYOUT(next, 4);
+    const u16 target = PARK_STATE_ENTRIES[T.r[0] >> 1];
+    tick(target, 27);
+    return target;
+}
+
+// parks_done |= bit_mask_table[park_number].
+void mark_park(u16 pc) {
+    movb(at(ram::park_number), reg(0), static_cast<u16>(pc + 4));         // MOVB @#park_number,R0
+    bisb(idx(0, BIT_MASK_TABLE), at(ram::flow_park_bits), static_cast<u16>(pc + 10));  // BISB FC74(R0),@#parks_done
+}
+
+void park_state_1() {
+    jsr(0x660E, CALL_CF5E_KEEP_BANKS);                          // 660A JSR PC,@#E106
+    clrb(at(ram::game_state), 0x6612);                          // 660E CLRB @#game_state
+    movb(at(ram::turn_phase), reg(1), 0x6616);                  // 6612 MOVB @#turn_phase,R1
+    bool solo = true;
+    cmp(reg(1), imm(4), 0x661A);                                // 6616 CMP R1,#4
+    if (!beq(0x6622, 0x661C)) {                                 // 661A BEQ 6622
+        tstb(at(ram::game_mode_flag), 0x6620);                  // 661C TSTB @#game_mode_flag
+        solo = !bne(0x6644, 0x6622);                            // 6620 BNE 6644
+    }
+    if (solo) {
+        mark_park(0x6622);                                      // 6622 park bit into parks_done
+        jsr(0x6630, INSTALL_INTERRUPTS_B);                      // 662C JSR PC,@#820C
+        mov(imm(0x42), pre(SP), 0x6634);                        // 6630 MOV #102,-(SP)
+        jsr(0x6638, QUEUE_SOUND);                               // 6634 JSR PC,@#8E78
+        drop(0x6638);                                           // 6638 TST (SP)+
+        jsr(0x663E, WIPE_SCREEN_IN);                            // 663A JSR PC,@#8FD0
+        jsr(0x6642, LOAD_PARK);                                 // 663E JSR PC,@#6A6E
+        return;                                                 // 6642 RTS PC
+    }
+    tst(reg(1), 0x6646);                                        // 6644 TST R1
+    if (!bne(0x6660, 0x6648)) {                                 // 6646 BNE 6660
+        jsr(0x664C, INSTALL_INTERRUPTS_B);                      // 6648 JSR PC,@#820C
+        jsr(0x6650, QUEUE_FOUR_SOUNDS);                         // 664C JSR PC,@#9182
+        jsr(0x6654, SWAP_PLAYERS);                              // 6650 JSR PC,@#E730
+        clr(at(ram::state_timer), 0x6658);                      // 6654 CLR @#state_timer
+        set_b(ram::park_state, 7, 0x665E);                      // 6658 MOVB #7,@#park_state
+        return;                                                 // 665E RTS PC
+    }
+    cmp(reg(1), imm(1), 0x6664);                                // 6660 CMP R1,#1
+    if (!bne(0x6688, 0x6666)) {                                 // 6664 BNE 6688
+        mark_park(0x6666);                                      // 6666 park bit into parks_done
+        jsr(0x6674, INSTALL_INTERRUPTS_B);                      // 6670 JSR PC,@#820C
+        jsr(0x6678, QUEUE_FOUR_SOUNDS);                         // 6674 JSR PC,@#9182
+        jsr(0x667C, SWAP_PLAYERS);                              // 6678 JSR PC,@#E730
+        jsr(0x6680, END_OF_PARK_SCREEN);                        // 667C JSR PC,@#6E92
+        set_b(ram::turn_phase, 2, 0x6686);                      // 6680 MOVB #2,@#turn_phase
+        br(0x663E);                                             // 6686 BR 663E
+        resume_at(0x663E);
+        jsr(static_cast<u16>(0x663E + 4), LOAD_PARK);
+        return;
+    }
+    cmp(reg(1), imm(3), 0x668C);                                // 6688 CMP R1,#3
+    if (beq(0x663E, 0x668E)) {                                  // 668C BEQ 663E
+        jsr(static_cast<u16>(0x663E + 4), LOAD_PARK);
+        return;
+    }
+    cmp(reg(1), imm(5), 0x6692);                                // 668E CMP R1,#5
+    if (bne(0x66B2, 0x6694)) return;                            // 6692 BNE 66B2
+    jsr(0x6698, INSTALL_INTERRUPTS_B);                          // 6694 JSR PC,@#820C
+    jsr(0x669C, QUEUE_FOUR_SOUNDS);                             // 6698 JSR PC,@#9182
+    jsr(0x66A0, WIPE_SCREEN_IN);                                // 669C JSR PC,@#8FD0
+    jsr(0x66A4, UPDATE_MARKED_SLOTS);                           // 66A0 JSR PC,@#D0F4
+    jsr(0x66A8, SWAP_PLAYERS);                                  // 66A4 JSR PC,@#E730
+    clrb(at(ram::park_state), 0x66AC);                          // 66A8 CLRB @#park_state
+    set_b(ram::game_state, 7, 0x66B2);                          // 66AC MOVB #7,@#game_state
+}                                                               // 66B2 RTS PC
+
+void park_state_2() {
+    bool early = false;
+    tstb(at(ram::park_event_9), 0x66BE);                        // 66BA TSTB @#0F27
+    if (!beq(0x66EE, 0x66C0)) {                                 // 66BE BEQ 66EE
+        tst(at(ram::no_time_limit), 0x66C4);                    // 66C0 TST @#no_time_limit
+        early = !bne(0x66EE, 0x66C6);                           // 66C4 BNE 66EE
+    }
+    if (early) {
+        cmpb(at(ram::park_number), imm(2), 0x66CC);             // 66C6 CMPB @#park_number,#2
+        if (!bcs(0x66D4, 0x66CE))                               // 66CC BLO 66D4
+            set_b(ram::countdown_frames, 60, 0x66D4);           // 66CE MOVB #74,@#countdown_frames
+        incb(at(ram::park_state), 0x66D8);                      // 66D4 INCB @#park_state
+        jsr(0x66DC, FLUSH_TEXT_LIST);                           // 66D8 JSR PC,@#A8FE
+        movb(at(ram::level), reg(0), 0x66E0);                   // 66DC MOVB @#level,R0
+        clr(pre(SP), 0x66E2);                                   // 66E0 CLR -(SP)
+        movb(idx(0, END_SOUNDS), ind(SP), 0x66E6);              // 66E2 MOVB FE6B(R0),(SP)
+        jsr(0x66EA, QUEUE_SOUND);                               // 66E6 JSR PC,@#8E78
+        drop(0x66EA);                                           // 66EA TST (SP)+
+        return;                                                 // 66EC RTS PC
+    }
+    tst(at(ram::state_timer), 0x66F2);                          // 66EE TST @#state_timer
+    if (bne(0x66EC, 0x66F4)) return;                            // 66F2 BNE 66EC
+    mov(imm(PARK_TIME_MESSAGE), pre(SP), 0x66F8);               // 66F4 MOV #766C,-(SP)
+    mov(imm(180), pre(SP), 0x66FC);                             // 66F8 MOV #264,-(SP)
+    mov(imm(1), pre(SP), 0x6700);                               // 66FC MOV #1,-(SP)
+    jsr(0x6704, QUEUE_MESSAGE);                                 // 6700 JSR PC,@#A974
+    add(imm(6), reg(SP), 0x6708);                               // 6704 ADD #6,SP
+    mov(imm(0xFFFB), pre(SP), 0x670C);                          // 6708 MOV #-5,-(SP)
+    jsr(0x6710, ADD_PARK_COUNTER);                              // 670C JSR PC,@#65D6
+    mov(reg(0), post(SP), 0x6712);                              // 6710 MOV R0,(SP)+
+    if (!bgt(0x6724, 0x6714)) {                                 // 6712 BGT 6724
+        clr(at(ram::park_countdown), 0x6718);                   // 6714 CLR @#park_countdown
+        clr(at(ram::park_timer), 0x671C);                       // 6718 CLR @#park_timer
+        set_b(ram::park_state, 5, 0x6722);                      // 671C MOVB #5,@#park_state
+        br(0x672A);                                             // 6722 BR 672A
+    } else {
+        set_w(ram::state_timer, 300, 0x672A);                   // 6724 MOV #454,@#state_timer
+    }
+    cmpb(at(ram::park_number), imm(2), 0x6730);                 // 672A CMPB @#park_number,#2
+    if (!bcc(0x673E, 0x6732)) {                                 // 6730 BHIS 673E
+        bisb(imm(4), at(ram::redraw_flags), 0x6738);            // 6732 BISB #4,@#redraw_flags
+        jsr(0x673C, UPDATE_TIME_BAR);                           // 6738 JSR PC,@#78BE
+        return;                                                 // 673C RTS PC
+    }
+    bisb(imm(0x10), at(ram::redraw_flags), 0x6744);             // 673E BISB #20,@#redraw_flags
+    jsr(0x6748, DRAW_COUNTDOWN);                                // 6744 JSR PC,@#79D4
+}                                                               // 6748 RTS PC
+
+void park_state_3() {
+    bool now = true;
+    tstb(at(ram::park_event_10), 0x674E);                       // 674A TSTB @#0F28
+    if (!bne(0x6776, 0x6750)) {                                 // 674E BNE 6776
+        clr(pre(SP), 0x6752);                                   // 6750 CLR -(SP)
+        jsr(0x6756, ADD_PARK_COUNTER);                          // 6752 JSR PC,@#65D6
+        drop(0x6756);                                           // 6756 TST (SP)+
+        tst(reg(0), 0x675A);                                    // 6758 TST R0
+        if (bne(0x66EC, 0x675C)) return;                        // 675A BNE 66EC
+        tstb(at(ram::park_event_10), 0x6760);                   // 675C TSTB @#0F28
+        now = bne(0x6776, 0x6762);                              // 6760 BNE 6776
+        if (!now) {
+            movb(at(ram::park_number), reg(1), 0x6766);         // 6762 MOVB @#park_number,R1
+            asr(reg(1), 0x6768);                                // 6766 ASR R1
+            add(imm(0x5D), reg(1), 0x676C);                     // 6768 ADD #135,R1
+            mov(reg(1), pre(SP), 0x676E);                       // 676C MOV R1,-(SP)
+            jsr(0x6772, QUEUE_SOUND);                           // 676E JSR PC,@#8E78
+            drop(0x6772);                                       // 6772 TST (SP)+
+            br(0x6784);                                         // 6774 BR 6784
+        }
+    }
+    if (now) {
+        clrb(at(ram::countdown_frames), 0x677A);                // 6776 CLRB @#countdown_frames
+        clr(at(ram::park_countdown), 0x677E);                   // 677A CLR @#park_countdown
+        set_w(ram::state_timer, 20, 0x6784);                    // 677E MOV #24,@#state_timer
+    }
+    set_b(ram::park_state, 4, 0x678A);                          // 6784 MOVB #4,@#park_state
+}                                                               // 678A RTS PC
+
+// turns_played + 1 unless a game of two is in turn phase 0-2.
+void count_turn(u16 pc) {
+    tstb(at(ram::game_mode_flag), static_cast<u16>(pc + 4));              // TSTB @#game_mode_flag
+    if (!beq(static_cast<u16>(pc + 14), static_cast<u16>(pc + 6))) {      // BEQ +
+        cmpb(at(ram::turn_phase), imm(2), static_cast<u16>(pc + 12));     // CMPB @#turn_phase,#2
+        if (blos(static_cast<u16>(pc + 18), static_cast<u16>(pc + 14))) return;  // BLOS ++
+    }
+    incb(at(ram::turns_played), static_cast<u16>(pc + 18));              // INCB @#turns_played
+}
+
+void park_state_4() {
+    tst(at(ram::state_timer), 0x6796);                          // 6792 TST @#state_timer
+    if (!beq(0x679A, 0x6798)) return;                           // 6796 BEQ 679A
+                                                                // 6798 RTS PC
+    jsr(0x679E, INSTALL_INTERRUPTS_B);                          // 679A JSR PC,@#820C
+    mov(imm(0x53), pre(SP), 0x67A2);                            // 679E MOV #123,-(SP)
+    jsr(0x67A6, QUEUE_SOUND);                                   // 67A2 JSR PC,@#8E78
+    drop(0x67A6);                                               // 67A6 TST (SP)+
+    mov(at(ram::park_timer), reg(0), 0x67AC);                   // 67A8 MOV @#park_timer,R0
+    cmpb(at(ram::park_number), imm(2), 0x67B2);                 // 67AC CMPB @#park_number,#2
+    if (!bcs(0x67B8, 0x67B4))                                   // 67B2 BLO 67B8
+        mov(at(ram::park_points), reg(0), 0x67B8);              // 67B4 MOV @#park_points,R0
+    mov(reg(0), at(ram::park_score), 0x67BC);                   // 67B8 MOV R0,@#park_score
+    jsr(0x67C0, SET_MEDAL_LEVEL);                               // 67BC JSR PC,@#6E38
+    movb(at(ram::turns_played), reg(1), 0x67C4);                // 67C0 MOVB @#turns_played,R1
+    movb(idx(1, MEDAL_RESULT), reg(2), 0x67C8);                 // 67C4 MOVB 0262(R1),R2   b
+    if (!bne(0x67D2, 0x67CA)) {                                 // 67C8 BNE 67D2
+        set_b(ram::park_state, 5, 0x67D0);                      // 67CA MOVB #5,@#park_state
+        return;                                                 // 67D0 RTS PC
+    }
+    asl(reg(2), 0x67D4);                                        // 67D2 ASL R2
+    asl(reg(2), 0x67D6);                                        // 67D4 ASL R2
+    swab(reg(2), 0x67D8);                                       // 67D6 SWAB R2
+    bic(imm(0xFFFC), reg(2), 0x67DC);                           // 67D8 BIC #177774,R2   m
+    clr(reg(0), 0x67DE);                                        // 67DC CLR R0
+    bisb(idx(2, MEDAL_CASH), reg(0), 0x67E2);                   // 67DE BISB FE8C(R2),R0
+    mov(reg(0), pre(SP), 0x67E4);                               // 67E2 MOV R0,-(SP)
+    jsr(0x67E8, PARK_LEVEL);                                    // 67E4 JSR PC,@#90BA
+    mov(reg(0), pre(SP), 0x67EA);                               // 67E8 MOV R0,-(SP)
+    jsr(0x67EE, MUL16);                                         // 67EA JSR PC,@#80D8
+    drop2(0x67EE);                                              // 67EE CMP (SP)+,(SP)+
+    mov(reg(0), pre(SP), 0x67F2);                               // 67F0 MOV R0,-(SP)     bonus
+    mov(imm(MEDAL_MESSAGE), pre(SP), 0x67F6);                   // 67F2 MOV #7676,-(SP)
+    mov(imm(192), pre(SP), 0x67FA);                             // 67F6 MOV #300,-(SP)
+    clr(pre(SP), 0x67FC);                                       // 67FA CLR -(SP)
+    jsr(0x6800, QUEUE_MESSAGE);                                 // 67FC JSR PC,@#A974
+    add(imm(6), reg(SP), 0x6804);                               // 6800 ADD #6,SP
+    add(post(SP), at(ram::player_cash), 0x6808);                // 6804 ADD (SP)+,@#player_cash
+    jsr(0x680C, PARK_LEVEL);                                    // 6808 JSR PC,@#90BA
+    mov(reg(0), pre(SP), 0x680E);                               // 680C MOV R0,-(SP)
+    movb(at(ram::turns_played), reg(1), 0x6812);                // 680E MOVB @#turns_played,R1
+    movb(at(ram::park_number), reg(0), 0x6816);                 // 6812 MOVB @#park_number,R0
+    asl(reg(0), 0x6818);                                        // 6816 ASL R0
+    asl(reg(0), 0x681A);                                        // 6818 ASL R0
+    asl(reg(0), 0x681C);                                        // 681A ASL R0
+    asl(reg(0), 0x681E);                                        // 681C ASL R0
+    bisb(idx(1, MEDAL_RESULT), reg(0), 0x6822);                 // 681E BISB 0262(R1),R0
+    bis(post(SP), reg(0), 0x6824);                              // 6822 BIS (SP)+,R0
+    movb(reg(0), idx(1, MEDAL_RESULT), 0x6828);                 // 6824 MOVB R0,0262(R1)
+    count_turn(0x6828);                                         // 6828 turns_played + 1
+    set_w(ram::state_timer, 192, 0x6840);                       // 683A MOV #300,@#state_timer
+    set_b(ram::park_state, 6, 0x6846);                          // 6840 MOVB #6,@#park_state
+}                                                               // 6846 RTS PC
+
+void park_state_5() {
+    jsr(0x6862, INSTALL_INTERRUPTS_B);                          // 685E JSR PC,@#820C
+    mov(imm(0x53), pre(SP), 0x6866);                            // 6862 MOV #123,-(SP)
+    jsr(0x686A, QUEUE_SOUND);                                   // 6866 JSR PC,@#8E78
+    drop(0x686A);                                               // 686A TST (SP)+
+    jsr(0x6870, PARK_LEVEL);                                    // 686C JSR PC,@#90BA
+    mov(reg(0), pre(SP), 0x6872);                               // 6870 MOV R0,-(SP)
+    movb(at(ram::turns_played), reg(1), 0x6876);                // 6872 MOVB @#turns_played,R1
+    movb(at(ram::park_number), reg(0), 0x687A);                 // 6876 MOVB @#park_number,R0
+    asl(reg(0), 0x687C);                                        // 687A ASL R0
+    asl(reg(0), 0x687E);                                        // 687C ASL R0
+    asl(reg(0), 0x6880);                                        // 687E ASL R0
+    asl(reg(0), 0x6882);                                        // 6880 ASL R0
+    bis(post(SP), reg(0), 0x6884);                              // 6882 BIS (SP)+,R0
+    movb(reg(0), idx(1, MEDAL_RESULT), 0x6888);                 // 6884 MOVB R0,0262(R1)
+    count_turn(0x6888);                                         // 6888 turns_played + 1
+    jsr(0x689E, FLUSH_TEXT_LIST);                               // 689A JSR PC,@#A8FE
+    mov(imm(NO_MEDAL_MESSAGE), pre(SP), 0x68A2);                // 689E MOV #7696,-(SP)
+    mov(imm(220), pre(SP), 0x68A6);                             // 68A2 MOV #334,-(SP)
+    clr(pre(SP), 0x68A8);                                       // 68A6 CLR -(SP)
+    jsr(0x68AC, QUEUE_MESSAGE);                                 // 68A8 JSR PC,@#A974
+    add(imm(6), reg(SP), 0x68B0);                               // 68AC ADD #6,SP
+    set_w(ram::state_timer, 104, 0x68B6);                       // 68B0 MOV #150,@#state_timer
+    br(0x6840);                                                 // 68B6 BR 6840
+    set_b(ram::park_state, 6, static_cast<u16>(0x6840 + 6));
+}
+
+void park_state_6() {
+    cmp(at(ram::state_timer), imm(1), 0x68C2);                  // 68BC CMP @#state_timer,#1
+    if (beq(0x6944, 0x68C4)) {                                  // 68C2 BEQ 6944
+        resume_at(0x6944);
+    } else {
+        if (bgt(0x6942, 0x68C6)) return;                        // 68C4 BGT 6942
+        cmpb(at(ram::level), imm(3), 0x68CC);                   // 68C6 CMPB @#level,#3
+        if (!bcs(0x690A, 0x68CE)) {                             // 68CC BLO 690A
+            tst(at(ram::park_points), 0x68D2);                  // 68CE TST @#park_points
+            if (!bgt(0x68E2, 0x68D4)) {                         // 68D2 BGT 68E2
+                set_w(ram::state_timer, 64, 0x68DA);            // 68D4 MOV #100,@#state_timer
+                set_b(ram::park_state, 7, 0x68E0);              // 68DA MOVB #7,@#park_state
+                return;                                         // 68E0 RTS PC
+            }
+            sub(imm(32), at(ram::park_points), 0x68E8);         // 68E2 SUB #40,@#park_points
+            mov(imm(32), pre(SP), 0x68EC);                      // 68E8 MOV #40,-(SP)
+            jsr(0x68F0, ADD_SCORE);                             // 68EC JSR PC,@#EF24
+            drop(0x68F0);                                       // 68F0 TST (SP)+
+            cmp(at(ram::park_points), imm(64), 0x68F8);         // 68F2 CMP @#park_points,#100
+            if (!bge(0x6934, 0x68FA)) {                         // 68F8 BGE 6934
+                push_w(ram::park_points, 0x68FE);               // 68FA MOV @#park_points,-(SP)
+                jsr(0x6902, ADD_SCORE);                         // 68FE JSR PC,@#EF24
+                drop(0x6902);                                   // 6902 TST (SP)+
+                clr(at(ram::park_points), 0x6908);              // 6904 CLR @#park_points
+                br(0x6934);                                     // 6908 BR 6934
+            }
+        } else {
+            tst(at(ram::park_timer), 0x690E);                   // 690A TST @#park_timer
+            if (!bgt(0x691E, 0x6910)) {                         // 690E BGT 691E
+                set_w(ram::state_timer, 96, 0x6916);            // 6910 MOV #140,@#state_timer
+                set_b(ram::park_state, 7, 0x691C);              // 6916 MOVB #7,@#park_state
+                return;                                         // 691C RTS PC
+            }
+            mov(imm(100), pre(SP), 0x6922);                     // 691E MOV #144,-(SP)
+            tstb(at(ram::stage_params), 0x6926);                // 6922 TSTB @#stage_params
+            if (!beq(0x692A, 0x6928))                           // 6926 BEQ 692A
+                asr(ind(SP), 0x692A);                           // 6928 ASR (SP)
+            jsr(0x692E, ADD_SCORE);                             // 692A JSR PC,@#EF24
+            drop(0x692E);                                       // 692E TST (SP)+
+            dec(at(ram::park_timer), 0x6934);                   // 6930 DEC @#park_timer
+        }
+        jsr(0x6938, UPDATE_STATUS_DISPLAY);                     // 6934 JSR PC,@#77B4
+        bisb(imm(4), at(ram::redraw_flags), 0x693E);            // 6938 BISB #4,@#redraw_flags
+        jsr(0x6942, UPDATE_TIME_BAR);                           // 693E JSR PC,@#78BE
+        return;                                                 // 6942 RTS PC
+    }
+    cmpb(at(ram::level), imm(3), 0x694A);                       // 6944 CMPB @#level,#3
+    if (!bcs(0x6952, 0x694C)) {                                 // 694A BLO 6952
+        mov(imm(POINTS_MESSAGE), pre(SP), 0x6950);              // 694C MOV #768C,-(SP)
+        br(0x6962);                                             // 6950 BR 6962
+    } else {
+        tst(at(ram::park_timer), 0x6956);                       // 6952 TST @#park_timer
+        if (!bgt(0x695E, 0x6958)) {                             // 6956 BGT 695E
+            jsr(0x695C, FLUSH_TEXT_LIST);                       // 6958 JSR PC,@#A8FE
+            return;                                             // 695C RTS PC
+        }
+        mov(imm(TIME_MESSAGE), pre(SP), 0x6962);                // 695E MOV #7682,-(SP)
+    }
+    mov(imm(0x7FFF), pre(SP), 0x6966);                          // 6962 MOV #77777,-(SP)
+    mov(imm(1), pre(SP), 0x696A);                               // 6966 MOV #1,-(SP)
+    jsr(0x696E, QUEUE_MESSAGE);                                 // 696A JSR PC,@#A974
+    add(imm(6), reg(SP), 0x6972);                               // 696E ADD #6,SP
+}                                                               // 6972 RTS PC
+
+void park_state_7() {
+    tst(at(ram::state_timer), 0x697A);                          // 6976 TST @#state_timer
+    if (!beq(0x697E, 0x697C)) return;                           // 697A BEQ 697E
+                                                                // 697C RTS PC
+    mov(imm(15), reg(0), 0x6982);                               // 697E MOV #17,R0
+    tstb(at(ram::game_mode_flag), 0x6986);                      // 6982 TSTB @#game_mode_flag
+    if (!beq(0x6992, 0x6988)) {                                 // 6986 BEQ 6992
+        cmpb(at(ram::turn_phase), imm(2), 0x698E);              // 6988 CMPB @#turn_phase,#2
+        if (!bne(0x6992, 0x6990))                               // 698E BNE 6992
+            dec(reg(0), 0x6992);                                // 6990 DEC R0
+    }
+    movb(at(ram::turns_played), reg(1), 0x6996);                // 6992 MOVB @#turns_played,R1
+    cmp(reg(1), reg(0), 0x6998);                                // 6996 CMP R1,R0
+    if (!ble(0x69B0, 0x699A)) {                                 // 6998 BLE 69B0
+        movb(at(ram::current_player), reg(1), 0x699E);          // 699A MOVB @#current_player,R1
+        movb(imm(1), idx(1, ram::flow_table_f3a), 0x69A4);      // 699E MOVB #1,0F3A(R1)
+        set_b(ram::game_state, 5, 0x69AA);                      // 69A4 MOVB #5,@#game_state
+        clrb(at(ram::park_state), 0x69AE);                      // 69AA CLRB @#park_state
+        return;                                                 // 69AE RTS PC
+    }
+    jsr(0x69B4, INSTALL_INTERRUPTS_B);                          // 69B0 JSR PC,@#820C
+    cmpb(at(ram::turn_phase), imm(2), 0x69BA);                  // 69B4 CMPB @#turn_phase,#2
+    if (!bne(0x69C0, 0x69BC))                                   // 69BA BNE 69C0
+        jsr(0x69C0, SWAP_PLAYERS);                              // 69BC JSR PC,@#E730
+    jsr(0x69C4, END_OF_PARK_SCREEN);                            // 69C0 JSR PC,@#6E92
+    set_b(ram::park_state, 8, 0x69CA);                          // 69C4 MOVB #10,@#park_state
+}                                                               // 69CA RTS PC
+
+void park_state_8() {
+    bool call = true;
+    tstb(at(ram::game_mode_flag), 0x69D6);                      // 69D2 TSTB @#game_mode_flag
+    if (!beq(0x6A02, 0x69D8)) {                                 // 69D6 BEQ 6A02
+        cmpb(at(ram::turn_phase), imm(4), 0x69DE);              // 69D8 CMPB @#turn_phase,#4
+        call = beq(0x6A02, 0x69E0);                             // 69DE BEQ 6A02
+    }
+    if (!call) {
+        movb(at(ram::turn_phase), reg(0), 0x69E4);              // 69E0 MOVB @#turn_phase,R0
+        cmp(reg(0), imm(2), 0x69E8);                            // 69E4 CMP R0,#2
+        if (!bne(0x69F8, 0x69EA)) {                             // 69E8 BNE 69F8
+            set_b(ram::park_state, 1, 0x69F0);                  // 69EA MOVB #1,@#park_state
+            set_b(ram::turn_phase, 3, 0x69F6);                  // 69F0 MOVB #3,@#turn_phase
+            return;                                             // 69F6 RTS PC
+        }
+        tst(reg(0), 0x69FA);                                    // 69F8 TST R0
+        if (!beq(0x6A02, 0x69FC)) {                             // 69FA BEQ 6A02
+            cmp(reg(0), imm(3), 0x6A00);                        // 69FC CMP R0,#3
+            if (bne(0x69F6, 0x6A02)) return;                    // 6A00 BNE 69F6
+        }
+    }
+    jsr(0x6A06, NEXT_TURN);                                     // 6A02 JSR PC,@#6D40
+}                                                               // 6A06 RTS PC
+
+// B3:65FE: one step of the park turn machine, by park_state (above 8: nothing).
+void park_mode_step() {
+    movb(at(ram::park_state), reg(0), 0x6602);                  // 65FE MOVB @#park_state,R0
+    jmp(0x6A0A);                                                // 6602 JMP @#6A0A
+    if (false) {
+                                                                // 6A08 RTS PC   state 0
+    }
+    cmp(reg(0), imm(8), 0x6A0E);                                // 6A0A CMP R0,#10
+    if (bhi(0x6A08, 0x6A10)) return;                            // 6A0E BHI 6A08
+    asl(reg(0), 0x6A12);                                        // 6A10 ASL R0
+    switch (jmp_state_table(idx(0, STATE_TABLE), 0x6A16)) {     // 6A12 JMP @72B8(R0)
+    case 0x660A: park_state_1(); break;
+    case 0x66BA: park_state_2(); break;
+    case 0x674A: park_state_3(); break;
+    case 0x6792: park_state_4(); break;
+    case 0x685E: park_state_5(); break;
+    case 0x68BC: park_state_6(); break;
+    case 0x6976: park_state_7(); break;
+    case 0x69D2: park_state_8(); break;
+    default: break;                                             // state 0: the RTS at 6A08
+    }
+}
+
+// B3:6D40: back to the town for the next turn: the park step decided, the town start at the
+// park just left (the first start before any park), the status line drawn.
+void next_turn(const Args&) {
+    SteppedFrame frame(5, 0x6D44);                              // 6D40 JSR R1,@#F162
+    bool choose = true;
+    tstb(at(ram::turn_phase), 0x6D48);                          // 6D44 TSTB @#turn_phase
+    if (!bne(0x6D50, 0x6D4A)) {                                 // 6D48 BNE 6D50
+        tstb(at(ram::game_mode_flag), 0x6D4E);                  // 6D4A TSTB @#game_mode_flag
+        choose = !bne(0x6D5A, 0x6D50);                          // 6D4E BNE 6D5A
+    }
+    if (choose) {
+        tstb(at(ram::park_state), 0x6D54);                      // 6D50 TSTB @#park_state
+        if (!beq(0x6D5A, 0x6D56))                               // 6D54 BEQ 6D5A
+            jsr(0x6D5A, CHOOSE_PARK_LEVEL);                     // 6D56 JSR PC,@#7140
+    }
+    set_w(ram::status_word, 1, 0x6D60);                         // 6D5A MOV #1,@#status_word
+    tstb(at(ram::park_state), 0x6D64);                          // 6D60 TSTB @#park_state
+    if (!beq(0x6D6E, 0x6D66)) {                                 // 6D64 BEQ 6D6E
+        clr(pre(SP), 0x6D68);                                   // 6D66 CLR -(SP)
+        jsr(0x6D6C, ADD_TIME);                                  // 6D68 JSR PC,@#F028
+        drop(0x6D6C);                                           // 6D6C TST (SP)+
+    }
+    movb(at(ram::park_number), reg(1), 0x6D72);                 // 6D6E MOVB @#park_number,R1
+    bic(imm(0xFF00), reg(1), 0x6D76);                           // 6D72 BIC #177400,R1
+    tstb(at(ram::flow_park_bits), 0x6D7A);                      // 6D76 TSTB @#parks_done
+    if (!bne(0x6D80, 0x6D7C))                                   // 6D7A BNE 6D80
+        mov(imm(4), reg(1), 0x6D80);                            // 6D7C MOV #4,R1
+    mov(reg(1), reg(2), 0x6D82);                                // 6D80 MOV R1,R2
+    asl(reg(2), 0x6D84);                                        // 6D82 ASL R2
+    mov(idx(2, TOWN_START_X), pre(SP), 0x6D88);                 // 6D84 MOV 5646(R2),-(SP)
+    mov(idx(2, TOWN_START_Y), pre(SP), 0x6D8C);                 // 6D88 MOV 5650(R2),-(SP)
+    clr(pre(SP), 0x6D8E);                                       // 6D8C CLR -(SP)
+    clr(pre(SP), 0x6D90);                                       // 6D8E CLR -(SP)
+    clr(reg(0), 0x6D92);                                        // 6D90 CLR R0
+    bisb(idx(1, TOWN_START_C), reg(0), 0x6D96);                 // 6D92 BISB 565A(R1),R0
+    mov(reg(0), pre(SP), 0x6D98);                               // 6D96 MOV R0,-(SP)
+    clr(reg(0), 0x6D9A);                                        // 6D98 CLR R0
+    bisb(idx(1, TOWN_START_D), reg(0), 0x6D9E);                 // 6D9A BISB 5660(R1),R0
+    mov(reg(0), pre(SP), 0x6DA0);                               // 6D9E MOV R0,-(SP)
+    jsr(0x6DA4, START_VIEW);                                    // 6DA0 JSR PC,@#8328
+    movb(at(ram::park_number), reg(1), 0x6DA8);                 // 6DA4 MOVB @#park_number,R1
+    asl(reg(1), 0x6DAA);                                        // 6DA8 ASL R1
+    mov(idx(1, TOWN_TILE_BANKS), pre(SP), 0x6DAE);              // 6DAA MOV 567A(R1),-(SP)
+    jsr(0x6DB2, SET_TILE_BANK);                                 // 6DAE JSR PC,@#EEE6
+    clr(pre(SP), 0x6DB4);                                       // 6DB2 CLR -(SP)
+    jsr(0x6DB8, UPDATE_TABLE_0FB4);                             // 6DB4 JSR PC,@#7DD6
+    clrb(at(ram::gates_open), 0x6DBC);                          // 6DB8 CLRB @#gates_open
+    clrb(at(ram::cash_state), 0x6DC0);                          // 6DBC CLRB @#cash_state
+    tstb(at(ram::game_mode_flag), 0x6DC4);                      // 6DC0 TSTB @#game_mode_flag
+    if (!beq(0x6DD8, 0x6DC6)) {                                 // 6DC4 BEQ 6DD8
+        cmpb(at(ram::turn_phase), imm(4), 0x6DCC);              // 6DC6 CMPB @#turn_phase,#4
+        if (!beq(0x6DD8, 0x6DCE)) {                             // 6DCC BEQ 6DD8
+            incb(at(ram::turn_phase), 0x6DD2);                  // 6DCE INCB @#turn_phase
+            bicb(imm(0xFC), at(ram::turn_phase), 0x6DD8);       // 6DD2 BICB #374,@#turn_phase
+        }
+    }
+    mov(imm(3), pre(SP), 0x6DDC);                               // 6DD8 MOV #3,-(SP)
+    jsr(0x6DE0, UPDATE_TICKET_BITS);                            // 6DDC JSR PC,@#55DE
+    jsr(0x6DE4, SETUP_LEVEL_SLOTS);                             // 6DE0 JSR PC,@#D19C
+    jsr(0x6DE8, INSTALL_INTERRUPTS_A);                          // 6DE4 JSR PC,@#81AA
+    jsr(0x6DEC, WIPE_SCREEN_OUT);                               // 6DE8 JSR PC,@#8F74
+    clrb(at(ram::park_state), 0x6DF0);                          // 6DEC CLRB @#park_state
+    jsr(0x6DF4, DRAW_STATUS_LINE);                              // 6DF0 JSR PC,@#7446
+    clrb(at(ram::park_event_10), 0x6DF8);                       // 6DF4 CLRB @#0F28
+    clrb(at(ram::park_event_9), 0x6DFC);                        // 6DF8 CLRB @#0F27
+    clrb(at(ram::ticket_state_279), 0x6E00);                    // 6DFC CLRB @#ticket_state_279
+    clrb(at(ram::ticket_state), 0x6E04);                        // 6E00 CLRB @#ticket_state
+    set_w(ram::hint_timer, 30, 0x6E0A);                         // 6E04 MOV #36,@#hint_timer
+    bicb(imm(0x3F), at(ram::park_flow_bits), 0x6E10);           // 6E0A BICB #77,@#0F2A
+    clrb(at(ram::game_state), 0x6E14);                          // 6E10 CLRB @#game_state
+    add(imm(18), reg(SP), 0x6E18);                              // 6E14 ADD #22,SP
+    frame.leave();                                              // 6E18 RTS PC
+}
+
+// B3:6E92: the results screen: in a game of two the comparison of the turn first, then one
+// result icon per turn played with the running total of medal levels times steps.
+void end_of_park_screen(const Args&) {
+    SteppedFrame frame(5, 0x6E96);                              // 6E92 JSR R1,@#F162
+    cmp(pre(SP), pre(SP), 0x6E98);                              // 6E96 CMP -(SP),-(SP)   W1 2(SP), W2 (SP)
+    cmpb(at(ram::turn_phase), imm(3), 0x6E9E);                  // 6E98 CMPB @#turn_phase,#3
+    if (!bne(0x6EAC, 0x6EA0)) {                                 // 6E9E BNE 6EAC
+        cmp(at(ram::park_score), at(ram::other_park_score), 0x6EA6);  // 6EA0 CMP @#park_score,@#other_park_score
+        if (!bge(0x6EAC, 0x6EA8))                               // 6EA6 BGE 6EAC
+            jsr(0x6EAC, SWAP_PLAYERS);                          // 6EA8 JSR PC,@#E730
+    }
+    mov(imm(0x42), pre(SP), 0x6EB0);                            // 6EAC MOV #102,-(SP)
+    jsr(0x6EB4, QUEUE_SOUND);                                   // 6EB0 JSR PC,@#8E78
+    drop(0x6EB4);                                               // 6EB4 TST (SP)+
+    jsr(0x6EBA, WIPE_SCREEN_IN);                                // 6EB6 JSR PC,@#8FD0
+    jsr(0x6EBE, UPDATE_MARKED_SLOTS);                           // 6EBA JSR PC,@#D0F4
+    jsr(0x6EC2, UPDATE_HIGH_SLOTS);                             // 6EBE JSR PC,@#D15C
+    jsr(0x6EC6, CLEAR_PLAYFIELD);                               // 6EC2 JSR PC,@#8CE8
+    jsr(0x6ECA, CLEAR_OBJECTS_AND_TEXT);                        // 6EC6 JSR PC,@#BA2E
+    set_w(ram::palette_mailbox, LOAD_TEXT_PALETTE, 0x6ED0);     // 6ECA MOV #DA74,@#palette_mailbox
+    jsr(0x6ED4, WAIT_VBLANK);                                   // 6ED0 JSR PC,@#8D50
+    clr(pre(SP), 0x6ED6);                                       // 6ED4 CLR -(SP)
+    jsr(0x6EDA, SHOW_SCREEN_OBJECTS);                           // 6ED6 JSR PC,@#EDB2
+    drop(0x6EDA);                                               // 6EDA TST (SP)+
+    jsr(0x6EE0, WIPE_SCREEN_OUT);                               // 6EDC JSR PC,@#8F74
+    bool compare = false;
+    tstb(at(ram::game_mode_flag), 0x6EE4);                      // 6EE0 TSTB @#game_mode_flag
+    if (!beq(0x6F8C, 0x6EE6)) {                                 // 6EE4 BEQ 6F8C
+        cmpb(at(ram::turn_phase), imm(4), 0x6EEC);              // 6EE6 CMPB @#turn_phase,#4
+        if (!beq(0x6F8C, 0x6EEE)) {                             // 6EEC BEQ 6F8C
+            cmpb(at(ram::game_state), imm(5), 0x6EF4);          // 6EEE CMPB @#game_state,#5
+            compare = !beq(0x6F8C, 0x6EF6);                     // 6EF4 BEQ 6F8C
+        }
+    }
+    if (compare) {
+        bool script = true;
+        mov(imm(SCRIPT_TURN_OVER), pre(SP), 0x6EFA);            // 6EF6 MOV #7724,-(SP)
+        jsr(0x6EFE, RUN_TEXT_SCRIPT);                           // 6EFA JSR PC,@#A9FC
+        movb(at(ram::turn_phase), reg(0), 0x6F02);              // 6EFE MOVB @#turn_phase,R0
+        if (!bne(0x6F0A, 0x6F04)) {                             // 6F02 BNE 6F0A
+            mov(imm(SCRIPT_PHASE0), ind(SP), 0x6F08);           // 6F04 MOV #772E,(SP)
+            br(0x6F7A);                                         // 6F08 BR 6F7A
+        } else {
+            cmp(reg(0), imm(3), 0x6F0E);                        // 6F0A CMP R0,#3
+            if (!bne(0x6F4C, 0x6F10)) {                         // 6F0E BNE 6F4C
+                movb(at(ram::turns_played), reg(1), 0x6F14);    // 6F10 MOVB @#turns_played,R1
+                cmpb(idx(1, ram::medal_levels), idx(1, OTHER_MEDAL_LEVELS), 0x6F1A);  // 6F14 CMPB 0261(R1),029F(R1)
+                if (!beq(0x6F32, 0x6F1C)) {                     // 6F1A BEQ 6F32
+                    mov(imm(SCRIPT_BETTER), ind(SP), 0x6F20);   // 6F1C MOV #7766,(SP)
+                    jsr(0x6F24, RUN_TEXT_SCRIPT);               // 6F20 JSR PC,@#A9FC
+                    mov(at(ram::text_attr), reg(0), 0x6F28);    // 6F24 MOV @#text_attr,R0
+                    bis(imm(0x7D), reg(0), 0x6F2C);             // 6F28 BIS #175,R0
+                    mov(reg(0), at(MEDAL_MARK_CELL), 0x6F30);   // 6F2C MOV R0,@#2A56
+                    br(0x6F7E);                                 // 6F30 BR 6F7E
+                    script = false;
+                } else {
+                    cmp(at(ram::park_score), at(ram::other_park_score), 0x6F38);  // 6F32 CMP @#park_score,@#other_park_score
+                    if (!bne(0x6F48, 0x6F3A)) {                 // 6F38 BNE 6F48
+                        mov(imm(SCRIPT_TIE), ind(SP), 0x6F3E);  // 6F3A MOV #7746,(SP)
+                        jsr(0x6F42, RUN_TEXT_SCRIPT);           // 6F3E JSR PC,@#A9FC
+                        mov(imm(SCRIPT_TIE2), ind(SP), 0x6F46);  // 6F42 MOV #774E,(SP)
+                        br(0x6F7A);                             // 6F46 BR 6F7A
+                    } else {
+                        mov(imm(SCRIPT_SCORES), ind(SP), 0x6F4C);  // 6F48 MOV #775A,(SP)
+                    }
+                }
+            } else {
+                mov(imm(SCRIPT_NEXT_PLAYER), ind(SP), 0x6F50);  // 6F4C MOV #773C,(SP)
+                jsr(0x6F54, RUN_TEXT_SCRIPT);                   // 6F50 JSR PC,@#A9FC
+                cmpb(at(ram::turn_phase), imm(1), 0x6F5A);      // 6F54 CMPB @#turn_phase,#1
+                if (!bne(0x6F64, 0x6F5C)) {                     // 6F5A BNE 6F64
+                    mov(imm(20), reg(0), 0x6F60);               // 6F5C MOV #24,R0
+                    jsr(0x6F64, DRAW_STRING_LARGE);             // 6F60 JSR PC,@#8AB6
+                }
+                mov(imm(240), ind(SP), 0x6F68);                 // 6F64 MOV #360,(SP)
+                jsr(0x6F6C, WAIT_FRAMES);                       // 6F68 JSR PC,@#8D74
+                jsr(0x6F70, WIPE_SCREEN_IN);                    // 6F6C JSR PC,@#8FD0
+                jsr(0x6F74, CLEAR_OBJECTS_AND_TEXT);            // 6F70 JSR PC,@#BA2E
+                drop(0x6F74);                                   // 6F74 TST (SP)+
+                jmp(0x7108);                                    // 6F76 JMP @#7108
+                drop2(0x7108);
+                frame.leave();
+                return;
+            }
+        }
+        if (script) jsr(0x6F7E, RUN_TEXT_SCRIPT);               // 6F7A JSR PC,@#A9FC
+        mov(imm(240), ind(SP), 0x6F82);                         // 6F7E MOV #360,(SP)
+        jsr(0x6F86, WAIT_FRAMES);                               // 6F82 JSR PC,@#8D74
+        jsr(0x6F8A, CLEAR_PLAYFIELD_RAM);                       // 6F86 JSR PC,@#8D2C
+        drop(0x6F8A);                                           // 6F8A TST (SP)+
+    }
+    cmpb(at(ram::game_state), imm(5), 0x6F92);                  // 6F8C CMPB @#game_state,#5
+    if (!beq(0x6F9E, 0x6F94)) {                                 // 6F92 BEQ 6F9E
+        mov(imm(SCRIPT_RESULTS), pre(SP), 0x6F98);              // 6F94 MOV #76B0,-(SP)
+        jsr(0x6F9C, RUN_TEXT_SCRIPT);                           // 6F98 JSR PC,@#A9FC
+        drop(0x6F9C);                                           // 6F9C TST (SP)+
+    }
+    clr(at(ram::player_score2), 0x6FA2);                        // 6F9E CLR @#player_score2
+    mov(imm(SCRIPT_TOTAL), pre(SP), 0x6FA6);                    // 6FA2 MOV #769E,-(SP)
+    jsr(0x6FAA, RUN_TEXT_SCRIPT);                               // 6FA6 JSR PC,@#A9FC
+    drop(0x6FAA);                                               // 6FAA TST (SP)+
+    select_video_page0(0x6FB0);                                 // 6FAC JSR: video page 0
+    select_bank_a(0x6FB0, BANK_A_DATA);                         // 6FB0 window A: 0x2000
+    movb(at(ram::turns_played), reg(0), 0x6FC0);                // 6FBC MOVB @#turns_played,R0
+    bic(imm(0xFF00), reg(0), 0x6FC4);                           // 6FC0 BIC #177400,R0
+    cmpb(at(ram::turn_phase), imm(2), 0x6FCA);                  // 6FC4 CMPB @#turn_phase,#2
+    if (!beq(0x6FCE, 0x6FCC))                                   // 6FCA BEQ 6FCE
+        dec(reg(0), 0x6FCE);                                    // 6FCC DEC R0
+    mov(reg(0), ind(SP), 0x6FD0);                               // 6FCE MOV R0,(SP)      W2
+    clr(reg(5), 0x6FD2);                                        // 6FD0 CLR R5           n
+    for (;;) {
+        cmp(reg(5), ind(SP), 0x6FD4);                           // 6FD2 CMP R5,(SP)
+        if (bgt(0x70BE, 0x6FD6)) break;                         // 6FD4 BGT 70BE
+        mov(reg(5), reg(4), 0x6FD8);                            // 6FD6 MOV R5,R4
+        add(imm(4), reg(4), 0x6FDC);                            // 6FD8 ADD #4,R4        s
+        movb(imm(0x56), idx(4, ram::obj_type), 0x6FE2);         // 6FDC MOVB #126,0370(R4)
+        clr(reg(3), 0x6FE4);                                    // 6FE2 CLR R3
+        bisb(idx(5, MEDAL_RESULT), reg(3), 0x6FE8);             // 6FE4 BISB 0262(R5),R3
+        mov(reg(3), reg(2), 0x6FEA);                            // 6FE8 MOV R3,R2
+        asl(reg(2), 0x6FEC);                                    // 6FEA ASL R2
+        asl(reg(2), 0x6FEE);                                    // 6FEC ASL R2
+        swab(reg(2), 0x6FF0);                                   // 6FEE SWAB R2
+        bic(imm(0xFFFC), reg(2), 0x6FF4);                       // 6FF0 BIC #177774,R2   m
+        mov(reg(3), reg(1), 0x6FF6);                            // 6FF4 MOV R3,R1
+        asr(reg(1), 0x6FF8);                                    // 6FF6 ASR R1
+        asr(reg(1), 0x6FFA);                                    // 6FF8 ASR R1
+        asr(reg(1), 0x6FFC);                                    // 6FFA ASR R1
+        asr(reg(1), 0x6FFE);                                    // 6FFC ASR R1
+        bic(imm(0xFFFC), reg(1), 0x7002);                       // 6FFE BIC #177774,R1   p
+        mov(reg(1), reg(0), 0x7004);                            // 7002 MOV R1,R0
+        asl(reg(0), 0x7006);                                    // 7004 ASL R0
+        asl(reg(0), 0x7008);                                    // 7006 ASL R0
+        add(reg(2), reg(0), 0x700A);                            // 7008 ADD R2,R0
+        asl(reg(0), 0x700C);                                    // 700A ASL R0
+        add(imm(RESULT_ANIMS), reg(0), 0x7010);                 // 700C ADD #5A7C,R0
+        asl(reg(4), 0x7012);                                    // 7010 ASL R4
+        mov(reg(0), idx(4, ram::obj_anim), 0x7016);             // 7012 MOV R0,03B0(R4)
+        asr(reg(4), 0x7018);                                    // 7016 ASR R4
+        movb(imm(0x80), idx(4, ram::obj_mode), 0x701E);         // 7018 MOVB #200,0470(R4)
+        mov(reg(5), reg(0), 0x7020);                            // 701E MOV R5,R0
+        bic(imm(3), reg(0), 0x7024);                            // 7020 BIC #3,R0
+        mov(reg(0), idx(SP, 2), 0x7028);                        // 7024 MOV R0,2(SP)     W1
+        add(reg(0), reg(1), 0x702A);                            // 7028 ADD R0,R1        k
+        asl(reg(1), 0x702C);                                    // 702A ASL R1
+        asl(reg(4), 0x702E);                                    // 702C ASL R4
+        mov(idx(1, ICON_X), reg(0), 0x7032);                    // 702E MOV 5DAA(R1),R0
+        add(at(ram::scroll_x), reg(0), 0x7036);                 // 7032 ADD @#scroll_x,R0
+        mov(reg(0), idx(4, ram::obj_x), 0x703A);                // 7036 MOV R0,06F0(R4)
+        mov(idx(1, ICON_Y), reg(0), 0x703E);                    // 703A MOV 5DCA(R1),R0
+        sub(at(ram::scroll_y), reg(0), 0x7042);                 // 703E SUB @#scroll_y,R0
+        mov(reg(0), idx(4, ram::obj_y), 0x7046);                // 7042 MOV R0,0730(R4)
+        asr(reg(4), 0x7048);                                    // 7046 ASR R4
+        mov(reg(4), pre(SP), 0x704A);                           // 7048 MOV R4,-(SP)
+        jsr(0x704E, SHOW_OBJECT);                               // 704A JSR PC,@#B4B6
+        clr(ind(SP), 0x7050);                                   // 704E CLR (SP)
+        movb(idx(2, MEDAL_SOUNDS), ind(SP), 0x7054);            // 7050 MOVB FE9A(R2),(SP)
+        jsr(0x7058, QUEUE_SOUND);                               // 7054 JSR PC,@#8E78
+        drop(0x7058);                                           // 7058 TST (SP)+
+        bic(imm(0xFFF0), reg(3), 0x705E);                       // 705A BIC #177760,R3   q
+        mov(reg(3), reg(0), 0x7060);                            // 705E MOV R3,R0
+        asl(reg(0), 0x7062);                                    // 7060 ASL R0
+        mov(idx(1, ICON_CELL), reg(4), 0x7066);                 // 7062 MOV 5DEA(R1),R4
+        add(imm(RESULT_DIGITS), reg(0), 0x706A);                // 7066 ADD #5EEA,R0
+        mov(reg(0), ind(4), 0x706C);                            // 706A MOV R0,(R4)
+        dec(reg(0), 0x706E);                                    // 706C DEC R0
+        mov(reg(0), idx(4, 128), 0x7072);                       // 706E MOV R0,200(R4)
+        mov(reg(2), pre(SP), 0x7074);                           // 7072 MOV R2,-(SP)
+        mov(reg(3), pre(SP), 0x7076);                           // 7074 MOV R3,-(SP)
+        jsr(0x707A, MUL16);                                     // 7076 JSR PC,@#80D8
+        drop2(0x707A);                                          // 707A CMP (SP)+,(SP)+
+        add(reg(0), at(ram::player_score2), 0x7080);            // 707C ADD R0,@#player_score2
+        set_w(ram::text_cursor, RESULT_TOTAL_CURSOR, 0x7086);   // 7080 MOV #22444,@#text_cursor
+        push_w(ram::player_score2, 0x708A);                     // 7086 MOV @#player_score2,-(SP)
+        clr(pre(SP), 0x708C);                                   // 708A CLR -(SP)
+        mov(imm(3), pre(SP), 0x7090);                           // 708C MOV #3,-(SP)
+        clr(pre(SP), 0x7092);                                   // 7090 CLR -(SP)
+        clr(pre(SP), 0x7094);                                   // 7092 CLR -(SP)
+        jsr(0x7098, PRINT_NUMBER_SMALL);                        // 7094 JSR PC,@#BA96
+        add(imm(10), reg(SP), 0x709C);                          // 7098 ADD #12,SP
+        mov(imm(10), reg(0), 0x70A0);                           // 709C MOV #12,R0
+        mov(ind(SP), reg(1), 0x70A2);                           // 70A0 MOV (SP),R1
+        bic(imm(3), reg(1), 0x70A6);                            // 70A2 BIC #3,R1
+        cmp(reg(1), idx(SP, 2), 0x70AA);                        // 70A6 CMP R1,2(SP)
+        if (!bne(0x70B0, 0x70AC))                               // 70AA BNE 70B0
+            mov(imm(40), reg(0), 0x70B0);                       // 70AC MOV #50,R0
+        mov(reg(0), pre(SP), 0x70B2);                           // 70B0 MOV R0,-(SP)
+        jsr(0x70B6, WAIT_FRAMES);                               // 70B2 JSR PC,@#8D74
+        drop(0x70B6);                                           // 70B6 TST (SP)+
+        inc(reg(5), 0x70BA);                                    // 70B8 INC R5
+        jmp(0x6FD2);                                            // 70BA JMP @#6FD2
+    }
+    select_bank_a(0x70BE, BANK_A_CODE);                         // 70BE window A: 0x3800
+    movb(at(ram::turns_played), reg(0), 0x70CE);                // 70CA MOVB @#turns_played,R0
+    bic(imm(0xFF00), reg(0), 0x70D2);                           // 70CE BIC #177400,R0
+    mov(reg(0), reg(1), 0x70D4);                                // 70D2 MOV R0,R1
+    asl(reg(0), 0x70D6);                                        // 70D4 ASL R0
+    asl(reg(0), 0x70D8);                                        // 70D6 ASL R0
+    add(reg(1), reg(0), 0x70DA);                                // 70D8 ADD R1,R0
+    asl(reg(0), 0x70DC);                                        // 70DA ASL R0
+    add(imm(120), reg(0), 0x70E0);                              // 70DC ADD #170,R0
+    mov(reg(0), pre(SP), 0x70E2);                               // 70E0 MOV R0,-(SP)
+    jsr(0x70E6, WAIT_FRAMES);                                   // 70E2 JSR PC,@#8D74
+    drop(0x70E6);                                               // 70E6 TST (SP)+
+    bool wipe = true;
+    cmpb(at(ram::game_state), imm(5), 0x70EE);                  // 70E8 CMPB @#game_state,#5
+    if (!bne(0x7100, 0x70F0)) {                                 // 70EE BNE 7100
+        cmpb(at(ram::turn_phase), imm(3), 0x70F6);              // 70F0 CMPB @#turn_phase,#3
+        if (!bhi(0x7100, 0x70F8)) {                             // 70F6 BHI 7100
+            tstb(at(ram::game_mode_flag), 0x70FC);              // 70F8 TSTB @#game_mode_flag
+            wipe = beq(0x7100, 0x70FE);                         // 70FC BEQ 7100
+        }
+    }
+    if (!wipe) br(0x7108);                                      // 70FE BR 7108
+    if (wipe) {
+        jsr(0x7104, WIPE_SCREEN_IN);                            // 7100 JSR PC,@#8FD0
+        jsr(0x7108, CLEAR_OBJECTS_AND_TEXT);                    // 7104 JSR PC,@#BA2E
+    }
+    drop2(0x7108);                                              // 7108 CMP (SP)+,(SP)+
+    frame.leave();                                              // 710A RTS PC
+}
+
+// ---------------------------------------------------------------------------------------------
 // Status line and park tickets
 
 // B3:72CA: stack argument n, a signed number of tickets. The sound of a gain; in the town the
@@ -1194,6 +1942,9 @@ const Routine* routines_bankb(int& count) {
         {"B3", 0x77B4, "update_status_display", nullptr, with_rts<update_status_display>, REGISTER, 0},
         {"B3", 0x7446, "draw_status_line", c_with_rts<draw_status_line>, nullptr, 0, 0},
         {"B3", 0x72CA, "add_tickets", c_with_rts<add_tickets>, nullptr, 0, 0},
+        {"B3", 0x65FE, "park_mode_step", nullptr, with_rts<park_mode_step>, REGISTER, 0},
+        {"B3", 0x6D40, "next_turn", c_with_rts<next_turn>, nullptr, WAITS, 0},
+        {"B3", 0x6E92, "end_of_park_screen", c_with_rts<end_of_park_screen>, nullptr, WAITS, 0},
     };
     count = static_cast<int>(std::size(table));
     return table;
