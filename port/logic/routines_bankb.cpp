@@ -777,7 +777,7 @@ constexpr u16 MEDAL_MARK_CELL = 0x2A56;     // text layer
 constexpr u16 RESULT_TOTAL_CURSOR = 0x2524;
 constexpr u16 RESULT_ANIMS = 0x5A7C;        // animation of medal m, park p at + 2 (m + 4p)
 constexpr u16 RESULT_DIGITS = 0x5EEA;       // character of step q at + 2q
-constexpr u16 STATE_TABLE = 0x72B8;         // the nine entries below, behind park_start_screen
+constexpr u16 STATE_TABLE = 0x6CD4;         // the nine entries below, behind load_park
 
 // The entries of the turn states 0-8.
 constexpr u16 PARK_STATE_ENTRIES[9] = {0x6A08, 0x660A, 0x66BA, 0x674A, 0x6792,
@@ -1149,7 +1149,7 @@ void park_mode_step() {
     cmp(reg(0), imm(8), 0x6A0E);                                // 6A0A CMP R0,#10
     if (bhi(0x6A08, 0x6A10)) return;                            // 6A0E BHI 6A08
     asl(reg(0), 0x6A12);                                        // 6A10 ASL R0
-    switch (jmp_state_table(idx(0, STATE_TABLE), 0x6A16)) {     // 6A12 JMP @72B8(R0)
+    switch (jmp_state_table(idx(0, STATE_TABLE), 0x6A16)) {     // 6A12 JMP @6CD4(R0)
     case 0x660A: park_state_1(); break;
     case 0x66BA: park_state_2(); break;
     case 0x674A: park_state_3(); break;
@@ -1455,6 +1455,459 @@ void end_of_park_screen(const Args&) {
     }
     drop2(0x7108);                                              // 7108 CMP (SP)+,(SP)+
     frame.leave();                                              // 710A RTS PC
+}
+
+// ---------------------------------------------------------------------------------------------
+// Park loading, park choice and game start
+
+constexpr u16 START_GAME = 0x419A;          // page A7
+constexpr u16 MESSAGE_BOX = 0x4D30;         // page A7
+constexpr u16 DIFFICULTY_STEP = 0x52FC;     // page A7
+constexpr u16 INIT_MAP_VIEW = 0x4000;       // page A5
+constexpr u16 INIT_MAP_OBJECTS = 0xCFD6;
+constexpr u16 SPAWN_LEVEL_OBJECTS = 0xD052;
+constexpr u16 LOAD_PALETTE_BLOCK = 0xDC3C;
+constexpr u16 WAIT_FADE = 0xDC24;
+constexpr u16 OPEN_PARKS = 0xE6FE;
+constexpr u16 CLEAR_0FB4 = 0x7F80;          // page B3
+
+constexpr u16 STEP_LAYOUTS = 0xFE8F;        // fixed program: layout 0-5 by park step
+constexpr u16 PARK_START_A = 0x5F66;        // bank 0x2000: start_view words by layout index
+constexpr u16 PARK_START_B = 0x5F96;
+constexpr u16 PARK_START_C = 0x5FC6;        // by park
+constexpr u16 PARK_START_D = 0x5FCE;        // bytes by layout index
+constexpr u16 PARK_START_E = 0x5FE6;
+constexpr u16 PARK_SECONDS = 0x55F4;        // page A7: by 10 x park + step
+constexpr u16 THRESHOLDS_12 = 0x5E28;       // bank 0x2000: threshold records by r
+constexpr u16 THRESHOLDS_34 = 0x5E6C;
+constexpr u16 PARK1_TIMES = 0x5EAB;         // bank 0x2000: park_timer by step
+constexpr u16 PARK2_TIMES = 0x5EB5;
+constexpr u16 DEMO_VIEW_A = 0x5666;         // page A7: by demo scene
+constexpr u16 DEMO_TILE_BANK = 0x5668;
+constexpr u16 DEMO_VIEW_B = 0x566A;
+constexpr u16 STEP_BLOCKS = 0x5E06;         // page A5 tile blocks
+constexpr u16 OPEN_PARK_BLOCKS = 0x5E36;
+constexpr u16 NO_TIME_BLOCK = 0x5F06;
+constexpr u16 PARK_NAMES = 0x7602;          // message data: 12 bytes a park
+constexpr u16 PARK_LINE_12 = 0x7632;
+constexpr u16 PARK_LINE_34 = 0x763A;
+constexpr u16 PARK_INTRO_1 = 0x7646;
+constexpr u16 PARK_INTRO_2 = 0x7650;
+constexpr u16 PARK_INTRO_3 = 0x7662;
+constexpr u16 PARK_INTRO_4 = 0x7658;
+constexpr u16 PARK_BOX = 0x7702;
+constexpr u16 START_BOX = 0x76FC;
+constexpr u16 SCRIPT_PARK_START = 0x75D6;
+constexpr u16 SCRIPT_GAME_START = 0x78AC;
+constexpr u16 SCRIPT_TWO_PLAYERS = 0x75EA;
+constexpr u16 VIEW_ROW = ram::view_window.at(2);        // word 0x099A
+constexpr u16 PARK_VIEW_COPY = ram::park_mode_words.at(0);
+constexpr u16 INTROS_SHOWN = ram::park_mode_words + 5;  // byte 0x0F37
+constexpr u16 PARK_TARGET = ram::park_mode_words.at(3);
+
+// B3:6A1C: stack argument n, a demo scene 0-3: its map view (page A5) and tile bank, the map
+// objects and the stage slots; R0 as setup_level_slots leaves it.
+void load_demo_park(const Args&) {
+    SteppedFrame frame(3, 0x6A20);                              // 6A1C JSR R1,@#F144
+    mov(idx(SP, 10), reg(2), 0x6A24);                           // 6A20 MOV 12(SP),R2   n
+    clr(reg(1), 0x6A26);                                        // 6A24 CLR R1
+    bisb(idx(2, DEMO_VIEW_A), reg(1), 0x6A2A);                  // 6A26 BISB 5666(R2),R1
+    clr(reg(3), 0x6A2C);                                        // 6A2A CLR R3
+    bisb(idx(2, DEMO_VIEW_B), reg(3), 0x6A30);                  // 6A2C BISB 566A(R2),R3
+    select_bank_a(0x6A30, BANK_A_SYMBOLS);                      // 6A30 window A: 0x1800
+    clr(pre(SP), 0x6A3E);                                       // 6A3C CLR -(SP)
+    mov(reg(1), pre(SP), 0x6A40);                               // 6A3E MOV R1,-(SP)
+    mov(reg(3), pre(SP), 0x6A42);                               // 6A40 MOV R3,-(SP)
+    jsr(0x6A46, INIT_MAP_VIEW);                                 // 6A42 JSR PC,@#4000
+    select_bank_a(0x6A46, BANK_A_CODE);                         // 6A46 window A: 0x3800
+    clr(ind(SP), 0x6A54);                                       // 6A52 CLR (SP)
+    bisb(idx(2, DEMO_TILE_BANK), ind(SP), 0x6A58);              // 6A54 BISB 5668(R2),(SP)
+    jsr(0x6A5C, SET_TILE_BANK);                                 // 6A58 JSR PC,@#EEE6
+    add(imm(6), reg(SP), 0x6A60);                               // 6A5C ADD #6,SP
+    jsr(0x6A64, CLEAR_OBJECTS_AND_TEXT);                        // 6A60 JSR PC,@#BA2E
+    jsr(0x6A68, INIT_MAP_OBJECTS);                              // 6A64 JSR PC,@#CFD6
+    jsr(0x6A6C, SETUP_LEVEL_SLOTS);                             // 6A68 JSR PC,@#D19C
+    frame.leave();                                              // 6A6C RTS PC
+}
+
+// B3:6A6E: builds the park of park_number at the step park_level gives: its start, its times,
+// its medal thresholds, the status line and the park's messages; the turn machine goes to 2.
+void load_park(const Args&) {
+    SteppedFrame frame(5, 0x6A72);                              // 6A6E JSR R1,@#F162
+    tst(pre(SP), 0x6A74);                                       // 6A72 TST -(SP)       L
+    jsr(0x6A78, PARK_LEVEL);                                    // 6A74 JSR PC,@#90BA
+    clr(reg(1), 0x6A7A);                                        // 6A78 CLR R1
+    bisb(idx(0, STEP_LAYOUTS), reg(1), 0x6A7E);                 // 6A7A BISB FE8F(R0),R1
+    movb(at(ram::park_number), reg(5), 0x6A82);                 // 6A7E MOVB @#park_number,R5
+    bic(imm(0xFF00), reg(5), 0x6A86);                           // 6A82 BIC #177400,R5
+    mov(reg(5), reg(2), 0x6A88);                                // 6A86 MOV R5,R2
+    asl(reg(2), 0x6A8A);                                        // 6A88 ASL R2
+    add(reg(5), reg(2), 0x6A8C);                                // 6A8A ADD R5,R2
+    asl(reg(2), 0x6A8E);                                        // 6A8C ASL R2
+    add(reg(1), reg(2), 0x6A90);                                // 6A8E ADD R1,R2       i
+    mov(reg(2), ind(SP), 0x6A92);                               // 6A90 MOV R2,(SP)
+    jsr(0x6A96, UPDATE_MARKED_SLOTS);                           // 6A92 JSR PC,@#D0F4
+    jsr(0x6A9A, CLEAR_OBJECTS_AND_TEXT);                        // 6A96 JSR PC,@#BA2E
+    select_bank_a(0x6A9A, BANK_A_DATA);                         // 6A9A window A: 0x2000
+    mov(ind(SP), reg(2), 0x6AA8);                               // 6AA6 MOV (SP),R2
+    mov(reg(2), reg(3), 0x6AAA);                                // 6AA8 MOV R2,R3
+    asl(reg(3), 0x6AAC);                                        // 6AAA ASL R3
+    mov(idx(3, PARK_START_A), pre(SP), 0x6AB0);                 // 6AAC MOV 5F66(R3),-(SP)
+    mov(idx(3, PARK_START_B), pre(SP), 0x6AB4);                 // 6AB0 MOV 5F96(R3),-(SP)
+    mov(reg(5), reg(3), 0x6AB6);                                // 6AB4 MOV R5,R3
+    asl(reg(3), 0x6AB8);                                        // 6AB6 ASL R3
+    mov(idx(3, PARK_START_C), pre(SP), 0x6ABC);                 // 6AB8 MOV 5FC6(R3),-(SP)
+    mov(reg(5), reg(3), 0x6ABE);                                // 6ABC MOV R5,R3
+    inc(reg(3), 0x6AC0);                                        // 6ABE INC R3
+    mov(reg(3), pre(SP), 0x6AC2);                               // 6AC0 MOV R3,-(SP)
+    clr(reg(3), 0x6AC4);                                        // 6AC2 CLR R3
+    bisb(idx(2, PARK_START_D), reg(3), 0x6AC8);                 // 6AC4 BISB 5FCE(R2),R3
+    mov(reg(3), pre(SP), 0x6ACA);                               // 6AC8 MOV R3,-(SP)
+    clr(reg(3), 0x6ACC);                                        // 6ACA CLR R3
+    bisb(idx(2, PARK_START_E), reg(3), 0x6AD0);                 // 6ACC BISB 5FE6(R2),R3
+    mov(reg(3), pre(SP), 0x6AD2);                               // 6AD0 MOV R3,-(SP)
+    jsr(0x6AD6, START_VIEW);                                    // 6AD2 JSR PC,@#8328
+    add(imm(12), reg(SP), 0x6ADA);                              // 6AD6 ADD #14,SP
+    select_bank_a(0x6ADA, BANK_A_CODE);                         // 6ADA window A: 0x3800
+    clr(at(ram::park_countdown), 0x6AEA);                       // 6AE6 CLR @#park_countdown
+    clr(at(ram::park_timer), 0x6AEE);                           // 6AEA CLR @#park_timer
+    clrb(at(ram::landing_mode), 0x6AF2);                        // 6AEE CLRB @#landing_mode
+    cmp(reg(5), imm(2), 0x6AF6);                                // 6AF2 CMP R5,#2
+    if (!bne(0x6AFE, 0x6AF8)) {                                 // 6AF6 BNE 6AFE
+        jsr(0x6AFC, CLEAR_0FB4);                                // 6AF8 JSR PC,@#7F80
+        br(0x6B06);                                             // 6AFC BR 6B06
+    } else {
+        clr(pre(SP), 0x6B00);                                   // 6AFE CLR -(SP)
+        jsr(0x6B04, UPDATE_TABLE_0FB4);                         // 6B00 JSR PC,@#7DD6
+        drop(0x6B04);                                           // 6B04 TST (SP)+
+    }
+    cmp(reg(5), imm(2), 0x6B0A);                                // 6B06 CMP R5,#2
+    if (!blt(0x6B28, 0x6B0C)) {                                 // 6B0A BLT 6B28
+        jsr(0x6B10, PARK_LEVEL);                                // 6B0C JSR PC,@#90BA
+        mov(reg(5), reg(1), 0x6B12);                            // 6B10 MOV R5,R1
+        asl(reg(1), 0x6B14);                                    // 6B12 ASL R1
+        asl(reg(1), 0x6B16);                                    // 6B14 ASL R1
+        add(reg(5), reg(1), 0x6B18);                            // 6B16 ADD R5,R1
+        asl(reg(1), 0x6B1A);                                    // 6B18 ASL R1        10 x park
+        add(reg(0), reg(1), 0x6B1C);                            // 6B1A ADD R0,R1
+        asl(reg(1), 0x6B1E);                                    // 6B1C ASL R1
+        mov(idx(1, PARK_SECONDS), pre(SP), 0x6B22);             // 6B1E MOV 55F4(R1),-(SP)
+        jsr(0x6B26, ADD_PARK_COUNTER);                          // 6B22 JSR PC,@#65D6
+        drop(0x6B26);                                           // 6B26 TST (SP)+
+    }
+    select_bank_a(0x6B28, BANK_A_DATA);                         // 6B28 window A: 0x2000
+    jsr(0x6B38, PARK_LEVEL);                                    // 6B34 JSR PC,@#90BA
+    mov(imm(PARK_STEP_BLOCKS_1), reg(1), 0x6B3C);               // 6B38 MOV #5E83,R1
+    mov(imm(THRESHOLDS_12), reg(3), 0x6B40);                    // 6B3C MOV #5E28,R3
+    tst(reg(5), 0x6B42);                                        // 6B40 TST R5
+    if (!beq(0x6B60, 0x6B44)) {                                 // 6B42 BEQ 6B60
+        mov(imm(PARK_STEP_BLOCKS_2), reg(1), 0x6B48);           // 6B44 MOV #5E8D,R1
+        cmp(reg(5), imm(1), 0x6B4C);                            // 6B48 CMP R5,#1
+        if (!beq(0x6B60, 0x6B4E)) {                             // 6B4C BEQ 6B60
+            mov(imm(THRESHOLDS_34), reg(3), 0x6B52);            // 6B4E MOV #5E6C,R3
+            mov(imm(PARK_STEP_BLOCKS_3), reg(1), 0x6B56);       // 6B52 MOV #5EA1,R1
+            cmp(reg(5), imm(2), 0x6B5A);                        // 6B56 CMP R5,#2
+            if (!beq(0x6B60, 0x6B5C))                           // 6B5A BEQ 6B60
+                mov(imm(PARK_STEP_BLOCKS_4), reg(1), 0x6B60);   // 6B5C MOV #5E97,R1
+        }
+    }
+    add(reg(0), reg(1), 0x6B62);                                // 6B60 ADD R0,R1
+    clr(reg(2), 0x6B64);                                        // 6B62 CLR R2
+    bisb(ind(1), reg(2), 0x6B66);                               // 6B64 BISB (R1),R2    r
+    asl(reg(2), 0x6B68);                                        // 6B66 ASL R2
+    add(reg(2), reg(3), 0x6B6A);                                // 6B68 ADD R2,R3
+    mov(ind(3), reg(4), 0x6B6C);                                // 6B6A MOV (R3),R4     p
+    mov(imm(ram::medal_thresholds.at(1)), reg(3), 0x6B70);      // 6B6C MOV #0FDA,R3
+    mov(imm(3), reg(2), 0x6B74);                                // 6B70 MOV #3,R2
+    do {
+        clr(reg(1), 0x6B76);                                    // 6B74 CLR R1
+        bisb(post(4), reg(1), 0x6B78);                          // 6B76 BISB (R4)+,R1
+        cmp(reg(5), imm(2), 0x6B7C);                            // 6B78 CMP R5,#2
+        if (!blt(0x6B90, 0x6B7E)) {                             // 6B7C BLT 6B90
+            asl(reg(1), 0x6B80);                                // 6B7E ASL R1
+            asl(reg(1), 0x6B82);                                // 6B80 ASL R1
+            asl(reg(1), 0x6B84);                                // 6B82 ASL R1
+            asl(reg(1), 0x6B86);                                // 6B84 ASL R1
+            asl(reg(1), 0x6B88);                                // 6B86 ASL R1
+            cmp(reg(5), imm(3), 0x6B8C);                        // 6B88 CMP R5,#3
+            if (!beq(0x6B90, 0x6B8E))                           // 6B8C BEQ 6B90
+                asl(reg(1), 0x6B90);                            // 6B8E ASL R1
+        }
+        mov(reg(1), post(3), 0x6B92);                           // 6B90 MOV R1,(R3)+
+    } while (sob(2, 0x6B74, 0x6B94));                           // 6B92 SOB R2,6B74
+    tst(reg(5), 0x6B96);                                        // 6B94 TST R5
+    if (!bne(0x6BA0, 0x6B98)) {                                 // 6B96 BNE 6BA0
+        movb(idx(0, PARK1_TIMES), at(ram::park_timer), 0x6B9E);  // 6B98 MOVB 5EAB(R0),@#park_timer
+        br(0x6BAC);                                             // 6B9E BR 6BAC
+        clrb(at(ram::park_timer + 1), static_cast<u16>(0x6BAC + 4));
+        br(0x6BB8);
+    } else {
+        cmp(reg(5), imm(1), 0x6BA4);                            // 6BA0 CMP R5,#1
+        if (!bne(0x6BB2, 0x6BA6)) {                             // 6BA4 BNE 6BB2
+            movb(idx(0, PARK2_TIMES), at(ram::park_timer), 0x6BAC);  // 6BA6 MOVB 5EB5(R0),@#park_timer
+            clrb(at(ram::park_timer + 1), 0x6BB0);              // 6BAC CLRB @#0F21
+            br(0x6BB8);                                         // 6BB0 BR 6BB8
+        } else {
+            clr(reg(1), 0x6BB4);                                // 6BB2 CLR R1
+            bisb(ind(4), reg(1), 0x6BB6);                       // 6BB4 BISB (R4),R1
+            mov(reg(1), ind(SP), 0x6BB8);                       // 6BB6 MOV R1,(SP)     L
+        }
+    }
+    select_bank_a(0x6BB8, BANK_A_CODE);                         // 6BB8 window A: 0x3800
+    mov(ind(SP), at(PARK_TARGET), 0x6BC8);                      // 6BC4 MOV (SP),@#0F38
+    cmp(reg(5), imm(3), 0x6BCC);                                // 6BC8 CMP R5,#3
+    if (!bne(0x6BD2, 0x6BCE))                                   // 6BCC BNE 6BD2
+        asr(at(PARK_TARGET), 0x6BD2);                           // 6BCE ASR @#0F38
+    jsr(0x6BD6, SPAWN_LEVEL_OBJECTS);                           // 6BD2 JSR PC,@#D052
+    clrb(at(ram::park_event_10), 0x6BDA);                       // 6BD6 CLRB @#0F28
+    clrb(at(ram::park_event_9), 0x6BDE);                        // 6BDA CLRB @#0F27
+    clr(at(ram::park_points), 0x6BE2);                          // 6BDE CLR @#park_points
+    cmp(reg(5), imm(3), 0x6BE6);                                // 6BE2 CMP R5,#3
+    if (!bne(0x6BEE, 0x6BE8))                                   // 6BE6 BNE 6BEE
+        set_b(ram::landing_flag, 1, 0x6BEE);                    // 6BE8 MOVB #1,@#landing_flag
+    copy_w(VIEW_ROW, PARK_VIEW_COPY, 0x6BF4);                   // 6BEE MOV @#099A,@#0F32
+    set_w(ram::palette_job_args, 2, 0x6BFA);                    // 6BF4 MOV #2,@#palette_job_args
+    clr(at(ram::palette_job_args + 2), 0x6BFE);                 // 6BFA CLR @#0EAE
+    set_w(ram::palette_mailbox, LOAD_PALETTE_BLOCK, 0x6C04);    // 6BFE MOV #DC3C,@#palette_mailbox
+    jsr(0x6C08, WAIT_VBLANK);                                   // 6C04 JSR PC,@#8D50
+    jsr(0x6C0C, INSTALL_INTERRUPTS_A);                          // 6C08 JSR PC,@#81AA
+    jsr(0x6C10, WIPE_SCREEN_OUT);                               // 6C0C JSR PC,@#8F74
+    jsr(0x6C14, FLUSH_TEXT_LIST);                               // 6C10 JSR PC,@#A8FE
+    jsr(0x6C18, DRAW_STATUS_LINE);                              // 6C14 JSR PC,@#7446
+    cmp(reg(5), imm(2), 0x6C1C);                                // 6C18 CMP R5,#2
+    if (!blt(0x6C34, 0x6C1E)) {                                 // 6C1C BLT 6C34
+        mov(imm(PARK_BOX), pre(SP), 0x6C22);                    // 6C1E MOV #7702,-(SP)
+        clr(pre(SP), 0x6C24);                                   // 6C22 CLR -(SP)
+        jsr(0x6C28, MESSAGE_BOX);                               // 6C24 JSR PC,@#4D30
+        drop2(0x6C28);                                          // 6C28 CMP (SP)+,(SP)+
+        bisb(imm(0x10), at(ram::redraw_flags), 0x6C30);         // 6C2A BISB #20,@#redraw_flags
+        jsr(0x6C34, DRAW_COUNTDOWN);                            // 6C30 JSR PC,@#79D4
+    }
+    mov(reg(5), reg(0), 0x6C36);                                // 6C34 MOV R5,R0
+    asl(reg(0), 0x6C38);                                        // 6C36 ASL R0
+    add(reg(5), reg(0), 0x6C3A);                                // 6C38 ADD R5,R0
+    asl(reg(0), 0x6C3C);                                        // 6C3A ASL R0
+    asl(reg(0), 0x6C3E);                                        // 6C3C ASL R0       12 x park
+    add(imm(PARK_NAMES), reg(0), 0x6C42);                       // 6C3E ADD #7602,R0
+    mov(reg(0), pre(SP), 0x6C44);                               // 6C42 MOV R0,-(SP)
+    mov(imm(240), pre(SP), 0x6C48);                             // 6C44 MOV #360,-(SP)
+    clr(pre(SP), 0x6C4A);                                       // 6C48 CLR -(SP)
+    jsr(0x6C4E, QUEUE_MESSAGE);                                 // 6C4A JSR PC,@#A974
+    mov(imm(PARK_LINE_12), idx(SP, 4), 0x6C54);                 // 6C4E MOV #7632,4(SP)
+    cmp(reg(5), imm(2), 0x6C58);                                // 6C54 CMP R5,#2
+    if (!blt(0x6C60, 0x6C5A))                                   // 6C58 BLT 6C60
+        mov(imm(PARK_LINE_34), idx(SP, 4), 0x6C60);             // 6C5A MOV #763A,4(SP)
+    mov(imm(244), idx(SP, 2), 0x6C66);                          // 6C60 MOV #364,2(SP)
+    clr(ind(SP), 0x6C68);                                       // 6C66 CLR (SP)
+    jsr(0x6C6C, QUEUE_MESSAGE);                                 // 6C68 JSR PC,@#A974
+    set_w(ram::state_timer, 360, 0x6C72);                       // 6C6C MOV #550,@#state_timer
+    bool intro = false;
+    bitb(idx(5, BIT_MASK_TABLE), at(INTROS_SHOWN), 0x6C78);     // 6C72 BITB FC74(R5),@#0F37
+    if (!bne(0x6CC0, 0x6C7A)) {                                 // 6C78 BNE 6CC0
+        tstb(at(ram::not_playing), 0x6C7E);                     // 6C7A TSTB @#not_playing
+        intro = !bne(0x6CC0, 0x6C80);                           // 6C7E BNE 6CC0
+    }
+    if (intro) {
+        bisb(idx(5, BIT_MASK_TABLE), at(INTROS_SHOWN), 0x6C86);  // 6C80 BISB FC74(R5),@#0F37
+        mov(imm(PARK_INTRO_1), idx(SP, 4), 0x6C8C);             // 6C86 MOV #7646,4(SP)
+        cmp(reg(5), imm(1), 0x6C90);                            // 6C8C CMP R5,#1
+        if (!bne(0x6C98, 0x6C92))                               // 6C90 BNE 6C98
+            mov(imm(PARK_INTRO_2), idx(SP, 4), 0x6C98);         // 6C92 MOV #7650,4(SP)
+        cmp(reg(5), imm(2), 0x6C9C);                            // 6C98 CMP R5,#2
+        if (!bne(0x6CA4, 0x6C9E))                               // 6C9C BNE 6CA4
+            mov(imm(PARK_INTRO_3), idx(SP, 4), 0x6CA4);         // 6C9E MOV #7662,4(SP)
+        cmp(reg(5), imm(3), 0x6CA8);                            // 6CA4 CMP R5,#3
+        if (!bne(0x6CB0, 0x6CAA))                               // 6CA8 BNE 6CB0
+            mov(imm(PARK_INTRO_4), idx(SP, 4), 0x6CB0);         // 6CAA MOV #7658,4(SP)
+        mov(imm(300), idx(SP, 2), 0x6CB6);                      // 6CB0 MOV #454,2(SP)
+        jsr(0x6CBA, QUEUE_MESSAGE);                             // 6CB6 JSR PC,@#A974
+        set_w(ram::state_timer, 600, 0x6CC0);                   // 6CBA MOV #1130,@#state_timer
+    }
+    add(imm(8), reg(SP), 0x6CC4);                               // 6CC0 ADD #10,SP
+    bisb(imm(4), at(ram::redraw_flags), 0x6CCA);                // 6CC4 BISB #4,@#redraw_flags
+    set_b(ram::park_state, 2, 0x6CD0);                          // 6CCA MOVB #2,@#park_state
+    frame.leave();                                              // 6CD0 RTS PC
+}
+
+// B3:7140: after a park turn: the circuit count and the park step. A medal in the turn before
+// (with a new step waiting) or step 1 fixes the step for the rest of the circuit; otherwise a
+// circuit's start asks for the next step, negative until the next decision. R0 = park_step.
+void choose_park_level(const Args&) {
+    SteppedFrame frame(2, 0x7144);                              // 7140 JSR R1,@#F138
+    incb(at(ram::circuit_parks), 0x7148);                       // 7144 INCB @#circuit_parks
+    cmpb(at(ram::circuit_parks), imm(4), 0x714E);               // 7148 CMPB @#circuit_parks,#4
+    if (!bne(0x715E, 0x7150)) {                                 // 714E BNE 715E
+        clrb(at(ram::circuit_parks), 0x7154);                   // 7150 CLRB @#circuit_parks
+        clrb(at(ram::flow_park_bits), 0x7158);                  // 7154 CLRB @#parks_done
+        set_b(ram::not_playing, 1, 0x715E);                     // 7158 MOVB #1,@#not_playing
+    }
+    movb(at(ram::turns_played), reg(1), 0x7162);                // 715E MOVB @#turns_played,R1
+    movb(idx(1, ram::medal_levels), reg(2), 0x7166);            // 7162 MOVB 0261(R1),R2
+    tstb(at(ram::game_mode_flag), 0x716A);                      // 7166 TSTB @#game_mode_flag
+    if (!beq(0x7170, 0x716C))                                   // 716A BEQ 7170
+        bisb(idx(1, OTHER_MEDAL_LEVELS), reg(2), 0x7170);       // 716C BISB 029F(R1),R2
+    bic(imm(0xFF3F), reg(2), 0x7174);                           // 7170 BIC #177477,R2  medal
+    bool fix = false;
+    if (!beq(0x717C, 0x7176)) {                                 // 7174 BEQ 717C
+        tstb(at(ram::step_override), 0x717A);                   // 7176 TSTB @#step_override
+        fix = bmi(0x7186, 0x717C);                              // 717A BMI 7186
+    }
+    if (!fix) {
+        jsr(0x7180, PARK_LEVEL);                                // 717C JSR PC,@#90BA
+        cmp(reg(0), imm(1), 0x7184);                            // 7180 CMP R0,#1
+        fix = !bne(0x7196, 0x7186);                             // 7184 BNE 7196
+    }
+    bool fresh = true;
+    if (fix) {
+        tstb(at(ram::circuit_parks), 0x718A);                   // 7186 TSTB @#circuit_parks
+        if (!beq(0x71A2, 0x718C)) {                             // 718A BEQ 71A2
+            jsr(0x7190, PARK_LEVEL);                            // 718C JSR PC,@#90BA
+            movb(reg(0), at(ram::step_override), 0x7194);       // 7190 MOVB R0,@#step_override
+            br(0x71B8);                                         // 7194 BR 71B8
+            fresh = false;
+        }
+    } else {
+        tstb(at(ram::step_override), 0x719A);                   // 7196 TSTB @#step_override
+        if (ble(0x71B8, 0x719C)) {                              // 719A BLE 71B8
+            fresh = false;
+        } else {
+            tstb(at(ram::circuit_parks), 0x71A0);               // 719C TSTB @#circuit_parks
+            fresh = !bne(0x71B8, 0x71A2);                       // 71A0 BNE 71B8
+        }
+    }
+    if (fresh) {
+        jsr(0x71A6, PARK_LEVEL);                                // 71A2 JSR PC,@#90BA
+        inc(reg(0), 0x71A8);                                    // 71A6 INC R0
+        cmp(reg(0), imm(10), 0x71AC);                           // 71A8 CMP R0,#12
+        if (!ble(0x71B2, 0x71AE))                               // 71AC BLE 71B2
+            mov(imm(10), reg(0), 0x71B2);                       // 71AE MOV #12,R0
+        neg(reg(0), 0x71B4);                                    // 71B2 NEG R0
+        movb(reg(0), at(ram::step_override), 0x71B8);           // 71B4 MOVB R0,@#step_override
+    }
+    movb(at(ram::step_override), reg(0), 0x71BC);               // 71B8 MOVB @#step_override,R0
+    if (!bpl(0x71C0, 0x71BE))                                   // 71BC BPL 71C0
+        neg(reg(0), 0x71C0);                                    // 71BE NEG R0
+    movb(reg(0), at(ram::park_step), 0x71C4);                   // 71C0 MOVB R0,@#park_step
+    frame.leave();                                              // 71C4 RTS PC
+}
+
+// B3:71DA: the screen before a circuit of the parks: the step block of the view position,
+// the open parks, the time left, and the countdown to the start.
+void park_start_screen(const Args&) {
+    SteppedFrame frame(2, 0x71DE);                              // 71DA JSR R1,@#F138
+    clr(at(ram::rolling_sound_level), 0x71E2);                  // 71DE CLR @#rolling_sound_level
+    jsr(0x71E6, INSTALL_INTERRUPTS_B);                          // 71E2 JSR PC,@#820C
+    jsr(0x71EA, FLUSH_TEXT_LIST);                               // 71E6 JSR PC,@#A8FE
+    set_b(ram::sound_level, 3, 0x71F0);                         // 71EA MOVB #3,@#sound_level
+    mov(imm(12), pre(SP), 0x71F4);                              // 71F0 MOV #14,-(SP)
+    jsr(0x71F8, WAIT_FADE);                                     // 71F4 JSR PC,@#DC24
+    set_w(ram::text_attr, 0xE000, 0x71FE);                      // 71F8 MOV #160000,@#text_attr
+    mov(imm(SCRIPT_PARK_START), ind(SP), 0x7202);               // 71FE MOV #75D6,(SP)
+    jsr(0x7206, RUN_TEXT_SCRIPT);                               // 7202 JSR PC,@#A9FC
+    jsr(0x720A, DIFFICULTY_STEP);                               // 7206 JSR PC,@#52FC
+    mov(reg(0), reg(1), 0x720C);                                // 720A MOV R0,R1       v
+    asl(reg(0), 0x720E);                                        // 720C ASL R0
+    asl(reg(0), 0x7210);                                        // 720E ASL R0
+    asl(reg(0), 0x7212);                                        // 7210 ASL R0
+    add(imm(STEP_BLOCKS), reg(0), 0x7216);                      // 7212 ADD #5E06,R0
+    mov(reg(0), ind(SP), 0x7218);                               // 7216 MOV R0,(SP)
+    clr(pre(SP), 0x721A);                                       // 7218 CLR -(SP)
+    jsr(0x721E, DRAW_TILE_BLOCK);                               // 721A JSR PC,@#EAD4
+    drop2(0x721E);                                              // 721E CMP (SP)+,(SP)+
+    bicb(imm(0x80), at(ram::park_flow_bits), 0x7226);           // 7220 BICB #200,@#0F2A
+    mov(imm(12), reg(0), 0x722A);                               // 7226 MOV #14,R0
+    clr(reg(2), 0x722C);                                        // 722A CLR R2
+    bisb(at(ram::park_step), reg(2), 0x7230);                   // 722C BISB @#park_step,R2
+    sub(reg(2), reg(0), 0x7232);                                // 7230 SUB R2,R0
+    mov(reg(0), at(ram::park_countdown), 0x7236);               // 7232 MOV R0,@#park_countdown
+    cmpb(at(ram::park_flow_bits), idx(1, BIT_MASK_TABLE), 0x723C);  // 7236 CMPB @#0F2A,FC74(R1)
+    if (!beq(0x724E, 0x723E)) {                                 // 723C BEQ 724E
+        asr(reg(0), 0x7240);                                    // 723E ASR R0
+        cmp(reg(0), imm(2), 0x7244);                            // 7240 CMP R0,#2
+        if (!bge(0x724A, 0x7246))                               // 7244 BGE 724A
+            mov(imm(2), reg(0), 0x724A);                        // 7246 MOV #2,R0
+        mov(reg(0), at(ram::park_countdown), 0x724E);           // 724A MOV R0,@#park_countdown
+    }
+    jsr(0x7252, OPEN_PARKS);                                    // 724E JSR PC,@#E6FE
+    mov(reg(0), reg(2), 0x7254);                                // 7252 MOV R0,R2
+    mov(imm(3), reg(1), 0x7258);                                // 7254 MOV #3,R1
+    do {
+        bitb(idx(1, BIT_MASK_TABLE), reg(2), 0x725C);           // 7258 BITB FC74(R1),R2
+        if (!beq(0x7274, 0x725E)) {                             // 725C BEQ 7274
+            mov(reg(1), reg(0), 0x7260);                        // 725E MOV R1,R0
+            asl(reg(0), 0x7262);                                // 7260 ASL R0
+            asl(reg(0), 0x7264);                                // 7262 ASL R0
+            asl(reg(0), 0x7266);                                // 7264 ASL R0
+            add(imm(OPEN_PARK_BLOCKS), reg(0), 0x726A);         // 7266 ADD #5E36,R0
+            mov(reg(0), pre(SP), 0x726C);                       // 726A MOV R0,-(SP)
+            clr(pre(SP), 0x726E);                               // 726C CLR -(SP)
+            jsr(0x7272, DRAW_TILE_BLOCK);                       // 726E JSR PC,@#EAD4
+            drop2(0x7272);                                      // 7272 CMP (SP)+,(SP)+
+        }
+        dec(reg(1), 0x7276);                                    // 7274 DEC R1
+    } while (bpl(0x7258, 0x7278));                              // 7276 BPL 7258
+    tst(at(ram::player_timer), 0x727C);                         // 7278 TST @#player_timer
+    if (!beq(0x7296, 0x727E)) {                                 // 727C BEQ 7296
+        mov(imm(FRAME_BLOCK), pre(SP), 0x7282);                 // 727E MOV #5DEE,-(SP)
+        mov(imm(1), pre(SP), 0x7286);                           // 7282 MOV #1,-(SP)
+        jsr(0x728A, DRAW_TILE_BLOCK);                           // 7286 JSR PC,@#EAD4
+        drop2(0x728A);                                          // 728A CMP (SP)+,(SP)+
+        mov(imm(228), reg(0), 0x7290);                          // 728C MOV #344,R0
+        jsr(0x7294, DRAW_STRING_LARGE);                         // 7290 JSR PC,@#8AB6
+        br(0x72A4);                                             // 7294 BR 72A4
+    } else {
+        mov(imm(NO_TIME_BLOCK), pre(SP), 0x729A);               // 7296 MOV #5F06,-(SP)
+        mov(imm(1), pre(SP), 0x729E);                           // 729A MOV #1,-(SP)
+        jsr(0x72A2, DRAW_TILE_BLOCK);                           // 729E JSR PC,@#EAD4
+        drop2(0x72A2);                                          // 72A2 CMP (SP)+,(SP)+
+    }
+    mov(imm(START_BOX), pre(SP), 0x72A8);                       // 72A4 MOV #76FC,-(SP)
+    clr(pre(SP), 0x72AA);                                       // 72A8 CLR -(SP)
+    jsr(0x72AE, MESSAGE_BOX);                                   // 72AA JSR PC,@#4D30
+    drop2(0x72AE);                                              // 72AE CMP (SP)+,(SP)+
+    bisb(imm(0x10), at(ram::redraw_flags), 0x72B6);             // 72B0 BISB #20,@#redraw_flags
+    jsr(0x72BA, DRAW_COUNTDOWN);                                // 72B6 JSR PC,@#79D4
+    set_b(ram::countdown_frames, 60, 0x72C0);                   // 72BA MOVB #74,@#countdown_frames
+    frame.leave();                                              // 72C0 RTS PC
+}
+
+// B3:654C: a new game in the town: the game set up, the town's start, its palette and start
+// texts, and the 8-second countdown before the time runs.
+void start_game_town(const Args&) {
+    SteppedFrame frame(5, 0x6550);                              // 654C JSR R1,@#F162
+    jsr(0x6554, START_GAME);                                    // 6550 JSR PC,@#419A
+    set_w(ram::palette_job_args, 13, 0x655A);                   // 6554 MOV #15,@#palette_job_args
+    set_w(ram::palette_job_args + 2, 2, 0x6560);                // 655A MOV #2,@#0EAE
+    set_w(ram::palette_mailbox, LOAD_PALETTE_BLOCK, 0x6566);    // 6560 MOV #DC3C,@#palette_mailbox
+    jsr(0x656A, WAIT_VBLANK);                                   // 6566 JSR PC,@#8D50
+    mov(imm(0x3800), pre(SP), 0x656E);                          // 656A MOV #34000,-(SP)
+    mov(imm(0x5000), pre(SP), 0x6572);                          // 656E MOV #50000,-(SP)
+    clr(pre(SP), 0x6574);                                       // 6572 CLR -(SP)
+    mov(imm(7), pre(SP), 0x6578);                               // 6574 MOV #7,-(SP)
+    mov(imm(3), pre(SP), 0x657C);                               // 6578 MOV #3,-(SP)
+    mov(imm(6), pre(SP), 0x6580);                               // 657C MOV #6,-(SP)
+    jsr(0x6584, START_VIEW);                                    // 6580 JSR PC,@#8328
+    set_w(ram::next_scroll_y, 0xE000, 0x658A);                  // 6584 MOV #160000,@#next_scroll_y
+    jsr(0x658E, INSTALL_INTERRUPTS_A);                          // 658A JSR PC,@#81AA
+    jsr(0x6592, WIPE_SCREEN_OUT);                               // 658E JSR PC,@#8F74
+    mov(imm(0x43), pre(SP), 0x6596);                            // 6592 MOV #103,-(SP)
+    jsr(0x659A, QUEUE_SOUND);                                   // 6596 JSR PC,@#8E78
+    mov(imm(SCRIPT_GAME_START), ind(SP), 0x659E);               // 659A MOV #78AC,(SP)
+    jsr(0x65A2, RUN_TEXT_SCRIPT);                               // 659E JSR PC,@#A9FC
+    tstb(at(ram::game_mode_flag), 0x65A6);                      // 65A2 TSTB @#game_mode_flag
+    if (!beq(0x65B0, 0x65A8)) {                                 // 65A6 BEQ 65B0
+        mov(imm(SCRIPT_TWO_PLAYERS), ind(SP), 0x65AC);          // 65A8 MOV #75EA,(SP)
+        jsr(0x65B0, RUN_TEXT_SCRIPT);                           // 65AC JSR PC,@#A9FC
+    }
+    mov(imm(START_BOX), ind(SP), 0x65B4);                       // 65B0 MOV #76FC,(SP)
+    clr(pre(SP), 0x65B6);                                       // 65B4 CLR -(SP)
+    jsr(0x65BA, MESSAGE_BOX);                                   // 65B6 JSR PC,@#4D30
+    set_w(ram::park_countdown, 8, 0x65C0);                      // 65BA MOV #10,@#park_countdown
+    bisb(imm(0x10), at(ram::redraw_flags), 0x65C6);             // 65C0 BISB #20,@#redraw_flags
+    jsr(0x65CA, DRAW_COUNTDOWN);                                // 65C6 JSR PC,@#79D4
+    set_b(ram::countdown_frames, 60, 0x65D0);                   // 65CA MOVB #74,@#countdown_frames
+    add(imm(16), reg(SP), 0x65D4);                              // 65D0 ADD #20,SP
+    frame.leave();                                              // 65D4 RTS PC
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -1945,6 +2398,11 @@ const Routine* routines_bankb(int& count) {
         {"B3", 0x65FE, "park_mode_step", nullptr, with_rts<park_mode_step>, REGISTER, 0},
         {"B3", 0x6D40, "next_turn", c_with_rts<next_turn>, nullptr, WAITS, 0},
         {"B3", 0x6E92, "end_of_park_screen", c_with_rts<end_of_park_screen>, nullptr, WAITS, 0},
+        {"B3", 0x6A1C, "load_demo_park", c_with_rts<load_demo_park>, nullptr, 0, 0},
+        {"B3", 0x7140, "choose_park_level", c_with_rts<choose_park_level>, nullptr, 0, 0},
+        {"B3", 0x654C, "start_game_town", c_with_rts<start_game_town>, nullptr, WAITS, 0},
+        {"B3", 0x71DA, "park_start_screen", c_with_rts<park_start_screen>, nullptr, WAITS, 0},
+        {"B3", 0x6A6E, "load_park", c_with_rts<load_park>, nullptr, WAITS, 0},
     };
     count = static_cast<int>(std::size(table));
     return table;
