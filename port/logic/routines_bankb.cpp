@@ -2377,6 +2377,168 @@ void update_status_display() {
     drop2(0x78BA);                                              // 78BA CMP (SP)+,(SP)+
 }                                                               // 78BC RTS PC
 
+// ---------------------------------------------------------------------------------------------
+// Rescue trail and flight back
+
+constexpr u16 PLACE_SKATER = 0x843E;
+constexpr u16 QUEUE_PIECE_COUNT = 0xB602;
+constexpr u16 LYING_ANIM = 0x50FA;
+constexpr u16 RISING_ANIM = 0x57AC;
+constexpr u16 TRAIL_PROBE = ram::probe_tile_words.at(1);    // word 0x0304
+constexpr u16 TRAIL_STOP_EVENT = ram::tile_events + 1;      // byte 0x032B
+constexpr u16 TRAIL_NEWEST = ram::trail_index;              // byte 0x0F13
+constexpr u16 TRAIL_TARGET = ram::trail_index + 1;          // byte 0x0F14
+
+// B1:7854: a new trail entry once the skater is more than 0x600 from the newest one in x or
+// y; not during a rescue, on the stop event, on a probe word with its low three bits set, or
+// while trail_timer counts down.
+void record_position_trail() {
+    cmpb(at(ram::skater_state), imm(5), 0x785A);                // 7854 CMPB @#skater_state,#5
+    if (beq(0x78D4, 0x785C)) return;                            // 785A BEQ 78D4
+    tstb(at(TRAIL_STOP_EVENT), 0x7860);                         // 785C TSTB @#032B
+    if (bne(0x78D4, 0x7862)) return;                            // 7860 BNE 78D4
+    mov(at(TRAIL_PROBE), reg(0), 0x7866);                       // 7862 MOV @#0304,R0
+    bic(imm(0xFFF8), reg(0), 0x786A);                           // 7866 BIC #177770,R0
+    cmp(reg(0), imm(7), 0x786E);                                // 786A CMP R0,#7
+    if (beq(0x78D4, 0x7870)) return;                            // 786E BEQ 78D4
+    decb(at(ram::trail_timer), 0x7874);                         // 7870 DECB @#trail_timer
+    if (bgt(0x78D4, 0x7876)) return;                            // 7874 BGT 78D4
+    set_b(ram::trail_timer, 1, 0x787C);                         // 7876 MOVB #1,@#trail_timer
+    movb(at(TRAIL_NEWEST), reg(1), 0x7880);                     // 787C MOVB @#0F13,R1
+    bic(imm(0xFF00), reg(1), 0x7884);                           // 7880 BIC #177400,R1
+    mov(reg(1), reg(2), 0x7886);                                // 7884 MOV R1,R2
+    asl(reg(2), 0x7888);                                        // 7886 ASL R2
+    mov(at(ram::obj_x), reg(0), 0x788C);                        // 7888 MOV @#obj_x,R0
+    sub(idx(2, ram::trail_x), reg(0), 0x7890);                  // 788C SUB 0EDA(R2),R0
+    if (!bpl(0x7894, 0x7892))                                   // 7890 BPL 7894
+        neg(reg(0), 0x7894);                                    // 7892 NEG R0
+    cmp(reg(0), imm(0x600), 0x7898);                            // 7894 CMP R0,#3000
+    if (!bgt(0x78AC, 0x789A)) {                                 // 7898 BGT 78AC
+        mov(at(ram::obj_y), reg(0), 0x789E);                    // 789A MOV @#obj_y,R0
+        sub(idx(2, ram::trail_y), reg(0), 0x78A2);              // 789E SUB 0EEA(R2),R0
+        if (!bpl(0x78A6, 0x78A4))                               // 78A2 BPL 78A6
+            neg(reg(0), 0x78A6);                                // 78A4 NEG R0
+        cmp(reg(0), imm(0x600), 0x78AA);                        // 78A6 CMP R0,#3000
+        if (ble(0x78D4, 0x78AC)) return;                        // 78AA BLE 78D4
+    }
+    movb(reg(1), at(TRAIL_TARGET), 0x78B0);                     // 78AC MOVB R1,@#0F14
+    inc(reg(1), 0x78B2);                                        // 78B0 INC R1
+    bic(imm(0xFFF8), reg(1), 0x78B6);                           // 78B2 BIC #177770,R1
+    movb(reg(1), at(TRAIL_NEWEST), 0x78BA);                     // 78B6 MOVB R1,@#0F13
+    movb(at(ram::terrain_code), idx(1, ram::trail_terrain), 0x78C0);  // 78BA MOVB @#terrain_code,0F0A(R1)
+    asl(reg(1), 0x78C2);                                        // 78C0 ASL R1
+    mov(at(ram::obj_x), idx(1, ram::trail_x), 0x78C8);          // 78C2 MOV @#obj_x,0EDA(R1)
+    mov(at(ram::obj_y), idx(1, ram::trail_y), 0x78CE);          // 78C8 MOV @#obj_y,0EEA(R1)
+    mov(at(ram::obj_height), idx(1, ram::trail_height), 0x78D4);  // 78CE MOV @#obj_height,0EFA(R1)
+}                                                               // 78D4 RTS PC
+
+// B1:78E4: the rescue starts: the skater placed where he is, lying, in state 5, and the
+// target two entries before the newest. R0 = the target index - 1 before the mask.
+void start_trail_return(const Args&) {
+    mov(reg(1), pre(SP), 0x78E6);                               // 78E4 MOV R1,-(SP)
+    push_w(ram::obj_x, 0x78EA);                                 // 78E6 MOV @#obj_x,-(SP)
+    push_w(ram::obj_y, 0x78EE);                                 // 78EA MOV @#obj_y,-(SP)
+    push_w(ram::obj_height, 0x78F2);                            // 78EE MOV @#obj_height,-(SP)
+    jsr(0x78F6, PLACE_SKATER);                                  // 78F2 JSR PC,@#843E
+    set_w(ram::obj_anim, LYING_ANIM, 0x78FC);                   // 78F6 MOV #50372,@#obj_anim
+    set_w(ram::obj_anim.at(2), LYING_ANIM, 0x7902);             // 78FC MOV #50372,@#03B4
+    set_b(ram::skater_state, 5, 0x7908);                        // 7902 MOVB #5,@#skater_state
+    movb(at(TRAIL_TARGET), reg(0), 0x790C);                     // 7908 MOVB @#0F14,R0
+    dec(reg(0), 0x790E);                                        // 790C DEC R0
+    mov(reg(0), reg(1), 0x7910);                                // 790E MOV R0,R1
+    bic(imm(0xFFF8), reg(1), 0x7914);                           // 7910 BIC #177770,R1
+    movb(reg(1), at(TRAIL_TARGET), 0x7918);                     // 7914 MOVB R1,@#0F14
+    set_w(ram::getup_timer, 30, 0x791E);                        // 7918 MOV #36,@#getup_timer
+    add(imm(6), reg(SP), 0x7922);                               // 791E ADD #6,SP
+    mov(post(SP), reg(1), 0x7924);                              // 7922 MOV (SP)+,R1
+}                                                               // 7924 RTS PC
+
+// B1:792A: one frame of the rescue, toward trail entry 0F14: lying, rising until 0x0C00 above
+// the target, gliding across until both axes have reached it, dropping onto it.
+void trail_return_step() {
+    cmp(at(ram::getup_timer), imm(1), 0x7930);                  // 792A CMP @#getup_timer,#1
+    if (!blos(0x7934, 0x7932)) return;                          // 7930 BLOS 7934
+                                                                // 7932 RTS PC
+    if (!bne(0x7968, 0x7936)) {                                 // 7934 BNE 7968
+        set_w(ram::obj_vz, 192, 0x793C);                        // 7936 MOV #300,@#obj_vz
+        set_w(ram::obj_anim.at(1), RISING_ANIM, 0x7942);        // 793C MOV #53654,@#03B2
+        set_b(ram::obj_frame + 1, 1, 0x7948);                   // 7942 MOVB #1,@#0771
+        set_b(ram::obj_frame2 + 1, 1, 0x794E);                  // 7948 MOVB #1,@#0791
+        mov(imm(2), pre(SP), 0x7952);                           // 794E MOV #2,-(SP)
+        mov(imm(2), pre(SP), 0x7956);                           // 7952 MOV #2,-(SP)
+        jsr(0x795A, QUEUE_PIECE_COUNT);                         // 7956 JSR PC,@#B602
+        drop2(0x795A);                                          // 795A CMP (SP)+,(SP)+
+        set_w(ram::obj_anim.at(2), LYING_ANIM, 0x7962);         // 795C MOV #50372,@#03B4
+        clr(at(ram::getup_timer), 0x7966);                      // 7962 CLR @#getup_timer
+        return;                                                 // 7966 RTS PC
+    }
+    movb(at(TRAIL_TARGET), reg(1), 0x796C);                     // 7968 MOVB @#0F14,R1
+    bic(imm(0xFFF8), reg(1), 0x7970);                           // 796C BIC #177770,R1
+    asl(reg(1), 0x7972);                                        // 7970 ASL R1
+    tst(at(ram::obj_vz), 0x7976);                               // 7972 TST @#obj_vz
+    if (!ble(0x79BC, 0x7978)) {                                 // 7976 BLE 79BC
+        mov(at(ram::obj_height), reg(0), 0x797C);               // 7978 MOV @#obj_height,R0
+        sub(idx(1, ram::trail_height), reg(0), 0x7980);         // 797C SUB 0EFA(R1),R0
+        sub(imm(0x0C00), reg(0), 0x7984);                       // 7980 SUB #6000,R0
+        if (bmi(0x7A38, 0x7986)) return;                        // 7984 BMI 7A38
+        clr(at(ram::obj_vz), 0x798A);                           // 7986 CLR @#obj_vz
+        mov(idx(1, ram::trail_x), reg(0), 0x798E);              // 798A MOV 0EDA(R1),R0
+        sub(at(ram::obj_x), reg(0), 0x7992);                    // 798E SUB @#obj_x,R0
+        if (!ble(0x799C, 0x7994)) {                             // 7992 BLE 799C
+            set_w(ram::obj_vx, 256, 0x799A);                    // 7994 MOV #400,@#obj_vx
+            br(0x79A2);                                         // 799A BR 79A2
+        } else {
+            set_w(ram::obj_vx, 0xFF00, 0x79A2);                 // 799C MOV #177400,@#obj_vx
+        }
+        mov(idx(1, ram::trail_y), reg(0), 0x79A6);              // 79A2 MOV 0EEA(R1),R0
+        sub(at(ram::obj_y), reg(0), 0x79AA);                    // 79A6 SUB @#obj_y,R0
+        if (!ble(0x79B4, 0x79AC)) {                             // 79AA BLE 79B4
+            set_w(ram::obj_vy, 128, 0x79B2);                    // 79AC MOV #200,@#obj_vy
+            return;                                             // 79B2 RTS PC
+        }
+        set_w(ram::obj_vy, 0xFF80, 0x79BA);                     // 79B4 MOV #177600,@#obj_vy
+        return;                                                 // 79BA RTS PC
+    }
+    if (!bne(0x79FE, 0x79BE)) {                                 // 79BC BNE 79FE
+        mov(at(ram::obj_vx), reg(0), 0x79C2);                   // 79BE MOV @#obj_vx,R0
+        if (!beq(0x79D4, 0x79C4)) {                             // 79C2 BEQ 79D4
+            mov(idx(1, ram::trail_x), reg(2), 0x79C8);          // 79C4 MOV 0EDA(R1),R2
+            sub(at(ram::obj_x), reg(2), 0x79CC);                // 79C8 SUB @#obj_x,R2
+            xor_(0, reg(2), 0x79CE);                            // 79CC XOR R0,R2
+            if (!bpl(0x79D4, 0x79D0))                           // 79CE BPL 79D4
+                clr(at(ram::obj_vx), 0x79D4);                   // 79D0 CLR @#obj_vx
+        }
+        mov(at(ram::obj_vy), reg(0), 0x79D8);                   // 79D4 MOV @#obj_vy,R0
+        if (!beq(0x79EA, 0x79DA)) {                             // 79D8 BEQ 79EA
+            mov(idx(1, ram::trail_y), reg(2), 0x79DE);          // 79DA MOV 0EEA(R1),R2
+            sub(at(ram::obj_y), reg(2), 0x79E2);                // 79DE SUB @#obj_y,R2
+            xor_(0, reg(2), 0x79E4);                            // 79E2 XOR R0,R2
+            if (!bpl(0x79EA, 0x79E6))                           // 79E4 BPL 79EA
+                clr(at(ram::obj_vy), 0x79EA);                   // 79E6 CLR @#obj_vy
+        }
+        tst(at(ram::obj_vx), 0x79EE);                           // 79EA TST @#obj_vx
+        if (bne(0x7A38, 0x79F0)) return;                        // 79EE BNE 7A38
+        tst(at(ram::obj_vy), 0x79F4);                           // 79F0 TST @#obj_vy
+        if (bne(0x7A38, 0x79F6)) return;                        // 79F4 BNE 7A38
+        set_w(ram::obj_vz, 0xFF40, 0x79FC);                     // 79F6 MOV #177500,@#obj_vz
+        return;                                                 // 79FC RTS PC
+    }
+    mov(at(ram::obj_height), reg(0), 0x7A02);                   // 79FE MOV @#obj_height,R0
+    sub(idx(1, ram::trail_height), reg(0), 0x7A06);             // 7A02 SUB 0EFA(R1),R0
+    if (bgt(0x7A38, 0x7A08)) return;                            // 7A06 BGT 7A38
+    clr(at(ram::obj_vz), 0x7A0C);                               // 7A08 CLR @#obj_vz
+    mov(idx(1, ram::trail_x), pre(SP), 0x7A10);                 // 7A0C MOV 0EDA(R1),-(SP)
+    mov(idx(1, ram::trail_y), pre(SP), 0x7A14);                 // 7A10 MOV 0EEA(R1),-(SP)
+    mov(idx(1, ram::trail_height), pre(SP), 0x7A18);            // 7A14 MOV 0EFA(R1),-(SP)
+    jsr(0x7A1C, PLACE_SKATER);                                  // 7A18 JSR PC,@#843E
+    clrb(at(ram::tile_events), 0x7A20);                         // 7A1C CLRB @#tile_events
+    movb(at(TRAIL_TARGET), reg(1), 0x7A24);                     // 7A20 MOVB @#0F14,R1
+    bic(imm(0xFFF8), reg(1), 0x7A28);                           // 7A24 BIC #177770,R1
+    movb(idx(1, ram::trail_terrain), at(ram::terrain_code), 0x7A2E);  // 7A28 MOVB 0F0A(R1),@#terrain_code
+    set_b(ram::trail_timer, 30, 0x7A34);                        // 7A2E MOVB #36,@#trail_timer
+    add(imm(6), reg(SP), 0x7A38);                               // 7A34 ADD #6,SP
+}                                                               // 7A38 RTS PC
+
 }  // namespace
 
 // Registration table of this file's routines, in the order of the bank-B routine table.
@@ -2403,6 +2565,9 @@ const Routine* routines_bankb(int& count) {
         {"B3", 0x654C, "start_game_town", c_with_rts<start_game_town>, nullptr, WAITS, 0},
         {"B3", 0x71DA, "park_start_screen", c_with_rts<park_start_screen>, nullptr, WAITS, 0},
         {"B3", 0x6A6E, "load_park", c_with_rts<load_park>, nullptr, WAITS, 0},
+        {"B1", 0x7854, "record_position_trail", nullptr, with_rts<record_position_trail>, REGISTER, 0},
+        {"B1", 0x78E4, "start_trail_return", c_with_rts<start_trail_return>, nullptr, 0, 0},
+        {"B1", 0x792A, "trail_return_step", nullptr, with_rts<trail_return_step>, REGISTER, 0},
     };
     count = static_cast<int>(std::size(table));
     return table;
