@@ -2539,6 +2539,360 @@ void trail_return_step() {
     add(imm(6), reg(SP), 0x7A38);                               // 7A34 ADD #6,SP
 }                                                               // 7A38 RTS PC
 
+// ---------------------------------------------------------------------------------------------
+// Object slot 4 effects and the rounded shift
+
+constexpr u16 RESET_OBJECT = 0xB56E;
+constexpr u16 SIGN_ANIMS = 0x5772;          // landing signs by result
+constexpr u16 SIGN_END_ANIM = 0x5786;
+constexpr u16 EFFECT_ANIM = 0x578A;
+constexpr u16 EFFECT_DX = 0x7B2E;           // page B1: x offsets by placement
+constexpr u16 EFFECT_DY = 0x7B36;           // page B1: y offsets by placement
+constexpr u16 SLOT4_STEP = ram::obj_frame3 + 4;             // byte 0x07B4
+constexpr u16 SLOT4_LIFE = ram::obj_info.at(4);
+
+// B1:7AA2: one frame of object slot 4 by its step byte: the landing sign's animation, its life
+// while the skater is away from it, the end animation, and the slot freed.
+void object4_step() {
+    clr(reg(0), 0x7AA4);                                        // 7AA2 CLR R0
+    bisb(at(SLOT4_STEP), reg(0), 0x7AA8);                       // 7AA4 BISB @#07B4,R0
+    cmp(reg(0), imm(2), 0x7AAC);                                // 7AA8 CMP R0,#2
+    if (blos(0x7B2C, 0x7AAE)) return;                           // 7AAC BLOS 7B2C
+    cmp(reg(0), imm(3), 0x7AB2);                                // 7AAE CMP R0,#3
+    if (!bne(0x7ACE, 0x7AB4)) {                                 // 7AB2 BNE 7ACE
+        movb(at(ram::obj_map_slot + 4), reg(0), 0x7AB8);        // 7AB4 MOVB @#0394,R0
+        asl(reg(0), 0x7ABA);                                    // 7AB8 ASL R0
+        add(imm(SIGN_ANIMS), reg(0), 0x7ABE);                   // 7ABA ADD #5772,R0
+        mov(reg(0), at(ram::obj_anim.at(4)), 0x7AC2);           // 7ABE MOV R0,@#03B8
+        clrb(at(ram::obj_frame + 4), 0x7AC6);                   // 7AC2 CLRB @#0774
+        set_b(SLOT4_STEP, 4, 0x7ACC);                           // 7AC6 MOVB #4,@#07B4
+        br(0x7B14);                                             // 7ACC BR 7B14
+        bisb(imm(0x18), at(ram::obj_flags + 4), static_cast<u16>(0x7B14 + 6));
+        return;
+    }
+    cmp(reg(0), imm(4), 0x7AD2);                                // 7ACE CMP R0,#4
+    if (!bne(0x7B1C, 0x7AD4)) {                                 // 7AD2 BNE 7B1C
+        bool near = false;
+        mov(at(ram::obj_screen_x.at(4)), reg(0), 0x7AD8);       // 7AD4 MOV @#0638,R0
+        sub(at(ram::obj_screen_x), reg(0), 0x7ADC);             // 7AD8 SUB @#obj_screen_x,R0
+        if (!bpl(0x7AE0, 0x7ADE))                               // 7ADC BPL 7AE0
+            neg(reg(0), 0x7AE0);                                // 7ADE NEG R0
+        cmp(reg(0), imm(0x800), 0x7AE4);                        // 7AE0 CMP R0,#4000
+        if (!bgt(0x7AFC, 0x7AE6)) {                             // 7AE4 BGT 7AFC
+            mov(at(ram::obj_screen_y.at(4)), reg(0), 0x7AEA);   // 7AE6 MOV @#0678,R0
+            sub(at(ram::obj_screen_y), reg(0), 0x7AEE);         // 7AEA SUB @#obj_screen_y,R0
+            if (!bpl(0x7AF2, 0x7AF0))                           // 7AEE BPL 7AF2
+                neg(reg(0), 0x7AF2);                            // 7AF0 NEG R0
+            sub(imm(0x200), reg(0), 0x7AF6);                    // 7AF2 SUB #1000,R0
+            cmp(reg(0), imm(0xA00), 0x7AFA);                    // 7AF6 CMP R0,#5000
+            near = blos(0x7B2C, 0x7AFC);                        // 7AFA BLOS 7B2C
+        }
+        if (near) return;
+        dec(at(SLOT4_LIFE), 0x7B00);                            // 7AFC DEC @#0438
+        if (bne(0x7B2C, 0x7B02)) return;                        // 7B00 BNE 7B2C
+        set_w(ram::obj_anim.at(4), SIGN_END_ANIM, 0x7B08);      // 7B02 MOV #53606,@#03B8
+        set_b(SLOT4_STEP, 5, 0x7B0E);                           // 7B08 MOVB #5,@#07B4
+        set_w(SLOT4_LIFE, 3, 0x7B14);                           // 7B0E MOV #3,@#0438
+        bisb(imm(0x18), at(ram::obj_flags + 4), 0x7B1A);        // 7B14 BISB #30,@#0494
+        return;                                                 // 7B1A RTS PC
+    }
+    dec(at(SLOT4_LIFE), 0x7B20);                                // 7B1C DEC @#0438
+    if (bne(0x7B2C, 0x7B22)) return;                            // 7B20 BNE 7B2C
+    mov(imm(4), pre(SP), 0x7B26);                               // 7B22 MOV #4,-(SP)
+    jsr(0x7B2A, RESET_OBJECT);                                  // 7B26 JSR PC,@#B56E
+    drop(0x7B2A);                                               // 7B2A TST (SP)+
+}                                                               // 7B2C RTS PC
+
+// B1:7B3E: the wall and edge effect in slot 4 beside the airborne skater, when he is at least
+// 2048 high; placement (argument >> 3) & 3, written over the argument word.
+void start_object4_b1() {
+    cmp(at(ram::obj_height.at(1)), imm(2048), 0x7B44);          // 7B3E CMP @#06B2,#4000
+    if (blt(0x7BB4, 0x7B46)) return;                            // 7B44 BLT 7BB4
+    set_b(ram::obj_type + 4, 84, 0x7B4C);                       // 7B46 MOVB #124,@#0374
+    set_w(ram::obj_anim.at(4), EFFECT_ANIM, 0x7B52);            // 7B4C MOV #53612,@#03B8
+    set_w(SLOT4_LIFE, 23, 0x7B58);                              // 7B52 MOV #27,@#0438
+    set_b(ram::obj_frame2 + 4, 4, 0x7B5E);                      // 7B58 MOVB #4,@#0794
+    set_b(ram::obj_frame + 4, 4, 0x7B64);                       // 7B5E MOVB #4,@#0774
+    mov(idx(SP, 2), reg(0), 0x7B68);                            // 7B64 MOV 2(SP),R0
+    asr(reg(0), 0x7B6A);                                        // 7B68 ASR R0
+    asr(reg(0), 0x7B6C);                                        // 7B6A ASR R0
+    asr(reg(0), 0x7B6E);                                        // 7B6C ASR R0
+    bic(imm(0xFFFC), reg(0), 0x7B72);                           // 7B6E BIC #177774,R0
+    mov(reg(0), idx(SP, 2), 0x7B76);                            // 7B72 MOV R0,2(SP)
+    asl(reg(0), 0x7B78);                                        // 7B76 ASL R0
+    mov(idx(0, EFFECT_DX), reg(1), 0x7B7C);                     // 7B78 MOV 7B2E(R0),R1
+    add(at(ram::obj_x), reg(1), 0x7B80);                        // 7B7C ADD @#obj_x,R1
+    mov(reg(1), at(ram::obj_x.at(4)), 0x7B84);                  // 7B80 MOV R1,@#06F8
+    mov(idx(0, EFFECT_DY), reg(1), 0x7B88);                     // 7B84 MOV 7B36(R0),R1
+    add(at(ram::obj_y), reg(1), 0x7B8C);                        // 7B88 ADD @#obj_y,R1
+    mov(reg(1), at(ram::obj_y.at(4)), 0x7B90);                  // 7B8C MOV R1,@#0738
+    mov(at(ram::obj_height.at(1)), reg(1), 0x7B94);             // 7B90 MOV @#06B2,R1
+    add(imm(0x600), reg(1), 0x7B98);                            // 7B94 ADD #3000,R1
+    mov(reg(1), at(ram::obj_height.at(4)), 0x7B9C);             // 7B98 MOV R1,@#06B8
+    set_b(SLOT4_STEP, 5, 0x7BA2);                               // 7B9C MOVB #5,@#07B4
+    mov(imm(4), pre(SP), 0x7BA6);                               // 7BA2 MOV #4,-(SP)
+    jsr(0x7BAA, SHOW_OBJECT);                                   // 7BA6 JSR PC,@#B4B6
+    mov(imm(0x7A), ind(SP), 0x7BAE);                            // 7BAA MOV #172,(SP)
+    jsr(0x7BB2, QUEUE_SOUND);                                   // 7BAE JSR PC,@#8E78
+    drop(0x7BB2);                                               // 7BB2 TST (SP)+
+}                                                               // 7BB4 RTS PC
+
+// CLC: C cleared, 18 cycles here.
+void clc(u16 next) {
+    T.psw = static_cast<u8>(T.psw & ~t11rt::PSW_C);
+    KYX_LAYOUT(next, 2);
+    tick(next, 18);
+}
+
+// The run entries of shift_rounded by count -16 .. 15, in the order of its jump table.
+constexpr u16 SHIFT_ENTRIES[32] = {
+    0x7E18, 0x7E22, 0x7E2E, 0x7E3C, 0x7E4C, 0x7E5C, 0x7E6A, 0x7E76,   // -16 .. -9
+    0x7E80, 0x7E8E, 0x7E9E, 0x7EB0, 0x7EC0, 0x7ECE, 0x7EDA, 0x7EE4,   // -8 .. -1
+    0x7E16, 0x7E14, 0x7E12, 0x7E10, 0x7E0E, 0x7E0C, 0x7E0A, 0x7DFE,   // 0 .. 7
+    0x7DF8, 0x7DF6, 0x7DF4, 0x7DF2, 0x7DF0, 0x7DE2, 0x7DD6, 0x7DCC};  // 8 .. 15
+constexpr u16 SHIFT_TABLE = 0x7EEC;         // the table's address in page B8 (64 bytes)
+
+// B8:7DB8: R0 shifted by the signed count in R1, left for counts 0-15, right with rounding
+// for -16 .. -1, 0 outside; R1 = 2 x (count + 16) (count + 16 out of range).
+void shift_rounded() {
+    add(imm(16), reg(1), 0x7DBC);                               // 7DB8 ADD #20,R1
+    cmp(reg(1), imm(32), 0x7DC0);                               // 7DBC CMP R1,#40
+    if (bcc(0x7DC8, 0x7DC2)) {                                  // 7DC0 BHIS 7DC8
+        clr(reg(0), 0x7DCA);                                    // 7DC8 CLR R0
+        return;                                                 // 7DCA RTS PC
+    }
+    asl(reg(1), 0x7DC4);                                        // 7DC2 ASL R1
+    KYX_LAYOUT(0x7DC8, 4);                                      // 7DC4 JMP @7EEC(R1)
+    const int count = (T.r[1] >> 1) - 16;
+    u16 pc = SHIFT_ENTRIES[T.r[1] >> 1];
+    tick(pc, 27);
+    auto next = [&pc](int length) { return pc = static_cast<u16>(pc + length); };
+    if (count >= 0 && count <= 6) {
+        for (int k = 0; k < count; ++k) asl(reg(0), next(2));   // ASL R0 ... 7E16 RTS PC
+    } else if (count == 7) {
+        swab(reg(0), next(2));                                  // 7DFE SWAB R0
+        rorb(reg(0), next(2));                                  // 7E00 RORB R0
+        ror(reg(0), next(2));                                   // 7E02 ROR R0
+        bic(imm(0x007F), reg(0), next(4));                      // 7E04 BIC #177,R0
+    } else if (count >= 8 && count <= 12) {
+        for (int k = 8; k < count; ++k) asl(reg(0), next(2));   // 7DF0-7DF6 ASL R0
+        swab(reg(0), next(2));                                  // 7DF8 SWAB R0
+        clrb(reg(0), next(2));                                  // 7DFA CLRB R0
+    } else if (count >= 13) {
+        for (int k = count; k < 17; ++k) ror(reg(0), next(2));  // ROR R0 (2-4 times)
+        bic(imm(static_cast<u16>(0xFFFF >> (16 - count))), reg(0), next(4));  // BIC #mask,R0
+    } else if (count <= -13) {
+        asl(reg(0), next(2));                                   // ASL R0
+        for (int k = -16; k < count; ++k) rol(reg(0), next(2)); // ROL R0 (0-3 times)
+        adc(reg(0), next(2));                                   // ADC R0
+        bic(imm(static_cast<u16>(~((2 << (count + 16)) - 1))), reg(0), next(4));  // BIC #mask,R0
+    } else if (count <= -9) {
+        clrb(reg(0), next(2));                                  // CLRB R0
+        swab(reg(0), next(2));                                  // SWAB R0
+        for (int k = -8; k > count; --k) asr(reg(0), next(2));  // ASR R0 (1-4 times)
+        adc(reg(0), next(2));                                   // ADC R0
+    } else if (count <= -6) {
+        add(imm(static_cast<u16>(0x80 >> (count + 8))), reg(0), next(4));  // ADD #round,R0
+        for (int k = -8; k < count; ++k) rol(reg(0), next(2));  // ROL R0 (0-2 times)
+        rolb(reg(0), next(2));                                  // ROLB R0
+        swab(reg(0), next(2));                                  // SWAB R0
+        bic(imm(static_cast<u16>(0xFE00 << (count + 8))), reg(0), next(4));  // BIC #mask,R0
+    } else {
+        clc(next(2));                                           // CLC
+        ror(reg(0), next(2));                                   // ROR R0
+        for (int k = -1; k > count; --k) asr(reg(0), next(2));  // ASR R0 (0-4 times)
+        adc(reg(0), next(2));                                   // ADC R0
+    }
+}                                                               // RTS PC at pc
+
+// ---------------------------------------------------------------------------------------------
+// Palette animation
+
+constexpr u16 SHOES_A = 0x7A4C;             // page B1 colour tables
+constexpr u16 SHOES_B = 0x7A58;
+constexpr u16 BOARD_COLOURS = 0x7A64;
+constexpr u16 PADS_COLOURS = 0x7A70;
+constexpr u16 WARNING_BLINK = 0x7A80;
+constexpr u16 WARNING_STEPS = 0x7A84;
+constexpr u16 WATER_COLOURS = 0x7A8C;
+constexpr u16 LEVEL7_A = 0x7A96;
+constexpr u16 LEVEL7_B = 0x7A9A;
+constexpr u16 STATUS_REST = 0x5EC6;         // bank 0x2000: by 8 x player
+constexpr u16 FLASH_REST = 0x5EEA;
+constexpr u16 PEN_WATER_4[5] = {0x1108, 0x1128, 0x1148, 0x1168, 0x1188};
+constexpr u16 PEN_WATER_6[5] = {0x110C, 0x112C, 0x114C, 0x116C, 0x118C};
+constexpr u16 PALETTE_JOBS[6] = {0x7BE2, 0x7C0E, 0x7C36, 0x7C58, 0x7CA0, 0x7D0A};
+
+// JMP @table(R1), R1 = 2 x job: 27 cycles, synced at the job.
+u16 jmp_palette_job([[maybe_unused]] u16 next) {
+    KYX_LAYOUT(next, 4);
+    const u16 target = PALETTE_JOBS[T.r[1] >> 1];
+    tick(target, 27);
+    return target;
+}
+
+// The blink bit (frame_count >> 3) & 1 into R2 (14 bytes).
+void blink_bit(u16 pc) {
+    mov(at(ram::frame_count), reg(2), static_cast<u16>(pc + 4));   // MOV @#frame_count,R2
+    asr(reg(2), static_cast<u16>(pc + 6));                          // ASR R2
+    asr(reg(2), static_cast<u16>(pc + 8));                          // ASR R2
+    asr(reg(2), static_cast<u16>(pc + 10));                         // ASR R2
+    bic(imm(0xFFFE), reg(2), static_cast<u16>(pc + 14));            // BIC #177776,R2
+}
+
+void palette_board() {
+    bit(imm(15), at(ram::frame_count), 0x7BE8);                 // 7BE2 BIT #17,@#frame_count
+    if (bne(0x7C0C, 0x7BEA)) return;                            // 7BE8 BNE 7C0C
+    movb(at(ram::equipment), reg(0), 0x7BEE);                   // 7BEA MOVB @#equipment,R0
+    if (beq(0x7C0C, 0x7BF0)) return;                            // 7BEE BEQ 7C0C
+    asl(reg(0), 0x7BF2);                                        // 7BF0 ASL R0
+    mov(at(ram::frame_count), reg(2), 0x7BF6);                  // 7BF2 MOV @#frame_count,R2
+    asr(reg(2), 0x7BF8);                                        // 7BF6 ASR R2
+    asr(reg(2), 0x7BFA);                                        // 7BF8 ASR R2
+    asr(reg(2), 0x7BFC);                                        // 7BFA ASR R2
+    asr(reg(2), 0x7BFE);                                        // 7BFC ASR R2
+    bic(imm(0xFFFE), reg(2), 0x7C02);                           // 7BFE BIC #177776,R2
+    add(reg(2), reg(0), 0x7C04);                                // 7C02 ADD R2,R0
+    asl(reg(0), 0x7C06);                                        // 7C04 ASL R0
+    mov(idx(0, BOARD_COLOURS), at(0x1038), 0x7C0C);             // 7C06 MOV 7A64(R0),@#1038
+}                                                               // 7C0C RTS PC
+
+void palette_shoes() {
+    movb(at(ram::equipment + 3), reg(0), 0x7C12);               // 7C0E MOVB @#025F,R0
+    if (beq(0x7C34, 0x7C14)) return;                            // 7C12 BEQ 7C34
+    asl(reg(0), 0x7C16);                                        // 7C14 ASL R0
+    blink_bit(0x7C16);                                          // 7C16 blink bit into R2
+    add(reg(2), reg(0), 0x7C26);                                // 7C24 ADD R2,R0
+    asl(reg(0), 0x7C28);                                        // 7C26 ASL R0
+    mov(idx(0, SHOES_A), at(0x1016), 0x7C2E);                   // 7C28 MOV 7A4C(R0),@#1016
+    mov(idx(0, SHOES_B), at(0x101C), 0x7C34);                   // 7C2E MOV 7A58(R0),@#101C
+}                                                               // 7C34 RTS PC
+
+void palette_pads() {
+    movb(at(ram::equipment + 2), reg(0), 0x7C3A);               // 7C36 MOVB @#025E,R0
+    if (beq(0x7C56, 0x7C3C)) return;                            // 7C3A BEQ 7C56
+    asl(reg(0), 0x7C3E);                                        // 7C3C ASL R0
+    blink_bit(0x7C3E);                                          // 7C3E blink bit into R2
+    add(reg(2), reg(0), 0x7C4E);                                // 7C4C ADD R2,R0
+    asl(reg(0), 0x7C50);                                        // 7C4E ASL R0
+    mov(idx(0, PADS_COLOURS), at(0x1004), 0x7C56);              // 7C50 MOV 7A70(R0),@#1004
+}                                                               // 7C56 RTS PC
+
+void palette_warning() {
+    tstb(at(ram::level), 0x7C5C);                               // 7C58 TSTB @#level
+    if (bne(0x7C9E, 0x7C5E)) return;                            // 7C5C BNE 7C9E
+    cmp(at(ram::player_timer), imm(8), 0x7C64);                 // 7C5E CMP @#player_timer,#10
+    if (!blt(0x7C6C, 0x7C66)) {                                 // 7C64 BLT 7C6C
+        clr(at(0x1094), 0x7C6A);                                // 7C66 CLR @#1094
+        return;                                                 // 7C6A RTS PC
+    }
+    cmpb(at(ram::game_state), imm(1), 0x7C72);                  // 7C6C CMPB @#game_state,#1
+    if (!bne(0x7C88, 0x7C74)) {                                 // 7C72 BNE 7C88
+        mov(at(ram::frame_count), reg(0), 0x7C78);              // 7C74 MOV @#frame_count,R0
+        asr(reg(0), 0x7C7A);                                    // 7C78 ASR R0
+        asr(reg(0), 0x7C7C);                                    // 7C7A ASR R0
+        bic(imm(0xFFF9), reg(0), 0x7C80);                       // 7C7C BIC #177771,R0  2 x (F & 3)
+        mov(idx(0, WARNING_STEPS), at(0x109C), 0x7C86);         // 7C80 MOV 7A84(R0),@#109C
+        return;                                                 // 7C86 RTS PC
+    }
+    blink_bit(0x7C88);                                          // 7C88 blink bit into R2
+    asl(reg(2), 0x7C98);                                        // 7C96 ASL R2
+    mov(idx(2, WARNING_BLINK), at(0x1094), 0x7C9E);             // 7C98 MOV 7A80(R2),@#1094
+}                                                               // 7C9E RTS PC
+
+void palette_water() {
+    tstb(at(ram::level), 0x7CA4);                               // 7CA0 TSTB @#level
+    if (!bne(0x7CE4, 0x7CA6)) {                                 // 7CA4 BNE 7CE4
+        mov(at(ram::frame_count), reg(0), 0x7CAA);              // 7CA6 MOV @#frame_count,R0
+        asr(reg(0), 0x7CAC);                                    // 7CAA ASR R0
+        asr(reg(0), 0x7CAE);                                    // 7CAC ASR R0
+        bic(imm(0xFFF9), reg(0), 0x7CB2);                       // 7CAE BIC #177771,R0  2p
+        mov(idx(0, WATER_COLOURS), reg(1), 0x7CB6);             // 7CB2 MOV 7A8C(R0),R1
+        mov(idx(0, WATER_COLOURS + 2), reg(2), 0x7CBA);         // 7CB6 MOV 7A8E(R0),R2
+        mov(reg(1), at(PEN_WATER_4[0]), 0x7CBE);                // 7CBA MOV R1,@#1108
+        mov(reg(1), at(PEN_WATER_4[1]), 0x7CC2);                // 7CBE MOV R1,@#1128
+        mov(reg(1), at(PEN_WATER_4[2]), 0x7CC6);                // 7CC2 MOV R1,@#1148
+        mov(reg(1), at(PEN_WATER_4[3]), 0x7CCA);                // 7CC6 MOV R1,@#1168
+        mov(reg(1), at(PEN_WATER_4[4]), 0x7CCE);                // 7CCA MOV R1,@#1188
+        mov(reg(2), at(PEN_WATER_6[0]), 0x7CD2);                // 7CCE MOV R2,@#110C
+        mov(reg(2), at(PEN_WATER_6[1]), 0x7CD6);                // 7CD2 MOV R2,@#112C
+        mov(reg(2), at(PEN_WATER_6[2]), 0x7CDA);                // 7CD6 MOV R2,@#114C
+        mov(reg(2), at(PEN_WATER_6[3]), 0x7CDE);                // 7CDA MOV R2,@#116C
+        mov(reg(2), at(PEN_WATER_6[4]), 0x7CE2);                // 7CDE MOV R2,@#118C
+        return;                                                 // 7CE2 RTS PC
+    }
+    cmpb(at(ram::level), imm(7), 0x7CEA);                       // 7CE4 CMPB @#level,#7
+    if (bne(0x7D08, 0x7CEC)) return;                            // 7CEA BNE 7D08
+    blink_bit(0x7CEC);                                          // 7CEC blink bit into R2
+    asl(reg(2), 0x7CFC);                                        // 7CFA ASL R2
+    mov(idx(2, LEVEL7_A), at(0x1148), 0x7D02);                  // 7CFC MOV 7A96(R2),@#1148
+    mov(idx(2, LEVEL7_B), at(0x114C), 0x7D08);                  // 7D02 MOV 7A9A(R2),@#114C
+}                                                               // 7D08 RTS PC
+
+void palette_flash() {
+    push_w(ram::bank_a_copy, 0x7D0E);                           // 7D0A MOV @#bank_a_copy,-(SP)
+    push_w(ram::bank_b_copy, 0x7D12);                           // 7D0E MOV @#bank_b_copy,-(SP)
+    select_bank_a(0x7D12, BANK_A_DATA);                         // 7D12 window A: 0x2000
+    tstb(at(ram::status_flags), 0x7D22);                        // 7D1E TSTB @#status_flags
+    if (!beq(0x7D82, 0x7D24)) {                                 // 7D22 BEQ 7D82
+        movb(at(ram::current_player), reg(1), 0x7D28);          // 7D24 MOVB @#current_player,R1
+        asl(reg(1), 0x7D2A);                                    // 7D28 ASL R1
+        asl(reg(1), 0x7D2C);                                    // 7D2A ASL R1
+        asl(reg(1), 0x7D2E);                                    // 7D2C ASL R1       8 x player
+        sub(imm(8), at(ram::status_word), 0x7D34);              // 7D2E SUB #10,@#status_word
+        bool rest = beq(0x7D38, 0x7D36);                        // 7D34 BEQ 7D38
+        if (!rest) rest = !bpl(0x7D4A, 0x7D38);                 // 7D36 BPL 7D4A
+        if (rest) {
+            clrb(at(ram::status_flags), 0x7D3C);                // 7D38 CLRB @#status_flags
+            mov(idx(1, STATUS_REST), idx(1, 0x1086), 0x7D42);   // 7D3C MOV 5EC6(R1),1086(R1)
+            copy_w(FLASH_REST, 0x10AA, 0x7D48);                 // 7D42 MOV @#5EEA,@#10AA
+            br(0x7D82);                                         // 7D48 BR 7D82
+        } else {
+            blink_bit(0x7D4A);                                  // 7D4A blink bit into R2
+            bitb(imm(1), at(ram::status_flags), 0x7D5E);        // 7D58 BITB #1,@#status_flags
+            if (!beq(0x7D6A, 0x7D60)) {                         // 7D5E BEQ 7D6A
+                mov(reg(2), reg(0), 0x7D62);                    // 7D60 MOV R2,R0
+                asl(reg(0), 0x7D64);                            // 7D62 ASL R0
+                mov(idx(0, LEVEL7_B), at(0x10AA), 0x7D6A);      // 7D64 MOV 7A9A(R0),@#10AA
+            }
+            bitb(imm(2), at(ram::status_flags), 0x7D70);        // 7D6A BITB #2,@#status_flags
+            if (!beq(0x7D82, 0x7D72)) {                         // 7D70 BEQ 7D82
+                mov(idx(1, STATUS_REST), reg(0), 0x7D76);       // 7D72 MOV 5EC6(R1),R0
+                tst(reg(2), 0x7D78);                            // 7D76 TST R2
+                if (!beq(0x7D7E, 0x7D7A))                       // 7D78 BEQ 7D7E
+                    mov(imm(0xFF0F), reg(0), 0x7D7E);           // 7D7A MOV #177417,R0
+                mov(reg(0), idx(1, 0x1086), 0x7D82);            // 7D7E MOV R0,1086(R1)
+            }
+        }
+    }
+    mov(post(SP), at(ram::bank_b_copy), 0x7D86);                // 7D82 MOV (SP)+,@#bank_b_copy
+    mov(post(SP), at(ram::bank_a_copy), 0x7D8A);                // 7D86 MOV (SP)+,@#bank_a_copy
+    copy_w(ram::bank_a_copy, io::BANK_A, 0x7D90);               // 7D8A MOV @#bank_a_copy,@#1400
+    copy_w(ram::bank_b_copy, io::BANK_B, 0x7D96);               // 7D90 MOV @#bank_b_copy,@#1402
+}                                                               // 7D96 RTS PC
+
+// B1:7BBC: one palette job a frame by frame_count & 7: board, shoes, pads, the time warning,
+// the water (or level 7's colours), the status flash; none on 6 and 7.
+void animate_palette() {
+    mov(at(ram::frame_count), reg(1), 0x7BC0);                  // 7BBC MOV @#frame_count,R1
+    bic(imm(0xFFF8), reg(1), 0x7BC4);                           // 7BC0 BIC #177770,R1
+    cmp(reg(1), imm(6), 0x7BC8);                                // 7BC4 CMP R1,#6
+    if (bcc(0x7BD0, 0x7BCA)) {                                  // 7BC8 BHIS 7BD0
+        br(0x7BD2);                                             // 7BD0 BR 7BD2
+        br(0x7BD4);                                             // 7BD2 BR 7BD4
+        return;                                                 // 7BD4 RTS PC
+    }
+    asl(reg(1), 0x7BCC);                                        // 7BCA ASL R1
+    switch (jmp_palette_job(0x7BD0)) {                          // 7BCC JMP @7BD6(R1)
+    case 0x7BE2: palette_board(); break;
+    case 0x7C0E: palette_shoes(); break;
+    case 0x7C36: palette_pads(); break;
+    case 0x7C58: palette_warning(); break;
+    case 0x7CA0: palette_water(); break;
+    default: palette_flash(); break;
+    }
+}
+
 }  // namespace
 
 // Registration table of this file's routines, in the order of the bank-B routine table.
@@ -2568,6 +2922,10 @@ const Routine* routines_bankb(int& count) {
         {"B1", 0x7854, "record_position_trail", nullptr, with_rts<record_position_trail>, REGISTER, 0},
         {"B1", 0x78E4, "start_trail_return", c_with_rts<start_trail_return>, nullptr, 0, 0},
         {"B1", 0x792A, "trail_return_step", nullptr, with_rts<trail_return_step>, REGISTER, 0},
+        {"B1", 0x7AA2, "object4_step", nullptr, with_rts<object4_step>, REGISTER, 0},
+        {"B1", 0x7B3E, "start_object4", nullptr, with_rts<start_object4_b1>, REGISTER, 0},
+        {"B8", 0x7DB8, "shift_rounded", nullptr, with_rts<shift_rounded>, REGISTER, 0},
+        {"B1", 0x7BBC, "animate_palette", nullptr, with_rts<animate_palette>, REGISTER, 0},
     };
     count = static_cast<int>(std::size(table));
     return table;
