@@ -117,6 +117,7 @@ struct Cell {
     X(mul32_result, 0x0204, U32, 1, "product of mul32: low word 0x0204, high word 0x0206")                \
     X(high_score_work, 0x0208, U16, 1, "word of enter_high_score")                                        \
     X(text_number_args, 0x020A, U16, 2, "text-script words; 0x020C the last command word")                \
+    X(camera_aim_x, 0x0210, I16, 1, "camera: the skater's screen x one frame ahead")                      \
     X(probe_cursors, 0x0212, U16, 8, "terrain-probe working words")                                       \
     X(traced_height, 0x0222, I16, 1, "height found by trace_cells (0x7FFF none); layer-event mark")       \
     X(controller_reply, 0x0224, I16, 2, "reply of sound command 0x17: step and centre-mark changes")      \

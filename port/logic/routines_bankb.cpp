@@ -2378,6 +2378,280 @@ void update_status_display() {
 }                                                               // 78BC RTS PC
 
 // ---------------------------------------------------------------------------------------------
+// Camera and scroll blocks
+
+constexpr u16 AIM_X = ram::camera_aim_x;
+constexpr u16 AIM_Y = ram::probe_cursors.at(0);
+constexpr u16 WANT_X = ram::probe_cursors.at(1);
+constexpr u16 WANT_Y = ram::probe_cursors.at(2);
+constexpr u16 VY_TERM = ram::probe_cursors.at(3);
+constexpr u16 ROW_LIMIT = ram::scroll_blocks.at(0);
+constexpr u16 BLOCK_X = ram::scroll_blocks.at(1);
+constexpr u16 BLOCK_Y = ram::scroll_blocks.at(2);
+constexpr u16 OFFSET_X = ram::scroll_blocks.at(3);
+constexpr u16 OFFSET_Y = ram::scroll_blocks.at(4);
+constexpr u16 WRAP_COUNT = ram::stage_params + 6;   // byte 0x0E9B
+
+// A push speed: overshoot R0 / divisor into WANT_Y, and WANT_X = factor x WANT_Y (+2 or -2).
+void push_speed(u16 pc, u16 divisor, bool negate) {
+    mov(reg(0), pre(SP), static_cast<u16>(pc + 2));                      // MOV R0,-(SP)
+    mov(imm(divisor), pre(SP), static_cast<u16>(pc + 6));                // MOV #divisor,-(SP)
+    jsr(static_cast<u16>(pc + 10), DIVIDE);                              // JSR PC,@#90A6
+    drop2(static_cast<u16>(pc + 10));                                    // CMP (SP)+,(SP)+
+    mov(reg(0), at(WANT_Y), static_cast<u16>(pc + 16));                  // MOV R0,@#0216
+    asl(reg(0), static_cast<u16>(pc + 18));                              // ASL R0
+    if (negate) neg(reg(0), static_cast<u16>(pc + 20));                  // NEG R0
+    mov(reg(0), at(WANT_X), static_cast<u16>(pc + (negate ? 24 : 22))); // MOV R0,@#0214
+}
+
+// The town camera's easing of one axis (60 bytes): the speed word toward the wanted speed by
+// step, falling in size only; every rise, change of sign, start and small change at once.
+void ease(u16 pc, u16 speed, u16 want, u16 step) {
+    const auto at_pc = [pc](int k) { return static_cast<u16>(pc + k); };
+    mov(at(speed), reg(0), at_pc(4));                            // MOV @#speed,R0
+    mov(at(want), reg(1), at_pc(8));                             // MOV @#want,R1
+    tst(reg(0), at_pc(10));                                      // TST R0
+    bool set = beq(at_pc(56), at_pc(12));                        // BEQ set
+    if (!set) {
+        tst(reg(1), at_pc(14));                                  // TST R1
+        if (!beq(at_pc(22), at_pc(16))) {                        // BEQ check
+            mov(reg(1), reg(2), at_pc(18));                      // MOV R1,R2
+            xor_(0, reg(2), at_pc(20));                          // XOR R0,R2
+            set = bmi(at_pc(56), at_pc(22));                     // BMI set
+        }
+    }
+    if (!set) {
+        mov(reg(1), reg(2), at_pc(24));                          // MOV R1,R2     d
+        sub(reg(0), reg(2), at_pc(26));                          // SUB R0,R2
+        mov(reg(2), reg(3), at_pc(28));                          // MOV R2,R3
+        xor_(0, reg(3), at_pc(30));                              // XOR R0,R3
+        set = bpl(at_pc(56), at_pc(32));                         // BPL set
+    }
+    if (!set) {
+        mov(imm(step), reg(4), at_pc(36));                       // MOV #step,R4
+        tst(reg(2), at_pc(38));                                  // TST R2
+        if (!bpl(at_pc(44), at_pc(40))) {                        // BPL +
+            neg(reg(2), at_pc(42));                              // NEG R2
+            neg(reg(4), at_pc(44));                              // NEG R4
+        }
+        cmp(reg(2), imm(32), at_pc(48));                         // CMP R2,#40
+        set = blt(at_pc(56), at_pc(50));                         // BLT set
+        if (!set) {
+            add(reg(4), at(speed), at_pc(54));                   // ADD R4,@#speed
+            br(at_pc(60));                                       // BR next
+            return;
+        }
+    }
+    mov(reg(1), at(speed), at_pc(60));                           // set: MOV R1,@#speed
+}
+
+// B6:7942: the camera: the skater's aim one frame ahead against a diamond dead zone and a
+// hard box; speeds snap in the parks and ease in the town; the scroll moves by them, rounded
+// to 16 units except on a park's slopes.
+void follow_skater_scroll() {
+    copy_w(ram::obj_vy, VY_TERM, 0x7948);                       // 7942 MOV @#obj_vy,@#0218
+    movb(at(ram::level), reg(0), 0x794C);                       // 7948 MOVB @#level,R0
+    bic(imm(0xFF00), reg(0), 0x7950);                           // 794C BIC #177400,R0
+    mov(reg(0), pre(SP), 0x7952);                               // 7950 MOV R0,-(SP)    level
+    clr(pre(SP), 0x7954);                                       // 7952 CLR -(SP)       park flag
+    tst(reg(0), 0x7956);                                        // 7954 TST R0
+    if (!beq(0x7960, 0x7958)) {                                 // 7956 BEQ 7960
+        inc(ind(SP), 0x795A);                                   // 7958 INC (SP)
+        add(at(ram::obj_vz.at(1)), at(VY_TERM), 0x7960);        // 795A ADD @#05B2,@#0218
+    }
+    mov(at(ram::obj_x), reg(0), 0x7964);                        // 7960 MOV @#obj_x,R0
+    sub(at(ram::next_scroll_x), reg(0), 0x7968);                // 7964 SUB @#next_scroll_x,R0
+    add(at(ram::obj_vx), reg(0), 0x796C);                       // 7968 ADD @#obj_vx,R0
+    mov(reg(0), at(AIM_X), 0x7970);                             // 796C MOV R0,@#0210
+    mov(at(ram::obj_y), reg(0), 0x7974);                        // 7970 MOV @#obj_y,R0
+    add(at(ram::next_scroll_y), reg(0), 0x7978);                // 7974 ADD @#next_scroll_y,R0
+    add(at(VY_TERM), reg(0), 0x797C);                           // 7978 ADD @#0218,R0
+    mov(at(ram::obj_height.at(1)), reg(1), 0x7980);             // 797C MOV @#06B2,R1   h
+    cmp(idx(SP, 2), imm(1), 0x7986);                            // 7980 CMP 2(SP),#1
+    if (!bne(0x798C, 0x7988)) {                                 // 7986 BNE 798C
+        add(reg(1), reg(0), 0x798A);                            // 7988 ADD R1,R0
+        br(0x79B0);                                             // 798A BR 79B0
+    } else {
+        bool low = true;
+        cmp(idx(SP, 2), imm(2), 0x7992);                        // 798C CMP 2(SP),#2
+        if (!beq(0x799C, 0x7994)) {                             // 7992 BEQ 799C
+            cmp(idx(SP, 2), imm(4), 0x799A);                    // 7994 CMP 2(SP),#4
+            low = !bne(0x79A4, 0x799C);                         // 799A BNE 79A4
+        }
+        if (low) {
+            add(reg(1), reg(0), 0x799E);                        // 799C ADD R1,R0
+            sub(imm(0x1800), reg(0), 0x79A2);                   // 799E SUB #14000,R0
+            br(0x79B0);                                         // 79A2 BR 79B0
+        } else {
+            cmp(reg(1), imm(0x1000), 0x79A8);                   // 79A4 CMP R1,#10000
+            if (!ble(0x79B0, 0x79AA)) {                         // 79A8 BLE 79B0
+                add(reg(1), reg(0), 0x79AC);                    // 79AA ADD R1,R0
+                sub(imm(0x1000), reg(0), 0x79B0);               // 79AC SUB #10000,R0
+            }
+        }
+    }
+    mov(reg(0), at(AIM_Y), 0x79B4);                             // 79B0 MOV R0,@#0212
+    clr(at(WANT_X), 0x79B8);                                    // 79B4 CLR @#0214
+    clr(at(WANT_Y), 0x79BC);                                    // 79B8 CLR @#0216
+    mov(at(AIM_X), reg(2), 0x79C0);                             // 79BC MOV @#0210,R2   x
+    mov(reg(0), reg(3), 0x79C2);                                // 79C0 MOV R0,R3       y
+    mov(reg(0), reg(4), 0x79C4);                                // 79C2 MOV R0,R4
+    asr(reg(4), 0x79C6);                                        // 79C4 ASR R4          y/2
+    cmp(reg(3), imm(0x4400), 0x79CA);                           // 79C6 CMP R3,#42000
+    if (!bge(0x7A22, 0x79CC)) {                                 // 79CA BGE 7A22
+        mov(reg(2), reg(0), 0x79CE);                            // 79CC MOV R2,R0
+        sub(reg(4), reg(0), 0x79D0);                            // 79CE SUB R4,R0
+        sub(imm(0x3000), reg(0), 0x79D4);                       // 79D0 SUB #30000,R0
+        if (!ble(0x79F0, 0x79D6)) {                             // 79D4 BLE 79F0
+            push_speed(0x79D6, 0xFFFB, true);                   // 79D6 overshoot / -5
+            br(0x7A10);                                         // 79EE BR 7A10
+        } else {
+            mov(imm(0x4600), reg(0), 0x79F4);                   // 79F0 MOV #43000,R0
+            sub(reg(2), reg(0), 0x79F6);                        // 79F4 SUB R2,R0
+            sub(reg(4), reg(0), 0x79F8);                        // 79F6 SUB R4,R0
+            if (!ble(0x7A10, 0x79FA)) {                         // 79F8 BLE 7A10
+                push_speed(0x79FA, 0xFFFB, false);              // 79FA overshoot / -5
+            }
+        }
+        mov(reg(3), reg(0), 0x7A12);                            // 7A10 MOV R3,R0
+        sub(imm(0x3800), reg(0), 0x7A16);                       // 7A12 SUB #34000,R0
+        cmp(reg(0), at(WANT_Y), 0x7A1A);                        // 7A16 CMP R0,@#0216
+        if (!bge(0x7A76, 0x7A1C))                               // 7A1A BGE 7A76
+            mov(reg(0), at(WANT_Y), 0x7A20);                    // 7A1C MOV R0,@#0216
+        br(0x7A76);                                             // 7A20 BR 7A76
+    } else {
+        mov(reg(4), reg(0), 0x7A24);                            // 7A22 MOV R4,R0
+        sub(reg(2), reg(0), 0x7A26);                            // 7A24 SUB R2,R0
+        add(imm(0x0200), reg(0), 0x7A2A);                       // 7A26 ADD #1000,R0
+        if (!ble(0x7A46, 0x7A2C)) {                             // 7A2A BLE 7A46
+            push_speed(0x7A2C, 5, true);                        // 7A2C overshoot / 5
+            br(0x7A66);                                         // 7A44 BR 7A66
+        } else {
+            mov(reg(2), reg(0), 0x7A48);                        // 7A46 MOV R2,R0
+            add(reg(4), reg(0), 0x7A4A);                        // 7A48 ADD R4,R0
+            sub(imm(0x7400), reg(0), 0x7A4E);                   // 7A4A SUB #72000,R0
+            if (!ble(0x7A66, 0x7A50)) {                         // 7A4E BLE 7A66
+                push_speed(0x7A50, 5, false);                   // 7A50 overshoot / 5
+            }
+        }
+        mov(reg(3), reg(0), 0x7A68);                            // 7A66 MOV R3,R0
+        sub(imm(0x5000), reg(0), 0x7A6C);                       // 7A68 SUB #50000,R0
+        cmp(reg(0), at(WANT_Y), 0x7A70);                        // 7A6C CMP R0,@#0216
+        if (!ble(0x7A76, 0x7A72))                               // 7A70 BLE 7A76
+            mov(reg(0), at(WANT_Y), 0x7A76);                    // 7A72 MOV R0,@#0216
+    }
+    mov(reg(2), reg(0), 0x7A78);                                // 7A76 MOV R2,R0
+    sub(imm(0x2600), reg(0), 0x7A7C);                           // 7A78 SUB #23000,R0
+    if (!bpl(0x7A88, 0x7A7E)) {                                 // 7A7C BPL 7A88
+        cmp(reg(0), at(WANT_X), 0x7A82);                        // 7A7E CMP R0,@#0214
+        if (!bge(0x7A88, 0x7A84))                               // 7A82 BGE 7A88
+            mov(reg(0), at(WANT_X), 0x7A88);                    // 7A84 MOV R0,@#0214
+    }
+    mov(reg(2), reg(0), 0x7A8A);                                // 7A88 MOV R2,R0
+    sub(imm(0x5000), reg(0), 0x7A8E);                           // 7A8A SUB #50000,R0
+    if (!ble(0x7A9A, 0x7A90)) {                                 // 7A8E BLE 7A9A
+        cmp(reg(0), at(WANT_X), 0x7A94);                        // 7A90 CMP R0,@#0214
+        if (!ble(0x7A9A, 0x7A96))                               // 7A94 BLE 7A9A
+            mov(reg(0), at(WANT_X), 0x7A9A);                    // 7A96 MOV R0,@#0214
+    }
+    tst(idx(SP, 2), 0x7A9E);                                    // 7A9A TST 2(SP)
+    if (!beq(0x7AAE, 0x7AA0)) {                                 // 7A9E BEQ 7AAE
+        copy_w(WANT_X, ram::camera_speed_x, 0x7AA6);            // 7AA0 MOV @#0214,@#camera_speed_x
+        copy_w(WANT_Y, ram::camera_speed_y, 0x7AAC);            // 7AA6 MOV @#0216,@#camera_speed_y
+        br(0x7B26);                                             // 7AAC BR 7B26
+    } else {
+        ease(0x7AAE, ram::camera_speed_x, WANT_X, 8);           // 7AAE ease x by 8
+        ease(0x7AEA, ram::camera_speed_y, WANT_Y, 4);           // 7AEA ease y by 4
+    }
+    bool exact = false;
+    tst(ind(SP), 0x7B28);                                       // 7B26 TST (SP)
+    if (!beq(0x7B42, 0x7B2A)) {                                 // 7B28 BEQ 7B42
+        movb(at(ram::terrain_code), reg(0), 0x7B2E);            // 7B2A MOVB @#terrain_code,R0
+        bic(imm(0xFFF8), reg(0), 0x7B32);                       // 7B2E BIC #177770,R0
+        exact = !beq(0x7B42, 0x7B34);                           // 7B32 BEQ 7B42
+    }
+    if (exact) {
+        add(at(ram::camera_speed_x), at(ram::next_scroll_x), 0x7B3A);  // 7B34 ADD @#camera_speed_x,@#next_scroll_x
+        sub(at(ram::camera_speed_y), at(ram::next_scroll_y), 0x7B40);  // 7B3A SUB @#camera_speed_y,@#next_scroll_y
+        br(0x7B62);                                             // 7B40 BR 7B62
+    } else {
+        mov(at(ram::camera_speed_x), reg(0), 0x7B46);           // 7B42 MOV @#camera_speed_x,R0
+        add(imm(8), reg(0), 0x7B4A);                            // 7B46 ADD #10,R0
+        bic(imm(15), reg(0), 0x7B4E);                           // 7B4A BIC #17,R0
+        add(reg(0), at(ram::next_scroll_x), 0x7B52);            // 7B4E ADD R0,@#next_scroll_x
+        mov(at(ram::camera_speed_y), reg(0), 0x7B56);           // 7B52 MOV @#camera_speed_y,R0
+        add(imm(8), reg(0), 0x7B5A);                            // 7B56 ADD #10,R0
+        bic(imm(15), reg(0), 0x7B5E);                           // 7B5A BIC #17,R0
+        sub(reg(0), at(ram::next_scroll_y), 0x7B62);            // 7B5E SUB R0,@#next_scroll_y
+    }
+    drop2(0x7B62);                                              // 7B62 CMP (SP)+,(SP)+
+}                                                               // 7B64 RTS PC
+
+// B6:7B82: the view-window words follow the scroll one block step at a time: a column step of
+// 16 per 256 pixels of x, a row step of 1 per 256 pixels of y, and the town's row wrap.
+void track_scroll_blocks() {
+    mov(at(ram::next_scroll_x), reg(0), 0x7B86);                // 7B82 MOV @#next_scroll_x,R0
+    sub(at(BLOCK_X), reg(0), 0x7B8A);                           // 7B86 SUB @#09A0,R0
+    mov(reg(0), at(OFFSET_X), 0x7B8E);                          // 7B8A MOV R0,@#09A4
+    cmp(reg(0), imm(0x4000), 0x7B92);                           // 7B8E CMP R0,#40000
+    if (!bcs(0x7BCC, 0x7B94)) {                                 // 7B92 BLO 7BCC
+        tst(reg(0), 0x7B96);                                    // 7B94 TST R0
+        if (!bmi(0x7BA6, 0x7B98)) {                             // 7B96 BMI 7BA6
+            add(imm(16), at(ram::view_window.at(0)), 0x7B9E);   // 7B98 ADD #20,@#0996
+            add(imm(16), at(ram::view_window.at(1)), 0x7BA4);   // 7B9E ADD #20,@#0998
+            br(0x7BB2);                                         // 7BA4 BR 7BB2
+        } else {
+            sub(imm(16), at(ram::view_window.at(0)), 0x7BAC);   // 7BA6 SUB #20,@#0996
+            sub(imm(16), at(ram::view_window.at(1)), 0x7BB2);   // 7BAC SUB #20,@#0998
+        }
+        mov(at(ram::next_scroll_x), reg(0), 0x7BB6);            // 7BB2 MOV @#next_scroll_x,R0
+        bic(imm(0x3FFF), reg(0), 0x7BBA);                       // 7BB6 BIC #37777,R0
+        mov(reg(0), at(BLOCK_X), 0x7BBE);                       // 7BBA MOV R0,@#09A0
+        mov(at(ram::next_scroll_x), reg(1), 0x7BC2);            // 7BBE MOV @#next_scroll_x,R1
+        sub(reg(0), reg(1), 0x7BC4);                            // 7BC2 SUB R0,R1
+        mov(reg(1), at(OFFSET_X), 0x7BC8);                      // 7BC4 MOV R1,@#09A4
+        incb(at(ram::map_changed), 0x7BCC);                     // 7BC8 INCB @#0E99
+    }
+    mov(at(BLOCK_Y), reg(0), 0x7BD0);                           // 7BCC MOV @#09A2,R0
+    sub(at(ram::next_scroll_y), reg(0), 0x7BD4);                // 7BD0 SUB @#next_scroll_y,R0
+    add(imm(0x3FFF), reg(0), 0x7BD8);                           // 7BD4 ADD #37777,R0
+    mov(reg(0), at(OFFSET_Y), 0x7BDC);                          // 7BD8 MOV R0,@#09A6
+    cmp(reg(0), imm(0x4000), 0x7BE0);                           // 7BDC CMP R0,#40000
+    if (bcs(0x7C56, 0x7BE2)) return;                            // 7BE0 BLO 7C56
+    tst(reg(0), 0x7BE4);                                        // 7BE2 TST R0
+    if (!bpl(0x7C14, 0x7BE6)) {                                 // 7BE4 BPL 7C14
+        inc(at(ram::view_window.at(2)), 0x7BEA);                // 7BE6 INC @#099A
+        inc(at(ram::view_window.at(3)), 0x7BEE);                // 7BEA INC @#099C
+        cmp(at(ram::view_window.at(3)), at(ROW_LIMIT), 0x7BF4);  // 7BEE CMP @#099C,@#099E
+        if (!ble(0x7C3A, 0x7BF6)) {                             // 7BF4 BLE 7C3A
+            sub(imm(12), at(ram::view_window.at(3)), 0x7BFC);   // 7BF6 SUB #14,@#099C
+            sub(imm(12), at(ram::view_window.at(2)), 0x7C02);   // 7BFC SUB #14,@#099A
+            add(imm(80), at(ram::view_window.at(1)), 0x7C08);   // 7C02 ADD #120,@#0998
+            add(imm(80), at(ram::view_window.at(0)), 0x7C0E);   // 7C08 ADD #120,@#0996
+            decb(at(WRAP_COUNT), 0x7C12);                       // 7C0E DECB @#0E9B
+        }
+        br(0x7C3A);                                             // 7C12 BR 7C3A
+    } else {
+        dec(at(ram::view_window.at(2)), 0x7C18);                // 7C14 DEC @#099A
+        dec(at(ram::view_window.at(3)), 0x7C1C);                // 7C18 DEC @#099C
+        if (!bpl(0x7C3A, 0x7C1E)) {                             // 7C1C BPL 7C3A
+            add(imm(12), at(ram::view_window.at(3)), 0x7C24);   // 7C1E ADD #14,@#099C
+            add(imm(12), at(ram::view_window.at(2)), 0x7C2A);   // 7C24 ADD #14,@#099A
+            sub(imm(80), at(ram::view_window.at(1)), 0x7C30);   // 7C2A SUB #120,@#0998
+            sub(imm(80), at(ram::view_window.at(0)), 0x7C36);   // 7C30 SUB #120,@#0996
+            incb(at(WRAP_COUNT), 0x7C3A);                       // 7C36 INCB @#0E9B
+        }
+    }
+    mov(at(ram::next_scroll_y), reg(0), 0x7C3E);                // 7C3A MOV @#next_scroll_y,R0
+    bic(imm(0x3FFF), reg(0), 0x7C42);                           // 7C3E BIC #37777,R0
+    mov(reg(0), at(BLOCK_Y), 0x7C46);                           // 7C42 MOV R0,@#09A2
+    sub(at(ram::next_scroll_y), reg(0), 0x7C4A);                // 7C46 SUB @#next_scroll_y,R0
+    add(imm(0x3FFF), reg(0), 0x7C4E);                           // 7C4A ADD #37777,R0
+    mov(reg(0), at(OFFSET_Y), 0x7C52);                          // 7C4E MOV R0,@#09A6
+    incb(at(ram::map_changed), 0x7C56);                         // 7C52 INCB @#0E99
+}                                                               // 7C56 RTS PC
+
+// ---------------------------------------------------------------------------------------------
 // Rescue trail and flight back
 
 constexpr u16 PLACE_SKATER = 0x843E;
@@ -2926,6 +3200,8 @@ const Routine* routines_bankb(int& count) {
         {"B1", 0x7B3E, "start_object4", nullptr, with_rts<start_object4_b1>, REGISTER, 0},
         {"B8", 0x7DB8, "shift_rounded", nullptr, with_rts<shift_rounded>, REGISTER, 0},
         {"B1", 0x7BBC, "animate_palette", nullptr, with_rts<animate_palette>, REGISTER, 0},
+        {"B6", 0x7942, "follow_skater_scroll", nullptr, with_rts<follow_skater_scroll>, REGISTER, 0},
+        {"B6", 0x7B82, "track_scroll_blocks", nullptr, with_rts<track_scroll_blocks>, REGISTER, 0},
     };
     count = static_cast<int>(std::size(table));
     return table;
