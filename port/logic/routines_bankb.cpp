@@ -2980,6 +2980,283 @@ void shift_rounded() {
 }                                                               // RTS PC at pc
 
 // ---------------------------------------------------------------------------------------------
+// Hints and the hint pause
+
+constexpr u16 NEXT_RANDOM = 0x9152;
+constexpr u16 COUNTDOWN = 0x7E28;           // page B6
+constexpr u16 PLAY_STRINGS = 0x5AC8;
+constexpr u16 MESSAGE_STRINGS = 0x5CD2;
+constexpr u16 ITEM_TEXT_OFFSETS = 0x7C80;   // page B6: by equipment item
+constexpr u16 CASH_LEVELS = 0xFE70;         // fixed program: signed thresholds
+constexpr u16 CASH_LEVEL_INDEX = 0xFE7C;    // by turns_played
+constexpr u16 HINT_FIRST_PARK = 0x7818;
+constexpr u16 HINT_NO_TICKETS = 0x7822;
+constexpr u16 HINT_BUY = 0x7830;
+constexpr u16 HINT_OTHER = 0x7858;
+constexpr u16 HINT_TICKETS = 0x7890;
+constexpr u16 HINT_SCRIPTS[5] = {0x7860, 0x7872, 0x7886, 0x786A, 0x787C};
+constexpr u16 HINTS_SHOWN = ram::medal_levels + 17;     // byte 0x0272
+constexpr u16 BUTTON_LATCH = ram::selftest_state;       // byte 0x0FE6
+
+// B6:7C84: the hint pause: asked for with -180, run for 180 calls (the screens interrupt
+// set), shortened by 40 for each new press once 120 or fewer are left; at its end the text is
+// drawn, the gameplay set is back, and the paused frames are added to the two time stamps.
+void step_pause() {
+    mov(at(ram::pause_counter), reg(0), 0x7C88);                // 7C84 MOV @#pause_counter,R0
+    if (beq(0x7CF4, 0x7C8A)) return;                            // 7C88 BEQ 7CF4
+    if (!bpl(0x7C9E, 0x7C8C)) {                                 // 7C8A BPL 7C9E
+        neg(reg(0), 0x7C8E);                                    // 7C8C NEG R0
+        mov(reg(0), at(ram::pause_counter), 0x7C92);            // 7C8E MOV R0,@#pause_counter
+        jsr(0x7C96, INSTALL_INTERRUPTS_B);                      // 7C92 JSR PC,@#820C
+        copy_w(ram::frame_count, ram::pause_frame, 0x7C9C);     // 7C96 MOV @#frame_count,@#0200
+        return;                                                 // 7C9C RTS PC
+    }
+    dec(at(ram::pause_counter), 0x7CA2);                        // 7C9E DEC @#pause_counter
+    cmp(at(ram::pause_counter), imm(120), 0x7CA8);              // 7CA2 CMP @#pause_counter,#170
+    if (bgt(0x7CF4, 0x7CAA)) return;                            // 7CA8 BGT 7CF4
+    tstb(at(BUTTON_LATCH), 0x7CAE);                             // 7CAA TSTB @#0FE6
+    if (!bne(0x7CC2, 0x7CB0)) {                                 // 7CAE BNE 7CC2
+        tstb(at(ram::input_bits), 0x7CB4);                      // 7CB0 TSTB @#input_bits
+        if (!bpl(0x7CC2, 0x7CB6)) {                             // 7CB4 BPL 7CC2
+            sub(imm(40), at(ram::pause_counter), 0x7CBC);       // 7CB6 SUB #50,@#pause_counter
+            if (!bge(0x7CC2, 0x7CBE))                           // 7CBC BGE 7CC2
+                clr(at(ram::pause_counter), 0x7CC2);            // 7CBE CLR @#pause_counter
+        }
+    }
+    tst(at(ram::pause_counter), 0x7CC6);                        // 7CC2 TST @#pause_counter
+    if (!bne(0x7CE4, 0x7CC8)) {                                 // 7CC6 BNE 7CE4
+        jsr(0x7CCC, FLUSH_TEXT_LIST);                           // 7CC8 JSR PC,@#A8FE
+        jsr(0x7CD0, INSTALL_INTERRUPTS_A);                      // 7CCC JSR PC,@#81AA
+        mov(at(ram::frame_count), reg(0), 0x7CD4);              // 7CD0 MOV @#frame_count,R0
+        sub(at(ram::pause_frame), reg(0), 0x7CD8);              // 7CD4 SUB @#0200,R0
+        add(reg(0), at(ram::saved_frame), 0x7CDC);              // 7CD8 ADD R0,@#saved_frame
+        add(reg(0), at(TAKEOFF_FRAME), 0x7CE0);                 // 7CDC ADD R0,@#0FAC
+        clr(at(ram::pause_counter), 0x7CE4);                    // 7CE0 CLR @#pause_counter
+    }
+    clrb(at(BUTTON_LATCH), 0x7CE8);                             // 7CE4 CLRB @#0FE6
+    tstb(at(ram::input_bits), 0x7CEC);                          // 7CE8 TSTB @#input_bits
+    if (!bpl(0x7CF4, 0x7CEE))                                   // 7CEC BPL 7CF4
+        set_b(BUTTON_LATCH, 1, 0x7CF4);                         // 7CEE MOVB #1,@#0FE6
+}                                                               // 7CF4 RTS PC
+
+// Queues the hint script in R2 with count 200 and the flag given (12 or 10 bytes).
+void queue_hint(u16 pc, bool flag) {
+    mov(reg(2), pre(SP), static_cast<u16>(pc + 2));                      // MOV R2,-(SP)
+    mov(imm(200), pre(SP), static_cast<u16>(pc + 6));                    // MOV #310,-(SP)
+    const u16 at_call = static_cast<u16>(pc + (flag ? 10 : 8));
+    if (flag)
+        mov(imm(1), pre(SP), at_call);                                    // MOV #1,-(SP)
+    else
+        clr(pre(SP), at_call);                                            // CLR -(SP)
+    jsr(static_cast<u16>(at_call + 4), QUEUE_MESSAGE);                   // JSR PC,@#A974
+    add(imm(6), reg(SP), static_cast<u16>(at_call + 8));                 // ADD #6,SP
+}
+
+// CMP R1,#k; BNE +; MOV #script k,R2 (10 bytes).
+void pick_hint(u16 pc, int k) {
+    cmp(reg(1), imm(u16(k)), static_cast<u16>(pc + 4));                  // CMP R1,#k
+    if (!bne(static_cast<u16>(pc + 10), static_cast<u16>(pc + 6)))       // BNE +
+        mov(imm(HINT_SCRIPTS[k - 1]), reg(2), static_cast<u16>(pc + 10)); // MOV #script,R2
+}
+
+// B6:7CF6: a due hint once hint_timer has run out, when the message system is free: the
+// numbered hint, or a general one from the player's situation; the pause asked for.
+void show_hint(const Args&) {
+    SteppedFrame frame(3, 0x7CFA);                              // 7CF6 JSR R1,@#F144
+    bool go = true;
+    tstb(at(ram::park_state), 0x7CFE);                          // 7CFA TSTB @#park_state
+    if (!beq(0x7D08, 0x7D00)) {                                 // 7CFE BEQ 7D08
+        cmpb(at(ram::hint_due), imm(4), 0x7D06);                // 7D00 CMPB @#hint_due,#4
+        go = !bne(0x7E02, 0x7D08);                              // 7D06 BNE 7E02
+    }
+    if (go) {
+        set_w(ram::text_table, MESSAGE_STRINGS, 0x7D0E);        // 7D08 MOV #56322,@#text_table
+        bool due = false;
+        tst(at(ram::hint_timer), 0x7D12);                       // 7D0E TST @#hint_timer
+        if (!beq(0x7DFC, 0x7D14)) {                             // 7D12 BEQ 7DFC
+            dec(at(ram::hint_timer), 0x7D18);                   // 7D14 DEC @#hint_timer
+            due = !bne(0x7DFC, 0x7D1A);                         // 7D18 BNE 7DFC
+        }
+        if (due) {
+            bool busy = false;
+            cmpb(at(ram::text_list_last), imm(0xFF), 0x7D20);   // 7D1A CMPB @#0336,#377
+            if (!beq(0x7D2C, 0x7D22)) {                         // 7D20 BEQ 7D2C
+                mov(at(ram::text_list), reg(0), 0x7D26);        // 7D22 MOV @#0348,R0
+                bit(imm(1), ind(0), 0x7D2A);                    // 7D26 BIT #1,(R0)
+                busy = beq(0x7D38, 0x7D2C);                     // 7D2A BEQ 7D38
+            }
+            if (!busy) {
+                movb(at(ram::queued_count), reg(0), 0x7D30);    // 7D2C MOVB @#0358,R0
+                asl(reg(0), 0x7D32);                            // 7D30 ASL R0
+                tst(idx(0, ram::queued_script), 0x7D36);        // 7D32 TST 0362(R0)
+                busy = !beq(0x7D3E, 0x7D38);                    // 7D36 BEQ 7D3E
+            }
+            if (busy) {
+                clrb(at(ram::hint_due), 0x7D3C);                // 7D38 CLRB @#hint_due
+                br(0x7DFC);                                     // 7D3C BR 7DFC
+            } else {
+                set_w(ram::pause_counter, 0xFF4C, 0x7D44);      // 7D3E MOV #-264,@#pause_counter
+                movb(at(ram::hint_due), reg(1), 0x7D48);        // 7D44 MOVB @#hint_due,R1
+                if (!beq(0x7D9A, 0x7D4A)) {                     // 7D48 BEQ 7D9A
+                    cmp(reg(1), imm(5), 0x7D4E);                // 7D4A CMP R1,#5
+                    if (!bhi(0x7DFC, 0x7D50)) {                 // 7D4E BHI 7DFC
+                        mov(imm(HINT_SCRIPTS[0]), reg(2), 0x7D54);  // 7D50 MOV #7860,R2
+                        pick_hint(0x7D54, 2);                   // 7D54 CMP R1,#2 ...
+                        pick_hint(0x7D5E, 3);                   // 7D5E CMP R1,#3 ...
+                        pick_hint(0x7D68, 4);                   // 7D68 CMP R1,#4 ...
+                        pick_hint(0x7D72, 5);                   // 7D72 CMP R1,#5 ...
+                        queue_hint(0x7D7C, true);               // 7D7C queue R2, flag 1
+                        bisb(idx(1, BIT_MASK_TABLE - 1), at(HINTS_SHOWN), 0x7D94);  // 7D8E BISB FC73(R1),@#0272
+                        clrb(at(ram::hint_due), 0x7D98);        // 7D94 CLRB @#hint_due
+                        br(0x7DFC);                             // 7D98 BR 7DFC
+                    }
+                } else {
+                    mov(imm(HINT_FIRST_PARK), reg(2), 0x7D9E);  // 7D9A MOV #7818,R2
+                    tstb(at(ram::turns_played), 0x7DA2);        // 7D9E TSTB @#turns_played
+                    if (!beq(0x7DEC, 0x7DA4)) {                 // 7DA2 BEQ 7DEC
+                        mov(imm(HINT_NO_TICKETS), reg(2), 0x7DA8);  // 7DA4 MOV #7822,R2
+                        tstb(at(ram::park_tickets), 0x7DAC);    // 7DA8 TSTB @#park_tickets
+                        if (!beq(0x7DEC, 0x7DAE)) {             // 7DAC BEQ 7DEC
+                            jsr(0x7DB2, NEXT_RANDOM);           // 7DAE JSR PC,@#9152
+                            mov(reg(0), reg(3), 0x7DB4);        // 7DB2 MOV R0,R3      r
+                            mov(imm(HINT_OTHER), reg(2), 0x7DB8);  // 7DB4 MOV #7858,R2
+                            movb(at(ram::turns_played), reg(1), 0x7DBC);  // 7DB8 MOVB @#turns_played,R1
+                            clr(reg(0), 0x7DBE);                // 7DBC CLR R0
+                            bisb(idx(1, CASH_LEVEL_INDEX), reg(0), 0x7DC2);  // 7DBE BISB FE7C(R1),R0
+                            movb(idx(0, CASH_LEVELS), reg(1), 0x7DC6);  // 7DC2 MOVB FE70(R0),R1
+                            cmp(at(ram::player_cash), reg(1), 0x7DCA);  // 7DC6 CMP @#player_cash,R1
+                            if (!ble(0x7DEC, 0x7DCC)) {         // 7DCA BLE 7DEC
+                                mov(imm(4), reg(1), 0x7DD0);    // 7DCC MOV #4,R1
+                                do {
+                                    inc(reg(3), 0x7DD2);        // 7DD0 INC R3
+                                    mov(reg(3), reg(0), 0x7DD4);  // 7DD2 MOV R3,R0
+                                    bic(imm(0xFFFC), reg(0), 0x7DD8);  // 7DD4 BIC #177774,R0   k
+                                    tstb(idx(0, ram::equipment), 0x7DDC);  // 7DD8 TSTB 025C(R0)
+                                    if (!bne(0x7DEA, 0x7DDE)) {  // 7DDC BNE 7DEA
+                                        clr(reg(2), 0x7DE0);    // 7DDE CLR R2
+                                        bisb(idx(0, ITEM_TEXT_OFFSETS), reg(2), 0x7DE4);  // 7DE0 BISB 7C80(R0),R2
+                                        add(imm(HINT_BUY), reg(2), 0x7DE8);  // 7DE4 ADD #7830,R2
+                                        br(0x7DEC);             // 7DE8 BR 7DEC
+                                        break;
+                                    }
+                                } while (sob(1, 0x7DD0, 0x7DEC));  // 7DEA SOB R1,7DD0
+                            }
+                        }
+                    }
+                    queue_hint(0x7DEC, false);                  // 7DEC queue R2, flag 0
+                }
+            }
+        }
+        set_w(ram::text_table, PLAY_STRINGS, 0x7E02);           // 7DFC MOV #55310,@#text_table
+    }
+    frame.leave();                                              // 7E02 RTS PC
+}
+
+// countdown(n) (B6:7E28): MOV #n,-(SP) or CLR -(SP); JSR; TST (SP)+ (10 or 8 bytes).
+void count_hint(u16 pc, u16 n) {
+    const u16 at_call = static_cast<u16>(pc + (n ? 4 : 2));
+    if (n)
+        mov(imm(n), pre(SP), at_call);                                    // MOV #n,-(SP)
+    else
+        clr(pre(SP), at_call);                                            // CLR -(SP)
+    jsr(static_cast<u16>(at_call + 4), COUNTDOWN);                       // JSR PC,@#7E28
+    drop(static_cast<u16>(at_call + 4));                                 // TST (SP)+
+}
+
+// B6:7E54: stack argument a, the kind of touch-down: the numbered hints' counters whose
+// conditions hold count down.
+void hint_countdowns() {
+    movb(at(ram::not_playing), reg(1), 0x7E58);                 // 7E54 MOVB @#not_playing,R1
+    bisb(at(ram::game_state), reg(1), 0x7E5C);                  // 7E58 BISB @#game_state,R1
+    bisb(at(ram::hint_due), reg(1), 0x7E60);                    // 7E5C BISB @#hint_due,R1
+    if (bne(0x7F14, 0x7E62)) return;                            // 7E60 BNE 7F14
+    movb(at(HINTS_SHOWN), reg(1), 0x7E66);                      // 7E62 MOVB @#0272,R1
+    mov(idx(SP, 2), reg(0), 0x7E6A);                            // 7E66 MOV 2(SP),R0    a
+    if (!bne(0x7ECC, 0x7E6C)) {                                 // 7E6A BNE 7ECC
+        tstb(at(ram::level), 0x7E70);                           // 7E6C TSTB @#level
+        if (bne(0x7F14, 0x7E72)) return;                        // 7E70 BNE 7F14
+        bool first = false;
+        tst(at(ram::hazard_frames), 0x7E76);                    // 7E72 TST @#0FB2
+        if (!ble(0x7E98, 0x7E78)) {                             // 7E76 BLE 7E98
+            cmpb(at(ram::tile_events), imm(18), 0x7E7E);        // 7E78 CMPB @#tile_events,#22
+            if (!beq(0x7E98, 0x7E80)) {                         // 7E7E BEQ 7E98
+                cmpb(at(ram::tile_events), imm(11), 0x7E86);    // 7E80 CMPB @#tile_events,#13
+                if (!beq(0x7E98, 0x7E88)) {                     // 7E86 BEQ 7E98
+                    bitb(imm(1), reg(1), 0x7E8C);               // 7E88 BITB #1,R1
+                    first = !bne(0x7E98, 0x7E8E);               // 7E8C BNE 7E98
+                }
+            }
+        }
+        if (first) {
+            count_hint(0x7E8E, 0);                              // 7E8E countdown(0)
+            return;                                             // 7E96 RTS PC
+        }
+        bitb(imm(2), reg(1), 0x7E9C);                           // 7E98 BITB #2,R1
+        if (bne(0x7F14, 0x7E9E)) return;                        // 7E9C BNE 7F14
+        tstb(at(ram::equipment + 3), 0x7EA2);                   // 7E9E TSTB @#025F
+        if (bne(0x7F14, 0x7EA4)) return;                        // 7EA2 BNE 7F14
+        mov(at(ram::frame_count), reg(0), 0x7EA8);              // 7EA4 MOV @#frame_count,R0
+        sub(at(TAKEOFF_FRAME), reg(0), 0x7EAC);                 // 7EA8 SUB @#0FAC,R0
+        cmp(reg(0), imm(30), 0x7EB0);                           // 7EAC CMP R0,#36
+        if (bge(0x7F14, 0x7EB2)) return;                        // 7EB0 BGE 7F14
+        mov(at(ram::frame_count), reg(0), 0x7EB6);              // 7EB2 MOV @#frame_count,R0
+        sub(at(TAKEOFF_FRAME), reg(0), 0x7EBA);                 // 7EB6 SUB @#0FAC,R0
+        cmp(reg(0), imm(10), 0x7EBE);                           // 7EBA CMP R0,#12
+        if (ble(0x7F14, 0x7EC0)) return;                        // 7EBE BLE 7F14
+        count_hint(0x7EC0, 1);                                  // 7EC0 countdown(1)
+        return;                                                 // 7ECA RTS PC
+    }
+    dec(reg(0), 0x7ECE);                                        // 7ECC DEC R0
+    if (!bne(0x7EFA, 0x7ED0)) {                                 // 7ECE BNE 7EFA
+        count_hint(0x7ED0, 3);                                  // 7ED0 countdown(3)
+        tstb(at(ram::equipment + 1), 0x7EDE);                   // 7EDA TSTB @#025D
+        if (!bne(0x7EFA, 0x7EE0)) {                             // 7EDE BNE 7EFA
+            bitb(imm(4), reg(1), 0x7EE4);                       // 7EE0 BITB #4,R1
+            if (!bne(0x7EFA, 0x7EE6)) {                         // 7EE4 BNE 7EFA
+                movb(at(ram::level), reg(0), 0x7EEA);           // 7EE6 MOVB @#level,R0
+                bisb(at(ram::hint_due), reg(0), 0x7EEE);        // 7EEA BISB @#hint_due,R0
+                if (!bne(0x7EFA, 0x7EF0)) {                     // 7EEE BNE 7EFA
+                    count_hint(0x7EF0, 2);                      // 7EF0 countdown(2)
+                }
+            }
+        }
+    }
+    bitb(imm(0x10), reg(1), 0x7EFE);                            // 7EFA BITB #20,R1
+    if (bne(0x7F14, 0x7F00)) return;                            // 7EFE BNE 7F14
+    movb(at(ram::level), reg(0), 0x7F04);                       // 7F00 MOVB @#level,R0
+    bisb(at(ram::hint_due), reg(0), 0x7F08);                    // 7F04 BISB @#hint_due,R0
+    if (bne(0x7F14, 0x7F0A)) return;                            // 7F08 BNE 7F14
+    count_hint(0x7F0A, 4);                                      // 7F0A countdown(4)
+}                                                               // 7F14 RTS PC
+
+// B6:7F16: while game_state is 1, each ticket hint once: no tickets, or tickets held.
+void show_ticket_hint() {
+    cmpb(at(ram::game_state), imm(1), 0x7F1C);                  // 7F16 CMPB @#game_state,#1
+    if (bne(0x7F86, 0x7F1E)) return;                            // 7F1C BNE 7F86
+    set_w(ram::text_table, MESSAGE_STRINGS, 0x7F24);            // 7F1E MOV #56322,@#text_table
+    tstb(at(ram::park_tickets), 0x7F28);                        // 7F24 TSTB @#park_tickets
+    if (!bne(0x7F56, 0x7F2A)) {                                 // 7F28 BNE 7F56
+        bitb(imm(1), at(ram::ticket_state_279), 0x7F30);        // 7F2A BITB #1,@#ticket_state_279
+        if (!bne(0x7F80, 0x7F32)) {                             // 7F30 BNE 7F80
+            mov(imm(HINT_NO_TICKETS), reg(2), 0x7F36);          // 7F32 MOV #7822,R2
+            queue_hint(0x7F36, true);                           // 7F36 queue R2, flag 1
+            set_w(ram::pause_counter, 0xFF4C, 0x7F4E);          // 7F48 MOV #-264,@#pause_counter
+            bisb(imm(1), at(ram::ticket_state_279), 0x7F54);    // 7F4E BISB #1,@#ticket_state_279
+            br(0x7F80);                                         // 7F54 BR 7F80
+        }
+    } else {
+        bitb(imm(2), at(ram::ticket_state_279), 0x7F5C);        // 7F56 BITB #2,@#ticket_state_279
+        if (!bne(0x7F80, 0x7F5E)) {                             // 7F5C BNE 7F80
+            mov(imm(HINT_TICKETS), reg(2), 0x7F62);             // 7F5E MOV #7890,R2
+            queue_hint(0x7F62, true);                           // 7F62 queue R2, flag 1
+            set_w(ram::pause_counter, 0xFF4C, 0x7F7A);          // 7F74 MOV #-264,@#pause_counter
+            bisb(imm(2), at(ram::ticket_state_279), 0x7F80);    // 7F7A BISB #2,@#ticket_state_279
+        }
+    }
+    set_w(ram::text_table, PLAY_STRINGS, 0x7F86);               // 7F80 MOV #55310,@#text_table
+}                                                               // 7F86 RTS PC
+
+// ---------------------------------------------------------------------------------------------
 // Palette animation
 
 constexpr u16 SHOES_A = 0x7A4C;             // page B1 colour tables
@@ -3202,6 +3479,10 @@ const Routine* routines_bankb(int& count) {
         {"B1", 0x7BBC, "animate_palette", nullptr, with_rts<animate_palette>, REGISTER, 0},
         {"B6", 0x7942, "follow_skater_scroll", nullptr, with_rts<follow_skater_scroll>, REGISTER, 0},
         {"B6", 0x7B82, "track_scroll_blocks", nullptr, with_rts<track_scroll_blocks>, REGISTER, 0},
+        {"B6", 0x7C84, "step_pause", nullptr, with_rts<step_pause>, REGISTER, 0},
+        {"B6", 0x7CF6, "show_hint", c_with_rts<show_hint>, nullptr, 0, 0},
+        {"B6", 0x7E54, "hint_countdowns", nullptr, with_rts<hint_countdowns>, REGISTER, 0},
+        {"B6", 0x7F16, "show_ticket_hint", nullptr, with_rts<show_ticket_hint>, REGISTER, 0},
     };
     count = static_cast<int>(std::size(table));
     return table;
