@@ -1,10 +1,14 @@
-// Tracker player: rendering the demo song (reported as a multiple of real time) and exporting
-// ten minutes of it to a WAV file.
+// Tracker player: rendering the demo song (reported as a multiple of real time), exporting
+// ten minutes of it to a WAV file, its batch YM2151 register log, and a pass of the
+// interactive loop.
 #include "tracker/player.h"
+#include "tracker/tracker.h"
 
 #include "support/files.h"
 
 #include <benchmark/benchmark.h>
+
+#include <cstdlib>
 
 namespace {
 
@@ -47,6 +51,46 @@ void BM_ExportTenMinutes(benchmark::State& state) {
         benchmark::Counter(600.0 * double(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_ExportTenMinutes)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+// The batch register log: 60 seconds of the demo song written as text lines.
+void BM_YmLogDemo(benchmark::State& state) {
+    testsupport::TempDir dir;
+    std::string song = dir.file("demo.kyxsong"), log = dir.file("demo.log"), err;
+    if (!tracker::demo_song().save(song, err)) state.SkipWithError(err.c_str());
+    std::vector<std::string> args{"trackerkyx", "--ym-log", song, log, "--seconds", "60"};
+    std::vector<char const*> argv;
+    for (auto const& a : args) argv.push_back(a.c_str());
+    trackerkyx::Options options = trackerkyx::parse_options(int(argv.size()), argv.data());
+    for (auto _ : state) {
+        int code = trackerkyx::run_batch(trackerkyx::Mode::YM_LOG, options, stdout, stderr);
+        if (code != 0) state.SkipWithError("ym log failed");
+    }
+    state.counters["x_realtime"] =
+        benchmark::Counter(60.0 * double(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_YmLogDemo)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// One pass of the interactive loop with the demo song playing (events, audio, the whole
+// interface drawn and presented), on the dummy video and audio drivers.
+void BM_LoopPass(benchmark::State& state) {
+    setenv("SDL_VIDEODRIVER", "dummy", 0);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    testsupport::TempDir home;
+    setenv("HOME", home.path().c_str(), 1);
+    std::vector<std::string> args{"trackerkyx", "--demo", "--play"};
+    std::vector<char const*> argv;
+    for (auto const& a : args) argv.push_back(a.c_str());
+    trackerkyx::Interactive run(trackerkyx::parse_options(int(argv.size()), argv.data()));
+    if (!run.start()) {
+        state.SkipWithError("no window");
+        return;
+    }
+    for (auto _ : state)
+        if (!run.pass()) state.SkipWithError("the loop ended");
+    state.counters["passes_per_s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    run.shutdown();
+}
+BENCHMARK(BM_LoopPass)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

@@ -1055,10 +1055,10 @@ u16 trick_step(const Args&) {
 
 // Where the phase handlers of trick_moves begin: the offset tables at 5814 and 5820 (ROM
 // data) are read for the emulated PC, the handler is chosen by the phase.
-constexpr u16 PHASE_HANDLERS_A[6] = {0x5530, 0x5592, 0x55AC, 0x55B8, 0x55FE, 0x561C};
-constexpr u16 PHASE_HANDLERS_B[18] = {0x5660, 0x566C, 0x5692, 0x56C0, 0x56C8, 0x56F8,
-                                      0x56FE, 0x5700, 0x570E, 0x571A, 0x5728, 0x5776,
-                                      0x5778, 0x578C, 0x5792, 0x57A0, 0x57A8, 0x57B0};
+constexpr u16 PHASE_HANDLERS_A[6] = {0x5534, 0x5596, 0x55B0, 0x55BC, 0x5602, 0x5620};
+constexpr u16 PHASE_HANDLERS_B[18] = {0x5668, 0x5674, 0x569A, 0x56C8, 0x56D0, 0x5700,
+                                      0x5706, 0x5708, 0x5716, 0x5722, 0x5730, 0x577E,
+                                      0x5780, 0x5794, 0x579A, 0x57A8, 0x57B0, 0x57B8};
 
 // A5:54CE: one frame of a running trick: the frame check through trick_landing, the handler of
 // the trick phase (64-69, then 70-87, so that a commit into 70-87 runs at once), and the
@@ -1091,136 +1091,149 @@ u16 trick_moves(const Args&) {
     // Phases 64-69.
     movb(at(ram::skater_phase), reg(0), 0x551A);            // 5516 MOVB @#skater_phase,R0
     cmp(reg(0), imm(64), 0x551E);                           // 551A CMP R0,#64
-    if (!blt(0x5646, 0x5520)) {                             // 551E BLT 5646
-        cmp(reg(0), imm(69), 0x5524);                       // 5520 CMP R0,#69
-        if (!bgt(0x5646, 0x5526)) {                         // 5524 BGT 5646
+    if (!bge(0x5524, 0x5520)) {                             // 551E BGE 5524
+        jmp(0x564A);                                        // 5520 JMP @#564A
+    } else {
+        cmp(reg(0), imm(69), 0x5528);                       // 5524 CMP R0,#69
+        if (bgt(0x5520, 0x552A)) {                          // 5528 BGT 5520
+            jmp(0x564A);
+        } else {
             const int phase = static_cast<s16>(T.r[0]);
-            sub(imm(64), reg(0), 0x552A);                   // 5526 SUB #64,R0
-            asl(reg(0), 0x552C);                            // 552A ASL R0
-            add_pc(idx(0, TRICK_PHASES_A), 0x5530);         // 552C ADD 5814(R0),PC
+            sub(imm(64), reg(0), 0x552E);                   // 552A SUB #64,R0
+            asl(reg(0), 0x5530);                            // 552E ASL R0
+            add_pc(idx(0, TRICK_PHASES_A), 0x5534);         // 5530 ADD 5814(R0),PC
             resume_at(PHASE_HANDLERS_A[phase - 64]);
             switch (phase) {
             case 64:
-                cmp(at(ram::obj_height + 2), at(ram::trick_height), 0x5536);  // 5530 CMP @#h1,@#mark
-                if (blt(0x5646, 0x5538)) break;             // 5536 BLT 5646
-                jsr(0x553C, TRICK_STEP);                    // 5538 JSR PC,@#5462
-                tstb(at(ram::trick_exit), 0x5540);          // 553C TSTB @#exit
-                if (!beq(0x554A, 0x5542)) {                 // 5540 BEQ 554A
-                    set_b(ram::skater_phase, 69, 0x5548);   // 5542 MOVB #69,@#phase
-                    br(0x5646);                             // 5548 BR 5646
+                cmp(at(ram::obj_height + 2), at(ram::trick_height), 0x553A);  // 5534 CMP @#h1,@#mark
+                if (blt(0x5520, 0x553C)) {                  // 553A BLT 5520
+                    jmp(0x564A);
                     break;
                 }
-                bitb(imm(1), at(ram::skater_flags + 4), 0x5550);  // 554A BITB #1,@#trick flags
-                if (beq(0x5646, 0x5552)) break;             // 5550 BEQ 5646
-                copy_w(ram::obj_vz + 2, ram::trick_saved_vz, 0x5558);  // 5552 MOV @#vz1,@#saved
-                clr(at(ram::obj_vz + 2), 0x555C);           // 5558 CLR @#vz1
-                mov(imm(0xE000), reg(0), 0x5560);           // 555C MOV #E000,R0
-                cmpb(at(ram::terrain_code), imm(7), 0x5566);    // 5560 CMPB @#terrain_code,#7
-                if (!bne(0x556C, 0x5568)) mov(imm(0x2600), reg(0), 0x556C);  // 5566; 5568 MOV #2600,R0
-                mov(at(ram::obj_x + 2), reg(1), 0x5570);    // 556C MOV @#x1,R1
-                asr(reg(1), 0x5572);                        // 5570 ASR R1
-                add(at(ram::obj_y + 2), reg(1), 0x5576);    // 5572 ADD @#y1,R1
-                sub(reg(1), reg(0), 0x5578);                // 5576 SUB R1,R0
-                add(at(ram::trick_height), reg(0), 0x557C); // 5578 ADD @#mark,R0
-                sub(imm(256), reg(0), 0x5580);              // 557C SUB #256,R0
-                mov(reg(0), at(ram::obj_height + 2), 0x5584);   // 5580 MOV R0,@#h1
-                mov(reg(0), at(ram::obj_height + 4), 0x5588);   // 5584 MOV R0,@#h2
-                mov(reg(0), at(ram::obj_height + 6), 0x558C);   // 5588 MOV R0,@#h3
-                clr(at(ram::vertical_accel), 0x5590);       // 558C CLR @#vertical_accel
-                br(0x5646);                                 // 5590 BR 5646
+                jsr(0x5540, TRICK_STEP);                    // 553C JSR PC,@#5462
+                tstb(at(ram::trick_exit), 0x5544);          // 5540 TSTB @#exit
+                if (!beq(0x554E, 0x5546)) {                 // 5544 BEQ 554E
+                    set_b(ram::skater_phase, 69, 0x554C);   // 5546 MOVB #69,@#phase
+                    br(0x564A);                             // 554C BR 564A
+                    break;
+                }
+                bitb(imm(1), at(ram::skater_flags + 4), 0x5554);  // 554E BITB #1,@#trick flags
+                if (beq(0x564A, 0x5556)) break;             // 5554 BEQ 564A
+                copy_w(ram::obj_vz + 2, ram::trick_saved_vz, 0x555C);  // 5556 MOV @#vz1,@#saved
+                clr(at(ram::obj_vz + 2), 0x5560);           // 555C CLR @#vz1
+                mov(imm(0xE000), reg(0), 0x5564);           // 5560 MOV #E000,R0
+                cmpb(at(ram::terrain_code), imm(7), 0x556A);    // 5564 CMPB @#terrain_code,#7
+                if (!bne(0x5570, 0x556C)) mov(imm(0x2600), reg(0), 0x5570);  // 556A; 556C MOV #2600,R0
+                mov(at(ram::obj_x + 2), reg(1), 0x5574);    // 5570 MOV @#x1,R1
+                asr(reg(1), 0x5576);                        // 5574 ASR R1
+                add(at(ram::obj_y + 2), reg(1), 0x557A);    // 5576 ADD @#y1,R1
+                sub(reg(1), reg(0), 0x557C);                // 557A SUB R1,R0
+                add(at(ram::trick_height), reg(0), 0x5580); // 557C ADD @#mark,R0
+                sub(imm(256), reg(0), 0x5584);              // 5580 SUB #256,R0
+                mov(reg(0), at(ram::obj_height + 2), 0x5588);   // 5584 MOV R0,@#h1
+                mov(reg(0), at(ram::obj_height + 4), 0x558C);   // 5588 MOV R0,@#h2
+                mov(reg(0), at(ram::obj_height + 6), 0x5590);   // 558C MOV R0,@#h3
+                clr(at(ram::vertical_accel), 0x5594);       // 5590 CLR @#vertical_accel
+                br(0x564A);                                 // 5594 BR 564A
                 break;
             case 65:
-                bisb(imm(0x40), at(ram::skater_flags + 4), 0x5598);   // 5592 BISB #40,@#flags
-                cmp(at(ram::obj_height + 2), at(ram::trick_height), 0x559E);  // 5598 CMP @#h1,@#mark
-                if (bgt(0x5646, 0x55A0)) break;             // 559E BGT 5646
-                set_b(ram::skater_phase, 69, 0x55A6);       // 55A0 MOVB #69,@#phase
-                jsr(0x55AA, TRICK_STEP);                    // 55A6 JSR PC,@#5462
-                br(0x5646);                                 // 55AA BR 5646
+                bisb(imm(0x40), at(ram::skater_flags + 4), 0x559C);   // 5596 BISB #40,@#flags
+                cmp(at(ram::obj_height + 2), at(ram::trick_height), 0x55A2);  // 559C CMP @#h1,@#mark
+                if (bgt(0x564A, 0x55A4)) break;             // 55A2 BGT 564A
+                set_b(ram::skater_phase, 69, 0x55AA);       // 55A4 MOVB #69,@#phase
+                jsr(0x55AE, TRICK_STEP);                    // 55AA JSR PC,@#5462
+                br(0x564A);                                 // 55AE BR 564A
                 break;
             case 66:
-                tst(at(ram::obj_vz + 2), 0x55B0);           // 55AC TST @#vz1
-                if (bgt(0x5646, 0x55B2)) break;             // 55B0 BGT 5646
-                jsr(0x55B6, TRICK_STEP);                    // 55B2 JSR PC,@#5462
-                br(0x5646);                                 // 55B6 BR 5646
+                tst(at(ram::obj_vz + 2), 0x55B4);           // 55B0 TST @#vz1
+                if (bgt(0x564A, 0x55B6)) break;             // 55B4 BGT 564A
+                jsr(0x55BA, TRICK_STEP);                    // 55B6 JSR PC,@#5462
+                br(0x564A);                                 // 55BA BR 564A
                 break;
             case 67:
-                clr(reg(0), 0x55BA);                        // 55B8 CLR R0
-                bisb(at(ram::obj_frame3 + 2), reg(0), 0x55BE);  // 55BA BISB @#07B2,R0
-                clr(reg(1), 0x55C0);                        // 55BE CLR R1
-                bisb(at(ram::trick_next_phase), reg(1), 0x55C4);    // 55C0 BISB @#next,R1
-                cmp(reg(0), reg(1), 0x55C6);                // 55C4 CMP R0,R1
-                if (bne(0x5646, 0x55C8)) break;             // 55C6 BNE 5646
-                cmpb(at(ram::trick_next_phase), imm(4), 0x55CE);    // 55C8 CMPB @#next,#4
-                if (!beq(0x55DE, 0x55D0)) {                 // 55CE BEQ 55DE
-                    mov(at(ram::trick_saved_vz), reg(0), 0x55D4);   // 55D0 MOV @#saved,R0
-                    neg(reg(0), 0x55D6);                    // 55D4 NEG R0
-                    mov(reg(0), at(ram::obj_vz + 4), 0x55DA);   // 55D6 MOV R0,@#vz2
-                    mov(reg(0), at(ram::obj_vz + 2), 0x55DE);   // 55DA MOV R0,@#vz1
+                clr(reg(0), 0x55BE);                        // 55BC CLR R0
+                bisb(at(ram::obj_frame3 + 2), reg(0), 0x55C2);  // 55BE BISB @#07B2,R0
+                clr(reg(1), 0x55C4);                        // 55C2 CLR R1
+                bisb(at(ram::trick_next_phase), reg(1), 0x55C8);    // 55C4 BISB @#next,R1
+                cmp(reg(0), reg(1), 0x55CA);                // 55C8 CMP R0,R1
+                if (bne(0x564A, 0x55CC)) break;             // 55CA BNE 564A
+                cmpb(at(ram::trick_next_phase), imm(4), 0x55D2);    // 55CC CMPB @#next,#4
+                if (!beq(0x55E2, 0x55D4)) {                 // 55D2 BEQ 55E2
+                    mov(at(ram::trick_saved_vz), reg(0), 0x55D8);   // 55D4 MOV @#saved,R0
+                    neg(reg(0), 0x55DA);                    // 55D8 NEG R0
+                    mov(reg(0), at(ram::obj_vz + 4), 0x55DE);   // 55DA MOV R0,@#vz2
+                    mov(reg(0), at(ram::obj_vz + 2), 0x55E2);   // 55DE MOV R0,@#vz1
                 }
-                set_w(ram::vertical_accel, 12, 0x55E4);     // 55DE MOV #12,@#vertical_accel
-                set_b(ram::skater_phase, 69, 0x55EA);       // 55E4 MOVB #69,@#phase
-                cmpb(at(ram::trick_next_phase), imm(5), 0x55F0);    // 55EA CMPB @#next,#5
-                if (bne(0x5646, 0x55F2)) break;             // 55F0 BNE 5646
-                mov(imm(0x59), pre(SP), 0x55F6);            // 55F2 MOV #59,-(SP)
-                jsr(0x55FA, QUEUE_SOUND);                   // 55F6 JSR PC,@#8E78
-                drop(0x55FA);                               // 55FA TST (SP)+
-                br(0x5646);                                 // 55FC BR 5646
+                set_w(ram::vertical_accel, 12, 0x55E8);     // 55E2 MOV #12,@#vertical_accel
+                set_b(ram::skater_phase, 69, 0x55EE);       // 55E8 MOVB #69,@#phase
+                cmpb(at(ram::trick_next_phase), imm(5), 0x55F4);    // 55EE CMPB @#next,#5
+                if (bne(0x564A, 0x55F6)) break;             // 55F4 BNE 564A
+                mov(imm(0x59), pre(SP), 0x55FA);            // 55F6 MOV #59,-(SP)
+                jsr(0x55FE, QUEUE_SOUND);                   // 55FA JSR PC,@#8E78
+                drop(0x55FE);                               // 55FE TST (SP)+
+                br(0x564A);                                 // 5600 BR 564A
                 break;
             case 68:
-                dec(at(ram::obj_info + 2), 0x5602);         // 55FE DEC @#0432
-                if (!beq(0x560A, 0x5604)) {                 // 5602 BEQ 560A
-                    tstb(at(ram::trick_exit), 0x5608);      // 5604 TSTB @#exit
-                    if (beq(0x5646, 0x560A)) break;         // 5608 BEQ 5646
+                dec(at(ram::obj_info + 2), 0x5606);         // 5602 DEC @#0432
+                if (!beq(0x560E, 0x5608)) {                 // 5606 BEQ 560E
+                    tstb(at(ram::trick_exit), 0x560C);      // 5608 TSTB @#exit
+                    if (beq(0x564A, 0x560E)) break;         // 560C BEQ 564A
                 }
-                jsr(0x560E, TRICK_STEP);                    // 560A JSR PC,@#5462
-                set_b(ram::trick_next_phase, 4, 0x5614);    // 560E MOVB #4,@#next
-                set_b(ram::skater_phase, 67, 0x561A);       // 5614 MOVB #67,@#phase
-                br(0x5646);                                 // 561A BR 5646
+                jsr(0x5612, TRICK_STEP);                    // 560E JSR PC,@#5462
+                set_b(ram::trick_next_phase, 4, 0x5618);    // 5612 MOVB #4,@#next
+                set_b(ram::skater_phase, 67, 0x561E);       // 5618 MOVB #67,@#phase
+                br(0x564A);                                 // 561E BR 564A
                 break;
             default:  // 69
-                bitb(imm(8), at(ram::skater_flags + 4), 0x5622);    // 561C BITB #8,@#flags
-                if (beq(0x5646, 0x5624)) break;             // 5622 BEQ 5646
-                cmp(at(ram::obj_vz + 2), imm(320), 0x562A); // 5624 CMP @#vz1,#320
-                if (blt(0x5646, 0x562C)) break;             // 562A BLT 5646
-                cmp(at(ram::obj_height + 2), imm(0x2400), 0x5632);  // 562C CMP @#h1,#2400
-                if (blt(0x5646, 0x5634)) break;             // 5632 BLT 5646
-                bicb(imm(8), at(ram::skater_flags + 4), 0x563A);    // 5634 BICB #8,@#flags
-                jsr(0x563E, TRICK_STEP);                    // 563A JSR PC,@#5462
-                set_b(ram::trick_kind, 18, 0x5644);         // 563E MOVB #18,@#trick_kind
-                br(0x5646);                                 // 5644 BR 5646
+                bitb(imm(8), at(ram::skater_flags + 4), 0x5626);    // 5620 BITB #8,@#flags
+                if (beq(0x564A, 0x5628)) break;             // 5626 BEQ 564A
+                cmp(at(ram::obj_vz + 2), imm(320), 0x562E); // 5628 CMP @#vz1,#320
+                if (blt(0x564A, 0x5630)) break;             // 562E BLT 564A
+                cmp(at(ram::obj_height + 2), imm(0x2400), 0x5636);  // 5630 CMP @#h1,#2400
+                if (blt(0x564A, 0x5638)) break;             // 5636 BLT 564A
+                bicb(imm(8), at(ram::skater_flags + 4), 0x563E);    // 5638 BICB #8,@#flags
+                jsr(0x5642, TRICK_STEP);                    // 563E JSR PC,@#5462
+                set_b(ram::trick_kind, 18, 0x5648);         // 5642 MOVB #18,@#trick_kind
+                br(0x564A);                                 // 5648 BR 564A
                 break;
             }
         }
     }
 
-    // Phases 70-87. Handlers end in the shared phase store at 57CC (R0 = the phase) or go
-    // straight on to the exit animation at 57D0.
-    movb(at(ram::skater_phase), reg(0), 0x564A);            // 5646 MOVB @#skater_phase,R0
-    cmp(reg(0), imm(70), 0x564E);                           // 564A CMP R0,#70
-    if (!blt(0x57D0, 0x5650)) {                             // 564E BLT 57D0
-        cmp(reg(0), imm(87), 0x5654);                       // 5650 CMP R0,#87
-        if (!bgt(0x57D0, 0x5656)) {                         // 5654 BGT 57D0
+    // Phases 70-87. Handlers end in the shared phase store at 57D4 (R0 = the phase) or go
+    // straight on to the exit animation at 57D8.
+    movb(at(ram::skater_phase), reg(0), 0x564E);            // 564A MOVB @#skater_phase,R0
+    cmp(reg(0), imm(70), 0x5652);                           // 564E CMP R0,#70
+    if (!bge(0x5658, 0x5654)) {                             // 5652 BGE 5658
+        jmp(0x57D8);                                        // 5654 JMP @#57D8
+    } else {
+        cmp(reg(0), imm(87), 0x565C);                       // 5658 CMP R0,#87
+        if (bgt(0x5654, 0x565E)) {                          // 565C BGT 5654
+            jmp(0x57D8);
+        } else {
             const int phase = static_cast<s16>(T.r[0]);
-            sub(imm(70), reg(0), 0x565A);                   // 5656 SUB #70,R0
-            asl(reg(0), 0x565C);                            // 565A ASL R0
-            add_pc(idx(0, TRICK_PHASES_B), 0x5660);         // 565C ADD 5820(R0),PC
+            sub(imm(70), reg(0), 0x5662);                   // 565E SUB #70,R0
+            asl(reg(0), 0x5664);                            // 5662 ASL R0
+            add_pc(idx(0, TRICK_PHASES_B), 0x5668);         // 5664 ADD 5820(R0),PC
             resume_at(PHASE_HANDLERS_B[phase - 70]);
             bool store = true;
             auto to64 = [] {
-                mov(imm(64), reg(0), 0x566A);               // 5666 MOV #64,R0
-                br(0x57CC);                                 // 566A BR 57CC
+                mov(imm(64), reg(0), 0x5672);               // 566E MOV #64,R0
+                br(0x56FE);                                 // 5672 BR 56FE, its BR 57D4
+                br(0x57D4);
             };
             auto to65 = [] {
-                mov(imm(65), reg(0), 0x56F6);               // 56F2 MOV #65,R0
-                br(0x57CC);                                 // 56F6 BR 57CC
+                mov(imm(65), reg(0), 0x56FE);               // 56FA MOV #65,R0
+                br(0x57D4);                                 // 56FE BR 57D4
             };
             auto to67 = [] {
-                mov(imm(67), reg(0), 0x56BE);               // 56BA MOV #67,R0
-                br(0x57CC);                                 // 56BE BR 57CC
+                mov(imm(67), reg(0), 0x56C6);               // 56C2 MOV #67,R0
+                br(0x56FE);                                 // 56C6 BR 56FE, its BR 57D4
+                br(0x57D4);
             };
             auto to69 = [] {
-                mov(imm(69), reg(0), 0x5790);               // 578C MOV #69,R0
-                br(0x57CC);                                 // 5790 BR 57CC
+                mov(imm(69), reg(0), 0x5798);               // 5794 MOV #69,R0
+                br(0x57D4);                                 // 5798 BR 57D4
             };
             auto hold_frames = [](u16 pc) {                 // MOVB R0 into 0791, 0771, 0792, 0772
                 movb(reg(0), at(ram::obj_frame2 + 1), static_cast<u16>(pc + 4));
@@ -1230,167 +1243,174 @@ u16 trick_moves(const Args&) {
             };
             switch (phase) {
             case 70:
-                bisb(imm(5), at(ram::skater_flags + 4), 0x5666);    // 5660 BISB #5,@#flags
+                bisb(imm(5), at(ram::skater_flags + 4), 0x566E);    // 5668 BISB #5,@#flags
                 to64();
                 break;
             case 71:
                 store = false;
-                cmpb(at(ram::obj_frame3 + 2), imm(5), 0x5672);  // 566C CMPB @#07B2,#5
-                if (bne(0x57D0, 0x5674)) break;             // 5672 BNE 57D0
-                movb(at(ram::obj_frame + 1), reg(0), 0x5678);   // 5674 MOVB @#0771,R0
-                asl(reg(0), 0x567A);                        // 5678 ASL R0
-                asl(reg(0), 0x567C);                        // 567A ASL R0
-                hold_frames(0x567C);                        // 567C-5688 MOVB R0,...
-                incb(at(ram::skater_phase), 0x5690);        // 568C INCB @#phase
-                br(0x57D0);                                 // 5690 BR 57D0
+                cmpb(at(ram::obj_frame3 + 2), imm(5), 0x567A);  // 5674 CMPB @#07B2,#5
+                if (bne(0x5654, 0x567C)) {                  // 567A BNE 5654
+                    jmp(0x57D8);
+                    break;
+                }
+                movb(at(ram::obj_frame + 1), reg(0), 0x5680);   // 567C MOVB @#0771,R0
+                asl(reg(0), 0x5682);                        // 5680 ASL R0
+                asl(reg(0), 0x5684);                        // 5682 ASL R0
+                hold_frames(0x5684);                        // 5684-5690 MOVB R0,...
+                incb(at(ram::skater_phase), 0x5698);        // 5694 INCB @#phase
+                br(0x5654);                                 // 5698 BR 5654
+                jmp(0x57D8);
                 break;
             case 72:
-                cmpb(at(ram::obj_frame3 + 2), imm(5), 0x5698);  // 5692 CMPB @#07B2,#5
-                if (beq(0x57D0, 0x569A)) {                  // 5698 BEQ 57D0
+                cmpb(at(ram::obj_frame3 + 2), imm(5), 0x56A0);  // 569A CMPB @#07B2,#5
+                if (beq(0x5654, 0x56A2)) {                  // 56A0 BEQ 5654
+                    jmp(0x57D8);
                     store = false;
                     break;
                 }
-                clr(reg(0), 0x569C);                        // 569A CLR R0
-                bisb(at(ram::obj_frame + 1), reg(0), 0x56A0);   // 569C BISB @#0771,R0
-                asr(reg(0), 0x56A2);                        // 56A0 ASR R0
-                asr(reg(0), 0x56A4);                        // 56A2 ASR R0
-                hold_frames(0x56A4);                        // 56A4-56B0 MOVB R0,...
-                set_b(ram::trick_next_phase, 9, 0x56BA);    // 56B4 MOVB #9,@#next
+                clr(reg(0), 0x56A4);                        // 56A2 CLR R0
+                bisb(at(ram::obj_frame + 1), reg(0), 0x56A8);   // 56A4 BISB @#0771,R0
+                asr(reg(0), 0x56AA);                        // 56A8 ASR R0
+                asr(reg(0), 0x56AC);                        // 56AA ASR R0
+                hold_frames(0x56AC);                        // 56AC-56B8 MOVB R0,...
+                set_b(ram::trick_next_phase, 9, 0x56C2);    // 56BC MOVB #9,@#next
                 to67();
                 break;
             case 73:
-                bisb(imm(1), at(ram::skater_flags + 4), 0x56C6);    // 56C0 BISB #1,@#flags
-                br(0x5666);                                 // 56C6 BR 5666
+                bisb(imm(1), at(ram::skater_flags + 4), 0x56CE);    // 56C8 BISB #1,@#flags
+                br(0x566E);                                 // 56CE BR 566E
                 to64();
                 break;
             case 74:
-                tstb(at(ram::obj_frame3 + 2), 0x56CC);      // 56C8 TSTB @#07B2
-                if (beq(0x57D0, 0x56CE)) {                  // 56CC BEQ 57D0
+                tstb(at(ram::obj_frame3 + 2), 0x56D4);      // 56D0 TSTB @#07B2
+                if (beq(0x5654, 0x56D6)) {                  // 56D4 BEQ 5654
+                    jmp(0x57D8);
                     store = false;
                     break;
                 }
-                movb(at(ram::equipment + 3), reg(0), 0x56D2);   // 56CE MOVB @#shoes,R0
-                clr(reg(1), 0x56D4);                        // 56D2 CLR R1
-                bisb(idx(0, TRICK_VZ_BASE), reg(1), 0x56D8);    // 56D4 BISB 7C74(R0),R1
-                add(at(ram::trick_saved_vz), reg(1), 0x56DC);   // 56D8 ADD @#saved,R1
-                asl(reg(0), 0x56DE);                        // 56DC ASL R0
-                cmp(reg(1), idx(0, TRICK_VZ_LIMIT), 0x56E2);    // 56DE CMP R1,7C78(R0)
-                if (!ble(0x56E8, 0x56E4)) mov(idx(0, TRICK_VZ_LIMIT), reg(1), 0x56E8);  // 56E2; 56E4 MOV
-                mov(reg(1), at(ram::obj_vz + 2), 0x56EC);   // 56E8 MOV R1,@#vz1
-                set_w(ram::vertical_accel, 12, 0x56F2);     // 56EC MOV #12,@#vertical_accel
+                movb(at(ram::equipment + 3), reg(0), 0x56DA);   // 56D6 MOVB @#shoes,R0
+                clr(reg(1), 0x56DC);                        // 56DA CLR R1
+                bisb(idx(0, TRICK_VZ_BASE), reg(1), 0x56E0);    // 56DC BISB 7C74(R0),R1
+                add(at(ram::trick_saved_vz), reg(1), 0x56E4);   // 56E0 ADD @#saved,R1
+                asl(reg(0), 0x56E6);                        // 56E4 ASL R0
+                cmp(reg(1), idx(0, TRICK_VZ_LIMIT), 0x56EA);    // 56E6 CMP R1,7C78(R0)
+                if (!ble(0x56F0, 0x56EC)) mov(idx(0, TRICK_VZ_LIMIT), reg(1), 0x56F0);  // 56EA; 56EC MOV
+                mov(reg(1), at(ram::obj_vz + 2), 0x56F4);   // 56F0 MOV R1,@#vz1
+                set_w(ram::vertical_accel, 12, 0x56FA);     // 56F4 MOV #12,@#vertical_accel
                 to65();
                 break;
             case 75:
-                mov(imm(66), reg(0), 0x56FC);               // 56F8 MOV #66,R0
-                br(0x57CC);                                 // 56FC BR 57CC
+                mov(imm(66), reg(0), 0x5704);               // 5700 MOV #66,R0
+                br(0x57D4);                                 // 5704 BR 57D4
                 break;
             case 76:
-                br(0x56F2);                                 // 56FE BR 56F2
+                br(0x56FA);                                 // 5706 BR 56FA
                 to65();
                 break;
             case 77:
-                bisb(imm(1), at(ram::skater_flags + 4), 0x5706);    // 5700 BISB #1,@#flags
-                add(imm(256), at(ram::trick_height), 0x570C);       // 5706 ADD #256,@#mark
-                br(0x5666);                                 // 570C BR 5666
+                bisb(imm(1), at(ram::skater_flags + 4), 0x570E);    // 5708 BISB #1,@#flags
+                add(imm(256), at(ram::trick_height), 0x5714);       // 570E ADD #256,@#mark
+                br(0x566E);                                 // 5714 BR 566E
                 to64();
                 break;
             case 78:
-                clr(at(ram::trick_saved_vz), 0x5712);       // 570E CLR @#saved
-                set_b(ram::trick_next_phase, 5, 0x5718);    // 5712 MOVB #5,@#next
-                br(0x56BA);                                 // 5718 BR 56BA
+                clr(at(ram::trick_saved_vz), 0x571A);       // 5716 CLR @#saved
+                set_b(ram::trick_next_phase, 5, 0x5720);    // 571A MOVB #5,@#next
+                br(0x56C2);                                 // 5720 BR 56C2
                 to67();
                 break;
             case 79:
-                bisb(imm(5), at(ram::skater_flags + 4), 0x5720);    // 571A BISB #5,@#flags
-                add(imm(512), at(ram::trick_height), 0x5726);       // 5720 ADD #512,@#mark
-                br(0x5666);                                 // 5726 BR 5666
+                bisb(imm(5), at(ram::skater_flags + 4), 0x5728);    // 5722 BISB #5,@#flags
+                add(imm(512), at(ram::trick_height), 0x572E);       // 5728 ADD #512,@#mark
+                br(0x566E);                                 // 572E BR 566E
                 to64();
                 break;
             case 80:
                 store = false;
-                bicb(imm(4), at(ram::skater_flags + 4), 0x572E);    // 5728 BICB #4,@#flags
-                jsr(0x5732, TRICK_FACING);                  // 572E JSR PC,@#5388
-                tst(reg(0), 0x5734);                        // 5732 TST R0
-                if (!beq(0x5754, 0x5736)) {                 // 5734 BEQ 5754
-                    add(imm(10), at(ram::obj_anim + 2), 0x573C);        // 5736 ADD #10,@#03B2
-                    add(imm(10), at(ram::obj_anim + 4), 0x5742);        // 573C ADD #10,@#03B4
-                    add(imm(10), at(ram::trick_anim_next), 0x5748);     // 5742 ADD #10,@#01E2
-                    add(imm(10), at(ram::trick_anim_next + 2), 0x574E); // 5748 ADD #10,@#01E4
-                    add(imm(5), at(ram::trick_sequence), 0x5754);       // 574E ADD #5,@#01E0
+                bicb(imm(4), at(ram::skater_flags + 4), 0x5736);    // 5730 BICB #4,@#flags
+                jsr(0x573A, TRICK_FACING);                  // 5736 JSR PC,@#5388
+                tst(reg(0), 0x573C);                        // 573A TST R0
+                if (!beq(0x575C, 0x573E)) {                 // 573C BEQ 575C
+                    add(imm(10), at(ram::obj_anim + 2), 0x5744);        // 573E ADD #10,@#03B2
+                    add(imm(10), at(ram::obj_anim + 4), 0x574A);        // 5744 ADD #10,@#03B4
+                    add(imm(10), at(ram::trick_anim_next), 0x5750);     // 574A ADD #10,@#01E2
+                    add(imm(10), at(ram::trick_anim_next + 2), 0x5756); // 5750 ADD #10,@#01E4
+                    add(imm(5), at(ram::trick_sequence), 0x575C);       // 5756 ADD #5,@#01E0
                 }
-                set_w(ram::obj_info + 2, 40, 0x575A);       // 5754 MOV #40,@#0432
-                set_b(ram::skater_phase, 68, 0x5760);       // 575A MOVB #68,@#phase
-                mov(at(ram::obj_vx), reg(0), 0x5764);       // 5760 MOV @#vx0,R0
-                asr(reg(0), 0x5766);                        // 5764 ASR R0
-                add(reg(0), at(ram::obj_vx), 0x576A);       // 5766 ADD R0,@#vx0
-                mov(at(ram::obj_vy), reg(0), 0x576E);       // 576A MOV @#vy0,R0
-                asr(reg(0), 0x5770);                        // 576E ASR R0
-                add(reg(0), at(ram::obj_vy), 0x5774);       // 5770 ADD R0,@#vy0
-                br(0x57D0);                                 // 5774 BR 57D0
+                set_w(ram::obj_info + 2, 40, 0x5762);       // 575C MOV #40,@#0432
+                set_b(ram::skater_phase, 68, 0x5768);       // 5762 MOVB #68,@#phase
+                mov(at(ram::obj_vx), reg(0), 0x576C);       // 5768 MOV @#vx0,R0
+                asr(reg(0), 0x576E);                        // 576C ASR R0
+                add(reg(0), at(ram::obj_vx), 0x5772);       // 576E ADD R0,@#vx0
+                mov(at(ram::obj_vy), reg(0), 0x5776);       // 5772 MOV @#vy0,R0
+                asr(reg(0), 0x5778);                        // 5776 ASR R0
+                add(reg(0), at(ram::obj_vy), 0x577C);       // 5778 ADD R0,@#vy0
+                br(0x57D8);                                 // 577C BR 57D8
                 break;
             case 81:
-                br(0x5666);                                 // 5776 BR 5666
+                br(0x5714);                                 // 577E BR 5714, its BR 566E
+                br(0x566E);
                 to64();
                 break;
             case 82:
                 store = false;
-                set_b(ram::skater_phase, 65, 0x577E);       // 5778 MOVB #65,@#phase
-                set_b(ram::trick_exit, 4, 0x5784);          // 577E MOVB #4,@#exit
-                set_b(ram::trick_next_phase, 83, 0x578A);   // 5784 MOVB #83,@#next
-                br(0x57D0);                                 // 578A BR 57D0
+                set_b(ram::skater_phase, 65, 0x5786);       // 5780 MOVB #65,@#phase
+                set_b(ram::trick_exit, 4, 0x578C);          // 5786 MOVB #4,@#exit
+                set_b(ram::trick_next_phase, 83, 0x5792);   // 578C MOVB #83,@#next
+                br(0x57D8);                                 // 5792 BR 57D8
                 break;
             case 83:
                 to69();
                 break;
             case 84:
                 store = false;
-                set_b(ram::skater_phase, 66, 0x5798);       // 5792 MOVB #66,@#phase
-                set_w(ram::vertical_accel, 9, 0x579E);      // 5798 MOV #9,@#vertical_accel
-                br(0x57D0);                                 // 579E BR 57D0
+                set_b(ram::skater_phase, 66, 0x57A0);       // 579A MOVB #66,@#phase
+                set_w(ram::vertical_accel, 9, 0x57A6);      // 57A0 MOV #9,@#vertical_accel
+                br(0x57D8);                                 // 57A6 BR 57D8
                 break;
             case 85:
-                set_b(ram::trick_next_phase, 86, 0x57A6);   // 57A0 MOVB #86,@#next
-                br(0x56F2);                                 // 57A6 BR 56F2
+                set_b(ram::trick_next_phase, 86, 0x57AE);   // 57A8 MOVB #86,@#next
+                br(0x56FA);                                 // 57AE BR 56FA
                 to65();
                 break;
             case 86:
-                add(imm(96), at(ram::obj_vz + 2), 0x57AE);  // 57A8 ADD #96,@#vz1
-                br(0x578C);                                 // 57AE BR 578C
+                add(imm(96), at(ram::obj_vz + 2), 0x57B6);  // 57B0 ADD #96,@#vz1
+                br(0x5794);                                 // 57B6 BR 5794
                 to69();
                 break;
             default: {  // 87
-                cmpb(at(ram::terrain_code), imm(7), 0x57B6);    // 57B0 CMPB @#terrain_code,#7
-                bool wall = !bne(0x57C6, 0x57B8);           // 57B6 BNE 57C6
+                cmpb(at(ram::terrain_code), imm(7), 0x57BE);    // 57B8 CMPB @#terrain_code,#7
+                bool wall = !bne(0x57CE, 0x57C0);           // 57BE BNE 57CE
                 if (wall) {
-                    cmpb(at(ram::skater_facing), imm(2), 0x57BE);   // 57B8 CMPB @#facing,#2
-                    if (!bne(0x57C6, 0x57C0))               // 57BE BNE 57C6
-                        bisb(imm(0x0C), at(ram::skater_flags + 4), 0x57C6);  // 57C0 BISB #0C,@#flags
+                    cmpb(at(ram::skater_facing), imm(2), 0x57C6);   // 57C0 CMPB @#facing,#2
+                    if (!bne(0x57CE, 0x57C8))               // 57C6 BNE 57CE
+                        bisb(imm(0x0C), at(ram::skater_flags + 4), 0x57CE);  // 57C8 BISB #0C,@#flags
                 }
-                clrb(at(ram::trick_next_phase), 0x57CA);    // 57C6 CLRB @#next
-                br(0x578C);                                 // 57CA BR 578C
+                clrb(at(ram::trick_next_phase), 0x57D2);    // 57CE CLRB @#next
+                br(0x5794);                                 // 57D2 BR 5794
                 to69();
                 break;
             }
             }
-            if (store) movb(reg(0), at(ram::skater_phase), 0x57D0);  // 57CC MOVB R0,@#phase
+            if (store) movb(reg(0), at(ram::skater_phase), 0x57D8);  // 57D4 MOVB R0,@#phase
         }
     }
 
     // The ordinary animation of the surface the trick ended on.
-    tstb(at(ram::trick_exit), 0x57D4);                      // 57D0 TSTB @#exit
-    if (!beq(0x57FC, 0x57D6)) {                             // 57D4 BEQ 57FC
-        clr(reg(0), 0x57D8);                                // 57D6 CLR R0
-        bisb(at(ram::trick_exit), reg(0), 0x57DC);          // 57D8 BISB @#exit,R0
-        cmp(at(ram::course_positions + 2), imm(0x5C00), 0x57E2);  // 57DC CMP @#0ED4,#5C00
-        if (!bcc(0x57E8, 0x57E4)) bis(imm(16), reg(0), 0x57E8);   // 57E2 BHIS 57E8; 57E4 BIS
-        mov(reg(0), pre(SP), 0x57EA);                       // 57E8 MOV R0,-(SP)
-        jsr(0x57EE, SKATER_ANIM_A);                         // 57EA JSR PC,@#E5D2
-        mov(reg(0), at(ram::obj_anim + 2), 0x57F2);         // 57EE MOV R0,@#03B2
-        jsr(0x57F6, SKATER_ANIM_B);                         // 57F2 JSR PC,@#E648
-        mov(reg(0), at(ram::obj_anim + 4), 0x57FA);         // 57F6 MOV R0,@#03B4
-        drop(0x57FA);                                       // 57FA TST (SP)+
+    tstb(at(ram::trick_exit), 0x57DC);                      // 57D8 TSTB @#exit
+    if (!beq(0x5804, 0x57DE)) {                             // 57DC BEQ 5804
+        clr(reg(0), 0x57E0);                                // 57DE CLR R0
+        bisb(at(ram::trick_exit), reg(0), 0x57E4);          // 57E0 BISB @#exit,R0
+        cmp(at(ram::course_positions + 2), imm(0x5C00), 0x57EA);  // 57E4 CMP @#0ED4,#5C00
+        if (!bcc(0x57F0, 0x57EC)) bis(imm(16), reg(0), 0x57F0);   // 57EA BHIS 57F0; 57EC BIS
+        mov(reg(0), pre(SP), 0x57F2);                       // 57F0 MOV R0,-(SP)
+        jsr(0x57F6, SKATER_ANIM_A);                         // 57F2 JSR PC,@#E5D2
+        mov(reg(0), at(ram::obj_anim + 2), 0x57FA);         // 57F6 MOV R0,@#03B2
+        jsr(0x57FE, SKATER_ANIM_B);                         // 57FA JSR PC,@#E648
+        mov(reg(0), at(ram::obj_anim + 4), 0x5802);         // 57FE MOV R0,@#03B4
+        drop(0x5802);                                       // 5802 TST (SP)+
     }
-    c_restore(1);                                           // 57FC RTS PC
+    c_restore(1);                                           // 5804 RTS PC
     return T.r[0];
 }
 
@@ -1570,15 +1590,15 @@ void scan_zone_switches() {
     asr(reg(3), 0x45AE);                                    // 45AC ASR R3
     bic(imm(0xFFF8), reg(3), 0x45B2);                       // 45AE BIC #FFF8,R3    C
     tst(reg(5), 0x45B4);                                    // 45B2 TST R5
-    // Where the scan ends: 482C with the zone byte still pushed, 482E without.
+    // Where the scan ends: 4834 with the zone byte still pushed, 4836 without.
     bool pushed = false;
     auto end = [&pushed] {
-        if (pushed) drop(0x482C);                           // 482C TST (SP)+
-        add(imm(8), reg(SP), 0x4832);                       // 482E ADD #8,SP
-        rts();                                              // 4832 RTS PC
+        if (pushed) drop(0x4834);                           // 4834 TST (SP)+
+        add(imm(8), reg(SP), 0x483A);                       // 4836 ADD #8,SP
+        rts();                                              // 483A RTS PC
     };
     if (!bne(0x45BA, 0x45B6)) {                             // 45B4 BNE 45BA
-        jmp(0x46EA);                                        // 45B6 JMP @#46EA
+        jmp(0x46EE);                                        // 45B6 JMP @#46EE
     } else {
         mov(at(ram::scroll_y), reg(2), 0x45BE);             // 45BA MOV @#scroll_y,R2
         sub(at(ZONE_SCAN_Y), reg(2), 0x45C2);               // 45BE SUB @#0F52,R2
@@ -1588,7 +1608,7 @@ void scan_zone_switches() {
         add(imm(4), reg(2), 0x45D0);                        // 45CC ADD #4,R2
         mov(reg(2), idx(SP, 6), 0x45D4);                    // 45D0 MOV R2,6(SP)    L0
         tst(idx(SP, 4), 0x45D8);                            // 45D4 TST 4(SP)
-        if (!bpl(0x4654, 0x45DA)) {                         // 45D8 BPL 4654
+        if (!bpl(0x4658, 0x45DA)) {                         // 45D8 BPL 4658
             // Up: the top edge, row R.
             mov(reg(1), reg(2), 0x45DC);                    // 45DA MOV R1,R2
             asl(reg(2), 0x45DE);                            // 45DC ASL R2
@@ -1601,198 +1621,216 @@ void scan_zone_switches() {
             pushed = true;
             jsr(0x45F2, ZONE_SWITCH_A);                     // 45EE JSR PC,@#43F8
             tst(at(BANK_CHANGE_COUNT), 0x45F6);             // 45F2 TST @#0236
-            if (bne(0x482C, 0x45F8)) return end();          // 45F6 BNE 482C
-            mov(imm(3), idx(SP, 4), 0x45FE);                // 45F8 MOV #3,4(SP)    L2
+            if (!beq(0x45FC, 0x45F8)) {                         // 45F6 BEQ 45FC
+                jmp(0x4834);                                    // 45F8 JMP @#4834
+                return end();
+            }
+            mov(imm(3), idx(SP, 4), 0x4602);                // 45FC MOV #3,4(SP)    L2
             do {
-                mov(idx(SP, 4), reg(2), 0x4602);            // 45FE MOV 4(SP),R2
-                add(reg(3), reg(2), 0x4604);                // 4602 ADD R3,R2
-                bic(imm(0xFFF8), reg(2), 0x4608);           // 4604 BIC #FFF8,R2
-                add(idx(SP, 2), reg(2), 0x460C);            // 4608 ADD 2(SP),R2
-                zone_byte(0x460C);                          // 460C CLR R0; BISB 0F60(R2),R0
-                const int action = zone_action(0x4612, ZONE_ACTIONS_TOP);  // 4612-461D
+                mov(idx(SP, 4), reg(2), 0x4606);            // 4602 MOV 4(SP),R2
+                add(reg(3), reg(2), 0x4608);                // 4606 ADD R3,R2
+                bic(imm(0xFFF8), reg(2), 0x460C);           // 4608 BIC #FFF8,R2
+                add(idx(SP, 2), reg(2), 0x4610);            // 460C ADD 2(SP),R2
+                zone_byte(0x4610);                          // 4610 CLR R0; BISB 0F60(R2),R0
+                const int action = zone_action(0x4616, ZONE_ACTIONS_TOP);  // 4616-4621
                 if (action == 0) {
-                    cmp(at(EDGE_TILE_ROW), imm(6), 0x4624); // 461E CMP @#0232,#6
-                    if (!bgt(0x462E, 0x4626)) switch_bank(0x4626);  // 4624 BGT; 4626-462D
+                    cmp(at(EDGE_TILE_ROW), imm(6), 0x4628); // 4622 CMP @#0232,#6
+                    if (!bgt(0x4632, 0x462A)) switch_bank(0x462A);  // 4628 BGT; 462A-4631
                 } else if (action == 8) {
-                    switch_bank(0x4626);                    // 4626 MOV R0,-(SP) ...
+                    switch_bank(0x462A);                    // 462A MOV R0,-(SP) ...
                 } else {
-                    resume_at(0x462E);
+                    resume_at(0x4632);
                 }
-                tst(at(BANK_CHANGE_COUNT), 0x4632);         // 462E TST @#0236
-                if (bne(0x482C, 0x4634)) return end();      // 4632 BNE 482C
-                dec(idx(SP, 4), 0x4638);                    // 4634 DEC 4(SP)
-            } while (bne(0x45FE, 0x463A));                  // 4638 BNE 45FE
-            mov(idx(SP, 8), reg(2), 0x463E);                // 463A MOV 8(SP),R2    L0
-            bic(imm(0xFFF8), reg(2), 0x4642);               // 463E BIC #FFF8,R2
-            add(idx(SP, 2), reg(2), 0x4646);                // 4642 ADD 2(SP),R2
-            zone_byte(0x4646);                              // 4646 CLR R0; BISB 0F60(R2),R0
-            mov(reg(0), ind(SP), 0x464E);                   // 464C MOV R0,(SP)
-            jsr(0x4652, ZONE_SWITCH_B);                     // 464E JSR PC,@#4442
-            br(0x46E2);                                     // 4652 BR 46E2
+                tst(at(BANK_CHANGE_COUNT), 0x4636);         // 4632 TST @#0236
+                if (bne(0x45F8, 0x4638)) {  // 4636 BNE 45F8, its JMP @#4834
+                    jmp(0x4834);
+                    return end();
+                }
+                dec(idx(SP, 4), 0x463C);                    // 4638 DEC 4(SP)
+            } while (bne(0x4602, 0x463E));                  // 463C BNE 4602
+            mov(idx(SP, 8), reg(2), 0x4642);                // 463E MOV 8(SP),R2    L0
+            bic(imm(0xFFF8), reg(2), 0x4646);               // 4642 BIC #FFF8,R2
+            add(idx(SP, 2), reg(2), 0x464A);                // 4646 ADD 2(SP),R2
+            zone_byte(0x464A);                              // 464A CLR R0; BISB 0F60(R2),R0
+            mov(reg(0), ind(SP), 0x4652);                   // 4650 MOV R0,(SP)
+            jsr(0x4656, ZONE_SWITCH_B);                     // 4652 JSR PC,@#4442
+            br(0x46E6);                                     // 4656 BR 46E6
         } else {
             // Down: the bottom edge, six rows below the top (five on a row line).
-            mov(reg(1), reg(2), 0x4656);                    // 4654 MOV R1,R2
-            add(imm(6), reg(2), 0x465A);                    // 4656 ADD #6,R2
-            tst(at(EDGE_TILE_ROW), 0x465E);                 // 465A TST @#0232
-            if (!bne(0x4662, 0x4660)) dec(reg(2), 0x4662);  // 465E BNE 4662; 4660 DEC R2
-            bic(imm(0xFFF8), reg(2), 0x4666);               // 4662 BIC #FFF8,R2
-            asl(reg(2), 0x4668);                            // 4666 ASL R2
-            asl(reg(2), 0x466A);                            // 4668 ASL R2
+            mov(reg(1), reg(2), 0x465A);                    // 4658 MOV R1,R2
+            add(imm(6), reg(2), 0x465E);                    // 465A ADD #6,R2
+            tst(at(EDGE_TILE_ROW), 0x4662);                 // 465E TST @#0232
+            if (!bne(0x4666, 0x4664)) dec(reg(2), 0x4666);  // 4662 BNE 4666; 4664 DEC R2
+            bic(imm(0xFFF8), reg(2), 0x466A);               // 4666 BIC #FFF8,R2
             asl(reg(2), 0x466C);                            // 466A ASL R2
-            mov(reg(2), ind(SP), 0x466E);                   // 466C MOV R2,(SP)     L3
-            add(reg(3), reg(2), 0x4670);                    // 466E ADD R3,R2
-            zone_byte(0x4670);                              // 4670 CLR R0; BISB 0F60(R2),R0
-            mov(reg(0), pre(SP), 0x4678);                   // 4676 MOV R0,-(SP)
+            asl(reg(2), 0x466E);                            // 466C ASL R2
+            asl(reg(2), 0x4670);                            // 466E ASL R2
+            mov(reg(2), ind(SP), 0x4672);                   // 4670 MOV R2,(SP)     L3
+            add(reg(3), reg(2), 0x4674);                    // 4672 ADD R3,R2
+            zone_byte(0x4674);                              // 4674 CLR R0; BISB 0F60(R2),R0
+            mov(reg(0), pre(SP), 0x467C);                   // 467A MOV R0,-(SP)
             pushed = true;
-            jsr(0x467C, ZONE_SWITCH_C);                     // 4678 JSR PC,@#4496
-            tst(at(BANK_CHANGE_COUNT), 0x4680);             // 467C TST @#0236
-            if (bne(0x482C, 0x4682)) return end();          // 4680 BNE 482C
-            mov(imm(1), idx(SP, 4), 0x4688);                // 4682 MOV #1,4(SP)    L2
+            jsr(0x4680, ZONE_SWITCH_C);                     // 467C JSR PC,@#4496
+            tst(at(BANK_CHANGE_COUNT), 0x4684);             // 4680 TST @#0236
+            if (bne(0x45F8, 0x4686)) {  // 4684 BNE 45F8, its JMP @#4834
+                jmp(0x4834);
+                return end();
+            }
+            mov(imm(1), idx(SP, 4), 0x468C);                // 4686 MOV #1,4(SP)    L2
             do {
-                mov(idx(SP, 4), reg(2), 0x468C);            // 4688 MOV 4(SP),R2
-                add(reg(3), reg(2), 0x468E);                // 468C ADD R3,R2
-                bic(imm(0xFFF8), reg(2), 0x4692);           // 468E BIC #FFF8,R2
-                add(idx(SP, 2), reg(2), 0x4696);            // 4692 ADD 2(SP),R2
-                zone_byte(0x4696);                          // 4696 CLR R0; BISB 0F60(R2),R0
-                const int action = zone_action(0x469C, ZONE_ACTIONS_BOTTOM);  // 469C-46A7
+                mov(idx(SP, 4), reg(2), 0x4690);            // 468C MOV 4(SP),R2
+                add(reg(3), reg(2), 0x4692);                // 4690 ADD R3,R2
+                bic(imm(0xFFF8), reg(2), 0x4696);           // 4692 BIC #FFF8,R2
+                add(idx(SP, 2), reg(2), 0x469A);            // 4696 ADD 2(SP),R2
+                zone_byte(0x469A);                          // 469A CLR R0; BISB 0F60(R2),R0
+                const int action = zone_action(0x46A0, ZONE_ACTIONS_BOTTOM);  // 46A0-46AB
                 if (action == 0) {
-                    cmp(at(EDGE_TILE_ROW), imm(1), 0x46AE); // 46A8 CMP @#0232,#1
-                    if (!beq(0x46B8, 0x46B0)) switch_bank(0x46B0);  // 46AE BEQ; 46B0-46B7
+                    cmp(at(EDGE_TILE_ROW), imm(1), 0x46B2); // 46AC CMP @#0232,#1
+                    if (!beq(0x46BC, 0x46B4)) switch_bank(0x46B4);  // 46B2 BEQ; 46B4-46BB
                 } else if (action == 8) {
-                    switch_bank(0x46B0);                    // 46B0 MOV R0,-(SP) ...
+                    switch_bank(0x46B4);                    // 46B4 MOV R0,-(SP) ...
                 } else {
-                    resume_at(0x46B8);
+                    resume_at(0x46BC);
                 }
-                tst(at(BANK_CHANGE_COUNT), 0x46BC);         // 46B8 TST @#0236
-                if (bne(0x482C, 0x46BE)) return end();      // 46BC BNE 482C
-                inc(idx(SP, 4), 0x46C2);                    // 46BE INC 4(SP)
-                cmp(idx(SP, 4), imm(4), 0x46C8);            // 46C2 CMP 4(SP),#4
-            } while (blt(0x4688, 0x46CA));                  // 46C8 BLT 4688
-            mov(idx(SP, 8), reg(2), 0x46CE);                // 46CA MOV 8(SP),R2    L0
-            bic(imm(0xFFF8), reg(2), 0x46D2);               // 46CE BIC #FFF8,R2
-            add(idx(SP, 2), reg(2), 0x46D6);                // 46D2 ADD 2(SP),R2
-            zone_byte(0x46D6);                              // 46D6 CLR R0; BISB 0F60(R2),R0
-            mov(reg(0), ind(SP), 0x46DE);                   // 46DC MOV R0,(SP)
-            jsr(0x46E2, ZONE_SWITCH_D);                     // 46DE JSR PC,@#44EC
+                tst(at(BANK_CHANGE_COUNT), 0x46C0);         // 46BC TST @#0236
+                if (bne(0x45F8, 0x46C2)) {  // 46C0 BNE 45F8, its JMP @#4834
+                    jmp(0x4834);
+                    return end();
+                }
+                inc(idx(SP, 4), 0x46C6);                    // 46C2 INC 4(SP)
+                cmp(idx(SP, 4), imm(4), 0x46CC);            // 46C6 CMP 4(SP),#4
+            } while (blt(0x468C, 0x46CE));                  // 46CC BLT 468C
+            mov(idx(SP, 8), reg(2), 0x46D2);                // 46CE MOV 8(SP),R2    L0
+            bic(imm(0xFFF8), reg(2), 0x46D6);               // 46D2 BIC #FFF8,R2
+            add(idx(SP, 2), reg(2), 0x46DA);                // 46D6 ADD 2(SP),R2
+            zone_byte(0x46DA);                              // 46DA CLR R0; BISB 0F60(R2),R0
+            mov(reg(0), ind(SP), 0x46E2);                   // 46E0 MOV R0,(SP)
+            jsr(0x46E6, ZONE_SWITCH_D);                     // 46E2 JSR PC,@#44EC
         }
-        tst(at(BANK_CHANGE_COUNT), 0x46E6);                 // 46E2 TST @#0236
-        if (bne(0x482C, 0x46E8)) return end();              // 46E6 BNE 482C
-        drop(0x46E8);                                       // 46E8 TST (SP)+
+        tst(at(BANK_CHANGE_COUNT), 0x46EA);                 // 46E6 TST @#0236
+        if (bne(0x45F8, 0x46EC)) {  // 46EA BNE 45F8, its JMP @#4834
+            jmp(0x4834);
+            return end();
+        }
+        drop(0x46EC);                                       // 46EC TST (SP)+
         pushed = false;
     }
     // The columns.
-    mov(at(ram::scroll_x), reg(0), 0x46EE);                 // 46EA MOV @#scroll_x,R0
-    bic(imm(0x01FF), reg(0), 0x46F2);                       // 46EE BIC #01FF,R0
-    cmp(reg(0), at(ZONE_SCAN_X), 0x46F6);                   // 46F2 CMP R0,@#0F54
-    if (beq(0x482E, 0x46F8)) return end();                  // 46F6 BEQ 482E
-    mov(at(ram::scroll_x), reg(2), 0x46FC);                 // 46F8 MOV @#scroll_x,R2
-    sub(at(ZONE_SCAN_X), reg(2), 0x4700);                   // 46FC SUB @#0F54,R2   D
-    mov(reg(0), at(ZONE_SCAN_X), 0x4704);                   // 4700 MOV R0,@#0F54
-    mov(reg(1), reg(0), 0x4706);                            // 4704 MOV R1,R0
-    asl(reg(0), 0x4708);                                    // 4706 ASL R0
-    asl(reg(0), 0x470A);                                    // 4708 ASL R0
-    asl(reg(0), 0x470C);                                    // 470A ASL R0
-    mov(reg(0), ind(SP), 0x470E);                           // 470C MOV R0,(SP)     L3
-    tst(reg(2), 0x4710);                                    // 470E TST R2
-    if (!bpl(0x4790, 0x4712)) {                             // 4710 BPL 4790
+    mov(at(ram::scroll_x), reg(0), 0x46F2);                 // 46EE MOV @#scroll_x,R0
+    bic(imm(0x01FF), reg(0), 0x46F6);                       // 46F2 BIC #01FF,R0
+    cmp(reg(0), at(ZONE_SCAN_X), 0x46FA);                   // 46F6 CMP R0,@#0F54
+    if (!bne(0x4700, 0x46FC)) {                             // 46FA BNE 4700
+        jmp(0x4836);                                        // 46FC JMP @#4836
+        return end();
+    }
+    mov(at(ram::scroll_x), reg(2), 0x4704);                 // 4700 MOV @#scroll_x,R2
+    sub(at(ZONE_SCAN_X), reg(2), 0x4708);                   // 4704 SUB @#0F54,R2   D
+    mov(reg(0), at(ZONE_SCAN_X), 0x470C);                   // 4708 MOV R0,@#0F54
+    mov(reg(1), reg(0), 0x470E);                            // 470C MOV R1,R0
+    asl(reg(0), 0x4710);                                    // 470E ASL R0
+    asl(reg(0), 0x4712);                                    // 4710 ASL R0
+    asl(reg(0), 0x4714);                                    // 4712 ASL R0
+    mov(reg(0), ind(SP), 0x4716);                           // 4714 MOV R0,(SP)     L3
+    tst(reg(2), 0x4718);                                    // 4716 TST R2
+    if (!bpl(0x4798, 0x471A)) {                             // 4718 BPL 4798
         // Left: column C.
-        tst(idx(SP, 4), 0x4716);                            // 4712 TST 4(SP)       L1
-        if (!bgt(0x472A, 0x4718)) {                         // 4716 BGT 472A
-            mov(ind(SP), reg(2), 0x471A);                   // 4718 MOV (SP),R2
-            add(reg(3), reg(2), 0x471C);                    // 471A ADD R3,R2
-            zone_byte(0x471C);                              // 471C CLR R0; BISB 0F60(R2),R0
-            mov(reg(0), pre(SP), 0x4724);                   // 4722 MOV R0,-(SP)
-            jsr(0x4728, ZONE_SWITCH_A);                     // 4724 JSR PC,@#43F8
-            drop(0x4728);                                   // 4728 TST (SP)+
+        tst(idx(SP, 4), 0x471E);                            // 471A TST 4(SP)       L1
+        if (!bgt(0x4732, 0x4720)) {                         // 471E BGT 4732
+            mov(ind(SP), reg(2), 0x4722);                   // 4720 MOV (SP),R2
+            add(reg(3), reg(2), 0x4724);                    // 4722 ADD R3,R2
+            zone_byte(0x4724);                              // 4724 CLR R0; BISB 0F60(R2),R0
+            mov(reg(0), pre(SP), 0x472C);                   // 472A MOV R0,-(SP)
+            jsr(0x4730, ZONE_SWITCH_A);                     // 472C JSR PC,@#43F8
+            drop(0x4730);                                   // 4730 TST (SP)+
         }
-        mov(ind(SP), reg(2), 0x472C);                       // 472A MOV (SP),R2
-        add(reg(3), reg(2), 0x472E);                        // 472C ADD R3,R2
-        mov(imm(5), idx(SP, 2), 0x4734);                    // 472E MOV #5,2(SP)    L2
+        mov(ind(SP), reg(2), 0x4734);                       // 4732 MOV (SP),R2
+        add(reg(3), reg(2), 0x4736);                        // 4734 ADD R3,R2
+        mov(imm(5), idx(SP, 2), 0x473C);                    // 4736 MOV #5,2(SP)    L2
         do {
-            add(imm(8), reg(2), 0x4738);                    // 4734 ADD #8,R2
-            bic(imm(0xFFC0), reg(2), 0x473C);               // 4738 BIC #FFC0,R2
-            zone_byte(0x473C);                              // 473C CLR R0; BISB 0F60(R2),R0
-            const int action = zone_action(0x4742, ZONE_ACTIONS_LEFT);  // 4742-474D
+            add(imm(8), reg(2), 0x4740);                    // 473C ADD #8,R2
+            bic(imm(0xFFC0), reg(2), 0x4744);               // 4740 BIC #FFC0,R2
+            zone_byte(0x4744);                              // 4744 CLR R0; BISB 0F60(R2),R0
+            const int action = zone_action(0x474A, ZONE_ACTIONS_LEFT);  // 474A-4755
             bool check = true;
             if (action == 0) {
-                cmp(at(EDGE_TILE_COLUMN), imm(13), 0x4754); // 474E CMP @#0234,#13
-                if (!bgt(0x475E, 0x4756)) switch_bank(0x4756);  // 4754 BGT; 4756-475D
+                cmp(at(EDGE_TILE_COLUMN), imm(13), 0x475C); // 4756 CMP @#0234,#13
+                if (!bgt(0x4766, 0x475E)) switch_bank(0x475E);  // 475C BGT; 475E-4765
             } else if (action == 8) {
-                switch_bank(0x4756);                        // 4756 MOV R0,-(SP) ...
+                switch_bank(0x475E);                        // 475E MOV R0,-(SP) ...
             } else if (action != 16) {
                 check = false;
-                resume_at(0x4764);
+                resume_at(0x476C);
             }
             if (check) {
-                tst(at(BANK_CHANGE_COUNT), 0x4762);         // 475E TST @#0236
-                if (bne(0x482E, 0x4764)) return end();      // 4762 BNE 482E
+                tst(at(BANK_CHANGE_COUNT), 0x476A);         // 4766 TST @#0236
+                if (bne(0x4836, 0x476C)) return end();      // 476A BNE 4836
             }
-            dec(idx(SP, 2), 0x4768);                        // 4764 DEC 2(SP)
-        } while (bne(0x4734, 0x476A));                      // 4768 BNE 4734
-        tst(idx(SP, 4), 0x476E);                            // 476A TST 4(SP)
-        if (bmi(0x482E, 0x4770)) return end();              // 476E BMI 482E
-        row_index(1, 6, 0x4770);                            // 4770-477F
-        add(reg(3), reg(2), 0x4782);                        // 4780 ADD R3,R2
-        zone_byte(0x4782);                                  // 4782 CLR R0; BISB 0F60(R2),R0
-        mov(reg(0), pre(SP), 0x478A);                       // 4788 MOV R0,-(SP)
+            dec(idx(SP, 2), 0x4770);                        // 476C DEC 2(SP)
+        } while (bne(0x473C, 0x4772));                      // 4770 BNE 473C
+        tst(idx(SP, 4), 0x4776);                            // 4772 TST 4(SP)
+        if (bmi(0x4836, 0x4778)) return end();              // 4776 BMI 4836
+        row_index(1, 6, 0x4778);                            // 4778-4787
+        add(reg(3), reg(2), 0x478A);                        // 4788 ADD R3,R2
+        zone_byte(0x478A);                                  // 478A CLR R0; BISB 0F60(R2),R0
+        mov(reg(0), pre(SP), 0x4792);                       // 4790 MOV R0,-(SP)
         pushed = true;
-        jsr(0x478E, ZONE_SWITCH_C);                         // 478A JSR PC,@#4496
-        br(0x482C);                                         // 478E BR 482C
+        jsr(0x4796, ZONE_SWITCH_C);                         // 4792 JSR PC,@#4496
+        br(0x4834);                                         // 4796 BR 4834
         return end();
     }
     // Right: four block columns right of the left edge (three on a column line).
-    mov(reg(3), reg(4), 0x4792);                            // 4790 MOV R3,R4
-    add(imm(4), reg(4), 0x4796);                            // 4792 ADD #4,R4
-    tst(at(EDGE_TILE_COLUMN), 0x479A);                      // 4796 TST @#0234
-    if (!bne(0x479E, 0x479C)) dec(reg(4), 0x479E);          // 479A BNE 479E; 479C DEC R4
-    bic(imm(0xFFF8), reg(4), 0x47A2);                       // 479E BIC #FFF8,R4    E
-    tst(idx(SP, 4), 0x47A6);                                // 47A2 TST 4(SP)       L1
-    if (!bgt(0x47C0, 0x47A8)) {                             // 47A6 BGT 47C0
-        mov(ind(SP), reg(2), 0x47AA);                       // 47A8 MOV (SP),R2
-        add(reg(4), reg(2), 0x47AC);                        // 47AA ADD R4,R2
-        zone_byte(0x47AC);                                  // 47AC CLR R0; BISB 0F60(R2),R0
-        mov(reg(0), pre(SP), 0x47B4);                       // 47B2 MOV R0,-(SP)
+    mov(reg(3), reg(4), 0x479A);                            // 4798 MOV R3,R4
+    add(imm(4), reg(4), 0x479E);                            // 479A ADD #4,R4
+    tst(at(EDGE_TILE_COLUMN), 0x47A2);                      // 479E TST @#0234
+    if (!bne(0x47A6, 0x47A4)) dec(reg(4), 0x47A6);          // 47A2 BNE 47A6; 47A4 DEC R4
+    bic(imm(0xFFF8), reg(4), 0x47AA);                       // 47A6 BIC #FFF8,R4    E
+    tst(idx(SP, 4), 0x47AE);                                // 47AA TST 4(SP)       L1
+    if (!bgt(0x47C8, 0x47B0)) {                             // 47AE BGT 47C8
+        mov(ind(SP), reg(2), 0x47B2);                       // 47B0 MOV (SP),R2
+        add(reg(4), reg(2), 0x47B4);                        // 47B2 ADD R4,R2
+        zone_byte(0x47B4);                                  // 47B4 CLR R0; BISB 0F60(R2),R0
+        mov(reg(0), pre(SP), 0x47BC);                       // 47BA MOV R0,-(SP)
         pushed = true;
-        jsr(0x47B8, ZONE_SWITCH_B);                         // 47B4 JSR PC,@#4442
-        tst(at(BANK_CHANGE_COUNT), 0x47BC);                 // 47B8 TST @#0236
-        if (bne(0x482C, 0x47BE)) return end();              // 47BC BNE 482C
-        drop(0x47BE);                                       // 47BE TST (SP)+
+        jsr(0x47C0, ZONE_SWITCH_B);                         // 47BC JSR PC,@#4442
+        tst(at(BANK_CHANGE_COUNT), 0x47C4);                 // 47C0 TST @#0236
+        if (bne(0x4834, 0x47C6)) return end();              // 47C4 BNE 4834
+        drop(0x47C6);                                       // 47C6 TST (SP)+
         pushed = false;
     }
-    mov(ind(SP), reg(2), 0x47C2);                           // 47C0 MOV (SP),R2
-    add(reg(4), reg(2), 0x47C4);                            // 47C2 ADD R4,R2
-    mov(reg(4), reg(3), 0x47C6);                            // 47C4 MOV R4,R3
-    mov(imm(5), idx(SP, 2), 0x47CC);                        // 47C6 MOV #5,2(SP)    L2
+    mov(ind(SP), reg(2), 0x47CA);                           // 47C8 MOV (SP),R2
+    add(reg(4), reg(2), 0x47CC);                            // 47CA ADD R4,R2
+    mov(reg(4), reg(3), 0x47CE);                            // 47CC MOV R4,R3
+    mov(imm(5), idx(SP, 2), 0x47D4);                        // 47CE MOV #5,2(SP)    L2
     do {
-        add(imm(8), reg(2), 0x47D0);                        // 47CC ADD #8,R2
-        bic(imm(0xFFC0), reg(2), 0x47D4);                   // 47D0 BIC #FFC0,R2
-        zone_byte(0x47D4);                                  // 47D4 CLR R0; BISB 0F60(R2),R0
-        const int action = zone_action(0x47DA, ZONE_ACTIONS_RIGHT);  // 47DA-47E5
+        add(imm(8), reg(2), 0x47D8);                        // 47D4 ADD #8,R2
+        bic(imm(0xFFC0), reg(2), 0x47DC);                   // 47D8 BIC #FFC0,R2
+        zone_byte(0x47DC);                                  // 47DC CLR R0; BISB 0F60(R2),R0
+        const int action = zone_action(0x47E2, ZONE_ACTIONS_RIGHT);  // 47E2-47ED
         if (action == 0) {
-            tst(at(EDGE_TILE_COLUMN), 0x47EA);              // 47E6 TST @#0234
-            bool on = beq(0x47F4, 0x47EC);                  // 47EA BEQ 47F4
+            tst(at(EDGE_TILE_COLUMN), 0x47F2);              // 47EE TST @#0234
+            bool on = beq(0x47FC, 0x47F4);                  // 47F2 BEQ 47FC
             if (!on) {
-                cmp(at(EDGE_TILE_COLUMN), imm(2), 0x47F2);  // 47EC CMP @#0234,#2
-                on = !ble(0x47FC, 0x47F4);                  // 47F2 BLE 47FC
+                cmp(at(EDGE_TILE_COLUMN), imm(2), 0x47FA);  // 47F4 CMP @#0234,#2
+                on = !ble(0x4804, 0x47FC);                  // 47FA BLE 4804
             }
-            if (on) switch_bank(0x47F4);                    // 47F4-47FB
+            if (on) switch_bank(0x47FC);                    // 47FC-4803
         } else if (action == 14) {
-            switch_bank(0x47F4);                            // 47F4 MOV R0,-(SP) ...
+            switch_bank(0x47FC);                            // 47FC MOV R0,-(SP) ...
         } else {
-            resume_at(0x47FC);
+            resume_at(0x4804);
         }
-        tst(at(BANK_CHANGE_COUNT), 0x4800);                 // 47FC TST @#0236
-        if (bne(0x482E, 0x4802)) return end();              // 4800 BNE 482E
-        dec(idx(SP, 2), 0x4806);                            // 4802 DEC 2(SP)
-    } while (bne(0x47CC, 0x4808));                          // 4806 BNE 47CC
-    tst(idx(SP, 4), 0x480C);                                // 4808 TST 4(SP)
-    if (bmi(0x482E, 0x480E)) return end();                  // 480C BMI 482E
-    row_index(1, 6, 0x480E);                                // 480E-481D
-    add(reg(3), reg(2), 0x4820);                            // 481E ADD R3,R2
-    zone_byte(0x4820);                                      // 4820 CLR R0; BISB 0F60(R2),R0
-    mov(reg(0), pre(SP), 0x4828);                           // 4826 MOV R0,-(SP)
+        tst(at(BANK_CHANGE_COUNT), 0x4808);                 // 4804 TST @#0236
+        if (bne(0x4836, 0x480A)) return end();              // 4808 BNE 4836
+        dec(idx(SP, 2), 0x480E);                            // 480A DEC 2(SP)
+    } while (bne(0x47D4, 0x4810));                          // 480E BNE 47D4
+    tst(idx(SP, 4), 0x4814);                                // 4810 TST 4(SP)
+    if (bmi(0x4836, 0x4816)) return end();                  // 4814 BMI 4836
+    row_index(1, 6, 0x4816);                                // 4816-4825
+    add(reg(3), reg(2), 0x4828);                            // 4826 ADD R3,R2
+    zone_byte(0x4828);                                      // 4828 CLR R0; BISB 0F60(R2),R0
+    mov(reg(0), pre(SP), 0x4830);                           // 482E MOV R0,-(SP)
     pushed = true;
-    jsr(0x482C, ZONE_SWITCH_D);                             // 4828 JSR PC,@#44EC
+    jsr(0x4834, ZONE_SWITCH_D);                             // 4830 JSR PC,@#44EC
     end();
 }
 
@@ -2595,6 +2633,145 @@ constexpr u16 UNPACK_MAP_BLOCK = 0xE82E;
 constexpr u16 TOWN_ALT_CELL_BIT = 0x4894;   // A5
 constexpr u16 STEP_MAP_ROW = 0x42BC;
 constexpr u16 STEP_MAP_COLUMN = 0x438C;
+constexpr u16 DRAW_MAP_STRIP = 0x41CE;
+constexpr u16 MUL16 = 0x80D8;
+constexpr u16 PARK_LEVEL = 0x90BA;
+constexpr u16 LEVEL_TILE_BANKS_A = 0xFEC2;  // byte per level
+constexpr u16 LEVEL_TILE_BANKS_B = 0xFECA;
+constexpr u16 TERRAIN_BANK_TABLE = 0xFED2;  // word per tile bank
+constexpr u16 LAYOUT_SLOTS = 0xFE8F;        // byte per park layout
+constexpr u16 GROUND_TILE_TABLES = 0xFF54;  // word per level
+constexpr u16 LEVEL_MAPS = 0x7F8C;          // page B3: word per level
+constexpr u16 LEVEL_STRIDES = 0x7F9C;       // page B3: byte per level
+
+// A5:4000: sets up the view of level L (low byte of argument 2) with block column c (argument
+// 0) at the left and map row r + 1 (argument 1 = r + 4, left holding r) at the top: scroll,
+// tile banks, map cursors and view window, then draws the eight row strips from the top down.
+u16 init_map_view(const Args&) {
+    c_save(2, 0x4004);                                      // 4000 JSR R1,@#F144
+    tst(pre(SP), 0x4006);                                   // 4004 TST -(SP)         count
+    // (SP) count, 10(SP) return, 12(SP) c, 14(SP) r + 4, 16(SP) L
+    movb(idx(SP, 16), at(ram::level), 0x400C);              // 4006 MOVB 16(SP),@#level
+    sub(imm(4), idx(SP, 14), 0x4012);                       // 400C SUB #4,14(SP)
+    mov(idx(SP, 14), reg(2), 0x4016);                       // 4012 MOV 14(SP),R2      r
+    movb(reg(2), at(ram::map_row), 0x401A);                 // 4016 MOVB R2,@#map_row
+    mov(idx(SP, 12), reg(1), 0x401E);                       // 401A MOV 12(SP),R1      c
+    mov(reg(1), reg(0), 0x4020);                            // 401E MOV R1,R0
+    bic(imm(0xFFF8), reg(0), 0x4024);                       // 4020 BIC #FFF8,R0
+    swab(reg(0), 0x4026);                                   // 4024 SWAB R0
+    for (u16 pc = 0x4026; pc < 0x4030; pc += 2) asl(reg(0), u16(pc + 2));  // 4026-402E ASL R0
+    add(imm(0x2000), reg(0), 0x4034);                       // 4030 ADD #2000,R0
+    mov(reg(0), at(ram::scroll_x), 0x4038);                 // 4034 MOV R0,@#scroll_x
+    mov(reg(0), at(ram::next_scroll_x), 0x403C);            // 4038 MOV R0,@#next_scroll_x
+    bic(imm(0x1FFF), reg(0), 0x4040);                       // 403C BIC #1FFF,R0
+    mov(reg(0), at(ram::strip_scroll_x), 0x4044);           // 4040 MOV R0,@#strip x
+    mov(reg(2), reg(0), 0x4046);                            // 4044 MOV R2,R0
+    bic(imm(0xFFF8), reg(0), 0x404A);                       // 4046 BIC #FFF8,R0
+    swab(reg(0), 0x404C);                                   // 404A SWAB R0
+    for (u16 pc = 0x404C; pc < 0x4056; pc += 2) asl(reg(0), u16(pc + 2));  // 404C-4054 ASL R0
+    add(imm(0x1000), reg(0), 0x405A);                       // 4056 ADD #1000,R0
+    mov(reg(0), at(ram::scroll_y), 0x405E);                 // 405A MOV R0,@#scroll_y
+    mov(reg(0), at(ram::next_scroll_y), 0x4062);            // 405E MOV R0,@#next_scroll_y
+    bic(imm(0x0FFF), reg(0), 0x4066);                       // 4062 BIC #0FFF,R0
+    mov(reg(0), at(ram::strip_scroll_y), 0x406A);           // 4066 MOV R0,@#strip y
+    clr_w(ram::camera_speed_x, 0x406E);                     // 406A CLR @#camera_speed_x
+    clr_w(ram::camera_speed_y, 0x4072);                     // 406E CLR @#camera_speed_y
+    // Tile banks.
+    clr(reg(3), 0x4074);                                    // 4072 CLR R3
+    bisb(at(ram::level), reg(3), 0x4078);                   // 4074 BISB @#level,R3    L
+    clr(reg(0), 0x407A);                                    // 4078 CLR R0
+    bisb(idx(3, LEVEL_TILE_BANKS_A), reg(0), 0x407E);       // 407A BISB FEC2(R3),R0
+    mov(reg(0), at(ram::tile_bank_a), 0x4082);              // 407E MOV R0,@#tile_bank_a
+    asl(reg(0), 0x4084);                                    // 4082 ASL R0
+    mov(idx(0, TERRAIN_BANK_TABLE), at(ram::terrain_bank_a), 0x408A);  // 4084 MOV FED2(R0),@#..
+    clr(reg(0), 0x408C);                                    // 408A CLR R0
+    bisb(idx(3, LEVEL_TILE_BANKS_B), reg(0), 0x4090);       // 408C BISB FECA(R3),R0
+    mov(reg(0), at(ram::tile_bank_b), 0x4094);              // 4090 MOV R0,@#tile_bank_b
+    asl(reg(0), 0x4096);                                    // 4094 ASL R0
+    mov(idx(0, TERRAIN_BANK_TABLE), at(ram::terrain_bank_b), 0x409C);  // 4096 MOV FED2(R0),@#..
+    // The map: M in R3.
+    asl(reg(3), 0x409E);                                    // 409C ASL R3
+    mov(idx(3, LEVEL_MAPS), reg(3), 0x40A2);                // 409E MOV 7F8C(R3),R3    M
+    movb(at(ram::level), reg(0), 0x40A6);                   // 40A2 MOVB @#level,R0
+    dec(reg(0), 0x40A8);                                    // 40A6 DEC R0
+    cmp(reg(0), imm(3), 0x40AC);                            // 40A8 CMP R0,#3
+    if (!bhi(0x40D6, 0x40AE)) {                             // 40AC BHI 40D6
+        // A park: the stride and grid of its current layout.
+        jsr(0x40B2, PARK_LEVEL);                            // 40AE JSR PC,@#90BA
+        movb(idx(0, LAYOUT_SLOTS), reg(0), 0x40B6);         // 40B2 MOVB FE8F(R0),R0
+        bic(imm(0xFF00), reg(0), 0x40BA);                   // 40B6 BIC #FF00,R0
+        add(reg(3), reg(0), 0x40BC);                        // 40BA ADD R3,R0
+        movb(idx(0, 12), at(ram::map_stride), 0x40C2);      // 40BC MOVB 12(R0),@#map_stride
+        jsr(0x40C6, PARK_LEVEL);                            // 40C2 JSR PC,@#90BA
+        movb(idx(0, LAYOUT_SLOTS), reg(0), 0x40CA);         // 40C6 MOVB FE8F(R0),R0
+        bic(imm(0xFF00), reg(0), 0x40CE);                   // 40CA BIC #FF00,R0
+        asl(reg(0), 0x40D0);                                // 40CE ASL R0
+        add(reg(0), reg(3), 0x40D2);                        // 40D0 ADD R0,R3
+        mov(ind(3), reg(3), 0x40D4);                        // 40D2 MOV (R3),R3
+        br(0x40DC);                                         // 40D4 BR 40DC
+    } else {
+        movb(idx(0, LEVEL_STRIDES + 1), at(ram::map_stride), 0x40DC);  // 40D6 MOVB 7F9D(R0),@#..
+    }
+    // map_cursor = M + r x stride + 2c; the two words stay stacked.
+    mov(reg(2), pre(SP), 0x40DE);                           // 40DC MOV R2,-(SP)
+    clr(pre(SP), 0x40E0);                                   // 40DE CLR -(SP)
+    bisb(at(ram::map_stride), ind(SP), 0x40E4);             // 40E0 BISB @#map_stride,(SP)
+    jsr(0x40E8, MUL16);                                     // 40E4 JSR PC,@#80D8
+    add(reg(3), reg(0), 0x40EA);                            // 40E8 ADD R3,R0
+    add(reg(1), reg(0), 0x40EC);                            // 40EA ADD R1,R0
+    add(reg(1), reg(0), 0x40EE);                            // 40EC ADD R1,R0
+    mov(reg(0), at(ram::map_cursor), 0x40F2);               // 40EE MOV R0,@#map_cursor
+    mov(reg(2), reg(0), 0x40F4);                            // 40F2 MOV R2,R0
+    swab(reg(0), 0x40F6);                                   // 40F4 SWAB R0
+    clrb(reg(0), 0x40F8);                                   // 40F6 CLRB R0
+    for (u16 pc = 0x40F8; pc < 0x4100; pc += 2) asl(reg(0), u16(pc + 2));  // 40F8-40FE ASL R0
+    sub(imm(0x0800), reg(0), 0x4104);                       // 4100 SUB #800,R0
+    mov(reg(0), at(ram::edge_row_vram), 0x4108);            // 4104 MOV R0,@#edge row
+    mov(reg(1), reg(0), 0x410A);                            // 4108 MOV R1,R0
+    for (u16 pc = 0x410A; pc < 0x4114; pc += 2) asl(reg(0), u16(pc + 2));  // 410A-4112 ASL R0
+    movb(reg(0), at(ram::edge_column), 0x4118);             // 4114 MOVB R0,@#edge column
+    // View window.
+    mov(reg(2), reg(0), 0x411A);                            // 4118 MOV R2,R0
+    asr(reg(0), 0x411C);                                    // 411A ASR R0
+    mov(reg(0), at(ram::view_window.at(2)), 0x4120);        // 411C MOV R0,@#099A
+    add(imm(3), reg(0), 0x4124);                            // 4120 ADD #3,R0
+    mov(reg(0), at(ram::view_window.at(3)), 0x4128);        // 4124 MOV R0,@#099C
+    mov(reg(1), reg(0), 0x412A);                            // 4128 MOV R1,R0
+    dec(reg(0), 0x412C);                                    // 412A DEC R0
+    asr(reg(0), 0x412E);                                    // 412C ASR R0
+    for (u16 pc = 0x412E; pc < 0x4136; pc += 2) asl(reg(0), u16(pc + 2));  // 412E-4134 ASL R0
+    mov(reg(0), at(ram::view_window.at(0)), 0x413A);        // 4136 MOV R0,@#0996
+    add(imm(64), reg(0), 0x413E);                           // 413A ADD #64,R0
+    mov(reg(0), at(ram::view_window.at(1)), 0x4142);        // 413E MOV R0,@#0998
+    clr(reg(0), 0x4144);                                    // 4142 CLR R0
+    bisb(at(ram::level), reg(0), 0x4148);                   // 4144 BISB @#level,R0
+    asl(reg(0), 0x414A);                                    // 4148 ASL R0
+    mov(idx(0, GROUND_TILE_TABLES), at(ram::map_ground_table), 0x4150);  // 414A MOV FF54(R0),@#..
+    set_w(ram::scroll_blocks, 0x0FFF, 0x4156);              // 4150 MOV #0FFF,@#099E
+    tstb(at(ram::level), 0x415A);                           // 4156 TSTB @#level
+    if (!bne(0x4162, 0x415C)) set_w(ram::scroll_blocks, 12, 0x4162);  // 415A BNE; 415C MOV #12
+    clr_b(ram::stage_params + 6, 0x4166);                   // 4162 CLRB @#0E9B
+    mov(at(ram::scroll_x), reg(0), 0x416A);                 // 4166 MOV @#scroll_x,R0
+    bic(imm(0x3FFF), reg(0), 0x416E);                       // 416A BIC #3FFF,R0
+    mov(reg(0), at(ram::scroll_blocks.at(1)), 0x4172);      // 416E MOV R0,@#09A0
+    mov(at(ram::scroll_y), reg(0), 0x4176);                 // 4172 MOV @#scroll_y,R0
+    bic(imm(0x3FFF), reg(0), 0x417A);                       // 4176 BIC #3FFF,R0
+    mov(reg(0), at(ram::scroll_blocks.at(2)), 0x417E);      // 417A MOV R0,@#09A2
+    clr_b(ram::town_cell_bit, 0x4182);                      // 417E CLRB @#town_cell_bit
+    // Eight row strips, each stepped down and drawn at once.
+    mov(imm(8), idx(SP, 4), 0x4188);                        // 4182 MOV #8,4(SP)
+    do {
+        mov(imm(0xFFFF), ind(SP), 0x418C);                  // 4188 MOV #-1,(SP)
+        jsr(0x4190, STEP_MAP_ROW);                          // 418C JSR PC,@#42BC
+        jsr(0x4194, TOWN_ALT_CELL_BIT);                     // 4190 JSR PC,@#4894
+        jsr(0x4198, DRAW_MAP_STRIP);                        // 4194 JSR PC,@#41CE
+        dec(idx(SP, 4), 0x419C);                            // 4198 DEC 4(SP)
+    } while (bne(0x4188, 0x419E));                          // 419C BNE 4188
+    add(imm(6), reg(SP), 0x41A2);                           // 419E ADD #6,SP
+    c_restore(2);                                           // 41A2 RTS PC
+    return T.r[0];
+}
+
 
 // A5:41CE: draws the pending strip to its end, then steps the drawn area by one half-block row
 // (first) or one block column when the scroll has crossed a line; the strip of that step is
@@ -3370,6 +3547,254 @@ void skater_physics() {
     speed_and_height();
 }
 
+// ---------------------------------------------------------------------------------------------
+// Message boxes (page A7)
+
+constexpr u16 MESSAGE_BOX = 0x4D30;
+constexpr u16 DRAW_TILE_BLOCK = 0xEAD4;
+constexpr u16 PRINT_NUMBER_SMALL = 0xBA96;
+constexpr u16 RUN_TEXT_SCRIPT = 0xA9FC;
+constexpr u16 FLUSH_TEXT_LIST = 0xA8FE;
+constexpr u16 SCRIPT_PAGE = 0x2800;         // window B: scripts and box descriptors
+constexpr u16 TICKET_PANEL = 0x5DF6;        // A5: the next-ticket panel's tile block
+constexpr u16 TICKET_NUMBER_AT = 0x3746;    // text address of its number
+constexpr u16 HINT_TABLE = 0x5CD2;
+constexpr u16 ATTRACT_TABLE = 0x5AC8;
+
+// One row of a drawn box at pc: W | left, C - 2 words W | inner, W | right, from A (R1)
+// upward; then A = the address reached - 2 C + 128. W in R0, C in R2; R4 and R5 scratch.
+void box_row(u16 pc, u16 left, u16 inner, u16 right) {
+    mov(reg(0), reg(5), u16(pc + 2));                       // MOV R0,R5
+    bis(imm(left), reg(5), u16(pc + 6));                    // BIS #left,R5
+    mov(reg(5), post(1), u16(pc + 8));                      // MOV R5,(R1)+
+    mov(reg(2), reg(4), u16(pc + 10));                      // MOV R2,R4
+    sub(imm(2), reg(4), u16(pc + 14));                      // SUB #2,R4
+    if (!ble(u16(pc + 26), u16(pc + 16))) {                 // BLE right
+        mov(reg(0), reg(5), u16(pc + 18));                  // MOV R0,R5
+        bis(imm(inner), reg(5), u16(pc + 22));              // BIS #inner,R5
+        do {
+            mov(reg(5), post(1), u16(pc + 24));             // MOV R5,(R1)+
+        } while (sob(4, u16(pc + 22), u16(pc + 26)));       // SOB R4,.-2
+    }
+    mov(reg(0), reg(5), u16(pc + 28));                      // MOV R0,R5
+    bis(imm(right), reg(5), u16(pc + 32));                  // BIS #right,R5
+    mov(reg(5), post(1), u16(pc + 34));                     // MOV R5,(R1)+
+    sub(reg(2), reg(1), u16(pc + 36));                      // SUB R2,R1
+    sub(reg(2), reg(1), u16(pc + 38));                      // SUB R2,R1
+    add(imm(128), reg(1), u16(pc + 42));                    // ADD #128,R1
+}
+
+// A7:4D30: stack argument 1 is a box descriptor (position, rows, columns); argument 0 zero
+// draws the framed box, otherwise erases its cells (and redraws the next-ticket panel in the
+// town when the box covered it). R0 = 0xE000 after a draw, the new box_cover_mask after an
+// erase. The caller's banks come back; video page 0 stays.
+u16 message_box(const Args&) {
+    c_save(4, 0x4D34);                                      // 4D30 JSR R1,@#F162
+    push_w(ram::bank_a_copy, 0x4D38);                       // 4D34 MOV @#bank_a_copy,-(SP)
+    push_w(ram::bank_b_copy, 0x4D3C);                       // 4D38 MOV @#bank_b_copy,-(SP)
+    // (SP) bank B, 2(SP) bank A, 18(SP) erase flag, 20(SP) descriptor
+    select_bank_b(0x4D3C, SCRIPT_PAGE);                     // 4D3C MOV #2800,R0 ...
+    select_video_page0(0x4D4C);                             // 4D48 JSR: page 0
+    set_w(ram::text_attr, 0xE000, 0x4D52);                  // 4D4C MOV #E000,@#text_attr
+    mov(idx(SP, 20), reg(5), 0x4D56);                       // 4D52 MOV 20(SP),R5
+    mov(ind(5), reg(4), 0x4D58);                            // 4D56 MOV (R5),R4        P
+    clr(reg(3), 0x4D5A);                                    // 4D58 CLR R3
+    bisb(idx(5, 2), reg(3), 0x4D5E);                        // 4D5A BISB 2(R5),R3      rows
+    clr(reg(2), 0x4D60);                                    // 4D5E CLR R2
+    bisb(idx(5, 3), reg(2), 0x4D64);                        // 4D60 BISB 3(R5),R2      columns
+    mov(reg(4), reg(1), 0x4D66);                            // 4D64 MOV R4,R1
+    add(imm(0x2000), reg(1), 0x4D6A);                       // 4D66 ADD #2000,R1
+    bic(imm(1), reg(1), 0x4D6E);                            // 4D6A BIC #1,R1          A
+    tst(idx(SP, 18), 0x4D72);                               // 4D6E TST 18(SP)
+    if (!beq(0x4DD6, 0x4D74)) {                             // 4D72 BEQ 4DD6
+        // Erase.
+        tst(reg(3), 0x4D76);                                // 4D74 TST R3
+        if (!beq(0x4D88, 0x4D78)) {                         // 4D76 BEQ 4D88
+            do {
+                mov(reg(1), reg(0), 0x4D7A);                // 4D78 MOV R1,R0
+                mov(reg(2), reg(5), 0x4D7C);                // 4D7A MOV R2,R5
+                if (!beq(0x4D82, 0x4D7E)) {                 // 4D7C BEQ 4D82
+                    do {
+                        clr(post(0), 0x4D80);               // 4D7E CLR (R0)+
+                    } while (sob(5, 0x4D7E, 0x4D82));       // 4D80 SOB R5,4D7E
+                }
+                add(imm(128), reg(1), 0x4D86);              // 4D82 ADD #128,R1
+            } while (sob(3, 0x4D78, 0x4D88));               // 4D86 SOB R3,4D78
+        }
+        cmpb(at(ram::box_cover_mask), imm(1), 0x4D8E);      // 4D88 CMPB @#mask,#1
+        if (!bne(0x4DC8, 0x4D90)) {                         // 4D8E BNE 4DC8
+            tstb(at(ram::level), 0x4D94);                   // 4D90 TSTB @#level
+            if (!bne(0x4DC8, 0x4D96)) {                     // 4D94 BNE 4DC8
+                set_w(ram::text_attr, 0xA000, 0x4D9C);      // 4D96 MOV #A000,@#text_attr
+                mov(imm(TICKET_PANEL), pre(SP), 0x4DA0);    // 4D9C MOV #5DF6,-(SP)
+                clr(pre(SP), 0x4DA2);                       // 4DA0 CLR -(SP)
+                jsr(0x4DA6, DRAW_TILE_BLOCK);               // 4DA2 JSR PC,@#EAD4
+                drop2(0x4DA6);                              // 4DA6 CMP (SP)+,(SP)+
+                set_w(ram::text_cursor, TICKET_NUMBER_AT, 0x4DAE);  // 4DA8 MOV #3746,@#cursor
+                push_w(ram::player_stats, 0x4DB2);          // 4DAE MOV @#0244,-(SP)
+                push_w(ram::player_stats + 2, 0x4DB6);      // 4DB2 MOV @#0246,-(SP)
+                mov(imm(8), pre(SP), 0x4DBA);               // 4DB6 MOV #8,-(SP)
+                clr(pre(SP), 0x4DBC);                       // 4DBA CLR -(SP)
+                mov(imm(1), pre(SP), 0x4DC0);               // 4DBC MOV #1,-(SP)
+                jsr(0x4DC4, PRINT_NUMBER_SMALL);            // 4DC0 JSR PC,@#BA96
+                add(imm(10), reg(SP), 0x4DC8);              // 4DC4 ADD #10,SP
+            }
+        }
+        clr(reg(0), 0x4DCA);                                // 4DC8 CLR R0
+        bisb(at(ram::box_cover_mask), reg(0), 0x4DCE);      // 4DCA BISB @#mask,R0
+        asr(reg(0), 0x4DD0);                                // 4DCE ASR R0
+        movb(reg(0), at(ram::box_cover_mask), 0x4DD4);      // 4DD0 MOVB R0,@#mask
+        br(0x4E7E);                                         // 4DD4 BR 4E7E
+    } else {
+        // Draw.
+        aslb(at(ram::box_cover_mask), 0x4DDA);              // 4DD6 ASLB @#mask
+        bit(imm(1), reg(4), 0x4DDE);                        // 4DDA BIT #1,R4
+        if (!beq(0x4DF4, 0x4DE0)) {                         // 4DDE BEQ 4DF4
+            bisb(imm(1), at(ram::box_cover_mask), 0x4DE6);  // 4DE0 BISB #1,@#mask
+            mov(imm(TICKET_PANEL), pre(SP), 0x4DEA);        // 4DE6 MOV #5DF6,-(SP)
+            mov(imm(1), pre(SP), 0x4DEE);                   // 4DEA MOV #1,-(SP)
+            jsr(0x4DF2, DRAW_TILE_BLOCK);                   // 4DEE JSR PC,@#EAD4
+            drop2(0x4DF2);                                  // 4DF2 CMP (SP)+,(SP)+
+        }
+        mov(at(ram::text_attr), reg(0), 0x4DF8);            // 4DF4 MOV @#text_attr,R0  W
+        box_row(0x4DF8, 0x110, 0x111, 0x112);               // 4DF8-4E21 top row
+        sub(imm(2), reg(3), 0x4E26);                        // 4E22 SUB #2,R3
+        if (!ble(0x4E54, 0x4E28)) {                         // 4E26 BLE 4E54
+            do {
+                box_row(0x4E28, 0x113, 0x87, 0x114);        // 4E28-4E51 middle row
+            } while (sob(3, 0x4E28, 0x4E54));               // 4E52 SOB R3,4E28
+        }
+        box_row(0x4E54, 0x115, 0x116, 0x117);               // 4E54-4E7D bottom row
+    }
+    mov(post(SP), at(ram::bank_b_copy), 0x4E82);            // 4E7E MOV (SP)+,@#bank_b_copy
+    mov(post(SP), at(ram::bank_a_copy), 0x4E86);            // 4E82 MOV (SP)+,@#bank_a_copy
+    copy_w(ram::bank_a_copy, io::BANK_A, 0x4E8C);           // 4E86 MOV @#copy,@#1400
+    copy_w(ram::bank_b_copy, io::BANK_B, 0x4E92);           // 4E8C MOV @#copy,@#1402
+    c_restore(4);                                           // 4E92 RTS PC
+    return T.r[0];
+}
+
+// Erases the text-list entry whose script R1 names: its box when the script's first word is
+// below 0x4000, else the tile block that word names. At pc: CMP (R1),#4000 ... CMP (SP)+,(SP)+.
+void erase_entry(u16 pc) {
+    cmp(ind(1), imm(0x4000), u16(pc + 4));                  // CMP (R1),#4000
+    if (!bge(u16(pc + 18), u16(pc + 6))) {                  // BGE tile
+        mov(reg(1), pre(SP), u16(pc + 8));                  // MOV R1,-(SP)
+        mov(imm(1), pre(SP), u16(pc + 12));                 // MOV #1,-(SP)
+        jsr(u16(pc + 16), MESSAGE_BOX);                     // JSR PC,@#4D30
+        br(u16(pc + 28));                                   // BR done
+    } else {
+        mov(ind(1), pre(SP), u16(pc + 20));                 // tile: MOV (R1),-(SP)
+        mov(imm(1), pre(SP), u16(pc + 24));                 // MOV #1,-(SP)
+        jsr(u16(pc + 28), DRAW_TILE_BLOCK);                 // JSR PC,@#EAD4
+    }
+    drop2(u16(pc + 28));                                    // done: CMP (SP)+,(SP)+
+}
+
+// A7:4C28: shows the newest queued message: room made in a full text list (its oldest entry
+// erased), the list flushed first when the message's bit asks, its script run (with the hint
+// table when its bit asks), and the message entered in the list with its expiry time.
+void show_next_message() {
+    movb(at(ram::queued_count), reg(0), 0x4C2C);            // 4C28 MOVB @#queued_count,R0
+    asl(reg(0), 0x4C2E);                                    // 4C2C ASL R0
+    tst(idx(0, ram::queued_script), 0x4C32);                // 4C2E TST 0362(R0)
+    if (!bne(0x4C36, 0x4C34)) return rts();                 // 4C32 BNE 4C36; 4C34 RTS PC
+    cmpb(at(ram::text_list_last), imm(7), 0x4C3C);          // 4C36 CMPB @#last,#7
+    if (!bne(0x4CA6, 0x4C3E)) {                             // 4C3C BNE 4CA6
+        mov(at(ram::bank_a_copy), reg(3), 0x4C42);          // 4C3E MOV @#bank_a_copy,R3
+        mov(at(ram::bank_b_copy), reg(4), 0x4C46);          // 4C42 MOV @#bank_b_copy,R4
+        select_bank_b(0x4C46, SCRIPT_PAGE);                 // 4C46 MOV #2800,R0 ...
+        mov(at(ram::text_list), reg(1), 0x4C56);            // 4C52 MOV @#0348,R1
+        erase_entry(0x4C56);                                // 4C56-4C73
+        clr(reg(0), 0x4C76);                                // 4C74 CLR R0
+        do {
+            mov(idx(0, ram::text_list + 2), idx(0, ram::text_list), 0x4C7C);  // 4C76 MOV 034A(R0),0348(R0)
+            mov(idx(0, ram::text_list_expiry + 2), idx(0, ram::text_list_expiry), 0x4C82);  // 4C7C
+            add(imm(2), reg(0), 0x4C86);                    // 4C82 ADD #2,R0
+            cmp(reg(0), imm(14), 0x4C8A);                   // 4C86 CMP R0,#14
+        } while (blt(0x4C76, 0x4C8C));                      // 4C8A BLT 4C76
+        set_b(ram::text_list_last, 6, 0x4C92);              // 4C8C MOVB #6,@#last
+        mov(reg(3), at(ram::bank_a_copy), 0x4C96);          // 4C92 MOV R3,@#bank_a_copy
+        mov(reg(4), at(ram::bank_b_copy), 0x4C9A);          // 4C96 MOV R4,@#bank_b_copy
+        copy_w(ram::bank_a_copy, io::BANK_A, 0x4CA0);       // 4C9A MOV @#copy,@#1400
+        copy_w(ram::bank_b_copy, io::BANK_B, 0x4CA6);       // 4CA0 MOV @#copy,@#1402
+    }
+    bitb(imm(1), at(ram::queued_flush_bits), 0x4CAC);       // 4CA6 BITB #1,@#flush bits
+    if (!beq(0x4CB2, 0x4CAE)) jsr(0x4CB2, FLUSH_TEXT_LIST); // 4CAC BEQ 4CB2; 4CAE JSR PC,@#A8FE
+    clr(reg(0), 0x4CB4);                                    // 4CB2 CLR R0
+    bisb(at(ram::queued_flush_bits), reg(0), 0x4CB8);       // 4CB4 BISB @#flush bits,R0
+    asr(reg(0), 0x4CBA);                                    // 4CB8 ASR R0
+    movb(reg(0), at(ram::queued_flush_bits), 0x4CBE);       // 4CBA MOVB R0,@#flush bits
+    clr(reg(0), 0x4CC0);                                    // 4CBE CLR R0
+    bisb(at(ram::queued_table_bits), reg(0), 0x4CC4);       // 4CC0 BISB @#table bits,R0
+    asr(reg(0), 0x4CC6);                                    // 4CC4 ASR R0
+    if (!bcc(0x4CCE, 0x4CC8)) set_w(ram::text_table, HINT_TABLE, 0x4CCE);  // 4CC6 BCC; 4CC8 MOV
+    movb(reg(0), at(ram::queued_table_bits), 0x4CD2);       // 4CCE MOVB R0,@#table bits
+    movb(at(ram::queued_count), reg(0), 0x4CD6);            // 4CD2 MOVB @#queued_count,R0
+    asl(reg(0), 0x4CD8);                                    // 4CD6 ASL R0
+    mov(idx(0, ram::queued_script), pre(SP), 0x4CDC);       // 4CD8 MOV 0362(R0),-(SP)
+    jsr(0x4CE0, RUN_TEXT_SCRIPT);                           // 4CDC JSR PC,@#A9FC
+    drop(0x4CE0);                                           // 4CE0 TST (SP)+
+    set_w(ram::text_table, ATTRACT_TABLE, 0x4CE8);          // 4CE2 MOV #5AC8,@#text_table
+    incb(at(ram::text_list_last), 0x4CEC);                  // 4CE8 INCB @#last
+    movb(at(ram::text_list_last), reg(1), 0x4CF0);          // 4CEC MOVB @#last,R1      i
+    asl(reg(1), 0x4CF2);                                    // 4CF0 ASL R1
+    movb(at(ram::queued_count), reg(0), 0x4CF6);            // 4CF2 MOVB @#queued_count,R0
+    mov(reg(0), reg(2), 0x4CF8);                            // 4CF6 MOV R0,R2
+    asl(reg(0), 0x4CFA);                                    // 4CF8 ASL R0
+    mov(idx(0, ram::queued_script), idx(1, ram::text_list), 0x4D00);  // 4CFA MOV 0362(R0),0348(R1)
+    mov(idx(0, ram::queued_time), reg(3), 0x4D04);          // 4D00 MOV 035A(R0),R3
+    add(at(ram::message_clock), reg(3), 0x4D08);            // 4D04 ADD @#message_clock,R3
+    mov(reg(3), idx(1, ram::text_list_expiry), 0x4D0C);     // 4D08 MOV R3,0338(R1)
+    clr(idx(0, ram::queued_script), 0x4D10);                // 4D0C CLR 0362(R0)
+    dec(reg(2), 0x4D12);                                    // 4D10 DEC R2
+    movb(reg(2), at(ram::queued_count), 0x4D16);            // 4D12 MOVB R2,@#queued_count
+    rts();                                                  // 4D16 RTS PC
+}
+
+// A7:4B84: while the text list holds entries, advances message_clock and erases the entries
+// whose expiry time it reached, closing the list over each (the entry moved into the slot is
+// next examined in a later run). The caller's banks come back.
+void expire_messages() {
+    movb(at(ram::text_list_last), reg(5), 0x4B88);          // 4B84 MOVB @#last,R5      L
+    if (!bpl(0x4B8C, 0x4B8A)) return rts();                 // 4B88 BPL 4B8C; 4B8A RTS PC
+    push_w(ram::bank_a_copy, 0x4B90);                       // 4B8C MOV @#bank_a_copy,-(SP)
+    push_w(ram::bank_b_copy, 0x4B94);                       // 4B90 MOV @#bank_b_copy,-(SP)
+    inc(at(ram::message_clock), 0x4B98);                    // 4B94 INC @#message_clock
+    clr(reg(4), 0x4B9A);                                    // 4B98 CLR R4          2 i
+    do {
+        cmp(idx(4, ram::text_list_expiry), at(ram::message_clock), 0x4BA0);  // 4B9A CMP 0338(R4),@#clock
+        if (!bne(0x4BF4, 0x4BA2)) {                         // 4BA0 BNE 4BF4
+            select_bank_b(0x4BA2, SCRIPT_PAGE);             // 4BA2 MOV #2800,R0 ...
+            mov(idx(4, ram::text_list), reg(1), 0x4BB2);    // 4BAE MOV 0348(R4),R1
+            erase_entry(0x4BB2);                            // 4BB2-4BCF
+            decb(at(ram::text_list_last), 0x4BD4);          // 4BD0 DECB @#last
+            movb(at(ram::text_list_last), reg(3), 0x4BD8);  // 4BD4 MOVB @#last,R3      n
+            if (!bmi(0x4BF4, 0x4BDA)) {                     // 4BD8 BMI 4BF4
+                mov(reg(4), reg(2), 0x4BDC);                // 4BDA MOV R4,R2       2 j
+                asl(reg(3), 0x4BDE);                        // 4BDC ASL R3
+                for (;;) {
+                    cmp(reg(2), reg(3), 0x4BE0);            // 4BDE CMP R2,R3
+                    if (bgt(0x4BF4, 0x4BE2)) break;         // 4BE0 BGT 4BF4
+                    mov(idx(2, ram::text_list + 2), idx(2, ram::text_list), 0x4BE8);  // 4BE2
+                    mov(idx(2, ram::text_list_expiry + 2), idx(2, ram::text_list_expiry), 0x4BEE);  // 4BE8
+                    add(imm(2), reg(2), 0x4BF2);            // 4BEE ADD #2,R2
+                    br(0x4BDE);                             // 4BF2 BR 4BDE
+                }
+            }
+        }
+        add(imm(2), reg(4), 0x4BF8);                        // 4BF4 ADD #2,R4
+        mov(reg(5), reg(0), 0x4BFA);                        // 4BF8 MOV R5,R0
+        asl(reg(0), 0x4BFC);                                // 4BFA ASL R0
+        cmp(reg(4), reg(0), 0x4BFE);                        // 4BFC CMP R4,R0
+    } while (ble(0x4B9A, 0x4C00));                          // 4BFE BLE 4B9A
+    mov(post(SP), at(ram::bank_b_copy), 0x4C04);            // 4C00 MOV (SP)+,@#bank_b_copy
+    mov(post(SP), at(ram::bank_a_copy), 0x4C08);            // 4C04 MOV (SP)+,@#bank_a_copy
+    copy_w(ram::bank_a_copy, io::BANK_A, 0x4C0E);           // 4C08 MOV @#copy,@#1400
+    copy_w(ram::bank_b_copy, io::BANK_B, 0x4C14);           // 4C0E MOV @#copy,@#1402
+    rts();                                                  // 4C14 RTS PC
+}
+
 }  // namespace
 
 // Registration table of this file's routines.
@@ -3405,6 +3830,10 @@ const Routine* routines_banka(int& count) {
         {"A5", 0x438C, "step_map_column", step_map_column, nullptr, 0, 0},
         {"A5", 0x42BC, "step_map_row", nullptr, step_map_row, REGISTER, 0},
         {"A5", 0x41CE, "draw_map_strip", nullptr, draw_map_strip, REGISTER, 0},
+        {"A5", 0x4000, "init_map_view", init_map_view, nullptr, 0, 0},
+        {"A7", 0x4D30, "message_box", message_box, nullptr, 0, 0},
+        {"A7", 0x4B84, "expire_messages", nullptr, expire_messages, REGISTER, 0},
+        {"A7", 0x4C28, "show_next_message", nullptr, show_next_message, REGISTER, 0},
     };
     count = static_cast<int>(std::size(table));
     return table;

@@ -2178,12 +2178,12 @@ void draw_status_line(const Args&) {
     }
     cmpb(at(ram::park_state), imm(1), 0x75D2);                  // 75CC CMPB @#park_state,#1
     if (!bne(0x75DE, 0x75D4)) {                                 // 75D2 BNE 75DE
-        set_b(ram::message_box_state, 1, 0x75DA);               // 75D4 MOVB #1,@#036C
+        set_b(ram::box_cover_mask, 1, 0x75DA);               // 75D4 MOVB #1,@#036C
         jmp(0x76FA);                                            // 75DA JMP @#76FA
     } else {
         tstb(at(ram::game_state), 0x75E2);                      // 75DE TSTB @#game_state
         if (!bne(0x762C, 0x75E4)) {                             // 75E2 BNE 762C
-            clrb(at(ram::message_box_state), 0x75E8);           // 75E4 CLRB @#036C
+            clrb(at(ram::box_cover_mask), 0x75E8);           // 75E4 CLRB @#036C
             bool show = true;
             tstb(at(ram::game_mode_flag), 0x75EC);              // 75E8 TSTB @#game_mode_flag
             if (!beq(0x75F6, 0x75EE)) {                         // 75EC BEQ 75F6
@@ -2326,7 +2326,7 @@ void update_status_display() {
         }
         bitb(imm(2), at(ram::redraw_flags), 0x7808);            // 7802 BITB #2,@#redraw_flags
         if (!beq(0x7852, 0x780A)) {                             // 7808 BEQ 7852
-            tstb(at(ram::message_box_state), 0x780E);           // 780A TSTB @#036C
+            tstb(at(ram::box_cover_mask), 0x780E);           // 780A TSTB @#036C
             if (!bne(0x7852, 0x7810)) {                         // 780E BNE 7852
                 bicb(imm(2), at(ram::redraw_flags), 0x7816);    // 7810 BICB #2,@#redraw_flags
                 tst(at(ram::pause_counter), 0x781A);            // 7816 TST @#pause_counter
@@ -2376,6 +2376,412 @@ void update_status_display() {
     }
     drop2(0x78BA);                                              // 78BA CMP (SP)+,(SP)+
 }                                                               // 78BC RTS PC
+// Operator screens of page B6: statistics, clearing and switch settings
+
+constexpr u16 OP_CLEAR_PLAYFIELD_RAM = 0x8D2C;
+constexpr u16 OP_WAIT_VBLANK = 0x8D50;
+constexpr u16 OP_WAIT_BUTTON_PRESS = 0x8D60;
+constexpr u16 OP_READ_CONTROLLER = 0x8D86;
+constexpr u16 OP_ROTARY_STEP = 0x8E2E;
+constexpr u16 OP_SEND_SOUND_COMMAND = 0x8EA2;
+constexpr u16 OP_READ_SOUND_BYTES = 0x8F0C;
+constexpr u16 OP_EXPECT_AA = 0x8F50;
+constexpr u16 OP_EXPECT_55 = 0x8F62;
+constexpr u16 OP_SHOW_SOUND_FAULT = 0x8A9E;
+constexpr u16 OP_READ_SWITCH_SETTINGS = 0x435A;  // page A7
+constexpr u16 OP_PRINT_TIME = 0x68E2;            // page B6
+constexpr u16 OP_DIVIDE_TIME = 0x6938;           // page B6
+constexpr u16 OP_BUTTON_FLAG = ram::selftest_state.at(0);
+constexpr u16 OP_REPLY = ram::obj_type;          // 0x0370: the statistics reply
+constexpr u16 OP_STRINGS_OPERATOR = 0x5C04, OP_STRINGS_MESSAGES = 0x5CD2;
+constexpr u16 OP_COUNT_CASES = 0x6A28;           // B6: entries of count lines 3-5, after the JMP
+constexpr u16 OP_CASE3 = 0x6A2E, OP_CASE4 = 0x6A36, OP_CASE5 = 0x6A3C;
+
+// MOV #n,R0; JSR PC,@#8AB6 at pc.
+void op_string(u16 pc, u16 n) {
+    mov(imm(n), reg(0), static_cast<u16>(pc + 4));
+    jsr(static_cast<u16>(pc + 8), DRAW_STRING_LARGE);
+}
+
+// MOV SP,(SP); ADD #x,(SP) at pc: the address x(SP) into the top stack word.
+void op_frame_address(u16 pc, u16 x) {
+    mov(reg(SP), ind(SP), static_cast<u16>(pc + 2));
+    add(imm(x), ind(SP), static_cast<u16>(pc + 6));
+}
+
+// A time record at the reply pointer into the frame's record words, with S at s(SP): hours
+// word, then minutes and seconds bytes zero-extended (34 bytes).
+void op_read_record(u16 pc, u16 s) {
+    auto a = [pc](int k) { return static_cast<u16>(pc + k); };
+    mov(idx(SP, s + 2), reg(3), a(4));                            // MOV S+2(SP),R3
+    mov(post(3), idx(SP, s + 10), a(8));                          // MOV (R3)+,S+10(SP)
+    movb(ind(3), idx(SP, s + 12), a(12));                         // MOVB (R3),S+12(SP)
+    clrb(idx(SP, s + 13), a(16));                                 // CLRB S+13(SP)
+    mov(ind(3), reg(0), a(18));                                   // MOV (R3),R0
+    swab(reg(0), a(20));                                          // SWAB R0
+    bic(imm(0xFF00), reg(0), a(24));                              // BIC #177400,R0
+    mov(reg(0), idx(SP, s + 14), a(28));                          // MOV R0,S+14(SP)
+    add(imm(2), idx(SP, s + 2), a(34));                           // ADD #2,S+2(SP)
+}
+
+// The release wait at pc: while the kick button is down, INC (SP) (69 cycles a pass).
+void op_release_wait(u16 pc) {
+    auto a = [pc](int k) { return static_cast<u16>(pc + k); };
+    for (;;) {
+        tstb(at(ram::input_bits), a(4));                          // TSTB @#input_bits
+        if (bpl(a(10), a(6))) break;                              // BPL out
+        inc(ind(SP), a(8));                                       // INC (SP)
+        br(pc);                                                   // BR back
+    }
+}
+
+// The item mark at pc: character `on` while the word at x(SP) is non-zero, else `off`.
+void op_mark(u16 pc, u16 x, u16 on, u16 off) {
+    auto a = [pc](int k) { return static_cast<u16>(pc + k); };
+    mov(imm(on), reg(0), a(4));                                   // MOV #on,R0
+    tst(idx(SP, x), a(8));                                        // TST x(SP)
+    if (!bne(a(14), a(10)))                                       // BNE +4
+        mov(imm(off), reg(0), a(14));                             // MOV #off,R0
+    jsr(a(18), DRAW_LARGE_CHAR);                                  // JSR PC,@#8B52
+}
+
+// MOV #1,R0; XOR R0,x(SP) at pc (8 bytes).
+void op_flip(u16 pc, u16 x) {
+    mov(imm(1), reg(0), static_cast<u16>(pc + 4));
+    xor_(0, idx(SP, x), static_cast<u16>(pc + 8));
+}
+
+// B6:69B2: the sound CPU's time statistics (command 0x14, 26 bytes at 0x0370): five counts,
+// two play times and two averages per game; a kick press leaves. Window A stays on A7.
+void selftest_statistics_screen() {
+    sub(imm(16), reg(SP), 0x69B6);                                // 69B2 SUB #20,SP
+    select_bank_a(0x69B6, BANK_A_CODE);                           // 69B6 window A: A7
+    set_w(ram::text_table, OP_STRINGS_OPERATOR, 0x69C8);          // 69C2 MOV #56004,@#text_table
+    jsr(0x69CC, OP_CLEAR_PLAYFIELD_RAM);                          // 69C8 JSR PC,@#8D2C
+    op_string(0x69CC, 31);                                        // 69CC string 31
+    mov(imm(OP_REPLY), idx(SP, 2), 0x69DA);                       // 69D4 MOV #1560,2(SP)
+    op_string(0x69DA, 48);                                        // 69DA string 48
+    mov(imm(0x14), pre(SP), 0x69E6);                              // 69E2 MOV #24,-(SP)
+    jsr(0x69EA, OP_SEND_SOUND_COMMAND);                           // 69E6 JSR PC,@#8EA2
+    mov(imm(26), ind(SP), 0x69EE);                                // 69EA MOV #32,(SP)
+    mov(imm(OP_REPLY), pre(SP), 0x69F2);                          // 69EE MOV #1560,-(SP)
+    jsr(0x69F6, OP_READ_SOUND_BYTES);                             // 69F2 JSR PC,@#8F0C
+    // S = 4(SP) while the two argument words stay.
+    clr(reg(2), 0x69F8);                                          // 69F6 CLR R2
+    mov(imm(1), reg(1), 0x69FC);                                  // 69F8 MOV #1,R1
+    do {
+        mov(reg(1), reg(0), 0x69FE);                              // 69FC MOV R1,R0
+        add(imm(48), reg(0), 0x6A02);                             // 69FE ADD #60,R0
+        jsr(0x6A06, DRAW_STRING_LARGE);                           // 6A02 JSR PC,@#8AB6
+        mov(idx_ind(SP, 6), ind(SP), 0x6A0A);                     // 6A06 MOV @6(SP),(SP)
+        clr(pre(SP), 0x6A0C);                                     // 6A0A CLR -(SP)
+        mov(imm(5), pre(SP), 0x6A10);                             // 6A0C MOV #5,-(SP)
+        mov(imm(1), pre(SP), 0x6A14);                             // 6A10 MOV #1,-(SP)
+        mov(ind(SP), pre(SP), 0x6A16);                            // 6A14 MOV (SP),-(SP)
+        jsr(0x6A1A, PRINT_NUMBER_LARGE);                          // 6A16 JSR PC,@#BA9A
+        cmp(reg(1), imm(3), 0x6A1E);                              // 6A1A CMP R1,#3
+        if (!blt(0x6A44, 0x6A20)) {                               // 6A1E BLT 6A44
+            mov(reg(1), reg(0), 0x6A22);                          // 6A20 MOV R1,R0
+            asl(reg(0), 0x6A24);                                  // 6A22 ASL R0
+            const u16 target = t11rt::rw(static_cast<u16>(OP_COUNT_CASES - 6 + T.r[0]));
+            KYX_LAYOUT(0x6A28, 4);
+            tick(target, 27);                                     // 6A24 JMP @6A22(R0)
+            if (target == OP_CASE3) {
+                mov(idx(SP, 8), idx(SP, 12), 0x6A34);             // 6A2E MOV 10(SP),14(SP)
+                br(0x6A44);                                       // 6A34 BR 6A44
+            } else if (target == OP_CASE4) {
+                mov(idx(SP, 8), reg(2), 0x6A3A);                  // 6A36 MOV 10(SP),R2
+                br(0x6A44);                                       // 6A3A BR 6A44
+            } else if (target == OP_CASE5) {
+                mov(idx(SP, 8), reg(0), 0x6A40);                  // 6A3C MOV 10(SP),R0
+                asl(reg(0), 0x6A42);                              // 6A40 ASL R0
+                add(reg(0), reg(2), 0x6A44);                      // 6A42 ADD R0,R2
+            } else {
+                leave_to(target);
+            }
+        }
+        add(imm(2), idx(SP, 14), 0x6A4A);                         // 6A44 ADD #2,16(SP)
+        add(imm(8), reg(SP), 0x6A4E);                             // 6A4A ADD #10,SP
+        inc(reg(1), 0x6A50);                                      // 6A4E INC R1
+        cmp(reg(1), imm(5), 0x6A54);                              // 6A50 CMP R1,#5
+    } while (ble(0x69FC, 0x6A56));                                // 6A54 BLE 69FC
+    // Records A and B, printed as they stand.
+    for (u16 pc = 0x6A56, n = 54; n <= 55; pc = static_cast<u16>(pc + 58), ++n) {
+        op_string(pc, n);                                         // string 54 / 55
+        op_read_record(static_cast<u16>(pc + 8), 4);              // the record into S+10
+        op_frame_address(static_cast<u16>(pc + 42), 14);          // top word = S+10
+        jsr(static_cast<u16>(pc + 52), OP_PRINT_TIME);            // JSR PC,@#68E2
+        add(imm(2), idx(SP, 6), static_cast<u16>(pc + 58));       // ADD #2,6(SP)
+    }
+    // Record C over count 4 + 2 x count 5.
+    op_read_record(0x6ACA, 4);                                    // 6ACA record C
+    op_frame_address(0x6AEC, 14);                                 // 6AEC top word = S+10
+    mov(reg(2), pre(SP), 0x6AF4);                                 // 6AF2 MOV R2,-(SP)
+    mov(imm(12), pre(SP), 0x6AF8);                                // 6AF4 MOV #14,-(SP)
+    add(reg(SP), ind(SP), 0x6AFA);                                // 6AF8 ADD SP,(SP)   S+4
+    jsr(0x6AFE, OP_DIVIDE_TIME);                                  // 6AFA JSR PC,@#6938
+    op_string(0x6AFE, 57);                                        // 6AFE string 57
+    op_string(0x6B06, 58);                                        // 6B06 string 58
+    op_frame_address(0x6B0E, 12);                                 // 6B0E top word = S+4
+    jsr(0x6B18, OP_PRINT_TIME);                                   // 6B14 JSR PC,@#68E2
+    add(imm(2), idx(SP, 10), 0x6B1E);                             // 6B18 ADD #2,12(SP)
+    // Record D over count 3; S = 8(SP).
+    op_read_record(0x6B1E, 8);                                    // 6B1E record D
+    op_frame_address(0x6B40, 18);                                 // 6B40 top word = S+10
+    mov(idx(SP, 8), pre(SP), 0x6B4A);                             // 6B46 MOV 10(SP),-(SP)
+    mov(imm(16), pre(SP), 0x6B4E);                                // 6B4A MOV #20,-(SP)
+    add(reg(SP), ind(SP), 0x6B50);                                // 6B4E ADD SP,(SP)   S+4
+    jsr(0x6B54, OP_DIVIDE_TIME);                                  // 6B50 JSR PC,@#6938
+    op_string(0x6B54, 59);                                        // 6B54 string 59
+    op_string(0x6B5C, 60);                                        // 6B5C string 60
+    op_frame_address(0x6B64, 16);                                 // 6B64 top word = S+4
+    jsr(0x6B6E, OP_PRINT_TIME);                                   // 6B6A JSR PC,@#68E2
+    jsr(0x6B72, OP_WAIT_BUTTON_PRESS);                            // 6B6E JSR PC,@#8D60
+    add(imm(28), reg(SP), 0x6B76);                                // 6B72 ADD #34,SP
+}                                                                 // 6B76 RTS PC
+
+// B6:6B7E: the clearing screen: two items chosen with the stick and the jump button, the
+// request byte to the sound CPU with command 0x16 when any is on.
+void selftest_controls_screen_b6() {
+    sub(imm(10), reg(SP), 0x6B82);                                // 6B7E SUB #12,SP
+    jsr(0x6B86, OP_CLEAR_PLAYFIELD_RAM);                          // 6B82 JSR PC,@#8D2C
+    jsr(0x6B8A, OP_READ_CONTROLLER);                              // 6B86 JSR PC,@#8D86
+    jsr(0x6B8E, OP_ROTARY_STEP);                                  // 6B8A JSR PC,@#8E2E
+    set_w(ram::text_table, OP_STRINGS_OPERATOR, 0x6B94);          // 6B8E MOV #56004,@#text_table
+    op_string(0x6B94, 31);                                        // 6B94 string 31
+    clr(idx(SP, 8), 0x6BA0);                                      // 6B9C CLR 10(SP)
+    clr(idx(SP, 6), 0x6BA4);                                      // 6BA0 CLR 6(SP)
+    clr(idx(SP, 4), 0x6BA8);                                      // 6BA4 CLR 4(SP)
+    clr(idx(SP, 2), 0x6BAC);                                      // 6BA8 CLR 2(SP)
+    clr(reg(1), 0x6BAE);                                          // 6BAC CLR R1
+    do {
+        mov(reg(1), reg(0), 0x6BB0);                              // 6BAE MOV R1,R0
+        add(imm(61), reg(0), 0x6BB4);                             // 6BB0 ADD #75,R0
+        jsr(0x6BB8, DRAW_STRING_LARGE);                           // 6BB4 JSR PC,@#8AB6
+        inc(reg(1), 0x6BBA);                                      // 6BB8 INC R1
+        cmp(reg(1), imm(5), 0x6BBE);                              // 6BBA CMP R1,#5
+    } while (ble(0x6BAE, 0x6BC0));                                // 6BBE BLE 6BAE
+    op_release_wait(0x6BC0);                                      // 6BC0-6BC9
+    do {
+        jsr(0x6BCE, OP_WAIT_VBLANK);                              // 6BCA JSR PC,@#8D50
+        jsr(0x6BD2, OP_READ_CONTROLLER);                          // 6BCE JSR PC,@#8D86
+        jsr(0x6BD6, OP_ROTARY_STEP);                              // 6BD2 JSR PC,@#8E2E
+        mov(reg(0), ind(SP), 0x6BD8);                             // 6BD6 MOV R0,(SP)
+        add(reg(0), idx(SP, 2), 0x6BDC);                          // 6BD8 ADD R0,2(SP)
+        bic(imm(0xFFFE), idx(SP, 2), 0x6BE2);                     // 6BDC BIC #177776,2(SP)
+        bitb(imm(0x40), at(ram::input_bits), 0x6BE8);             // 6BE2 BITB #100,@#input_bits
+        if (!beq(0x6C0A, 0x6BEA)) {                               // 6BE8 BEQ 6C0A
+            tst(idx(SP, 2), 0x6BEE);                              // 6BEA TST 2(SP)
+            if (!beq(0x6BFA, 0x6BF0)) {                           // 6BEE BEQ 6BFA
+                op_flip(0x6BF0, 4);                               // 6BF0 S+4 ^= 1
+                br(0x6C02);                                       // 6BF8 BR 6C02
+            } else {
+                op_flip(0x6BFA, 6);                               // 6BFA S+6 ^= 1
+            }
+            do {
+                bitb(imm(0x40), at(ram::input_bits), 0x6C08);     // 6C02 BITB #100,@#input_bits
+            } while (bne(0x6C02, 0x6C0A));                        // 6C08 BNE 6C02
+        }
+        tst(idx(SP, 6), 0x6C0E);                                  // 6C0A TST 6(SP)
+        if (!beq(0x6C20, 0x6C10)) {                               // 6C0E BEQ 6C20
+            op_string(0x6C10, 68);                                // 6C10 string 68
+            bis(imm(1), idx(SP, 8), 0x6C1E);                      // 6C18 BIS #1,10(SP)
+            br(0x6C2E);                                           // 6C1E BR 6C2E
+        } else {
+            op_string(0x6C20, 67);                                // 6C20 string 67
+            bic(imm(1), idx(SP, 8), 0x6C2E);                      // 6C28 BIC #1,10(SP)
+        }
+        op_mark(0x6C2E, 2, 35, 63);                               // 6C2E-6C3F
+        tst(idx(SP, 4), 0x6C44);                                  // 6C40 TST 4(SP)
+        if (!beq(0x6C56, 0x6C46)) {                               // 6C44 BEQ 6C56
+            op_string(0x6C46, 70);                                // 6C46 string 70
+            bis(imm(6), idx(SP, 8), 0x6C54);                      // 6C4E BIS #6,10(SP)
+            br(0x6C64);                                           // 6C54 BR 6C64
+        } else {
+            op_string(0x6C56, 69);                                // 6C56 string 69
+            bic(imm(6), idx(SP, 8), 0x6C64);                      // 6C5E BIC #6,10(SP)
+        }
+        op_mark(0x6C64, 2, 63, 35);                               // 6C64-6C75
+        tstb(at(OP_BUTTON_FLAG), 0x6C7A);                         // 6C76 TSTB @#0FE6
+    } while (beq(0x6BCA, 0x6C7C));                                // 6C7A BEQ 6BCA
+    clrb(at(OP_BUTTON_FLAG), 0x6C80);                             // 6C7C CLRB @#0FE6
+    tst(idx(SP, 8), 0x6C84);                                      // 6C80 TST 10(SP)
+    if (!beq(0x6CEC, 0x6C86)) {                                   // 6C84 BEQ 6CEC
+        jsr(0x6C8A, OP_CLEAR_PLAYFIELD_RAM);                      // 6C86 JSR PC,@#8D2C
+        op_string(0x6C8A, 71);                                    // 6C8A string 71
+        op_string(0x6C92, 72);                                    // 6C92 string 72
+        mov(imm(0x16), pre(SP), 0x6C9E);                          // 6C9A MOV #26,-(SP)
+        jsr(0x6CA2, OP_SEND_SOUND_COMMAND);                       // 6C9E JSR PC,@#8EA2
+        jsr(0x6CA6, OP_EXPECT_AA);                                // 6CA2 JSR PC,@#8F50
+        mov(idx(SP, 10), ind(SP), 0x6CAA);                        // 6CA6 MOV 12(SP),(SP)
+        jsr(0x6CAE, OP_SEND_SOUND_COMMAND);                       // 6CAA JSR PC,@#8EA2
+        mov(imm(11), reg(1), 0x6CB2);                             // 6CAE MOV #13,R1
+        do {
+            clrb(at(ram::sound_error), 0x6CB6);                   // 6CB2 CLRB @#sound_error
+            jsr(0x6CBA, OP_EXPECT_55);                            // 6CB6 JSR PC,@#8F62
+            tstb(at(ram::sound_error), 0x6CBE);                   // 6CBA TSTB @#sound_error
+            if (beq(0x6CC2, 0x6CC0)) break;                       // 6CBE BEQ 6CC2
+        } while (sob(1, 0x6CB2, 0x6CC2));                         // 6CC0 SOB R1,6CB2
+        op_string(0x6CC2, 0x148);                                 // 6CC2 string 0x148 (72)
+        tstb(at(ram::sound_error), 0x6CCE);                       // 6CCA TSTB @#sound_error
+        if (!beq(0x6CD6, 0x6CD0)) {                               // 6CCE BEQ 6CD6
+            jsr(0x6CD4, OP_SHOW_SOUND_FAULT);                     // 6CD0 JSR PC,@#8A9E
+            br(0x6CDE);                                           // 6CD4 BR 6CDE
+        } else {
+            op_string(0x6CD6, 73);                                // 6CD6 string 73
+        }
+        op_string(0x6CDE, 31);                                    // 6CDE string 31
+        jsr(0x6CEA, OP_WAIT_BUTTON_PRESS);                        // 6CE6 JSR PC,@#8D60
+        drop(0x6CEA);                                             // 6CEA TST (SP)+
+    }
+    add(imm(10), reg(SP), 0x6CF0);                                // 6CEC ADD #12,SP
+}                                                                 // 6CF0 RTS PC
+
+// B6:6CFC: the two DIP-switch bytes (every 16th frame), then the operator option byte's two
+// fields edited and sent with command 0x1B.
+void selftest_switches_screen() {
+    sub(imm(10), reg(SP), 0x6D00);                                // 6CFC SUB #12,SP
+    jsr(0x6D04, OP_CLEAR_PLAYFIELD_RAM);                          // 6D00 JSR PC,@#8D2C
+    op_string(0x6D04, 31);                                        // 6D04 string 31
+    clr(reg(1), 0x6D0E);                                          // 6D0C CLR R1
+    do {
+        mov(reg(1), reg(0), 0x6D10);                              // 6D0E MOV R1,R0
+        add(imm(74), reg(0), 0x6D14);                             // 6D10 ADD #112,R0
+        jsr(0x6D18, DRAW_STRING_LARGE);                           // 6D14 JSR PC,@#8AB6
+        inc(reg(1), 0x6D1A);                                      // 6D18 INC R1
+        cmp(reg(1), imm(4), 0x6D1E);                              // 6D1A CMP R1,#4
+    } while (ble(0x6D0E, 0x6D20));                                // 6D1E BLE 6D0E
+    op_release_wait(0x6D20);                                      // 6D20-6D29
+    // The string of (S+0 & mask) + base at pc (14 bytes).
+    auto field = [](u16 pc, u16 keep, u16 base) {
+        auto a = [pc](int k) { return static_cast<u16>(pc + k); };
+        mov(ind(SP), reg(0), a(2));                               // MOV (SP),R0
+        bic(imm(static_cast<u16>(~keep)), reg(0), a(6));          // BIC #~keep,R0
+        add(imm(base), reg(0), a(10));                            // ADD #base,R0
+        jsr(a(14), DRAW_STRING_LARGE);                            // JSR PC,@#8AB6
+    };
+    do {
+        jsr(0x6D2E, OP_WAIT_VBLANK);                              // 6D2A JSR PC,@#8D50
+        bit(imm(0x0F), at(ram::frame_count), 0x6D34);             // 6D2E BIT #17,@#frame_count
+        if (!bne(0x6DAC, 0x6D36)) {                               // 6D34 BNE 6DAC
+            jsr(0x6D3A, OP_READ_SWITCH_SETTINGS);                 // 6D36 JSR PC,@#435A
+            clr(ind(SP), 0x6D3C);                                 // 6D3A CLR (SP)
+            bisb(at(ram::credits + 1), ind(SP), 0x6D40);          // 6D3C BISB @#01FA,(SP)
+            field(0x6D40, 3, 79);                                 // 6D40 strings 79-82
+            asr(ind(SP), 0x6D50);                                 // 6D4E ASR (SP)
+            asr(ind(SP), 0x6D52);                                 // 6D50 ASR (SP)
+            op_string(0x6D52, 83);                                // 6D52 string 83
+            field(0x6D5A, 3, 84);                                 // 6D5A strings 84-87
+            asr(ind(SP), 0x6D6A);                                 // 6D68 ASR (SP)
+            asr(ind(SP), 0x6D6C);                                 // 6D6A ASR (SP)
+            op_string(0x6D6C, 88);                                // 6D6C string 88
+            field(0x6D74, 1, 89);                                 // 6D74 strings 89-90
+            asr(ind(SP), 0x6D84);                                 // 6D82 ASR (SP)
+            field(0x6D84, 7, 91);                                 // 6D84 strings 91-98
+            clr(reg(0), 0x6D94);                                  // 6D92 CLR R0
+            bisb(at(ram::switch_settings), reg(0), 0x6D98);       // 6D94 BISB @#01F3,R0
+            for (u16 pc = 0x6D98; pc < 0x6DA4; pc = static_cast<u16>(pc + 2))
+                asr(reg(0), static_cast<u16>(pc + 2));            // 6D98-6DA3 ASR R0 (six)
+            add(imm(99), reg(0), 0x6DA8);                         // 6DA4 ADD #143,R0
+            jsr(0x6DAC, DRAW_STRING_LARGE);                       // 6DA8 JSR PC,@#8AB6
+        }
+        tstb(at(OP_BUTTON_FLAG), 0x6DB0);                         // 6DAC TSTB @#0FE6
+    } while (beq(0x6D2A, 0x6DB2));                                // 6DB0 BEQ 6D2A
+
+    // Second page: the option byte's two fields.
+    clrb(at(OP_BUTTON_FLAG), 0x6DB6);                             // 6DB2 CLRB @#0FE6
+    jsr(0x6DBA, OP_CLEAR_PLAYFIELD_RAM);                          // 6DB6 JSR PC,@#8D2C
+    op_string(0x6DBA, 31);                                        // 6DBA string 31
+    set_w(ram::text_table, OP_STRINGS_MESSAGES, 0x6DC8);          // 6DC2 MOV #56322,@#text_table
+    op_string(0x6DC8, 92);                                        // 6DC8 string 92
+    clr(idx(SP, 4), 0x6DD4);                                      // 6DD0 CLR 4(SP)
+    movb(at(ram::switch_settings + 1), idx(SP, 2), 0x6DDA);       // 6DD4 MOVB @#01F4,2(SP)
+    bic(imm(0xFFFC), idx(SP, 2), 0x6DE0);                         // 6DDA BIC #177774,2(SP)
+    bit(imm(2), idx(SP, 2), 0x6DE6);                              // 6DE0 BIT #2,2(SP)
+    if (!bne(0x6DF0, 0x6DE8)) op_flip(0x6DE8, 2);                 // 6DE6 BNE 6DF0; S+2 ^= 1
+    clr(reg(0), 0x6DF2);                                          // 6DF0 CLR R0
+    bisb(at(ram::switch_settings + 1), reg(0), 0x6DF6);           // 6DF2 BISB @#01F4,R0
+    for (u16 pc = 0x6DF6; pc < 0x6E00; pc = static_cast<u16>(pc + 2))
+        asr(reg(0), static_cast<u16>(pc + 2));                    // 6DF6-6DFF ASR R0 (five)
+    mov(reg(0), idx(SP, 6), 0x6E04);                              // 6E00 MOV R0,6(SP)
+    asr(idx(SP, 6), 0x6E08);                                      // 6E04 ASR 6(SP)
+    mov(imm(12), reg(1), 0x6E0C);                                 // 6E08 MOV #14,R1
+    do {
+        mov(reg(1), reg(0), 0x6E0E);                              // 6E0C MOV R1,R0
+        add(imm(80), reg(0), 0x6E12);                             // 6E0E ADD #120,R0
+        jsr(0x6E16, DRAW_STRING_LARGE);                           // 6E12 JSR PC,@#8AB6
+        inc(reg(1), 0x6E18);                                      // 6E16 INC R1
+        cmp(reg(1), imm(21), 0x6E1C);                             // 6E18 CMP R1,#25
+    } while (ble(0x6E0C, 0x6E1E));                                // 6E1C BLE 6E0C
+    op_release_wait(0x6E1E);                                      // 6E1E-6E27
+    do {
+        jsr(0x6E2C, OP_WAIT_VBLANK);                              // 6E28 JSR PC,@#8D50
+        jsr(0x6E30, OP_READ_SWITCH_SETTINGS);                     // 6E2C JSR PC,@#435A
+        clr(ind(SP), 0x6E32);                                     // 6E30 CLR (SP)
+        bisb(at(ram::switch_settings), ind(SP), 0x6E36);          // 6E32 BISB @#01F3,(SP)
+        clr(reg(1), 0x6E38);                                      // 6E36 CLR R1
+        do {
+            mov(ind(SP), reg(0), 0x6E3A);                         // 6E38 MOV (SP),R0
+            bic(imm(0xFFFC), reg(0), 0x6E3E);                     // 6E3A BIC #177774,R0
+            add(reg(1), reg(0), 0x6E40);                          // 6E3E ADD R1,R0
+            add(imm(80), reg(0), 0x6E44);                         // 6E40 ADD #120,R0
+            jsr(0x6E48, DRAW_STRING_LARGE);                       // 6E44 JSR PC,@#8AB6
+            asr(ind(SP), 0x6E4A);                                 // 6E48 ASR (SP)
+            asr(ind(SP), 0x6E4C);                                 // 6E4A ASR (SP)
+            add(imm(4), reg(1), 0x6E50);                          // 6E4C ADD #4,R1
+            cmp(reg(1), imm(8), 0x6E54);                          // 6E50 CMP R1,#10
+        } while (ble(0x6E38, 0x6E56));                            // 6E54 BLE 6E38
+        jsr(0x6E5A, OP_READ_CONTROLLER);                          // 6E56 JSR PC,@#8D86
+        jsr(0x6E5E, OP_ROTARY_STEP);                              // 6E5A JSR PC,@#8E2E
+        mov(reg(0), idx(SP, 8), 0x6E62);                          // 6E5E MOV R0,10(SP)
+        add(reg(0), idx(SP, 4), 0x6E66);                          // 6E62 ADD R0,4(SP)
+        bic(imm(0xFFFE), idx(SP, 4), 0x6E6C);                     // 6E66 BIC #177776,4(SP)
+        bitb(imm(0x40), at(ram::input_bits), 0x6E72);             // 6E6C BITB #100,@#input_bits
+        if (!beq(0x6EA4, 0x6E74)) {                               // 6E72 BEQ 6EA4
+            tst(idx(SP, 4), 0x6E78);                              // 6E74 TST 4(SP)
+            if (!beq(0x6E84, 0x6E7A)) {                           // 6E78 BEQ 6E84
+                op_flip(0x6E7A, 6);                               // 6E7A S+6 ^= 1
+                br(0x6E9C);                                       // 6E82 BR 6E9C
+            } else {
+                inc(idx(SP, 2), 0x6E88);                          // 6E84 INC 2(SP)
+                if (!bpl(0x6E90, 0x6E8A))                         // 6E88 BPL 6E90
+                    mov(imm(3), idx(SP, 2), 0x6E90);              // 6E8A MOV #3,2(SP)
+                cmp(idx(SP, 2), imm(3), 0x6E96);                  // 6E90 CMP 2(SP),#3
+                if (!ble(0x6E9C, 0x6E98))                         // 6E96 BLE 6E9C
+                    clr(idx(SP, 2), 0x6E9C);                      // 6E98 CLR 2(SP)
+            }
+            do {
+                bitb(imm(0x40), at(ram::input_bits), 0x6EA2);     // 6E9C BITB #100,@#input_bits
+            } while (bne(0x6E9C, 0x6EA4));                        // 6EA2 BNE 6E9C
+        }
+        mov(idx(SP, 2), reg(0), 0x6EA8);                          // 6EA4 MOV 2(SP),R0
+        add(imm(102), reg(0), 0x6EAC);                            // 6EA8 ADD #146,R0
+        jsr(0x6EB0, DRAW_STRING_LARGE);                           // 6EAC JSR PC,@#8AB6
+        op_mark(0x6EB0, 4, 35, 63);                               // 6EB0-6EC1
+        mov(imm(106), reg(0), 0x6EC6);                            // 6EC2 MOV #152,R0
+        tst(idx(SP, 6), 0x6ECA);                                  // 6EC6 TST 6(SP)
+        if (!beq(0x6ED0, 0x6ECC))                                 // 6ECA BEQ 6ED0
+            mov(imm(107), reg(0), 0x6ED0);                        // 6ECC MOV #153,R0
+        jsr(0x6ED4, DRAW_STRING_LARGE);                           // 6ED0 JSR PC,@#8AB6
+        op_mark(0x6ED4, 4, 63, 35);                               // 6ED4-6EE5
+        tstb(at(OP_BUTTON_FLAG), 0x6EEA);                         // 6EE6 TSTB @#0FE6
+    } while (beq(0x6E28, 0x6EEC));                                // 6EEA BEQ 6E28
+    bit(imm(2), idx(SP, 2), 0x6EF2);                              // 6EEC BIT #2,2(SP)
+    if (!bne(0x6EFC, 0x6EF4)) op_flip(0x6EF4, 2);                 // 6EF2 BNE 6EFC; S+2 ^= 1
+    mov(imm(0x1B), pre(SP), 0x6F00);                              // 6EFC MOV #33,-(SP)
+    jsr(0x6F04, OP_SEND_SOUND_COMMAND);                           // 6F00 JSR PC,@#8EA2
+    jsr(0x6F08, OP_EXPECT_AA);                                    // 6F04 JSR PC,@#8F50
+    mov(idx(SP, 8), reg(0), 0x6F0C);                              // 6F08 MOV 10(SP),R0
+    for (u16 pc = 0x6F0C; pc < 0x6F1A; pc = static_cast<u16>(pc + 2))
+        asl(reg(0), static_cast<u16>(pc + 2));                    // 6F0C-6F19 ASL R0 (seven)
+    bis(idx(SP, 4), reg(0), 0x6F1E);                              // 6F1A BIS 4(SP),R0
+    mov(reg(0), ind(SP), 0x6F20);                                 // 6F1E MOV R0,(SP)
+    jsr(0x6F24, OP_SEND_SOUND_COMMAND);                           // 6F20 JSR PC,@#8EA2
+    jsr(0x6F28, OP_EXPECT_55);                                    // 6F24 JSR PC,@#8F62
+    clrb(at(OP_BUTTON_FLAG), 0x6F2C);                             // 6F28 CLRB @#0FE6
+    set_w(ram::text_table, OP_STRINGS_OPERATOR, 0x6F32);          // 6F2C MOV #56004,@#text_table
+    add(imm(12), reg(SP), 0x6F36);                                // 6F32 ADD #14,SP
+}                                                                 // 6F36 RTS PC
 
 // ---------------------------------------------------------------------------------------------
 // Camera and scroll blocks
@@ -3483,6 +3889,11 @@ const Routine* routines_bankb(int& count) {
         {"B6", 0x7CF6, "show_hint", c_with_rts<show_hint>, nullptr, 0, 0},
         {"B6", 0x7E54, "hint_countdowns", nullptr, with_rts<hint_countdowns>, REGISTER, 0},
         {"B6", 0x7F16, "show_ticket_hint", nullptr, with_rts<show_ticket_hint>, REGISTER, 0},
+        // Operator screens of page B6
+        {"B6", 0x6B7E, "selftest_controls_screen", nullptr, with_rts<selftest_controls_screen_b6>, REGISTER | WAITS, 0},
+        {"B6", 0x6CFC, "selftest_switches_screen", nullptr, with_rts<selftest_switches_screen>, REGISTER | WAITS, 0},
+        {"B6", 0x69B2, "selftest_statistics_screen", nullptr, with_rts<selftest_statistics_screen>, REGISTER | WAITS, 0},
+        // End of the operator screen rows
     };
     count = static_cast<int>(std::size(table));
     return table;

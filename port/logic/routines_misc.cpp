@@ -388,6 +388,62 @@ void fold_direction() {
     rts();                                      // 4A28 RTS PC
 }
 
+
+// F:E1FA: every rescue trail entry 1-8 takes the place the caller pushed (x, y, height, then
+// the terrain byte).
+void fill_slots() {
+    mov(reg(1), pre(SP), 0xE1FC);                              // E1FA MOV R1,-(SP)
+    mov(imm(8), reg(0), 0xE200);                               // E1FC MOV #10,R0
+    do {
+        mov(reg(0), reg(1), 0xE202);                           // E200 MOV R0,R1
+        asl(reg(1), 0xE204);                                   // E202 ASL R1
+        mov(idx(SP, 10), idx(1, ram::trail_x - 2), 0xE20A);    // E204 MOV 12(SP),0ED8(R1)
+        mov(idx(SP, 8), idx(1, ram::trail_y - 2), 0xE210);     // E20A MOV 10(SP),0EE8(R1)
+        mov(idx(SP, 6), idx(1, ram::trail_height - 2), 0xE216);  // E210 MOV 6(SP),0EF8(R1)
+        movb(idx(SP, 4), idx(0, ram::trail_terrain - 1), 0xE21C);  // E216 MOVB 4(SP),0F09(R0)
+    } while (sob(0, 0xE200, 0xE21E));                          // E21C SOB R0,E200
+    mov(post(SP), reg(1), 0xE220);                             // E21E MOV (SP)+,R1
+    rts();                                                     // E220 RTS PC
+}
+
+// B3:7A9E: the take-off snapshot for the landing score: body height, speed, frame and
+// direction; the hazard count cleared; the landing flag cleared except in the air on level 4.
+void snapshot_skater() {
+    constexpr u16 HEIGHT = ram::takeoff_snapshot, SPEED = ram::takeoff_snapshot + 2,
+                  FRAME = ram::takeoff_snapshot + 4, DIRECTION = ram::takeoff_snapshot + 6;
+    copy_w(ram::obj_height.at(1), HEIGHT, 0x7AA4);             // 7A9E MOV @#06B2,@#0FA8
+    copy_w(ram::skater_speed, SPEED, 0x7AAA);                  // 7AA4 MOV @#skater_speed,@#0FAA
+    copy_w(ram::frame_count, FRAME, 0x7AB0);                   // 7AAA MOV @#frame_count,@#0FAC
+    clr(at(DIRECTION), 0x7AB4);                                // 7AB0 CLR @#0FAE
+    copy_b(ram::skater_direction, DIRECTION, 0x7ABA);          // 7AB4 MOVB @#skater_direction,@#0FAE
+    clr(at(ram::hazard_frames), 0x7ABE);                       // 7ABA CLR @#0FB2
+    cmpb(at(ram::level), imm(4), 0x7AC4);                      // 7ABE CMPB @#level,#4
+    if (bne(0x7ACC, 0x7AC6)) goto clear;                       // 7AC4 BNE 7ACC
+    tstb(at(ram::skater_air), 0x7ACA);                         // 7AC6 TSTB @#skater_air
+    if (bne(0x7AD0, 0x7ACC)) return rts();                     // 7ACA BNE 7AD0
+clear:
+    clrb(at(ram::landing_flag), 0x7AD0);                       // 7ACC CLRB @#landing_flag
+    rts();                                                     // 7AD0 RTS PC
+}
+
+// A5:51BA: every part of the skater back onto the ground point.
+void copy_object0_position() {
+    mov(reg(1), pre(SP), 0x51BC);                              // 51BA MOV R1,-(SP)
+    mov(imm(3), reg(1), 0x51C0);                               // 51BC MOV #3,R1
+    do {
+        mov(reg(1), reg(0), 0x51C2);                           // 51C0 MOV R1,R0
+        asl(reg(0), 0x51C4);                                   // 51C2 ASL R0
+        mov(at(ram::obj_x), idx(0, ram::obj_x), 0x51CA);       // 51C4 MOV @#06F0,06F0(R0)
+        mov(at(ram::obj_y), idx(0, ram::obj_y), 0x51D0);       // 51CA MOV @#0730,0730(R0)
+        mov(at(ram::obj_height), idx(0, ram::obj_height), 0x51D6);  // 51D0 MOV @#06B0,06B0(R0)
+        movb(at(ram::obj_frac_x), idx(1, ram::obj_frac_x), 0x51DC);  // 51D6 MOVB @#07FC,07FC(R1)
+        movb(at(ram::obj_frac_y), idx(1, ram::obj_frac_y), 0x51E2);  // 51DC MOVB @#0800,0800(R1)
+        movb(at(ram::obj_frac_height), idx(1, ram::obj_frac_height), 0x51E8);  // 51E2 MOVB @#0804,0804(R1)
+    } while (sob(1, 0x51C0, 0x51EA));                          // 51E8 SOB R1,51C0
+    mov(post(SP), reg(1), 0x51EC);                             // 51EA MOV (SP)+,R1
+    rts();                                                     // 51EC RTS PC
+}
+
 }  // namespace
 
 // Registration table of this file's routines.
@@ -413,6 +469,9 @@ const Routine* routines_misc(int& count) {
         {"F", 0xC0D8, "slot_value", slot_value, nullptr, 0, 0},
         {"F", 0xDA74, "load_text_palette", nullptr, load_text_palette, REGISTER, 0},
         {"F", 0xDABA, "load_playfield_palette", nullptr, load_playfield_palette, REGISTER, 0},
+        {"F", 0xE1FA, "fill_slots", nullptr, fill_slots, REGISTER, 0},
+        {"B3", 0x7A9E, "snapshot_skater", nullptr, snapshot_skater, REGISTER, 0},
+        {"A5", 0x51BA, "copy_object0_position", nullptr, copy_object0_position, REGISTER, 0},
     };
     count = static_cast<int>(std::size(table));
     return table;

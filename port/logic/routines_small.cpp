@@ -92,6 +92,41 @@ void state1_to_8() {
     rts();                                                     // E236 RTS PC
 }
 
+
+// F:E238: the skater's phase, phase step and frame bytes back to rest; no kick due.
+void reset_skater_state() {
+    clrb(at(ram::skater_phase), 0xE23C);                       // E238 CLRB @#skater_phase
+    clrb(at(ram::skater_move_flags), 0xE240);                  // E23C CLRB @#0330
+    set_b(ram::skater_flags, 1, 0xE246);                       // E240 MOVB #1,@#0320
+    clrb(at(ram::obj_frame.at(1)), 0xE24A);                    // E246 CLRB @#0771
+    clrb(at(ram::obj_frame2.at(1)), 0xE24E);                   // E24A CLRB @#0791
+    clrb(at(ram::obj_frame.at(2)), 0xE252);                    // E24E CLRB @#0772
+    rts();                                                     // E252 RTS PC
+}
+
+// F:E6F0: the body's screen x.
+void object1_screen_x() {
+    mov(at(ram::obj_x.at(1)), at(ram::obj_screen_x.at(1)), 0xE6F6);  // E6F0 MOV @#06F2,@#0632
+    sub(at(ram::scroll_x), at(ram::obj_screen_x.at(1)), 0xE6FC);     // E6F6 SUB @#scroll_x,@#0632
+    rts();                                                           // E6FC RTS PC
+}
+
+// F:BA5E: clears the y-offset word of every slot, slot 31 first; R0 = -2.
+void clear_object_dy() {
+    mov(imm(62), reg(0), 0xBA62);                              // BA5E MOV #76,R0
+    do {
+        clr(idx(0, ram::obj_dy), 0xBA66);                      // BA62 CLR obj_dy(R0)
+        sub(imm(2), reg(0), 0xBA6A);                           // BA66 SUB #2,R0
+    } while (bpl(0xBA62, 0xBA6C));                             // BA6A BPL BA62
+    rts();                                                     // BA6C RTS PC
+}
+
+// B3:7AD2: the frame a jump ended in.
+void save_frame_counter() {
+    copy_w(ram::frame_count, ram::saved_frame, 0x7AD8);        // 7AD2 MOV @#frame_count,@#0FB0
+    rts();                                                     // 7AD8 RTS PC
+}
+
 }  // namespace
 
 // Registration table of this file's routines.
@@ -107,6 +142,10 @@ const Routine* routines_small(int& count) {
         {"F", 0x8270, "set_32v_vectors", nullptr, set_32v_vectors, REGISTER, 0},
         {"F", 0xE222, "state1_to_8", nullptr, state1_to_8, REGISTER, 0},
         {"F", 0xD348, "count_event", nullptr, count_event, REGISTER, 0},
+        {"F", 0xE238, "reset_skater_state", nullptr, reset_skater_state, REGISTER, 0},
+        {"F", 0xE6F0, "object1_screen_x", nullptr, object1_screen_x, REGISTER, 0},
+        {"F", 0xBA5E, "clear_object_dy", nullptr, clear_object_dy, REGISTER, 0},
+        {"B3", 0x7AD2, "save_frame_counter", nullptr, save_frame_counter, REGISTER, 0},
     };
     count = static_cast<int>(std::size(table));
     return table;

@@ -304,6 +304,88 @@ u16 zone_switch_d(const Args&) {
     return T.r[0];
 }
 
+
+// A5:5166: the skater's parts take the ground point's x and y velocity; in the rescue state the
+// body its vertical velocity too, and parts 2 and 3 the body's. R0 = 2 from the loop.
+u16 copy_object0_velocity(const Args&) {
+    mov(reg(1), pre(SP), 0x5168);                              // 5166 MOV R1,-(SP)
+    mov(imm(3), reg(1), 0x516C);                               // 5168 MOV #3,R1
+    do {
+        mov(reg(1), reg(0), 0x516E);                           // 516C MOV R1,R0
+        asl(reg(0), 0x5170);                                   // 516E ASL R0
+        mov(at(ram::obj_vx), idx(0, ram::obj_vx), 0x5176);     // 5170 MOV @#04F0,04F0(R0)
+        movb(at(ram::obj_frac_vx), idx(1, ram::obj_frac_vx), 0x517C);  // 5176 MOVB @#07F0,07F0(R1)
+        mov(at(ram::obj_vy), idx(0, ram::obj_vy), 0x5182);     // 517C MOV @#0570,0570(R0)
+        movb(at(ram::obj_frac_vy), idx(1, ram::obj_frac_vy), 0x5188);  // 5182 MOVB @#07F4,07F4(R1)
+    } while (sob(1, 0x516C, 0x518A));                          // 5188 SOB R1,516C
+    cmpb(at(ram::skater_state), imm(5), 0x5190);               // 518A CMPB @#skater_state,#5
+    if (!bne(0x519E, 0x5192)) {                                // 5190 BNE 519E
+        copy_w(ram::obj_vz, ram::obj_vz.at(1), 0x5198);        // 5192 MOV @#05B0,@#05B2
+        copy_b(ram::obj_frac_vz, ram::obj_frac_vz.at(1), 0x519E);  // 5198 MOVB @#07F8,@#07F9
+    }
+    copy_w(ram::obj_vz.at(1), ram::obj_vz.at(2), 0x51A4);      // 519E MOV @#05B2,@#05B4
+    copy_b(ram::obj_frac_vz.at(1), ram::obj_frac_vz.at(2), 0x51AA);  // 51A4 MOVB @#07F9,@#07FA
+    copy_w(ram::obj_vz.at(2), ram::obj_vz.at(3), 0x51B0);      // 51AA MOV @#05B4,@#05B6
+    copy_b(ram::obj_frac_vz.at(2), ram::obj_frac_vz.at(3), 0x51B6);  // 51B0 MOVB @#07FA,@#07FB
+    mov(post(SP), reg(1), 0x51B8);                             // 51B6 MOV (SP)+,R1
+    rts();                                                     // 51B8 RTS PC
+    return T.r[0];
+}
+
+constexpr u16 DIRECTION_BITMAP = 0x7988;  // physics page: 16 x 16 bits
+constexpr u16 WALL_TABLE = 0x7908;        // physics page: 8 wall facings x 16 directions
+constexpr u16 BIT_MASKS = 0xFC74;
+constexpr u16 PHYSICS_PAGE = 0x2C00;
+
+// F:A2BE: the bit of the direction bitmap for the first direction a (stack argument) and the
+// rolling direction: R0 = the bitmap byte AND the bit's mask. Window B must hold the physics
+// page.
+u16 direction_bit(const Args&) {
+    c_save(1, 0xA2C2);                                         // A2BE JSR R1,@#F138
+    movb(at(ram::skater_direction), reg(1), 0xA2C6);           // A2C2 MOVB @#skater_direction,R1
+    mov(idx(SP, 8), reg(0), 0xA2CA);                           // A2C6 MOV 10(SP),R0
+    asl(reg(0), 0xA2CC);                                       // A2CA ASL R0
+    asl(reg(0), 0xA2CE);                                       // A2CC ASL R0
+    asl(reg(0), 0xA2D0);                                       // A2CE ASL R0
+    asl(reg(0), 0xA2D2);                                       // A2D0 ASL R0
+    add(reg(0), reg(1), 0xA2D4);                               // A2D2 ADD R0,R1
+    mov(reg(1), reg(2), 0xA2D6);                               // A2D4 MOV R1,R2
+    asr(reg(2), 0xA2D8);                                       // A2D6 ASR R2
+    asr(reg(2), 0xA2DA);                                       // A2D8 ASR R2
+    asr(reg(2), 0xA2DC);                                       // A2DA ASR R2
+    movb(idx(2, DIRECTION_BITMAP), reg(0), 0xA2E0);            // A2DC MOVB 7988(R2),R0
+    bic(imm(0xFFF8), reg(1), 0xA2E4);                          // A2E0 BIC #177770,R1
+    movb(idx(1, BIT_MASKS), reg(1), 0xA2E8);                   // A2E4 MOVB FC74(R1),R1
+    com(reg(1), 0xA2EA);                                       // A2E8 COM R1
+    bic(reg(1), reg(0), 0xA2EC);                               // A2EA BIC R1,R0
+    c_restore(1);                                              // A2EC RTS PC
+    return T.r[0];
+}
+
+// F:9E52: the wall table's byte for the wall facing in bits 3-5 of the terrain code (stack
+// argument) and the skater's direction, taken reversed when he rolls backwards. The caller's
+// window B page is put back.
+u16 slope_table_value(const Args&) {
+    c_save(1, 0x9E56);                                         // 9E52 JSR R1,@#F138
+    mov(at(ram::bank_b_copy), reg(2), 0x9E5A);                 // 9E56 MOV @#bank_b_copy,R2
+    select_bank_b(0x9E5A, PHYSICS_PAGE);                       // 9E5A MOV #26000,R0 ...
+    movb(at(ram::skater_direction), reg(1), 0x9E6A);           // 9E66 MOVB @#skater_direction,R1
+    tst(at(ram::skater_speed), 0x9E6E);                        // 9E6A TST @#skater_speed
+    if (!bpl(0x9E76, 0x9E70)) {                                // 9E6E BPL 9E76
+        mov(imm(8), reg(0), 0x9E74);                           // 9E70 MOV #10,R0
+        xor_(0, reg(1), 0x9E76);                               // 9E74 XOR R0,R1
+    }
+    mov(idx(SP, 8), reg(0), 0x9E7A);                           // 9E76 MOV 10(SP),R0
+    bic(imm(0xFFC7), reg(0), 0x9E7E);                          // 9E7A BIC #177707,R0
+    asl(reg(0), 0x9E80);                                       // 9E7E ASL R0
+    add(reg(0), reg(1), 0x9E82);                               // 9E80 ADD R0,R1
+    movb(idx(1, WALL_TABLE), reg(0), 0x9E86);                  // 9E82 MOVB 7908(R1),R0
+    mov(reg(2), at(ram::bank_b_copy), 0x9E8A);                 // 9E86 MOV R2,@#bank_b_copy
+    mov(reg(2), at(io::BANK_B), 0x9E8E);                       // 9E8A MOV R2,@#1402
+    c_restore(1);                                              // 9E8E RTS PC
+    return T.r[0];
+}
+
 }  // namespace
 
 // Registration table of this file's routines.
@@ -317,6 +399,9 @@ const Routine* routines_world(int& count) {
         {"A5", 0x4442, "zone_switch_b", zone_switch_b, nullptr, 0, 0},
         {"A5", 0x4496, "zone_switch_c", zone_switch_c, nullptr, 0, 0},
         {"A5", 0x44EC, "zone_switch_d", zone_switch_d, nullptr, 0, 0},
+        {"A5", 0x5166, "copy_object0_velocity", copy_object0_velocity, nullptr, 0, 0},
+        {"F", 0xA2BE, "direction_bit", direction_bit, nullptr, 0, 0},
+        {"F", 0x9E52, "slope_table_value", slope_table_value, nullptr, 0, 0},
     };
     count = static_cast<int>(std::size(table));
     return table;

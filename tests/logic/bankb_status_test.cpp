@@ -129,7 +129,7 @@ TEST_F(BankBStatus, ParkEntryLine) {
         T.r[6] = 0x0F00;
         h.set_ram8(ram::level, c.level);
         h.set_ram8(ram::park_state, 1);
-        h.set_ram8(ram::message_box_state, 0);
+        h.set_ram8(ram::box_cover_mask, 0);
         h.set_ram16(ram::text_cursor, 0);
         h.set_ram16(ram::text_attr2, 0);
         run(0x7446);
@@ -137,7 +137,7 @@ TEST_F(BankBStatus, ParkEntryLine) {
         if (c.block) want.push_back(call_of(0xEAD4, {c.block, 0}, 0, 0x4000, 0, BANK_DATA));
         want.push_back(call_of(0xBA9A, {0, 0, 6, 1, 1}, 0x2204, c.attr, 0, c.bank_after));
         EXPECT_EQ(log, want);
-        EXPECT_EQ(h.ram8(ram::message_box_state), 1);
+        EXPECT_EQ(h.ram8(ram::box_cover_mask), 1);
         EXPECT_EQ(h.ram16(ram::bank_a_copy), c.bank_after);
         EXPECT_EQ(h.ram16(ram::text_attr2), 1);
     }
@@ -252,7 +252,7 @@ TEST_F(BankBStatus, PartialRedrawsFollowTheirBits) {
     h.board().select_video_page(0);
     h.board().main_write16(0x2000 + 2 * (64 * 4 + 60), 0x1234, 0xFFFF);
     h.set_ram8(ram::redraw_flags, 0x1F);
-    h.set_ram8(ram::message_box_state, 1);
+    h.set_ram8(ram::box_cover_mask, 1);
     h.set_ram8(ram::momentum, 0x80);
     h.set_ram16(ram::main_loop_count, 0x40);
     h.set_ram16(ram::pause_counter, 0);
@@ -267,7 +267,7 @@ TEST_F(BankBStatus, PartialRedrawsFollowTheirBits) {
     // The next-ticket score once the message box lets it: the text list flushed first while no
     // pause runs; a running wipe holds everything back.
     log.clear();
-    h.set_ram8(ram::message_box_state, 0);
+    h.set_ram8(ram::box_cover_mask, 0);
     h.set_ram16(ram::main_loop_count, 0x41);
     T.r[6] = 0x0F00;
     run(0x77B4);

@@ -1,0 +1,635 @@
+#include "game/shell.h"
+
+#include "board/replacefile.h"
+#include "board/romzip.h"
+#include "data/leveldata.h"
+#include "game/debugui.h"
+#include "game/romsetup.h"
+#include "game/touch.h"
+#include "game/uiscale.h"
+#include "runtime/nativemachine.h"
+#include "runtime/t11rt.h"
+
+#include <imgui.h>
+#include <imgui_impl_sdl3.h>
+#include <imgui_impl_sdlrenderer3.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+#include <time.h>
+
+namespace {
+
+long parse_long(std::string const& s, int base) {
+    errno = 0;
+    long v = std::strtol(s.c_str(), nullptr, base);
+    return v;
+}
+
+// Clamped into int so that huge arguments saturate rather than wrap.
+int to_int(long v) { return static_cast<int>(std::clamp<long>(v, INT_MIN, INT_MAX)); }
+
+// The 64 x 64 window icon: a wheel on a deck, in RGBA bytes.
+std::vector<u8> make_icon() {
+    std::vector<u8> px(64 * 64 * 4, 0);
+    for (int y = 0; y < 64; ++y) {
+        for (int x = 0; x < 64; ++x) {
+            u8* p = &px[(y * 64 + x) * 4];
+            bool deck = y >= 26 && y < 34 && x >= 6 && x < 58;
+            int dx1 = x - 18, dx2 = x - 46, dy = y - 42;
+            bool wheel = dx1 * dx1 + dy * dy <= 36 || dx2 * dx2 + dy * dy <= 36;
+            if (deck) {
+                p[0] = 0xF0, p[1] = 0x80, p[2] = 0x20, p[3] = 0xFF;
+            } else if (wheel) {
+                p[0] = 0xE0, p[1] = 0xE0, p[2] = 0xE0, p[3] = 0xFF;
+            }
+        }
+    }
+    return px;
+}
+
+}  // namespace
+
+Options parse_options(std::vector<std::string> const& args) {
+    Options o;
+    size_t i = 0;
+    auto value = [&]() -> std::string { return i + 1 < args.size() ? args[++i] : (++i, std::string()); };
+    for (; i < args.size(); ++i) {
+        std::string const& a = args[i];
+        if (a == "--roms") o.roms = value();
+        else if (a == "--fullscreen") o.fullscreen = true;
+        else if (a == "--scale") o.scale = std::clamp(to_int(parse_long(value(), 10)), 1, MAX_SCALE);
+        else if (a == "--smooth") o.smooth = true;
+        else if (a == "--dsw0") o.dsw0 = to_int(parse_long(value(), 0));
+        else if (a == "--dsw1") o.dsw1 = to_int(parse_long(value(), 0));
+        else if (a == "--invert-rotation") o.invert_rotation = true;
+        else if (a == "--mod") o.mods.push_back(value());
+        else if (a == "--no-mods") o.no_mods = true;
+        else if (a == "--quit-after") o.quit_after = std::strtod(value().c_str(), nullptr);
+        else if (a == "--screenshot") o.screenshot = value();
+        else if (a == "--debug") o.debug = true;
+        else if (a == "--debug-tab") {
+            o.debug_tab = to_int(parse_long(value(), 10));
+            o.debug = true;
+        } else if (a == "--overlays") o.overlays = true;
+        else if (a == "--touch") o.touch = true;
+    }
+    if (!std::isfinite(o.quit_after)) o.quit_after = 0;
+    return o;
+}
+
+std::string pref_file(std::string const& name) {
+    char* p = SDL_GetPrefPath("Orvex", "Kyxride");
+    if (!p) return name;
+    std::string s = std::string(p) + name;
+    SDL_free(p);
+    return s;
+}
+
+void load_eeprom(Board& b, std::string const& path) {
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return;
+    u8 data[512];
+    size_t n = std::fread(data, 1, sizeof data, f);
+    std::fclose(f);
+    std::memcpy(b.eeprom, data, n);
+}
+
+bool save_eeprom(u8 const (&eeprom)[512], std::string const& path) {
+    std::string err;
+    return replace_file(path, eeprom, 512, err);
+}
+
+void Rotary::move(long long n) {
+    if (n == 0) return;
+    long long turns = (n < 0 ? -n : n) / 144;
+    int rest = static_cast<int>((n < 0 ? -n : n) % 144);
+    int counted = 0;
+    if (n > 0) {
+        for (int k = 0; k < rest; ++k) {
+            if (index == 143) {
+                index = 0;
+                continue;
+            }
+            if (index == 1 || index == 2 || index == 140 || index == 141) ++counted;
+            ++index;
+        }
+        center = static_cast<int>(static_cast<u32>(center) + static_cast<u32>(turns * 4 + counted));
+    } else {
+        for (int k = 0; k < rest; ++k) {
+            if (index == 0) {
+                index = 143;
+                continue;
+            }
+            if (index == 3 || index == 4 || index == 142 || index == 143) ++counted;
+            --index;
+        }
+        center = static_cast<int>(static_cast<u32>(center) - static_cast<u32>(turns * 4 + counted));
+    }
+    position += static_cast<double>(n);
+    steps = static_cast<int>(static_cast<u32>(steps) + static_cast<u32>(n));
+}
+
+void Rotary::frame(Inputs& in) {
+    double amount = pending;
+    if (!std::isnan(aim)) {
+        double target = std::fmod(aim / 360 * 144 + 144, 144);
+        double current = std::fmod(144000 + position, 144);
+        double d = target - current;
+        while (d > 72) d -= 144;
+        while (d < -72) d += 144;
+        amount = std::clamp(d, -6.0, 6.0) + pending;
+    }
+    if (!std::isfinite(amount)) amount = 0;
+    amount = std::clamp(amount, -1e15, 1e15);
+    double whole = std::trunc(amount);
+    pending = amount - whole;
+    move(static_cast<long long>(whole));
+    in.rotary_steps = static_cast<u8>(steps);
+    in.rotary_center = static_cast<u8>(center);
+}
+
+void cabinet_buttons(InputFrame const& f, bool service, u8 game_state, Inputs& in) {
+    in.button1 = f.kick;
+    in.button2 = f.jump;
+    if (!service && game_state == 4) {
+        in.button1 = f.jump || f.kick || f.start1;
+        in.button2 = f.start2;
+    } else if (!service && game_state == 9) {
+        in.button1 = f.kick || f.start1 || f.start2;
+        in.button2 = f.jump;
+    }
+    in.coin1 = f.coin1;
+    in.coin2 = f.coin2;
+    in.self_test = service;
+}
+
+void GameShell::reset() {
+    if (!machine) return;
+    std::lock_guard<std::mutex> lock(frame_mutex);
+    machine->reset();
+    load_eeprom(machine->board, eeprom_path);
+    machine->board.inputs.dsw0 = static_cast<u8>(options.dsw0);
+    machine->board.inputs.dsw1 = static_cast<u8>(options.dsw1);
+    if (debug) debug->attach(*machine);
+}
+
+bool GameShell::save_eeprom() {
+    if (!machine || eeprom_path.empty()) return false;
+    std::lock_guard<std::mutex> save(save_mutex);
+    u8 copy[512];
+    {
+        std::lock_guard<std::mutex> lock(frame_mutex);
+        std::memcpy(copy, machine->board.eeprom, sizeof copy);
+    }
+    return ::save_eeprom(copy, eeprom_path);
+}
+
+void GameShell::machine_frame() {
+    if (machine) {
+        std::lock_guard<std::mutex> lock(frame_mutex);
+        Inputs& in = machine->board.inputs;
+        rotary.frame(in);
+        cabinet_buttons(frame, service, machine->board.main_ram[0x018F], in);
+        if (debug) debug->apply_inputs(in);
+        machine->run_frame();
+        if (debug) debug->after_frame(*machine);
+    }
+    ++frames_this_pass;
+    ++frames_this_second;
+    ++frames_total;
+    if (!machine) return;
+    frame_samples.clear();
+    for (;;) {
+        size_t n = machine->board.chips->take_samples(sample_buffer.data(), sample_buffer.size() / 2);
+        if (n == 0) break;
+        frame_samples.insert(frame_samples.end(), sample_buffer.begin(), sample_buffer.begin() + static_cast<long>(2 * n));
+    }
+    audio.queue(frame_samples.data(), frame_samples.size());
+}
+
+void GameShell::pace(u64 now) {
+    double period = 16640000.0 / static_cast<double>(run.speed_used());
+    if (next_frame_ns + static_cast<u64>(period * 8) < now) next_frame_ns = now;
+    frames_this_pass = 0;
+    if (was_paused && !run.paused) audio.clear();
+    was_paused = run.paused;
+    if (run.paused) {
+        while (run.take_step()) machine_frame();
+        next_frame_ns = now;
+        was_paused = true;
+    } else if (now >= next_frame_ns) {
+        for (;;) {
+            if (frames_this_pass > 7) break;
+            machine_frame();
+            next_frame_ns += static_cast<u64>(period);
+            if (now < next_frame_ns) break;
+        }
+    }
+}
+
+void GameShell::release_mouse() {
+    if (mouse_captured && window) SDL_SetWindowRelativeMouseMode(window, false);
+    mouse_captured = false;
+}
+
+void GameShell::toggle_fullscreen() {
+    ++fullscreen_toggles;
+    if (!window) return;
+    SDL_SetWindowFullscreen(window, (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) == 0);
+}
+
+void GameShell::hot_key(SDL_Keycode key, SDL_Keymod mod, bool f_bound) {
+    bool debug_open = debug && debug->open;
+    auto close_debug = [&] { debug->open = false; };
+    switch (key) {
+    case SDLK_TAB:
+        if (!debug) break;
+        debug->open = !debug->open;
+        if (debug->open) release_mouse();
+        break;
+    case SDLK_F1: help_open = !help_open; break;
+    case SDLK_F2: service = !service; break;
+    case SDLK_F3:
+        save_eeprom();
+        reset();
+        break;
+    case SDLK_F4:
+        run.controls_open = !run.controls_open;
+        if (run.controls_open) release_mouse();
+        break;
+    case SDLK_F11: toggle_fullscreen(); break;
+    case SDLK_RETURN:
+        if (mod & SDL_KMOD_ALT) toggle_fullscreen();
+        break;
+    case SDLK_F:
+        if (!(mod & (SDL_KMOD_ALT | SDL_KMOD_GUI)) && !f_bound) toggle_fullscreen();
+        break;
+    case SDLK_ESCAPE:
+        if (mouse_captured) release_mouse();
+        else if (run.controls_open) run.controls_open = false;
+        else if (debug_open) close_debug();
+        else if (help_open) help_open = false;
+        else running = false;
+        break;
+    case SDLK_AC_BACK:
+        if (run.controls_open) run.controls_open = false;
+        else if (debug_open) close_debug();
+        else if (help_open) help_open = false;
+        else if (run.paused) running = false;
+        else run.paused = true;
+        break;
+    default: break;
+    }
+}
+
+void GameShell::handle_event(SDL_Event const& e) {
+    bool imgui = ImGui::GetCurrentContext() != nullptr;
+    if (imgui && renderer) ImGui_ImplSDL3_ProcessEvent(&e);
+    if (e.type == SDL_EVENT_QUIT || e.type == SDL_EVENT_WINDOW_CLOSE_REQUESTED) {
+        running = false;
+        return;
+    }
+    if (touch && touch->handle_event(e)) return;
+    if (input && input->handle_event(e)) return;
+    bool text = imgui && ImGui::GetIO().WantTextInput;
+    if (e.type == SDL_EVENT_KEY_DOWN) {
+        if (e.key.repeat || text) return;
+        bool f_bound = input && input->key_bound(e.key.scancode);
+        hot_key(e.key.key, e.key.mod, f_bound);
+    }
+    if (!text && input && input->is_action(e, Action::pause)) run.paused = !run.paused;
+    if (e.type == SDL_EVENT_MOUSE_BUTTON_DOWN) {
+        bool wants = imgui && ImGui::GetIO().WantCaptureMouse;
+        if (!mouse_captured && !wants && input && input->config.mouse && !(debug && debug->open) && !run.controls_open &&
+            !(touch && touch->enabled)) {
+            if (window) SDL_SetWindowRelativeMouseMode(window, true);
+            mouse_captured = true;
+        }
+    } else if (e.type == SDL_EVENT_MOUSE_MOTION && mouse_captured) {
+        mouse_dx += e.motion.xrel;
+    }
+}
+
+bool SDLCALL on_app_event(void* data, SDL_Event* e) {
+    GameShell* s = static_cast<GameShell*>(data);
+    if (e->type == SDL_EVENT_TERMINATING || e->type == SDL_EVENT_DID_ENTER_BACKGROUND) {
+        s->save_eeprom();
+        s->pause_request = true;
+    } else if (e->type == SDL_EVENT_DID_ENTER_FOREGROUND) {
+        s->foreground_request = true;
+    }
+    return true;
+}
+
+void GameShell::pass() {
+    running = true;
+    mouse_dx = 0;
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) handle_event(e);
+    if (pause_request.exchange(false)) run.paused = true;
+    if (foreground_request.exchange(false)) audio.clear();
+    if (touch) {
+        if (touch->take_tap(TouchControls::PAUSE)) run.paused = !run.paused;
+        if (touch->take_tap(TouchControls::MENU) && debug) debug->open = !debug->open;
+    }
+    if (run.reset_request) {
+        run.reset_request = false;
+        save_eeprom();
+        reset();
+    }
+    bool keys_allowed = !ImGui::GetIO().WantTextInput && !(input && input->rebind_action >= 0);
+    frame = input ? input->poll(keys_allowed, mouse_captured, mouse_dx) : InputFrame{};
+    if (touch && input) touch->apply(frame, input->config.invert_rotation);
+    rotary.aim = frame.aiming ? frame.aim : NAN;
+    if (frame.rotation != 0 && std::isfinite(frame.rotation)) rotary.pending += frame.rotation;
+    u64 now = SDL_GetTicksNS();
+    pace(now);
+    if (now - fps_window_start_ns > 999999999ull) {
+        fps = frames_this_second * 1e9 / static_cast<double>(now - fps_window_start_ns);
+        fps_window_start_ns = now;
+        frames_this_second = 0;
+    }
+    draw();
+    if (options.quit_after > 0 && static_cast<double>(SDL_GetTicksNS() - start_ns) / 1e9 >= options.quit_after) {
+        if (!options.screenshot.empty() && !screenshot(options.screenshot)) {
+            std::fprintf(stderr, "screenshot failed: %s\n", options.screenshot.c_str());
+            screenshot_failed = true;
+        }
+        SDL_RenderPresent(renderer);
+        running = false;
+        return;
+    }
+    SDL_RenderPresent(renderer);
+    if (!vsync) SDL_DelayNS(1000000);  // no display sync: leave the processor some rest
+}
+
+bool GameShell::screenshot(std::string const& path) {
+    SDL_Surface* raw = SDL_RenderReadPixels(renderer, nullptr);
+    if (!raw) return false;
+    SDL_Surface* s = SDL_ConvertSurface(raw, SDL_PIXELFORMAT_ARGB8888);
+    SDL_DestroySurface(raw);
+    if (!s) return false;
+    std::vector<u32> out(static_cast<size_t>(s->w) * static_cast<size_t>(s->h));
+    for (int y = 0; y < s->h; ++y)
+        std::memcpy(&out[static_cast<size_t>(y) * static_cast<size_t>(s->w)], static_cast<u8 const*>(s->pixels) + y * s->pitch,
+                    static_cast<size_t>(s->w) * 4);
+    bool ok = write_png(path, out.data(), s->w, s->h);
+    SDL_DestroySurface(s);
+    return ok;
+}
+
+void GameShell::draw_help() {
+    ImGui::SetNextWindowPos(ImGui::GetMainViewport()->GetCenter(), ImGuiCond_Always, ImVec2(0.5f, 0.5f));
+    ImGui::SetNextWindowBgAlpha(0.85f);
+    ImGuiWindowFlags flags = ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoSavedSettings |
+                             ImGuiWindowFlags_NoCollapse;
+    if (ImGui::Begin("Help (F1)", nullptr, flags)) {
+        ImGui::TextUnformatted("KYXRIDE - native port");
+        ImGui::Separator();
+        for (int a = 0; a < ACTION_COUNT; ++a) {
+            Binding const& b = input ? input->config.bindings[a] : Binding{};
+            std::string keys = b.key[0] ? Input::key_name(b.key[0]) : "-";
+            if (b.key[1]) keys += " / " + Input::key_name(b.key[1]);
+            std::string pads = b.pad[0].kind != PadInput::none ? Input::pad_name(b.pad[0]) : "-";
+            if (b.pad[1].kind != PadInput::none) pads += " / " + Input::pad_name(b.pad[1]);
+            ImGui::Text("%-16s %-22s %s", ACTION_NAMES[a], keys.c_str(), pads.c_str());
+        }
+        ImGui::Separator();
+        ImGui::TextUnformatted("Tab debug menu    F4 controls    F2 service mode    F3 reset");
+        ImGui::TextUnformatted("F / F11 / Alt+Enter fullscreen    Esc release mouse / quit");
+        ImGui::TextUnformatted("Mouse: click the game to capture it; move to rotate, buttons jump / kick");
+    }
+    ImGui::End();
+}
+
+void GameShell::draw() {
+    machine->board.frame_rgb(pixels.data());
+    SDL_UpdateTexture(texture, nullptr, pixels.data(), 2048);
+    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+    SDL_RenderClear(renderer);
+    int w = 0, h = 0;
+    SDL_GetCurrentRenderOutputSize(renderer, &w, &h);
+    float s = std::min(static_cast<float>(h) / 384, static_cast<float>(w) / 512);
+    SDL_FRect game{(static_cast<float>(w) - 512 * s) / 2, (static_cast<float>(h) - 384 * s) / 2, 512 * s, 384 * s};
+    SDL_RenderTexture(renderer, texture, nullptr, &game);
+    debug->draw_sdl_overlays(*machine, renderer, game);
+    if (debug->menu_scale_changed) {
+        debug->menu_scale_changed = false;
+        apply_ui_scale(debug->menu_scale, debug->menu_scale / debug->previous_menu_scale);
+    }
+    ImGui_ImplSDLRenderer3_NewFrame();
+    ImGui_ImplSDL3_NewFrame();
+    ImGui::NewFrame();
+    debug->draw(*machine, game, run, audio, fps);
+    if (run.controls_open && input) input->draw_window(&run.controls_open);
+    if (help_open) draw_help();
+    if (touch && touch->enabled) {
+        ImVec2 d = ImGui::GetIO().DisplaySize;
+        SDL_Rect safe{0, 0, 0, 0};
+        if (!SDL_GetWindowSafeArea(window, &safe)) safe = SDL_Rect{0, 0, static_cast<int>(d.x), static_cast<int>(d.y)};
+        int ww = 0, wh = 0;
+        SDL_GetWindowSize(window, &ww, &wh);
+        float kx = w > 0 ? static_cast<float>(ww) / static_cast<float>(w) : 1, ky = h > 0 ? static_cast<float>(wh) / static_cast<float>(h) : 1;
+        touch->layout(d.x, d.y,
+                      TouchControls::Rect{static_cast<float>(safe.x), static_cast<float>(safe.y), static_cast<float>(safe.w),
+                                          static_cast<float>(safe.h)},
+                      TouchControls::Rect{game.x * kx, game.y * ky, game.w * kx, game.h * ky}, display_scale);
+        touch->draw(ImGui::GetForegroundDrawList());
+    }
+    if (run.paused) {
+        char const* text = touch && touch->enabled ? "PAUSED - back button again to quit" : "PAUSED";
+        float tw = ImGui::CalcTextSize(text).x;
+        ImGui::GetForegroundDrawList()->AddText(ImVec2(game.x + game.w / 2 - tw / 2, game.y + 8), IM_COL32_WHITE, text);
+    }
+    ImGui::Render();
+    ImGui_ImplSDLRenderer3_RenderDrawData(ImGui::GetDrawData(), renderer);
+}
+
+namespace {
+
+void shut_down_ui(SDL_Window* window, SDL_Renderer* renderer, SDL_Texture* texture) {
+    ImGui_ImplSDLRenderer3_Shutdown();
+    ImGui_ImplSDL3_Shutdown();
+    ImGui::DestroyContext();
+    if (texture) SDL_DestroyTexture(texture);
+    SDL_DestroyRenderer(renderer);
+    SDL_DestroyWindow(window);
+    SDL_Quit();
+}
+
+void watchdog() {
+    struct timespec left{3, 0};
+    while (nanosleep(&left, &left) != 0 && errno == EINTR) {
+    }
+    std::fputs("shut-down hung for 3 s; ending the program\n", stderr);
+    std::_Exit(1);
+}
+
+// Level mods from the mods folder and the command line; errors collected for one box.
+void apply_mods(RomSet& rom, Options const& o) {
+    std::string errors;
+    std::vector<std::string> applied;
+    if (!o.no_mods) {
+        char const* base = SDL_GetBasePath();
+        applied = apply_mod_folder(rom, std::string(base ? base : "") + "mods", errors);
+    }
+    for (std::string const& path : o.mods) {
+        ModPatch p;
+        std::string err;
+        if (!p.load(path, err)) {
+            errors += path + ": " + err + "\n";
+            continue;
+        }
+        p.apply(rom);
+        if (p.town_alt_base != 0x6000) t11rt::g_patch_town_alt_base = p.town_alt_base;
+        if (p.park_odd_base != 0xA000) t11rt::g_patch_park_odd_base = p.park_odd_base;
+        applied.push_back(path);
+    }
+    for (std::string const& a : applied) SDL_Log("level mod loaded: %s", a.c_str());
+    if (!errors.empty()) {
+        std::string text = "Some level mods could not be loaded:\n" + errors;
+        SDL_Log("%s", text.c_str());
+        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_WARNING, "Kyxride", text.c_str(), nullptr);
+    }
+}
+
+}  // namespace
+
+int run_game(int argc, char** argv) {
+    Options o = parse_options(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + std::max(argc, 0)));
+    if (o.touch) SDL_SetHint("SDL_MOUSE_TOUCH_EVENTS", "1");
+    if (!SDL_Init(SDL_INIT_VIDEO | SDL_INIT_AUDIO | SDL_INIT_GAMEPAD)) {
+        SDL_Log("SDL_Init failed: %s", SDL_GetError());
+        return 1;
+    }
+    SDL_Window* window = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    if (!SDL_CreateWindowAndRenderer("Kyxride", 512 * o.scale, 384 * o.scale, SDL_WINDOW_RESIZABLE, &window, &renderer)) {
+        SDL_Log("window creation failed: %s", SDL_GetError());
+        SDL_Quit();
+        return 1;
+    }
+    std::vector<u8> icon = make_icon();
+    if (SDL_Surface* s = SDL_CreateSurfaceFrom(64, 64, SDL_PIXELFORMAT_ABGR8888, icon.data(), 256)) {
+        SDL_SetWindowIcon(window, s);
+        SDL_DestroySurface(s);
+    }
+    bool vsync = SDL_SetRenderVSync(renderer, 1);
+    if (o.fullscreen) SDL_SetWindowFullscreen(window, true);
+    SDL_Texture* texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, 512, 384);
+    if (texture) SDL_SetTextureScaleMode(texture, o.smooth ? SDL_SCALEMODE_LINEAR : SDL_SCALEMODE_NEAREST);
+
+    IMGUI_CHECKVERSION();
+    ImGui::CreateContext();
+    static std::string const layout = pref_file("debug_layout.ini");
+    ImGui::GetIO().IniFilename = layout.c_str();
+    ImGui::StyleColorsDark();
+    ImGui_ImplSDL3_InitForSDLRenderer(window, renderer);
+    ImGui_ImplSDLRenderer3_Init(renderer);
+    float display_scale = SDL_GetWindowDisplayScale(window);
+    if (!(display_scale > 0)) display_scale = 1;
+    apply_ui_scale(1, 1);
+
+    RomSet rom;
+    std::string folder = find_roms(o.roms), err;
+    if (!rom.load(folder, err)) {
+        if (!o.roms.empty()) {
+            std::string text = "Could not load the Kyxride ROM set from '" + folder + "':\n" + err;
+            SDL_Log("%s", text.c_str());
+            SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Kyxride", text.c_str(), window);
+            shut_down_ui(window, renderer, texture);
+            return 1;
+        }
+        if (!rom_setup_screen(window, renderer, rom, folder, rom_folder_usable(folder) ? err : std::string())) {
+            shut_down_ui(window, renderer, texture);
+            return 0;
+        }
+    }
+
+    GameShell* shell = new GameShell;
+    GameShell& g = *shell;
+    g.options = o;
+    g.window = window;
+    g.renderer = renderer;
+    g.texture = texture;
+    g.vsync = vsync;
+    g.display_scale = display_scale;
+    g.eeprom_path = pref_file("kyx.eeprom");
+    SDL_AudioSpec spec{SDL_AUDIO_S16LE, 2, 55930};
+    SDL_AudioStream* stream = SDL_OpenAudioDeviceStream(SDL_AUDIO_DEVICE_DEFAULT_PLAYBACK, &spec, nullptr, nullptr);
+    if (stream)
+        SDL_ResumeAudioStreamDevice(stream);
+    else
+        SDL_Log("audio unavailable: %s", SDL_GetError());
+    g.audio.stream = stream;
+    g.audio.rate = 55930;
+
+    Input* input = new Input;
+    input->path = pref_file("controls.cfg");
+    if (!input->config.load(input->path)) {
+        input->config.set_defaults();
+        input->config.save(input->path);
+    }
+    if (o.invert_rotation) input->config.invert_rotation = true;
+    input->open_gamepads();
+    g.input = input;
+
+    apply_mods(rom, o);
+
+    NativeMachine* machine = new NativeMachine(rom);
+    DebugUI* debug = new DebugUI(rom);
+    debug->load_extras(pref_file("extras.cfg"));
+    debug->load_ui(pref_file("ui.cfg"));
+    apply_ui_scale(debug->menu_scale, 1);
+    g.machine = machine;
+    g.debug = debug;
+    g.reset();
+    debug->open = o.debug;
+    debug->requested_tab = o.debug_tab;
+    if (o.overlays) debug->show_sprite_boxes = debug->show_terrain = true;
+    SDL_AddEventWatch(on_app_event, shell);
+    TouchControls* touch = new TouchControls;
+    touch->enabled = o.touch;
+    if (o.touch) SDL_SetHint("SDL_TOUCH_MOUSE_EVENTS", "0");
+    g.touch = touch;
+    g.start_ns = SDL_GetTicksNS();
+    g.next_frame_ns = g.fps_window_start_ns = g.start_ns;
+
+    do {
+        g.pass();
+    } while (g.running);
+
+    if (o.quit_after > 0) {
+        AudioOut const& a = g.audio;
+        std::printf("%llu frames in %.1f s; audio queue ran dry %llu times in %llu frames (min %.1f ms, mean %.1f ms), "
+                    "%llu dropped\n",
+                    static_cast<unsigned long long>(g.frames_total), static_cast<double>(SDL_GetTicksNS() - g.start_ns) / 1e9,
+                    static_cast<unsigned long long>(a.dry), static_cast<unsigned long long>(a.frames),
+                    a.frames ? a.min_ms : 0.0, a.mean_ms(), static_cast<unsigned long long>(a.dropped));
+    }
+    if (stream) SDL_DestroyAudioStream(stream);
+    g.audio.stream = nullptr;
+    SDL_HideWindow(window);
+    SDL_RemoveEventWatch(on_app_event, shell);
+    g.save_eeprom();
+    std::fflush(stdout);
+    std::thread(watchdog).detach();
+    int status = g.screenshot_failed ? 1 : 0;
+    delete machine;
+    g.machine = nullptr;
+    input->close_gamepads();
+    debug->release_textures();
+    shut_down_ui(window, renderer, texture);
+    delete debug;
+    delete touch;
+    delete input;
+    delete shell;
+    return status;
+}

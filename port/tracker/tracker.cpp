@@ -1,0 +1,431 @@
+// The tracker's application object: settings and recent files, undo and redo, song files,
+// file dialogs and the guarded actions.
+#include "tracker/tracker.h"
+
+#include "board/replacefile.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+
+namespace trackerkyx {
+
+using tracker::Instrument;
+using tracker::Pattern;
+using tracker::Song;
+
+App::App() {
+    if (char* dir = SDL_GetPrefPath("Orvex", "Kyxride")) {
+        settings_dir = dir;
+        SDL_free(dir);
+    }
+    player.set_song(&song);
+}
+
+void App::set_status(std::string const& text) {
+    status = text;
+    status_time = double(SDL_GetTicks()) / 1000.0;
+}
+
+void App::play_song_from(int order_pos, int row) {
+    player.play_song(order_pos, row);
+    set_status("Playing the song");
+}
+
+// ---- settings ----
+
+namespace {
+
+// Base-10 integer after a prefix: leading blanks skipped, an optional sign, digits until the
+// first non-digit; text without digits reads as 0. Saturates far outside every clamp range.
+long read_number(char const* text) { return std::strtol(text, nullptr, 10); }
+
+int clamp_int(long v, int lo, int hi) { return int(std::clamp<long>(v, lo, hi)); }
+
+bool starts_with(std::string const& line, char const* prefix) {
+    return line.compare(0, std::char_traits<char>::length(prefix), prefix) == 0;
+}
+
+}  // namespace
+
+void settings_line(App& app, std::string const& line) {
+    auto value = [&](char const* prefix) {
+        return read_number(line.c_str() + std::char_traits<char>::length(prefix));
+    };
+    if (starts_with(line, "menu_size=")) {
+        app.ui_scale = float(clamp_int(value("menu_size="), 100, 250)) / 100.0f;
+    } else if (starts_with(line, "octave=")) {
+        app.octave = clamp_int(value("octave="), 0, 7);
+    } else if (starts_with(line, "edit_step=")) {
+        app.edit_step = clamp_int(value("edit_step="), 0, 16);
+    } else if (starts_with(line, "follow=")) {
+        app.follow = value("follow=") != 0;
+    } else if (starts_with(line, "import_rows=")) {
+        app.import_rows = clamp_int(value("import_rows="), 0, 16);
+    } else if (starts_with(line, "recent=")) {
+        if (app.recent.size() < RECENT_LIMIT) app.recent.push_back(line.substr(7));
+    }
+}
+
+void App::load_settings() {
+    std::ifstream in(settings_dir + "tracker.cfg");
+    if (!in) return;
+    std::string line;
+    while (std::getline(in, line)) settings_line(*this, line);
+}
+
+std::string settings_text(App const& app) {
+    std::string out;
+    out += "menu_size=" + std::to_string(int(std::lround(100.0 * double(app.ui_scale)))) + "\n";
+    out += "octave=" + std::to_string(app.octave) + "\n";
+    out += "edit_step=" + std::to_string(app.edit_step) + "\n";
+    out += std::string("follow=") + (app.follow ? "1" : "0") + "\n";
+    out += "import_rows=" + std::to_string(app.import_rows) + "\n";
+    for (std::string const& r : app.recent) {
+        // A path with a line break would read back as two settings lines.
+        if (r.find_first_of("\r\n") != std::string::npos) continue;
+        out += "recent=" + r + "\n";
+    }
+    return out;
+}
+
+void App::save_settings() {
+    if (!screenshot.empty()) return;
+    std::string text = settings_text(*this), err;
+    replace_file(settings_dir + "tracker.cfg", text.data(), text.size(), err);  // silent
+}
+
+void App::add_recent(std::string const& file) {
+    recent.erase(std::remove(recent.begin(), recent.end(), file), recent.end());
+    recent.insert(recent.begin(), file);
+    if (recent.size() > RECENT_LIMIT) recent.resize(RECENT_LIMIT);
+    save_settings();
+}
+
+// ---- undo and redo ----
+
+namespace {
+
+size_t song_bytes(Song const& s) {
+    size_t n = sizeof(Song);
+    for (Pattern const& p : s.patterns) n += sizeof(Pattern) + p.cells.size() * sizeof(tracker::Cell);
+    for (Instrument const& i : s.instruments)
+        n += sizeof(Instrument) + (i.volenv.values.size() + i.pitchenv.values.size()) * 2;
+    return n;
+}
+
+size_t step_bytes(UndoStep const& s) {
+    return sizeof(UndoStep) + s.pattern.cells.size() * sizeof(tracker::Cell) +
+           (s.song ? song_bytes(*s.song) : 0);
+}
+
+// Drops the oldest steps beyond the step limit or the byte limit, keeping the newest step.
+void trim_undo(std::deque<UndoStep>& list) {
+    if (list.size() > UNDO_LIMIT) list.pop_front();
+    size_t total = 0;
+    for (UndoStep const& s : list) total += step_bytes(s);
+    while (list.size() > 1 && total > UNDO_BYTES_LIMIT) {
+        total -= step_bytes(list.front());
+        list.pop_front();
+    }
+}
+
+}  // namespace
+
+void App::push_undo(UndoStep::Kind kind, int index, std::string const& label) {
+    UndoStep step;
+    step.kind = kind;
+    step.label = label;
+    if (kind == UndoStep::SONG) {
+        step.index = 0;
+        step.song = std::make_shared<Song const>(song);
+    } else {
+        step.index = index;
+        if (index >= 0 && size_t(index) < song.patterns.size()) step.pattern = song.patterns[size_t(index)];
+    }
+    undo.push_back(std::move(step));
+    trim_undo(undo);
+    redo.clear();
+    modified = true;
+}
+
+void App::pattern_undo(std::string const& label) {
+    int index = 0;
+    if (cur_order >= 0 && size_t(cur_order) < song.order.size()) index = song.order[size_t(cur_order)];
+    push_undo(UndoStep::PATTERN, index, label);
+}
+
+void App::song_undo(std::string const& label) { push_undo(UndoStep::SONG, 0, label); }
+
+void App::instrument_undo(Instrument const& before) {
+    int index = cur_instrument - 1;
+    if (!undo.empty() && undo.back().kind == UndoStep::INSTRUMENT && undo.back().index == index) {
+        modified = true;
+        return;
+    }
+    UndoStep step;
+    step.kind = UndoStep::INSTRUMENT;
+    step.index = index;
+    step.instrument = before;
+    step.label = "edit instrument";
+    undo.push_back(std::move(step));
+    // Instrument steps are appended without the step check, but the list stays bounded.
+    if (undo.size() > UNDO_LIMIT) undo.pop_front();
+    redo.clear();
+    modified = true;
+}
+
+void App::apply_undo(std::deque<UndoStep>& from, std::deque<UndoStep>& to) {
+    if (from.empty()) return;
+    UndoStep step = std::move(from.back());
+    from.pop_back();
+    UndoStep back;
+    back.kind = step.kind;
+    back.index = step.index;
+    back.label = step.label;
+    if (step.kind == UndoStep::PATTERN) {
+        if (step.index >= 0 && size_t(step.index) < song.patterns.size()) {
+            Pattern& p = song.patterns[size_t(step.index)];
+            back.pattern = p;
+            p.rows = step.pattern.rows;
+            p.speed = step.pattern.speed;
+            p.cells = std::move(step.pattern.cells);
+        }
+    } else if (step.kind == UndoStep::INSTRUMENT) {
+        if (step.index >= 0 && size_t(step.index) < song.instruments.size()) {
+            back.instrument = song.instruments[size_t(step.index)];
+            song.instruments[size_t(step.index)] = step.instrument;
+        }
+    } else {
+        back.song = std::make_shared<Song const>(song);
+        if (step.song) song = *step.song;  // assigned: the player's pointer stays valid
+    }
+    bool undoing = &from == &undo;
+    to.push_back(std::move(back));
+    // Each side stays bounded: a step list can never grow past what recording allows.
+    trim_undo(to);
+    modified = true;
+    clamp_cursor();
+    set_status((undoing ? "Undo: " : "Redo: ") + step.label);
+}
+
+void App::clamp_cursor() {
+    if (song.patterns.empty()) song.patterns.resize(1);
+    if (song.order.empty()) song.order.push_back(0);
+    int last = int(song.patterns.size()) - 1;
+    for (s32& o : song.order) o = std::clamp(o, 0, last);
+    cur_order = std::clamp(cur_order, 0, int(song.order.size()) - 1);
+    Pattern const& p = song.patterns[size_t(song.order[size_t(cur_order)])];
+    cur_row = std::clamp(cur_row, 0, std::max(0, p.rows - 1));
+    cur_channel = std::clamp(cur_channel, 0, tracker::CHANNELS - 1);
+    cur_instrument = std::clamp(cur_instrument, 1, std::max(1, int(song.instruments.size())));
+}
+
+// ---- song files, dialogs and actions ----
+
+std::string with_ext(std::string const& name, std::string const& ext) {
+    size_t slash = name.find_last_of('/');
+    size_t start = slash == std::string::npos ? 0 : slash + 1;
+    size_t dot = name.find_last_of('.');
+    bool has = dot != std::string::npos && dot >= start;
+    // A component that starts with its only dot has no extension.
+    if (has && dot == start) has = false;
+    if (has && name.compare(dot, std::string::npos, ext) == 0) return name;
+    return name + ext;
+}
+
+namespace {
+
+SDL_DialogFileFilter const SONG_FILTERS[] = {{"Kyxride tracker songs", "kyxsong"}, {"All files", "*"}};
+SDL_DialogFileFilter const WAV_FILTERS[] = {{"WAV audio", "wav"}};
+SDL_DialogFileFilter const INS_FILTERS[] = {{"Kyxride instruments", "kyxins"}, {"All files", "*"}};
+
+}  // namespace
+
+void App::open_dialog(int kind) {
+    auto* req = new DialogRequest{this, kind};
+    switch (kind) {
+    case DIALOG_OPEN:
+        SDL_ShowOpenFileDialog(dialog_done, req, window, SONG_FILTERS, 2, nullptr, false);
+        break;
+    case DIALOG_SAVE:
+        SDL_ShowSaveFileDialog(dialog_done, req, window, SONG_FILTERS, 1,
+                               path.empty() ? nullptr : path.c_str());
+        break;
+    case DIALOG_WAV: SDL_ShowSaveFileDialog(dialog_done, req, window, WAV_FILTERS, 1, nullptr); break;
+    case DIALOG_LOAD_INS:
+        SDL_ShowOpenFileDialog(dialog_done, req, window, INS_FILTERS, 2, nullptr, false);
+        break;
+    case DIALOG_SAVE_INS: SDL_ShowSaveFileDialog(dialog_done, req, window, INS_FILTERS, 1, nullptr); break;
+    default: delete req; break;
+    }
+}
+
+void SDLCALL App::dialog_done(void* userdata, char const* const* filelist, int) {
+    auto* req = static_cast<DialogRequest*>(userdata);
+    if (filelist && filelist[0]) {
+        std::lock_guard<std::mutex> lock(req->app->dialog_mutex);
+        req->app->dialog_results.emplace_back(req->kind, filelist[0]);
+    }
+    delete req;
+}
+
+void App::handle_dialog_results() {
+    std::vector<std::pair<int, std::string>> results;
+    {
+        std::lock_guard<std::mutex> lock(dialog_mutex);
+        results.swap(dialog_results);
+    }
+    for (auto const& [kind, file] : results) handle_dialog_result(kind, file);
+}
+
+void App::handle_dialog_result(int kind, std::string const& file) {
+    std::string err;
+    switch (kind) {
+    case DIALOG_OPEN:
+        // The dialog is asynchronous: edits made while it was open are not dropped unasked.
+        if (modified) {
+            pending_open = file;
+            guarded_action(ACTION_OPEN_FILE);
+            return;
+        }
+        open_song(file);
+        break;
+    case DIALOG_SAVE: save_song(with_ext(file, ".kyxsong")); break;
+    case DIALOG_WAV: {
+        set_status("Exporting...");
+        std::string out = with_ext(file, ".wav");
+        if (tracker::export_wav(song, out, 600, err, &player.phrases))
+            set_status("Exported " + out);
+        else
+            set_status("Export failed: " + err);
+        break;
+    }
+    case DIALOG_LOAD_INS: {
+        Instrument ins;
+        if (!tracker::load_instrument(ins, file, err)) {
+            set_status("Could not load: " + err);
+            break;
+        }
+        song_undo("load instrument");
+        if (song.instruments.size() < size_t(MAX_INSTRUMENTS)) song.instruments.push_back(ins);
+        cur_instrument = int(song.instruments.size());
+        set_status("Loaded instrument " + ins.name);
+        break;
+    }
+    case DIALOG_SAVE_INS:
+        if (cur_instrument >= 1 && size_t(cur_instrument) <= song.instruments.size()) {
+            if (tracker::save_instrument(song.instruments[size_t(cur_instrument - 1)],
+                                         with_ext(file, ".kyxins"), err))
+                set_status("Saved instrument");
+            else
+                set_status("Save failed: " + err);
+        } else {
+            set_status("Save failed: ");
+        }
+        break;
+    default: break;
+    }
+}
+
+void App::decide_delay_column() {
+    show_delay = false;
+    for (Pattern const& p : song.patterns)
+        for (tracker::Cell const& c : p.cells)
+            if (c.delay != 0) {
+                show_delay = true;
+                return;
+            }
+    if (cur_field == 5 || cur_field == 6) cur_field = 4;
+}
+
+void App::open_song(std::string const& file) {
+    Song loaded;
+    std::string err;
+    if (!loaded.load(file, err)) {
+        set_status("Could not open " + file + ": " + err);
+        return;
+    }
+    player.stop();
+    song = std::move(loaded);
+    path = file;
+    modified = false;
+    undo.clear();
+    redo.clear();
+    cur_order = cur_row = cur_channel = 0;
+    cur_instrument = 1;
+    player.set_song(&song);
+    decide_delay_column();
+    add_recent(file);
+    set_status("Opened " + file);
+}
+
+bool App::save_song(std::string const& file) {
+    std::string err;
+    if (!song.save(file, err)) {
+        set_status("Save failed: " + err);
+        return false;
+    }
+    path = file;
+    modified = false;
+    add_recent(file);
+    set_status("Saved " + file);
+    return true;
+}
+
+void App::do_action(int action) {
+    switch (action) {
+    case ACTION_NEW:
+    case ACTION_DEMO:
+        player.stop();
+        song = Song();
+        path.clear();
+        modified = false;
+        undo.clear();
+        redo.clear();
+        cur_order = cur_row = cur_channel = cur_field = 0;
+        cur_instrument = 1;
+        player.set_song(&song);
+        decide_delay_column();
+        set_status("New song");
+        if (action == ACTION_DEMO) {
+            song = tracker::demo_song();
+            player.set_song(&song);
+            decide_delay_column();
+            set_status("The demo song: press Space to play it");
+        }
+        break;
+    case ACTION_OPEN: open_dialog(DIALOG_OPEN); break;
+    case ACTION_QUIT: quit = true; break;
+    case ACTION_OPEN_FILE: open_song(pending_open); break;
+    default: break;
+    }
+}
+
+void App::guarded_action(int action) {
+    if (modified) {
+        confirm_open = true;
+        pending_action = action;
+        return;
+    }
+    do_action(action);
+}
+
+void App::answer_unsaved(int answer) {
+    switch (answer) {
+    case 0:
+        if (!path.empty() && save_song(path))
+            do_action(pending_action);
+        else
+            open_dialog(DIALOG_SAVE);
+        break;
+    case 1:
+        modified = false;
+        do_action(pending_action);
+        break;
+    default: break;
+    }
+}
+
+}  // namespace trackerkyx

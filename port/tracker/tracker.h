@@ -1,0 +1,330 @@
+// The tracker program: its application object (song, player, cursor, settings, undo and file
+// actions), the command line with its batch modes, the YM2151 register log and the self-test.
+// The interface draws from `App` every frame; everything here runs on the main thread except
+// dialog_done, which only queues its result under dialog_mutex.
+#pragma once
+#include "board/romzip.h"
+#include "tracker/player.h"
+#include "tracker/romimport.h"
+#include "tracker/song.h"
+
+#include <SDL3/SDL.h>
+
+#include <cstdio>
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
+
+// The program's own names stay out of the global namespace: every program's library is linked
+// into the benchmarks together.
+namespace trackerkyx {
+
+// One undo or redo entry: one pattern, one instrument or the whole song as it was.
+struct UndoStep {
+    enum Kind : s32 { PATTERN = 0, INSTRUMENT = 1, SONG = 2 };
+    Kind kind = PATTERN;
+    int index = 0;
+    tracker::Pattern pattern;
+    tracker::Instrument instrument;
+    std::shared_ptr<tracker::Song const> song;
+    std::string label;
+};
+
+// Dialog kinds and do_action actions.
+enum { DIALOG_OPEN = 1, DIALOG_SAVE = 2, DIALOG_WAV = 3, DIALOG_LOAD_INS = 4, DIALOG_SAVE_INS = 5 };
+enum { ACTION_NEW = 1, ACTION_OPEN = 2, ACTION_QUIT = 3, ACTION_DEMO = 4 };
+// Opens pending_open: an open dialog's result that arrived after further edits asks first.
+enum { ACTION_OPEN_FILE = 5 };
+
+class App;
+// The user data of one file dialog; dialog_done frees it.
+struct DialogRequest {
+    App* app;
+    int kind;
+};
+
+inline constexpr size_t UNDO_LIMIT = 400;
+// Snapshot bytes the undo list may hold before its oldest steps go.
+inline constexpr size_t UNDO_BYTES_LIMIT = size_t(256) << 20;
+inline constexpr size_t RECENT_LIMIT = 10;
+inline constexpr int MAX_INSTRUMENTS = 255;
+
+class App {
+public:
+    SDL_Window* window = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    SDL_AudioStream* audio = nullptr;
+    tracker::Song song;
+    tracker::Player player;
+    std::string path;
+    bool modified = false;
+    bool quit = false;
+    std::string status;
+    double status_time = 0;
+    std::string settings_dir;
+    float ui_scale = 1.0f;
+    bool ui_scale_dirty = false;
+    float ui_scale_before = 1.0f;
+    std::vector<std::string> recent;
+    std::unique_ptr<RomSet> roms;
+    tracker::GameSounds game_sounds;
+    int cur_order = 0, cur_row = 0, cur_channel = 0, cur_field = 0;
+    int octave = 4;
+    int edit_step = 1;
+    int cur_instrument = 1;
+    bool edit_mode = false;
+    bool follow = true;
+    bool show_delay = false;
+    int chan_scroll = 0, chan_view_first = 0, chan_view_count = 9;
+    bool pattern_focused = true;
+    bool home_again = false, end_again = false;
+    bool sel_active = false;
+    int sel_row0 = 0, sel_row1 = 0, sel_ch0 = 0, sel_ch1 = 0;
+    int sel_anchor_row = 0, sel_anchor_ch = 0;
+    bool sel_dragging = false;
+    int clip_channels = 0, clip_rows = 0;
+    std::vector<tracker::Cell> clipboard;
+    std::deque<UndoStep> undo, redo;
+    std::map<int, int> held_keys;
+    bool show_help = false, show_instrument_editor = false, show_song = false;
+    bool show_import = false, show_about = false, show_spread = false;
+    std::string spread_message;
+    int import_rows = 4;
+    int renaming_channel = -1;
+    std::string import_notes;
+    char rename_buf[64] = {};
+    std::mutex dialog_mutex;
+    std::vector<std::pair<int, std::string>> dialog_results;
+    bool confirm_open = false;
+    int pending_action = 0;
+    std::string pending_open;
+    std::string screenshot;
+    int frames = 0;
+
+    // Defaults; settings_dir is SDL's preference folder (empty when SDL gives none).
+    App();
+    App(App const&) = delete;
+    App& operator=(App const&) = delete;
+
+    void set_status(std::string const& text);
+    void play_song_from(int order_pos, int row);
+
+    // tracker.cfg in settings_dir.
+    void load_settings();
+    void save_settings();
+    void add_recent(std::string const& file);
+
+    // Undo and redo.
+    void push_undo(UndoStep::Kind kind, int index, std::string const& label);
+    void pattern_undo(std::string const& label);
+    void song_undo(std::string const& label);
+    // Called once a frame in which the current instrument changed; `before` as it was.
+    void instrument_undo(tracker::Instrument const& before);
+    void apply_undo(std::deque<UndoStep>& from, std::deque<UndoStep>& to);
+
+    // Keeps the cursor, the order list and cur_instrument valid for the song.
+    void clamp_cursor();
+
+    // Song files, dialogs and actions.
+    void open_dialog(int kind);
+    static void SDLCALL dialog_done(void* userdata, char const* const* filelist, int filter);
+    // Takes the finished dialogs queued by dialog_done and handles them in order.
+    void handle_dialog_results();
+    void handle_dialog_result(int kind, std::string const& file);
+    void open_song(std::string const& file);
+    bool save_song(std::string const& file);
+    void do_action(int action);
+    // Menus, keys and the close request: asks first while the song has unsaved changes.
+    void guarded_action(int action);
+    // The "Unsaved changes" answers: 0 save, 1 discard, 2 cancel.
+    void answer_unsaved(int answer);
+    void decide_delay_column();
+
+    // ---- editing (the pattern at the cursor's order position) ----
+    struct Block {
+        int row0, row1, ch0, ch1;
+    };
+    tracker::Pattern& cur_pattern();
+    // The selection clipped to the pattern, or the cursor cell.
+    Block block();
+    void clear_selection();
+    void start_selection();
+    void select_to(int row, int channel);
+    void step_down();
+    void enter_note(u8 note);
+    void transpose(int semitones);
+    void value_digit(int digit);
+    void effect_letter(char letter);
+    void clear_field(bool whole);
+    void insert_row(bool all);
+    void delete_row(bool all);
+    void play_row();
+    void interpolate();
+    void set_instrument();
+    void toggle_mute(int channel);
+    void solo(int channel);
+    void solo_toggle();
+    void copy(bool cut);
+    void paste(bool mix);
+    // Order list.
+    bool room_for_pattern();
+    void order_new();
+    void order_clone();
+    void order_repeat();
+    void order_delete();
+    void order_move(int delta);
+    void order_pattern_step(int index, int delta, bool undoable);
+    void order_set_restart(int index);
+    // Song properties and rows per beat.
+    void double_pattern();
+    void halve_pattern();
+    void set_tick_rate(double hz);
+    void spread_rows(int rows_per_beat);
+    // Instruments and the game import.
+    void new_instrument();
+    void copy_instrument();
+    void import_game_song(tracker::GameSongInfo const& info);
+    void add_game_voices();
+    void add_game_voice(size_t k);
+    void add_speech_instruments();
+
+    // ---- keys ----
+    int piano_note(int semitone) const;
+    int preview_channel() const;
+    void key_down(SDL_KeyboardEvent const& e);
+    void pattern_key(SDL_KeyboardEvent const& e);
+    void key_up(SDL_KeyboardEvent const& e);
+
+    // ---- interface ----
+    void draw();
+    void draw_menu();
+    void draw_toolbar();
+    void draw_orders(float height);
+    void draw_instruments(float height);
+    void draw_scope();
+    void draw_pattern();
+    void draw_status();
+    void draw_instrument_editor();
+    void envelope_editor(char const* label, tracker::Envelope& envelope, int lo, int hi);
+    void piano();
+    void algorithm_diagram(int connection);
+    void draw_help();
+    void draw_about();
+    void draw_song_properties();
+    void draw_spread();
+    void draw_import();
+    void draw_unsaved();
+    int down_note = -1;
+    int down_note_channel = 0;
+    int hear_channel = -1;  // a "Hear" note held in the import window
+    bool rename_focus = false;
+    bool focus_pattern = true;  // the grid takes the keyboard in its first frame
+};
+
+// Cell field positions in character widths ([delay shown][field], -1 hidden) and widths.
+extern int const FIELD_X[2][13];
+extern int const FIELD_W[13];
+
+bool any_delay(tracker::Song const& song);
+
+// One row of a key reference table.
+struct KeyHelp {
+    char const* keys;
+    char const* what;
+};
+inline constexpr int KEYS_GENERAL_COUNT = 17;
+inline constexpr int KEYS_PATTERN_COUNT = 26;
+extern KeyHelp const KEYS_GENERAL[KEYS_GENERAL_COUNT];
+extern KeyHelp const KEYS_PATTERN[KEYS_PATTERN_COUNT];
+// Semitone above the lower octave's C of a piano key (by position), -1 for other keys.
+int piano_semitone(SDL_Scancode key);
+
+
+
+// `name` unchanged when its extension is exactly `ext` (with the dot), else name + ext.
+std::string with_ext(std::string const& name, std::string const& ext);
+
+// The settings text App::save_settings writes.
+std::string settings_text(App const& app);
+// Applies one tracker.cfg line.
+void settings_line(App& app, std::string const& line);
+
+// The parsed command line.
+struct Options {
+    std::string roms, screenshot, open, view;
+    bool play = false, selftest = false;
+    std::string export_song, export_file;
+    double seconds = 600;
+    bool seconds_bad = false;  // --seconds not a finite number of 0 or more
+    long long import_sound = -1;
+    std::string import_file;
+    std::string log_song, log_file;
+    bool cycles = false;
+    int spread = 0;
+    std::string respace_song, respace_file;
+    int respace_rows = 0;
+};
+Options parse_options(int argc, char const* const* argv);
+
+enum class Mode { SELFTEST, IMPORT, RESPACE, YM_LOG, EXPORT_WAV, INTERACTIVE };
+Mode choose_mode(Options const& options);
+
+// Runs a batch mode and returns its exit code; lines go to `out` and `err`.
+int run_batch(Mode mode, Options const& options, FILE* out, FILE* err);
+
+// Frames a recording of `seconds` renders before its last whole block (4096 frames each);
+// 0 for a value that is not a finite number of 0 or more.
+u64 log_frames(double seconds);
+// Plays `song` for at most `seconds`, reporting every register write to `write`.
+void ym_record(tracker::Song const& song, double seconds, tracker::Player::Tap write);
+// The register trace: (tick mod 65536) << 16 | register << 8 | value per write.
+std::vector<u32> ym_trace(tracker::Song const& song, double seconds);
+
+// The self-test; the ROM checks run only with a folder. 0 when every check passed.
+int selftest(std::string const& rom_folder, FILE* out);
+
+// The interactive tracker: start-up, one pass of the main loop, shutdown.
+class Interactive {
+public:
+    explicit Interactive(Options const& options) : options_(options) {}
+    ~Interactive();
+    Interactive(Interactive const&) = delete;
+    Interactive& operator=(Interactive const&) = delete;
+    // Steps 1-14 of the start; false with the exit code 1 when SDL or the window fails.
+    bool start();
+    // One pass; false once the loop ends (quit was set at its top).
+    bool pass();
+    // Saves the settings and releases everything.
+    void shutdown();
+    App* app() { return app_.get(); }
+    int screenshot_frame() const { return screenshot_frame_; }
+    // Frames rendered without a device in the last pass.
+    u64 silent_frames() const { return silent_frames_; }
+    bool screenshot_failed() const { return screenshot_failed_; }
+
+private:
+    void handle_event(SDL_Event const& e);
+    void audio_pass();
+    void take_screenshot();
+
+    Options options_;
+    std::unique_ptr<App> app_;
+    std::vector<s16> buffer_;
+    int screenshot_frame_ = 4;
+    u64 no_device_ns_ = 0;
+    u64 silent_frames_ = 0;
+    bool imgui_ = false;
+    bool sdl_ = false;
+    bool screenshot_failed_ = false;
+    std::string layout_path_;
+};
+
+// The interactive tracker's whole run: 0 after a normal shutdown, 1 when SDL or the window
+// cannot be made or a screenshot run wrote no picture.
+int run_interactive(Options const& options);
+
+}  // namespace trackerkyx

@@ -1,0 +1,216 @@
+// Documents: saving the working levels as a mod, opening it again, the play test's argument
+// vector and its detached start, and the command line.
+#include "editor_fixture.h"
+
+#include <sys/wait.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+
+namespace {
+
+using edtest::EdWorld;
+using namespace testsupport;
+
+TEST_F(EdWorld, SaveReopenGivesTheSameMaps) {
+    TempDir dir;
+    ed.exe_dir = dir.path() + "/";
+    std::string err;
+    EXPECT_FALSE(ed.save_mod(ed.mod_file_for("x"), err));
+    EXPECT_EQ(err, "no level or object differs from the original");
+
+    ed.brush_tile = 0x0155;
+    ed.push_undo();
+    ASSERT_TRUE(ed.stamp_brush(5, 5));
+    std::vector<LevelMap> edited = ed.levels.maps;
+    // Folder "mods" does not exist yet: saving creates it.
+    std::string path = ed.mod_file_for("a/b:c");
+    EXPECT_EQ(path, dir.path() + "/mods/a_b_c.kyxmod");
+    ASSERT_TRUE(ed.save_mod(path, err)) << err;
+    EXPECT_EQ(ed.mod_file_for(""), dir.path() + "/mods/my_level.kyxmod");
+
+    std::string out;
+    ASSERT_EQ(run_python("data/kyxmod.py", {"read", path}, &out), 0);
+    EXPECT_NE(out.find("count="), std::string::npos);
+    EXPECT_EQ(out.find("count=0"), std::string::npos);
+
+    std::string two_dots = dir.file("mods/v1.2.kyxmod");
+    std::filesystem::copy_file(path, two_dots);
+    ASSERT_TRUE(ed.open_levels(two_dots, err)) << err;
+    EXPECT_STREQ(ed.mod_name, "v1.2");
+    EXPECT_FALSE(ed.dirty);
+    EXPECT_TRUE(ed.undo_stack.empty());
+    ASSERT_EQ(ed.levels.maps.size(), edited.size());
+    for (size_t i = 0; i < edited.size(); ++i) {
+        LevelMap const& a = edited[i];
+        LevelMap const& b = ed.levels.maps[i];
+        ASSERT_EQ(a.cells.size(), b.cells.size()) << a.name;
+        for (size_t c = 0; c < a.cells.size(); ++c)
+            EXPECT_TRUE(a.blocks[a.cells[c]] == b.blocks[b.cells[c]]) << a.name << " cell " << c;
+        EXPECT_EQ(b.edited, i == 0) << a.name;  // only the town differs from the ROM
+    }
+
+    // A failed open changes nothing.
+    ed.map_index = 2;
+    ed.push_undo();
+    EXPECT_FALSE(ed.open_levels(dir.file("missing.kyxmod"), err));
+    EXPECT_EQ(err, "cannot open " + dir.file("missing.kyxmod"));
+    EXPECT_EQ(ed.map_index, 2);
+    EXPECT_EQ(ed.undo_stack.size(), 1u);
+    EXPECT_TRUE(ed.dirty);
+    EXPECT_EQ(ed.mod_path, two_dots);
+}
+
+TEST_F(EdWorld, OpeningTheRomsOwnMapsMarksNothingEdited) {
+    TempDir dir;
+    ModPatch empty;
+    ASSERT_TRUE(empty.save(dir.file("same.kyxmod")));
+    std::string err;
+    ASSERT_TRUE(ed.open_levels(dir.file("same.kyxmod"), err)) << err;
+    for (LevelMap const& m : ed.levels.maps) EXPECT_FALSE(m.edited) << m.name;
+}
+
+TEST(EdPlayTest, ArgumentVectorAndDetachedStart) {
+    EXPECT_EQ(play_test_args("/g/kyxride", false, "/p/playtest.kyxmod"),
+              (std::vector<std::string>{"/g/kyxride", "--no-mods"}));
+    EXPECT_EQ(play_test_args("/g/kyxride", true, "/p/play test.kyxmod"),
+              (std::vector<std::string>{"/g/kyxride", "--no-mods", "--mod", "/p/play test.kyxmod"}));
+
+    // A stand-in game records its arguments one a line; a blank or a ";" in an argument
+    // stays inside it (no shell sees the vector).
+    TempDir dir;
+    std::string game = dir.file("kyxride");
+    std::string log = dir.file("args.txt");
+    ASSERT_TRUE(write_text(game, "#!/bin/sh\nfor a in \"$@\"; do echo \"$a\"; done > \"" + log +
+                                     ".tmp\"\nmv \"" + log + ".tmp\" \"" + log + "\"\n"));
+    std::filesystem::permissions(game, std::filesystem::perms::owner_all);
+    std::string err;
+    ASSERT_TRUE(start_detached({game, "--no-mods", "--mod", "a b; rm -rf x"}, err)) << err;
+    for (int i = 0; i < 200 && !std::filesystem::exists(log); ++i) usleep(10000);
+    EXPECT_EQ(read_text(log), "--no-mods\n--mod\na b; rm -rf x\n");
+    // The game is not the editor's child: nothing is left to reap.
+    errno = 0;
+    EXPECT_EQ(waitpid(-1, nullptr, WNOHANG), -1);
+    EXPECT_EQ(errno, ECHILD);
+
+    EXPECT_FALSE(start_detached({dir.file("none")}, err));
+    EXPECT_FALSE(err.empty());
+}
+
+TEST_F(EdWorld, PlayTestStatusAndMod) {
+    TempDir dir, data;
+    edtest::DataHome home(data.path());
+    ed.exe_dir = dir.path() + "/";
+    ed.play_test();
+    EXPECT_EQ(ed.status, "Play test: " + dir.path() + "/kyxride not found (build the game first)");
+
+    std::string log = dir.file("args.txt");
+    ASSERT_TRUE(write_text(dir.file("kyxride"), "#!/bin/sh\necho \"$@\" > \"" + log + ".tmp\"\nmv \"" +
+                                                    log + ".tmp\" \"" + log + "\"\n"));
+    std::filesystem::permissions(dir.file("kyxride"), std::filesystem::perms::owner_all);
+    ed.play_test();
+    EXPECT_EQ(ed.status, "Started the game (no edits yet)");
+    for (int i = 0; i < 200 && !std::filesystem::exists(log); ++i) usleep(10000);
+    EXPECT_EQ(read_text(log), "--no-mods\n");
+    std::filesystem::remove(log);
+
+    ed.brush_tile = 0x0155;
+    ed.push_undo();
+    ed.stamp_brush(1, 1);
+    ed.dirty = false;
+    ed.play_test();
+    EXPECT_EQ(ed.status, "Started the game with your edits (other mods are not loaded)");
+    std::string mod = pref_file("playtest.kyxmod");
+    EXPECT_EQ(mod.rfind(data.path(), 0), 0u) << mod;
+    for (int i = 0; i < 200 && !std::filesystem::exists(log); ++i) usleep(10000);
+    EXPECT_EQ(read_text(log), "--no-mods --mod " + mod + "\n");
+    ModPatch patch;
+    std::string err;
+    EXPECT_TRUE(patch.load(mod, err)) << err;
+    EXPECT_FALSE(ed.dirty);
+    EXPECT_TRUE(ed.mod_path.empty());
+}
+
+TEST(EdOptions, CommandLine) {
+    struct Case {
+        std::vector<char const*> args;
+        bool (*check)(EditorOptions const&);
+    } const cases[] = {
+        {{"--map", "0x10"}, [](EditorOptions const& o) { return o.map == 0; }},
+        {{"--spr-sel", "0x1A2B"}, [](EditorOptions const& o) { return o.spr_sel == 6699; }},
+        {{"--spr-sel", "010"}, [](EditorOptions const& o) { return o.spr_sel == 8; }},
+        {{"--roms"}, [](EditorOptions const& o) { return o.roms.empty(); }},
+        {{"--map", "3", "--map", "5"}, [](EditorOptions const& o) { return o.map == 5; }},
+        {{"--select-object", "1"}, [](EditorOptions const& o) { return o.select_list == -1; }},
+        {{"--select-object", "1", "99"},
+         [](EditorOptions const& o) { return o.select_list == 1 && o.select_entry == 99; }},
+        {{"--zoom", "nan", "--center", "1", "2"},
+         [](EditorOptions const& o) { return o.zoom == 0 && o.center_x == 1 && o.center_y == 2; }},
+        {{"--zoom", "inf"}, [](EditorOptions const& o) { return o.zoom == 0; }},
+        {{"--map", "99999999999999"}, [](EditorOptions const& o) { return o.map == 2147483647; }},
+        {{"junk", "--capture-test"}, [](EditorOptions const& o) { return o.capture_test; }},
+    };
+    for (Case const& c : cases) {
+        std::vector<char const*> argv{"kyxedit"};
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        EXPECT_TRUE(c.check(parse_options(static_cast<int>(argv.size()), argv.data()))) << c.args[0];
+    }
+    EXPECT_EQ(find_rom_dir("/roms"), "/roms/");
+    EXPECT_EQ(find_rom_dir("/roms/"), "/roms/");
+    EXPECT_EQ(find_rom_dir("C:\\roms\\"), "C:\\roms\\");
+}
+
+TEST_F(EdWorld, ViewOptionsIgnoreValuesOutOfRange) {
+    EditorOptions o;
+    o.map = -3;
+    o.block = 500;
+    o.tool = 9;
+    o.stage = 8;
+    o.zoom = 50;
+    o.center_x = 10;
+    apply_view_options(ed, o);
+    EXPECT_EQ(ed.map_index, 0);
+    EXPECT_EQ(ed.selected_block, -1);
+    EXPECT_EQ(ed.tool, 0);
+    EXPECT_EQ(ed.town_stage, 1);
+    EXPECT_FLOAT_EQ(ed.centre_zoom, Editor::MAX_ZOOM);
+    EXPECT_TRUE(ed.show_zone_bytes);
+
+    o.map = 500;
+    o.block = 0;
+    o.tool = 2;
+    o.stage = 3;
+    o.zoom = 0;
+    ed.centre_zoom = 0;
+    apply_view_options(ed, o);
+    EXPECT_EQ(ed.map_index, static_cast<int>(ed.levels.maps.size()) - 1);
+    EXPECT_EQ(ed.selected_block, 0);
+    EXPECT_EQ(ed.tool, 2);
+    EXPECT_EQ(ed.town_stage, 3);
+    EXPECT_EQ(ed.centre_zoom, 0);
+}
+
+}  // namespace
+
+namespace {
+
+using edtest::EdWorld;
+using namespace testsupport;
+
+TEST_F(EdWorld, ExportWritesTheWholeMapAndRefusesHugeOnes) {
+    TempDir dir;
+    ed.exe_dir = dir.path() + "/";
+    std::string path = ed.export_map_png();
+    EXPECT_EQ(path, dir.path() + "/exports/Vantown.png");
+    std::string out;
+    ASSERT_EQ(run_python("editor/png_probe.py", {path}, &out), 0);
+    EXPECT_EQ(out.substr(0, out.find(' ', out.find(' ') + 1)), "512 384");  // 4 x 3 cells of 128
+
+    // 200 cells are 25600 pixels: refused before any buffer is made.
+    town().width = 200;
+    town().cells.resize(200 * 3, 0);
+    EXPECT_EQ(ed.export_map_png(), "");
+}
+
+}  // namespace

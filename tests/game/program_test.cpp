@@ -1,0 +1,206 @@
+// The game program run whole: the probe (the shell with a stand-in main program) copied beside a
+// synthetic Game folder, its settings folder in a temporary XDG_DATA_HOME.
+#include "support/files.h"
+#include "support/rom_builder.h"
+#include "support/sound_rom_builder.h"
+
+#include "data/leveldata.h"
+
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <regex>
+
+namespace {
+
+namespace fs = std::filesystem;
+using testsupport::TempDir;
+
+struct ProgramRun {
+    int status = -1;
+    std::string out, err;
+};
+
+class GameProgram : public testing::Test {
+protected:
+    TempDir dir;
+    std::string bin = dir.path() + "/bin";
+    std::string data = dir.path() + "/data";
+    std::string prefs = data + "/Orvex/Kyxride/";
+
+    void SetUp() override {
+        fs::create_directories(bin + "/Game");
+        fs::create_directories(bin + "/mods");
+        fs::create_directories(prefs);
+        fs::copy_file(GAME_PROBE, bin + "/kyxride");
+        fs::permissions(bin + "/kyxride", fs::perms::owner_all);
+        RomSet set = testsupport::make_rom_set();
+        set.sound_rom = testsupport::SoundRom().image;
+        std::string err;
+        ASSERT_TRUE(testsupport::write_rom_folder(bin + "/Game", set, err)) << err;
+    }
+
+    // KYX_KEEP_GAME=<folder> keeps the program and its Game folder for runs by hand.
+    void TearDown() override {
+        if (char const* keep = std::getenv("KYX_KEEP_GAME"))
+            fs::copy(bin, keep, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    }
+
+    // Runs the program with `args` on SDL's dummy drivers.
+    ProgramRun run(std::vector<std::string> const& args) {
+        std::string cmd = "cd '" + dir.path() + "' && XDG_DATA_HOME='" + data + "' SDL_AUDIODRIVER=dummy ";
+        cmd += "SDL_VIDEODRIVER=dummy ";
+        cmd += "'" + bin + "/kyxride'";
+        for (std::string const& a : args) cmd += " '" + a + "'";
+        cmd += " 2>'" + dir.file("stderr.txt") + "'";
+        ProgramRun r;
+        r.status = testsupport::run_program("sh", {"-c", cmd}, &r.out);
+        r.err = testsupport::read_text(dir.file("stderr.txt"));
+        return r;
+    }
+};
+
+// Frames, seconds and the queue figures of the statistics line.
+struct Stats {
+    unsigned long long frames = 0, dry = 0, measured = 0, dropped = 0;
+    double seconds = 0, min_ms = 0, mean_ms = 0;
+    bool parsed = false;
+};
+Stats parse_stats(std::string const& out) {
+    Stats s;
+    std::smatch m;
+    std::regex re(R"((\d+) frames in ([\d.]+) s; audio queue ran dry (\d+) times in (\d+) frames \(min ([\d.]+) ms, mean ([\d.]+) ms\), (\d+) dropped)");
+    if (!std::regex_search(out, m, re)) return s;
+    s.frames = std::stoull(m[1]);
+    s.seconds = std::stod(m[2]);
+    s.dry = std::stoull(m[3]);
+    s.measured = std::stoull(m[4]);
+    s.min_ms = std::stod(m[5]);
+    s.mean_ms = std::stod(m[6]);
+    s.dropped = std::stoull(m[7]);
+    s.parsed = true;
+    return s;
+}
+
+// Width and height of a PNG read with libpng; 0 when unreadable.
+std::pair<int, int> png_size(std::string const& path, std::vector<u8>* rgb = nullptr) {
+    png_image img{};
+    img.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&img, path.c_str())) return {0, 0};
+    img.format = PNG_FORMAT_RGB;
+    std::vector<u8> buf(PNG_IMAGE_SIZE(img));
+    if (!png_image_finish_read(&img, nullptr, buf.data(), 0, nullptr)) return {0, 0};
+    if (rgb) *rgb = std::move(buf);
+    return {static_cast<int>(img.width), static_cast<int>(img.height)};
+}
+
+// The pace is judged on the wall clock, so a run on a machine busy with other work may fall
+// behind: up to three runs are made and the best counts. The dummy audio driver consumes samples
+// on no real clock, so the queue figures are held only to the queue's own limits (no drying up,
+// below the 150 ms at which frames are dropped).
+TEST_F(GameProgram, TimedRunPrintsStatisticsKeepsPaceAndSavesTheEeprom) {
+    double best = 0;
+    Stats s;
+    for (int attempt = 0; attempt < 3 && std::fabs(best - 60.096) > 60.096 * 0.01; ++attempt) {
+        ProgramRun r = run({"--quit-after", "5", "--scale", "1"});
+        ASSERT_EQ(r.status, 0) << r.err;
+        s = parse_stats(r.out);
+        ASSERT_TRUE(s.parsed) << r.out;
+        double rate = static_cast<double>(s.frames) / s.seconds;
+        if (std::fabs(rate - 60.096) < std::fabs(best - 60.096)) best = rate;
+    }
+    EXPECT_NEAR(best, 60.096, 60.096 * 0.01);
+    EXPECT_GT(s.mean_ms, 0.0);
+    EXPECT_LT(s.mean_ms, 150.0);
+    EXPECT_LE(s.dry, 2u);
+    std::vector<u8> eeprom = testsupport::read_bytes(prefs + "kyx.eeprom");
+    EXPECT_EQ(eeprom.size(), 512u);
+    // The controls file was missing, so a fresh one was written.
+    EXPECT_TRUE(fs::exists(prefs + "controls.cfg"));
+}
+
+TEST_F(GameProgram, EepromFileOverlaysTheImageAndIsSavedBack) {
+    std::vector<u8> head(100, 0xA5);
+    ASSERT_TRUE(testsupport::write_bytes(prefs + "kyx.eeprom", head));
+    ProgramRun r = run({"--quit-after", "0.5"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::vector<u8> saved = testsupport::read_bytes(prefs + "kyx.eeprom");
+    ASSERT_EQ(saved.size(), 512u);
+    RomSet set = testsupport::make_rom_set();
+    for (size_t i = 0; i < 100; ++i) EXPECT_EQ(saved[i], 0xA5) << i;
+    // The sound program keeps its statistics in the EEPROM; the bytes past the file's 100 come
+    // from the ROM set's image unless the program wrote them.
+    size_t same = 0;
+    for (size_t i = 100; i < 512; ++i) same += saved[i] == set.eeprom[i];
+    EXPECT_GT(same, 300u);
+}
+
+TEST_F(GameProgram, FailingModIsReportedAndTheOthersApply) {
+    // mods/ holds one good mod; --no-mods leaves it out, --mod adds a good and a bad one.
+    ModPatch p;
+    p.chunks.push_back({0x8F000, {1, 2, 3}});
+    ASSERT_TRUE(p.save(bin + "/mods/folder.kyxmod"));
+    ASSERT_TRUE(p.save(dir.file("a.kyxmod")));
+    ASSERT_TRUE(testsupport::write_text(dir.file("b.kyxmod"), "nonsense"));
+    ProgramRun r = run({"--no-mods", "--mod", "a.kyxmod", "--mod", "b.kyxmod", "--quit-after", "0.2"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("level mod loaded: a.kyxmod"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("folder.kyxmod"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("Some level mods could not be loaded:\nb.kyxmod: "), std::string::npos) << r.err;
+    ProgramRun all = run({"--quit-after", "0.2"});
+    EXPECT_NE(all.err.find("level mod loaded: "), std::string::npos) << all.err;
+    EXPECT_NE(all.err.find("folder.kyxmod"), std::string::npos) << all.err;
+}
+
+TEST_F(GameProgram, MissingRomsGivenOnTheCommandLineExitWithOne) {
+    ProgramRun r = run({"--roms", dir.file("nowhere"), "--quit-after", "0.2"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("Could not load the Kyxride ROM set from '"), std::string::npos) << r.err;
+}
+
+TEST_F(GameProgram, ScreenshotThatCannotBeWrittenFails) {
+    ProgramRun r = run({"--quit-after", "0.2", "--screenshot", dir.file("no/such/folder/shot.png")});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("screenshot failed: "), std::string::npos) << r.err;
+}
+
+// Under a real X server: one screenshot per tab and one with the overlays (the eleven runs side
+// by side, three at a time), each a PNG of the whole window that is not a single colour.
+TEST_F(GameProgram, ScreenshotsOfEveryTabUnderXvfb) {
+    if (testsupport::run_program("sh", {"-c", "command -v xvfb-run >/dev/null"}) != 0) GTEST_SKIP() << "no xvfb-run";
+    std::string script;
+    for (int tab = -1; tab < 10; ++tab) {
+        std::string n = std::to_string(tab + 1);
+        std::string which = tab < 0 ? "--overlays" : "--debug-tab " + std::to_string(tab);
+        script += "(cd '" + dir.path() + "' && XDG_DATA_HOME='" + data + "' SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=x11 " +
+                  "xvfb-run -a -s '-screen 0 1280x1024x24' '" + bin + "/kyxride' --quit-after 3 --screenshot '" +
+                  dir.file("shot" + n + ".png") + "' " + which + " >'" + dir.file("out" + n + ".txt") + "' 2>&1; echo $? >'" +
+                  dir.file("status" + n + ".txt") + "') &\n";
+        if (tab % 3 == 1) script += "wait\n";  // three at a time
+    }
+    script += "wait\n";
+    ASSERT_EQ(testsupport::run_program("sh", {"-c", script}), 0);
+    char const* keep = std::getenv("KYX_KEEP_SHOTS");
+    for (int tab = -1; tab < 10; ++tab) {
+        std::string n = std::to_string(tab + 1), shot = dir.file("shot" + n + ".png");
+        std::string out = testsupport::read_text(dir.file("out" + n + ".txt"));
+        EXPECT_EQ(testsupport::read_text(dir.file("status" + n + ".txt")), "0\n") << tab << out;
+        Stats s = parse_stats(out);
+        EXPECT_TRUE(s.parsed) << out;
+        EXPECT_GT(s.frames, 20u) << out;
+        std::vector<u8> rgb;
+        auto [w, h] = png_size(shot, &rgb);
+        EXPECT_EQ(w, 1024) << tab;
+        EXPECT_EQ(h, 768) << tab;
+        size_t differing = 0;
+        for (size_t i = 3; i < rgb.size(); i += 3) differing += rgb[i] != rgb[0];
+        EXPECT_GT(differing, rgb.size() / 30) << tab;
+        if (keep && fs::exists(shot)) fs::copy_file(shot, std::string(keep) + "/shot" + n + ".png", fs::copy_options::overwrite_existing);
+    }
+}
+
+}  // namespace

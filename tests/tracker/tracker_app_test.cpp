@@ -1,0 +1,542 @@
+// The tracker program's back end: command line and batch modes, the register log, the
+// self-test, and the App's settings, undo and song actions.
+#include "tracker/tracker.h"
+
+#include "support/files.h"
+#include "support/rom_builder.h"
+#include "support/sound_rom_builder.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <cstdio>
+
+using namespace tracker;
+using namespace trackerkyx;
+using testsupport::TempDir;
+
+namespace {
+
+Options parse(std::vector<std::string> args) {
+    std::vector<char const*> argv{"trackerkyx"};
+    for (auto const& a : args) argv.push_back(a.c_str());
+    return parse_options(int(argv.size()), argv.data());
+}
+
+std::string read_all(FILE* f) {
+    std::string s;
+    std::rewind(f);
+    char buf[4096];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) s.append(buf, n);
+    return s;
+}
+
+struct BatchRun {
+    int code;
+    std::string out, err;
+};
+
+BatchRun batch(std::vector<std::string> args) {
+    Options o = parse(std::move(args));
+    FILE* out = std::tmpfile();
+    FILE* err = std::tmpfile();
+    int code = run_batch(choose_mode(o), o, out, err);
+    BatchRun r{code, read_all(out), read_all(err)};
+    std::fclose(out);
+    std::fclose(err);
+    return r;
+}
+
+// A ROM folder whose sound program holds a looping four-channel song (command 0x20), a
+// one-track effect (command 0x21), audible voices and one speech phrase.
+void write_sound_folder(std::string const& dir) {
+    testsupport::SoundRom r;
+    r.durations({7680, 3840, 1920, 960, 480, 240, 120, 7680, 7680, 7680, 7680, 7680, 7680, 7680,
+                 7680, 7680});
+    testsupport::Voice v{};
+    v[0] = 0xC7;
+    for (size_t o = 0; o < 4; ++o) {  // MUL 1, TL 0, AR 31, D1L 0 / RR 15
+        v[4 + 6 * o] = 1;
+        v[6 + 6 * o] = 31;
+        v[9 + 6 * o] = 0x0F;
+    }
+    for (int k = 0; k < 4; ++k) {
+        r.voice(k, v);
+        testsupport::Track t(u16(0x8000 + 0x100 * k));
+        t.voice(testsupport::SoundRom::voice_address(k)).tempo(0x40);
+        t.repeat(2).note(u8(40 + k), 3).note(u8(43 + k), 2).repeat_end();
+        t.repeat(0).note(u8(36 + k), 2).note(u8(38 + k), 3).repeat_end();
+        r.place(t);
+        r.track(u8(1 + k), 1, u8(8 + k), t.origin(), k < 3 ? u8(2 + k) : 0);
+    }
+    testsupport::Track fx(0x8800);
+    fx.voice(testsupport::SoundRom::voice_address(0)).note(50, 3).end();
+    r.place(fx);
+    r.track(5, 1, 8, fx.origin(), 0);
+    r.sound(1, 1);
+    r.sound(2, 5);
+    r.queued(0x20, 7, 1);
+    r.queued(0x21, 7, 2);
+    r.put8(0x621C, 1);
+    r.put16(0xC1CD + 2, 0x9000);
+    r.put16(0xC24B + 2, 8);
+    r.put(0x9000, {0x10, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x0F});
+    RomSet set = testsupport::make_rom_set();
+    r.install(set);
+    std::string err;
+    ASSERT_TRUE(testsupport::write_rom_folder(dir, set, err)) << err;
+}
+
+// One long note with vibrato on every row: a register write in every tick.
+Song vibrato_song() {
+    Song s;
+    for (int r = 0; r < 64; ++r) {
+        Cell& c = s.patterns[0].at(r, 0);
+        c.effect[0] = 'H';
+        c.effect_value[0] = 0x46;
+    }
+    s.patterns[0].at(0, 0).note = 49;
+    s.patterns[0].at(0, 0).instrument = 1;
+    return s;
+}
+
+
+}  // namespace
+
+TEST(TrackerCommandLine, ValuesAndModes) {
+    struct Case {
+        std::vector<std::string> args;
+        Mode mode;
+        long long import_sound;
+        std::string open;
+    };
+    Case const cases[] = {
+        {{}, Mode::INTERACTIVE, -1, ""},
+        {{"--import", "1a", "o.kyxsong"}, Mode::IMPORT, 0x1A, ""},
+        {{"--import", "0x1A", "o.kyxsong"}, Mode::IMPORT, 0x1A, ""},
+        {{"--import", "zz", "o.kyxsong"}, Mode::IMPORT, 0, ""},
+        // -1 chooses no import; the file is still taken as its value, not as a song to open.
+        {{"--import", "-1", "o.kyxsong"}, Mode::INTERACTIVE, -1, ""},
+        {{"--selftest", "--import", "20", "o"}, Mode::SELFTEST, 0x20, ""},
+        {{"--ym-log", "a", "b", "--export-wav", "c", "d"}, Mode::YM_LOG, -1, ""},
+        {{"--respace", "a", "b", "2", "--ym-log", "c", "d"}, Mode::RESPACE, -1, ""},
+        // A value is never tested as an option: "--ym-log" is N here, c and d are songs.
+        {{"--respace", "a", "b", "--ym-log", "c", "d"}, Mode::RESPACE, -1, "d"},
+        {{"song.kyxsong", "--demo"}, Mode::INTERACTIVE, -1, "<demo>"},
+        {{"--demo", "song.kyxsong"}, Mode::INTERACTIVE, -1, "song.kyxsong"},
+        {{"-x", "", "--roms=dir", "--open", "a"}, Mode::INTERACTIVE, -1, "a"},
+        {{"<demo>"}, Mode::INTERACTIVE, -1, "<demo>"},
+    };
+    for (Case const& c : cases) {
+        Options o = parse(c.args);
+        std::string where = ::testing::PrintToString(c.args);
+        EXPECT_EQ(choose_mode(o), c.mode) << where;
+        EXPECT_EQ(o.import_sound, c.import_sound) << where;
+        EXPECT_EQ(o.open, c.open) << where;
+    }
+    Options o = parse({"--spread", "-3", "--respace", "a", "b"});
+    EXPECT_EQ(o.spread, 0);
+    EXPECT_EQ(o.respace_rows, 0);
+    EXPECT_EQ(parse({"--respace", "a", "b", "-5"}).respace_rows, 0);
+    EXPECT_EQ(parse({"--seconds"}).seconds, 0.0);  // a missing value reads as 0
+    EXPECT_FALSE(parse({"--seconds"}).seconds_bad);
+    for (char const* bad : {"nan", "inf", "-1", "-inf"}) EXPECT_TRUE(parse({"--seconds", bad}).seconds_bad) << bad;
+}
+
+TEST(TrackerCommandLine, RegisterLogBlocksAndBadSeconds) {
+    EXPECT_EQ(log_frames(0), 0u);
+    EXPECT_EQ(log_frames(1), 55930u);
+    EXPECT_EQ(log_frames(std::nan("")), 0u);
+    EXPECT_EQ(log_frames(-2), 0u);
+
+    TempDir dir;
+    std::string song = dir.file("v.kyxsong"), e;
+    ASSERT_TRUE(vibrato_song().save(song, e)) << e;
+    // One second renders whole blocks up to 57344 frames: the last write lies in block 14.
+    BatchRun r = batch({"--ym-log", song, dir.file("a.log"), "--seconds", "1", "--cycles"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out, "");
+    std::string log = testsupport::read_text(dir.file("a.log"));
+    ASSERT_FALSE(log.empty());
+    unsigned long long tick = 0, cycle = 0;
+    unsigned reg = 0, value = 0;
+    size_t last = log.rfind('\n', log.size() - 2);
+    ASSERT_EQ(std::sscanf(log.c_str() + last + 1, "%llu %X %X %llu", &tick, &reg, &value, &cycle), 4);
+    EXPECT_GT(cycle, 13ull * 4096 * 32);
+    EXPECT_LE(cycle, 14ull * 4096 * 32);
+
+    // The same song logged twice gives identical files; without --cycles three columns.
+    ASSERT_EQ(batch({"--ym-log", song, dir.file("b.log"), "--seconds", "1"}).code, 0);
+    ASSERT_EQ(batch({"--ym-log", song, dir.file("c.log"), "--seconds", "1"}).code, 0);
+    std::string b = testsupport::read_text(dir.file("b.log"));
+    EXPECT_EQ(b, testsupport::read_text(dir.file("c.log")));
+    EXPECT_EQ(std::count(b.begin(), b.end(), '\n'), std::count(log.begin(), log.end(), '\n'));
+    unsigned long long t2;
+    unsigned r2, v2;
+    char extra;
+    EXPECT_EQ(std::sscanf(b.c_str(), "%llu %2X %2X%c", &t2, &r2, &v2, &extra), 4);
+    EXPECT_EQ(extra, '\n');
+
+    // Seconds 0: only the writes that starting playback makes at once.
+    ASSERT_EQ(batch({"--ym-log", song, dir.file("z.log"), "--seconds"}).code, 0);
+    std::string z = testsupport::read_text(dir.file("z.log"));
+    EXPECT_GT(z.size(), 0u);
+    EXPECT_LT(z.size(), b.size());
+
+    BatchRun bad = batch({"--ym-log", song, dir.file("n.log"), "--seconds", "nan"});
+    EXPECT_EQ(bad.code, 1);
+    EXPECT_EQ(bad.err, "bad --seconds value\n");
+    EXPECT_TRUE(testsupport::read_text(dir.file("n.log")).empty());
+
+    BatchRun nosong = batch({"--ym-log", dir.file("missing.kyxsong"), dir.file("m.log")});
+    EXPECT_EQ(nosong.code, 1);
+    EXPECT_EQ(nosong.err, "cannot open " + dir.file("missing.kyxsong") + "\n");
+    BatchRun nodir = batch({"--ym-log", song, dir.file("no/such/dir.log")});
+    EXPECT_EQ(nodir.code, 1);
+    EXPECT_EQ(nodir.err, "cannot write " + dir.file("no/such/dir.log") + "\n");
+}
+
+TEST(TrackerCommandLine, TraceWrapsItsTickField) {
+    Song s = vibrato_song();
+    s.tick_cycles = 500.0;  // 3580 ticks a second: more than 65535 ticks in 20 seconds
+    std::vector<u32> trace = ym_trace(s, 20);
+    ASSERT_FALSE(trace.empty());
+    bool wrapped = false;
+    for (size_t i = 1; i < trace.size(); ++i) wrapped |= (trace[i] >> 16) < (trace[i - 1] >> 16);
+    EXPECT_TRUE(wrapped);
+}
+
+TEST(TrackerCommandLine, RespaceAndExport) {
+    TempDir dir;
+    // A speed change by the A effect is refused: the explanation is printed, nothing written.
+    Song speedy;
+    speedy.patterns[0].at(4, 2).effect[0] = 'A';
+    speedy.patterns[0].at(4, 2).effect_value[0] = 3;
+    std::string song = dir.file("a.kyxsong"), e;
+    ASSERT_TRUE(speedy.save(song, e)) << e;
+    BatchRun refused = batch({"--respace", song, dir.file("r.kyxsong"), "2"});
+    EXPECT_EQ(refused.code, 1);
+    EXPECT_EQ(refused.out.rfind("The song changes its speed with the A effect", 0), 0u) << refused.out;
+    EXPECT_EQ(refused.out.back(), '\n');
+    EXPECT_TRUE(testsupport::folder_entries(dir.path()) == std::vector<std::string>{"a.kyxsong"});
+
+    Song plain;
+    for (int r = 0; r < 64; r += 8) {
+        plain.patterns[0].at(r, 0).note = u8(40 + r / 8);
+        plain.patterns[0].at(r, 0).instrument = 1;
+    }
+    std::string err, p = dir.file("plain.kyxsong");
+    ASSERT_TRUE(plain.save(p, err));
+    BatchRun ok = batch({"--respace", p, dir.file("out.kyxsong"), "1"});
+    EXPECT_EQ(ok.code, 0) << ok.out;
+    Song back;
+    ASSERT_TRUE(back.load(dir.file("out.kyxsong"), err)) << err;
+    EXPECT_EQ(ym_trace(back, 3), ym_trace(plain, 3));
+
+    BatchRun wav = batch({"--export-wav", p, dir.file("x.wav"), "--seconds", "0.5", "--roms",
+                          dir.file("none")});
+    ASSERT_EQ(wav.code, 0) << wav.err;
+    EXPECT_EQ(wav.out, "wrote " + dir.file("x.wav") + "\n");
+    std::string info;
+    ASSERT_EQ(testsupport::run_python("tracker/wav_probe.py", {"info", dir.file("x.wav")}, &info), 0);
+    EXPECT_NE(info.find("2 2 55930"), std::string::npos) << info;
+}
+
+TEST(TrackerCommandLine, ImportFromARomFolder) {
+    TempDir dir;
+    write_sound_folder(dir.path());
+    BatchRun r = batch({"--import", "20", dir.file("song.kyxsong"), "--roms", dir.path()});
+    ASSERT_EQ(r.code, 0) << r.err;
+    Song s;
+    std::string err;
+    ASSERT_TRUE(s.load(dir.file("song.kyxsong"), err)) << err;
+    char head[200];
+    std::snprintf(head, sizeof head, "wrote %s: %zu patterns, %zu orders, %zu instruments, speed %d tempo %d, loops\n",
+                  dir.file("song.kyxsong").c_str(), s.patterns.size(), s.order.size(),
+                  s.instruments.size(), s.speed, s.tempo);
+    EXPECT_EQ(r.out.substr(0, std::strlen(head)), head);
+
+    BatchRun effect = batch({"--import", "21", dir.file("fx.kyxsong"), "--roms", dir.path()});
+    ASSERT_EQ(effect.code, 0) << effect.err;
+    EXPECT_NE(effect.out.find(", ends\n"), std::string::npos) << effect.out;
+
+    BatchRun none = batch({"--import", "zz", dir.file("z.kyxsong"), "--roms", dir.path()});
+    EXPECT_EQ(none.code, 1);
+    EXPECT_EQ(none.err, "no such sound\n");
+    BatchRun huge = batch({"--import", "100000020", dir.file("z.kyxsong"), "--roms", dir.path()});
+    EXPECT_EQ(huge.err, "no such sound\n");  // not wrapped onto command 0x20
+
+    TempDir empty;
+    BatchRun missing = batch({"--import", "20", dir.file("z.kyxsong"), "--roms", empty.path()});
+    EXPECT_EQ(missing.code, 1);
+    EXPECT_EQ(missing.err.rfind("missing ROM file: ", 0), 0u) << missing.err;
+}
+
+TEST(TrackerSelftest, PassesWithAndWithoutRoms) {
+    TempDir dir;
+    write_sound_folder(dir.path());
+    BatchRun r = batch({"--selftest", "--roms", dir.path()});
+    EXPECT_EQ(r.code, 0) << r.out;
+    EXPECT_EQ(r.out.find("FAIL"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("ok   import song 20 "), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(" instruments, 2 songs, 60 speech phrases\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("    channel 1 solo makes sound"), std::string::npos) << r.out;
+    EXPECT_TRUE(r.out.size() > 16 && r.out.compare(r.out.size() - 16, 16, "selftest passed\n") == 0);
+    // The temporary instrument file and its folder are gone.
+    for (auto const& name : testsupport::folder_entries(std::filesystem::temp_directory_path()))
+        EXPECT_EQ(name.rfind("trackerkyx-", 0), std::string::npos) << name;
+
+    TempDir empty;
+    BatchRun bad = batch({"--selftest", "--roms", empty.path()});
+    EXPECT_EQ(bad.code, 1);
+    size_t fails = 0;
+    for (size_t at = bad.out.find("FAIL "); at != std::string::npos; at = bad.out.find("FAIL ", at + 1)) ++fails;
+    EXPECT_EQ(fails, 3u) << bad.out;
+    EXPECT_NE(bad.out.find("FAIL ROM sounds load: missing ROM file: "), std::string::npos);
+    EXPECT_NE(bad.out.find("     0 instruments, 0 songs, 0 speech phrases\n"), std::string::npos);
+    EXPECT_NE(bad.out.find("selftest FAILED\n"), std::string::npos);
+}
+
+// ---- App ----
+
+namespace {
+
+struct AppFixture : ::testing::Test {
+    TempDir dir;
+    App app;
+    AppFixture() { app.settings_dir = dir.path() + "/"; }
+    std::string cfg() { return testsupport::read_text(dir.file("tracker.cfg")); }
+    void edit_note(int row, u8 note) {
+        app.pattern_undo("enter note");
+        app.song.patterns[0].at(row, 0).note = note;
+    }
+};
+
+}  // namespace
+
+TEST_F(AppFixture, SettingsReadClampedAndWrittenWhole) {
+    std::string text =
+        "menu_size=400\noctave=-3\nedit_step=40\nfollow=x\nimport_rows=-1\n Octave=5\noctave2=1\n";
+    for (int k = 0; k < 12; ++k) text += "recent=/songs/" + std::to_string(k) + "\n";
+    ASSERT_TRUE(testsupport::write_text(dir.file("tracker.cfg"), text));
+    app.load_settings();
+    EXPECT_EQ(app.ui_scale, 2.5f);
+    EXPECT_EQ(app.octave, 0);
+    EXPECT_EQ(app.edit_step, 16);
+    EXPECT_FALSE(app.follow);
+    EXPECT_EQ(app.import_rows, 0);
+    EXPECT_EQ(app.recent.size(), 10u);
+    EXPECT_EQ(app.recent.back(), "/songs/9");
+
+    struct Line {
+        char const* line;
+        float scale;
+        int octave;
+        bool follow;
+    };
+    for (Line const& l : {Line{"menu_size=99", 1.0f, 0, false}, Line{"menu_size=0", 1.0f, 0, false},
+                          Line{"octave=12", 1.0f, 7, false}, Line{"octave=3 # low", 1.0f, 3, false},
+                          Line{"follow=7", 1.0f, 3, true}, Line{"OCTAVE=1", 1.0f, 3, true}}) {
+        settings_line(app, l.line);
+        EXPECT_EQ(app.ui_scale, l.scale) << l.line;
+        EXPECT_EQ(app.octave, l.octave) << l.line;
+        EXPECT_EQ(app.follow, l.follow) << l.line;
+    }
+    app.ui_scale = 1.234f;
+    app.recent = {"/a", "/b\nmenu_size=250"};
+    app.save_settings();
+    EXPECT_EQ(cfg(), "menu_size=123\noctave=3\nedit_step=16\nfollow=1\nimport_rows=0\nrecent=/a\n");
+
+    App shot;
+    shot.settings_dir = dir.path() + "/";
+    shot.screenshot = dir.file("x.png");
+    shot.octave = 6;
+    shot.add_recent("/c");
+    shot.save_settings();
+    EXPECT_EQ(cfg().find("octave=6"), std::string::npos);  // screenshot runs write nothing
+}
+
+TEST_F(AppFixture, RecentFiles) {
+    for (char const* f : {"/1", "/2", "/3"}) app.add_recent(f);
+    app.add_recent("/1");  // third moves to the front
+    EXPECT_EQ(app.recent, (std::vector<std::string>{"/1", "/3", "/2"}));
+    for (int k = 4; k <= 11; ++k) app.add_recent("/" + std::to_string(k));
+    EXPECT_EQ(app.recent.size(), 10u);
+    EXPECT_EQ(app.recent.front(), "/11");
+    EXPECT_EQ(app.recent.back(), "/3");  // "/2" dropped
+    EXPECT_NE(cfg().find("recent=/11\nrecent=/10\n"), std::string::npos);
+}
+
+TEST_F(AppFixture, UndoRedoAndTheStepLimit) {
+    app.apply_undo(app.undo, app.redo);
+    EXPECT_TRUE(app.status.empty());
+
+    edit_note(0, 49);
+    app.apply_undo(app.undo, app.redo);
+    EXPECT_EQ(app.status, "Undo: enter note");
+    EXPECT_EQ(app.song.patterns[0].at(0, 0).note, 0);
+    app.apply_undo(app.redo, app.undo);
+    EXPECT_EQ(app.status, "Redo: enter note");
+    EXPECT_EQ(app.song.patterns[0].at(0, 0).note, 49);
+
+    app.undo.clear();
+    for (int k = 0; k < 401; ++k) edit_note(k % 64, u8(1 + k % 90));
+    EXPECT_EQ(app.undo.size(), 400u);
+    while (!app.undo.empty()) app.apply_undo(app.undo, app.redo);
+    // 400 steps back: the first edit (note 1 at row 0) stays, every later one is gone.
+    EXPECT_EQ(app.song.patterns[0].at(0, 0).note, 1);
+    EXPECT_EQ(app.song.patterns[0].at(1, 0).note, 0);
+    edit_note(2, 3);
+    EXPECT_TRUE(app.redo.empty());
+
+    // Instrument edits merge while they stay on one instrument.
+    app.undo.clear();
+    Instrument before = app.song.instruments[0];
+    app.cur_instrument = 1;
+    app.instrument_undo(before);
+    app.instrument_undo(before);
+    app.cur_instrument = 2;
+    app.instrument_undo(app.song.instruments[1]);
+    app.cur_instrument = 1;
+    app.instrument_undo(before);
+    EXPECT_EQ(app.undo.size(), 3u);
+
+    // A song step that removed patterns brings them back and clamps the cursor.
+    app.song.patterns.resize(3);
+    app.song.order = {0, 1, 2};
+    app.song_undo("delete pattern");
+    app.song.patterns.resize(1);
+    app.song.order = {0};
+    app.cur_order = 0;
+    app.modified = false;
+    app.apply_undo(app.undo, app.redo);
+    EXPECT_EQ(app.song.patterns.size(), 3u);
+    EXPECT_TRUE(app.modified);
+    app.cur_order = 2;
+    app.apply_undo(app.redo, app.undo);
+    EXPECT_EQ(app.cur_order, 0);
+    EXPECT_EQ(app.player.song, &app.song);
+
+    // A pattern step restores its own pattern wherever the cursor went.
+    app.song.patterns.resize(6);
+    app.song.order = {0, 5};
+    app.cur_order = 1;
+    app.pattern_undo("clear");
+    app.song.patterns[5].at(3, 1).note = 9;
+    app.cur_order = 0;
+    app.apply_undo(app.undo, app.redo);
+    EXPECT_EQ(app.song.patterns[5].at(3, 1).note, 0);
+}
+
+TEST_F(AppFixture, UndoListStaysBoundedBySnapshotBytes) {
+    // A song of 1000 full patterns is about 2.3 MB a snapshot: 400 of them would be 900 MB.
+    app.song.patterns.assign(1000, Pattern());
+    for (Pattern& p : app.song.patterns) p.resize(256);
+    for (int k = 0; k < 150; ++k) app.song_undo("song edit");
+    EXPECT_LT(app.undo.size(), 150u);
+    EXPECT_GE(app.undo.size(), 1u);
+}
+
+TEST(TrackerWithExt, Table) {
+    struct Case {
+        char const *name, *out;
+    } const cases[] = {
+        {"song", "song.kyxsong"},           {"song.kyxsong", "song.kyxsong"},
+        {"song.KYXSONG", "song.KYXSONG.kyxsong"}, {"song.txt", "song.txt.kyxsong"},
+        {".kyxsong", ".kyxsong.kyxsong"},   {"/a.b/song", "/a.b/song.kyxsong"},
+        {"/dir/.kyxsong", "/dir/.kyxsong.kyxsong"},
+    };
+    for (Case const& c : cases) EXPECT_EQ(with_ext(c.name, ".kyxsong"), c.out) << c.name;
+}
+
+TEST_F(AppFixture, SongFilesAndTheUnsavedQuestion) {
+    std::string err, file = dir.file("a.kyxsong");
+    Song s;
+    s.title = "first";
+    s.patterns[0].at(0, 0).delay = 5;
+    ASSERT_TRUE(s.save(file, err));
+
+    app.cur_field = 6;
+    app.do_action(ACTION_DEMO);
+    EXPECT_EQ(app.status, "The demo song: press Space to play it");
+    EXPECT_TRUE(app.path.empty() && !app.modified && app.undo.empty());
+    EXPECT_EQ(app.cur_field, 0);
+
+    // A dialog result that fails to parse keeps the song and its history.
+    ASSERT_TRUE(testsupport::write_text(dir.file("bad.kyxsong"), "kyxSONG 1\nnonsense here\n"));
+    edit_note(0, 12);
+    app.modified = false;
+    app.open_song(dir.file("bad.kyxsong"));
+    EXPECT_EQ(app.status.rfind("Could not open " + dir.file("bad.kyxsong") + ": line ", 0), 0u) << app.status;
+    EXPECT_EQ(app.undo.size(), 1u);
+
+    // Several chosen files: only the first counts; a cancel queues nothing.
+    char const* files[] = {file.c_str(), "/other", nullptr};
+    char const* none[] = {nullptr};
+    App::dialog_done(new DialogRequest{&app, DIALOG_OPEN}, files, 0);
+    App::dialog_done(new DialogRequest{&app, DIALOG_OPEN}, none, 0);
+    App::dialog_done(new DialogRequest{&app, DIALOG_OPEN}, nullptr, 0);
+    ASSERT_EQ(app.dialog_results.size(), 1u);
+    app.handle_dialog_results();
+    EXPECT_EQ(app.song.title, "first");
+    EXPECT_EQ(app.path, file);
+    EXPECT_TRUE(app.show_delay);
+    EXPECT_TRUE(app.undo.empty());
+    EXPECT_EQ(app.recent.front(), file);
+
+    // An open result arriving after further edits asks first.
+    edit_note(1, 20);
+    app.dialog_results.emplace_back(DIALOG_OPEN, file);
+    app.handle_dialog_results();
+    EXPECT_TRUE(app.confirm_open);
+    EXPECT_EQ(app.song.patterns[0].at(1, 0).note, 20);
+    app.answer_unsaved(1);  // discard
+    EXPECT_EQ(app.song.patterns[0].at(1, 0).note, 0);
+    EXPECT_FALSE(app.modified);
+
+    // Save in the question without a file name opens the save dialog and drops the action.
+    app.do_action(ACTION_NEW);
+    edit_note(0, 30);
+    app.guarded_action(ACTION_QUIT);
+    EXPECT_TRUE(app.confirm_open && !app.quit);
+    app.answer_unsaved(2);  // cancel
+    EXPECT_FALSE(app.quit);
+    app.answer_unsaved(0);
+    EXPECT_FALSE(app.quit);
+    // With a file name Save saves, then runs the action.
+    app.path = dir.file("b.kyxsong");
+    app.answer_unsaved(0);
+    EXPECT_TRUE(app.quit);
+    EXPECT_EQ(app.status, "Saved " + dir.file("b.kyxsong"));
+
+    // Save dialog results get the extension; instruments load, undo and save.
+    app.dialog_results.emplace_back(DIALOG_SAVE, dir.file("c"));
+    app.handle_dialog_results();
+    EXPECT_EQ(app.path, dir.file("c.kyxsong"));
+    ASSERT_TRUE(save_instrument(app.song.instruments[2], dir.file("i.kyxins"), err));
+    size_t count = app.song.instruments.size();
+    app.dialog_results.emplace_back(DIALOG_LOAD_INS, dir.file("i.kyxins"));
+    app.handle_dialog_results();
+    EXPECT_EQ(app.song.instruments.size(), count + 1);
+    EXPECT_EQ(app.cur_instrument, int(count + 1));
+    app.apply_undo(app.undo, app.redo);
+    EXPECT_EQ(app.status, "Undo: load instrument");
+    EXPECT_EQ(app.song.instruments.size(), count);
+
+    app.song.instruments.clear();
+    app.cur_instrument = 1;
+    app.dialog_results.emplace_back(DIALOG_SAVE_INS, dir.file("j"));
+    app.handle_dialog_results();
+    EXPECT_EQ(app.status, "Save failed: ");
+    EXPECT_TRUE(testsupport::read_text(dir.file("j.kyxins")).empty());
+
+    app.dialog_results.emplace_back(DIALOG_WAV, dir.file("x"));
+    app.song = Song();
+    app.song.restart = -1;
+    app.handle_dialog_results();
+    EXPECT_EQ(app.status, "Exported " + dir.file("x.wav"));
+}
