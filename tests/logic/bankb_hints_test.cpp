@@ -184,4 +184,26 @@ TEST_F(BankBHints, PauseShortenedByNewPresses) {
     EXPECT_EQ(h.ram16(ram::takeoff_snapshot.at(2)), 20 + calls);
 }
 
+TEST_F(BankBHints, PreemptionSweepOfTheGeneralHint) {
+    testsupport::SweepOptions o;
+    o.setup = [this] {
+        h.select_banks(BANK_A7, BANK_B6);
+        T.r[6] = 0x0F00;
+        h.set_ram8(ram::hint_due, 0);
+        h.set_ram8(ram::text_list_last, 0xFF);
+        h.set_ram16(ram::hint_timer, 1);
+        h.set_ram8(ram::turns_played, 3);
+        h.set_ram8(ram::park_tickets, 1);
+        h.set_ram16(ram::player_cash, 500);
+        for (int k = 0; k < 4; ++k) h.set_ram8(u16(ram::equipment + k), k == 0 ? 0 : 1);
+    };
+    o.irq.body = [this] { h.set_ram8(ram::vblank_flag, u8(h.ram8(ram::vblank_flag) + 1)); };
+    const auto sweep = h.sweep(0x7CF6, o);
+    ASSERT_TRUE(sweep.plain.finished);
+    EXPECT_GT(sweep.runs.size(), 40u);
+    testsupport::Ignore ig;
+    ig.ram = {{ram::vblank_flag, ram::vblank_flag}};
+    testsupport::expect_sweep_unchanged(sweep, ig);
+}
+
 }  // namespace

@@ -231,4 +231,25 @@ TEST_F(BankBLoad, DemoScenesAndTheGameStart) {
     EXPECT_EQ(h.ram16(ram::palette_job_args + 2), 2);
 }
 
+TEST_F(BankBLoad, PreemptionSweepOfTheParkStartScreen) {
+    h.stand_in_args("F", 0xE6FE, [](const logic::Args&) { return u16(0x0F); });
+    testsupport::SweepOptions o;
+    o.setup = [this] {
+        h.select_banks(BANK_A7, BANK_B3);
+        T.r[6] = 0x0F00;
+        h.set_ram16(ram::view_window.at(0), 170);
+        h.set_ram16(ram::view_window.at(2), 5);
+        h.set_ram8(ram::park_step, 4);
+        h.set_ram8(ram::park_flow_bits, 0x80);
+        h.set_ram16(ram::player_timer, 1);
+    };
+    o.irq.body = [this] { h.set_ram8(ram::vblank_flag, u8(h.ram8(ram::vblank_flag) + 1)); };
+    const auto sweep = h.sweep(0x71DA, o);
+    ASSERT_TRUE(sweep.plain.finished);
+    EXPECT_GT(sweep.runs.size(), 60u);
+    testsupport::Ignore ig;
+    ig.ram = {{ram::vblank_flag, ram::vblank_flag}};
+    testsupport::expect_sweep_unchanged(sweep, ig);
+}
+
 }  // namespace
