@@ -2,6 +2,7 @@
 // landings (clean, wobbly, a crash), a wall bounce in the air and glances on the ground, the
 // routines' RAM after each frame against ground_model.py, written from the physics' rules. And
 // the preemption sweep on the deepest per-frame chain: a launch from the terrain test.
+#include "support/model_check.h"
 #include "support/files.h"
 #include "support/ground_world.h"
 
@@ -120,22 +121,7 @@ TEST(GroundTrajectory, RoutinesFollowTheModel) {
     ground(0x00, 0x00, 0x1F);
     frames(3);
 
-    testsupport::TempDir dir;
-    ASSERT_TRUE(testsupport::write_text(dir.file("ground.txt"), w.script.str()));
-    std::string want;
-    ASSERT_EQ(testsupport::run_python("logic/ground_model.py", {dir.file("ground.txt")}, &want), 0);
-    std::istringstream lines(want);
-    std::string line;
-    size_t k = 0;
-    int mismatches = 0;
-    while (std::getline(lines, line)) {
-        ASSERT_LT(k, got.size());
-        if (line != got[k] && ++mismatches <= 6)
-            ADD_FAILURE() << "frame " << k << "\n routine " << got[k] << "\n model   " << line;
-        ++k;
-    }
-    EXPECT_EQ(k, got.size());
-    EXPECT_EQ(mismatches, 0);
+    testsupport::expect_model_frames("logic/ground_model.py", w.script.str(), got, 6);
 }
 
 // A launch from the terrain test runs the jump, the take-off, the surface lookup, the velocity
