@@ -162,6 +162,12 @@ TEST_F(GameProgram, MissingRomsGivenOnTheCommandLineExitWithOne) {
     EXPECT_NE(r.err.find("Could not load the Kyxride ROM set from '"), std::string::npos) << r.err;
 }
 
+TEST_F(GameProgram, TouchModeWithTheMenuOpenRuns) {
+    ProgramRun r = run({"--touch", "--debug", "--quit-after", "0.3", "--screenshot", dir.file("touch.png")});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(png_size(dir.file("touch.png")), std::make_pair(1024, 768));
+}
+
 TEST_F(GameProgram, ScreenshotThatCannotBeWrittenFails) {
     ProgramRun r = run({"--quit-after", "0.2", "--screenshot", dir.file("no/such/folder/shot.png")});
     EXPECT_EQ(r.status, 1);
