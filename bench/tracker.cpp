@@ -1,11 +1,14 @@
 // Tracker player: rendering the demo song (reported as a multiple of real time), exporting
-// ten minutes of it to a WAV file, and its batch YM2151 register log.
+// ten minutes of it to a WAV file, its batch YM2151 register log, and a pass of the
+// interactive loop.
 #include "tracker/player.h"
 #include "tracker/tracker.h"
 
 #include "support/files.h"
 
 #include <benchmark/benchmark.h>
+
+#include <cstdlib>
 
 namespace {
 
@@ -66,6 +69,28 @@ void BM_YmLogDemo(benchmark::State& state) {
         benchmark::Counter(60.0 * double(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_YmLogDemo)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// One pass of the interactive loop with the demo song playing (events, audio, the whole
+// interface drawn and presented), on the dummy video and audio drivers.
+void BM_LoopPass(benchmark::State& state) {
+    setenv("SDL_VIDEODRIVER", "dummy", 0);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    testsupport::TempDir home;
+    setenv("HOME", home.path().c_str(), 1);
+    std::vector<std::string> args{"trackerkyx", "--demo", "--play"};
+    std::vector<char const*> argv;
+    for (auto const& a : args) argv.push_back(a.c_str());
+    trackerkyx::Interactive run(trackerkyx::parse_options(int(argv.size()), argv.data()));
+    if (!run.start()) {
+        state.SkipWithError("no window");
+        return;
+    }
+    for (auto _ : state)
+        if (!run.pass()) state.SkipWithError("the loop ended");
+    state.counters["passes_per_s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    run.shutdown();
+}
+BENCHMARK(BM_LoopPass)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

@@ -392,7 +392,7 @@ void Editor::choose_map(int index) {
 }
 
 int Editor::cells_using(int block) const {
-    if (!const_cast<Editor*>(this)->has_map()) return 0;
+    if (map_index < 0 || map_index >= static_cast<int>(levels.maps.size())) return 0;
     LevelMap const& m = levels.maps[map_index];
     return static_cast<int>(std::count(m.cells.begin(), m.cells.end(), block));
 }

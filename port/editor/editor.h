@@ -322,4 +322,8 @@ private:
     LevelMap const* rom_map_like(LevelMap const& map) const;
     void objects_overlay(float ox, float oy, bool hovered, float mx, float my, bool& tooltip_shown);
     SDL_Texture* brush_texture();
+
+    // The single-tile brush's picture, made again when the map or the brush word changes.
+    SDL_Texture* brush_tex_ = nullptr;
+    int brush_key_ = -1;
 };

@@ -110,26 +110,19 @@ SDL_Texture* Editor::cover_texture(int index) {
 }
 
 SDL_Texture* Editor::brush_texture() {
-    static SDL_Texture* one_tex = nullptr;
-    static int one_key = -1;
-    static SDL_Renderer* one_renderer = nullptr;
-    if (one_renderer != renderer) {  // a new renderer: the old texture went with the old one
-        one_tex = nullptr;
-        one_key = -1;
-        one_renderer = renderer;
+    if (!brush_tex_) {
+        brush_tex_ = make_texture(8, 8, nullptr);
+        brush_key_ = -1;
     }
-    if (!one_tex) one_tex = make_texture(8, 8, nullptr);
-    if (!one_tex || !has_map()) return one_tex;
+    if (!brush_tex_ || !has_map()) return brush_tex_;
     int key = (map_index << 16) | brush_tile;
-    if (key != one_key) {
+    if (key != brush_key_) {
         std::vector<u32> px;
-        Piece p = brush_as_piece();
-        p.width = p.height = 1;
-        render_piece(gfx, current_map(), floor_variation, p, px);
-        SDL_UpdateTexture(one_tex, nullptr, px.data(), 32);
-        one_key = key;
+        render_piece(gfx, current_map(), floor_variation, brush_as_piece(), px);
+        SDL_UpdateTexture(brush_tex_, nullptr, px.data(), 32);
+        brush_key_ = key;
     }
-    return one_tex;
+    return brush_tex_;
 }
 
 namespace {
@@ -148,6 +141,8 @@ void Editor::invalidate_all() {
     destroy_all(piece_textures, pieces.size());
     all_tiles_key = -1;
     destroy_all(cover_textures, cover_pieces.size());
+    if (brush_tex_) SDL_DestroyTexture(brush_tex_);
+    brush_tex_ = nullptr;
 }
 
 void Editor::drop_library_textures() {

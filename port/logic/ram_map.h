@@ -196,6 +196,7 @@ struct Cell {
     X(queued_time, 0x035A, U16, 4, "display time of queued message k (1-3)")                              \
     X(queued_script, 0x0362, U16, 4, "script address of queued message k (1-3)")                          \
     X(message_clock, 0x036A, U16, 1, "clock of the listed boxes' expiry")                                 \
+    X(box_cover_mask, 0x036C, U8, 1, "bit per drawn box, latest in bit 0: it covers the next-ticket panel") \
     X(queued_flush_bits, 0x036D, U8, 1, "erase-first bit per queued message, newest in bit 0")            \
     X(queued_table_bits, 0x036E, U8, 1, "hint-table bit per queued message, newest in bit 0")             \
     /* Object table 0x0370-0x0807: element s of slot s */                                                   \
@@ -277,9 +278,9 @@ struct Cell {
     X(contact_state, 0x0E6B, U8, 2, "type of the last object jumped over; jump-over result 0-9")          \
     X(group_holder, 0x0E6E, U8, 15, "place group g = 1-15 at 0x0E6D + g: holding slot + 1, 0 free")       \
     X(event_counts, 0x0E7D, U8, 23, "per-kind event counters; the total at 0x0E93")                       \
-    X(spawn_counted_work, 0x0E92, U8, 1, "working byte of spawn_counted_object")                          \
+    X(spawn_counted_work, 0x0E92, U8, 1, "running sum of random bytes of spawn_counted_object")           \
     X(event_total, 0x0E93, U8, 1, "total of the event counters")                                          \
-    X(setup_slots_work, 0x0E94, U8, 1, "working byte of setup_level_slots")                               \
+    X(setup_stage, 0x0E94, I8, 1, "stage whose objects setup_level_slots added last (read signed)")        \
     X(stage_params, 0x0E95, U8, 7, "stage parameters: limits 0x0E96/7, persistent start, timer, lane")    \
     X(persistent_budget, 0x0E96, U8, 1, "persistent map objects of budgeted types still to show")         \
     X(transient_budget, 0x0E97, U8, 1, "transient map objects of budgeted types still to show")           \
@@ -298,9 +299,11 @@ struct Cell {
     X(palette_job_args, 0x0EAC, U16, 2, "data words of the posted palette job")                           \
     X(palette_mailbox, 0x0EB0, U16, 1, "address of a posted palette routine, 0 = none")                   \
     X(chaser_timing, 0x0EB2, BLOCK, 4, "chaser tier byte and the swarm countdown word 0x0EB4")            \
-    X(chaser_tier, 0x0EB2, U8, 1, "chaser shape and speed tier")                                          \
+    X(chaser_tier, 0x0EB2, U8, 1, "chaser speed tier, 1 at the release")                                 \
+    X(chaser_shape, 0x0EB3, U8, 1, "swarm shape 0-5, advanced at every release")                          \
     X(chaser_countdown, 0x0EB4, U16, 1, "countdown until the chaser swarm is released")                   \
-    X(script_base, 0x0EC2, U16, 1, "object-script base word")                                             \
+    X(script_base, 0x0EC2, U16, 4, "object-script channel positions: last script byte consumed")          \
+    X(script_counters, 0x0ECA, U8, 4, "object-script channel counters: frames left in the entry")          \
     X(course_state, 0x0ED0, BLOCK, 6, "downhill course: mode byte, two position words")                   \
     X(course_mode, 0x0ED0, U8, 1, "downhill-course mode (read as a word with 0x0ED1 by update_push)")     \
     X(course_positions, 0x0ED2, U16, 2, "downhill-course position words")                                 \
@@ -326,10 +329,13 @@ struct Cell {
     X(park_state, 0x0F26, U8, 1, "state 0-8 of the park turn machine")                                    \
     X(flow_park_bits, 0x0F29, U8, 1, "park bits that open_parks counts")                                  \
     X(flow_mode, 0x0F2B, U8, 1, "mode byte; 1 counts every other park as open")                           \
+    X(turn_phase, 0x0F2B, U8, 1, "turn phase 0-5 of the park turns")                                    \
     X(layout_override, 0x0F2D, I8, 1, "layout override; park_level returns a positive one unchanged")     \
+    X(step_override, 0x0F2D, I8, 1, "park step override: positive fixed, negative the next step waiting")   \
     X(stage, 0x0F2E, U8, 1, "the stage")                                                                  \
     X(park_step, 0x0F2E, U8, 1, "the park step: absolute value of layout_override")                       \
     X(park_level, 0x0F31, U8, 1, "the park level")                                                        \
+    X(turns_played, 0x0F31, U8, 1, "park turns played: index into medal_levels")                        \
     X(park_mode_words, 0x0F32, U16, 4, "words of park mode")                                              \
     X(park_points, 0x0F34, U16, 1, "points won in a park turn on levels 3 and 4")                         \
     X(flow_table_f3a, 0x0F3A, U8, 2, "byte table of enter_high_score, start_game and park mode")          \

@@ -2633,6 +2633,145 @@ constexpr u16 UNPACK_MAP_BLOCK = 0xE82E;
 constexpr u16 TOWN_ALT_CELL_BIT = 0x4894;   // A5
 constexpr u16 STEP_MAP_ROW = 0x42BC;
 constexpr u16 STEP_MAP_COLUMN = 0x438C;
+constexpr u16 DRAW_MAP_STRIP = 0x41CE;
+constexpr u16 MUL16 = 0x80D8;
+constexpr u16 PARK_LEVEL = 0x90BA;
+constexpr u16 LEVEL_TILE_BANKS_A = 0xFEC2;  // byte per level
+constexpr u16 LEVEL_TILE_BANKS_B = 0xFECA;
+constexpr u16 TERRAIN_BANK_TABLE = 0xFED2;  // word per tile bank
+constexpr u16 LAYOUT_SLOTS = 0xFE8F;        // byte per park layout
+constexpr u16 GROUND_TILE_TABLES = 0xFF54;  // word per level
+constexpr u16 LEVEL_MAPS = 0x7F8C;          // page B3: word per level
+constexpr u16 LEVEL_STRIDES = 0x7F9C;       // page B3: byte per level
+
+// A5:4000: sets up the view of level L (low byte of argument 2) with block column c (argument
+// 0) at the left and map row r + 1 (argument 1 = r + 4, left holding r) at the top: scroll,
+// tile banks, map cursors and view window, then draws the eight row strips from the top down.
+u16 init_map_view(const Args&) {
+    c_save(2, 0x4004);                                      // 4000 JSR R1,@#F144
+    tst(pre(SP), 0x4006);                                   // 4004 TST -(SP)         count
+    // (SP) count, 10(SP) return, 12(SP) c, 14(SP) r + 4, 16(SP) L
+    movb(idx(SP, 16), at(ram::level), 0x400C);              // 4006 MOVB 16(SP),@#level
+    sub(imm(4), idx(SP, 14), 0x4012);                       // 400C SUB #4,14(SP)
+    mov(idx(SP, 14), reg(2), 0x4016);                       // 4012 MOV 14(SP),R2      r
+    movb(reg(2), at(ram::map_row), 0x401A);                 // 4016 MOVB R2,@#map_row
+    mov(idx(SP, 12), reg(1), 0x401E);                       // 401A MOV 12(SP),R1      c
+    mov(reg(1), reg(0), 0x4020);                            // 401E MOV R1,R0
+    bic(imm(0xFFF8), reg(0), 0x4024);                       // 4020 BIC #FFF8,R0
+    swab(reg(0), 0x4026);                                   // 4024 SWAB R0
+    for (u16 pc = 0x4026; pc < 0x4030; pc += 2) asl(reg(0), u16(pc + 2));  // 4026-402E ASL R0
+    add(imm(0x2000), reg(0), 0x4034);                       // 4030 ADD #2000,R0
+    mov(reg(0), at(ram::scroll_x), 0x4038);                 // 4034 MOV R0,@#scroll_x
+    mov(reg(0), at(ram::next_scroll_x), 0x403C);            // 4038 MOV R0,@#next_scroll_x
+    bic(imm(0x1FFF), reg(0), 0x4040);                       // 403C BIC #1FFF,R0
+    mov(reg(0), at(ram::strip_scroll_x), 0x4044);           // 4040 MOV R0,@#strip x
+    mov(reg(2), reg(0), 0x4046);                            // 4044 MOV R2,R0
+    bic(imm(0xFFF8), reg(0), 0x404A);                       // 4046 BIC #FFF8,R0
+    swab(reg(0), 0x404C);                                   // 404A SWAB R0
+    for (u16 pc = 0x404C; pc < 0x4056; pc += 2) asl(reg(0), u16(pc + 2));  // 404C-4054 ASL R0
+    add(imm(0x1000), reg(0), 0x405A);                       // 4056 ADD #1000,R0
+    mov(reg(0), at(ram::scroll_y), 0x405E);                 // 405A MOV R0,@#scroll_y
+    mov(reg(0), at(ram::next_scroll_y), 0x4062);            // 405E MOV R0,@#next_scroll_y
+    bic(imm(0x0FFF), reg(0), 0x4066);                       // 4062 BIC #0FFF,R0
+    mov(reg(0), at(ram::strip_scroll_y), 0x406A);           // 4066 MOV R0,@#strip y
+    clr_w(ram::camera_speed_x, 0x406E);                     // 406A CLR @#camera_speed_x
+    clr_w(ram::camera_speed_y, 0x4072);                     // 406E CLR @#camera_speed_y
+    // Tile banks.
+    clr(reg(3), 0x4074);                                    // 4072 CLR R3
+    bisb(at(ram::level), reg(3), 0x4078);                   // 4074 BISB @#level,R3    L
+    clr(reg(0), 0x407A);                                    // 4078 CLR R0
+    bisb(idx(3, LEVEL_TILE_BANKS_A), reg(0), 0x407E);       // 407A BISB FEC2(R3),R0
+    mov(reg(0), at(ram::tile_bank_a), 0x4082);              // 407E MOV R0,@#tile_bank_a
+    asl(reg(0), 0x4084);                                    // 4082 ASL R0
+    mov(idx(0, TERRAIN_BANK_TABLE), at(ram::terrain_bank_a), 0x408A);  // 4084 MOV FED2(R0),@#..
+    clr(reg(0), 0x408C);                                    // 408A CLR R0
+    bisb(idx(3, LEVEL_TILE_BANKS_B), reg(0), 0x4090);       // 408C BISB FECA(R3),R0
+    mov(reg(0), at(ram::tile_bank_b), 0x4094);              // 4090 MOV R0,@#tile_bank_b
+    asl(reg(0), 0x4096);                                    // 4094 ASL R0
+    mov(idx(0, TERRAIN_BANK_TABLE), at(ram::terrain_bank_b), 0x409C);  // 4096 MOV FED2(R0),@#..
+    // The map: M in R3.
+    asl(reg(3), 0x409E);                                    // 409C ASL R3
+    mov(idx(3, LEVEL_MAPS), reg(3), 0x40A2);                // 409E MOV 7F8C(R3),R3    M
+    movb(at(ram::level), reg(0), 0x40A6);                   // 40A2 MOVB @#level,R0
+    dec(reg(0), 0x40A8);                                    // 40A6 DEC R0
+    cmp(reg(0), imm(3), 0x40AC);                            // 40A8 CMP R0,#3
+    if (!bhi(0x40D6, 0x40AE)) {                             // 40AC BHI 40D6
+        // A park: the stride and grid of its current layout.
+        jsr(0x40B2, PARK_LEVEL);                            // 40AE JSR PC,@#90BA
+        movb(idx(0, LAYOUT_SLOTS), reg(0), 0x40B6);         // 40B2 MOVB FE8F(R0),R0
+        bic(imm(0xFF00), reg(0), 0x40BA);                   // 40B6 BIC #FF00,R0
+        add(reg(3), reg(0), 0x40BC);                        // 40BA ADD R3,R0
+        movb(idx(0, 12), at(ram::map_stride), 0x40C2);      // 40BC MOVB 12(R0),@#map_stride
+        jsr(0x40C6, PARK_LEVEL);                            // 40C2 JSR PC,@#90BA
+        movb(idx(0, LAYOUT_SLOTS), reg(0), 0x40CA);         // 40C6 MOVB FE8F(R0),R0
+        bic(imm(0xFF00), reg(0), 0x40CE);                   // 40CA BIC #FF00,R0
+        asl(reg(0), 0x40D0);                                // 40CE ASL R0
+        add(reg(0), reg(3), 0x40D2);                        // 40D0 ADD R0,R3
+        mov(ind(3), reg(3), 0x40D4);                        // 40D2 MOV (R3),R3
+        br(0x40DC);                                         // 40D4 BR 40DC
+    } else {
+        movb(idx(0, LEVEL_STRIDES + 1), at(ram::map_stride), 0x40DC);  // 40D6 MOVB 7F9D(R0),@#..
+    }
+    // map_cursor = M + r x stride + 2c; the two words stay stacked.
+    mov(reg(2), pre(SP), 0x40DE);                           // 40DC MOV R2,-(SP)
+    clr(pre(SP), 0x40E0);                                   // 40DE CLR -(SP)
+    bisb(at(ram::map_stride), ind(SP), 0x40E4);             // 40E0 BISB @#map_stride,(SP)
+    jsr(0x40E8, MUL16);                                     // 40E4 JSR PC,@#80D8
+    add(reg(3), reg(0), 0x40EA);                            // 40E8 ADD R3,R0
+    add(reg(1), reg(0), 0x40EC);                            // 40EA ADD R1,R0
+    add(reg(1), reg(0), 0x40EE);                            // 40EC ADD R1,R0
+    mov(reg(0), at(ram::map_cursor), 0x40F2);               // 40EE MOV R0,@#map_cursor
+    mov(reg(2), reg(0), 0x40F4);                            // 40F2 MOV R2,R0
+    swab(reg(0), 0x40F6);                                   // 40F4 SWAB R0
+    clrb(reg(0), 0x40F8);                                   // 40F6 CLRB R0
+    for (u16 pc = 0x40F8; pc < 0x4100; pc += 2) asl(reg(0), u16(pc + 2));  // 40F8-40FE ASL R0
+    sub(imm(0x0800), reg(0), 0x4104);                       // 4100 SUB #800,R0
+    mov(reg(0), at(ram::edge_row_vram), 0x4108);            // 4104 MOV R0,@#edge row
+    mov(reg(1), reg(0), 0x410A);                            // 4108 MOV R1,R0
+    for (u16 pc = 0x410A; pc < 0x4114; pc += 2) asl(reg(0), u16(pc + 2));  // 410A-4112 ASL R0
+    movb(reg(0), at(ram::edge_column), 0x4118);             // 4114 MOVB R0,@#edge column
+    // View window.
+    mov(reg(2), reg(0), 0x411A);                            // 4118 MOV R2,R0
+    asr(reg(0), 0x411C);                                    // 411A ASR R0
+    mov(reg(0), at(ram::view_window.at(2)), 0x4120);        // 411C MOV R0,@#099A
+    add(imm(3), reg(0), 0x4124);                            // 4120 ADD #3,R0
+    mov(reg(0), at(ram::view_window.at(3)), 0x4128);        // 4124 MOV R0,@#099C
+    mov(reg(1), reg(0), 0x412A);                            // 4128 MOV R1,R0
+    dec(reg(0), 0x412C);                                    // 412A DEC R0
+    asr(reg(0), 0x412E);                                    // 412C ASR R0
+    for (u16 pc = 0x412E; pc < 0x4136; pc += 2) asl(reg(0), u16(pc + 2));  // 412E-4134 ASL R0
+    mov(reg(0), at(ram::view_window.at(0)), 0x413A);        // 4136 MOV R0,@#0996
+    add(imm(64), reg(0), 0x413E);                           // 413A ADD #64,R0
+    mov(reg(0), at(ram::view_window.at(1)), 0x4142);        // 413E MOV R0,@#0998
+    clr(reg(0), 0x4144);                                    // 4142 CLR R0
+    bisb(at(ram::level), reg(0), 0x4148);                   // 4144 BISB @#level,R0
+    asl(reg(0), 0x414A);                                    // 4148 ASL R0
+    mov(idx(0, GROUND_TILE_TABLES), at(ram::map_ground_table), 0x4150);  // 414A MOV FF54(R0),@#..
+    set_w(ram::scroll_blocks, 0x0FFF, 0x4156);              // 4150 MOV #0FFF,@#099E
+    tstb(at(ram::level), 0x415A);                           // 4156 TSTB @#level
+    if (!bne(0x4162, 0x415C)) set_w(ram::scroll_blocks, 12, 0x4162);  // 415A BNE; 415C MOV #12
+    clr_b(ram::stage_params + 6, 0x4166);                   // 4162 CLRB @#0E9B
+    mov(at(ram::scroll_x), reg(0), 0x416A);                 // 4166 MOV @#scroll_x,R0
+    bic(imm(0x3FFF), reg(0), 0x416E);                       // 416A BIC #3FFF,R0
+    mov(reg(0), at(ram::scroll_blocks.at(1)), 0x4172);      // 416E MOV R0,@#09A0
+    mov(at(ram::scroll_y), reg(0), 0x4176);                 // 4172 MOV @#scroll_y,R0
+    bic(imm(0x3FFF), reg(0), 0x417A);                       // 4176 BIC #3FFF,R0
+    mov(reg(0), at(ram::scroll_blocks.at(2)), 0x417E);      // 417A MOV R0,@#09A2
+    clr_b(ram::town_cell_bit, 0x4182);                      // 417E CLRB @#town_cell_bit
+    // Eight row strips, each stepped down and drawn at once.
+    mov(imm(8), idx(SP, 4), 0x4188);                        // 4182 MOV #8,4(SP)
+    do {
+        mov(imm(0xFFFF), ind(SP), 0x418C);                  // 4188 MOV #-1,(SP)
+        jsr(0x4190, STEP_MAP_ROW);                          // 418C JSR PC,@#42BC
+        jsr(0x4194, TOWN_ALT_CELL_BIT);                     // 4190 JSR PC,@#4894
+        jsr(0x4198, DRAW_MAP_STRIP);                        // 4194 JSR PC,@#41CE
+        dec(idx(SP, 4), 0x419C);                            // 4198 DEC 4(SP)
+    } while (bne(0x4188, 0x419E));                          // 419C BNE 4188
+    add(imm(6), reg(SP), 0x41A2);                           // 419E ADD #6,SP
+    c_restore(2);                                           // 41A2 RTS PC
+    return T.r[0];
+}
+
 
 // A5:41CE: draws the pending strip to its end, then steps the drawn area by one half-block row
 // (first) or one block column when the scroll has crossed a line; the strip of that step is
@@ -3408,6 +3547,254 @@ void skater_physics() {
     speed_and_height();
 }
 
+// ---------------------------------------------------------------------------------------------
+// Message boxes (page A7)
+
+constexpr u16 MESSAGE_BOX = 0x4D30;
+constexpr u16 DRAW_TILE_BLOCK = 0xEAD4;
+constexpr u16 PRINT_NUMBER_SMALL = 0xBA96;
+constexpr u16 RUN_TEXT_SCRIPT = 0xA9FC;
+constexpr u16 FLUSH_TEXT_LIST = 0xA8FE;
+constexpr u16 SCRIPT_PAGE = 0x2800;         // window B: scripts and box descriptors
+constexpr u16 TICKET_PANEL = 0x5DF6;        // A5: the next-ticket panel's tile block
+constexpr u16 TICKET_NUMBER_AT = 0x3746;    // text address of its number
+constexpr u16 HINT_TABLE = 0x5CD2;
+constexpr u16 ATTRACT_TABLE = 0x5AC8;
+
+// One row of a drawn box at pc: W | left, C - 2 words W | inner, W | right, from A (R1)
+// upward; then A = the address reached - 2 C + 128. W in R0, C in R2; R4 and R5 scratch.
+void box_row(u16 pc, u16 left, u16 inner, u16 right) {
+    mov(reg(0), reg(5), u16(pc + 2));                       // MOV R0,R5
+    bis(imm(left), reg(5), u16(pc + 6));                    // BIS #left,R5
+    mov(reg(5), post(1), u16(pc + 8));                      // MOV R5,(R1)+
+    mov(reg(2), reg(4), u16(pc + 10));                      // MOV R2,R4
+    sub(imm(2), reg(4), u16(pc + 14));                      // SUB #2,R4
+    if (!ble(u16(pc + 26), u16(pc + 16))) {                 // BLE right
+        mov(reg(0), reg(5), u16(pc + 18));                  // MOV R0,R5
+        bis(imm(inner), reg(5), u16(pc + 22));              // BIS #inner,R5
+        do {
+            mov(reg(5), post(1), u16(pc + 24));             // MOV R5,(R1)+
+        } while (sob(4, u16(pc + 22), u16(pc + 26)));       // SOB R4,.-2
+    }
+    mov(reg(0), reg(5), u16(pc + 28));                      // MOV R0,R5
+    bis(imm(right), reg(5), u16(pc + 32));                  // BIS #right,R5
+    mov(reg(5), post(1), u16(pc + 34));                     // MOV R5,(R1)+
+    sub(reg(2), reg(1), u16(pc + 36));                      // SUB R2,R1
+    sub(reg(2), reg(1), u16(pc + 38));                      // SUB R2,R1
+    add(imm(128), reg(1), u16(pc + 42));                    // ADD #128,R1
+}
+
+// A7:4D30: stack argument 1 is a box descriptor (position, rows, columns); argument 0 zero
+// draws the framed box, otherwise erases its cells (and redraws the next-ticket panel in the
+// town when the box covered it). R0 = 0xE000 after a draw, the new box_cover_mask after an
+// erase. The caller's banks come back; video page 0 stays.
+u16 message_box(const Args&) {
+    c_save(4, 0x4D34);                                      // 4D30 JSR R1,@#F162
+    push_w(ram::bank_a_copy, 0x4D38);                       // 4D34 MOV @#bank_a_copy,-(SP)
+    push_w(ram::bank_b_copy, 0x4D3C);                       // 4D38 MOV @#bank_b_copy,-(SP)
+    // (SP) bank B, 2(SP) bank A, 18(SP) erase flag, 20(SP) descriptor
+    select_bank_b(0x4D3C, SCRIPT_PAGE);                     // 4D3C MOV #2800,R0 ...
+    select_video_page0(0x4D4C);                             // 4D48 JSR: page 0
+    set_w(ram::text_attr, 0xE000, 0x4D52);                  // 4D4C MOV #E000,@#text_attr
+    mov(idx(SP, 20), reg(5), 0x4D56);                       // 4D52 MOV 20(SP),R5
+    mov(ind(5), reg(4), 0x4D58);                            // 4D56 MOV (R5),R4        P
+    clr(reg(3), 0x4D5A);                                    // 4D58 CLR R3
+    bisb(idx(5, 2), reg(3), 0x4D5E);                        // 4D5A BISB 2(R5),R3      rows
+    clr(reg(2), 0x4D60);                                    // 4D5E CLR R2
+    bisb(idx(5, 3), reg(2), 0x4D64);                        // 4D60 BISB 3(R5),R2      columns
+    mov(reg(4), reg(1), 0x4D66);                            // 4D64 MOV R4,R1
+    add(imm(0x2000), reg(1), 0x4D6A);                       // 4D66 ADD #2000,R1
+    bic(imm(1), reg(1), 0x4D6E);                            // 4D6A BIC #1,R1          A
+    tst(idx(SP, 18), 0x4D72);                               // 4D6E TST 18(SP)
+    if (!beq(0x4DD6, 0x4D74)) {                             // 4D72 BEQ 4DD6
+        // Erase.
+        tst(reg(3), 0x4D76);                                // 4D74 TST R3
+        if (!beq(0x4D88, 0x4D78)) {                         // 4D76 BEQ 4D88
+            do {
+                mov(reg(1), reg(0), 0x4D7A);                // 4D78 MOV R1,R0
+                mov(reg(2), reg(5), 0x4D7C);                // 4D7A MOV R2,R5
+                if (!beq(0x4D82, 0x4D7E)) {                 // 4D7C BEQ 4D82
+                    do {
+                        clr(post(0), 0x4D80);               // 4D7E CLR (R0)+
+                    } while (sob(5, 0x4D7E, 0x4D82));       // 4D80 SOB R5,4D7E
+                }
+                add(imm(128), reg(1), 0x4D86);              // 4D82 ADD #128,R1
+            } while (sob(3, 0x4D78, 0x4D88));               // 4D86 SOB R3,4D78
+        }
+        cmpb(at(ram::box_cover_mask), imm(1), 0x4D8E);      // 4D88 CMPB @#mask,#1
+        if (!bne(0x4DC8, 0x4D90)) {                         // 4D8E BNE 4DC8
+            tstb(at(ram::level), 0x4D94);                   // 4D90 TSTB @#level
+            if (!bne(0x4DC8, 0x4D96)) {                     // 4D94 BNE 4DC8
+                set_w(ram::text_attr, 0xA000, 0x4D9C);      // 4D96 MOV #A000,@#text_attr
+                mov(imm(TICKET_PANEL), pre(SP), 0x4DA0);    // 4D9C MOV #5DF6,-(SP)
+                clr(pre(SP), 0x4DA2);                       // 4DA0 CLR -(SP)
+                jsr(0x4DA6, DRAW_TILE_BLOCK);               // 4DA2 JSR PC,@#EAD4
+                drop2(0x4DA6);                              // 4DA6 CMP (SP)+,(SP)+
+                set_w(ram::text_cursor, TICKET_NUMBER_AT, 0x4DAE);  // 4DA8 MOV #3746,@#cursor
+                push_w(ram::player_stats, 0x4DB2);          // 4DAE MOV @#0244,-(SP)
+                push_w(ram::player_stats + 2, 0x4DB6);      // 4DB2 MOV @#0246,-(SP)
+                mov(imm(8), pre(SP), 0x4DBA);               // 4DB6 MOV #8,-(SP)
+                clr(pre(SP), 0x4DBC);                       // 4DBA CLR -(SP)
+                mov(imm(1), pre(SP), 0x4DC0);               // 4DBC MOV #1,-(SP)
+                jsr(0x4DC4, PRINT_NUMBER_SMALL);            // 4DC0 JSR PC,@#BA96
+                add(imm(10), reg(SP), 0x4DC8);              // 4DC4 ADD #10,SP
+            }
+        }
+        clr(reg(0), 0x4DCA);                                // 4DC8 CLR R0
+        bisb(at(ram::box_cover_mask), reg(0), 0x4DCE);      // 4DCA BISB @#mask,R0
+        asr(reg(0), 0x4DD0);                                // 4DCE ASR R0
+        movb(reg(0), at(ram::box_cover_mask), 0x4DD4);      // 4DD0 MOVB R0,@#mask
+        br(0x4E7E);                                         // 4DD4 BR 4E7E
+    } else {
+        // Draw.
+        aslb(at(ram::box_cover_mask), 0x4DDA);              // 4DD6 ASLB @#mask
+        bit(imm(1), reg(4), 0x4DDE);                        // 4DDA BIT #1,R4
+        if (!beq(0x4DF4, 0x4DE0)) {                         // 4DDE BEQ 4DF4
+            bisb(imm(1), at(ram::box_cover_mask), 0x4DE6);  // 4DE0 BISB #1,@#mask
+            mov(imm(TICKET_PANEL), pre(SP), 0x4DEA);        // 4DE6 MOV #5DF6,-(SP)
+            mov(imm(1), pre(SP), 0x4DEE);                   // 4DEA MOV #1,-(SP)
+            jsr(0x4DF2, DRAW_TILE_BLOCK);                   // 4DEE JSR PC,@#EAD4
+            drop2(0x4DF2);                                  // 4DF2 CMP (SP)+,(SP)+
+        }
+        mov(at(ram::text_attr), reg(0), 0x4DF8);            // 4DF4 MOV @#text_attr,R0  W
+        box_row(0x4DF8, 0x110, 0x111, 0x112);               // 4DF8-4E21 top row
+        sub(imm(2), reg(3), 0x4E26);                        // 4E22 SUB #2,R3
+        if (!ble(0x4E54, 0x4E28)) {                         // 4E26 BLE 4E54
+            do {
+                box_row(0x4E28, 0x113, 0x87, 0x114);        // 4E28-4E51 middle row
+            } while (sob(3, 0x4E28, 0x4E54));               // 4E52 SOB R3,4E28
+        }
+        box_row(0x4E54, 0x115, 0x116, 0x117);               // 4E54-4E7D bottom row
+    }
+    mov(post(SP), at(ram::bank_b_copy), 0x4E82);            // 4E7E MOV (SP)+,@#bank_b_copy
+    mov(post(SP), at(ram::bank_a_copy), 0x4E86);            // 4E82 MOV (SP)+,@#bank_a_copy
+    copy_w(ram::bank_a_copy, io::BANK_A, 0x4E8C);           // 4E86 MOV @#copy,@#1400
+    copy_w(ram::bank_b_copy, io::BANK_B, 0x4E92);           // 4E8C MOV @#copy,@#1402
+    c_restore(4);                                           // 4E92 RTS PC
+    return T.r[0];
+}
+
+// Erases the text-list entry whose script R1 names: its box when the script's first word is
+// below 0x4000, else the tile block that word names. At pc: CMP (R1),#4000 ... CMP (SP)+,(SP)+.
+void erase_entry(u16 pc) {
+    cmp(ind(1), imm(0x4000), u16(pc + 4));                  // CMP (R1),#4000
+    if (!bge(u16(pc + 18), u16(pc + 6))) {                  // BGE tile
+        mov(reg(1), pre(SP), u16(pc + 8));                  // MOV R1,-(SP)
+        mov(imm(1), pre(SP), u16(pc + 12));                 // MOV #1,-(SP)
+        jsr(u16(pc + 16), MESSAGE_BOX);                     // JSR PC,@#4D30
+        br(u16(pc + 28));                                   // BR done
+    } else {
+        mov(ind(1), pre(SP), u16(pc + 20));                 // tile: MOV (R1),-(SP)
+        mov(imm(1), pre(SP), u16(pc + 24));                 // MOV #1,-(SP)
+        jsr(u16(pc + 28), DRAW_TILE_BLOCK);                 // JSR PC,@#EAD4
+    }
+    drop2(u16(pc + 28));                                    // done: CMP (SP)+,(SP)+
+}
+
+// A7:4C28: shows the newest queued message: room made in a full text list (its oldest entry
+// erased), the list flushed first when the message's bit asks, its script run (with the hint
+// table when its bit asks), and the message entered in the list with its expiry time.
+void show_next_message() {
+    movb(at(ram::queued_count), reg(0), 0x4C2C);            // 4C28 MOVB @#queued_count,R0
+    asl(reg(0), 0x4C2E);                                    // 4C2C ASL R0
+    tst(idx(0, ram::queued_script), 0x4C32);                // 4C2E TST 0362(R0)
+    if (!bne(0x4C36, 0x4C34)) return rts();                 // 4C32 BNE 4C36; 4C34 RTS PC
+    cmpb(at(ram::text_list_last), imm(7), 0x4C3C);          // 4C36 CMPB @#last,#7
+    if (!bne(0x4CA6, 0x4C3E)) {                             // 4C3C BNE 4CA6
+        mov(at(ram::bank_a_copy), reg(3), 0x4C42);          // 4C3E MOV @#bank_a_copy,R3
+        mov(at(ram::bank_b_copy), reg(4), 0x4C46);          // 4C42 MOV @#bank_b_copy,R4
+        select_bank_b(0x4C46, SCRIPT_PAGE);                 // 4C46 MOV #2800,R0 ...
+        mov(at(ram::text_list), reg(1), 0x4C56);            // 4C52 MOV @#0348,R1
+        erase_entry(0x4C56);                                // 4C56-4C73
+        clr(reg(0), 0x4C76);                                // 4C74 CLR R0
+        do {
+            mov(idx(0, ram::text_list + 2), idx(0, ram::text_list), 0x4C7C);  // 4C76 MOV 034A(R0),0348(R0)
+            mov(idx(0, ram::text_list_expiry + 2), idx(0, ram::text_list_expiry), 0x4C82);  // 4C7C
+            add(imm(2), reg(0), 0x4C86);                    // 4C82 ADD #2,R0
+            cmp(reg(0), imm(14), 0x4C8A);                   // 4C86 CMP R0,#14
+        } while (blt(0x4C76, 0x4C8C));                      // 4C8A BLT 4C76
+        set_b(ram::text_list_last, 6, 0x4C92);              // 4C8C MOVB #6,@#last
+        mov(reg(3), at(ram::bank_a_copy), 0x4C96);          // 4C92 MOV R3,@#bank_a_copy
+        mov(reg(4), at(ram::bank_b_copy), 0x4C9A);          // 4C96 MOV R4,@#bank_b_copy
+        copy_w(ram::bank_a_copy, io::BANK_A, 0x4CA0);       // 4C9A MOV @#copy,@#1400
+        copy_w(ram::bank_b_copy, io::BANK_B, 0x4CA6);       // 4CA0 MOV @#copy,@#1402
+    }
+    bitb(imm(1), at(ram::queued_flush_bits), 0x4CAC);       // 4CA6 BITB #1,@#flush bits
+    if (!beq(0x4CB2, 0x4CAE)) jsr(0x4CB2, FLUSH_TEXT_LIST); // 4CAC BEQ 4CB2; 4CAE JSR PC,@#A8FE
+    clr(reg(0), 0x4CB4);                                    // 4CB2 CLR R0
+    bisb(at(ram::queued_flush_bits), reg(0), 0x4CB8);       // 4CB4 BISB @#flush bits,R0
+    asr(reg(0), 0x4CBA);                                    // 4CB8 ASR R0
+    movb(reg(0), at(ram::queued_flush_bits), 0x4CBE);       // 4CBA MOVB R0,@#flush bits
+    clr(reg(0), 0x4CC0);                                    // 4CBE CLR R0
+    bisb(at(ram::queued_table_bits), reg(0), 0x4CC4);       // 4CC0 BISB @#table bits,R0
+    asr(reg(0), 0x4CC6);                                    // 4CC4 ASR R0
+    if (!bcc(0x4CCE, 0x4CC8)) set_w(ram::text_table, HINT_TABLE, 0x4CCE);  // 4CC6 BCC; 4CC8 MOV
+    movb(reg(0), at(ram::queued_table_bits), 0x4CD2);       // 4CCE MOVB R0,@#table bits
+    movb(at(ram::queued_count), reg(0), 0x4CD6);            // 4CD2 MOVB @#queued_count,R0
+    asl(reg(0), 0x4CD8);                                    // 4CD6 ASL R0
+    mov(idx(0, ram::queued_script), pre(SP), 0x4CDC);       // 4CD8 MOV 0362(R0),-(SP)
+    jsr(0x4CE0, RUN_TEXT_SCRIPT);                           // 4CDC JSR PC,@#A9FC
+    drop(0x4CE0);                                           // 4CE0 TST (SP)+
+    set_w(ram::text_table, ATTRACT_TABLE, 0x4CE8);          // 4CE2 MOV #5AC8,@#text_table
+    incb(at(ram::text_list_last), 0x4CEC);                  // 4CE8 INCB @#last
+    movb(at(ram::text_list_last), reg(1), 0x4CF0);          // 4CEC MOVB @#last,R1      i
+    asl(reg(1), 0x4CF2);                                    // 4CF0 ASL R1
+    movb(at(ram::queued_count), reg(0), 0x4CF6);            // 4CF2 MOVB @#queued_count,R0
+    mov(reg(0), reg(2), 0x4CF8);                            // 4CF6 MOV R0,R2
+    asl(reg(0), 0x4CFA);                                    // 4CF8 ASL R0
+    mov(idx(0, ram::queued_script), idx(1, ram::text_list), 0x4D00);  // 4CFA MOV 0362(R0),0348(R1)
+    mov(idx(0, ram::queued_time), reg(3), 0x4D04);          // 4D00 MOV 035A(R0),R3
+    add(at(ram::message_clock), reg(3), 0x4D08);            // 4D04 ADD @#message_clock,R3
+    mov(reg(3), idx(1, ram::text_list_expiry), 0x4D0C);     // 4D08 MOV R3,0338(R1)
+    clr(idx(0, ram::queued_script), 0x4D10);                // 4D0C CLR 0362(R0)
+    dec(reg(2), 0x4D12);                                    // 4D10 DEC R2
+    movb(reg(2), at(ram::queued_count), 0x4D16);            // 4D12 MOVB R2,@#queued_count
+    rts();                                                  // 4D16 RTS PC
+}
+
+// A7:4B84: while the text list holds entries, advances message_clock and erases the entries
+// whose expiry time it reached, closing the list over each (the entry moved into the slot is
+// next examined in a later run). The caller's banks come back.
+void expire_messages() {
+    movb(at(ram::text_list_last), reg(5), 0x4B88);          // 4B84 MOVB @#last,R5      L
+    if (!bpl(0x4B8C, 0x4B8A)) return rts();                 // 4B88 BPL 4B8C; 4B8A RTS PC
+    push_w(ram::bank_a_copy, 0x4B90);                       // 4B8C MOV @#bank_a_copy,-(SP)
+    push_w(ram::bank_b_copy, 0x4B94);                       // 4B90 MOV @#bank_b_copy,-(SP)
+    inc(at(ram::message_clock), 0x4B98);                    // 4B94 INC @#message_clock
+    clr(reg(4), 0x4B9A);                                    // 4B98 CLR R4          2 i
+    do {
+        cmp(idx(4, ram::text_list_expiry), at(ram::message_clock), 0x4BA0);  // 4B9A CMP 0338(R4),@#clock
+        if (!bne(0x4BF4, 0x4BA2)) {                         // 4BA0 BNE 4BF4
+            select_bank_b(0x4BA2, SCRIPT_PAGE);             // 4BA2 MOV #2800,R0 ...
+            mov(idx(4, ram::text_list), reg(1), 0x4BB2);    // 4BAE MOV 0348(R4),R1
+            erase_entry(0x4BB2);                            // 4BB2-4BCF
+            decb(at(ram::text_list_last), 0x4BD4);          // 4BD0 DECB @#last
+            movb(at(ram::text_list_last), reg(3), 0x4BD8);  // 4BD4 MOVB @#last,R3      n
+            if (!bmi(0x4BF4, 0x4BDA)) {                     // 4BD8 BMI 4BF4
+                mov(reg(4), reg(2), 0x4BDC);                // 4BDA MOV R4,R2       2 j
+                asl(reg(3), 0x4BDE);                        // 4BDC ASL R3
+                for (;;) {
+                    cmp(reg(2), reg(3), 0x4BE0);            // 4BDE CMP R2,R3
+                    if (bgt(0x4BF4, 0x4BE2)) break;         // 4BE0 BGT 4BF4
+                    mov(idx(2, ram::text_list + 2), idx(2, ram::text_list), 0x4BE8);  // 4BE2
+                    mov(idx(2, ram::text_list_expiry + 2), idx(2, ram::text_list_expiry), 0x4BEE);  // 4BE8
+                    add(imm(2), reg(2), 0x4BF2);            // 4BEE ADD #2,R2
+                    br(0x4BDE);                             // 4BF2 BR 4BDE
+                }
+            }
+        }
+        add(imm(2), reg(4), 0x4BF8);                        // 4BF4 ADD #2,R4
+        mov(reg(5), reg(0), 0x4BFA);                        // 4BF8 MOV R5,R0
+        asl(reg(0), 0x4BFC);                                // 4BFA ASL R0
+        cmp(reg(4), reg(0), 0x4BFE);                        // 4BFC CMP R4,R0
+    } while (ble(0x4B9A, 0x4C00));                          // 4BFE BLE 4B9A
+    mov(post(SP), at(ram::bank_b_copy), 0x4C04);            // 4C00 MOV (SP)+,@#bank_b_copy
+    mov(post(SP), at(ram::bank_a_copy), 0x4C08);            // 4C04 MOV (SP)+,@#bank_a_copy
+    copy_w(ram::bank_a_copy, io::BANK_A, 0x4C0E);           // 4C08 MOV @#copy,@#1400
+    copy_w(ram::bank_b_copy, io::BANK_B, 0x4C14);           // 4C0E MOV @#copy,@#1402
+    rts();                                                  // 4C14 RTS PC
+}
+
 }  // namespace
 
 // Registration table of this file's routines.
@@ -3443,6 +3830,10 @@ const Routine* routines_banka(int& count) {
         {"A5", 0x438C, "step_map_column", step_map_column, nullptr, 0, 0},
         {"A5", 0x42BC, "step_map_row", nullptr, step_map_row, REGISTER, 0},
         {"A5", 0x41CE, "draw_map_strip", nullptr, draw_map_strip, REGISTER, 0},
+        {"A5", 0x4000, "init_map_view", init_map_view, nullptr, 0, 0},
+        {"A7", 0x4D30, "message_box", message_box, nullptr, 0, 0},
+        {"A7", 0x4B84, "expire_messages", nullptr, expire_messages, REGISTER, 0},
+        {"A7", 0x4C28, "show_next_message", nullptr, show_next_message, REGISTER, 0},
     };
     count = static_cast<int>(std::size(table));
     return table;

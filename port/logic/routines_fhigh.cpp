@@ -1,6 +1,7 @@
 // The high part of the fixed program (F:D000-FFFF): map block decoding, tile stamps and tile
 // blocks; stage set-up, wandering objects, object starts, scoring and the player swap, the
 // chaser, palette jobs and the picture screens.
+#include "logic/bank_steps.h"
 #include "logic/steps.h"
 
 namespace logic {
@@ -11,6 +12,7 @@ using namespace op;
 constexpr u16 NEXT_RANDOM = 0x9152;
 constexpr u16 PARK_LEVEL = 0x90BA;
 constexpr u16 DRAW_MAP_OBJECT = 0xEC20;
+constexpr u16 SHOW_OBJECT = 0xB4B6;
 
 // Fixed-program tables of the map decoder.
 constexpr u16 LEVEL_BLOCK_BANKS = 0xFEA2;    // word per level: bank of the block data
@@ -46,28 +48,6 @@ void mov_deferred(int n, u16 pointer, u16 next) {
 void banks_from_copies(u16 pc) {
     mov(at(ram::bank_a_copy), at(io::BANK_A), static_cast<u16>(pc + 6));
     mov(at(ram::bank_b_copy), at(io::BANK_B), static_cast<u16>(pc + 12));
-}
-
-// MOV @#copy A,Ri; MOV @#copy B,Rj: keeps both bank copies in two registers.
-void banks_save(u16 pc, int i, int j) {
-    mov(at(ram::bank_a_copy), reg(i), static_cast<u16>(pc + 4));
-    mov(at(ram::bank_b_copy), reg(j), static_cast<u16>(pc + 8));
-}
-
-// Puts back what banks_save kept: both copies, then both registers from the copies.
-void banks_back(u16 pc, int i, int j) {
-    mov(reg(i), at(ram::bank_a_copy), static_cast<u16>(pc + 4));
-    mov(reg(j), at(ram::bank_b_copy), static_cast<u16>(pc + 8));
-    banks_from_copies(static_cast<u16>(pc + 8));
-}
-
-// The object-type data: window A page 0x0000, window B page 0x0400 (R0 = 0x0400 after).
-void type_banks(u16 pc) {
-    clr(at(ram::bank_a_copy), static_cast<u16>(pc + 4));
-    clr(at(io::BANK_A), static_cast<u16>(pc + 8));
-    mov(imm(0x0400), reg(0), static_cast<u16>(pc + 12));
-    mov(reg(0), at(ram::bank_b_copy), static_cast<u16>(pc + 16));
-    mov(reg(0), at(io::BANK_B), static_cast<u16>(pc + 20));
 }
 
 // Opening of a run, shared by the map and the tile-block decoder (same code at two places):
@@ -130,6 +110,182 @@ bool continue_run(u16 base, u16 entry, int p) {
         return true;
     }
     return entry == a(22);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Object scripts: the scripted skater (object slots 5 and 6) follows four byte streams, x and
+// y moves (channels 0, 1) and animation words (channels 2, 3).
+
+constexpr u16 LANE_CHOICE = 0xDDFE;
+constexpr u16 LOCATE_MAP_OBJECT = 0xBE10;
+constexpr u16 SCRIPT_DESTINATIONS = 0xFE06;  // word per channel: address of the word it changes
+constexpr u16 LANE_OFFSETS = 0xFDB2;         // word per lane 0-3: added to x
+constexpr u16 SCRIPT_ENTRY_BY_STAGE = 0xFDE3;  // byte per stage: entry of the script record
+constexpr u16 SCRIPT_RECORDS = 0x4652;       // window A 0x2400: word per script number
+constexpr u16 PLACE_BYTES = 0x4000;          // window A 0x1000: byte per place
+constexpr u16 SCRIPT_ANIM_STEP = 0xA2;       // added to slot 5's animation word
+constexpr u16 WORK_X = ram::controller_reply, WORK_Y = ram::controller_reply + 2;
+
+// F:DE28 run_object_scripts: one frame of the four channels, then both objects at the work
+// position. R0 = the work y.
+u16 run_object_scripts(const Args&) {
+    c_save(4, 0xDE2C);                                              // DE28 JSR R1,@#F162
+    tst(pre(SP), 0xDE2E);                                           // DE2C TST -(SP)
+    select_bank_a(0xDE2E, 0x2400);                                  // DE2E
+    select_bank_b(0xDE3A, 0x2800);                                  // DE3A window B: B6
+    copy_w(ram::obj_x.at(5), WORK_X, 0xDE4C);                       // DE46 MOV @#06FA,@#0224
+    copy_w(ram::obj_y.at(6), WORK_Y, 0xDE52);                       // DE4C MOV @#073C,@#0226
+    clr(reg(1), 0xDE54);                                            // DE52 CLR R1
+    enum class Next { ENTRY, STEP, CHANNEL };
+    do {
+        mov(reg(1), reg(2), 0xDE56);                                // DE54 MOV R1,R2
+        asl(reg(2), 0xDE58);                                        // DE56 ASL R2
+        mov(idx(2, SCRIPT_DESTINATIONS), reg(3), 0xDE5C);           // DE58 MOV FE06(R2),R3
+        mov(idx(2, ram::script_base), reg(4), 0xDE60);              // DE5C MOV 0EC2(R2),R4
+        decb(idx(1, ram::script_counters), 0xDE64);                 // DE60 DECB 0ECA(R1)
+        Next next = Next::ENTRY;
+        if (bne(0xDEC8, 0xDE66)) {                                  // DE64 BNE DEC8
+            cmp(reg(1), imm(2), 0xDECC);                            // DEC8 CMP R1,#2
+            next = bge(0xDEDE, 0xDECE) ? Next::CHANNEL : Next::STEP;  // DECC BGE DEDE
+        }
+        while (next != Next::CHANNEL) {
+            if (next == Next::ENTRY) {
+                inc(reg(4), 0xDE68);                                // DE66 INC R4
+                clr(reg(0), 0xDE6A);                                // DE68 CLR R0
+                bisb(post(4), reg(0), 0xDE6C);                      // DE6A BISB (R4)+,R0
+                cmp(reg(0), imm(0xFF), 0xDE70);                     // DE6C CMP R0,#377
+                if (!bne(0xDE9E, 0xDE72)) {                         // DE70 BNE DE9E
+                    // Loop: back by the distance from the byte that holds it; the word there
+                    // is the new value.
+                    clr(reg(5), 0xDE74);                            // DE72 CLR R5
+                    bisb(ind(4), reg(5), 0xDE76);                   // DE74 BISB (R4),R5
+                    sub(reg(5), reg(4), 0xDE78);                    // DE76 SUB R5,R4
+                    movb(post(4), ind(3), 0xDE7A);                  // DE78 MOVB (R4)+,(R3)
+                    movb(post(4), idx(3, 1), 0xDE7E);               // DE7A MOVB (R4)+,1(R3)
+                    tst(reg(1), 0xDE80);                            // DE7E TST R1
+                    if (!bne(0xDE8E, 0xDE82)) {                     // DE80 BNE DE8E
+                        jsr(0xDE86, LANE_CHOICE);                   // DE82 JSR PC,@#DDFE
+                        asl(reg(0), 0xDE88);                        // DE86 ASL R0
+                        add(idx(0, LANE_OFFSETS), at(WORK_X), 0xDE8E);  // DE88 ADD FDB2(R0),@#0224
+                    }
+                    cmp(reg(1), imm(2), 0xDE92);                    // DE8E CMP R1,#2
+                    if (!bne(0xDE9A, 0xDE94))                       // DE92 BNE DE9A
+                        add(imm(SCRIPT_ANIM_STEP), at(ram::obj_anim.at(5)), 0xDE9A);  // DE94 ADD #242,@#03BA
+                    clr(reg(0), 0xDE9C);                            // DE9A CLR R0
+                    bisb(post(4), reg(0), 0xDE9E);                  // DE9C BISB (R4)+,R0
+                }
+                movb(reg(0), idx(1, ram::script_counters), 0xDEA2); // DE9E MOVB R0,0ECA(R1)
+                cmp(reg(1), imm(2), 0xDEA6);                        // DEA2 CMP R1,#2
+                if (blt(0xDECE, 0xDEA8)) {                          // DEA6 BLT DECE
+                    next = Next::STEP;
+                    continue;
+                }
+                tst(reg(0), 0xDEAA);                                // DEA8 TST R0
+                if (!beq(0xDEB4, 0xDEAC)) {                         // DEAA BEQ DEB4
+                    movb(ind(4), reg(5), 0xDEAE);                   // DEAC MOVB (R4),R5
+                    asl(reg(5), 0xDEB0);                            // DEAE ASL R5
+                    add(reg(5), ind(3), 0xDEB2);                    // DEB0 ADD R5,(R3)
+                    br(0xDED8);                                     // DEB2 BR DED8
+                } else {
+                    movb(post(4), ind(3), 0xDEB6);                  // DEB4 MOVB (R4)+,(R3)
+                    movb(ind(4), idx(3, 1), 0xDEBA);                // DEB6 MOVB (R4),1(R3)
+                    cmp(reg(1), imm(2), 0xDEBE);                    // DEBA CMP R1,#2
+                    if (!bne(0xDED8, 0xDEC0)) {                     // DEBE BNE DED8
+                        add(imm(SCRIPT_ANIM_STEP), at(ram::obj_anim.at(5)), 0xDEC6);  // DEC0 ADD #242,@#03BA
+                        br(0xDED8);                                 // DEC6 BR DED8
+                    }
+                }
+            } else {
+                // Channels 0 and 1: every frame of the entry, and again for each entry read.
+                movb(ind(4), reg(0), 0xDED0);                       // DECE MOVB (R4),R0
+                asl(reg(0), 0xDED2);                                // DED0 ASL R0
+                asl(reg(0), 0xDED4);                                // DED2 ASL R0
+                asl(reg(0), 0xDED6);                                // DED4 ASL R0
+                add(reg(0), ind(3), 0xDED8);                        // DED6 ADD R0,(R3)
+            }
+            // An entry of 0 frames: the next one in the same frame.
+            movb(idx(1, ram::script_counters), ind(SP), 0xDEDC);    // DED8 MOVB 0ECA(R1),(SP)
+            next = beq(0xDE66, 0xDEDE) ? Next::ENTRY : Next::CHANNEL;  // DEDC BEQ DE66
+        }
+        mov(reg(4), idx(2, ram::script_base), 0xDEE2);              // DEDE MOV R4,0EC2(R2)
+        inc(reg(1), 0xDEE4);                                        // DEE2 INC R1
+        cmp(reg(1), imm(4), 0xDEE8);                                // DEE4 CMP R1,#4
+    } while (blt(0xDE54, 0xDEEA));                                  // DEE8 BLT DE54
+    mov(at(WORK_X), reg(0), 0xDEEE);                                // DEEA MOV @#0224,R0
+    mov(reg(0), at(ram::obj_x.at(5)), 0xDEF2);                      // DEEE MOV R0,@#06FA
+    mov(reg(0), at(ram::obj_x.at(6)), 0xDEF6);                      // DEF2 MOV R0,@#06FC
+    mov(at(WORK_Y), reg(0), 0xDEFA);                                // DEF6 MOV @#0226,R0
+    mov(reg(0), at(ram::obj_y.at(5)), 0xDEFE);                      // DEFA MOV R0,@#073A
+    mov(reg(0), at(ram::obj_y.at(6)), 0xDF02);                      // DEFE MOV R0,@#073C
+    bisb(imm(0x18), at(ram::obj_flags.at(5)), 0xDF08);              // DF02 BISB #30,@#0495
+    bisb(imm(0x18), at(ram::obj_flags.at(6)), 0xDF0E);              // DF08 BISB #30,@#0496
+    set_w(ram::obj_info.at(5), 1, 0xDF14);                          // DF0E MOV #1,@#043A
+    drop(0xDF14);                                                   // DF14 TST (SP)+
+    c_restore(4);                                                   // DF16 RTS PC (restore)
+    return T.r[0];
+}
+
+// F:DF40 start_object_scripts: stack argument 0 the address that receives the start y, 1 the
+// one for the start x. Starts the four channels of the script that the current map slot's
+// place names, for the stage's entry of its record, and shows the skater on his lane.
+u16 start_object_scripts(const Args&) {
+    c_save(2, 0xDF44);                                              // DF40 JSR R1,@#F144
+    select_bank_a(0xDF44, 0x1000);                                  // DF44
+    select_bank_b(0xDF50, 0x1400);                                  // DF50
+    jsr(0xDF60, LOCATE_MAP_OBJECT);                                 // DF5C JSR PC,@#BE10
+    mov(at(ram::slot_place), reg(0), 0xDF64);                       // DF60 MOV @#slot_place,R0
+    movb(idx(0, PLACE_BYTES), reg(1), 0xDF68);                      // DF64 MOVB 4000(R0),R1
+    bic(imm(0xFFF0), reg(1), 0xDF6C);                               // DF68 BIC #177760,R1
+    select_bank_a(0xDF6C, 0x2400);                                  // DF6C
+    select_bank_b(0xDF78, 0x2800);                                  // DF78 window B: B6
+    asl(reg(1), 0xDF86);                                            // DF84 ASL R1
+    mov(idx(1, SCRIPT_RECORDS), reg(2), 0xDF8A);                    // DF86 MOV 4652(R1),R2
+    clr(reg(0), 0xDF8C);                                            // DF8A CLR R0
+    bisb(at(ram::stage), reg(0), 0xDF90);                           // DF8C BISB @#stage,R0
+    clr(reg(1), 0xDF92);                                            // DF90 CLR R1
+    bisb(idx(0, SCRIPT_ENTRY_BY_STAGE), reg(1), 0xDF96);            // DF92 BISB FDE3(R0),R1
+    asl(reg(1), 0xDF98);                                            // DF96 ASL R1
+    asl(reg(1), 0xDF9A);                                            // DF98 ASL R1
+    asl(reg(1), 0xDF9C);                                            // DF9A ASL R1
+    add(reg(1), reg(2), 0xDF9E);                                    // DF9C ADD R1,R2
+    sub(imm(8), reg(2), 0xDFA2);                                    // DF9E SUB #10,R2
+    clr(reg(1), 0xDFA4);                                            // DFA2 CLR R1
+    do {
+        mov(post(2), reg(0), 0xDFA6);                               // DFA4 MOV (R2)+,R0
+        mov(idx(1, SCRIPT_DESTINATIONS), reg(3), 0xDFAA);           // DFA6 MOV FE06(R1),R3
+        movb(post(0), ind(3), 0xDFAC);                              // DFAA MOVB (R0)+,(R3)
+        movb(ind(0), idx(3, 1), 0xDFB0);                            // DFAC MOVB (R0),1(R3)
+        mov(reg(0), idx(1, ram::script_base), 0xDFB4);              // DFB0 MOV R0,0EC2(R1)
+        asr(reg(1), 0xDFB6);                                        // DFB4 ASR R1
+        movb(imm(1), idx(1, ram::script_counters), 0xDFBC);         // DFB6 MOVB #1,0ECA(R1)
+        asl(reg(1), 0xDFBE);                                        // DFBC ASL R1
+        add(imm(2), reg(1), 0xDFC2);                                // DFBE ADD #2,R1
+        cmp(reg(1), imm(8), 0xDFC6);                                // DFC2 CMP R1,#10
+    } while (blt(0xDFA4, 0xDFC8));                                  // DFC6 BLT DFA4
+    add(imm(SCRIPT_ANIM_STEP), at(ram::obj_anim.at(5)), 0xDFCE);    // DFC8 ADD #242,@#03BA
+    jsr(0xDFD2, LANE_CHOICE);                                       // DFCE JSR PC,@#DDFE
+    asl(reg(0), 0xDFD4);                                            // DFD2 ASL R0
+    mov(at(WORK_X), reg(1), 0xDFD8);                                // DFD4 MOV @#0224,R1
+    add(idx(0, LANE_OFFSETS), reg(1), 0xDFDC);                      // DFD8 ADD FDB2(R0),R1
+    mov(reg(1), at(ram::obj_x.at(5)), 0xDFE0);                      // DFDC MOV R1,@#06FA
+    mov(reg(1), at(ram::obj_x.at(6)), 0xDFE4);                      // DFE0 MOV R1,@#06FC
+    mov(reg(1), idx_ind(SP, 12), 0xDFE8);                           // DFE4 MOV R1,@14(SP)
+    mov(at(WORK_Y), reg(1), 0xDFEC);                                // DFE8 MOV @#0226,R1
+    mov(reg(1), at(ram::obj_y.at(5)), 0xDFF0);                      // DFEC MOV R1,@#073A
+    mov(reg(1), at(ram::obj_y.at(6)), 0xDFF4);                      // DFF0 MOV R1,@#073C
+    mov(reg(1), idx_ind(SP, 10), 0xDFF8);                           // DFF4 MOV R1,@12(SP)
+    set_b(ram::obj_mode.at(5), 0xF0, 0xDFFE);                       // DFF8 MOVB #360,@#0475
+    set_b(ram::obj_mode.at(6), 0xF0, 0xE004);                       // DFFE MOVB #360,@#0476
+    clr_w(ram::obj_shape.at(5), 0xE008);                            // E004 CLR @#03FA
+    set_w(ram::obj_shape.at(6), 0x7114, 0xE00E);                    // E008 MOV #70424,@#03FC
+    set_b(ram::obj_type.at(6), 2, 0xE014);                          // E00E MOVB #2,@#0376
+    clr_w(ram::obj_info.at(6), 0xE018);                             // E014 CLR @#043C
+    set_w(ram::obj_info.at(5), 1, 0xE01E);                          // E018 MOV #1,@#043A
+    mov(imm(6), pre(SP), 0xE022);                                   // E01E MOV #6,-(SP)
+    jsr(0xE026, SHOW_OBJECT);                                       // E022 JSR PC,@#B4B6
+    drop(0xE026);                                                   // E026 TST (SP)+
+    c_restore(2);                                                   // E028 RTS PC (restore)
+    return T.r[0];
 }
 
 // F:E82E: decodes the half-block that the map cursors name into the playfield, with its zone
@@ -591,6 +747,635 @@ u16 draw_map_object(const Args&) {
     return T.r[0];
 }
 
+// ---------------------------------------------------------------------------------------------
+// Self-test: entry, screen cycle, ROM check, sound screen and the controls screens
+
+constexpr u16 ST_INSTALL_INTERRUPTS = 0xF3A8;
+constexpr u16 ST_INIT_DISPLAY_B6 = 0xF40C;
+constexpr u16 ST_LOOP = 0xF43C;
+constexpr u16 ST_PRINT_BAD = 0xF482;
+constexpr u16 ST_PRINT_OK = 0xF4C0;
+constexpr u16 ST_SOUND_SCREEN = 0xF5D8;
+constexpr u16 ST_CENTER_ROTARY = 0xFA00;
+constexpr u16 ST_MARK_SECTOR = 0xFA9E;
+constexpr u16 ST_ROTATE_SECTORS = 0xFADE;
+constexpr u16 ST_CONTROLS_SCREEN = 0xFB5E;
+constexpr u16 ST_SCROLL_SCREEN = 0xF90E;
+constexpr u16 ST_ITEMS_SCREEN = 0xF98E;
+constexpr u16 ST_DRAW_STRING_LARGE = 0x8AB6;
+constexpr u16 ST_DRAW_LARGE_CHAR = 0x8B52;
+constexpr u16 ST_CLEAR_PLAYFIELD = 0x8CE8;
+constexpr u16 ST_CLEAR_PLAYFIELD_RAM = 0x8D2C;
+constexpr u16 ST_CLEAR_TEXT_RAM = 0x8D3E;
+constexpr u16 ST_WAIT_VBLANK = 0x8D50;
+constexpr u16 ST_WAIT_BUTTON_PRESS = 0x8D60;
+constexpr u16 ST_WAIT_FRAMES = 0x8D74;
+constexpr u16 ST_READ_CONTROLLER = 0x8D86;
+constexpr u16 ST_ROTARY_STEP = 0x8E2E;
+constexpr u16 ST_SEND_SOUND_COMMAND = 0x8EA2;
+constexpr u16 ST_READ_SOUND_RESPONSE = 0x8ED2;
+constexpr u16 ST_EXPECT_AA = 0x8F50;
+constexpr u16 ST_EXPECT_55 = 0x8F62;
+constexpr u16 ST_SHORT_DELAY = 0x8134;
+constexpr u16 ST_DIVIDE = 0x90A6;
+constexpr u16 ST_PRINT_NUMBER_LARGE = 0xBA9A;
+constexpr u16 ST_LOAD_PLAYFIELD_PALETTE = 0xDABA;
+// Page B6.
+constexpr u16 ST_COLOUR_BARS_SCREEN = 0x7388;
+constexpr u16 ST_SPRITE_SCREEN = 0x74E4;
+constexpr u16 ST_CHARSET_SCREEN = 0x706A;
+constexpr u16 ST_PLAYFIELD_SCREEN = 0x713E;
+constexpr u16 ST_COLOUR_SCREEN = 0x72B0;
+constexpr u16 ST_BOX_ENTRIES = 0x7798;       // 8-byte entries: first word the text-layer offset
+
+constexpr u16 ST_BANK_A7 = 0x3800, ST_BANK_B6 = 0x2800;
+constexpr u16 ST_BUTTON_FLAG = ram::selftest_state.at(0);
+constexpr u16 ST_ROM_FAULT = ram::selftest_state.at(2);
+
+// Fixed-program tables of the ROM check, the sound screen and the sector test.
+constexpr u16 ST_BANKED_EVEN_SUMS = 0xFF3B;  // + pair 1-3
+constexpr u16 ST_BANKED_ODD_SUMS = 0xFF3F;   // + pair 1-3
+constexpr u16 ST_STATUS_MASKS = 0xFF44;      // two words
+constexpr u16 ST_TEST_SOUNDS = 0xFF48;       // four command bytes
+constexpr u16 ST_TEST_TIMES = 0xFF4C;        // four words, frames
+constexpr u16 ST_SECTOR_MASKS = 0xFC7C;      // word per sector 0-16
+
+// MOV #n,R0; JSR PC,@#8AB6 at pc: string n in the large font.
+void st_string(u16 pc, u16 n) {
+    mov(imm(n), reg(0), static_cast<u16>(pc + 4));
+    jsr(static_cast<u16>(pc + 8), ST_DRAW_STRING_LARGE);
+}
+
+// MOV #139,R0; BITB #100,@#input_bits; BEQ +4; MOV #11,R0; JSR PC,@#8AB6 at pc: the button
+// string, 11 while the jump button is down.
+void st_button_string(u16 pc) {
+    auto a = [pc](int k) { return static_cast<u16>(pc + k); };
+    mov(imm(139), reg(0), a(4));                                  // MOV #213,R0
+    bitb(imm(0x40), at(ram::input_bits), a(10));                  // BITB #100,@#input_bits
+    if (!beq(a(16), a(12)))                                       // BEQ +4
+        mov(imm(11), reg(0), a(16));                              // MOV #13,R0
+    jsr(a(20), ST_DRAW_STRING_LARGE);                             // JSR PC,@#8AB6
+}
+
+// F:F372: from the running game: the self-test set, every line acknowledged, priority 0, tile
+// banks 0, text_attr2 1, the video cleared, the operator screens, then the screen cycle.
+void enter_selftest() {
+    jsr(0xF376, ST_INSTALL_INTERRUPTS);                           // F372 JSR PC,@#F3A8
+    clr(at(io::ACK_VBLANK), 0xF37A);                              // F376 CLR @#15E0
+    clr(at(io::ACK_32V), 0xF37E);                                 // F37A CLR @#15C0
+    clr(at(io::ACK_LINE0), 0xF382);                               // F37E CLR @#1580
+    clr(reg(0), 0xF384);                                          // F382 CLR R0
+    mtps(0, 0xF386);                                              // F384 MTPS R0
+    clr(at(ram::tile_bank_b), 0xF38A);                            // F386 CLR @#tile_bank_b
+    clr(at(ram::tile_bank_a), 0xF38E);                            // F38A CLR @#tile_bank_a
+    set_w(ram::text_attr2, 1, 0xF394);                            // F38E MOV #1,@#text_attr2
+    jsr(0xF398, ST_CLEAR_TEXT_RAM);                               // F394 JSR PC,@#8D3E
+    jsr(0xF39C, ST_CLEAR_PLAYFIELD);                              // F398 JSR PC,@#8CE8
+    jsr(0xF3A0, ST_INIT_DISPLAY_B6);                              // F39C JSR PC,@#F40C
+    jsr(0xF3A4, ST_LOOP);                                         // F3A0 JSR PC,@#F43C
+    for (;;) br(0xF3A4);                                          // F3A4 BR F3A4 (not reached)
+}
+
+// F:F40A: BR to itself, for ever; interrupts enter at its sync point.
+void wait_forever() {
+    for (;;) br(0xF40A);                                          // F40A BR F40A
+}
+
+// F:F43C: the screen cycle, for ever.
+void selftest_loop() {
+    for (;;) {
+        jsr(0xF440, ST_SOUND_SCREEN);                             // F43C JSR PC,@#F5D8
+        jsr(0xF444, ST_CONTROLS_SCREEN);                          // F440 JSR PC,@#FB5E
+        select_bank_b(0xF444, ST_BANK_B6);                        // F444 window B: B6
+        jsr(0xF454, ST_COLOUR_BARS_SCREEN);                       // F450 JSR PC,@#7388
+        jsr(0xF458, ST_SPRITE_SCREEN);                            // F454 JSR PC,@#74E4
+        jsr(0xF45C, ST_CLEAR_PLAYFIELD_RAM);                      // F458 JSR PC,@#8D2C
+        jsr(0xF460, ST_CHARSET_SCREEN);                           // F45C JSR PC,@#706A
+        jsr(0xF464, ST_SCROLL_SCREEN);                            // F460 JSR PC,@#F90E
+        select_bank_b(0xF464, ST_BANK_B6);                        // F464 window B: B6
+        jsr(0xF474, ST_PLAYFIELD_SCREEN);                         // F470 JSR PC,@#713E
+        jsr(0xF478, ST_LOAD_PLAYFIELD_PALETTE);                   // F474 JSR PC,@#DABA
+        jsr(0xF47C, ST_COLOUR_SCREEN);                            // F478 JSR PC,@#72B0
+        jsr(0xF480, ST_INIT_DISPLAY_B6);                          // F47C JSR PC,@#F40C
+        br(0xF43C);                                               // F480 BR F43C
+    }
+}
+
+// F:F482: "BAD " and the word above the return address in three large digits; ROM fault flag 1.
+void print_bad() {
+    static constexpr char BAD[4] = {'B', 'A', 'D', ' '};
+    for (int k = 0; k < 4; ++k) {                                 // F482-F4A1
+        const u16 pc = static_cast<u16>(0xF482 + 8 * k);
+        mov(imm(static_cast<u16>(BAD[k])), reg(0), static_cast<u16>(pc + 4));  // MOV #c,R0
+        jsr(static_cast<u16>(pc + 8), ST_DRAW_LARGE_CHAR);        // JSR PC,@#8B52
+    }
+    mov(idx(SP, 2), pre(SP), 0xF4A6);                             // F4A2 MOV 2(SP),-(SP)
+    clr(pre(SP), 0xF4A8);                                         // F4A6 CLR -(SP)
+    mov(imm(3), pre(SP), 0xF4AC);                                 // F4A8 MOV #3,-(SP)
+    mov(ind(SP), pre(SP), 0xF4AE);                                // F4AC MOV (SP),-(SP)
+    clr(pre(SP), 0xF4B0);                                         // F4AE CLR -(SP)
+    jsr(0xF4B4, ST_PRINT_NUMBER_LARGE);                           // F4B0 JSR PC,@#BA9A
+    set_b(ST_ROM_FAULT, 1, 0xF4BA);                               // F4B4 MOVB #1,@#0FE8
+    add(imm(10), reg(SP), 0xF4BE);                                // F4BA ADD #12,SP
+    rts();                                                        // F4BE RTS PC
+}
+
+// The report of one chip at pc: sum in Rn (low byte kept), string n drawn before; OK when the
+// sum's low byte equals R0, else "BAD " and the sum. `against_r0` false: OK when it is 0.
+void st_report(u16 pc, int n, bool against_r0) {
+    auto a = [pc](int k) { return static_cast<u16>(pc + k); };
+    if (against_r0) {
+        cmp(reg(n), reg(0), a(2));                                // CMP Rn,R0
+        if (!bne(a(10), a(4))) {                                  // BNE bad
+            jsr(a(8), ST_PRINT_OK);                               // JSR PC,@#F4C0
+            br(a(18));                                            // BR next
+            return;
+        }
+        mov(reg(n), pre(SP), a(12));                              // bad: MOV Rn,-(SP)
+        jsr(a(16), ST_PRINT_BAD);                                 // JSR PC,@#F482
+        drop(a(16));                                              // TST (SP)+
+        return;
+    }
+    bic(imm(0xFF00), reg(n), a(4));                               // BIC #177400,Rn
+    if (!beq(a(0x10), a(6))) {                                    // BEQ ok
+        mov(reg(n), pre(SP), a(8));                               // MOV Rn,-(SP)
+        jsr(a(12), ST_PRINT_BAD);                                 // JSR PC,@#F482
+        drop(a(12));                                              // TST (SP)+
+        br(a(0x14));                                              // BR next
+        return;
+    }
+    jsr(a(0x14), ST_PRINT_OK);                                    // ok: JSR PC,@#F4C0
+}
+
+// F:F4D2: the even and odd byte sums of the fixed ROM (each must be a multiple of 256) and of
+// the three banked chip pairs (against F:FF3C-FF42), each reported OK or BAD after its string.
+void selftest_rom_checksums() {
+    select_bank_a(0xF4D2, ST_BANK_A7);                            // F4D2 window A: A7
+    clr(reg(2), 0xF4E0);                                          // F4DE CLR R2
+    clr(reg(1), 0xF4E2);                                          // F4E0 CLR R1
+    mov(imm(0x8000), reg(0), 0xF4E6);                             // F4E2 MOV #100000,R0
+    do {
+        clr(reg(3), 0xF4E8);                                      // F4E6 CLR R3
+        bisb(post(0), reg(3), 0xF4EA);                            // F4E8 BISB (R0)+,R3
+        add(reg(3), reg(2), 0xF4EC);                              // F4EA ADD R3,R2
+        clr(reg(3), 0xF4EE);                                      // F4EC CLR R3
+        bisb(post(0), reg(3), 0xF4F0);                            // F4EE BISB (R0)+,R3
+        add(reg(3), reg(1), 0xF4F2);                              // F4F0 ADD R3,R1
+        tst(reg(0), 0xF4F4);                                      // F4F2 TST R0
+    } while (bne(0xF4E6, 0xF4F6));                                // F4F4 BNE F4E6
+    st_string(0xF4F6, 15);                                        // F4F6 string 15
+    st_report(0xF4FE, 2, false);                                  // F4FE-F511
+    st_string(0xF512, 20);                                        // F512 string 20
+    st_report(0xF51A, 1, false);                                  // F51A-F52D
+    clr(reg(5), 0xF530);                                          // F52E CLR R5
+    mov(imm(1), reg(3), 0xF534);                                  // F530 MOV #1,R3
+    do {
+        clr(reg(2), 0xF536);                                      // F534 CLR R2
+        clr(reg(1), 0xF538);                                      // F536 CLR R1
+        mov(imm(8), reg(4), 0xF53C);                              // F538 MOV #10,R4
+        do {
+            mov(reg(5), at(ram::bank_a_copy), 0xF540);            // F53C MOV R5,@#bank_a_copy
+            mov(reg(5), at(ram::bank_b_copy), 0xF544);            // F540 MOV R5,@#bank_b_copy
+            add(imm(0x0400), at(ram::bank_b_copy), 0xF54A);       // F544 ADD #2000,@#bank_b_copy
+            copy_w(ram::bank_a_copy, io::BANK_A, 0xF550);         // F54A MOV @#copy,@#1400
+            copy_w(ram::bank_b_copy, io::BANK_B, 0xF556);         // F550 MOV @#copy,@#1402
+            mov(imm(0x4000), reg(0), 0xF55A);                     // F556 MOV #40000,R0
+            do {
+                movb(post(0), pre(SP), 0xF55C);                   // F55A MOVB (R0)+,-(SP)
+                clrb(idx(SP, 1), 0xF560);                         // F55C CLRB 1(SP)
+                add(post(SP), reg(2), 0xF562);                    // F560 ADD (SP)+,R2
+                movb(post(0), pre(SP), 0xF564);                   // F562 MOVB (R0)+,-(SP)
+                clrb(idx(SP, 1), 0xF568);                         // F564 CLRB 1(SP)
+                add(post(SP), reg(1), 0xF56A);                    // F568 ADD (SP)+,R1
+                cmp(reg(0), imm(0x7FFE), 0xF56E);                 // F56A CMP R0,#77776
+            } while (blos(0xF55A, 0xF570));                       // F56E BLOS F55A
+            add(imm(0x0800), reg(5), 0xF574);                     // F570 ADD #4000,R5
+        } while (sob(4, 0xF53C, 0xF576));                         // F574 SOB R4,F53C
+        bic(imm(0xFF00), reg(2), 0xF57A);                         // F576 BIC #177400,R2
+        mov(reg(3), reg(0), 0xF57C);                              // F57A MOV R3,R0
+        add(imm(15), reg(0), 0xF580);                             // F57C ADD #17,R0
+        jsr(0xF584, ST_DRAW_STRING_LARGE);                        // F580 JSR PC,@#8AB6
+        select_bank_a(0xF584, ST_BANK_A7);                        // F584 window A: A7
+        clr(reg(0), 0xF592);                                      // F590 CLR R0
+        bisb(idx(3, ST_BANKED_EVEN_SUMS), reg(0), 0xF596);        // F592 BISB 177473(R3),R0
+        st_report(0xF596, 2, true);                               // F596-F5A7
+        bic(imm(0xFF00), reg(1), 0xF5AC);                         // F5A8 BIC #177400,R1
+        mov(reg(3), reg(0), 0xF5AE);                              // F5AC MOV R3,R0
+        add(imm(20), reg(0), 0xF5B2);                             // F5AE ADD #24,R0
+        jsr(0xF5B6, ST_DRAW_STRING_LARGE);                        // F5B2 JSR PC,@#8AB6
+        clr(reg(0), 0xF5B8);                                      // F5B6 CLR R0
+        bisb(idx(3, ST_BANKED_ODD_SUMS), reg(0), 0xF5BC);         // F5B8 BISB 177477(R3),R0
+        st_report(0xF5BC, 1, true);                               // F5BC-F5CD
+        inc(reg(3), 0xF5D0);                                      // F5CE INC R3
+        cmp(reg(3), imm(3), 0xF5D4);                              // F5D0 CMP R3,#3
+    } while (blos(0xF534, 0xF5D6));                               // F5D4 BLOS F534
+    rts();                                                        // F5D6 RTS PC
+}
+
+// F:F5D8: the sound board test. Locals L0-L3 above the argument word at SP: L0 the status,
+// L1 the selection, L2 the highest sound number, L3 the reset count, then the previous choice.
+void selftest_sound_screen() {
+    // MOV #n,(SP); JSR PC,@#8EA2 at pc.
+    auto send = [](u16 pc, u16 n) {
+        mov(imm(n), ind(SP), static_cast<u16>(pc + 4));
+        jsr(static_cast<u16>(pc + 8), ST_SEND_SOUND_COMMAND);
+    };
+    // MOV x(SP),(SP); SUB #c,(SP); CLR -(SP); MOV #3,-(SP); MOV #3,-(SP); CLR -(SP);
+    // JSR PC,@#BA9A at pc: the frame word minus c in three digits, the four words left pushed.
+    auto print3 = [](u16 pc, u16 x, u16 c) {
+        auto a = [pc](int k) { return static_cast<u16>(pc + k); };
+        mov(idx(SP, x), ind(SP), a(4));
+        sub(imm(c), ind(SP), a(8));
+        clr(pre(SP), a(10));
+        mov(imm(3), pre(SP), a(14));
+        mov(imm(3), pre(SP), a(18));
+        clr(pre(SP), a(20));
+        jsr(a(24), ST_PRINT_NUMBER_LARGE);
+    };
+    auto leave = [] {
+        clrb(at(ST_BUTTON_FLAG), 0xF88E);                         // F88A CLRB @#0FE6
+        add(imm(10), reg(SP), 0xF892);                            // F88E ADD #12,SP
+        rts();                                                    // F892 RTS PC
+    };
+    auto jmp_leave_ = [&] {
+        jmp(0xF88A);                                              // JMP @#F88A
+        leave();
+    };
+    sub(imm(8), reg(SP), 0xF5DC);                                 // F5D8 SUB #10,SP
+    jsr(0xF5E0, ST_CLEAR_PLAYFIELD);                              // F5DC JSR PC,@#8CE8
+    jsr(0xF5E4, ST_CLEAR_PLAYFIELD_RAM);                          // F5E0 JSR PC,@#8D2C
+    jsr(0xF5E8, ST_ROTARY_STEP);                                  // F5E4 JSR PC,@#8E2E
+    set_w(ram::next_scroll_y, 17, 0xF5EE);                        // F5E8 MOV #21,@#next_scroll_y
+    clr(at(ram::next_scroll_x), 0xF5F2);                          // F5EE CLR @#next_scroll_x
+    set_w(io::PALETTE + 0x100, 0x0051, 0xF5F8);                   // F5F2 MOV #121,@#1100
+    set_w(ram::text_attr, 0xE000, 0xF5FE);                        // F5F8 MOV #160000,@#text_attr
+    set_w(ram::text_table, 0x5C04, 0xF604);                       // F5FE MOV #56004,@#text_table
+    st_string(0xF604, 33);                                        // F604 string 33
+    mov(imm(60), pre(SP), 0xF610);                                // F60C MOV #74,-(SP)
+    jsr(0xF614, ST_WAIT_FRAMES);                                  // F610 JSR PC,@#8D74
+
+    // Reset pulses until the sound CPU answers 0xFF, at most ten, one every 64 frames.
+    mov(imm(10), idx(SP, 8), 0xF61A);                             // F614 MOV #12,10(SP)
+    for (;;) {
+        tst(idx(SP, 8), 0xF61E);                                  // F61A TST 10(SP)
+        if (ble(0xF688, 0xF620)) break;                           // F61E BLE F688
+        do {
+            jsr(0xF624, ST_WAIT_VBLANK);                          // F620 JSR PC,@#8D50
+            bit(imm(0x3F), at(ram::frame_count), 0xF62A);         // F624 BIT #77,@#frame_count
+        } while (bne(0xF620, 0xF62C));                            // F62A BNE F620
+        set_w(io::SOUND_RESET, 1, 0xF632);                        // F62C MOV #1,@#15A0
+        jsr(0xF636, ST_SHORT_DELAY);                              // F632 JSR PC,@#8134
+        clr(at(io::SOUND_RESET), 0xF63A);                         // F636 CLR @#15A0
+        clrb(at(ram::sound_error), 0xF63E);                       // F63A CLRB @#sound_error
+        clr(idx(SP, 2), 0xF642);                                  // F63E CLR 2(SP)
+        movb(at(io::SOUND_REPLY), idx(SP, 2), 0xF648);            // F642 MOVB @#1C00,2(SP)
+        jsr(0xF64C, ST_READ_SOUND_RESPONSE);                      // F648 JSR PC,@#8ED2
+        mov(reg(0), idx(SP, 2), 0xF650);                          // F64C MOV R0,2(SP)
+        cmp(reg(0), imm(0xFF), 0xF654);                           // F650 CMP R0,#377
+        if (!bne(0xF65E, 0xF656)) {                               // F654 BNE F65E
+            mov(imm(0xFFFF), idx(SP, 8), 0xF65C);                 // F656 MOV #177777,10(SP)
+            br(0xF688);                                           // F65C BR F688
+            break;
+        }
+        dec(idx(SP, 8), 0xF662);                                  // F65E DEC 10(SP)
+        st_string(0xF662, 34);                                    // F662 string 34
+        mov(imm(10), ind(SP), 0xF66E);                            // F66A MOV #12,(SP)
+        sub(idx(SP, 8), ind(SP), 0xF672);                         // F66E SUB 10(SP),(SP)
+        clr(pre(SP), 0xF674);                                     // F672 CLR -(SP)
+        mov(imm(2), pre(SP), 0xF678);                             // F674 MOV #2,-(SP)
+        mov(imm(1), pre(SP), 0xF67C);                             // F678 MOV #1,-(SP)
+        clr(pre(SP), 0xF67E);                                     // F67C CLR -(SP)
+        jsr(0xF682, ST_PRINT_NUMBER_LARGE);                       // F67E JSR PC,@#BA9A
+        add(imm(8), reg(SP), 0xF686);                             // F682 ADD #10,SP
+        br(0xF61A);                                               // F686 BR F61A
+    }
+    tst(idx(SP, 8), 0xF68C);                                      // F688 TST 10(SP)
+    bool failed = !bne(0xF698, 0xF68E);                           // F68C BNE F698
+    if (failed) {
+        st_string(0xF68E, 35);                                    // F68E string 35
+        br(0xF6E6);                                               // F696 BR F6E6
+    } else {
+        // The status query.
+        st_string(0xF698, 163);                                   // F698 string 163
+        jsr(0xF6A4, ST_WAIT_VBLANK);                              // F6A0 JSR PC,@#8D50
+        jsr(0xF6A8, ST_WAIT_VBLANK);                              // F6A4 JSR PC,@#8D50
+        send(0xF6A8, 0x09);                                       // F6A8 send 0x09
+        jsr(0xF6B4, ST_READ_SOUND_RESPONSE);                      // F6B0 JSR PC,@#8ED2
+        mov(reg(0), idx(SP, 2), 0xF6B8);                          // F6B4 MOV R0,2(SP)
+        jsr(0xF6BC, ST_EXPECT_55);                                // F6B8 JSR PC,@#8F62
+        st_string(0xF6BC, 31);                                    // F6BC string 31
+        bit(imm(0x1F), idx(SP, 2), 0xF6CA);                       // F6C4 BIT #37,2(SP)
+        failed = !beq(0xF6EE, 0xF6CC);                            // F6CA BEQ F6EE
+        if (failed) {
+            mov(imm(7), reg(1), 0xF6D0);                          // F6CC MOV #7,R1
+            do {
+                asr(idx(SP, 2), 0xF6D4);                          // F6D0 ASR 2(SP)
+                bit(imm(1), idx(SP, 2), 0xF6DA);                  // F6D4 BIT #1,2(SP)
+                if (!beq(0xF6E4, 0xF6DC)) st_string(0xF6DC, 40);  // F6DA BEQ F6E4; string 40
+            } while (sob(1, 0xF6D0, 0xF6E6));                     // F6E4 SOB R1,F6D0
+        }
+    }
+    if (failed) {
+        jsr(0xF6EA, ST_WAIT_BUTTON_PRESS);                        // F6E6 JSR PC,@#8D60
+        return jmp_leave_();                                     // F6EA JMP @#F88A
+    }
+
+    // The four test sounds, each for its time unless the kick button leaves.
+    clr(reg(1), 0xF6F0);                                          // F6EE CLR R1
+    do {
+        movb(idx(1, ST_TEST_SOUNDS), ind(SP), 0xF6F4);            // F6F0 MOVB 177510(R1),(SP)
+        jsr(0xF6F8, ST_SEND_SOUND_COMMAND);                       // F6F4 JSR PC,@#8EA2
+        mov(reg(1), reg(0), 0xF6FA);                              // F6F8 MOV R1,R0
+        add(imm(41), reg(0), 0xF6FE);                             // F6FA ADD #51,R0
+        jsr(0xF702, ST_DRAW_STRING_LARGE);                        // F6FE JSR PC,@#8AB6
+        mov(reg(1), reg(2), 0xF704);                              // F702 MOV R1,R2
+        asl(reg(2), 0xF706);                                      // F704 ASL R2
+        mov(idx(2, ST_TEST_TIMES), reg(2), 0xF70A);               // F706 MOV 177514(R2),R2
+        for (;;) {
+            tst(reg(2), 0xF70C);                                  // F70A TST R2
+            if (ble(0xF728, 0xF70E)) break;                       // F70C BLE F728
+            jsr(0xF712, ST_WAIT_VBLANK);                          // F70E JSR PC,@#8D50
+            tstb(at(ram::input_bits), 0xF716);                    // F712 TSTB @#input_bits
+            if (!bpl(0xF724, 0xF718)) {                           // F716 BPL F724
+                send(0xF718, 0x05);                               // F718 send 0x05
+                return jmp_leave_();                             // F720 JMP @#F88A
+            }
+            dec(reg(2), 0xF726);                                  // F724 DEC R2
+            br(0xF70A);                                           // F726 BR F70A
+        }
+        mov(reg(1), reg(0), 0xF72A);                              // F728 MOV R1,R0
+        add(imm(169), reg(0), 0xF72E);                            // F72A ADD #251,R0
+        jsr(0xF732, ST_DRAW_STRING_LARGE);                        // F72E JSR PC,@#8AB6
+        send(0xF732, 0x05);                                       // F732 send 0x05
+        inc(reg(1), 0xF73C);                                      // F73A INC R1
+        cmp(reg(1), imm(3), 0xF740);                              // F73C CMP R1,#3
+    } while (ble(0xF6F0, 0xF742));                                // F740 BLE F6F0
+
+    // Free choice of a sound from 48 to the highest number.
+    send(0xF742, 0x08);                                           // F742 send 0x08
+    jsr(0xF74E, ST_READ_SOUND_RESPONSE);                          // F74A JSR PC,@#8ED2
+    mov(reg(0), idx(SP, 6), 0xF752);                              // F74E MOV R0,6(SP)
+    jsr(0xF756, ST_EXPECT_55);                                    // F752 JSR PC,@#8F62
+    st_string(0xF756, 36);                                        // F756 string 36
+    print3(0xF75E, 6, 47);                                        // F75E L2 - 47
+    mov(imm(48), idx(SP, 12), 0xF77C);                            // F776 MOV #60,14(SP)
+    st_string(0xF77C, 37);                                        // F77C string 37
+    print3(0xF784, 12, 48);                                       // F784 L1 - 48
+    st_string(0xF79C, 38);                                        // F79C string 38
+    st_string(0xF7A4, 39);                                        // F7A4 string 39
+    st_string(0xF7AC, 45);                                        // F7AC string 45
+    // From here L0 = 18(SP), L1 = 20(SP), L2 = 22(SP), L3 = 24(SP).
+    for (;;) {
+        tstb(at(ram::input_bits), 0xF7B8);                        // F7B4 TSTB @#input_bits
+        if (bmi(0xF886, 0xF7BA)) break;                           // F7B8 BMI F886
+        jsr(0xF7BE, ST_WAIT_VBLANK);                              // F7BA JSR PC,@#8D50
+        bit(imm(7), at(ram::frame_count), 0xF7C4);                // F7BE BIT #7,@#frame_count
+        if (!bne(0xF812, 0xF7C6)) {                               // F7C4 BNE F812
+            send(0xF7C6, 0x12);                                   // F7C6 send 0x12
+            jsr(0xF7D2, ST_EXPECT_AA);                            // F7CE JSR PC,@#8F50
+            send(0xF7D2, 0x40);                                   // F7D2 send 0x40
+            send(0xF7DA, 0x18);                                   // F7DA send 0x18
+            jsr(0xF7E6, ST_READ_SOUND_RESPONSE);                  // F7E2 JSR PC,@#8ED2
+            mov(reg(0), idx(SP, 18), 0xF7EA);                     // F7E6 MOV R0,22(SP)
+            jsr(0xF7EE, ST_EXPECT_55);                            // F7EA JSR PC,@#8F62
+            clr(reg(1), 0xF7F0);                                  // F7EE CLR R1
+            do {
+                mov(reg(1), reg(2), 0xF7F2);                      // F7F0 MOV R1,R2
+                asl(reg(2), 0xF7F4);                              // F7F2 ASL R2
+                mov(imm(46), reg(0), 0xF7F8);                     // F7F4 MOV #56,R0
+                bit(idx(2, ST_STATUS_MASKS), idx(SP, 18), 0xF7FE);  // F7F8 BIT 177504(R2),22(SP)
+                if (!beq(0xF804, 0xF800))                         // F7FE BEQ F804
+                    mov(imm(174), reg(0), 0xF804);                // F800 MOV #256,R0
+                add(reg(1), reg(0), 0xF806);                      // F804 ADD R1,R0
+                jsr(0xF80A, ST_DRAW_STRING_LARGE);                // F806 JSR PC,@#8AB6
+                inc(reg(1), 0xF80C);                              // F80A INC R1
+                cmp(reg(1), imm(1), 0xF810);                      // F80C CMP R1,#1
+            } while (ble(0xF7F0, 0xF812));                        // F810 BLE F7F0
+        }
+        mov(idx(SP, 20), idx(SP, 24), 0xF818);                    // F812 MOV 24(SP),30(SP)
+        jsr(0xF81C, ST_READ_CONTROLLER);                          // F818 JSR PC,@#8D86
+        jsr(0xF820, ST_ROTARY_STEP);                              // F81C JSR PC,@#8E2E
+        add(reg(0), idx(SP, 20), 0xF824);                         // F820 ADD R0,24(SP)
+        cmp(idx(SP, 20), imm(48), 0xF82A);                        // F824 CMP 24(SP),#60
+        if (!bge(0xF832, 0xF82C))                                 // F82A BGE F832
+            mov(idx(SP, 22), idx(SP, 20), 0xF832);                // F82C MOV 26(SP),24(SP)
+        cmp(idx(SP, 20), idx(SP, 22), 0xF838);                    // F832 CMP 24(SP),26(SP)
+        if (!ble(0xF840, 0xF83A))                                 // F838 BLE F840
+            mov(imm(48), idx(SP, 20), 0xF840);                    // F83A MOV #60,24(SP)
+        cmp(idx(SP, 20), idx(SP, 24), 0xF846);                    // F840 CMP 24(SP),30(SP)
+        if (!beq(0xF874, 0xF848)) {                               // F846 BEQ F874
+            send(0xF848, 0x05);                                   // F848 send 0x05
+            st_string(0xF850, 37);                                // F850 string 37
+            print3(0xF858, 20, 48);                               // F858 L1 - 48
+            add(imm(8), reg(SP), 0xF874);                         // F870 ADD #10,SP
+        }
+        bitb(imm(0x40), at(ram::input_bits), 0xF87A);             // F874 BITB #100,@#input_bits
+        if (!beq(0xF884, 0xF87C)) {                               // F87A BEQ F884
+            mov(idx(SP, 20), ind(SP), 0xF880);                    // F87C MOV 24(SP),(SP)
+            jsr(0xF884, ST_SEND_SOUND_COMMAND);                   // F880 JSR PC,@#8EA2
+        }
+        br(0xF7B4);                                               // F884 BR F7B4
+    }
+    add(imm(16), reg(SP), 0xF88A);                                // F886 ADD #20,SP
+    leave();
+}
+
+// F:FA9E: the marker of the sector in the word above the return address: character 0x87 in
+// text_attr's palette as a 2 x 2 block inside the corner of message-box entry `sector` of B6.
+void mark_rotary_sector() {
+    mov(reg(1), pre(SP), 0xFAA0);                                 // FA9E MOV R1,-(SP)
+    select_video_page0(0xFAA4);                                   // FAA0 JSR: video page 0
+    select_bank_b(0xFAA4, ST_BANK_B6);                            // FAA4 window B: B6
+    mov(idx(SP, 4), reg(0), 0xFAB4);                              // FAB0 MOV 4(SP),R0
+    asl(reg(0), 0xFAB6);                                          // FAB4 ASL R0
+    asl(reg(0), 0xFAB8);                                          // FAB6 ASL R0
+    asl(reg(0), 0xFABA);                                          // FAB8 ASL R0
+    mov(idx(0, ST_BOX_ENTRIES), reg(0), 0xFABE);                  // FABA MOV 73630(R0),R0
+    add(imm(0x2082), reg(0), 0xFAC2);                             // FABE ADD #20202,R0
+    mov(at(ram::text_attr), reg(1), 0xFAC6);                      // FAC2 MOV @#text_attr,R1
+    bisb(imm(0x87), reg(1), 0xFACA);                              // FAC6 BISB #207,R1
+    mov(reg(1), idx(0, 130), 0xFACE);                             // FACA MOV R1,202(R0)
+    mov(reg(1), idx(0, 128), 0xFAD2);                             // FACE MOV R1,200(R0)
+    mov(reg(1), idx(0, 2), 0xFAD6);                               // FAD2 MOV R1,2(R0)
+    mov(reg(1), ind(0), 0xFAD8);                                  // FAD6 MOV R1,(R0)
+    mov(post(SP), reg(1), 0xFADA);                                // FAD8 MOV (SP)+,R1
+    rts();                                                        // FADA RTS PC
+}
+
+// F:FA00: waits until the stick has stood still within 32-40 for six frames (at once when it
+// is there already); the self-test button leaves early with its flag set.
+u16 selftest_center_rotary(const Args&) {
+    c_save(4, 0xFA04);                                            // FA00 JSR R1,@#F162
+    tst(pre(SP), 0xFA06);                                         // FA04 TST -(SP)
+    mov(at(ram::dial_angle), reg(0), 0xFA0A);                     // FA06 MOV @#dial_angle,R0
+    cmp(reg(0), imm(32), 0xFA0E);                                 // FA0A CMP R0,#40
+    bool centred = false;
+    if (!blt(0xFA18, 0xFA10)) {                                   // FA0E BLT FA18
+        cmp(reg(0), imm(40), 0xFA14);                             // FA10 CMP R0,#50
+        if (!bgt(0xFA18, 0xFA16)) {                               // FA14 BGT FA18
+            br(0xFA98);                                           // FA16 BR FA98
+            centred = true;
+        }
+    }
+    if (!centred) {
+        clr(reg(0), 0xFA1A);                                      // FA18 CLR R0
+        jsr(0xFA1E, ST_DRAW_STRING_LARGE);                        // FA1A JSR PC,@#8AB6
+        st_string(0xFA1E, 7);                                     // FA1E string 7
+        mov(imm(6), ind(SP), 0xFA2A);                             // FA26 MOV #6,(SP)
+        bool left = false;
+        do {
+            jsr(0xFA2E, ST_WAIT_VBLANK);                          // FA2A JSR PC,@#8D50
+            jsr(0xFA32, ST_READ_CONTROLLER);                      // FA2E JSR PC,@#8D86
+            bool moved = true;
+            tst(at(ram::dial_turn), 0xFA36);                      // FA32 TST @#dial_turn
+            if (!bne(0xFA4C, 0xFA38)) {                           // FA36 BNE FA4C
+                cmp(at(ram::dial_angle), imm(32), 0xFA3E);        // FA38 CMP @#dial_angle,#40
+                if (!blt(0xFA4C, 0xFA40)) {                       // FA3E BLT FA4C
+                    cmp(at(ram::dial_angle), imm(40), 0xFA46);    // FA40 CMP @#dial_angle,#50
+                    if (!bgt(0xFA4C, 0xFA48)) {                   // FA46 BGT FA4C
+                        dec(ind(SP), 0xFA4A);                     // FA48 DEC (SP)
+                        br(0xFA50);                               // FA4A BR FA50
+                        moved = false;
+                    }
+                }
+            }
+            if (moved) mov(imm(6), ind(SP), 0xFA50);              // FA4C MOV #6,(SP)
+            st_button_string(0xFA50);                             // FA50-FA63
+            tstb(at(ST_BUTTON_FLAG), 0xFA68);                     // FA64 TSTB @#0FE6
+            if (bne(0xFA98, 0xFA6A)) {                            // FA68 BNE FA98
+                left = true;
+                break;
+            }
+            tst(ind(SP), 0xFA6C);                                 // FA6A TST (SP)
+        } while (bne(0xFA2A, 0xFA6E));                            // FA6C BNE FA2A
+        if (!left) {
+            st_string(0xFA6E, 128);                               // FA6E string 128
+            st_string(0xFA76, 135);                               // FA76 string 135
+            st_string(0xFA7E, 1);                                 // FA7E string 1
+            mov(imm(120), pre(SP), 0xFA8A);                       // FA86 MOV #170,-(SP)
+            jsr(0xFA8E, ST_WAIT_FRAMES);                          // FA8A JSR PC,@#8D74
+            st_string(0xFA8E, 129);                               // FA8E string 129
+            drop(0xFA96);                                         // FA96 TST (SP)+
+        }
+    }
+    drop(0xFA98);                                                 // FA98 TST (SP)+
+    c_restore(4);                                                 // FA9A RTS PC
+    return T.r[0];
+}
+
+// F:FADE: marks every sector (dial_angle + 4) / 9 the stick passes until the sector masks
+// of F:FC7C cover all 16 bits, or the self-test button (its flag left set).
+u16 selftest_rotate_sectors(const Args&) {
+    c_save(4, 0xFAE2);                                            // FADE JSR R1,@#F162
+    cmp(pre(SP), pre(SP), 0xFAE4);                                // FAE2 CMP -(SP),-(SP)
+    clr(idx(SP, 2), 0xFAE8);                                      // FAE4 CLR 2(SP)   mask seen
+    clr(reg(0), 0xFAEA);                                          // FAE8 CLR R0
+    for (;;) {
+        jsr(0xFAEE, ST_WAIT_VBLANK);                              // FAEA JSR PC,@#8D50
+        jsr(0xFAF2, ST_READ_CONTROLLER);                          // FAEE JSR PC,@#8D86
+        mov(at(ram::dial_angle), pre(SP), 0xFAF6);                // FAF2 MOV @#dial_angle,-(SP)
+        add(imm(4), ind(SP), 0xFAFA);                             // FAF6 ADD #4,(SP)
+        mov(imm(9), pre(SP), 0xFAFE);                             // FAFA MOV #11,-(SP)
+        jsr(0xFB02, ST_DIVIDE);                                   // FAFE JSR PC,@#90A6
+        mov(reg(0), idx(SP, 4), 0xFB06);                          // FB02 MOV R0,4(SP)
+        mov(reg(0), reg(1), 0xFB08);                              // FB06 MOV R0,R1
+        asl(reg(1), 0xFB0A);                                      // FB08 ASL R1
+        bit(idx(1, ST_SECTOR_MASKS), idx(SP, 6), 0xFB10);         // FB0A BIT 176174(R1),6(SP)
+        if (!bne(0xFB1E, 0xFB12)) {                               // FB10 BNE FB1E
+            mov(reg(0), ind(SP), 0xFB14);                         // FB12 MOV R0,(SP)
+            jsr(0xFB18, ST_MARK_SECTOR);                          // FB14 JSR PC,@#FA9E
+            bis(idx(1, ST_SECTOR_MASKS), idx(SP, 6), 0xFB1E);     // FB18 BIS 176174(R1),6(SP)
+        }
+        st_button_string(0xFB1E);                                 // FB1E-FB31
+        drop2(0xFB32);                                            // FB32 CMP (SP)+,(SP)+
+        tstb(at(ST_BUTTON_FLAG), 0xFB38);                         // FB34 TSTB @#0FE6
+        if (bne(0xFB54, 0xFB3A)) break;                           // FB38 BNE FB54
+        cmp(idx(SP, 2), imm(0xFFFF), 0xFB40);                     // FB3A CMP 2(SP),#177777
+        if (bne(0xFAEA, 0xFB42)) continue;                        // FB40 BNE FAEA
+        st_string(0xFB42, 5);                                     // FB42 string 5
+        mov(imm(120), pre(SP), 0xFB4E);                           // FB4A MOV #170,-(SP)
+        jsr(0xFB52, ST_WAIT_FRAMES);                              // FB4E JSR PC,@#8D74
+        drop(0xFB52);                                             // FB52 TST (SP)+
+        break;
+    }
+    drop2(0xFB54);                                                // FB54 CMP (SP)+,(SP)+
+    c_restore(4);                                                 // FB56 RTS PC
+    return T.r[0];
+}
+
+// F:FB5E: the stick and button test: calibration, stillness, then passes of centring and a
+// full turn through the sectors, with the button string every frame; the self-test button ends.
+u16 selftest_controls_screen_f(const Args&) {
+    c_save(4, 0xFB62);                                            // FB5E JSR R1,@#F162
+    tst(pre(SP), 0xFB64);                                         // FB62 TST -(SP)
+    jsr(0xFB68, ST_ITEMS_SCREEN);                                 // FB64 JSR PC,@#F98E
+    clrb(at(ram::dial_calibrated), 0xFB6C);                       // FB68 CLRB @#dial_calibrated
+    st_string(0xFB6C, 2);                                         // FB6C string 2
+    st_string(0xFB74, 3);                                         // FB74 string 3
+    st_string(0xFB7C, 8);                                         // FB7C string 8
+    for (;;) {
+        tstb(at(ram::dial_calibrated), 0xFB88);                   // FB84 TSTB @#dial_calibrated
+        if (bne(0xFBB4, 0xFB8A)) break;                           // FB88 BNE FBB4
+        jsr(0xFB8E, ST_WAIT_VBLANK);                              // FB8A JSR PC,@#8D50
+        jsr(0xFB92, ST_READ_CONTROLLER);                          // FB8E JSR PC,@#8D86
+        st_button_string(0xFB92);                                 // FB92-FBA5
+        tstb(at(ST_BUTTON_FLAG), 0xFBAA);                         // FBA6 TSTB @#0FE6
+        if (beq(0xFB84, 0xFBAC)) continue;                        // FBAA BEQ FB84
+        clrb(at(ST_BUTTON_FLAG), 0xFBB0);                         // FBAC CLRB @#0FE6
+        drop(0xFBB0);                                             // FBB0 TST (SP)+
+        c_restore(4);                                             // FBB2 RTS PC
+        return T.r[0];
+    }
+    st_string(0xFBB4, 9);                                         // FBB4 string 9
+    mov(imm(120), pre(SP), 0xFBC0);                               // FBBC MOV #170,-(SP)
+    jsr(0xFBC4, ST_WAIT_FRAMES);                                  // FBC0 JSR PC,@#8D74
+    mov(imm(6), idx(SP, 2), 0xFBCA);                              // FBC4 MOV #6,2(SP)
+    bool ended = false;
+    for (;;) {
+        jsr(0xFBCE, ST_WAIT_VBLANK);                              // FBCA JSR PC,@#8D50
+        jsr(0xFBD2, ST_READ_CONTROLLER);                          // FBCE JSR PC,@#8D86
+        tst(at(ram::dial_turn), 0xFBD6);                          // FBD2 TST @#dial_turn
+        if (!beq(0xFBE0, 0xFBD8)) {                               // FBD6 BEQ FBE0
+            mov(imm(6), idx(SP, 2), 0xFBDE);                      // FBD8 MOV #6,2(SP)
+            br(0xFBE4);                                           // FBDE BR FBE4
+        } else {
+            dec(idx(SP, 2), 0xFBE4);                              // FBE0 DEC 2(SP)
+        }
+        tstb(at(ST_BUTTON_FLAG), 0xFBE8);                         // FBE4 TSTB @#0FE6
+        if (bne(0xFC44, 0xFBEA)) {                                // FBE8 BNE FC44
+            ended = true;
+            break;
+        }
+        tst(idx(SP, 2), 0xFBEE);                                  // FBEA TST 2(SP)
+        if (!bne(0xFBCA, 0xFBF0)) break;                          // FBEE BNE FBCA
+    }
+    while (!ended) {
+        // One pass each way: centre, then a turn through every sector.
+        struct Pass {
+            u16 pc, second, argument;
+        };
+        for (const Pass p : {Pass{0xFBF0, 10, 1}, Pass{0xFC1A, 6, 0xFFFF}}) {
+            auto a = [&p](int k) { return static_cast<u16>(p.pc + k); };
+            jsr(a(4), ST_ITEMS_SCREEN);                           // JSR PC,@#F98E
+            jsr(a(8), ST_READ_CONTROLLER);                        // JSR PC,@#8D86
+            jsr(a(12), ST_CENTER_ROTARY);                         // JSR PC,@#FA00
+            st_string(a(12), 4);                                  // string 4
+            st_string(a(20), p.second);                           // string 10 or 6
+            mov(imm(p.argument), ind(SP), a(32));                 // MOV #1 or #-1,(SP)
+            jsr(a(36), ST_ROTATE_SECTORS);                        // JSR PC,@#FADE
+            tstb(at(ST_BUTTON_FLAG), a(40));                      // TSTB @#0FE6
+            const bool first = p.pc == 0xFBF0;
+            if (first ? bne(0xFC44, a(42)) : !beq(0xFBF0, a(42))) {  // BNE FC44 / BEQ FBF0
+                ended = true;
+                break;
+            }
+        }
+    }
+    clrb(at(ST_BUTTON_FLAG), 0xFC48);                             // FC44 CLRB @#0FE6
+    drop2(0xFC48);                                                // FC48 CMP (SP)+,(SP)+
+    c_restore(4);                                                 // FC4A RTS PC
+    return T.r[0];
+}
 
 // ---------------------------------------------------------------------------------------------
 // Stage set-up, wandering objects, object starts, scoring, the chaser, palette jobs and the
@@ -602,7 +1387,7 @@ constexpr u16 SET_FLAG_01A4 = 0x8E6A, CLEAR_FLAG_01A4 = 0x8E72;
 constexpr u16 QUEUE_SOUND = 0x8E78, SEND_SOUND_COMMAND = 0x8EA2, READ_SOUND_RESPONSE = 0x8ED2;
 constexpr u16 EXPECT_ANSWER_AA = 0x8F50, EXPECT_ANSWER_55 = 0x8F62;
 constexpr u16 SET_32V_VECTORS = 0x8270;
-constexpr u16 SHOW_OBJECT = 0xB4B6, RESET_OBJECT = 0xB56E;
+constexpr u16 RESET_OBJECT = 0xB56E;
 constexpr u16 RELEASE_MAP_DEFINITION = 0xBF18, MAP_OBJECT_LEAVES = 0xC3E6;
 constexpr u16 CREATE_MAP_OBJECT = 0xC4E4, FIND_OTHER_SLOT = 0xCDFA;
 constexpr u16 ADD_MAP_OBJECT = 0xCE24, REMOVE_MAP_OBJECT = 0xCF5E;
@@ -793,9 +1578,9 @@ u16 setup_level_slots(const Args&) {
     // The stage's own objects and counters, once per higher stage.
     clr(reg(0), 0xD224);                                            // D222 CLR R0
     bisb(at(ram::stage), reg(0), 0xD228);                           // D224 BISB @#stage,R0
-    movb(at(ram::setup_slots_work), reg(1), 0xD22C);                // D228 MOVB @#0E94,R1
+    movb(at(ram::setup_stage), reg(1), 0xD22C);                // D228 MOVB @#0E94,R1
     cmp(reg(0), reg(1), 0xD22E);                                    // D22C CMP R0,R1
-    if (!ble(0xD304, 0xD230)) {                                     // D22E BLE D304
+    if (!ble(0xD30A, 0xD230)) {                                     // D22E BLE D30A
         mov(imm(174), reg(1), 0xD234);                              // D230 MOV #256,R1
         do {
             tstb(idx(1, ram::map_slot_type), 0xD238);               // D234 TSTB 09B8(R1)
@@ -829,47 +1614,49 @@ u16 setup_level_slots(const Args&) {
             jsr(0xD2A4, ADD_MAP_OBJECT);                            // D2A0 JSR PC,@#add
             add(imm(6), reg(SP), 0xD2A8);                           // D2A4 ADD #6,SP
         } while (sob(2, 0xD298, 0xD2AA));                           // D2A8 SOB R2,D298
-        asl(reg(0), 0xD2AC);                                        // D2AA ASL R0
-        mov(idx(0, STAGE_OBJECT_LISTS), reg(1), 0xD2B0);            // D2AC MOV 6B9E(R0),R1
+        clr(reg(0), 0xD2AC);                                        // D2AA CLR R0
+        bisb(at(ram::stage), reg(0), 0xD2B0);                       // D2AC BISB @#stage,R0
+        asl(reg(0), 0xD2B2);                                        // D2B0 ASL R0
+        mov(idx(0, STAGE_OBJECT_LISTS), reg(1), 0xD2B6);            // D2B2 MOV 6B9E(R0),R1
         for (;;) {
-            cmp(ind(1), imm(0xFFFF), 0xD2B4);                       // D2B0 CMP (R1),#-1
-            if (beq(0xD2C6, 0xD2B6)) break;                         // D2B4 BEQ D2C6
-            mov(post(1), pre(SP), 0xD2B8);                          // D2B6 MOV (R1)+,-(SP)
-            mov(post(1), pre(SP), 0xD2BA);                          // D2B8 MOV (R1)+,-(SP)
-            clr(pre(SP), 0xD2BC);                                   // D2BA CLR -(SP)
-            jsr(0xD2C0, ADD_MAP_OBJECT);                            // D2BC JSR PC,@#add
-            add(imm(6), reg(SP), 0xD2C4);                           // D2C0 ADD #6,SP
-            br(0xD2B0);                                             // D2C4 BR D2B0
+            cmp(ind(1), imm(0xFFFF), 0xD2BA);                       // D2B6 CMP (R1),#-1
+            if (beq(0xD2CC, 0xD2BC)) break;                         // D2BA BEQ D2CC
+            mov(post(1), pre(SP), 0xD2BE);                          // D2BC MOV (R1)+,-(SP)
+            mov(post(1), pre(SP), 0xD2C0);                          // D2BE MOV (R1)+,-(SP)
+            clr(pre(SP), 0xD2C2);                                   // D2C0 CLR -(SP)
+            jsr(0xD2C6, ADD_MAP_OBJECT);                            // D2C2 JSR PC,@#add
+            add(imm(6), reg(SP), 0xD2CA);                           // D2C6 ADD #6,SP
+            br(0xD2B6);                                             // D2CA BR D2B6
         }
-        clr_b(ram::event_total, 0xD2CA);                            // D2C6 CLRB @#0E93
-        mov(imm(ram::event_counts + 21), reg(1), 0xD2CE);           // D2CA MOV #0E92,R1
-        mov(imm(20), reg(2), 0xD2D2);                               // D2CE MOV #24,R2
-        do clrb(pre(1), 0xD2D4);                                    // D2D2 CLRB -(R1)
-        while (sob(2, 0xD2D2, 0xD2D6));                             // D2D4 SOB R2,D2D2
-        clr(reg(0), 0xD2D8);                                        // D2D6 CLR R0
-        bisb(at(ram::stage), reg(0), 0xD2DC);                       // D2D8 BISB @#stage,R0
-        asl(reg(0), 0xD2DE);                                        // D2DC ASL R0
-        mov(idx(0, STAGE_COUNTERS), reg(1), 0xD2E2);                // D2DE MOV 68D0(R0),R1
-        mov(imm(9), reg(2), 0xD2E6);                                // D2E2 MOV #11,R2
+        clr_b(ram::event_total, 0xD2D0);                            // D2CC CLRB @#0E93
+        mov(imm(ram::event_counts + 21), reg(1), 0xD2D4);           // D2D0 MOV #0E92,R1
+        mov(imm(20), reg(2), 0xD2D8);                               // D2D4 MOV #24,R2
+        do clrb(pre(1), 0xD2DA);                                    // D2D8 CLRB -(R1)
+        while (sob(2, 0xD2D8, 0xD2DC));                             // D2DA SOB R2,D2D8
+        clr(reg(0), 0xD2DE);                                        // D2DC CLR R0
+        bisb(at(ram::stage), reg(0), 0xD2E2);                       // D2DE BISB @#stage,R0
+        asl(reg(0), 0xD2E4);                                        // D2E2 ASL R0
+        mov(idx(0, STAGE_COUNTERS), reg(1), 0xD2E8);                // D2E4 MOV 68D0(R0),R1
+        mov(imm(9), reg(2), 0xD2EC);                                // D2E8 MOV #11,R2
         do {
-            mov(reg(1), reg(0), 0xD2E8);                            // D2E6 MOV R1,R0
-            add(reg(2), reg(0), 0xD2EA);                            // D2E8 ADD R2,R0
-            movb(idx(0, 0xFFFF), reg(3), 0xD2EE);                   // D2EA MOVB -1(R0),R3
-            movb(reg(3), idx(2, ram::event_counts), 0xD2F2);        // D2EE MOVB R3,0E7D(R2)
-            movb(at(ram::event_total), reg(4), 0xD2F6);             // D2F2 MOVB @#0E93,R4
-            add(reg(3), reg(4), 0xD2F8);                            // D2F6 ADD R3,R4
-            movb(reg(4), at(ram::event_total), 0xD2FC);             // D2F8 MOVB R4,@#0E93
-        } while (sob(2, 0xD2E6, 0xD2FE));                           // D2FC SOB R2,D2E6
-        copy_b(ram::stage, ram::setup_slots_work, 0xD304);          // D2FE MOVB @#stage,@#0E94
+            mov(reg(1), reg(0), 0xD2EE);                            // D2EC MOV R1,R0
+            add(reg(2), reg(0), 0xD2F0);                            // D2EE ADD R2,R0
+            movb(idx(0, 0xFFFF), reg(3), 0xD2F4);                   // D2F0 MOVB -1(R0),R3
+            movb(reg(3), idx(2, ram::event_counts), 0xD2F8);        // D2F4 MOVB R3,0E7D(R2)
+            movb(at(ram::event_total), reg(4), 0xD2FC);             // D2F8 MOVB @#0E93,R4
+            add(reg(3), reg(4), 0xD2FE);                            // D2FC ADD R3,R4
+            movb(reg(4), at(ram::event_total), 0xD302);             // D2FE MOVB R4,@#0E93
+        } while (sob(2, 0xD2EC, 0xD304));                           // D302 SOB R2,D2EC
+        copy_b(ram::stage, ram::setup_stage, 0xD30A);          // D304 MOVB @#stage,@#0E94
     }
-    select_bank_a(0xD304, 0x1800);                                  // D304 window A: A5
-    select_bank_b(0xD310, 0x1C00);                                  // D310 window B: B1
-    jsr(0xD320, UPDATE_MAP_SLOTS);                                  // D31C JSR PC,@#48CC
-    copy_sp(2, ram::bank_a_copy, 0xD326);                           // D320 MOV 2(SP),@#copy A
-    mov(post(SP), at(ram::bank_b_copy), 0xD32A);                    // D326 MOV (SP)+,@#copy B
-    banks_from_copies(0xD32A);                                      // D32A
-    drop(0xD336);                                                   // D336 TST (SP)+
-    c_restore(4);                                                   // D338 RTS PC
+    select_bank_a(0xD30A, 0x1800);                                  // D30A window A: A5
+    select_bank_b(0xD316, 0x1C00);                                  // D316 window B: B1
+    jsr(0xD326, UPDATE_MAP_SLOTS);                                  // D322 JSR PC,@#48CC
+    copy_sp(2, ram::bank_a_copy, 0xD32C);                           // D326 MOV 2(SP),@#copy A
+    mov(post(SP), at(ram::bank_b_copy), 0xD330);                    // D32C MOV (SP)+,@#copy B
+    banks_from_copies(0xD330);                                      // D330
+    drop(0xD33C);                                                   // D33C TST (SP)+
+    c_restore(4);                                                   // D33E RTS PC
     return T.r[0];
 }
 
@@ -1338,9 +2125,9 @@ u16 countdown_0eb4(const Args&) {
     set_b(ram::chaser_tier, 1, 0xE082);                             // E07C MOVB #1,@#0EB2
     clr_w(ram::chaser_countdown, 0xE086);                           // E082 CLR @#0EB4
     set_w(ram::state_timer, 250, 0xE08C);                           // E086 MOV #372,@#0F22
-    incb(at(ram::chaser_timing + 1), 0xE090);                       // E08C INCB @#0EB3
-    cmpb(at(ram::chaser_timing + 1), imm(6), 0xE096);               // E090 CMPB @#0EB3,#6
-    if (!blt(0xE09C, 0xE098)) clr_b(ram::chaser_timing + 1, 0xE09C);  // E096 BLT; E098 CLRB
+    incb(at(ram::chaser_shape), 0xE090);                       // E08C INCB @#0EB3
+    cmpb(at(ram::chaser_shape), imm(6), 0xE096);               // E090 CMPB @#0EB3,#6
+    if (!blt(0xE09C, 0xE098)) clr_b(ram::chaser_shape, 0xE09C);  // E096 BLT; E098 CLRB
     select_bank_a(0xE09C, 0x3800);                                  // E09C window A: A7
     select_bank_b(0xE0A8, 0x3C00);                                  // E0A8 window B: B3
     jsr(0xE0B8, CHASER_STEP);                                       // E0B4 JSR PC,@#5018
@@ -1376,7 +2163,7 @@ u16 set_object7_motion(const Args&) {
         clr(reg(0), 0xE194);                                        // E192 CLR R0
         cmp(idx(SP, 8), imm(3), 0xE19A);                            // E194 CMP 10(SP),#3
         if (!ble(0xE1A8, 0xE19C)) {                                 // E19A BLE E1A8
-            movb(at(ram::chaser_timing + 1), reg(0), 0xE1A0);       // E19C MOVB @#0EB3,R0
+            movb(at(ram::chaser_shape), reg(0), 0xE1A0);       // E19C MOVB @#0EB3,R0
             movb(idx(0, FORMATIONS), reg(0), 0xE1A4);               // E1A0 MOVB FE18(R0),R0
             bic(imm(0xFF00), reg(0), 0xE1A8);                       // E1A4 BIC #177400,R0
         }
@@ -1697,6 +2484,10 @@ u16 show_screen_objects(const Args&) {
 // Registration table of this file's routines (the records built so far).
 const Routine* routines_fhigh(int& count) {
     static const Routine table[] = {
+        // Object scripts, skater phase and animation, the contact object.
+        {"F", 0xDE28, "run_object_scripts", run_object_scripts, nullptr, 0, 0},
+        {"F", 0xDF40, "start_object_scripts", start_object_scripts, nullptr, 0, 0},
+        // Map block decoding, tile stamps and tile blocks.
         {"F", 0xEAD4, "draw_tile_block", draw_tile_block, nullptr, 0, 0},
         {"F", 0xEC20, "draw_map_object", draw_map_object, nullptr, 0, 0},
         {"F", 0xE82E, "unpack_map_block", nullptr, unpack_map_block, REGISTER, 0},
@@ -1722,6 +2513,18 @@ const Routine* routines_fhigh(int& count) {
         {"F", 0xD052, "spawn_level_objects", spawn_level_objects, nullptr, 0, 0},
         {"F", 0xE730, "swap_players", swap_players, nullptr, WAITS, 0},
         {"F", 0xEDB2, "show_screen_objects", show_screen_objects, nullptr, WAITS, 0},
+        // Self-test
+        {"F", 0xF372, "enter_selftest", nullptr, enter_selftest, REGISTER | WAITS, 0},
+        {"F", 0xF40A, "wait_forever", nullptr, wait_forever, REGISTER | WAITS, 0},
+        {"F", 0xF43C, "selftest_loop", nullptr, selftest_loop, REGISTER | WAITS, 0},
+        {"F", 0xF482, "print_bad", nullptr, print_bad, REGISTER, 0},
+        {"F", 0xF4D2, "selftest_rom_checksums", nullptr, selftest_rom_checksums, REGISTER, 0},
+        {"F", 0xF5D8, "selftest_sound_screen", nullptr, selftest_sound_screen, REGISTER | WAITS, 0},
+        {"F", 0xFA00, "selftest_center_rotary", selftest_center_rotary, nullptr, WAITS, 0},
+        {"F", 0xFA9E, "mark_rotary_sector", nullptr, mark_rotary_sector, REGISTER, 0},
+        {"F", 0xFADE, "selftest_rotate_sectors", selftest_rotate_sectors, nullptr, WAITS, 0},
+        {"F", 0xFB5E, "selftest_controls_screen", selftest_controls_screen_f, nullptr, WAITS, 0},
+        // End of the self-test rows
     };
     count = static_cast<int>(std::size(table));
     return table;

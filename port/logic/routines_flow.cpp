@@ -2939,6 +2939,1051 @@ every_16th:
     rts();                                                         // 9334 RTS PC
 }
 
+constexpr u16 SKATER_LAND = 0xA2F0, SKATER_PHASE10 = 0xA45A, DIRECTION_BIT = 0xA2BE;
+constexpr u16 COPY_OBJECT0_POSITION = 0x51BA;   // A5
+constexpr u16 SAVE_FRAME_COUNTER = 0x7AD2;      // B3
+constexpr u16 PROJECT_SPEED = 0x410C;           // A7
+constexpr u16 HINT_COUNTDOWNS = 0x7E54;         // B6
+constexpr u16 OBJECT1_SCREEN_X = 0xE6F0;
+constexpr u16 PAGE_B6 = 0x2800, PAGE_PARKS = 0x2400, PAGE_OBJECT_TYPES = 0x0400;
+constexpr u16 HELMET = ram::equipment + 1, PADS = ram::equipment + 2;
+// Physics page: landing and crash tables, level-4 respawn places.
+constexpr u16 SURFACE_LIMITS = 0x7BE8, IMPACT_LIMITS = 0x7C90, LANDING_VZ_LIMITS = 0x7C98;
+constexpr u16 GETUP_TIMES = 0x7CAC;
+constexpr u16 RESPAWN_X = 0x7E50, RESPAWN_Y = 0x7E8A, RESPAWN_HEIGHT = 0x7EC4;
+constexpr u16 RESPAWN_BASES = 0x4579;           // bank 0x2400, by park layout
+// Window A bank 0: the skater's animation lists.
+constexpr u16 SLIDE_ANIMS = 0x4428, TUMBLE_ANIMS = 0x4488, WOBBLE_AHEAD = 0x4EAC;
+constexpr u16 WOBBLE_BACK = 0x4EBC, CRASH_ANIM = 0x50FA;
+constexpr u16 STEEP_DIRECTIONS = 0xFCD0, TUMBLE_SOUNDS = 0xFCF6;
+
+// Reverses a direction byte: MOV #10,Rn; MOVB @#address,R0; XOR R0,Rn; MOVB Rn,@#address (at
+// pc). Rn = the new value, R0 = the old byte.
+void turn_round(u16 pc, int n, u16 address) {
+    mov(imm(8), reg(n), static_cast<u16>(pc + 4));
+    movb(at(address), reg(0), static_cast<u16>(pc + 8));
+    xor_(0, reg(n), static_cast<u16>(pc + 10));
+    movb(reg(n), at(address), static_cast<u16>(pc + 14));
+}
+
+// F:9E96: thrown back off a wall (stack argument: the new direction, or 63 for straight back):
+// speed 352 with the flat velocity of the new direction, while the surface words stay the real
+// surface's; the bounce mode with 6 frames of wall-ignore time.
+u16 skater_bounce(const Args&) {
+    mov(reg(1), pre(SP), 0x9E98);                                  // 9E96 MOV R1,-(SP)
+    cmp(idx(SP, 4), imm(63), 0x9E9E);                              // 9E98 CMP 4(SP),#77
+    if (!bne(0x9EB0, 0x9EA0)) {                                    // 9E9E BNE 9EB0
+        turn_round(0x9EA0, 1, ram::skater_direction);              // 9EA0 MOV #10,R1 ... MOVB R1,@#skater_direction
+        br(0x9EB6);                                                // 9EAE BR 9EB6
+    } else {
+        movb(idx(SP, 4), at(ram::skater_direction), 0x9EB6);       // 9EB0 MOVB 4(SP),@#skater_direction
+    }
+    set_w(ram::skater_speed, 352, 0x9EBC);                         // 9EB6 MOV #540,@#skater_speed
+    movb(at(ram::terrain_code), reg(1), 0x9EC0);                   // 9EBC MOVB @#terrain_code,R1
+    clrb(at(ram::terrain_code), 0x9EC4);                           // 9EC0 CLRB @#terrain_code
+    jsr(0x9EC8, SKATER_MOTION_PARAMS);                             // 9EC4 JSR PC,@#9B82
+    jsr(0x9ECC, SKATER_VELOCITY);                                  // 9EC8 JSR PC,@#91A6
+    movb(reg(1), at(ram::terrain_code), 0x9ED0);                   // 9ECC MOVB R1,@#terrain_code
+    jsr(0x9ED4, SKATER_MOTION_PARAMS);                             // 9ED0 JSR PC,@#9B82
+    tst(at(ram::obj_vz.at(1)), 0x9ED8);                            // 9ED4 TST @#05B2
+    if (!ble(0x9EDE, 0x9EDA))                                      // 9ED8 BLE 9EDE
+        clr(at(ram::obj_vz.at(1)), 0x9EDE);                        // 9EDA CLR @#05B2
+    set_b(ram::skater_motion_mode, 2, 0x9EE4);                     // 9EDE MOVB #2,@#skater_motion_mode
+    set_b(WALL_TIMER, 6, 0x9EEA);                                  // 9EE4 MOVB #6,@#031C
+    mov(post(SP), reg(1), 0x9EEC);                                 // 9EEA MOV (SP)+,R1
+    rts();                                                         // 9EEC RTS PC
+    return T.r[0];
+}
+
+// F:9EEE: a glancing hit: the direction to turn to (63: his own, with the sense of the speed
+// reversed), a speed of at least 352 in the right sense, a crash out of the wobbly landing, and
+// the glancing mode with 8 frames of wall-ignore time.
+u16 skater_deflect(const Args&) {
+    c_save(1, 0x9EF2);                                             // 9EEE JSR R1,@#F138
+    mov(at(ram::skater_speed), reg(2), 0x9EF6);                    // 9EF2 MOV @#skater_speed,R2
+    mov(idx(SP, 8), reg(0), 0x9EFA);                               // 9EF6 MOV 10(SP),R0
+    cmp(reg(0), imm(63), 0x9EFE);                                  // 9EFA CMP R0,#77
+    if (!bne(0x9F16, 0x9F00)) {                                    // 9EFE BNE 9F16
+        copy_b(ram::skater_direction, ram::wall_state, 0x9F06);    // 9F00 MOVB @#skater_direction,@#wall_state
+        set_w(ram::skater_speed, u16(-352), 0x9F0C);               // 9F06 MOV #-540,@#skater_speed
+        tst(reg(2), 0x9F0E);                                       // 9F0C TST R2
+        if (bpl(0x9F46, 0x9F10)) goto wobble;                      // 9F0E BPL 9F46
+        neg(at(ram::skater_speed), 0x9F14);                        // 9F10 NEG @#skater_speed
+        br(0x9F46);                                                // 9F14 BR 9F46
+    } else {
+        movb(reg(0), at(ram::wall_state), 0x9F1A);                 // 9F16 MOVB R0,@#wall_state
+        tst(reg(2), 0x9F1C);                                       // 9F1A TST R2
+        if (!bpl(0x9F3A, 0x9F1E)) {                                // 9F1C BPL 9F3A
+            turn_round(0x9F1E, 1, ram::wall_state);                // 9F1E MOV #10,R1 ... MOVB R1,@#wall_state
+            cmp(reg(2), imm(u16(-352)), 0x9F30);                   // 9F2C CMP R2,#-540
+            if (ble(0x9F46, 0x9F32)) goto wobble;                  // 9F30 BLE 9F46
+            set_w(ram::skater_speed, u16(-352), 0x9F38);           // 9F32 MOV #-540,@#skater_speed
+            br(0x9F46);                                            // 9F38 BR 9F46
+            } else {
+            cmp(reg(2), imm(352), 0x9F3E);                         // 9F3A CMP R2,#540
+            if (!bge(0x9F46, 0x9F40))                              // 9F3E BGE 9F46
+                set_w(ram::skater_speed, 352, 0x9F46);             // 9F40 MOV #540,@#skater_speed
+        }
+    }
+wobble:
+    cmpb(at(ram::skater_air), imm(2), 0x9F4C);                     // 9F46 CMPB @#skater_air,#2
+    if (!bne(0x9F60, 0x9F4E)) {                                    // 9F4C BNE 9F60
+        tst(at(ram::skater_speed), 0x9F52);                        // 9F4E TST @#skater_speed
+        if (!bpl(0x9F5C, 0x9F54)) {                                // 9F52 BPL 9F5C
+            mov(imm(0x0800), reg(1), 0x9F58);                      // 9F54 MOV #4000,R1
+            xor_(1, at(ram::wall_state - 1), 0x9F5C);              // 9F58 XOR R1,@#031A (wall_state)
+            }
+        jsr(0x9F60, SKATER_LAND);                                  // 9F5C JSR PC,@#A2F0
+    }
+    cmpb(at(ram::skater_state), imm(1), 0x9F66);                   // 9F60 CMPB @#skater_state,#1
+    if (!bne(0x9F7A, 0x9F68)) {                                    // 9F66 BNE 9F7A
+        tst(at(ram::skater_speed), 0x9F6C);                        // 9F68 TST @#skater_speed
+        if (!bpl(0x9F7A, 0x9F6E)) {                                // 9F6C BPL 9F7A
+            mov(imm(0x0800), reg(1), 0x9F72);                      // 9F6E MOV #4000,R1
+            xor_(1, at(ram::wall_state - 1), 0x9F76);              // 9F72 XOR R1,@#031A (wall_state)
+            neg(at(ram::skater_speed), 0x9F7A);                    // 9F76 NEG @#skater_speed
+            }
+    }
+    set_b(ram::skater_motion_mode, 1, 0x9F80);                     // 9F7A MOVB #1,@#skater_motion_mode
+    set_b(WALL_TIMER, 8, 0x9F86);                                  // 9F80 MOVB #10,@#031C
+    c_restore(1);                                                  // 9F86 RTS PC
+    return T.r[0];
+}
+
+constexpr u16 SNAPSHOT_SKATER = 0x7A9E;     // B3
+constexpr u16 MOVE_ON_OBJECT_0EA0 = 0xD742;
+
+// F:9FB4: into the air: the speed made forward and scaled by the surface's take-off factor,
+// the ground point's climb rate from it, the spin words, gravity and the take-off sound. The
+// caller's windows are put back.
+u16 skater_take_off(const Args&) {
+    c_save(2, 0x9FB8);                                             // 9FB4 JSR R1,@#F144
+    mov(at(ram::bank_a_copy), reg(1), 0x9FBC);                     // 9FB8 MOV @#bank_a_copy,R1
+    mov(at(ram::bank_b_copy), reg(2), 0x9FC0);                     // 9FBC MOV @#bank_b_copy,R2
+    clrb(at(ram::skater_air), 0x9FC4);                             // 9FC0 CLRB @#skater_air
+    select_bank_a(0x9FC4, PAGE_A7);                                // 9FC4 MOV #34000,R0 ...
+    select_bank_b(0x9FD0, PAGE_B3);                                // 9FD0 MOV #36000,R0 ...
+    cmpb(at(ram::level), imm(4), 0x9FE2);                          // 9FDC CMPB @#level,#4
+    if (!beq(0x9FE8, 0x9FE4))                                      // 9FE2 BEQ 9FE8
+        jsr(0x9FE8, SNAPSHOT_SKATER);                              // 9FE4 JSR PC,@#7A9E
+    tst(at(ram::skater_speed), 0x9FEC);                            // 9FE8 TST @#skater_speed
+    if (!bpl(0xA000, 0x9FEE)) {                                    // 9FEC BPL A000
+        turn_round(0x9FEE, 3, ram::skater_direction);              // 9FEE MOV #10,R3 ... MOVB R3,@#skater_direction
+        neg(at(ram::skater_speed), 0xA000);                        // 9FFC NEG @#skater_speed
+    }
+    copy_w(ram::skater_speed, ram::parked_speed, 0xA006);          // A000 MOV @#skater_speed,@#parked_speed
+    jsr(0xA00A, SKATER_MOTION_PARAMS);                             // A006 JSR PC,@#9B82
+    jsr(0xA00E, SKATER_VELOCITY);                                  // A00A JSR PC,@#91A6
+    tstb(at(ram::contact_object), 0xA012);                         // A00E TSTB @#0EA0
+    if (!beq(0xA018, 0xA014))                                      // A012 BEQ A018
+        jsr(0xA018, MOVE_ON_OBJECT_0EA0);                          // A014 JSR PC,@#D742
+    push_w(ram::skater_speed, 0xA01C);                             // A018 MOV @#skater_speed,-(SP)
+    push_w(ram::air_speed_factor, 0xA020);                         // A01C MOV @#air_speed_factor,-(SP)
+    jsr(0xA024, MUL32);                                            // A020 JSR PC,@#80FA
+    copy_b(ram::mul32_result + 1, ram::skater_speed, 0xA02A);      // A024 MOVB @#0205,@#skater_speed
+    copy_b(ram::mul32_result + 2, ram::skater_speed + 1, 0xA030);  // A02A MOVB @#0206,@#skater_speed+1
+    mov(at(ram::air_climb_factor), ind(SP), 0xA034);               // A030 MOV @#air_climb_factor,(SP)
+    push_w(ram::skater_speed, 0xA038);                             // A034 MOV @#skater_speed,-(SP)
+    jsr(0xA03C, MUL32);                                            // A038 JSR PC,@#80FA
+    copy_w(ram::mul32_result + 2, ram::obj_vz, 0xA042);            // A03C MOV @#0206,@#05B0
+    copy_b(ram::mul32_result + 1, ram::obj_frac_vz, 0xA048);       // A042 MOVB @#0205,@#07F8
+    tstb(at(ram::contact_object), 0xA04C);                         // A048 TSTB @#0EA0
+    if (!beq(0xA052, 0xA04E))                                      // A04C BEQ A052
+        jsr(0xA052, SLOPE_OF_OBJECT_0EA0);                         // A04E JSR PC,@#D6BE
+    clrb(at(ram::skater_flags + 3), 0xA056);                       // A052 CLRB @#0323
+    mov(at(ram::dial_angle), reg(0), 0xA05A);                      // A056 MOV @#dial_angle,R0
+    asl(reg(0), 0xA05C);                                           // A05A ASL R0
+    mov(reg(0), at(ram::takeoff_values + 4), 0xA060);              // A05C MOV R0,@#02F6
+    clr(at(ram::takeoff_values + 2), 0xA064);                      // A060 CLR @#02F4
+    clr(at(ram::takeoff_values), 0xA068);                          // A064 CLR @#02F2
+    mov(imm(t11rt::g_patch_gravity), at(ram::vertical_accel), 0xA06E); // A068 MOV #14,@#vertical_accel
+    mov(imm(0x4A), ind(SP), 0xA072);                               // A06E MOV #112,(SP)
+    jsr(0xA076, QUEUE_SOUND);                                      // A072 JSR PC,@#8E78
+    mov(reg(1), at(ram::bank_a_copy), 0xA07A);                     // A076 MOV R1,@#bank_a_copy
+    mov(reg(2), at(ram::bank_b_copy), 0xA07E);                     // A07A MOV R2,@#bank_b_copy
+    mov(reg(1), at(io::BANK_A), 0xA082);                           // A07E MOV R1,@#1400
+    mov(reg(2), at(io::BANK_B), 0xA086);                           // A082 MOV R2,@#1402
+    add(imm(6), reg(SP), 0xA08A);                                  // A086 ADD #6,SP
+    c_restore(2);                                                  // A08A RTS PC
+    return T.r[0];
+}
+
+
+// F:A090: the landing judgement when the body comes down onto the ground point (stack argument:
+// the landing point's terrain code): on level 4 the rescue trail is reset to the respawn place;
+// the parts join the ground point; a spin under way or an impact crashes him, a board across
+// the travel wobbles, otherwise he rolls on in his facing at the projected speed.
+u16 skater_touch_down(const Args&) {
+    c_save(3, 0xA094);                                             // A090 JSR R1,@#F152
+    select_bank_b(0xA094, PHYSICS_PAGE);                           // A094 MOV #26000,R0 ...
+    cmpb(at(ram::level), imm(4), 0xA0A6);                          // A0A0 CMPB @#level,#4
+    if (!bne(0xA0E6, 0xA0A8)) {                                    // A0A6 BNE A0E6
+        tstb(at(ram::landing_flag), 0xA0AC);                       // A0A8 TSTB @#landing_flag
+        if (!bne(0xA0E6, 0xA0AE)) {                                // A0AC BNE A0E6
+            select_bank_a(0xA0AE, PAGE_PARKS);                     // A0AE MOV #22000,R0 ...
+            jsr(0xA0BE, PARK_LEVEL);                               // A0BA JSR PC,@#90BA
+            clr(reg(1), 0xA0C0);                                   // A0BE CLR R1
+            bisb(idx(0, RESPAWN_BASES), reg(1), 0xA0C4);           // A0C0 BISB 4579(R0),R1
+            clr(reg(2), 0xA0C6);                                   // A0C4 CLR R2
+            bisb(at(ram::landing_mode), reg(2), 0xA0CA);           // A0C6 BISB @#landing_mode,R2
+            add(reg(2), reg(1), 0xA0CC);                           // A0CA ADD R2,R1
+            asl(reg(1), 0xA0CE);                                   // A0CC ASL R1
+            mov(idx(1, RESPAWN_X), pre(SP), 0xA0D2);               // A0CE MOV 7E50(R1),-(SP)
+            mov(idx(1, RESPAWN_Y), pre(SP), 0xA0D6);               // A0D2 MOV 7E8A(R1),-(SP)
+            mov(idx(1, RESPAWN_HEIGHT), pre(SP), 0xA0DA);          // A0D6 MOV 7EC4(R1),-(SP)
+            mov(imm(0x78), pre(SP), 0xA0DE);                       // A0DA MOV #170,-(SP)
+            jsr(0xA0E2, FILL_SLOTS);                               // A0DE JSR PC,@#E1FA
+            add(imm(8), reg(SP), 0xA0E6);                          // A0E2 ADD #10,SP
+        }
+    }
+    select_bank_a(0xA0E6, PAGE_A5);                                // A0E6 MOV #14000,R0 ...
+    jsr(0xA0F6, COPY_OBJECT0_POSITION);                            // A0F2 JSR PC,@#51BA
+    movb(at(ram::contact_object), reg(1), 0xA0FA);                 // A0F6 MOVB @#0EA0,R1
+    if (!beq(0xA10A, 0xA0FC)) {                                    // A0FA BEQ A10A
+        asl(reg(1), 0xA0FE);                                       // A0FC ASL R1
+        sub(idx(1, ram::obj_vx), at(ram::obj_vx), 0xA104);         // A0FE SUB 04F0(R1),@#04F0
+        sub(idx(1, ram::obj_vy), at(ram::obj_vy), 0xA10A);         // A104 SUB 0570(R1),@#0570
+    }
+    movb(at(ram::terrain_code), reg(4), 0xA10E);                   // A10A MOVB @#terrain_code,R4
+    movb(idx(SP, 12), at(ram::terrain_code), 0xA114);              // A10E MOVB 14(SP),@#terrain_code
+    set_b(ram::skater_air, 1, 0xA11A);                             // A114 MOVB #1,@#skater_air
+    cmpb(at(ram::skater_move_flags), imm(64), 0xA120);             // A11A CMPB @#0330,#100
+    if (!bne(0xA126, 0xA122))                                      // A120 BNE A126
+        jsr(0xA126, RESET_SKATER_STATE);                           // A122 JSR PC,@#E238
+    mov(idx(SP, 12), reg(0), 0xA12A);                              // A126 MOV 14(SP),R0
+    bic(imm(0xFFF8), reg(0), 0xA12E);                              // A12A BIC #177770,R0
+    cmp(reg(0), imm(5), 0xA132);                                   // A12E CMP R0,#5
+    if (!blt(0xA14E, 0xA134)) {                                    // A132 BLT A14E
+        mov(idx(SP, 12), reg(0), 0xA138);                          // A134 MOV 14(SP),R0
+        asr(reg(0), 0xA13A);                                       // A138 ASR R0
+        asr(reg(0), 0xA13C);                                       // A13A ASR R0
+        asr(reg(0), 0xA13E);                                       // A13C ASR R0
+        bic(imm(0xFFFC), reg(0), 0xA142);                          // A13E BIC #177774,R0
+        movb(idx(0, STEEP_DIRECTIONS), at(ram::skater_direction), 0xA148); // A142 MOVB FCD0(R0),@#skater_direction
+        set_b(ram::skater_flags + 5, 127, 0xA14E);                 // A148 MOVB #177,@#0325
+    }
+    cmpb(at(ram::skater_flags + 3), imm(1), 0xA154);               // A14E CMPB @#0323,#1
+    if (!bne(0xA178, 0xA156)) {                                    // A154 BNE A178
+        jsr(0xA15A, SKATER_LAND);                                  // A156 JSR PC,@#A2F0
+        select_bank_b(0xA15A, PAGE_B6);                            // A15A MOV #24000,R0 ...
+        mov(imm(1), pre(SP), 0xA16A);                              // A166 MOV #1,-(SP)
+        jsr(0xA16E, HINT_COUNTDOWNS);                              // A16A JSR PC,@#7E54
+        drop(0xA16E);                                              // A16E TST (SP)+
+        clrb(at(ram::skater_flags + 3), 0xA174);                   // A170 CLRB @#0323
+        jmp(0xA28E);                                               // A174 JMP @#A28E
+    goto restore;
+    } else {
+        cmpb(at(ram::skater_state), imm(3), 0xA17E);               // A178 CMPB @#skater_state,#3
+        if (beq(0xA174, 0xA180)) {                                 // A17E BEQ A174
+            jmp(0xA28E);  // the JMP @#A28E above
+            goto restore;
+        }
+        cmpb(at(ram::skater_state), imm(1), 0xA186);               // A180 CMPB @#skater_state,#1
+        if (beq(0xA174, 0xA188)) {                                 // A186 BEQ A174
+            jmp(0xA28E);  // the JMP @#A28E above
+            goto restore;
+        }
+        movb(at(ram::skater_facing), reg(0), 0xA18C);              // A188 MOVB @#skater_facing,R0
+        mov(reg(0), pre(SP), 0xA18E);                              // A18C MOV R0,-(SP)
+        jsr(0xA192, DIRECTION_BIT);                                // A18E JSR PC,@#A2BE
+        drop(0xA192);                                              // A192 TST (SP)+
+        tst(reg(0), 0xA196);                                       // A194 TST R0
+        if (!bne(0xA206, 0xA198)) {                                // A196 BNE A206
+            movb(at(ram::skater_direction), reg(3), 0xA19C);       // A198 MOVB @#skater_direction,R3
+            copy_b(ram::skater_facing, ram::skater_direction, 0xA1A2); // A19C MOVB @#skater_facing,@#skater_direction
+            jsr(0xA1A6, SKATER_MOTION_PARAMS);                     // A1A2 JSR PC,@#9B82
+            select_bank_a(0xA1A6, PAGE_A7);                        // A1A6 MOV #34000,R0 ...
+            jsr(0xA1B6, PROJECT_SPEED);                            // A1B2 JSR PC,@#410C
+            tstb(at(ram::skater_motion_mode), 0xA1BA);             // A1B6 TSTB @#skater_motion_mode
+            if (!beq(0xA1C4, 0xA1BC)) {                            // A1BA BEQ A1C4
+                mov(reg(3), pre(SP), 0xA1BE);                      // A1BC MOV R3,-(SP)
+                jsr(0xA1C2, SKATER_DEFLECT);                       // A1BE JSR PC,@#9EEE
+                drop(0xA1C2);                                      // A1C2 TST (SP)+
+            }
+            cmpb(at(ram::level), imm(3), 0xA1CA);                  // A1C4 CMPB @#level,#3
+            if (beq(0xA28E, 0xA1CC)) goto restore;                 // A1CA BEQ A28E
+            mov(at(ram::parked_speed), reg(1), 0xA1D0);            // A1CC MOV @#parked_speed,R1
+            mov(at(ram::skater_speed), reg(2), 0xA1D4);            // A1D0 MOV @#skater_speed,R2
+            if (!bpl(0xA1D8, 0xA1D6))                              // A1D4 BPL A1D8
+                neg(reg(2), 0xA1D8);                               // A1D6 NEG R2
+            mov(idx(SP, 12), reg(0), 0xA1DC);                      // A1D8 MOV 14(SP),R0
+            bic(imm(0xFFF8), reg(0), 0xA1E0);                      // A1DC BIC #177770,R0
+            if (!beq(0xA1E6, 0xA1E2)) {                            // A1E0 BEQ A1E6
+                cmp(reg(2), reg(1), 0xA1E4);                       // A1E2 CMP R2,R1
+                if (blt(0xA1F8, 0xA1E6)) goto parked;              // A1E4 BLT A1F8
+            }
+            asl(reg(0), 0xA1E8);                                   // A1E6 ASL R0
+            asl(reg(0), 0xA1EA);                                   // A1E8 ASL R0
+            movb(at(BOARD), reg(3), 0xA1EE);                       // A1EA MOVB @#board,R3
+            add(reg(3), reg(0), 0xA1F0);                           // A1EE ADD R3,R0
+            asl(reg(0), 0xA1F2);                                   // A1F0 ASL R0
+            cmp(reg(2), idx(0, SURFACE_LIMITS), 0xA1F6);           // A1F2 CMP R2,7BE8(R0)
+            if (ble(0xA28E, 0xA1F8)) goto restore;                 // A1F6 BLE A28E
+parked:
+            tst(at(ram::skater_speed), 0xA1FC);                    // A1F8 TST @#skater_speed
+            if (!bgt(0xA200, 0xA1FE))                              // A1FC BGT A200
+                neg(reg(1), 0xA200);                               // A1FE NEG R1
+            mov(reg(1), at(ram::skater_speed), 0xA204);            // A200 MOV R1,@#skater_speed
+            br(0xA28E);                                            // A204 BR A28E
+        } else {
+            jsr(0xA20A, OBJECT1_SCREEN_X);                         // A206 JSR PC,@#E6F0
+            jsr(0xA20E, SKATER_MOTION_PARAMS);                     // A20A JSR PC,@#9B82
+            mov(at(ram::obj_vz.at(1)), reg(3), 0xA212);            // A20E MOV @#05B2,R3
+            select_bank_a(0xA212, PAGE_A7);                        // A212 MOV #34000,R0 ...
+            jsr(0xA222, PROJECT_SPEED);                            // A21E JSR PC,@#410C
+            movb(at(HELMET), reg(1), 0xA226);                      // A222 MOVB @#helmet,R1
+            asl(reg(1), 0xA228);                                   // A226 ASL R1
+            cmp(at(ram::skater_speed), idx(1, IMPACT_LIMITS), 0xA22E); // A228 CMP @#skater_speed,7C90(R1)
+            if (blt(0xA25A, 0xA230)) goto wobble_landing;          // A22E BLT A25A
+            cmp(reg(3), idx(1, LANDING_VZ_LIMITS), 0xA234);        // A230 CMP R3,7C98(R1)
+            if (bge(0xA25A, 0xA236)) goto wobble_landing;          // A234 BGE A25A
+            cmpb(at(ram::level), imm(3), 0xA23C);                  // A236 CMPB @#level,#3
+            if (beq(0xA25A, 0xA23E)) goto wobble_landing;          // A23C BEQ A25A
+            jsr(0xA242, SKATER_LAND);                              // A23E JSR PC,@#A2F0
+            select_bank_b(0xA242, PAGE_B6);                        // A242 MOV #24000,R0 ...
+            mov(imm(2), pre(SP), 0xA252);                          // A24E MOV #2,-(SP)
+            jsr(0xA256, HINT_COUNTDOWNS);                          // A252 JSR PC,@#7E54
+            drop(0xA256);                                          // A256 TST (SP)+
+            br(0xA28E);                                            // A258 BR A28E
+            goto restore;
+        wobble_landing:
+            movb(at(ram::skater_facing), reg(0), 0xA25E);          // A25A MOVB @#skater_facing,R0
+            movb(at(ram::skater_direction), reg(1), 0xA262);       // A25E MOVB @#skater_direction,R1
+            sub(reg(1), reg(0), 0xA264);                           // A262 SUB R1,R0
+            set_w(ram::traced_height, 1, 0xA26A);                  // A264 MOV #1,@#0222
+            tst(reg(0), 0xA26C);                                   // A26A TST R0
+            if (!bpl(0xA274, 0xA26E)) {                            // A26C BPL A274
+                neg(at(ram::traced_height), 0xA272);               // A26E NEG @#0222
+                neg(reg(0), 0xA274);                               // A272 NEG R0
+            }
+            cmp(reg(0), imm(8), 0xA278);                           // A274 CMP R0,#10
+            if (!ble(0xA27E, 0xA27A))                              // A278 BLE A27E
+                neg(at(ram::traced_height), 0xA27E);               // A27A NEG @#0222
+            movb(at(ram::skater_facing), reg(0), 0xA282);          // A27E MOVB @#skater_facing,R0
+            mov(reg(0), pre(SP), 0xA284);                          // A282 MOV R0,-(SP)
+            push_w(ram::traced_height, 0xA288);                    // A284 MOV @#0222,-(SP)
+            jsr(0xA28C, SKATER_PHASE10);                           // A288 JSR PC,@#A45A
+            drop2(0xA28C);                                         // A28C CMP (SP)+,(SP)+
+        }
+    }
+restore:
+    movb(reg(4), at(ram::terrain_code), 0xA292);                   // A28E MOVB R4,@#terrain_code
+    cmpb(at(ram::skater_state), imm(1), 0xA298);                   // A292 CMPB @#skater_state,#1
+    if (!beq(0xA2AE, 0xA29A)) {                                    // A298 BEQ A2AE
+        select_bank_b(0xA29A, PAGE_B6);                            // A29A MOV #24000,R0 ...
+        clr(pre(SP), 0xA2A8);                                      // A2A6 CLR -(SP)
+        jsr(0xA2AC, HINT_COUNTDOWNS);                              // A2A8 JSR PC,@#7E54
+        drop(0xA2AC);                                              // A2AC TST (SP)+
+    }
+    c_restore(3);                                                  // A2AE RTS PC
+    return T.r[0];
+}
+// F:A2F0: the crash: down for the pads' get-up time, push and rolling noise gone; in the air
+// speed 352 and the velocity recomputed; then a slide (slow, or on a slope: speed kept within
+// 384-640, or on level 3's steep ground taken from the fall) or a tumble on flat ground (the
+// helmet's speed and a random tumble sound). The caller's windows are put back.
+u16 skater_land(const Args&) {
+    c_save(2, 0xA2F4);                                             // A2F0 JSR R1,@#F144
+    mov(at(ram::bank_a_copy), reg(2), 0xA2F8);                     // A2F4 MOV @#bank_a_copy,R2
+    mov(at(ram::bank_b_copy), reg(3), 0xA2FC);                     // A2F8 MOV @#bank_b_copy,R3
+    select_bank_b(0xA2FC, PHYSICS_PAGE);                           // A2FC MOV #26000,R0 ...
+    jsr(0xA30C, RESET_SKATER_STATE);                               // A308 JSR PC,@#E238
+    set_b(ram::skater_state, 1, 0xA312);                           // A30C MOVB #1,@#skater_state
+    movb(at(PADS), reg(1), 0xA316);                                // A312 MOVB @#pads,R1
+    clr(reg(0), 0xA318);                                           // A316 CLR R0
+    bisb(idx(1, GETUP_TIMES), reg(0), 0xA31C);                     // A318 BISB 7CAC(R1),R0
+    mov(reg(0), at(ram::getup_timer), 0xA320);                     // A31C MOV R0,@#getup_timer
+    cmpb(at(ram::skater_air), imm(2), 0xA326);                     // A320 CMPB @#skater_air,#2
+    if (!bne(0xA32E, 0xA328))                                      // A326 BNE A32E
+        set_b(ram::skater_air, 1, 0xA32E);                         // A328 MOVB #1,@#skater_air
+    set_b(ram::skater_flags + 5, 0xFF, 0xA334);                    // A32E MOVB #377,@#0325
+    clr(at(PUSH_SPEED), 0xA338);                                   // A334 CLR @#push
+    clr(at(KICK_POWER), 0xA33C);                                   // A338 CLR @#02FE
+    clr(at(ram::rolling_sound_level), 0xA340);                     // A33C CLR @#rolling_sound_level
+    tstb(at(ram::skater_air), 0xA344);                             // A340 TSTB @#skater_air
+    if (!bne(0xA35E, 0xA346)) {                                    // A344 BNE A35E
+        set_w(ram::skater_speed, 352, 0xA34C);                     // A346 MOV #540,@#skater_speed
+        tst(at(ram::obj_vz.at(1)), 0xA350);                        // A34C TST @#05B2
+        if (!ble(0xA356, 0xA352))                                  // A350 BLE A356
+            clr(at(ram::obj_vz.at(1)), 0xA356);                    // A352 CLR @#05B2
+        jsr(0xA35A, SKATER_MOTION_PARAMS);                         // A356 JSR PC,@#9B82
+        jsr(0xA35E, SKATER_VELOCITY);                              // A35A JSR PC,@#91A6
+    }
+    tst(at(ram::skater_speed), 0xA362);                            // A35E TST @#skater_speed
+    if (!bpl(0xA376, 0xA364)) {                                    // A362 BPL A376
+        neg(at(ram::skater_speed), 0xA368);                        // A364 NEG @#skater_speed
+        turn_round(0xA368, 1, ram::skater_direction);              // A368 MOV #10,R1 ... MOVB R1,@#skater_direction
+    }
+    mov(at(ram::skater_speed), reg(0), 0xA37A);                    // A376 MOV @#skater_speed,R0
+    movb(at(HELMET), reg(1), 0xA37E);                              // A37A MOVB @#helmet,R1
+    asl(reg(1), 0xA380);                                           // A37E ASL R1
+    cmp(reg(0), idx(1, IMPACT_LIMITS), 0xA384);                    // A380 CMP R0,7C90(R1)
+    if (blt(0xA3D0, 0xA386)) goto slide;                           // A384 BLT A3D0
+    bitb(imm(7), at(ram::terrain_code), 0xA38C);                   // A386 BITB #7,@#terrain_code
+    if (!bne(0xA3D0, 0xA38E)) {                                    // A38C BNE A3D0
+        mov(idx(1, IMPACT_LIMITS), at(ram::skater_speed), 0xA394); // A38E MOV 7C90(R1),@#skater_speed
+        clr(at(ram::bank_a_copy), 0xA398);                         // A394 CLR @#bank_a_copy
+        clr(at(io::BANK_A), 0xA39C);                               // A398 CLR @#1400
+        select_bank_b(0xA39C, PAGE_OBJECT_TYPES);                  // A39C MOV #2000,R0 ...
+        movb(at(ram::skater_direction), reg(1), 0xA3AC);           // A3A8 MOVB @#skater_direction,R1
+        asl(reg(1), 0xA3AE);                                       // A3AC ASL R1
+        mov(idx(1, TUMBLE_ANIMS), at(ram::obj_anim.at(2)), 0xA3B4); // A3AE MOV 4488(R1),@#03B4
+        set_b(ram::obj_frame2.at(2), 6, 0xA3BA);                   // A3B4 MOVB #6,@#0792
+        set_b(ram::obj_frame.at(2), 6, 0xA3C0);                    // A3BA MOVB #6,@#0772
+        jsr(0xA3C4, NEXT_RANDOM);                                  // A3C0 JSR PC,@#9152
+        bic(imm(0xFFFC), reg(0), 0xA3C8);                          // A3C4 BIC #177774,R0
+        movb(idx(0, TUMBLE_SOUNDS), reg(0), 0xA3CC);               // A3C8 MOVB FCF6(R0),R0
+        mov(reg(0), pre(SP), 0xA3CE);                              // A3CC MOV R0,-(SP)
+        br(0xA424);                                                // A3CE BR A424
+    goto queue;
+    }
+slide:
+    movb(at(ram::skater_facing), reg(1), 0xA3D4);                  // A3D0 MOVB @#skater_facing,R1
+    asl(reg(1), 0xA3D6);                                           // A3D4 ASL R1
+    add(imm(SLIDE_ANIMS), reg(1), 0xA3DA);                         // A3D6 ADD #42050,R1
+    mov(reg(1), at(ram::obj_anim.at(2)), 0xA3DE);                  // A3DA MOV R1,@#03B4
+    cmpb(at(ram::level), imm(3), 0xA3E4);                          // A3DE CMPB @#level,#3
+    if (bne(0xA406, 0xA3E6)) goto clamp;                           // A3E4 BNE A406
+    movb(at(ram::terrain_code), reg(1), 0xA3EA);                   // A3E6 MOVB @#terrain_code,R1
+    bic(imm(0xFFF8), reg(1), 0xA3EE);                              // A3EA BIC #177770,R1
+    cmp(reg(1), imm(5), 0xA3F2);                                   // A3EE CMP R1,#5
+    if (blt(0xA406, 0xA3F4)) goto clamp;                           // A3F2 BLT A406
+    mov(at(ram::obj_vz.at(1)), reg(1), 0xA3F8);                    // A3F4 MOV @#05B2,R1
+    asl(reg(1), 0xA3FA);                                           // A3F8 ASL R1
+    neg(reg(1), 0xA3FC);                                           // A3FA NEG R1
+    cmp(reg(0), reg(1), 0xA3FE);                                   // A3FC CMP R0,R1
+    if (bge(0xA406, 0xA400)) goto clamp;                           // A3FE BGE A406
+    mov(reg(1), at(ram::skater_speed), 0xA404);                    // A400 MOV R1,@#skater_speed
+    br(0xA420);                                                    // A404 BR A420
+    goto slide_sound;
+clamp:
+    cmp(reg(0), imm(384), 0xA40A);                                 // A406 CMP R0,#600
+    if (!bge(0xA414, 0xA40C)) {                                    // A40A BGE A414
+        set_w(ram::skater_speed, 384, 0xA412);                     // A40C MOV #600,@#skater_speed
+        br(0xA420);                                                // A412 BR A420
+    } else {
+        cmp(reg(0), imm(640), 0xA418);                             // A414 CMP R0,#1200
+        if (!ble(0xA420, 0xA41A))                                  // A418 BLE A420
+            set_w(ram::skater_speed, 640, 0xA420);                 // A41A MOV #1200,@#skater_speed
+    }
+slide_sound:
+    mov(imm(0x54), pre(SP), 0xA424);                               // A420 MOV #124,-(SP)
+queue:
+    jsr(0xA428, QUEUE_SOUND);                                      // A424 JSR PC,@#8E78
+    copy_b(ram::skater_direction, ram::skater_facing, 0xA42E);     // A428 MOVB @#skater_direction,@#skater_facing
+    set_w(ram::obj_anim, CRASH_ANIM, 0xA434);                      // A42E MOV #50372,@#03B0
+    set_w(ram::obj_anim.at(1), CRASH_ANIM, 0xA43A);                // A434 MOV #50372,@#03B2
+    mov(reg(2), at(ram::bank_a_copy), 0xA43E);                     // A43A MOV R2,@#bank_a_copy
+    mov(reg(3), at(ram::bank_b_copy), 0xA442);                     // A43E MOV R3,@#bank_b_copy
+    mov(reg(2), at(io::BANK_A), 0xA446);                           // A442 MOV R2,@#1400
+    mov(reg(3), at(io::BANK_B), 0xA44A);                           // A446 MOV R3,@#1402
+    drop(0xA44A);                                                  // A44A TST (SP)+
+    c_restore(2);                                                  // A44C RTS PC
+    return T.r[0];
+}
+// F:A45A: the wobbly landing (stack arguments: the turn sign, then the facing): the wobble
+// animations for the turn's sense, no push, phase 10, and the frame it ended in. The caller's
+// windows are put back.
+u16 skater_phase10(const Args&) {
+    c_save(1, 0xA45E);                                             // A45A JSR R1,@#F138
+    mov(at(ram::bank_a_copy), reg(1), 0xA462);                     // A45E MOV @#bank_a_copy,R1
+    mov(at(ram::bank_b_copy), reg(2), 0xA466);                     // A462 MOV @#bank_b_copy,R2
+    clr(at(ram::bank_a_copy), 0xA46A);                             // A466 CLR @#bank_a_copy
+    clr(at(io::BANK_A), 0xA46E);                                   // A46A CLR @#1400
+    select_bank_b(0xA46E, PAGE_OBJECT_TYPES);                      // A46E MOV #2000,R0 ...
+    mov(idx(SP, 10), reg(0), 0xA47E);                              // A47A MOV 12(SP),R0
+    bic(imm(1), reg(0), 0xA482);                                   // A47E BIC #1,R0
+    tst(idx(SP, 8), 0xA486);                                       // A482 TST 10(SP)
+    if (!bpl(0xA494, 0xA488)) {                                    // A486 BPL A494
+        mov(idx(0, WOBBLE_BACK), at(ram::obj_anim.at(1)), 0xA48E); // A488 MOV 4EBC(R0),@#03B2
+        add(imm(0x42B0), reg(0), 0xA492);                          // A48E ADD #41260,R0
+        br(0xA49E);                                                // A492 BR A49E
+    } else {
+        mov(idx(0, WOBBLE_AHEAD), at(ram::obj_anim.at(1)), 0xA49A); // A494 MOV 4EAC(R0),@#03B2
+        add(imm(0x42C0), reg(0), 0xA49E);                          // A49A ADD #41300,R0
+    }
+    mov(reg(0), at(ram::obj_anim.at(2)), 0xA4A2);                  // A49E MOV R0,@#03B4
+    clr(at(PUSH_SPEED), 0xA4A6);                                   // A4A2 CLR @#push
+    jsr(0xA4AA, RESET_SKATER_STATE);                               // A4A6 JSR PC,@#E238
+    set_b(ram::skater_phase, 10, 0xA4B0);                          // A4AA MOVB #12,@#skater_phase
+    set_b(ram::skater_move_flags, 10, 0xA4B6);                     // A4B0 MOVB #12,@#0330
+    clrb(at(ram::obj_frame3.at(1)), 0xA4BA);                       // A4B6 CLRB @#07B1
+    set_b(ram::obj_frame2.at(1), 3, 0xA4C0);                       // A4BA MOVB #3,@#0791
+    set_b(ram::obj_frame.at(1), 3, 0xA4C6);                        // A4C0 MOVB #3,@#0771
+    set_b(ram::skater_air, 2, 0xA4CC);                             // A4C6 MOVB #2,@#skater_air
+    select_bank_a(0xA4CC, PAGE_A7);                                // A4CC MOV #34000,R0 ...
+    select_bank_b(0xA4D8, PAGE_B3);                                // A4D8 MOV #36000,R0 ...
+    jsr(0xA4E8, SAVE_FRAME_COUNTER);                               // A4E4 JSR PC,@#7AD2
+    mov(imm(0x57), pre(SP), 0xA4EC);                               // A4E8 MOV #127,-(SP)
+    jsr(0xA4F0, QUEUE_SOUND);                                      // A4EC JSR PC,@#8E78
+    drop(0xA4F0);                                                  // A4F0 TST (SP)+
+    mov(reg(1), at(ram::bank_a_copy), 0xA4F6);                     // A4F2 MOV R1,@#bank_a_copy
+    mov(reg(2), at(ram::bank_b_copy), 0xA4FA);                     // A4F6 MOV R2,@#bank_b_copy
+    mov(reg(1), at(io::BANK_A), 0xA4FE);                           // A4FA MOV R1,@#1400
+    mov(reg(2), at(io::BANK_B), 0xA502);                           // A4FE MOV R2,@#1402
+    c_restore(1);                                                  // A502 RTS PC
+    return T.r[0];
+}
+
+constexpr u16 WALL_SLOT = ram::probe_cursors + 10;  // -1 none, 0 behind, 1 under, 2 ahead
+constexpr u16 WALL_CODE = ram::terrain_codes + 1;
+constexpr u16 SLOPE_TABLE_VALUE = 0x9E52, SKATER_BOUNCE = 0x9E96;
+constexpr u16 START_TRICK = 0x5264;  // A5
+
+// F:979A: a wall tile under the feet, or ahead of or behind him by the sense of his speed,
+// looked up in the wall table: on the ground he glances off it or, on a steep slope facing the
+// same way, rides up it into the air and a trick; in the air he bounces off a wall at least as
+// tall as his body's next height or lands on a lower one under his feet. Where the table says
+// he moves away from it, the ground point drops over the edge to the surface below.
+void check_wall() {
+    select_bank_a(0x979A, TERRAIN_PAGE_A);                         // 979A MOV #4000,R0 ...
+    select_bank_b(0x97A6, TERRAIN_PAGE_B);                         // 97A6 MOV #6000,R0 ...
+    tst(at(ram::traced_height), 0x97B6);                           // 97B2 TST @#0222
+    if (bne(0x9802, 0x97B8)) return rts();                         // 97B6 BNE 9802
+    set_w(WALL_SLOT, 0xFFFF, 0x97BE);                              // 97B8 MOV #-1,@#021C
+    mov(at(UNDER_TILE), reg(0), 0x97C2);                           // 97BE MOV @#0304,R0
+    com(reg(0), 0x97C4);                                           // 97C2 COM R0
+    bit(imm(7), reg(0), 0x97C8);                                   // 97C4 BIT #7,R0
+    if (!bne(0x97D2, 0x97CA)) {                                    // 97C8 BNE 97D2
+        set_w(WALL_SLOT, 1, 0x97D0);                               // 97CA MOV #1,@#021C
+        br(0x97FC);                                                // 97D0 BR 97FC
+    } else {
+        tst(at(ram::skater_speed), 0x97D6);                        // 97D2 TST @#skater_speed
+        if (!ble(0x97EC, 0x97D8)) {                                // 97D6 BLE 97EC
+            mov(at(UNDER_TILE + 2), reg(0), 0x97DC);               // 97D8 MOV @#0306,R0
+            com(reg(0), 0x97DE);                                   // 97DC COM R0
+            bit(imm(7), reg(0), 0x97E2);                           // 97DE BIT #7,R0
+            if (!bne(0x97FC, 0x97E4))                              // 97E2 BNE 97FC
+                set_w(WALL_SLOT, 2, 0x97EA);                       // 97E4 MOV #2,@#021C
+            br(0x97FC);                                            // 97EA BR 97FC
+            } else {
+            mov(at(UNDER_TILE - 2), reg(0), 0x97F0);               // 97EC MOV @#0302,R0
+            com(reg(0), 0x97F2);                                   // 97F0 COM R0
+            bit(imm(7), reg(0), 0x97F6);                           // 97F2 BIT #7,R0
+            if (!bne(0x97FC, 0x97F8))                              // 97F6 BNE 97FC
+                clr(at(WALL_SLOT), 0x97FC);                        // 97F8 CLR @#021C
+        }
+    }
+    mov(at(WALL_SLOT), reg(1), 0x9800);                            // 97FC MOV @#021C,R1
+    if (!bpl(0x9804, 0x9802)) {                                    // 9800 BPL 9804
+        return rts();                                              // 9802 RTS PC
+    }
+    asl(reg(1), 0x9806);                                           // 9804 ASL R1
+    movb(idx(1, ram::probe_tile_words), reg(3), 0x980A);           // 9806 MOVB 0302(R1),R3
+    movb(reg(3), at(WALL_CODE), 0x980E);                           // 980A MOVB R3,@#0329
+    cmpb(reg(3), at(ram::terrain_codes), 0x9812);                  // 980E CMPB R3,@#0328
+    if (beq(0x9802, 0x9814)) return rts();                         // 9812 BEQ 9802
+    mov(reg(3), pre(SP), 0x9816);                                  // 9814 MOV R3,-(SP)
+    cmp(reg(3), imm(55), 0x981A);                                  // 9816 CMP R3,#67
+    if (!bne(0x9824, 0x981C)) {                                    // 981A BNE 9824
+        clr(reg(1), 0x981E);                                       // 981C CLR R1
+        mov(imm(0xFFFF), reg(2), 0x9822);                          // 981E MOV #-1,R2
+        br(0x982E);                                                // 9822 BR 982E
+    } else {
+        mov(imm(1), reg(1), 0x9828);                               // 9824 MOV #1,R1
+        jsr(0x982C, SLOPE_TABLE_VALUE);                            // 9828 JSR PC,@#9E52
+        mov(reg(0), reg(2), 0x982E);                               // 982C MOV R0,R2
+    }
+    tst(reg(2), 0x9830);                                           // 982E TST R2
+    if (bpl(0x98FC, 0x9832)) goto hit;                             // 9830 BPL 98FC
+    // No hit: moving away from the wall, the ground point may drop over its edge.
+    tst(reg(1), 0x9834);                                           // 9832 TST R1
+    if (!beq(0x9864, 0x9836)) {                                    // 9834 BEQ 9864
+        select_bank_a(0x9836, PAGE_A5);                            // 9836 MOV #14000,R0 ...
+        push_w(UNDER_TILE, 0x9846);                                // 9842 MOV @#0304,-(SP)
+        jsr(0x984A, SLOPE_HEIGHT);                                 // 9846 JSR PC,@#51EE
+        drop(0x984A);                                              // 984A TST (SP)+
+        mov(reg(0), reg(2), 0x984E);                               // 984C MOV R0,R2
+        select_bank_a(0x984E, TERRAIN_PAGE_A);                     // 984E MOV #4000,R0 ...
+        tst(at(ram::skater_speed), 0x985E);                        // 985A TST @#skater_speed
+        if (!bpl(0x9872, 0x9860))                                  // 985E BPL 9872
+            neg(reg(2), 0x9862);                                   // 9860 NEG R2
+        br(0x9872);                                                // 9862 BR 9872
+    } else {
+        clr(reg(2), 0x9866);                                       // 9864 CLR R2
+        cmp(at(WALL_SLOT), imm(1), 0x986C);                        // 9866 CMP @#021C,#1
+        if (!bne(0x9872, 0x986E))                                  // 986C BNE 9872
+            mov(imm(1), reg(2), 0x9872);                           // 986E MOV #1,R2
+    }
+    tst(reg(2), 0x9874);                                           // 9872 TST R2
+    if (ble(0x98F8, 0x9876)) goto tail;                            // 9874 BLE 98F8
+    set_w(PROBE_STEP, 0x0100, 0x987C);                             // 9876 MOV #400,@#0212
+    copy_w(UNDER_ROW, PROBE_ROW, 0x9882);                          // 987C MOV @#0316,@#0218
+    mov(imm(0x7FFD), pre(SP), 0x9886);                             // 9882 MOV #77775,-(SP)
+    mov(at(UNDER_ROW_OFFSET), reg(0), 0x988A);                     // 9886 MOV @#030A,R0
+    mov(at(UNDER_COLUMN), reg(1), 0x988E);                         // 988A MOV @#0310,R1
+    jsr(0x9892, TRACE_CELLS);                                      // 988E JSR PC,@#9C5E
+    drop(0x9892);                                                  // 9892 TST (SP)+
+    mov(reg(0), at(UNDER_TILE), 0x9898);                           // 9894 MOV R0,@#0304
+    mov(at(ram::obj_height.at(1)), reg(1), 0x989C);                // 9898 MOV @#06B2,R1
+    sub(at(ram::traced_height), reg(1), 0x98A0);                   // 989C SUB @#0222,R1
+    cmp(reg(1), imm(512), 0x98A4);                                 // 98A0 CMP R1,#1000
+    if (!blt(0x98AE, 0x98A6)) {                                    // 98A4 BLT 98AE
+        copy_w(ram::traced_height, ram::obj_height, 0x98AC);       // 98A6 MOV @#0222,@#06B0
+        br(0x98B4);                                                // 98AC BR 98B4
+    } else {
+        copy_w(ram::obj_height.at(1), ram::obj_height, 0x98B4);    // 98AE MOV @#06B2,@#06B0
+    }
+    cmpb(at(ram::level), imm(4), 0x98BA);                          // 98B4 CMPB @#level,#4
+    if (!bne(0x98E6, 0x98BC)) {                                    // 98BA BNE 98E6
+        mov(at(ram::obj_height.at(1)), reg(1), 0x98C0);            // 98BC MOV @#06B2,R1
+        sub(at(ram::obj_height), reg(1), 0x98C4);                  // 98C0 SUB @#06B0,R1
+        cmp(reg(1), imm(10240), 0x98C8);                           // 98C4 CMP R1,#24000
+        if (!ble(0x98E6, 0x98CA)) {                                // 98C8 BLE 98E6
+            select_bank_a(0x98CA, PAGE_A7);                        // 98CA MOV #34000,R0 ...
+            select_bank_b(0x98D6, PAGE_B3);                        // 98D6 MOV #36000,R0 ...
+            jsr(0x98E6, SNAPSHOT_SKATER);                          // 98E2 JSR PC,@#7A9E
+        }
+    }
+    copy_b(WALL_CODE, ram::terrain_codes, 0x98EC);                 // 98E6 MOVB @#0329,@#0328
+    set_b(WALL_TIMER, 2, 0x98F2);                                  // 98EC MOVB #2,@#031C
+    set_b(ram::skater_motion_mode, 2, 0x98F8);                     // 98F2 MOVB #2,@#skater_motion_mode
+tail:
+    drop(0x98F8);                                                  // 98F8 TST (SP)+
+    return rts();                                                  // 98FA RTS PC
+hit:
+    // A hit: the wall point's cell for the trace, and its playfield page.
+    mov(at(WALL_SLOT), reg(0), 0x9900);                            // 98FC MOV @#021C,R0
+    asl(reg(0), 0x9902);                                           // 9900 ASL R0
+    mov(idx(0, ram::probe_row_offsets), at(PROBE_Y), 0x9908);      // 9902 MOV 0308(R0),@#021E
+    mov(idx(0, ram::probe_column_words), at(PROBE_X), 0x990E);     // 9908 MOV 030E(R0),@#0220
+    mov(idx(0, ram::probe_row_words), reg(0), 0x9912);             // 990E MOV 0314(R0),R0
+    mov(reg(0), at(PROBE_ROW), 0x9916);                            // 9912 MOV R0,@#0218
+    select_video_page_r0(0x991A);                                  // 9916 JSR PC,@#page(R0)
+    tstb(at(ram::skater_air), 0x991E);                             // 991A TSTB @#skater_air
+    if (!beq(0x9994, 0x9920)) {                                    // 991E BEQ 9994
+        movb(at(ram::terrain_code), reg(0), 0x9924);               // 9920 MOVB @#terrain_code,R0
+        mov(reg(0), reg(4), 0x9926);                               // 9924 MOV R0,R4
+        bic(imm(0xFFF8), reg(4), 0x992A);                          // 9926 BIC #177770,R4
+        cmp(reg(4), imm(4), 0x992E);                               // 992A CMP R4,#4
+        if (ble(0x9986, 0x9930)) goto deflect;                     // 992E BLE 9986
+        mov(reg(3), reg(4), 0x9932);                               // 9930 MOV R3,R4
+        xor_(0, reg(4), 0x9934);                                   // 9932 XOR R0,R4
+        bit(imm(0x38), reg(4), 0x9938);                            // 9934 BIT #70,R4
+        if (bne(0x9986, 0x993A)) goto deflect;                     // 9938 BNE 9986
+        cmp(at(WALL_SLOT), imm(1), 0x9940);                        // 993A CMP @#021C,#1 (the wall under the feet)
+        if (bne(0x9A2C, 0x9942)) goto leave;                       // 9940 BNE 9A2C
+    // Up the steep ramp's wall into the air and a trick.
+        movb(reg(3), at(ram::terrain_code), 0x9946);               // 9942 MOVB R3,@#terrain_code
+        jsr(0x994A, SKATER_TAKE_OFF);                              // 9946 JSR PC,@#9FB4
+        set_b(ram::skater_motion_mode, 2, 0x9950);                 // 994A MOVB #2,@#skater_motion_mode
+        set_b(WALL_TIMER, 2, 0x9956);                              // 9950 MOVB #2,@#031C
+        copy_b(WALL_CODE, ram::terrain_codes, 0x995C);             // 9956 MOVB @#0329,@#0328
+        select_bank_a(0x995C, PAGE_A5);                            // 995C MOV #14000,R0 ...
+        jsr(0x996C, START_TRICK);                                  // 9968 JSR PC,@#5264
+        select_bank_a(0x996C, TERRAIN_PAGE_A);                     // 996C MOV #4000,R0 ...
+        select_bank_b(0x9978, PHYSICS_PAGE);                       // 9978 MOV #26000,R0 ...
+        br(0x9A2C);                                                // 9984 BR 9A2C
+    goto leave;
+deflect:
+        mov(reg(2), ind(SP), 0x9988);                              // 9986 MOV R2,(SP)
+        jsr(0x998C, SKATER_DEFLECT);                               // 9988 JSR PC,@#9EEE
+        copy_b(WALL_CODE, ram::terrain_codes, 0x9992);             // 998C MOVB @#0329,@#0328
+        br(0x9A2C);                                                // 9992 BR 9A2C
+    goto leave;
+    }
+    bit(imm(0x40), reg(3), 0x9998);                                // 9994 BIT #100,R3
+    if (!beq(0x99D4, 0x999A)) {                                    // 9998 BEQ 99D4
+        select_bank_a(0x999A, PAGE_A5);                            // 999A MOV #14000,R0 ...
+        select_bank_b(0x99A6, PAGE_B1);                            // 99A6 MOV #16000,R0 ...
+        jsr(0x99B6, START_OBJECT4);                                // 99B2 JSR PC,@#7B3E
+        select_bank_a(0x99B6, TERRAIN_PAGE_A);                     // 99B6 MOV #4000,R0 ...
+        select_bank_b(0x99C2, TERRAIN_PAGE_B);                     // 99C2 MOV #6000,R0 ...
+        mov(imm(0x8000), reg(3), 0x99D2);                          // 99CE MOV #100000,R3
+        br(0x99F4);                                                // 99D2 BR 99F4
+    } else {
+        mov(at(ram::obj_height.at(1)), reg(3), 0x99D8);            // 99D4 MOV @#06B2,R3
+        add(at(ram::obj_vz.at(1)), reg(3), 0x99DC);                // 99D8 ADD @#05B2,R3
+        set_w(PROBE_STEP, 0xFF00, 0x99E2);                         // 99DC MOV #177400,@#0212
+        mov(reg(3), pre(SP), 0x99E4);                              // 99E2 MOV R3,-(SP)
+        mov(at(PROBE_Y), reg(0), 0x99E8);                          // 99E4 MOV @#021E,R0
+        mov(at(PROBE_X), reg(1), 0x99EC);                          // 99E8 MOV @#0220,R1
+        jsr(0x99F0, TRACE_CELLS);                                  // 99EC JSR PC,@#9C5E
+        drop(0x99F0);                                              // 99F0 TST (SP)+
+        mov(reg(0), reg(3), 0x99F4);                               // 99F2 MOV R0,R3
+    }
+    cmp(reg(3), imm(0x8000), 0x99F8);                              // 99F4 CMP R3,#100000
+    if (!bne(0x9A08, 0x99FA)) {                                    // 99F8 BNE 9A08
+        mov(reg(2), ind(SP), 0x99FC);                              // 99FA MOV R2,(SP)
+        jsr(0x9A00, SKATER_BOUNCE);                                // 99FC JSR PC,@#9E96
+        copy_b(WALL_CODE, ram::terrain_codes, 0x9A06);             // 9A00 MOVB @#0329,@#0328
+        br(0x9A2C);                                                // 9A06 BR 9A2C
+    goto leave;
+    }
+    cmp(at(WALL_SLOT), imm(1), 0x9A0E);                            // 9A08 CMP @#021C,#1
+    if (bne(0x9A2C, 0x9A10)) goto leave;                           // 9A0E BNE 9A2C
+    mov(reg(3), at(UNDER_TILE), 0x9A14);                           // 9A10 MOV R3,@#0304
+    copy_w(ram::traced_height, ram::obj_height, 0x9A1A);           // 9A14 MOV @#0222,@#06B0
+    set_b(ram::skater_motion_mode, 2, 0x9A20);                     // 9A1A MOVB #2,@#skater_motion_mode
+    set_b(WALL_TIMER, 6, 0x9A26);                                  // 9A20 MOVB #6,@#031C
+    copy_b(WALL_CODE, ram::terrain_codes, 0x9A2C);                 // 9A26 MOVB @#0329,@#0328
+leave:
+    drop(0x9A2C);                                                  // 9A2C TST (SP)+
+    rts();                                                         // 9A2E RTS PC
+}
+
+constexpr u16 CONTACT_Y = ram::contact_box, CONTACT_SHAPE = ram::contact_box + 2;
+constexpr u16 CONTACT_COUNTDOWN = ram::contact_object + 2;
+constexpr u16 JUMPED_TYPE = ram::contact_state, JUMP_RESULT = ram::contact_state + 1;
+constexpr u16 PARK_TIME = ram::park_counters + 4;
+constexpr u16 SMALL_SHAPE = 0x7106;                       // window B bank 0x0400
+constexpr u16 CONTACT_KINDS = 0x61DA, OBJECT_HEIGHTS = 0x6631;  // by type, bank 0x0400
+constexpr u16 PIECE_TYPE = 0x5CDE;                        // window A bank 0
+constexpr u16 LAUNCH_BOOSTS = 0x7CA4;                     // physics page, by helmet
+constexpr u16 CONTACT_HANDLERS = 0xFD1C;                  // offsets from F:A5B2 by kind
+constexpr u16 POINTS = 0xFCFA, CASH_AMOUNTS = 0xFD10;
+constexpr u16 MAP_SLOT_FROM_TYPE = ram::obj_map_slot - ram::obj_type;
+constexpr u16 FIND_COLLISION = 0x5684, HOLD_OBJECT = 0x4ECC;  // A7
+constexpr u16 REMOVE_MAP_OBJECT = 0xCF5E, STATE1_TO_8 = 0xE222;
+constexpr u16 START_OBJECT4_F = 0xF064, ADD_SCORE = 0xEF24, START_OBJECT = 0xD47C;
+constexpr u16 QUEUE_PIECE_COUNT = 0xB602, ADD_CASH = 0xF002, PARTNER_OBJECT = 0xA8D2;
+constexpr u16 FIND_OTHER_SLOT = 0xCDFA;
+
+// F:A510: once a frame, what the object the skater touches does to him: the collision search
+// finds it, the type's contact kind picks the handler (knock-down, jump-over for points,
+// points or cash pickup, a solid object to ride, a wall-like object, a pair with or without a
+// time bonus, a launcher). Three locals: scratch, the address of the object's type byte, and 1
+// when he is on the ground. An object lower than his body in the air is passed over.
+void object_contact() {
+    sub(imm(6), reg(SP), 0xA514);                                  // A510 SUB #6,SP
+    copy_w(ram::obj_screen_y, CONTACT_Y, 0xA51A);                  // A514 MOV @#0670,@#0238
+    copy_w(ram::obj_shape, CONTACT_SHAPE, 0xA520);                 // A51A MOV @#03F0,@#023A
+    tstb(at(CONTACT_COUNTDOWN), 0xA524);                           // A520 TSTB @#0EA2
+    if (!beq(0xA532, 0xA526)) {                                    // A524 BEQ A532
+        set_w(CONTACT_SHAPE, SMALL_SHAPE, 0xA52C);                 // A526 MOV #70406,@#023A
+        sub(at(ram::obj_height), at(CONTACT_Y), 0xA532);           // A52C SUB @#06B0,@#0238
+    }
+    select_bank_a(0xA532, PAGE_A7);                                // A532 MOV #34000,R0 ...
+    select_bank_b(0xA53E, PAGE_OBJECT_TYPES);                      // A53E MOV #2000,R0 ...
+    jsr(0xA54E, FIND_COLLISION);                                   // A54A JSR PC,@#5684
+    mov(reg(0), reg(4), 0xA550);                                   // A54E MOV R0,R4
+    clr(at(ram::bank_a_copy), 0xA554);                             // A550 CLR @#bank_a_copy
+    clr(at(io::BANK_A), 0xA558);                                   // A554 CLR @#1400
+    tst(reg(4), 0xA55A);                                           // A558 TST R4
+    if (!bgt(0xA574, 0xA55C)) {                                    // A55A BGT A574
+        tstb(at(CONTACT_COUNTDOWN), 0xA560);                       // A55C TSTB @#0EA2
+        if (!beq(0xA566, 0xA562))                                  // A560 BEQ A566
+            decb(at(CONTACT_COUNTDOWN), 0xA566);                   // A562 DECB @#0EA2
+        clrb(at(ram::contact_object + 1), 0xA56A);                 // A566 CLRB @#0EA1
+        clrb(at(ram::last_contact_slot), 0xA56E);                  // A56A CLRB @#last_contact_slot
+        add(imm(6), reg(SP), 0xA572);                              // A56E ADD #6,SP
+        return rts();                                              // A572 RTS PC
+    }
+    mov(reg(4), reg(0), 0xA576);                                   // A574 MOV R4,R0
+    add(imm(ram::obj_type), reg(0), 0xA57A);                       // A576 ADD #obj_type,R0
+    mov(reg(0), idx(SP, 2), 0xA57E);                               // A57A MOV R0,2(SP)
+    clr(reg(5), 0xA580);                                           // A57E CLR R5
+    bisb(ind(0), reg(5), 0xA582);                                  // A580 BISB (R0),R5
+    clr(idx(SP, 4), 0xA586);                                       // A582 CLR 4(SP)
+    tstb(at(ram::skater_air), 0xA58A);                             // A586 TSTB @#skater_air
+    if (!beq(0xA592, 0xA58C)) {                                    // A58A BEQ A592
+        inc(idx(SP, 4), 0xA590);                                   // A58C INC 4(SP)
+        br(0xA5A6);                                                // A590 BR A5A6
+    } else {
+        mov(at(ram::obj_height.at(1)), reg(0), 0xA596);            // A592 MOV @#06B2,R0
+        sub(at(ram::obj_height), reg(0), 0xA59A);                  // A596 SUB @#06B0,R0
+        clr(reg(1), 0xA59C);                                       // A59A CLR R1
+        bisb(idx(5, OBJECT_HEIGHTS), reg(1), 0xA5A0);              // A59C BISB 6631(R5),R1
+        swab(reg(1), 0xA5A2);                                      // A5A0 SWAB R1
+        cmp(reg(0), reg(1), 0xA5A4);                               // A5A2 CMP R0,R1
+        if (bgt(0xA56E, 0xA5A6)) {                                 // A5A4 BGT A56E
+                add(imm(6), reg(SP), 0xA572);  // the ADD #6,SP above
+                return rts();
+            }
+    }
+    clr(reg(0), 0xA5A8);                                           // A5A6 CLR R0
+    bisb(idx(5, CONTACT_KINDS), reg(0), 0xA5AC);                   // A5A8 BISB 61DA(R5),R0
+    asl(reg(0), 0xA5AE);                                           // A5AC ASL R0
+    const u16 target = add_pc(idx(0, CONTACT_HANDLERS), 0xA5B2);   // A5AE ADD FD1C(R0),PC
+    switch (target) {
+    case 0xA5B2: goto nothing;
+    case 0xA5B8: goto knock_down;
+    case 0xA60C: goto jump_over;
+    case 0xA6A6: goto points;
+    case 0xA6F2: goto solid;
+    case 0xA70C: goto cash;
+    case 0xA734: goto wall_like;
+    case 0xA784: goto pair_bonus;
+    case 0xA822: goto pair;
+    case 0xA864: goto launcher;
+    default: leave_to(target);
+    }
+
+nothing:
+    jmp(0xA8B4);                                                   // A5B2 JMP @#A8B4
+    goto common;
+
+knock_down:
+    cmpb(reg(4), at(ram::last_contact_slot), 0xA5BC);              // A5B8 CMPB R4,@#last_contact_slot
+    if (beq(0xA5B2, 0xA5BE)) {                                     // A5BC BEQ A5B2
+            jmp(0xA8B4);  // the JMP at A5B2
+            goto common;
+        }
+    tstb(at(ram::skater_motion_mode), 0xA5C2);                     // A5BE TSTB @#skater_motion_mode
+    if (!bne(0xA5DC, 0xA5C4)) {                                    // A5C2 BNE A5DC
+        clr(reg(0), 0xA5C6);                                       // A5C4 CLR R0
+        mov(reg(4), reg(1), 0xA5C8);                               // A5C6 MOV R4,R1
+        jsr(0xA5CC, SPRITE_IN_FRONT);                              // A5C8 JSR PC,@#AD70
+        mov(imm(12), reg(1), 0xA5D0);                              // A5CC MOV #14,R1
+        ror(reg(0), 0xA5D2);                                       // A5D0 ROR R0
+        if (!bcc(0xA5D8, 0xA5D4))                                  // A5D2 BCC A5D8
+            mov(imm(4), reg(1), 0xA5D8);                           // A5D4 MOV #4,R1
+        movb(reg(1), at(ram::skater_direction), 0xA5DC);           // A5D8 MOVB R1,@#skater_direction
+    }
+    copy_b(ram::skater_direction, ram::skater_facing, 0xA5E2);     // A5DC MOVB @#skater_direction,@#skater_facing
+    set_w(ram::skater_speed, 1300, 0xA5E8);                        // A5E2 MOV #2424,@#skater_speed
+    jsr(0xA5EC, SKATER_LAND);                                      // A5E8 JSR PC,@#A2F0
+    cmpb(idx_ind(SP, 2), imm(4), 0xA5F2);                          // A5EC CMPB @2(SP),#4
+    if (!bne(0xA608, 0xA5F4)) {                                    // A5F2 BNE A608
+        mov(idx(SP, 2), reg(0), 0xA5F8);                           // A5F4 MOV 2(SP),R0
+        movb(idx(0, MAP_SLOT_FROM_TYPE), reg(0), 0xA5FC);          // A5F8 MOVB 40(R0),R0 (obj_map_slot)
+        mov(reg(0), pre(SP), 0xA5FE);                              // A5FC MOV R0,-(SP)
+        jsr(0xA602, REMOVE_MAP_OBJECT);                            // A5FE JSR PC,@#CF5E
+        drop(0xA602);                                              // A602 TST (SP)+
+        jsr(0xA608, STATE1_TO_8);                                  // A604 JSR PC,@#E222
+    }
+    br(0xA5B2);                                                    // A608 BR A5B2
+    jmp(0xA8B4);  // the JMP at A5B2
+    goto common;
+
+jump_over:
+    cmpb(reg(4), at(ram::last_contact_slot), 0xA610);              // A60C CMPB R4,@#last_contact_slot
+    if (beq(0xA5B2, 0xA612)) {                                     // A610 BEQ A5B2
+            jmp(0xA8B4);  // the JMP at A5B2
+            goto common;
+        }
+    mov(at(ram::obj_height.at(1)), reg(0), 0xA616);                // A612 MOV @#06B2,R0
+    sub(at(ram::obj_height), reg(0), 0xA61A);                      // A616 SUB @#06B0,R0
+    cmp(reg(0), imm(895), 0xA61E);                                 // A61A CMP R0,#1577
+    if (!ble(0xA64C, 0xA620)) {                                    // A61E BLE A64C
+        movb(at(JUMP_RESULT), reg(0), 0xA624);                     // A620 MOVB @#0E6C,R0
+        if (beq(0xA672, 0xA626)) goto held;                        // A624 BEQ A672
+        mov(reg(0), pre(SP), 0xA628);                              // A626 MOV R0,-(SP)
+        jsr(0xA62C, START_OBJECT4_F);                              // A628 JSR PC,@#F064
+        movb(at(JUMP_RESULT), reg(0), 0xA630);                     // A62C MOVB @#0E6C,R0
+        asl(reg(0), 0xA632);                                       // A630 ASL R0
+        mov(idx(0, POINTS), ind(SP), 0xA636);                      // A632 MOV FCFA(R0),(SP)
+        jsr(0xA63A, ADD_SCORE);                                    // A636 JSR PC,@#EF24
+        drop(0xA63A);                                              // A63A TST (SP)+
+        cmpb(reg(5), at(JUMPED_TYPE), 0xA640);                     // A63C CMPB R5,@#0E6B
+        if (!bne(0xA646, 0xA642))                                  // A640 BNE A646
+            decb(at(JUMP_RESULT), 0xA646);                         // A642 DECB @#0E6C
+        movb(reg(5), at(JUMPED_TYPE), 0xA64A);                     // A646 MOVB R5,@#0E6B
+        br(0xA672);                                                // A64A BR A672
+    } else {
+        clr(reg(0), 0xA64E);                                       // A64C CLR R0
+        mov(reg(4), reg(1), 0xA650);                               // A64E MOV R4,R1
+        jsr(0xA654, SPRITE_IN_FRONT);                              // A650 JSR PC,@#AD70
+        mov(imm(12), reg(1), 0xA658);                              // A654 MOV #14,R1
+        ror(reg(0), 0xA65A);                                       // A658 ROR R0
+        if (!bcc(0xA660, 0xA65C))                                  // A65A BCC A660
+            mov(imm(4), reg(1), 0xA660);                           // A65C MOV #4,R1
+        movb(reg(1), at(ram::skater_direction), 0xA664);           // A660 MOVB R1,@#skater_direction
+        movb(reg(1), at(ram::skater_facing), 0xA668);              // A664 MOVB R1,@#skater_facing
+        set_w(ram::skater_speed, 1300, 0xA66E);                    // A668 MOV #2424,@#skater_speed
+        jsr(0xA672, SKATER_LAND);                                  // A66E JSR PC,@#A2F0
+    }
+held:
+    select_bank_a(0xA672, PAGE_A7);                                // A672 MOV #34000,R0 ...
+    select_bank_b(0xA67E, PAGE_B3);                                // A67E MOV #36000,R0 ...
+    mov(idx(SP, 2), reg(0), 0xA68E);                               // A68A MOV 2(SP),R0
+    sub(imm(ram::obj_type), reg(0), 0xA692);                       // A68E SUB #obj_type,R0
+    mov(reg(0), pre(SP), 0xA694);                                  // A692 MOV R0,-(SP)
+    jsr(0xA698, HOLD_OBJECT);                                      // A694 JSR PC,@#4ECC
+    jsr(0xA69C, START_OBJECT);                                     // A698 JSR PC,@#D47C
+    drop(0xA69C);                                                  // A69C TST (SP)+
+    br(0xA5B2);                                                    // A69E BR A5B2
+    jmp(0xA8B4);  // the JMP at A5B2
+    goto common;
+
+points:
+    mov(imm(0x67), pre(SP), 0xA6AA);                               // A6A6 MOV #147,-(SP)
+    jsr(0xA6AE, QUEUE_SOUND);                                      // A6AA JSR PC,@#8E78
+    mov(reg(4), reg(3), 0xA6B0);                                   // A6AE MOV R4,R3
+    asl(reg(3), 0xA6B2);                                           // A6B0 ASL R3
+    clr(idx(3, ram::obj_shape), 0xA6B6);                           // A6B2 CLR 03F0(R3)
+    mov(reg(4), ind(SP), 0xA6B8);                                  // A6B6 MOV R4,(SP)
+    movb(at(PIECE_TYPE), reg(0), 0xA6BC);                          // A6B8 MOVB @#5CDE,R0
+    mov(reg(0), pre(SP), 0xA6BE);                                  // A6BC MOV R0,-(SP)
+    jsr(0xA6C2, QUEUE_PIECE_COUNT);                                // A6BE JSR PC,@#B602
+    drop(0xA6C2);                                                  // A6C2 TST (SP)+
+    bisb(imm(8), idx(4, ram::obj_flags2), 0xA6CA);                 // A6C4 BISB #10,04B0(R4)
+    movb(imm(7), idx(4, ram::obj_frame2), 0xA6D0);                 // A6CA MOVB #7,0790(R4)
+    movb(imm(7), idx(4, ram::obj_frame), 0xA6D6);                  // A6D0 MOVB #7,0770(R4)
+    mov(imm(128), idx(3, ram::obj_info), 0xA6DC);                  // A6D6 MOV #200,0430(R3)
+    mov(reg(5), reg(0), 0xA6DE);                                   // A6DC MOV R5,R0
+    asl(reg(0), 0xA6E0);                                           // A6DE ASL R0
+    mov(idx(0, POINTS - 2 * 72), ind(SP), 0xA6E4);                 // A6E0 MOV FC6A(R0),(SP)
+    jsr(0xA6E8, ADD_SCORE);                                        // A6E4 JSR PC,@#EF24
+    drop(0xA6E8);                                                  // A6E8 TST (SP)+
+    jmp(0xA8B4);                                                   // A6EA JMP @#A8B4
+    goto common;
+
+solid:
+    tstb(at(ram::contact_object), 0xA6F6);                         // A6F2 TSTB @#0EA0
+    if (!bne(0xA708, 0xA6F8)) {                                    // A6F6 BNE A708
+        cmpb(at(ram::skater_state), imm(1), 0xA6FE);               // A6F8 CMPB @#skater_state,#1
+        if (!beq(0xA708, 0xA700)) {                                // A6FE BEQ A708
+            movb(reg(4), reg(0), 0xA702);                          // A700 MOVB R4,R0
+            negb(reg(0), 0xA704);                                  // A702 NEGB R0
+            movb(reg(0), at(ram::contact_object), 0xA708);         // A704 MOVB R0,@#0EA0
+            }
+    }
+    jmp(0xA8B4);                                                   // A708 JMP @#A8B4
+    goto common;
+
+cash:
+    mov(imm(0x61), pre(SP), 0xA710);                               // A70C MOV #141,-(SP)
+    jsr(0xA714, QUEUE_SOUND);                                      // A710 JSR PC,@#8E78
+    movb(idx(5, CASH_AMOUNTS - 56), reg(0), 0xA718);               // A714 MOVB FCD8(R5),R0
+    mov(reg(0), ind(SP), 0xA71A);                                  // A718 MOV R0,(SP)
+    jsr(0xA71E, ADD_CASH);                                         // A71A JSR PC,@#F002
+    movb(idx(4, ram::obj_map_slot), reg(0), 0xA722);               // A71E MOVB 0390(R4),R0
+    mov(reg(0), ind(SP), 0xA724);                                  // A722 MOV R0,(SP)
+    jsr(0xA728, REMOVE_MAP_OBJECT);                                // A724 JSR PC,@#CF5E
+    drop(0xA728);                                                  // A728 TST (SP)+
+    jmp(0xA8B4);                                                   // A72A JMP @#A8B4
+    goto common;
+
+wall_like:
+    mov(imm(15), reg(0), 0xA738);                                  // A734 MOV #17,R0
+    cmp(reg(5), imm(20), 0xA73C);                                  // A738 CMP R5,#24
+    if (!bne(0xA742, 0xA73E))                                      // A73C BNE A742
+        mov(imm(7), reg(0), 0xA742);                               // A73E MOV #7,R0
+    movb(reg(0), at(WALL_CODE), 0xA746);                           // A742 MOVB R0,@#0329
+    cmpb(reg(0), at(ram::terrain_codes), 0xA74A);                  // A746 CMPB R0,@#0328
+    if (!beq(0xA778, 0xA74C)) {                                    // A74A BEQ A778
+        movb(reg(0), at(ram::terrain_codes), 0xA750);              // A74C MOVB R0,@#0328
+        tst(idx(SP, 4), 0xA754);                                   // A750 TST 4(SP)
+        if (!beq(0xA766, 0xA756)) {                                // A754 BEQ A766
+            mov(reg(0), pre(SP), 0xA758);                          // A756 MOV R0,-(SP)
+            jsr(0xA75C, SLOPE_TABLE_VALUE);                        // A758 JSR PC,@#9E52
+            mov(reg(0), ind(SP), 0xA75E);                          // A75C MOV R0,(SP)
+            jsr(0xA762, SKATER_DEFLECT);                           // A75E JSR PC,@#9EEE
+            drop(0xA762);                                          // A762 TST (SP)+
+            br(0xA778);                                            // A764 BR A778
+            } else {
+            mov(imm(8), reg(1), 0xA76A);                           // A766 MOV #10,R1
+            movb(at(ram::skater_direction), reg(0), 0xA76E);       // A76A MOVB @#skater_direction,R0
+            xor_(0, reg(1), 0xA770);                               // A76E XOR R0,R1
+            mov(reg(1), pre(SP), 0xA772);                          // A770 MOV R1,-(SP)
+            jsr(0xA776, SKATER_BOUNCE);                            // A772 JSR PC,@#9E96
+            drop(0xA776);                                          // A776 TST (SP)+
+            }
+    }
+    jmp(0xA8B4);                                                   // A778 JMP @#A8B4
+    goto common;
+
+pair_bonus:
+    mov(reg(4), pre(SP), 0xA786);                                  // A784 MOV R4,-(SP)
+    jsr(0xA78A, PARTNER_OBJECT);                                   // A786 JSR PC,@#A8D2
+    drop(0xA78A);                                                  // A78A TST (SP)+
+    mov(reg(0), ind(SP), 0xA78E);                                  // A78C MOV R0,(SP)
+    mov(reg(5), reg(0), 0xA790);                                   // A78E MOV R5,R0
+    sub(imm(31), reg(0), 0xA794);                                  // A790 SUB #37,R0
+    cmp(reg(0), imm(2), 0xA798);                                   // A794 CMP R0,#2
+    if (!blos(0xA7A6, 0xA79A)) {                                   // A798 BLOS A7A6
+        clr(reg(0), 0xA79C);                                       // A79A CLR R0
+        mov(reg(4), reg(1), 0xA79E);                               // A79C MOV R4,R1
+        jsr(0xA7A2, SPRITE_IN_FRONT);                              // A79E JSR PC,@#AD70
+        ror(reg(0), 0xA7A4);                                       // A7A2 ROR R0
+        if (bcs(0xA7DC, 0xA7A6)) goto no_bonus;                    // A7A4 BCS A7DC
+    }
+    mov(ind(SP), reg(3), 0xA7A8);                                  // A7A6 MOV (SP),R3
+    add(imm(6), at(PARK_TIME), 0xA7AE);                            // A7A8 ADD #6,@#0F20
+    cmp(at(PARK_TIME), imm(128), 0xA7B4);                          // A7AE CMP @#0F20,#200
+    if (!ble(0xA7BC, 0xA7B6))                                      // A7B4 BLE A7BC
+        set_w(PARK_TIME, 128, 0xA7BC);                             // A7B6 MOV #200,@#0F20
+    bisb(imm(4), at(ram::redraw_flags), 0xA7C2);                   // A7BC BISB #4,@#redraw_flags
+    mov(reg(3), reg(1), 0xA7C4);                                   // A7C2 MOV R3,R1
+    asl(reg(1), 0xA7C6);                                           // A7C4 ASL R1
+    add(imm(4), idx(1, ram::obj_anim), 0xA7CC);                    // A7C6 ADD #4,03B0(R1)
+    mov(reg(4), reg(1), 0xA7CE);                                   // A7CC MOV R4,R1
+    asl(reg(1), 0xA7D0);                                           // A7CE ASL R1
+    add(imm(4), idx(1, ram::obj_anim), 0xA7D6);                    // A7D0 ADD #4,03B0(R1)
+    mov(imm(23), reg(2), 0xA7DA);                                  // A7D6 MOV #27,R2
+    br(0xA7F6);                                                    // A7DA BR A7F6
+    goto pair_types;
+no_bonus:
+    mov(ind(SP), reg(3), 0xA7DE);                                  // A7DC MOV (SP),R3
+pair_anims:
+    mov(reg(3), reg(1), 0xA7E0);                                   // A7DE MOV R3,R1
+    asl(reg(1), 0xA7E2);                                           // A7E0 ASL R1
+    add(imm(2), idx(1, ram::obj_anim), 0xA7E8);                    // A7E2 ADD #2,03B0(R1)
+    mov(reg(4), reg(1), 0xA7EA);                                   // A7E8 MOV R4,R1
+    asl(reg(1), 0xA7EC);                                           // A7EA ASL R1
+    add(imm(2), idx(1, ram::obj_anim), 0xA7F2);                    // A7EC ADD #2,03B0(R1)
+    mov(imm(24), reg(2), 0xA7F6);                                  // A7F2 MOV #30,R2
+pair_types:
+    movb(reg(2), idx(4, ram::obj_type), 0xA7FA);                   // A7F6 MOVB R2,0370(R4)
+    movb(reg(2), idx(3, ram::obj_type), 0xA7FE);                   // A7FA MOVB R2,0370(R3)
+    bisb(imm(0x18), idx(4, ram::obj_flags), 0xA804);               // A7FE BISB #30,0490(R4)
+    bisb(imm(0x18), idx(3, ram::obj_flags), 0xA80A);               // A804 BISB #30,0490(R3)
+    mov(reg(4), reg(1), 0xA80C);                                   // A80A MOV R4,R1
+    asl(reg(1), 0xA80E);                                           // A80C ASL R1
+    mov(imm(16), idx(1, ram::obj_info), 0xA814);                   // A80E MOV #20,0430(R1)
+    mov(reg(3), reg(1), 0xA816);                                   // A814 MOV R3,R1
+    asl(reg(1), 0xA818);                                           // A816 ASL R1
+    mov(imm(15), idx(1, ram::obj_info), 0xA81E);                   // A818 MOV #17,0430(R1)
+    jmp(0xA8B4);                                                   // A81E JMP @#A8B4
+    goto common;
+
+pair:
+    mov(reg(4), pre(SP), 0xA824);                                  // A822 MOV R4,-(SP)
+    jsr(0xA828, PARTNER_OBJECT);                                   // A824 JSR PC,@#A8D2
+    drop(0xA828);                                                  // A828 TST (SP)+
+    mov(reg(0), reg(3), 0xA82C);                                   // A82A MOV R0,R3
+    br(0xA7DE);                                                    // A82C BR A7DE
+    goto pair_anims;
+
+launcher:
+    cmp(at(ram::obj_height.at(1)), at(ram::obj_height), 0xA86A);   // A864 CMP @#06B2,@#06B0
+    if (bne(0xA8B4, 0xA86C)) goto common;                          // A86A BNE A8B4
+    mov(at(ram::skater_speed), reg(0), 0xA870);                    // A86C MOV @#skater_speed,R0
+    if (!bpl(0xA874, 0xA872))                                      // A870 BPL A874
+        neg(reg(0), 0xA874);                                       // A872 NEG R0
+    cmp(reg(0), imm(384), 0xA878);                                 // A874 CMP R0,#600
+    if (blt(0xA8B4, 0xA87A)) goto common;                          // A878 BLT A8B4
+    movb(imm(2), idx(4, ram::obj_frame2), 0xA880);                 // A87A MOVB #2,0790(R4)
+    movb(imm(2), idx(4, ram::obj_frame), 0xA886);                  // A880 MOVB #2,0770(R4)
+    select_bank_b(0xA886, PHYSICS_PAGE);                           // A886 MOV #26000,R0 ...
+    movb(at(HELMET), reg(0), 0xA896);                              // A892 MOVB @#helmet,R0
+    asl(reg(0), 0xA898);                                           // A896 ASL R0
+    add(idx(0, LAUNCH_BOOSTS), at(ram::obj_vz.at(1)), 0xA89E);     // A898 ADD 7CA4(R0),@#05B2
+    cmp(idx(SP, 4), imm(1), 0xA8A4);                               // A89E CMP 4(SP),#1
+    if (!bne(0xA8AA, 0xA8A6))                                      // A8A4 BNE A8AA
+        jsr(0xA8AA, SKATER_JUMP);                                  // A8A6 JSR PC,@#9F8A
+    mov(imm(0x7B), pre(SP), 0xA8AE);                               // A8AA MOV #173,-(SP)
+    jsr(0xA8B2, QUEUE_SOUND);                                      // A8AE JSR PC,@#8E78
+    drop(0xA8B2);                                                  // A8B2 TST (SP)+
+common:
+    mov(idx(SP, 2), reg(0), 0xA8B8);                               // A8B4 MOV 2(SP),R0
+    sub(imm(ram::obj_type), reg(0), 0xA8BC);                       // A8B8 SUB #obj_type,R0
+    movb(reg(0), at(ram::last_contact_slot), 0xA8C0);              // A8BC MOVB R0,@#last_contact_slot
+    add(imm(6), reg(SP), 0xA8C4);                                  // A8C0 ADD #6,SP
+    rts();                                                         // A8C4 RTS PC
+}
+
+// F:A8D2: the object showing the other map slot of a pair (stack argument: an object slot):
+// the map slot with the same descriptor, and its object slot from the map slot's type byte.
+u16 partner_object(const Args&) {
+    mov(reg(1), pre(SP), 0xA8D4);                                  // A8D2 MOV R1,-(SP)
+    mov(idx(SP, 4), reg(0), 0xA8D8);                               // A8D4 MOV 4(SP),R0
+    clr(reg(1), 0xA8DA);                                           // A8D8 CLR R1
+    bisb(idx(0, ram::obj_map_slot), reg(1), 0xA8DE);               // A8DA BISB 0390(R0),R1
+    mov(reg(1), reg(0), 0xA8E0);                                   // A8DE MOV R1,R0
+    asl(reg(0), 0xA8E2);                                           // A8E0 ASL R0
+    mov(idx(0, ram::map_slot_desc), pre(SP), 0xA8E6);                   // A8E2 MOV 0AF8(R0),-(SP)
+    mov(reg(1), pre(SP), 0xA8E8);                                  // A8E6 MOV R1,-(SP)
+    jsr(0xA8EC, FIND_OTHER_SLOT);                                  // A8E8 JSR PC,@#CDFA
+    drop2(0xA8EC);                                                 // A8EC CMP (SP)+,(SP)+
+    movb(idx(0, ram::map_slot_type), reg(0), 0xA8F2);                   // A8EE MOVB 09B8(R0),R0
+    bic(imm(0xFFE0), reg(0), 0xA8F6);                              // A8F2 BIC #177740,R0
+    mov(post(SP), reg(1), 0xA8F8);                                 // A8F6 MOV (SP)+,R1
+    rts();                                                         // A8F8 RTS PC
+    return T.r[0];
+}
+
 }  // namespace
 
 // Registration table of this file's routines.
@@ -2989,6 +4034,15 @@ const Routine* routines_flow(int& count) {
         {"F", 0x9B82, "skater_motion_params", skater_motion_params, nullptr, 0, 0},
         {"F", 0x91A6, "skater_velocity", skater_velocity, nullptr, 0, 0},
         {"F", 0x9236, "update_push", nullptr, update_push, REGISTER, 0},
+        {"F", 0x9E96, "skater_bounce", skater_bounce, nullptr, 0, 0},
+        {"F", 0x9EEE, "skater_deflect", skater_deflect, nullptr, 0, 0},
+        {"F", 0x9FB4, "skater_take_off", skater_take_off, nullptr, 0, 0},
+        {"F", 0xA090, "skater_touch_down", skater_touch_down, nullptr, 0, 0},
+        {"F", 0xA2F0, "skater_land", skater_land, nullptr, 0, 0},
+        {"F", 0xA45A, "skater_phase10", skater_phase10, nullptr, 0, 0},
+        {"F", 0x979A, "check_wall", nullptr, check_wall, REGISTER, 0},
+        {"F", 0xA510, "object_contact", nullptr, object_contact, REGISTER, 0},
+        {"F", 0xA8D2, "partner_object", partner_object, nullptr, 0, 0},
     };
     count = static_cast<int>(std::size(table));
     return table;

@@ -1781,24 +1781,25 @@ u16 create_map_object(const Args&) {
     select_bank_b(0xC4FE, TYPE_BANK_B);                                // C4FE
     mov(at(ram::current_map_slot), reg(5), 0xC50E);                    // C50A MOV @#current,R5
     movb(idx(5, ram::map_slot_type), reg(4), 0xC512);                  // C50E MOVB 09B8(R5),R4
-    const u16 exit = 0xC7CC;
+    const u16 exit = 0xC7D0, exit_jmp = 0xC55E;  // early exits branch to the JMP at C55E
     bool go = true;
     cmp(reg(5), imm(64), 0xC516);                                      // C512 CMP R5,#100
     if (!blt(0xC52C, 0xC518)) {                                        // C516 BLT C52C
         bitb(imm(0x10), idx(4, TYPE_FLAGS), 0xC51E);                   // C518 BITB #20,649D(R4)
-        if (!beq(0xC584, 0xC520)) {                                    // C51E BEQ C584
+        if (!beq(0xC586, 0xC520)) {                                    // C51E BEQ C586
             tstb(at(ram::persistent_budget), 0xC524);                  // C520 TSTB @#0E96
-            go = !beq(exit, 0xC526);                                   // C524 BEQ C7CC
+            go = !beq(exit_jmp, 0xC526);                               // C524 BEQ C55E
+            if (!go) jmp(exit);                                        // C55E JMP @#C7D0
             if (go) {
                 decb(at(ram::persistent_budget), 0xC52A);              // C526 DECB @#0E96
-                br(0xC584);                                            // C52A BR C584
+                br(0xC586);                                            // C52A BR C586
             }
         }
     } else {
         bitb(imm(0x40), idx(4, TYPE_FLAGS), 0xC532);                   // C52C BITB #100,649D(R4)
-        if (!beq(0xC584, 0xC534)) {                                    // C532 BEQ C584
+        if (!beq(0xC586, 0xC534)) {                                    // C532 BEQ C586
             tstb(at(ram::transient_budget), 0xC538);                   // C534 TSTB @#0E97
-            if (!bne(0xC560, 0xC53A)) {                                // C538 BNE C560
+            if (!bne(0xC562, 0xC53A)) {                                // C538 BNE C562
                 // No budget: back to the pool of the type's kind, out of the table.
                 mov(reg(4), reg(0), 0xC53C);                           // C53A MOV R4,R0
                 sub(imm(10), reg(0), 0xC540);                          // C53C SUB #12,R0
@@ -1814,188 +1815,190 @@ u16 create_map_object(const Args&) {
                 mov(reg(5), ind(SP), 0xC558);                          // C556 MOV R5,(SP)
                 jsr(0xC55C, REMOVE_MAP_OBJECT);                        // C558 JSR PC,@#CF5E
                 drop(0xC55C);                                          // C55C TST (SP)+
-                br(exit);                                              // C55E BR C7CC
+                jmp(exit);                                             // C55E JMP @#C7D0
                 go = false;
             } else {
-                decb(at(ram::transient_budget), 0xC564);               // C560 DECB @#0E97
-                select_bank_a(0xC564, CODE_PAGE_A5);                   // C564
-                mov(reg(4), pre(SP), 0xC572);                          // C570 MOV R4,-(SP)
-                jsr(0xC576, QUEUE_EFFECT_SOUND);                       // C572 JSR PC,@#5CC0
-                drop(0xC576);                                          // C576 TST (SP)+
-                select_bank_a(0xC578, TYPE_BANK_A);                    // C578
+                decb(at(ram::transient_budget), 0xC566);               // C562 DECB @#0E97
+                select_bank_a(0xC566, CODE_PAGE_A5);                   // C566
+                mov(reg(4), pre(SP), 0xC574);                          // C572 MOV R4,-(SP)
+                jsr(0xC578, QUEUE_EFFECT_SOUND);                       // C574 JSR PC,@#5CC0
+                drop(0xC578);                                          // C578 TST (SP)+
+                select_bank_a(0xC57A, TYPE_BANK_A);                    // C57A
             }
         }
     }
     if (go) {
         // The object slot: 5 for type 1 (when free), 7 for the chaser, else a free one.
-        cmp(reg(4), imm(1), 0xC588);                                   // C584 CMP R4,#1
-        if (!bne(0xC596, 0xC58A)) {                                    // C588 BNE C596
-            tstb(at(ram::obj_type + 5), 0xC58E);                       // C58A TSTB @#0375
-            go = !bne(exit, 0xC590);                                   // C58E BNE C7CC
+        cmp(reg(4), imm(1), 0xC58A);                                   // C586 CMP R4,#1
+        if (!bne(0xC598, 0xC58C)) {                                    // C58A BNE C598
+            tstb(at(ram::obj_type + 5), 0xC590);                       // C58C TSTB @#0375
+            go = !bne(exit_jmp, 0xC592);                               // C590 BNE C55E
+            if (!go) jmp(exit);                                        // C55E JMP @#C7D0
             if (go) {
-                mov(imm(5), reg(3), 0xC594);                           // C590 MOV #5,R3
-                br(0xC5AA);                                            // C594 BR C5AA
+                mov(imm(5), reg(3), 0xC596);                           // C592 MOV #5,R3
+                br(0xC5AC);                                            // C596 BR C5AC
             }
         } else {
-            cmp(reg(4), imm(CHASER_TYPE), 0xC59A);                     // C596 CMP R4,#4
-            if (!bne(0xC5A2, 0xC59C)) {                                // C59A BNE C5A2
-                mov(imm(7), reg(3), 0xC5A0);                           // C59C MOV #7,R3
-                br(0xC5AA);                                            // C5A0 BR C5AA
+            cmp(reg(4), imm(CHASER_TYPE), 0xC59C);                     // C598 CMP R4,#4
+            if (!bne(0xC5A4, 0xC59E)) {                                // C59C BNE C5A4
+                mov(imm(7), reg(3), 0xC5A2);                           // C59E MOV #7,R3
+                br(0xC5AC);                                            // C5A2 BR C5AC
             } else {
-                jsr(0xC5A6, ALLOC_OBJECT_SLOT);                        // C5A2 JSR PC,@#B5B8
-                mov(reg(0), reg(3), 0xC5A8);                           // C5A6 MOV R0,R3
-                go = !bmi(exit, 0xC5AA);                               // C5A8 BMI C7CC
+                jsr(0xC5A8, ALLOC_OBJECT_SLOT);                        // C5A4 JSR PC,@#B5B8
+                mov(reg(0), reg(3), 0xC5AA);                           // C5A8 MOV R0,R3
+                go = !bmi(exit_jmp, 0xC5AC);                           // C5AA BMI C55E
+                if (!go) jmp(exit);                                    // C55E JMP @#C7D0
             }
         }
     }
     if (go) {
-        movb(reg(4), idx(3, ram::obj_type), 0xC5AE);                   // C5AA MOVB R4,0370(R3)
-        movb(reg(5), idx(3, ram::obj_map_slot), 0xC5B2);               // C5AE MOVB R5,0390(R3)
-        movb(idx(4, TYPE_SHOW_FLAGS), reg(0), 0xC5B6);                 // C5B2 MOVB 6438(R4),R0
-        bic(imm(0xFFCF), reg(0), 0xC5BA);                              // C5B6 BIC #177717,R0
-        movb(reg(0), idx(3, ram::obj_mode), 0xC5BE);                   // C5BA MOVB R0,0470(R3)
-        mov(reg(3), reg(2), 0xC5C0);                                   // C5BE MOV R3,R2
-        asl(reg(2), 0xC5C2);                                           // C5C0 ASL R2
-        cmp(reg(4), imm(1), 0xC5C6);                                   // C5C2 CMP R4,#1
-        if (!bne(0xC5E0, 0xC5C8)) {                                    // C5C6 BNE C5E0
+        movb(reg(4), idx(3, ram::obj_type), 0xC5B0);                   // C5AC MOVB R4,0370(R3)
+        movb(reg(5), idx(3, ram::obj_map_slot), 0xC5B4);               // C5B0 MOVB R5,0390(R3)
+        movb(idx(4, TYPE_SHOW_FLAGS), reg(0), 0xC5B8);                 // C5B4 MOVB 6438(R4),R0
+        bic(imm(0xFFCF), reg(0), 0xC5BC);                              // C5B8 BIC #177717,R0
+        movb(reg(0), idx(3, ram::obj_mode), 0xC5C0);                   // C5BC MOVB R0,0470(R3)
+        mov(reg(3), reg(2), 0xC5C2);                                   // C5C0 MOV R3,R2
+        asl(reg(2), 0xC5C4);                                           // C5C2 ASL R2
+        cmp(reg(4), imm(1), 0xC5C8);                                   // C5C4 CMP R4,#1
+        if (!bne(0xC5E4, 0xC5CA)) {                                    // C5C8 BNE C5E4
             // The scripted skater places himself.
-            push_frame_word_addresses(0xC5C8);                         // C5C8-C5D6
-            jsr(0xC5DC, START_OBJECT_SCRIPTS);                         // C5D8 JSR PC,@#DF40
-            drop(0xC5DC);                                              // C5DC TST (SP)+
-            br(0xC74E);                                                // C5DE BR C74E
+            push_frame_word_addresses(0xC5CA);                         // C5CA-C5D8
+            jsr(0xC5DE, START_OBJECT_SCRIPTS);                         // C5DA JSR PC,@#DF40
+            drop(0xC5DE);                                              // C5DE TST (SP)+
+            jmp(0xC752);                                               // C5E0 JMP @#C752
         } else {
-            mov(reg(4), reg(1), 0xC5E2);                               // C5E0 MOV R4,R1
-            asl(reg(1), 0xC5E4);                                       // C5E2 ASL R1
-            mov(idx(1, TYPE_X_OFFSETS), idx(2, ram::obj_x), 0xC5EA);   // C5E4 MOV 62A4(R1),06F0(R2)
-            mov(idx(1, TYPE_Y_OFFSETS), idx(2, ram::obj_y), 0xC5F0);   // C5EA MOV 636E(R1),0730(R2)
-            movb(idx(4, TYPE_TURN_MODE), idx(3, ram::obj_frame), 0xC5F6);   // C5F0 MOVB 6502(R4),0770(R3)
-            movb(idx(4, TYPE_TURN_MODE), idx(3, ram::obj_frame2), 0xC5FC);  // C5F6 MOVB 6502(R4),0790(R3)
-            select_bank_a(0xC5FC, PLACE_BANK_A);                       // C5FC
-            select_bank_b(0xC608, PLACE_BANK_B);                       // C608
-            jsr(0xC618, LOCATE_MAP_OBJECT);                            // C614 JSR PC,@#BE10
-            bisb(imm(0x40), idx(3, ram::obj_mode), 0xC61E);            // C618 BISB #100,0470(R3)
-            mov(at(ram::slot_place), reg(0), 0xC622);                  // C61E MOV @#slot_place,R0
-            bitb(imm(0x20), idx(0, PLACE_GROUPS), 0xC628);             // C622 BITB #40,4560(R0)
-            if (!beq(0xC630, 0xC62A)) bisb(imm(0x80), idx(3, ram::obj_mode), 0xC630);  // C628; C62A
-            cmp(reg(4), imm(CHASER_TYPE), 0xC634);                     // C630 CMP R4,#4
-            if (!bne(0xC64E, 0xC636)) {                                // C634 BNE C64E
-                mov(reg(3), pre(SP), 0xC638);                          // C636 MOV R3,-(SP)
-                jsr(0xC63C, PLACE_OBJECT7);                            // C638 JSR PC,@#E0C2
-                mov(idx(2, ram::obj_x), idx(SP, 4), 0xC642);           // C63C MOV 06F0(R2),4(SP)
-                mov(idx(2, ram::obj_y), idx(SP, 2), 0xC648);           // C642 MOV 0730(R2),2(SP)
-                mov(imm(6), reg(0), 0xC64C);                           // C648 MOV #6,R0
-                br(0xC67C);                                            // C64C BR C67C
+            mov(reg(4), reg(1), 0xC5E6);                               // C5E4 MOV R4,R1
+            asl(reg(1), 0xC5E8);                                       // C5E6 ASL R1
+            mov(idx(1, TYPE_X_OFFSETS), idx(2, ram::obj_x), 0xC5EE);   // C5E8 MOV 62A4(R1),06F0(R2)
+            mov(idx(1, TYPE_Y_OFFSETS), idx(2, ram::obj_y), 0xC5F4);   // C5EE MOV 636E(R1),0730(R2)
+            movb(idx(4, TYPE_TURN_MODE), idx(3, ram::obj_frame), 0xC5FA);   // C5F4 MOVB 6502(R4),0770(R3)
+            movb(idx(4, TYPE_TURN_MODE), idx(3, ram::obj_frame2), 0xC600);  // C5FA MOVB 6502(R4),0790(R3)
+            select_bank_a(0xC600, PLACE_BANK_A);                       // C600
+            select_bank_b(0xC60C, PLACE_BANK_B);                       // C60C
+            jsr(0xC61C, LOCATE_MAP_OBJECT);                            // C618 JSR PC,@#BE10
+            bisb(imm(0x40), idx(3, ram::obj_mode), 0xC622);            // C61C BISB #100,0470(R3)
+            mov(at(ram::slot_place), reg(0), 0xC626);                  // C622 MOV @#slot_place,R0
+            bitb(imm(0x20), idx(0, PLACE_GROUPS), 0xC62C);             // C626 BITB #40,4560(R0)
+            if (!beq(0xC634, 0xC62E)) bisb(imm(0x80), idx(3, ram::obj_mode), 0xC634);  // C62C; C62E
+            cmp(reg(4), imm(CHASER_TYPE), 0xC638);                     // C634 CMP R4,#4
+            if (!bne(0xC652, 0xC63A)) {                                // C638 BNE C652
+                mov(reg(3), pre(SP), 0xC63C);                          // C63A MOV R3,-(SP)
+                jsr(0xC640, PLACE_OBJECT7);                            // C63C JSR PC,@#E0C2
+                mov(idx(2, ram::obj_x), idx(SP, 4), 0xC646);           // C640 MOV 06F0(R2),4(SP)
+                mov(idx(2, ram::obj_y), idx(SP, 2), 0xC64C);           // C646 MOV 0730(R2),2(SP)
+                mov(imm(6), reg(0), 0xC650);                           // C64C MOV #6,R0
+                br(0xC680);                                            // C650 BR C680
             } else {
-                push_frame_word_addresses(0xC64E);                     // C64E-C65C
-                jsr(0xC662, MAP_OBJECT_POSITION);                      // C65E JSR PC,@#BF5E
-                add(idx(SP, 6), idx(2, ram::obj_x), 0xC668);           // C662 ADD 6(SP),06F0(R2)
-                add(idx(SP, 4), idx(2, ram::obj_y), 0xC66E);           // C668 ADD 4(SP),0730(R2)
-                mov(at(ram::place_ptr), reg(0), 0xC672);               // C66E MOV @#place_ptr,R0
-                clr(reg(1), 0xC674);                                   // C672 CLR R1
-                bisb(idx(0, 2), reg(1), 0xC678);                       // C674 BISB 2(R0),R1
-                mov(reg(1), reg(0), 0xC67A);                           // C678 MOV R1,R0
-                drop(0xC67A);                                          // C67A TST (SP)+
+                push_frame_word_addresses(0xC652);                     // C652-C660
+                jsr(0xC666, MAP_OBJECT_POSITION);                      // C662 JSR PC,@#BF5E
+                add(idx(SP, 6), idx(2, ram::obj_x), 0xC66C);           // C666 ADD 6(SP),06F0(R2)
+                add(idx(SP, 4), idx(2, ram::obj_y), 0xC672);           // C66C ADD 4(SP),0730(R2)
+                mov(at(ram::place_ptr), reg(0), 0xC676);               // C672 MOV @#place_ptr,R0
+                clr(reg(1), 0xC678);                                   // C676 CLR R1
+                bisb(idx(0, 2), reg(1), 0xC67C);                       // C678 BISB 2(R0),R1
+                mov(reg(1), reg(0), 0xC67E);                           // C67C MOV R1,R0
+                drop(0xC67E);                                          // C67E TST (SP)+
             }
-            movb(reg(0), idx(3, ram::obj_frame4), 0xC680);             // C67C MOVB R0,07D0(R3)
-            select_bank_a(0xC680, TYPE_BANK_A);                        // C680
-            select_bank_b(0xC68C, TYPE_BANK_B);                        // C68C
-            mov(reg(4), reg(1), 0xC69A);                               // C698 MOV R4,R1
-            asl(reg(1), 0xC69C);                                       // C69A ASL R1
-            tstb(idx(4, TYPE_SHOW_FLAGS), 0xC6A0);                     // C69C TSTB 6438(R4)
-            if (!bpl(0xC6D6, 0xC6A2)) {                                // C6A0 BPL C6D6
+            movb(reg(0), idx(3, ram::obj_frame4), 0xC684);             // C680 MOVB R0,07D0(R3)
+            select_bank_a(0xC684, TYPE_BANK_A);                        // C684
+            select_bank_b(0xC690, TYPE_BANK_B);                        // C690
+            mov(reg(4), reg(1), 0xC69E);                               // C69C MOV R4,R1
+            asl(reg(1), 0xC6A0);                                       // C69E ASL R1
+            tstb(idx(4, TYPE_SHOW_FLAGS), 0xC6A4);                     // C6A0 TSTB 6438(R4)
+            if (!bpl(0xC6DA, 0xC6A6)) {                                // C6A4 BPL C6DA
                 // Fixed animation and shape.
-                mov(idx(1, TYPE_TURN_TABLES), idx(2, ram::obj_anim), 0xC6A8);  // C6A2 MOV 5F7C(R1),03B0(R2)
-                mov(idx(1, TYPE_SHAPES), idx(2, ram::obj_shape), 0xC6AE);      // C6A8 MOV 6110(R1),03F0(R2)
-                bitb(imm(0x04), idx(4, TYPE_SHOW_FLAGS), 0xC6B4);      // C6AE BITB #4,6438(R4)
-                if (!beq(0xC6BC, 0xC6B6)) bisb(imm(0x20), idx(3, ram::obj_flags2), 0xC6BC);  // C6B4; C6B6
-                cmp(reg(4), imm(87), 0xC6C0);                          // C6BC CMP R4,#127
-                if (!bne(0xC70C, 0xC6C2)) {                            // C6C0 BNE C70C
-                    tstb(at(ram::music_state + 1), 0xC6C6);            // C6C2 TSTB @#01E7
-                    if (!beq(0xC70C, 0xC6C8)) {                        // C6C6 BEQ C70C
-                        movb(imm(5), idx(3, ram::obj_frame2), 0xC6CE); // C6C8 MOVB #5,0790(R3)
-                        movb(imm(5), idx(3, ram::obj_frame), 0xC6D4);  // C6CE MOVB #5,0770(R3)
-                        br(0xC70C);                                    // C6D4 BR C70C
+                mov(idx(1, TYPE_TURN_TABLES), idx(2, ram::obj_anim), 0xC6AC);  // C6A6 MOV 5F7C(R1),03B0(R2)
+                mov(idx(1, TYPE_SHAPES), idx(2, ram::obj_shape), 0xC6B2);      // C6AC MOV 6110(R1),03F0(R2)
+                bitb(imm(0x04), idx(4, TYPE_SHOW_FLAGS), 0xC6B8);      // C6B2 BITB #4,6438(R4)
+                if (!beq(0xC6C0, 0xC6BA)) bisb(imm(0x20), idx(3, ram::obj_flags2), 0xC6C0);  // C6B8; C6BA
+                cmp(reg(4), imm(87), 0xC6C4);                          // C6C0 CMP R4,#127
+                if (!bne(0xC710, 0xC6C6)) {                            // C6C4 BNE C710
+                    tstb(at(ram::music_state + 1), 0xC6CA);            // C6C6 TSTB @#01E7
+                    if (!beq(0xC710, 0xC6CC)) {                        // C6CA BEQ C710
+                        movb(imm(5), idx(3, ram::obj_frame2), 0xC6D2); // C6CC MOVB #5,0790(R3)
+                        movb(imm(5), idx(3, ram::obj_frame), 0xC6D8);  // C6D2 MOVB #5,0770(R3)
+                        br(0xC710);                                    // C6D8 BR C710
                     }
                 }
             } else {
                 // By direction.
-                clr(reg(0), 0xC6D8);                                   // C6D6 CLR R0
-                bisb(idx(3, ram::obj_frame4), reg(0), 0xC6DC);         // C6D8 BISB 07D0(R3),R0
-                movb(idx(0, DIRECTION_OFFSETS), reg(0), 0xC6E0);       // C6DC MOVB FDBA(R0),R0
-                bic(imm(0xFF00), reg(0), 0xC6E4);                      // C6E0 BIC #177400,R0
-                mov(idx(1, TYPE_TURN_TABLES), reg(5), 0xC6E8);         // C6E4 MOV 5F7C(R1),R5
-                add(reg(0), reg(5), 0xC6EA);                           // C6E8 ADD R0,R5
-                mov(ind(5), reg(5), 0xC6EC);                           // C6EA MOV (R5),R5
-                tstb(idx(4, TYPE_TURN_MODE), 0xC6F0);                  // C6EC TSTB 6502(R4)
-                if (!beq(0xC6FA, 0xC6F2)) {                            // C6F0 BEQ C6FA
-                    mov(ind(5), reg(5), 0xC6F4);                       // C6F2 MOV (R5),R5
-                    bisb(imm(0x80), idx(3, ram::obj_frame), 0xC6FA);   // C6F4 BISB #200,0770(R3)
+                clr(reg(0), 0xC6DC);                                   // C6DA CLR R0
+                bisb(idx(3, ram::obj_frame4), reg(0), 0xC6E0);         // C6DC BISB 07D0(R3),R0
+                movb(idx(0, DIRECTION_OFFSETS), reg(0), 0xC6E4);       // C6E0 MOVB FDBA(R0),R0
+                bic(imm(0xFF00), reg(0), 0xC6E8);                      // C6E4 BIC #177400,R0
+                mov(idx(1, TYPE_TURN_TABLES), reg(5), 0xC6EC);         // C6E8 MOV 5F7C(R1),R5
+                add(reg(0), reg(5), 0xC6EE);                           // C6EC ADD R0,R5
+                mov(ind(5), reg(5), 0xC6F0);                           // C6EE MOV (R5),R5
+                tstb(idx(4, TYPE_TURN_MODE), 0xC6F4);                  // C6F0 TSTB 6502(R4)
+                if (!beq(0xC6FE, 0xC6F6)) {                            // C6F4 BEQ C6FE
+                    mov(ind(5), reg(5), 0xC6F8);                       // C6F6 MOV (R5),R5
+                    bisb(imm(0x80), idx(3, ram::obj_frame), 0xC6FE);   // C6F8 BISB #200,0770(R3)
                 }
-                mov(reg(5), idx(2, ram::obj_anim), 0xC6FE);            // C6FA MOV R5,03B0(R2)
-                mov(idx(1, TYPE_SHAPES), reg(5), 0xC702);              // C6FE MOV 6110(R1),R5
-                add(reg(0), reg(5), 0xC704);                           // C702 ADD R0,R5
-                mov(ind(5), idx(2, ram::obj_shape), 0xC708);           // C704 MOV (R5),03F0(R2)
-                mov(at(ram::current_map_slot), reg(5), 0xC70C);        // C708 MOV @#current,R5
+                mov(reg(5), idx(2, ram::obj_anim), 0xC702);            // C6FE MOV R5,03B0(R2)
+                mov(idx(1, TYPE_SHAPES), reg(5), 0xC706);              // C702 MOV 6110(R1),R5
+                add(reg(0), reg(5), 0xC708);                           // C706 ADD R0,R5
+                mov(ind(5), idx(2, ram::obj_shape), 0xC70C);           // C708 MOV (R5),03F0(R2)
+                mov(at(ram::current_map_slot), reg(5), 0xC710);        // C70C MOV @#current,R5
             }
-            movb(idx(4, TYPE_FLAGS), reg(0), 0xC710);                  // C70C MOVB 649D(R4),R0
-            bic(imm(0xFFFE), reg(0), 0xC714);                          // C710 BIC #177776,R0
-            bisb(reg(0), idx(3, ram::obj_flags), 0xC718);              // C714 BISB R0,0490(R3)
+            movb(idx(4, TYPE_FLAGS), reg(0), 0xC714);                  // C710 MOVB 649D(R4),R0
+            bic(imm(0xFFFE), reg(0), 0xC718);                          // C714 BIC #177776,R0
+            bisb(reg(0), idx(3, ram::obj_flags), 0xC71C);              // C718 BISB R0,0490(R3)
             // The remaining timer into the countdown, unless the type's state keeps it.
-            tstb(idx(4, TYPE_STATES), 0xC71C);                         // C718 TSTB 623F(R4)
-            if (!beq(0xC74E, 0xC71E)) {                                // C71C BEQ C74E
-                cmpb(idx(4, TYPE_STATES), imm(6), 0xC724);             // C71E CMPB 623F(R4),#6
-                if (!beq(0xC74E, 0xC726)) {                            // C724 BEQ C74E
-                    cmp(reg(5), imm(64), 0xC72A);                      // C726 CMP R5,#100
-                    if (!bge(0xC748, 0xC72C)) {                        // C72A BGE C748
-                        movb(idx(5, ram::map_slot_timer), reg(0), 0xC730);  // C72C MOVB 0AB8(R5),R0
-                        movb(at(ram::map_clock), reg(1), 0xC734);      // C730 MOVB @#clock,R1
-                        sub(reg(1), reg(0), 0xC736);                   // C734 SUB R1,R0
-                        bic(imm(0xFF00), reg(0), 0xC73A);              // C736 BIC #177400,R0
-                        asl(reg(0), 0xC73C);                           // C73A ASL R0
-                        asl(reg(0), 0xC73E);                           // C73C ASL R0
-                        mov(reg(0), idx(2, ram::obj_info), 0xC742);    // C73E MOV R0,0430(R2)
-                        clrb(idx(5, ram::map_slot_timer), 0xC746);     // C742 CLRB 0AB8(R5)
-                        br(0xC74E);                                    // C746 BR C74E
+            tstb(idx(4, TYPE_STATES), 0xC720);                         // C71C TSTB 623F(R4)
+            if (!beq(0xC752, 0xC722)) {                                // C720 BEQ C752
+                cmpb(idx(4, TYPE_STATES), imm(6), 0xC728);             // C722 CMPB 623F(R4),#6
+                if (!beq(0xC752, 0xC72A)) {                            // C728 BEQ C752
+                    cmp(reg(5), imm(64), 0xC72E);                      // C72A CMP R5,#100
+                    if (!bge(0xC74C, 0xC730)) {                        // C72E BGE C74C
+                        movb(idx(5, ram::map_slot_timer), reg(0), 0xC734);  // C730 MOVB 0AB8(R5),R0
+                        movb(at(ram::map_clock), reg(1), 0xC738);      // C734 MOVB @#clock,R1
+                        sub(reg(1), reg(0), 0xC73A);                   // C738 SUB R1,R0
+                        bic(imm(0xFF00), reg(0), 0xC73E);              // C73A BIC #177400,R0
+                        asl(reg(0), 0xC740);                           // C73E ASL R0
+                        asl(reg(0), 0xC742);                           // C740 ASL R0
+                        mov(reg(0), idx(2, ram::obj_info), 0xC746);    // C742 MOV R0,0430(R2)
+                        clrb(idx(5, ram::map_slot_timer), 0xC74A);     // C746 CLRB 0AB8(R5)
+                        br(0xC752);                                    // C74A BR C752
                     } else {
-                        mov(imm(16), idx(2, ram::obj_info), 0xC74E);   // C748 MOV #20,0430(R2)
+                        mov(imm(16), idx(2, ram::obj_info), 0xC752);   // C74C MOV #20,0430(R2)
                     }
                 }
             }
         }
-        select_bank_a(0xC74E, TYPE_BANK_A);                            // C74E
-        select_bank_b(0xC75A, TYPE_BANK_B);                            // C75A
-        bitb(imm(0x08), idx(4, TYPE_SHOW_FLAGS), 0xC76C);              // C766 BITB #10,6438(R4)
-        if (!beq(0xC774, 0xC76E)) bisb(imm(0x10), idx(3, ram::obj_flags2), 0xC774);  // C76C; C76E
-        mov(reg(3), reg(0), 0xC776);                                   // C774 MOV R3,R0
-        bitb(imm(0x40), idx(4, TYPE_SHOW_FLAGS), 0xC77C);              // C776 BITB #100,6438(R4)
-        if (!beq(0xC782, 0xC77E)) add(imm(0x80), reg(0), 0xC782);      // C77C BEQ; C77E ADD #200,R0
-        mov(reg(0), ind(SP), 0xC784);                                  // C782 MOV R0,(SP)
-        jsr(0xC788, SHOW_OBJECT);                                      // C784 JSR PC,@#B4B6
-        movb(reg(3), idx(5, ram::map_slot_type), 0xC78C);              // C788 MOVB R3,09B8(R5)
-        mov(reg(5), reg(0), 0xC78E);                                   // C78C MOV R5,R0
-        asl(reg(0), 0xC790);                                           // C78E ASL R0
-        bis(imm(0x8000), idx(0, ram::map_slot_desc), 0xC796);          // C790 BIS #100000,0AF8(R0)
+        select_bank_a(0xC752, TYPE_BANK_A);                            // C752
+        select_bank_b(0xC75E, TYPE_BANK_B);                            // C75E
+        bitb(imm(0x08), idx(4, TYPE_SHOW_FLAGS), 0xC770);              // C76A BITB #10,6438(R4)
+        if (!beq(0xC778, 0xC772)) bisb(imm(0x10), idx(3, ram::obj_flags2), 0xC778);  // C770; C772
+        mov(reg(3), reg(0), 0xC77A);                                   // C778 MOV R3,R0
+        bitb(imm(0x40), idx(4, TYPE_SHOW_FLAGS), 0xC780);              // C77A BITB #100,6438(R4)
+        if (!beq(0xC786, 0xC782)) add(imm(0x80), reg(0), 0xC786);      // C780 BEQ; C782 ADD #200,R0
+        mov(reg(0), ind(SP), 0xC788);                                  // C786 MOV R0,(SP)
+        jsr(0xC78C, SHOW_OBJECT);                                      // C788 JSR PC,@#B4B6
+        movb(reg(3), idx(5, ram::map_slot_type), 0xC790);              // C78C MOVB R3,09B8(R5)
+        mov(reg(5), reg(0), 0xC792);                                   // C790 MOV R5,R0
+        asl(reg(0), 0xC794);                                           // C792 ASL R0
+        bis(imm(0x8000), idx(0, ram::map_slot_desc), 0xC79A);          // C794 BIS #100000,0AF8(R0)
         // Side bits from the cell's place in the view copy.
-        mov(idx(0, ram::map_slot_desc), reg(1), 0xC79A);               // C796 MOV 0AF8(R0),R1
-        bic(imm(0xFE0F), reg(1), 0xC79E);                              // C79A BIC #177017,R1
-        mov(at(ram::view_copy + 4), reg(2), 0xC7A2);                   // C79E MOV @#0228,R2
-        add(imm(32), reg(2), 0xC7A6);                                  // C7A2 ADD #40,R2
-        cmp(reg(1), reg(2), 0xC7A8);                                   // C7A6 CMP R1,R2
-        if (!blt(0xC7B0, 0xC7AA)) bisb(imm(0x80), idx(5, ram::map_slot_type), 0xC7B0);  // C7A8; C7AA
-        mov(idx(0, ram::map_slot_desc), reg(1), 0xC7B4);               // C7B0 MOV 0AF8(R0),R1
-        bic(imm(0xFFF0), reg(1), 0xC7B8);                              // C7B4 BIC #177760,R1
-        mov(at(ram::view_copy), reg(2), 0xC7BC);                       // C7B8 MOV @#0224,R2
-        add(imm(2), reg(2), 0xC7C0);                                   // C7BC ADD #2,R2
-        cmp(reg(1), reg(2), 0xC7C2);                                   // C7C0 CMP R1,R2
-        if (!bcc(0xC7CA, 0xC7C4)) bisb(imm(0x40), idx(5, ram::map_slot_type), 0xC7CA);  // C7C2; C7C4
-        drop(0xC7CA);                                                  // C7CA TST (SP)+
+        mov(idx(0, ram::map_slot_desc), reg(1), 0xC79E);               // C79A MOV 0AF8(R0),R1
+        bic(imm(0xFE0F), reg(1), 0xC7A2);                              // C79E BIC #177017,R1
+        mov(at(ram::view_copy + 4), reg(2), 0xC7A6);                   // C7A2 MOV @#0228,R2
+        add(imm(32), reg(2), 0xC7AA);                                  // C7A6 ADD #40,R2
+        cmp(reg(1), reg(2), 0xC7AC);                                   // C7AA CMP R1,R2
+        if (!blt(0xC7B4, 0xC7AE)) bisb(imm(0x80), idx(5, ram::map_slot_type), 0xC7B4);  // C7AC; C7AE
+        mov(idx(0, ram::map_slot_desc), reg(1), 0xC7B8);               // C7B4 MOV 0AF8(R0),R1
+        bic(imm(0xFFF0), reg(1), 0xC7BC);                              // C7B8 BIC #177760,R1
+        mov(at(ram::view_copy), reg(2), 0xC7C0);                       // C7BC MOV @#0224,R2
+        add(imm(2), reg(2), 0xC7C4);                                   // C7C0 ADD #2,R2
+        cmp(reg(1), reg(2), 0xC7C6);                                   // C7C4 CMP R1,R2
+        if (!bcc(0xC7CE, 0xC7C8)) bisb(imm(0x40), idx(5, ram::map_slot_type), 0xC7CE);  // C7C6; C7C8
+        drop(0xC7CE);                                                  // C7CE TST (SP)+
     }
-    cmp(post(SP), post(SP), 0xC7CE);                                   // C7CC CMP (SP)+,(SP)+
-    mov(post(SP), at(ram::bank_b_copy), 0xC7D2);                       // C7CE MOV (SP)+,@#copy B
-    mov(post(SP), at(ram::bank_a_copy), 0xC7D6);                       // C7D2 MOV (SP)+,@#copy A
-    mov(at(ram::bank_a_copy), at(io::BANK_A), 0xC7DC);                 // C7D6 MOV @#copy A,@#1400
-    mov(at(ram::bank_b_copy), at(io::BANK_B), 0xC7E2);                 // C7DC MOV @#copy B,@#1402
-    c_restore(4);                                                      // C7E2 RTS PC (restore)
+    cmp(post(SP), post(SP), 0xC7D2);                                   // C7D0 CMP (SP)+,(SP)+
+    mov(post(SP), at(ram::bank_b_copy), 0xC7D6);                       // C7D2 MOV (SP)+,@#copy B
+    mov(post(SP), at(ram::bank_a_copy), 0xC7DA);                       // C7D6 MOV (SP)+,@#copy A
+    mov(at(ram::bank_a_copy), at(io::BANK_A), 0xC7E0);                 // C7DA MOV @#copy A,@#1400
+    mov(at(ram::bank_b_copy), at(io::BANK_B), 0xC7E6);                 // C7E0 MOV @#copy B,@#1402
+    c_restore(4);                                                      // C7E6 RTS PC (restore)
     return T.r[0];
 }
 
@@ -2321,167 +2324,170 @@ u16 turn_map_object(const Args&) {
     movb(idx(1, ram::obj_frame4), reg(4), 0xC166);                     // C162 MOVB 07D0(R1),R4: C
     mov(reg(5), reg(0), 0xC168);                                       // C166 MOV R5,R0
     sub(reg(4), reg(0), 0xC16A);                                       // C168 SUB R4,R0
-    if (!beq(0xC2BA, 0xC16C)) {                                        // C16A BEQ C2BA
+    // Facing D already: on to the setting off, out of a branch's reach.
+    const bool turning = bne(0xC170, 0xC16C);                          // C16A BNE C170
+    if (!turning) jmp(0xC2BE);                                         // C16C JMP @#C2BE
+    if (turning) {
         // The step: toward the sign of d, reversed past half a turn.
-        mov(imm(2), idx(SP, 4), 0xC172);                               // C16C MOV #2,4(SP)
-        tst(reg(0), 0xC174);                                           // C172 TST R0
-        if (!bpl(0xC17C, 0xC176)) {                                    // C174 BPL C17C
-            neg(idx(SP, 4), 0xC17A);                                   // C176 NEG 4(SP)
-            neg(reg(0), 0xC17C);                                       // C17A NEG R0
+        mov(imm(2), idx(SP, 4), 0xC176);                               // C170 MOV #2,4(SP)
+        tst(reg(0), 0xC178);                                           // C176 TST R0
+        if (!bpl(0xC180, 0xC17A)) {                                    // C178 BPL C180
+            neg(idx(SP, 4), 0xC17E);                                   // C17A NEG 4(SP)
+            neg(reg(0), 0xC180);                                       // C17E NEG R0
         }
-        cmp(reg(0), imm(8), 0xC180);                                   // C17C CMP R0,#10
-        if (!ble(0xC186, 0xC182)) neg(idx(SP, 4), 0xC186);             // C180 BLE; C182 NEG 4(SP)
-        clr(idx(SP, 6), 0xC18A);                                       // C186 CLR 6(SP)
-        bitb(imm(0x01), idx(1, ram::obj_flags2), 0xC190);              // C18A BITB #1,04B0(R1)
-        if (!beq(0xC1A0, 0xC192)) {                                    // C190 BEQ C1A0
-            mov(reg(1), reg(0), 0xC194);                               // C192 MOV R1,R0
-            asl(reg(0), 0xC196);                                       // C194 ASL R0
-            mov(idx(0, ram::obj_anim), reg(0), 0xC19A);                // C196 MOV 03B0(R0),R0
-            inc(idx(SP, 6), 0xC19E);                                   // C19A INC 6(SP)
-            br(0xC1AC);                                                // C19E BR C1AC
+        cmp(reg(0), imm(8), 0xC184);                                   // C180 CMP R0,#10
+        if (!ble(0xC18A, 0xC186)) neg(idx(SP, 4), 0xC18A);             // C184 BLE; C186 NEG 4(SP)
+        clr(idx(SP, 6), 0xC18E);                                       // C18A CLR 6(SP)
+        bitb(imm(0x01), idx(1, ram::obj_flags2), 0xC194);              // C18E BITB #1,04B0(R1)
+        if (!beq(0xC1A4, 0xC196)) {                                    // C194 BEQ C1A4
+            mov(reg(1), reg(0), 0xC198);                               // C196 MOV R1,R0
+            asl(reg(0), 0xC19A);                                       // C198 ASL R0
+            mov(idx(0, ram::obj_anim), reg(0), 0xC19E);                // C19A MOV 03B0(R0),R0
+            inc(idx(SP, 6), 0xC1A2);                                   // C19E INC 6(SP)
+            br(0xC1B0);                                                // C1A2 BR C1B0
         } else {
-            movb(idx(4, DIRECTION_OFFSETS), reg(0), 0xC1A4);           // C1A0 MOVB FDBA(R4),R0
-            bic(imm(0xFF00), reg(0), 0xC1A8);                          // C1A4 BIC #177400,R0
-            add(reg(2), reg(0), 0xC1AA);                               // C1A8 ADD R2,R0
-            mov(ind(0), reg(0), 0xC1AC);                               // C1AA MOV (R0),R0
+            movb(idx(4, DIRECTION_OFFSETS), reg(0), 0xC1A8);           // C1A4 MOVB FDBA(R4),R0
+            bic(imm(0xFF00), reg(0), 0xC1AC);                          // C1A8 BIC #177400,R0
+            add(reg(2), reg(0), 0xC1AE);                               // C1AC ADD R2,R0
+            mov(ind(0), reg(0), 0xC1B0);                               // C1AE MOV (R0),R0
         }
-        ring_step(0xC1AC, 0);                                          // C1AC-C1B8
-        mov(reg(5), reg(2), 0xC1BC);                                   // C1BA MOV R5,R2
-        bis(reg(4), reg(2), 0xC1BE);                                   // C1BC BIS R4,R2
-        bit(imm(1), reg(2), 0xC1C2);                                   // C1BE BIT #1,R2
-        if (!beq(0xC1C6, 0xC1C4)) mov(reg(3), reg(0), 0xC1C6);         // C1C2 BEQ; C1C4 MOV R3,R0
-        cmp(reg(0), reg(3), 0xC1C8);                                   // C1C6 CMP R0,R3
-        if (!bne(0xC1D2, 0xC1CA)) {                                    // C1C8 BNE C1D2
-            bicb(imm(0x01), idx(1, ram::obj_flags2), 0xC1D0);          // C1CA BICB #1,04B0(R1)
-            br(0xC1D8);                                                // C1D0 BR C1D8
+        ring_step(0xC1B0, 0);                                          // C1B0-C1BC
+        mov(reg(5), reg(2), 0xC1C0);                                   // C1BE MOV R5,R2
+        bis(reg(4), reg(2), 0xC1C2);                                   // C1C0 BIS R4,R2
+        bit(imm(1), reg(2), 0xC1C6);                                   // C1C2 BIT #1,R2
+        if (!beq(0xC1CA, 0xC1C8)) mov(reg(3), reg(0), 0xC1CA);         // C1C6 BEQ; C1C8 MOV R3,R0
+        cmp(reg(0), reg(3), 0xC1CC);                                   // C1CA CMP R0,R3
+        if (!bne(0xC1D6, 0xC1CE)) {                                    // C1CC BNE C1D6
+            bicb(imm(0x01), idx(1, ram::obj_flags2), 0xC1D4);          // C1CE BICB #1,04B0(R1)
+            br(0xC1DC);                                                // C1D4 BR C1DC
         } else {
-            mov(imm(1), idx(SP, 2), 0xC1D8);                           // C1D2 MOV #1,2(SP)
+            mov(imm(1), idx(SP, 2), 0xC1DC);                           // C1D6 MOV #1,2(SP)
         }
-        mov(ind(SP), reg(2), 0xC1DA);                                  // C1D8 MOV (SP),R2
-        asr(reg(2), 0xC1DC);                                           // C1DA ASR R2
-        tstb(idx(2, TYPE_TURN_MODE), 0xC1E0);                          // C1DC TSTB 6502(R2)
-        if (!beq(0xC200, 0xC1E2)) {                                    // C1E0 BEQ C200
-            tst(idx(SP, 2), 0xC1E6);                                   // C1E2 TST 2(SP)
-            if (!beq(0xC1FE, 0xC1E8)) {                                // C1E6 BEQ C1FE
-                tst(idx(SP, 6), 0xC1EC);                               // C1E8 TST 6(SP)
-                if (!beq(0xC200, 0xC1EE)) {                            // C1EC BEQ C200
-                    ring_step(0xC1EE, 0);                              // C1EE-C1FA
-                    br(0xC200);                                        // C1FC BR C200
+        mov(ind(SP), reg(2), 0xC1DE);                                  // C1DC MOV (SP),R2
+        asr(reg(2), 0xC1E0);                                           // C1DE ASR R2
+        tstb(idx(2, TYPE_TURN_MODE), 0xC1E4);                          // C1E0 TSTB 6502(R2)
+        if (!beq(0xC204, 0xC1E6)) {                                    // C1E4 BEQ C204
+            tst(idx(SP, 2), 0xC1EA);                                   // C1E6 TST 2(SP)
+            if (!beq(0xC202, 0xC1EC)) {                                // C1EA BEQ C202
+                tst(idx(SP, 6), 0xC1F0);                               // C1EC TST 6(SP)
+                if (!beq(0xC204, 0xC1F2)) {                            // C1F0 BEQ C204
+                    ring_step(0xC1F2, 0);                              // C1F2-C1FE
+                    br(0xC204);                                        // C200 BR C204
                 }
             } else {
-                mov(ind(0), reg(0), 0xC200);                           // C1FE MOV (R0),R0
+                mov(ind(0), reg(0), 0xC204);                           // C202 MOV (R0),R0
             }
         }
-        mov(reg(1), reg(2), 0xC202);                                   // C200 MOV R1,R2
-        asl(reg(2), 0xC204);                                           // C202 ASL R2
-        cmp(reg(0), idx(2, ram::obj_anim), 0xC208);                    // C204 CMP R0,03B0(R2)
-        if (!beq(0xC22A, 0xC20A)) {                                    // C208 BEQ C22A
-            mov(reg(0), idx(2, ram::obj_anim), 0xC20E);                // C20A MOV R0,03B0(R2)
-            bisb(imm(0x18), idx(1, ram::obj_flags), 0xC214);           // C20E BISB #30,0490(R1)
-            mov(ind(SP), reg(3), 0xC216);                              // C214 MOV (SP),R3
-            mov(idx(3, TYPE_SHAPES), reg(3), 0xC21A);                  // C216 MOV 6110(R3),R3
-            if (!beq(0xC22A, 0xC21C)) {                                // C21A BEQ C22A
-                movb(idx(5, DIRECTION_OFFSETS), reg(0), 0xC220);       // C21C MOVB FDBA(R5),R0
-                bic(imm(0xFF00), reg(0), 0xC224);                      // C220 BIC #177400,R0
-                add(reg(0), reg(3), 0xC226);                           // C224 ADD R0,R3
-                mov(ind(3), idx(2, ram::obj_shape), 0xC22A);           // C226 MOV (R3),03F0(R2)
+        mov(reg(1), reg(2), 0xC206);                                   // C204 MOV R1,R2
+        asl(reg(2), 0xC208);                                           // C206 ASL R2
+        cmp(reg(0), idx(2, ram::obj_anim), 0xC20C);                    // C208 CMP R0,03B0(R2)
+        if (!beq(0xC22E, 0xC20E)) {                                    // C20C BEQ C22E
+            mov(reg(0), idx(2, ram::obj_anim), 0xC212);                // C20E MOV R0,03B0(R2)
+            bisb(imm(0x18), idx(1, ram::obj_flags), 0xC218);           // C212 BISB #30,0490(R1)
+            mov(ind(SP), reg(3), 0xC21A);                              // C218 MOV (SP),R3
+            mov(idx(3, TYPE_SHAPES), reg(3), 0xC21E);                  // C21A MOV 6110(R3),R3
+            if (!beq(0xC22E, 0xC220)) {                                // C21E BEQ C22E
+                movb(idx(5, DIRECTION_OFFSETS), reg(0), 0xC224);       // C220 MOVB FDBA(R5),R0
+                bic(imm(0xFF00), reg(0), 0xC228);                      // C224 BIC #177400,R0
+                add(reg(0), reg(3), 0xC22A);                           // C228 ADD R0,R3
+                mov(ind(3), idx(2, ram::obj_shape), 0xC22E);           // C22A MOV (R3),03F0(R2)
             }
         }
-        tst(idx(SP, 2), 0xC22E);                                       // C22A TST 2(SP)
-        if (!beq(0xC2BA, 0xC230)) {                                    // C22E BEQ C2BA
+        tst(idx(SP, 2), 0xC232);                                       // C22E TST 2(SP)
+        if (!beq(0xC2BE, 0xC234)) {                                    // C232 BEQ C2BE
             // Still turning: drift toward the place.
-            select_bank_a(0xC230, PLACE_BANK_A);                       // C230
-            select_bank_b(0xC23C, PLACE_BANK_B);                       // C23C
-            mov(reg(SP), reg(0), 0xC24A);                              // C248 MOV SP,R0
-            add(imm(10), reg(0), 0xC24E);                              // C24A ADD #12,R0: x word
-            mov(reg(0), pre(SP), 0xC250);                              // C24E MOV R0,-(SP)
-            sub(imm(2), reg(0), 0xC254);                               // C250 SUB #2,R0: y word
-            mov(reg(0), pre(SP), 0xC256);                              // C254 MOV R0,-(SP)
-            jsr(0xC25A, MAP_OBJECT_POSITION);                          // C256 JSR PC,@#BF5E
-            drop2(0xC25A);                                             // C25A CMP (SP)+,(SP)+
-            type_banks_direct(0xC25C);                                 // C25C-C26E
-            mov(ind(SP), reg(3), 0xC272);                              // C270 MOV (SP),R3
-            mov(idx(3, TYPE_X_OFFSETS), reg(0), 0xC276);               // C272 MOV 62A4(R3),R0
-            sub(idx(2, ram::obj_x), reg(0), 0xC27A);                   // C276 SUB 06F0(R2),R0
-            add(idx(SP, 10), reg(0), 0xC27E);                          // C27A ADD 12(SP),R0
-            for (int k = 0; k < 4; ++k) asr(reg(0), static_cast<u16>(0xC280 + 2 * k));  // C27E ASR x4
-            mov(reg(0), idx(2, ram::obj_vx), 0xC28A);                  // C286 MOV R0,04F0(R2)
-            mov(idx(3, TYPE_Y_OFFSETS), reg(0), 0xC28E);               // C28A MOV 636E(R3),R0
-            sub(idx(2, ram::obj_y), reg(0), 0xC292);                   // C28E SUB 0730(R2),R0
-            add(idx(SP, 8), reg(0), 0xC296);                           // C292 ADD 10(SP),R0
-            for (int k = 0; k < 4; ++k) asr(reg(0), static_cast<u16>(0xC298 + 2 * k));  // C296 ASR x4
-            mov(reg(0), idx(2, ram::obj_vy), 0xC2A2);                  // C29E MOV R0,0570(R2)
-            mov(imm(6), idx(2, ram::obj_info), 0xC2A8);                // C2A2 MOV #6,0430(R2)
-            bisb(imm(0x80), idx(1, ram::obj_frame), 0xC2AE);           // C2A8 BISB #200,0770(R1)
-            bisb(imm(0x01), idx(1, ram::obj_flags2), 0xC2B4);          // C2AE BISB #1,04B0(R1)
-            mov(imm(1), reg(0), 0xC2B8);                               // C2B4 MOV #1,R0
-            br(0xC374);                                                // C2B8 BR C374
-            add(imm(16), reg(SP), 0xC378);                             // C374 ADD #20,SP
-            c_restore(4);                                              // C378 RTS PC (restore)
+            select_bank_a(0xC234, PLACE_BANK_A);                       // C234
+            select_bank_b(0xC240, PLACE_BANK_B);                       // C240
+            mov(reg(SP), reg(0), 0xC24E);                              // C24C MOV SP,R0
+            add(imm(10), reg(0), 0xC252);                              // C24E ADD #12,R0: x word
+            mov(reg(0), pre(SP), 0xC254);                              // C252 MOV R0,-(SP)
+            sub(imm(2), reg(0), 0xC258);                               // C254 SUB #2,R0: y word
+            mov(reg(0), pre(SP), 0xC25A);                              // C258 MOV R0,-(SP)
+            jsr(0xC25E, MAP_OBJECT_POSITION);                          // C25A JSR PC,@#BF5E
+            drop2(0xC25E);                                             // C25E CMP (SP)+,(SP)+
+            type_banks_direct(0xC260);                                 // C260-C272
+            mov(ind(SP), reg(3), 0xC276);                              // C274 MOV (SP),R3
+            mov(idx(3, TYPE_X_OFFSETS), reg(0), 0xC27A);               // C276 MOV 62A4(R3),R0
+            sub(idx(2, ram::obj_x), reg(0), 0xC27E);                   // C27A SUB 06F0(R2),R0
+            add(idx(SP, 10), reg(0), 0xC282);                          // C27E ADD 12(SP),R0
+            for (int k = 0; k < 4; ++k) asr(reg(0), static_cast<u16>(0xC284 + 2 * k));  // C282 ASR x4
+            mov(reg(0), idx(2, ram::obj_vx), 0xC28E);                  // C28A MOV R0,04F0(R2)
+            mov(idx(3, TYPE_Y_OFFSETS), reg(0), 0xC292);               // C28E MOV 636E(R3),R0
+            sub(idx(2, ram::obj_y), reg(0), 0xC296);                   // C292 SUB 0730(R2),R0
+            add(idx(SP, 8), reg(0), 0xC29A);                           // C296 ADD 10(SP),R0
+            for (int k = 0; k < 4; ++k) asr(reg(0), static_cast<u16>(0xC29C + 2 * k));  // C29A ASR x4
+            mov(reg(0), idx(2, ram::obj_vy), 0xC2A6);                  // C2A2 MOV R0,0570(R2)
+            mov(imm(6), idx(2, ram::obj_info), 0xC2AC);                // C2A6 MOV #6,0430(R2)
+            bisb(imm(0x80), idx(1, ram::obj_frame), 0xC2B2);           // C2AC BISB #200,0770(R1)
+            bisb(imm(0x01), idx(1, ram::obj_flags2), 0xC2B8);          // C2B2 BISB #1,04B0(R1)
+            mov(imm(1), reg(0), 0xC2BC);                               // C2B8 MOV #1,R0
+            br(0xC378);                                                // C2BC BR C378
+            add(imm(16), reg(SP), 0xC37C);                             // C378 ADD #20,SP
+            c_restore(4);                                              // C37C RTS PC (restore)
             return T.r[0];
         }
     }
     // Facing D: set off.
-    mov(reg(1), reg(2), 0xC2BC);                                       // C2BA MOV R1,R2
-    asl(reg(2), 0xC2BE);                                               // C2BC ASL R2
-    mov(ind(SP), reg(3), 0xC2C0);                                      // C2BE MOV (SP),R3
-    asr(reg(3), 0xC2C2);                                               // C2C0 ASR R3
-    movb(idx(3, TYPE_FLAGS), reg(4), 0xC2C6);                          // C2C2 MOVB 649D(R3),R4
-    bic(imm(0xFFFE), reg(4), 0xC2CA);                                  // C2C6 BIC #177776,R4
-    if (!beq(0xC2DA, 0xC2CC)) {                                        // C2CA BEQ C2DA
-        bit(imm(1), reg(5), 0xC2D0);                                   // C2CC BIT #1,R5
-        if (!beq(0xC2DA, 0xC2D2)) {                                    // C2D0 BEQ C2DA
-            clr(reg(4), 0xC2D4);                                       // C2D2 CLR R4
-            bicb(imm(0x01), idx(1, ram::obj_flags), 0xC2DA);           // C2D4 BICB #1,0490(R1)
+    mov(reg(1), reg(2), 0xC2C0);                                       // C2BE MOV R1,R2
+    asl(reg(2), 0xC2C2);                                               // C2C0 ASL R2
+    mov(ind(SP), reg(3), 0xC2C4);                                      // C2C2 MOV (SP),R3
+    asr(reg(3), 0xC2C6);                                               // C2C4 ASR R3
+    movb(idx(3, TYPE_FLAGS), reg(4), 0xC2CA);                          // C2C6 MOVB 649D(R3),R4
+    bic(imm(0xFFFE), reg(4), 0xC2CE);                                  // C2CA BIC #177776,R4
+    if (!beq(0xC2DE, 0xC2D0)) {                                        // C2CE BEQ C2DE
+        bit(imm(1), reg(5), 0xC2D4);                                   // C2D0 BIT #1,R5
+        if (!beq(0xC2DE, 0xC2D6)) {                                    // C2D4 BEQ C2DE
+            clr(reg(4), 0xC2D8);                                       // C2D6 CLR R4
+            bicb(imm(0x01), idx(1, ram::obj_flags), 0xC2DE);           // C2D8 BICB #1,0490(R1)
         }
     }
-    movb(idx(3, TYPE_TIMER_CLASS), reg(3), 0xC2DE);                    // C2DA MOVB 65CC(R3),R3
-    bicb(imm(0x80), idx(1, ram::obj_frame), 0xC2E4);                   // C2DE BICB #200,0770(R1)
-    mov(imm(PLACE_BANK_A), idx(SP, 14), 0xC2EA);                       // C2E4 MOV #10000,16(SP)
-    mov(idx(SP, 14), at(ram::bank_a_copy), 0xC2F0);                    // C2EA MOV 16(SP),@#copy A
-    mov(idx(SP, 14), at(io::BANK_A), 0xC2F6);                          // C2F0 MOV 16(SP),@#1400
-    mov(imm(PLACE_BANK_B), at(ram::bank_b_copy), 0xC2FC);              // C2F6 MOV #12000,@#copy B
-    mov(imm(PLACE_BANK_B), at(io::BANK_B), 0xC302);                    // C2FC MOV #12000,@#1402
-    mov(at(ram::place_ptr), reg(0), 0xC306);                           // C302 MOV @#place_ptr,R0
-    movb(idx(0, 3), reg(0), 0xC30A);                                   // C306 MOVB 3(R0),R0
-    bic(imm(0xFF00), reg(0), 0xC30E);                                  // C30A BIC #177400,R0: code
-    mov(imm(STEP_BANK_A), at(ram::bank_a_copy), 0xC314);               // C30E MOV #22000,@#copy A
-    mov(imm(STEP_BANK_A), at(io::BANK_A), 0xC31A);                     // C314 MOV #22000,@#1400
-    tst(reg(4), 0xC31C);                                               // C31A TST R4
-    if (!bne(0xC358, 0xC31E)) {                                        // C31C BNE C358
-        mov(reg(5), reg(4), 0xC320);                                   // C31E MOV R5,R4
-        asl(reg(4), 0xC322);                                           // C320 ASL R4
-        asl(reg(4), 0xC324);                                           // C322 ASL R4
+    movb(idx(3, TYPE_TIMER_CLASS), reg(3), 0xC2E2);                    // C2DE MOVB 65CC(R3),R3
+    bicb(imm(0x80), idx(1, ram::obj_frame), 0xC2E8);                   // C2E2 BICB #200,0770(R1)
+    mov(imm(PLACE_BANK_A), idx(SP, 14), 0xC2EE);                       // C2E8 MOV #10000,16(SP)
+    mov(idx(SP, 14), at(ram::bank_a_copy), 0xC2F4);                    // C2EE MOV 16(SP),@#copy A
+    mov(idx(SP, 14), at(io::BANK_A), 0xC2FA);                          // C2F4 MOV 16(SP),@#1400
+    mov(imm(PLACE_BANK_B), at(ram::bank_b_copy), 0xC300);              // C2FA MOV #12000,@#copy B
+    mov(imm(PLACE_BANK_B), at(io::BANK_B), 0xC306);                    // C300 MOV #12000,@#1402
+    mov(at(ram::place_ptr), reg(0), 0xC30A);                           // C306 MOV @#place_ptr,R0
+    movb(idx(0, 3), reg(0), 0xC30E);                                   // C30A MOVB 3(R0),R0
+    bic(imm(0xFF00), reg(0), 0xC312);                                  // C30E BIC #177400,R0: code
+    mov(imm(STEP_BANK_A), at(ram::bank_a_copy), 0xC318);               // C312 MOV #22000,@#copy A
+    mov(imm(STEP_BANK_A), at(io::BANK_A), 0xC31E);                     // C318 MOV #22000,@#1400
+    tst(reg(4), 0xC320);                                               // C31E TST R4
+    if (!bne(0xC35C, 0xC322)) {                                        // C320 BNE C35C
+        mov(reg(5), reg(4), 0xC324);                                   // C322 MOV R5,R4
         asl(reg(4), 0xC326);                                           // C324 ASL R4
-        add(reg(3), reg(4), 0xC328);                                   // C326 ADD R3,R4
+        asl(reg(4), 0xC328);                                           // C326 ASL R4
         asl(reg(4), 0xC32A);                                           // C328 ASL R4
-        mov(idx(4, STEP_VX), idx(2, ram::obj_vx), 0xC330);             // C32A MOV 4138(R4),04F0(R2)
-        mov(idx(4, STEP_VY), idx(2, ram::obj_vy), 0xC336);             // C330 MOV 4238(R4),0570(R2)
-        cmp(reg(0), imm(WAIT_CODE), 0xC33A);                           // C336 CMP R0,#30
-        if (!bne(0xC342, 0xC33C)) {                                    // C33A BNE C342
-            movb(idx(3, MAP_WAIT_TIMES), reg(0), 0xC340);              // C33C MOVB FD8A(R3),R0
-            br(0xC34E);                                                // C340 BR C34E
+        add(reg(3), reg(4), 0xC32C);                                   // C32A ADD R3,R4
+        asl(reg(4), 0xC32E);                                           // C32C ASL R4
+        mov(idx(4, STEP_VX), idx(2, ram::obj_vx), 0xC334);             // C32E MOV 4138(R4),04F0(R2)
+        mov(idx(4, STEP_VY), idx(2, ram::obj_vy), 0xC33A);             // C334 MOV 4238(R4),0570(R2)
+        cmp(reg(0), imm(WAIT_CODE), 0xC33E);                           // C33A CMP R0,#30
+        if (!bne(0xC346, 0xC340)) {                                    // C33E BNE C346
+            movb(idx(3, MAP_WAIT_TIMES), reg(0), 0xC344);              // C340 MOVB FD8A(R3),R0
+            br(0xC352);                                                // C344 BR C352
         } else {
-            asl(reg(0), 0xC344);                                       // C342 ASL R0
-            asl(reg(0), 0xC346);                                       // C344 ASL R0
             asl(reg(0), 0xC348);                                       // C346 ASL R0
-            add(reg(3), reg(0), 0xC34A);                               // C348 ADD R3,R0
-            movb(idx(0, STEP_TIMES), reg(0), 0xC34E);                  // C34A MOVB 3FF8(R0),R0
+            asl(reg(0), 0xC34A);                                       // C348 ASL R0
+            asl(reg(0), 0xC34C);                                       // C34A ASL R0
+            add(reg(3), reg(0), 0xC34E);                               // C34C ADD R3,R0
+            movb(idx(0, STEP_TIMES), reg(0), 0xC352);                  // C34E MOVB 3FF8(R0),R0
         }
-        bic(imm(0xFF00), reg(0), 0xC352);                              // C34E BIC #177400,R0
-        mov(reg(0), idx(2, ram::obj_info), 0xC356);                    // C352 MOV R0,0430(R2)
-        br(0xC36E);                                                    // C356 BR C36E
+        bic(imm(0xFF00), reg(0), 0xC356);                              // C352 BIC #177400,R0
+        mov(reg(0), idx(2, ram::obj_info), 0xC35A);                    // C356 MOV R0,0430(R2)
+        br(0xC372);                                                    // C35A BR C372
     } else {
-        asl(reg(0), 0xC35A);                                           // C358 ASL R0
-        add(idx(0, FRAME_STEP_TIMES), idx(2, ram::obj_info), 0xC360);  // C35A ADD 40F8(R0),0430(R2)
-        clr(idx(2, ram::obj_vx), 0xC364);                              // C360 CLR 04F0(R2)
-        clr(idx(2, ram::obj_vy), 0xC368);                              // C364 CLR 0570(R2)
-        bisb(imm(0x01), idx(1, ram::obj_flags), 0xC36E);               // C368 BISB #1,0490(R1)
+        asl(reg(0), 0xC35E);                                           // C35C ASL R0
+        add(idx(0, FRAME_STEP_TIMES), idx(2, ram::obj_info), 0xC364);  // C35E ADD 40F8(R0),0430(R2)
+        clr(idx(2, ram::obj_vx), 0xC368);                              // C364 CLR 04F0(R2)
+        clr(idx(2, ram::obj_vy), 0xC36C);                              // C368 CLR 0570(R2)
+        bisb(imm(0x01), idx(1, ram::obj_flags), 0xC372);               // C36C BISB #1,0490(R1)
     }
-    movb(reg(5), idx(1, ram::obj_frame4), 0xC372);                     // C36E MOVB R5,07D0(R1)
-    clr(reg(0), 0xC374);                                               // C372 CLR R0
-    add(imm(16), reg(SP), 0xC378);                                     // C374 ADD #20,SP
-    c_restore(4);                                                      // C378 RTS PC (restore)
+    movb(reg(5), idx(1, ram::obj_frame4), 0xC376);                     // C372 MOVB R5,07D0(R1)
+    clr(reg(0), 0xC378);                                               // C376 CLR R0
+    add(imm(16), reg(SP), 0xC37C);                                     // C378 ADD #20,SP
+    c_restore(4);                                                      // C37C RTS PC (restore)
     return T.r[0];
 }
 
@@ -2631,6 +2637,245 @@ void animate_map_object() {
     rts();                                                             // CA4A RTS PC
 }
 
+// ---------------------------------------------------------------------------------------------
+// The once-a-frame state step of the objects from the top of the chain down to slot 5.
+
+constexpr u16 SPAWN_QUEUED_OBJECT = 0x4F42;    // A7
+constexpr u16 CHASER_STEP = 0x5018;            // A7
+constexpr u16 RUN_OBJECT_SCRIPTS = 0xDE28;
+constexpr u16 UPDATE_MAP_OBJECT_SLOT = 0xCA4C;
+constexpr u16 ANIMATE_MAP_OBJECT = 0xCA0C;
+constexpr u16 TYPE_ANIM_LISTS = 0x5408;        // type banks: word per type from 43
+constexpr u16 STATE_OFFSETS = 0xFDCA;          // word per state: handler offset from F:CBD4
+constexpr u16 PLACE_OFFSETS = 0xFDDE;          // word per place byte & 15: offset from F:CC9E
+constexpr u16 GATE_MASKS = BIT_MASKS - 1;      // gate g: the mask byte at F:FC73 + g
+constexpr u16 NEXT_OBJECT = 0xCC50;
+
+// F:CB24 update_objects: finishes a held object whose hold ran out, then visits the objects
+// from object_chain down to 5 and gives each whose countdown starts or runs out its type's
+// state step.
+void update_objects() {
+    const u16 slot = ram::map_object_work;
+    // The common step: the route step of a map object; then the next object.
+    auto common = [&] {
+        jsr(0xCCEA, UPDATE_MAP_OBJECT_SLOT);                           // CCE6 JSR PC,@#CA4C
+        br(NEXT_OBJECT);                                               // CCEA BR CC50
+    };
+    tst(pre(SP), 0xCB26);                                              // CB24 TST -(SP)
+    tstb(at(ram::hold_timer), 0xCB2A);                                 // CB26 TSTB @#0E68
+    if (!beq(0xCB4E, 0xCB2C)) {                                        // CB2A BEQ CB4E
+        decb(at(ram::hold_timer), 0xCB30);                             // CB2C DECB @#0E68
+        if (!bne(0xCB4E, 0xCB32)) {                                    // CB30 BNE CB4E
+            select_bank_a(0xCB32, 0x3800);                             // CB32 window A: A7
+            select_bank_b(0xCB3E, 0x3C00);                             // CB3E window B: B3
+            jsr(0xCB4E, SPAWN_QUEUED_OBJECT);                          // CB4A JSR PC,@#4F42
+        }
+    }
+    movb(at(ram::object_chain), reg(0), 0xCB52);                       // CB4E MOVB @#chain,R0
+    mov(reg(0), at(slot), 0xCB56);                                     // CB52 MOV R0,@#update_slot
+    for (;;) {
+        mov(at(slot), reg(0), 0xCB5A);                                 // CB56 MOV @#update_slot,R0
+        cmp(reg(0), imm(5), 0xCB5E);                                   // CB5A CMP R0,#5
+        if (!bge(0xCB64, 0xCB60)) {                                    // CB5E BGE CB64
+            drop(0xCB60);                                              // CB60 TST (SP)+
+            rts();                                                     // CB62 RTS PC
+            return;
+        }
+        bool step = false;
+        mov(reg(0), reg(1), 0xCB66);                                   // CB64 MOV R0,R1
+        asl(reg(1), 0xCB68);                                           // CB66 ASL R1
+        tst(idx(1, ram::obj_info), 0xCB6C);                            // CB68 TST 0430(R1)
+        if (!beq(NEXT_OBJECT, 0xCB6E)) {                               // CB6C BEQ CC50
+            dec(idx(1, ram::obj_info), 0xCB72);                        // CB6E DEC 0430(R1)
+            step = ble(0xCB7C, 0xCB74);                                // CB72 BLE CB7C
+            if (!step) {
+                bitb(imm(0x0C), idx(0, ram::obj_flags2), 0xCB7A);      // CB74 BITB #14,04B0(R0)
+                step = !bne(NEXT_OBJECT, 0xCB7C);                      // CB7A BNE CC50
+            }
+        }
+        if (step) {
+            bisb(imm(0x08), idx(0, ram::obj_flags2), 0xCB82);          // CB7C BISB #10,04B0(R0)
+            type_banks_direct(0xCB82);                                 // CB82-CB94
+            mov(at(slot), reg(1), 0xCB9A);                             // CB96 MOV @#update_slot,R1
+            clr(reg(0), 0xCB9C);                                       // CB9A CLR R0
+            bisb(idx(1, ram::obj_type), reg(0), 0xCBA0);               // CB9C BISB 0370(R1),R0
+            clr(ind(SP), 0xCBA2);                                      // CBA0 CLR (SP)
+            bisb(idx(0, TYPE_STATES), ind(SP), 0xCBA6);                // CBA2 BISB 623F(R0),(SP)
+            select_bank_a(0xCBA6, PLACE_BANK_A);                       // CBA6
+            select_bank_b(0xCBB2, PLACE_BANK_B);                       // CBB2
+            clr(reg(0), 0xCBC0);                                       // CBBE CLR R0
+            bisb(idx(1, ram::obj_map_slot), reg(0), 0xCBC4);           // CBC0 BISB 0390(R1),R0
+            mov(reg(0), at(ram::current_map_slot), 0xCBC8);            // CBC4 MOV R0,@#current
+            jsr(0xCBCC, LOCATE_MAP_OBJECT);                            // CBC8 JSR PC,@#BE10
+            mov(ind(SP), reg(0), 0xCBCE);                              // CBCC MOV (SP),R0
+            asl(reg(0), 0xCBD0);                                       // CBCE ASL R0
+            switch (add_pc(idx(0, STATE_OFFSETS), 0xCBD4)) {           // CBD0 ADD FDCA(R0),PC
+            case 0xCBD4:  // idle
+                mov(at(slot), reg(0), 0xCBD8);                         // CBD4 MOV @#update_slot,R0
+                asl(reg(0), 0xCBDA);                                   // CBD8 ASL R0
+                clr(idx(0, ram::obj_info), 0xCBDE);                    // CBDA CLR 0430(R0)
+                br(NEXT_OBJECT);                                       // CBDE BR CC50
+                break;
+            case 0xCBE0:  // the scripted skater
+                jsr(0xCBE4, RUN_OBJECT_SCRIPTS);                       // CBE0 JSR PC,@#DE28
+                br(NEXT_OBJECT);                                       // CBE4 BR CC50
+                break;
+            case 0xCBE6:  // an animation trigger
+                jsr(0xCBEA, ANIMATE_MAP_OBJECT);                       // CBE6 JSR PC,@#CA0C
+                br(0xCCE6);                                            // CBEA BR CCE6
+                common();
+                break;
+            case 0xCBEC:  // the chaser
+                select_bank_a(0xCBEC, 0x3800);                         // CBEC window A: A7
+                select_bank_b(0xCBF8, 0x3C00);                         // CBF8 window B: B3
+                jsr(0xCC08, CHASER_STEP);                              // CC04 JSR PC,@#5018
+                br(NEXT_OBJECT);                                       // CC08 BR CC50
+                break;
+            case 0xCC0A:  // a view check every 16 frames
+                mov(at(slot), reg(0), 0xCC0E);                         // CC0A MOV @#update_slot,R0
+                asl(reg(0), 0xCC10);                                   // CC0E ASL R0
+                mov(imm(16), idx(0, ram::obj_info), 0xCC16);           // CC10 MOV #20,0430(R0)
+                jsr(0xCC1A, CHECK_MAP_OBJECT_VIEW);                    // CC16 JSR PC,@#BCB8
+                br(NEXT_OBJECT);                                       // CC1A BR CC50
+                break;
+            case 0xCC1C:  // removal
+                type_banks_direct(0xCC1C);                             // CC1C-CC2E
+                mov(at(slot), reg(0), 0xCC34);                         // CC30 MOV @#update_slot,R0
+                clr(reg(1), 0xCC36);                                   // CC34 CLR R1
+                bisb(idx(0, ram::obj_type), reg(1), 0xCC3A);           // CC36 BISB 0370(R0),R1
+                bitb(imm(0x10), idx(1, TYPE_FLAGS), 0xCC40);           // CC3A BITB #20,649D(R1)
+                if (!beq(0xCC46, 0xCC42))                              // CC40 BEQ CC46
+                    incb(at(ram::persistent_budget), 0xCC46);          // CC42 INCB @#0E96
+                push_w(ram::current_map_slot, 0xCC4A);                 // CC46 MOV @#current,-(SP)
+                jsr(0xCC4E, REMOVE_MAP_OBJECT);                        // CC4A JSR PC,@#CF5E
+                drop(0xCC4E);                                          // CC4E TST (SP)+
+                break;
+            case 0xCC5A:  // a gate: through while open, else stopped
+                mov(at(slot), reg(1), 0xCC5E);                         // CC5A MOV @#update_slot,R1
+                asl(reg(1), 0xCC60);                                   // CC5E ASL R1
+                mov(at(ram::slot_place), reg(0), 0xCC64);              // CC60 MOV @#slot_place,R0
+                movb(idx(0, PLACE_KINDS), reg(0), 0xCC68);             // CC64 MOVB 4000(R0),R0
+                bic(imm(0xFFF0), reg(0), 0xCC6C);                      // CC68 BIC #177760,R0
+                if (!beq(0xCC7C, 0xCC6E)) {                            // CC6C BEQ CC7C
+                    bitb(idx(0, GATE_MASKS), at(ram::gates_open), 0xCC74);  // CC6E BITB FC73(R0),@#0EA4
+                    if (!beq(0xCC7C, 0xCC76)) {                        // CC74 BEQ CC7C
+                        clr(idx(1, ram::obj_shape), 0xCC7A);           // CC76 CLR 03F0(R1)
+                        br(0xCCE6);                                    // CC7A BR CCE6
+                        common();
+                        break;
+                    }
+                }
+                clr(idx(1, ram::obj_vx), 0xCC80);                      // CC7C CLR 04F0(R1)
+                clr(idx(1, ram::obj_vy), 0xCC84);                      // CC80 CLR 0570(R1)
+                clr(idx(1, ram::obj_info), 0xCC88);                    // CC84 CLR 0430(R1)
+                br(NEXT_OBJECT);                                       // CC88 BR CC50
+                break;
+            case 0xCC8C:  // by the place
+                mov(at(ram::slot_place), reg(0), 0xCC90);              // CC8C MOV @#slot_place,R0
+                movb(idx(0, PLACE_KINDS), reg(0), 0xCC94);             // CC90 MOVB 4000(R0),R0
+                bic(imm(0xFFF0), reg(0), 0xCC98);                      // CC94 BIC #177760,R0
+                asl(reg(0), 0xCC9A);                                   // CC98 ASL R0
+                switch (add_pc(idx(0, PLACE_OFFSETS), 0xCC9E)) {       // CC9A ADD FDDE(R0),PC
+                case 0xCC9E:  // the type's animation list
+                    type_banks_direct(0xCC9E);                         // CC9E-CCB0
+                    mov(at(slot), reg(1), 0xCCB6);                     // CCB2 MOV @#update_slot,R1
+                    clr(reg(0), 0xCCB8);                               // CCB6 CLR R0
+                    bisb(idx(1, ram::obj_type), reg(0), 0xCCBC);       // CCB8 BISB 0370(R1),R0
+                    sub(imm(43), reg(0), 0xCCC0);                      // CCBC SUB #53,R0
+                    asl(reg(0), 0xCCC2);                               // CCC0 ASL R0
+                    asl(reg(1), 0xCCC4);                               // CCC2 ASL R1
+                    mov(idx(0, TYPE_ANIM_LISTS), idx(1, ram::obj_anim), 0xCCCA);  // CCC4 MOV 5408(R0),03B0(R1)
+                    select_bank_a(0xCCCA, PLACE_BANK_A);               // CCCA
+                    select_bank_b(0xCCD6, PLACE_BANK_B);               // CCD6
+                    br(0xCCE6);                                        // CCE2 BR CCE6
+                    common();
+                    break;
+                case 0xCCEC: {  // wakes a held neighbour on the same place
+                    mov(at(slot), reg(0), 0xCCF0);                     // CCEC MOV @#update_slot,R0
+                    bitb(imm(0x01), idx(0, ram::obj_flags2), 0xCCF6);  // CCF0 BITB #1,04B0(R0)
+                    if (!bne(0xCD62, 0xCCF8)) {                        // CCF6 BNE CD62
+                        mov(at(ram::current_map_slot), reg(0), 0xCCFC);  // CCF8 MOV @#current,R0
+                        asl(reg(0), 0xCCFE);                           // CCFC ASL R0
+                        mov(idx(0, ram::map_slot_desc), reg(1), 0xCD02);  // CCFE MOV 0AF8(R0),R1
+                        mov(reg(1), reg(2), 0xCD04);                   // CD02 MOV R1,R2
+                        add(imm(0x400), reg(2), 0xCD08);               // CD04 ADD #2000,R2
+                        mov(reg(2), pre(SP), 0xCD0A);                  // CD08 MOV R2,-(SP)
+                        push_w(ram::current_map_slot, 0xCD0E);         // CD0A MOV @#current,-(SP)
+                        jsr(0xCD12, FIND_SLOT_WITH);                   // CD0E JSR PC,@#CDD0
+                        drop2(0xCD12);                                 // CD12 CMP (SP)+,(SP)+
+                        cmp(reg(0), imm(0xFFFF), 0xCD18);              // CD14 CMP R0,#-1
+                        bool found = bne(0xCD30, 0xCD1A);              // CD18 BNE CD30
+                        if (!found) {
+                            add(imm(0x600), reg(1), 0xCD1E);           // CD1A ADD #3000,R1
+                            mov(reg(1), pre(SP), 0xCD20);              // CD1E MOV R1,-(SP)
+                            push_w(ram::current_map_slot, 0xCD24);     // CD20 MOV @#current,-(SP)
+                            jsr(0xCD28, FIND_SLOT_WITH);               // CD24 JSR PC,@#CDD0
+                            drop2(0xCD28);                             // CD28 CMP (SP)+,(SP)+
+                            cmp(reg(0), imm(0xFFFF), 0xCD2E);          // CD2A CMP R0,#-1
+                            found = !beq(0xCD62, 0xCD30);              // CD2E BEQ CD62
+                        }
+                        if (found) {
+                            clr(reg(1), 0xCD32);                       // CD30 CLR R1
+                            bisb(idx(0, ram::map_slot_type), reg(1), 0xCD36);  // CD32 BISB 09B8(R0),R1
+                            bic(imm(0xFFC0), reg(1), 0xCD3A);          // CD36 BIC #177700,R1
+                            bitb(imm(0x80), idx(1, ram::obj_frame), 0xCD40);  // CD3A BITB #200,0770(R1)
+                            if (!beq(0xCD62, 0xCD42)) {                // CD40 BEQ CD62
+                                mov(reg(0), pre(SP), 0xCD44);          // CD42 MOV R0,-(SP)
+                                mov(imm(4), pre(SP), 0xCD48);          // CD44 MOV #4,-(SP)
+                                jsr(0xCD4C, RESTART_OBJECT_ANIMATION); // CD48 JSR PC,@#C98E
+                                drop2(0xCD4C);                         // CD4C CMP (SP)+,(SP)+
+                                asl(reg(1), 0xCD50);                   // CD4E ASL R1
+                                mov(imm(0x0700), idx(1, ram::obj_info), 0xCD56);  // CD50 MOV #3400,0430(R1)
+                                br(0xCD62);                            // CD56 BR CD62
+                            }
+                        }
+                    }
+                    jsr(0xCD66, UPDATE_MAP_OBJECT_SLOT);               // CD62 JSR PC,@#CA4C
+                    mov(at(slot), reg(0), 0xCD6A);                     // CD66 MOV @#update_slot,R0
+                    bitb(imm(0x01), idx(0, ram::obj_flags2), 0xCD70);  // CD6A BITB #1,04B0(R0)
+                    if (!bne(0xCD58, 0xCD72)) {                        // CD70 BNE CD58
+                        bisb(imm(0x80), idx(0, ram::obj_frame), 0xCD78);  // CD72 BISB #200,0770(R0)
+                        asl(reg(0), 0xCD7A);                           // CD78 ASL R0
+                        mov(imm(0x7FFF), idx(0, ram::obj_info), 0xCD80);  // CD7A MOV #77777,0430(R0)
+                        br(0xCD58);                                    // CD80 BR CD58
+                    }
+                    jmp(NEXT_OBJECT);                                  // CD58 JMP @#CC50
+                    break;
+                }
+                default:  // any other offset: the common step
+                    resume_at(0xCCE6);
+                    common();
+                    break;
+                }
+                break;
+            case 0xCD82:  // leaves once off screen
+                mov(at(slot), reg(0), 0xCD86);                         // CD82 MOV @#update_slot,R0
+                bitb(imm(0x06), idx(0, ram::obj_flags), 0xCD8C);       // CD86 BITB #6,0490(R0)
+                if (!beq(0xCD9A, 0xCD8E)) {                            // CD8C BEQ CD9A
+                    asl(reg(0), 0xCD90);                               // CD8E ASL R0
+                    mov(imm(15), idx(0, ram::obj_info), 0xCD96);       // CD90 MOV #17,0430(R0)
+                    br(0xCD58);                                        // CD96 BR CD58
+                } else {
+                    type_banks_direct(0xCD9A);                         // CD9A-CDAC
+                    push_w(ram::current_map_slot, 0xCDB2);             // CDAE MOV @#current,-(SP)
+                    jsr(0xCDB6, REMOVE_MAP_OBJECT);                    // CDB2 JSR PC,@#CF5E
+                    drop(0xCDB6);                                      // CDB6 TST (SP)+
+                    incb(at(ram::persistent_budget), 0xCDBC);          // CDB8 INCB @#0E96
+                    br(0xCD58);                                        // CDBC BR CD58
+                }
+                jmp(NEXT_OBJECT);                                      // CD58 JMP @#CC50
+                break;
+            default:  // any other offset: the common step
+                resume_at(0xCCE6);
+                common();
+                break;
+            }
+        }
+        dec(at(slot), 0xCC54);                                         // CC50 DEC @#update_slot
+        br(0xCB56);                                                    // CC54 BR CB56
+    }
+}
+
 }  // namespace
 
 // Registration table of this file's routines (the records built so far).
@@ -2667,6 +2912,7 @@ const Routine* routines_fmid(int& count) {
         {"F", 0xCA4C, "update_map_object_slot", nullptr, update_map_object_slot, REGISTER, 0},
         {"F", 0xBC52, "check_map_objects_in_view", nullptr, check_map_objects_in_view, REGISTER, 0},
         {"F", 0xC8AA, "tick_map_object_timers", nullptr, tick_map_object_timers, REGISTER, 0},
+        {"F", 0xCB24, "update_objects", nullptr, update_objects, REGISTER, 0},
         {"F", 0xBBEC, "check_some_map_slots", nullptr, check_some_map_slots, REGISTER, 0},
         {"F", 0xCA0C, "animate_map_object", nullptr, animate_map_object, REGISTER, 0},
     };

@@ -219,8 +219,6 @@ void App::clamp_cursor() {
     Pattern const& p = song.patterns[size_t(song.order[size_t(cur_order)])];
     cur_row = std::clamp(cur_row, 0, std::max(0, p.rows - 1));
     cur_channel = std::clamp(cur_channel, 0, tracker::CHANNELS - 1);
-    cur_field = std::clamp(cur_field, 0, 12);
-    if (!show_delay && (cur_field == 5 || cur_field == 6)) cur_field = 4;
     cur_instrument = std::clamp(cur_instrument, 1, std::max(1, int(song.instruments.size())));
 }
 

@@ -143,7 +143,107 @@ public:
     // The "Unsaved changes" answers: 0 save, 1 discard, 2 cancel.
     void answer_unsaved(int answer);
     void decide_delay_column();
+
+    // ---- editing (the pattern at the cursor's order position) ----
+    struct Block {
+        int row0, row1, ch0, ch1;
+    };
+    tracker::Pattern& cur_pattern();
+    // The selection clipped to the pattern, or the cursor cell.
+    Block block();
+    void clear_selection();
+    void start_selection();
+    void select_to(int row, int channel);
+    void step_down();
+    void enter_note(u8 note);
+    void transpose(int semitones);
+    void value_digit(int digit);
+    void effect_letter(char letter);
+    void clear_field(bool whole);
+    void insert_row(bool all);
+    void delete_row(bool all);
+    void play_row();
+    void interpolate();
+    void set_instrument();
+    void toggle_mute(int channel);
+    void solo(int channel);
+    void solo_toggle();
+    void copy(bool cut);
+    void paste(bool mix);
+    // Order list.
+    bool room_for_pattern();
+    void order_new();
+    void order_clone();
+    void order_repeat();
+    void order_delete();
+    void order_move(int delta);
+    void order_pattern_step(int index, int delta, bool undoable);
+    void order_set_restart(int index);
+    // Song properties and rows per beat.
+    void double_pattern();
+    void halve_pattern();
+    void set_tick_rate(double hz);
+    void spread_rows(int rows_per_beat);
+    // Instruments and the game import.
+    void new_instrument();
+    void copy_instrument();
+    void import_game_song(tracker::GameSongInfo const& info);
+    void add_game_voices();
+    void add_game_voice(size_t k);
+    void add_speech_instruments();
+
+    // ---- keys ----
+    int piano_note(int semitone) const;
+    int preview_channel() const;
+    void key_down(SDL_KeyboardEvent const& e);
+    void pattern_key(SDL_KeyboardEvent const& e);
+    void key_up(SDL_KeyboardEvent const& e);
+
+    // ---- interface ----
+    void draw();
+    void draw_menu();
+    void draw_toolbar();
+    void draw_orders(float height);
+    void draw_instruments(float height);
+    void draw_scope();
+    void draw_pattern();
+    void draw_status();
+    void draw_instrument_editor();
+    void envelope_editor(char const* label, tracker::Envelope& envelope, int lo, int hi);
+    void piano();
+    void algorithm_diagram(int connection);
+    void draw_help();
+    void draw_about();
+    void draw_song_properties();
+    void draw_spread();
+    void draw_import();
+    void draw_unsaved();
+    int down_note = -1;
+    int down_note_channel = 0;
+    int hear_channel = -1;  // a "Hear" note held in the import window
+    bool rename_focus = false;
+    bool focus_pattern = true;  // the grid takes the keyboard in its first frame
 };
+
+// Cell field positions in character widths ([delay shown][field], -1 hidden) and widths.
+extern int const FIELD_X[2][13];
+extern int const FIELD_W[13];
+
+bool any_delay(tracker::Song const& song);
+
+// One row of a key reference table.
+struct KeyHelp {
+    char const* keys;
+    char const* what;
+};
+inline constexpr int KEYS_GENERAL_COUNT = 17;
+inline constexpr int KEYS_PATTERN_COUNT = 26;
+extern KeyHelp const KEYS_GENERAL[KEYS_GENERAL_COUNT];
+extern KeyHelp const KEYS_PATTERN[KEYS_PATTERN_COUNT];
+// Semitone above the lower octave's C of a piano key (by position), -1 for other keys.
+int piano_semitone(SDL_Scancode key);
+
+
 
 // `name` unchanged when its extension is exactly `ext` (with the dot), else name + ext.
 std::string with_ext(std::string const& name, std::string const& ext);
@@ -186,5 +286,45 @@ std::vector<u32> ym_trace(tracker::Song const& song, double seconds);
 
 // The self-test; the ROM checks run only with a folder. 0 when every check passed.
 int selftest(std::string const& rom_folder, FILE* out);
+
+// The interactive tracker: start-up, one pass of the main loop, shutdown.
+class Interactive {
+public:
+    explicit Interactive(Options const& options) : options_(options) {}
+    ~Interactive();
+    Interactive(Interactive const&) = delete;
+    Interactive& operator=(Interactive const&) = delete;
+    // Steps 1-14 of the start; false with the exit code 1 when SDL or the window fails.
+    bool start();
+    // One pass; false once the loop ends (quit was set at its top).
+    bool pass();
+    // Saves the settings and releases everything.
+    void shutdown();
+    App* app() { return app_.get(); }
+    int screenshot_frame() const { return screenshot_frame_; }
+    // Frames rendered without a device in the last pass.
+    u64 silent_frames() const { return silent_frames_; }
+    bool screenshot_failed() const { return screenshot_failed_; }
+
+private:
+    void handle_event(SDL_Event const& e);
+    void audio_pass();
+    void take_screenshot();
+
+    Options options_;
+    std::unique_ptr<App> app_;
+    std::vector<s16> buffer_;
+    int screenshot_frame_ = 4;
+    u64 no_device_ns_ = 0;
+    u64 silent_frames_ = 0;
+    bool imgui_ = false;
+    bool sdl_ = false;
+    bool screenshot_failed_ = false;
+    std::string layout_path_;
+};
+
+// The interactive tracker's whole run: 0 after a normal shutdown, 1 when SDL or the window
+// cannot be made or a screenshot run wrote no picture.
+int run_interactive(Options const& options);
 
 }  // namespace trackerkyx

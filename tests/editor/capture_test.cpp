@@ -203,7 +203,7 @@ struct EdCacheStart : edtest::EdWorld {};
 
 TEST_F(EdCacheStart, AValidCacheColoursTheParksLikeTheTown) {
     TempDir data;
-    setenv("XDG_DATA_HOME", data.path().c_str(), 1);
+    edtest::DataHome home(data.path());
     PaletteCapture c;
     for (int level : {0, 5, 6, 7}) {
         c.palettes[level].level = level;
@@ -216,7 +216,6 @@ TEST_F(EdCacheStart, AValidCacheColoursTheParksLikeTheTown) {
         u16 want = m.level == 0 || (m.level >= 1 && m.level <= 4) ? 0x100 : static_cast<u16>(0x100 + m.level);
         EXPECT_EQ(m.palette[130], want) << m.name;
     }
-    unsetenv("XDG_DATA_HOME");
 }
 
 }  // namespace

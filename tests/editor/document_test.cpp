@@ -100,7 +100,7 @@ TEST(EdPlayTest, ArgumentVectorAndDetachedStart) {
 
 TEST_F(EdWorld, PlayTestStatusAndMod) {
     TempDir dir, data;
-    setenv("XDG_DATA_HOME", data.path().c_str(), 1);
+    edtest::DataHome home(data.path());
     ed.exe_dir = dir.path() + "/";
     ed.play_test();
     EXPECT_EQ(ed.status, "Play test: " + dir.path() + "/kyxride not found (build the game first)");
@@ -122,7 +122,7 @@ TEST_F(EdWorld, PlayTestStatusAndMod) {
     ed.play_test();
     EXPECT_EQ(ed.status, "Started the game with your edits (other mods are not loaded)");
     std::string mod = pref_file("playtest.kyxmod");
-    EXPECT_NE(mod.find(data.path()), std::string::npos) << mod;
+    EXPECT_EQ(mod.rfind(data.path(), 0), 0u) << mod;
     for (int i = 0; i < 200 && !std::filesystem::exists(log); ++i) usleep(10000);
     EXPECT_EQ(read_text(log), "--no-mods --mod " + mod + "\n");
     ModPatch patch;
@@ -130,7 +130,6 @@ TEST_F(EdWorld, PlayTestStatusAndMod) {
     EXPECT_TRUE(patch.load(mod, err)) << err;
     EXPECT_FALSE(ed.dirty);
     EXPECT_TRUE(ed.mod_path.empty());
-    unsetenv("XDG_DATA_HOME");
 }
 
 TEST(EdOptions, CommandLine) {
@@ -190,6 +189,28 @@ TEST_F(EdWorld, ViewOptionsIgnoreValuesOutOfRange) {
     EXPECT_EQ(ed.tool, 2);
     EXPECT_EQ(ed.town_stage, 3);
     EXPECT_EQ(ed.centre_zoom, 0);
+}
+
+}  // namespace
+
+namespace {
+
+using edtest::EdWorld;
+using namespace testsupport;
+
+TEST_F(EdWorld, ExportWritesTheWholeMapAndRefusesHugeOnes) {
+    TempDir dir;
+    ed.exe_dir = dir.path() + "/";
+    std::string path = ed.export_map_png();
+    EXPECT_EQ(path, dir.path() + "/exports/Vantown.png");
+    std::string out;
+    ASSERT_EQ(run_python("editor/png_probe.py", {path}, &out), 0);
+    EXPECT_EQ(out.substr(0, out.find(' ', out.find(' ') + 1)), "512 384");  // 4 x 3 cells of 128
+
+    // 200 cells are 25600 pixels: refused before any buffer is made.
+    town().width = 200;
+    town().cells.resize(200 * 3, 0);
+    EXPECT_EQ(ed.export_map_png(), "");
 }
 
 }  // namespace

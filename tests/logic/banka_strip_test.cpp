@@ -178,6 +178,94 @@ TEST_F(Strip, StripsDrawHalfBlocksInOrder) {
     EXPECT_EQ(h.ram8(ram::town_cell_bit), 0x08);
 }
 
+TEST_F(Strip, InitMapViewSetsUpALevelAndDrawsTopDown) {
+    auto& im = h.image;
+    for (int L : {0, 2, 5}) {
+        im.fixed8(u16(0xFEC2 + L), u8(4 + L));
+        im.fixed8(u16(0xFECA + L), u8(9 - L));
+        im.fixed16(u16(0xFF54 + 2 * L), u16(0x9100 + L));
+    }
+    for (int b = 0; b < 16; ++b) im.fixed16(u16(0xFED2 + 2 * b), u16(0x1100 * b));
+    im.window16(0x3C00, 0x7F8C, 0x0180);               // town
+    im.window8(0x3C00, 0x7F9C, 96);
+    im.window16(0x3C00, 0x7F8C + 10, 0x1000);          // screen 5
+    im.window8(0x3C00, 0x7F9C + 5, 6);
+    im.window16(0x3C00, 0x7F8C + 4, 0x7020);           // park 2: layout slot 4 of its record
+    im.window16(0x3C00, 0x7020 + 8, 0x2400);
+    im.window8(0x3C00, 0x7020 + 12 + 4, 20);
+    im.fixed8(0xFE8F + 7, 4);
+    h.set_ram8(ram::layout_override, 7);
+
+    struct Case {
+        u8 level;
+        u16 c, arg1;
+        u8 stride;
+        u16 map, blocks;
+    };
+    const Case cases[] = {{5, 3, 3, 6, 0x1000, 0x0FFF}, {0, 2, 21, 96, 0x0180, 12}, {2, 1, 5, 20, 0x2400, 0x0FFF}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(int(k.level));
+        blocks.clear();
+        alt_calls = 0;
+        h.set_ram16(ram::camera_speed_x, 5);
+        h.set_ram16(ram::camera_speed_y, 6);
+        h.set_ram8(ram::stage_params + 6, 9);
+        h.set_ram8(ram::town_cell_bit, 0x10);
+        h.set_ram8(ram::strips_drawn, 0);
+        h.push_args({u16(0xAB00 | k.level), k.arg1, k.c});
+        run(0x4000);
+        const u16 r = u16(k.arg1 - 4);
+        EXPECT_EQ(t11rt::rw(u16(T.r[6] + 2)), r);           // the caller's word holds r
+        T.r[6] = u16(T.r[6] + 6);
+        const u16 x = u16((k.c & 7) * 0x2000 + 0x2000), y = u16((r & 7) * 0x2000 + 0x1000);
+        EXPECT_EQ(h.ram8(ram::level), k.level);
+        EXPECT_EQ(h.ram16(ram::scroll_x), x);
+        EXPECT_EQ(h.ram16(ram::next_scroll_x), x);
+        EXPECT_EQ(h.ram16(ram::scroll_y), y);
+        EXPECT_EQ(h.ram16(ram::next_scroll_y), y);
+        EXPECT_EQ(h.ram16(ram::strip_scroll_x), x & 0xE000);
+        EXPECT_EQ(h.ram16(ram::strip_scroll_y), y & 0xF000);
+        EXPECT_EQ(h.ram16(ram::camera_speed_x), 0);
+        EXPECT_EQ(h.ram16(ram::camera_speed_y), 0);
+        EXPECT_EQ(h.ram16(ram::tile_bank_a), 4 + k.level);
+        EXPECT_EQ(h.ram16(ram::tile_bank_b), 9 - k.level);
+        EXPECT_EQ(h.ram16(ram::terrain_bank_a), 0x1100 * (4 + k.level));
+        EXPECT_EQ(h.ram16(ram::terrain_bank_b), 0x1100 * (9 - k.level));
+        EXPECT_EQ(h.ram8(ram::map_stride), k.stride);
+        // Four block rows stepped down from row r.
+        EXPECT_EQ(h.ram16(ram::map_cursor), u16(k.map + (s16(r) + 4) * k.stride + 2 * k.c));
+        EXPECT_EQ(h.ram8(ram::map_row), u8(r + 4));
+        EXPECT_EQ(h.ram16(ram::edge_row_vram), u16(r * 0x1000 + 0x3800));
+        EXPECT_EQ(h.ram8(ram::edge_column), u8(k.c * 32));
+        EXPECT_EQ(h.ram16(ram::view_window.at(2)), u16(s16(r) >> 1));
+        EXPECT_EQ(h.ram16(ram::view_window.at(3)), u16((s16(r) >> 1) + 3));
+        EXPECT_EQ(h.ram16(ram::view_window.at(0)), u16(((s16(k.c) - 1) >> 1) * 16));
+        EXPECT_EQ(h.ram16(ram::view_window.at(1)), u16(((s16(k.c) - 1) >> 1) * 16 + 64));
+        EXPECT_EQ(h.ram16(ram::map_ground_table), 0x9100 + k.level);
+        EXPECT_EQ(h.ram16(ram::scroll_blocks), k.blocks);
+        EXPECT_EQ(h.ram16(ram::scroll_blocks.at(1)), x & 0xC000);
+        EXPECT_EQ(h.ram16(ram::scroll_blocks.at(2)), y & 0xC000);
+        EXPECT_EQ(h.ram8(ram::stage_params + 6), 0);
+        EXPECT_EQ(h.ram8(ram::town_cell_bit), 0);
+        EXPECT_EQ(h.ram8(ram::strips_drawn), 8);
+        EXPECT_EQ(h.ram8(ram::strip_left), 0);
+        EXPECT_EQ(alt_calls, 8);
+        // Eight row strips from the top down: map rows r + 1 to r + 4, two halves each.
+        ASSERT_EQ(blocks.size(), 48u);
+        if (k.level == 5) {  // r = -1, as the picture screens pass it
+            EXPECT_EQ(y, 0xF000);
+            EXPECT_EQ(blocks.front().vram, 0x3000);
+        }
+        for (int s = 0; s < 8; ++s)
+            for (int j = 0; j < 6; ++j) {
+                const Block& b = blocks[size_t(6 * s + j)];
+                EXPECT_EQ(b.vram, u16((r * 0x1000 + 0x800 * s) & 0x3FFE)) << s << " " << j;
+                EXPECT_EQ(b.cursor, u16(k.map + (s16(r) + 1 + s / 2) * k.stride + 2 * (k.c + j))) << s;
+                EXPECT_EQ(b.column, u8(32 * (k.c + j))) << s << " " << j;
+            }
+    }
+}
+
 TEST(BankAStripPreemption, AStripKeepsItsStateAcrossInterrupts) {
     testsupport::LogicHarness h;
     h.stand_in("F", 0xE82E, [&h] {

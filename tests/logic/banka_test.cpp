@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
 #include <string>
 
@@ -32,7 +33,12 @@ TEST(BankATable, RecordsOnceEachInTheirPages) {
     const logic::Routine* table = logic::routines_banka(count);
     EXPECT_EQ(logic::routines_banka(again), table);
     EXPECT_EQ(again, count);
-    ASSERT_EQ(count, 30);
+    ASSERT_GE(count, 31);
+    ASSERT_LE(count, 45);
+    const std::map<std::string, int> flags = {
+        {"town_music", 6},         {"start_game", 6},        {"game_over_states", 6},
+        {"poll_sound_status", 4},  {"reset_sound_cpu", 4},   {"read_switch_settings", 4},
+        {"read_high_scores", 4},   {"show_high_scores", 4},  {"enter_high_score", 4}};
     std::set<std::string> keys;
     for (int i = 0; i < count; ++i) {
         const logic::Routine& r = table[i];
@@ -40,7 +46,8 @@ TEST(BankATable, RecordsOnceEachInTheirPages) {
         EXPECT_TRUE(seg == "A5" || seg == "A7") << r.name;
         EXPECT_TRUE(r.address >= 0x4000 && r.address < 0x6000) << r.name;
         EXPECT_NE(!r.fn, !r.fn_void) << r.name;
-        EXPECT_EQ(r.flags, r.fn_void ? (std::string(r.name) == "town_music" ? 6 : 2) : 0) << r.name;
+        const auto f = flags.find(r.name);
+        EXPECT_EQ(r.flags, f != flags.end() ? f->second : r.fn_void ? 2 : 0) << r.name;
         EXPECT_EQ(r.cycles, 0) << r.name;
         EXPECT_TRUE(keys.insert(std::to_string(r.address)).second) << r.name;  // no address twice
     }

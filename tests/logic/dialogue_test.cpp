@@ -191,4 +191,47 @@ TEST_F(Dialogue, ACommandNeverTakenEndsInErrorFive) {
     EXPECT_EQ(sent, (std::vector<u8>{0x31}));
 }
 
+// The start button's request through the real sound program: refused without credit, granted
+// (one player, state 6) once a coin is in.
+TEST_F(Dialogue, StartButtonAsksForAGameAndMovesTheStateOn) {
+    constexpr u16 QUERY_ON_BUTTON_PRESS = 0xE78E;
+    u16 refused = 0xFFFF, granted = 0xFFFF;
+    u8 state_refused = 0, state_granted = 0, busy = 1;
+    std::vector<u8> request;
+    // Frames with the watchdog fed.
+    auto idle = [&](int frames) {
+        for (int f = 0; f < frames; f += 8) {
+            wait_frames(s, 8);
+            call(FEED_WATCHDOG);
+        }
+    };
+    run([&] {
+        start_sound(s);
+        t11rt::RAM[ram::game_state] = 4;
+        t11rt::RAM[ram::input_bits] = 0x80;
+        t11rt::RAM[ram::button_armed] = 0;
+        sent.clear();
+        call(QUERY_ON_BUTTON_PRESS);
+        refused = T.r[0];
+        state_refused = ram8(ram::game_state);
+        request = sent;
+        idle(96);
+        s.machine->board.inputs.coin1 = true;
+        wait_frames(s, 2);
+        s.machine->board.inputs.coin1 = false;
+        idle(48);
+        call(QUERY_ON_BUTTON_PRESS);
+        granted = T.r[0];
+        state_granted = ram8(ram::game_state);
+        busy = ram8(ram::sound_query_busy);
+    }, START_FRAMES + 200);
+    EXPECT_EQ(request, (std::vector<u8>{code::game_start, 0x01}));
+    EXPECT_EQ(refused, 0);
+    EXPECT_EQ(state_refused, 4);
+    EXPECT_EQ(granted, 1);
+    EXPECT_EQ(state_granted, 6);
+    EXPECT_EQ(busy, 0);
+    EXPECT_EQ(ram8(ram::sound_error), 0) << "both replies were framed by 0xAA and 0x55";
+}
+
 }  // namespace

@@ -280,6 +280,43 @@ TEST_F(MapView, WithoutBudgetATransientObjectGoesBackToItsPool) {
     EXPECT_EQ(h.ram8(ram::map_slot_type.at(80)), 12);
 }
 
+// The scripted skater (type 1) takes object slot 5 and places himself; with slot 5 taken, or
+// no free slot for another type, nothing is shown and the banks come back.
+TEST_F(MapView, ObjectSlotChoiceAndTheScriptedSkater) {
+    std::vector<u16> started;
+    h.stand_in_args("F", 0xDF40, [&](const logic::Args& a) {
+        started.push_back(t11rt::rw(u16(a.sp + 2)));
+        return u16(0);
+    });
+    image.view(TA, TB, u16(0x649D + 1), {0x00});
+    h.set_ram8(ram::map_slot_type.at(1), 1);
+    h.set_ram16(ram::map_slot_desc.at(1), 0x0023);
+    h.set_ram16(ram::current_map_slot, 1);
+    h.set_ram8(ram::obj_type.at(5), 3);
+    h.select_banks(0x2400, 0x2800);
+    run(CREATE);
+    EXPECT_TRUE(started.empty());
+    EXPECT_TRUE(shown.empty());
+    EXPECT_EQ(h.ram16(ram::bank_a_copy), 0x2400);
+    h.set_ram8(ram::obj_type.at(5), 0);
+    run(CREATE);
+    EXPECT_EQ(started.size(), 1u);
+    EXPECT_EQ(shown, std::vector<u16>{5});
+    EXPECT_EQ(h.ram8(ram::obj_type.at(5)), 1);
+    EXPECT_EQ(h.ram8(ram::map_slot_type.at(1)) & 0x3F, 5);
+    EXPECT_EQ(h.board().banks[0], Board::bank_from_word(0x2400));
+
+    put_walker(0x00, 0x00);
+    shown.clear();
+    h.stand_in("F", ALLOC, [] { T.r[0] = 0xFFFF; });
+    h.set_ram8(ram::map_slot_type.at(1), WALKER);
+    h.set_ram16(ram::map_slot_desc.at(1), 0x0023);
+    run(CREATE);
+    EXPECT_TRUE(shown.empty());
+    EXPECT_EQ(h.ram8(ram::map_slot_type.at(1)), WALKER);
+    EXPECT_EQ(h.board().banks[1], Board::bank_from_word(0x2800));
+}
+
 // ---------------------------------------------------------------------------------------------
 // The rotating jobs.
 

@@ -77,6 +77,9 @@ TEST(RamMap, TypedCellsOverlapOnlyAsAliases) {
         {"park_mode_words", "park_points"},
         {"landing_work", "freshness_refill"},
         {"landing_work", "momentum"},
+        {"flow_mode", "turn_phase"},
+        {"layout_override", "step_override"},
+        {"park_level", "turns_played"},
     };
     for (const Cell& a : CELLS) {
         for (const Cell& b : CELLS) {
@@ -103,7 +106,7 @@ TEST(RamMap, RecordsHoldTheirFields) {
          {obj_frac_vx, obj_frac_vy, obj_frac_vz, obj_frac_x, obj_frac_y, obj_frac_height}},
         {sprite_lists, {sprite_next, sprite_prev, sprite_first, sprite_last, sprite_heads}},
         {piece_queue, {piece_queue_slots, piece_queue_counts}},
-        {chaser_timing, {chaser_tier, chaser_countdown}},
+        {chaser_timing, {chaser_tier, chaser_shape, chaser_countdown}},
         {course_state, {course_mode, course_positions}},
     };
     for (const Record& r : records) {

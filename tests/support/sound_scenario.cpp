@@ -87,7 +87,7 @@ const logic::Routine MAIN_STAND_IN = {
 
 }  // namespace
 
-SoundScenario::SoundScenario() : rom(make_rom_set(Fill::zero)) {
+SoundScenario::SoundScenario(std::function<void(SoundRom&)> const& extend) : rom(make_rom_set(Fill::zero)) {
     SoundRom r;
     service_tables(r);
     player_tables(r);
@@ -111,6 +111,7 @@ SoundScenario::SoundScenario() : rom(make_rom_set(Fill::zero)) {
     phrase(r, 1, 0, 0x86, 0x8800, 8);
     for (int i = 0; i < 8; ++i)
         r.put8(static_cast<u16>(0x8800 + i), static_cast<u8>(0x11 * (i + 1)));
+    if (extend) extend(r);
     r.fix_checksums();
     r.install(rom);
     rom.eeprom = eeprom_image();

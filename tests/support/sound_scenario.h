@@ -10,7 +10,9 @@
 //   s.replies;   // one list of bytes per reply or system step
 #pragma once
 
+#include "runtime/logic.h"
 #include "runtime/nativemachine.h"
+#include "runtime/t11rt.h"
 #include "support/sound_rom_builder.h"
 
 #include <functional>
@@ -42,15 +44,43 @@ public:
     // ever); it may call rewritten routines by arcade address (logic::steps::jsr).
     std::function<void()> main_body;
 
-    // The sound ROM of full tables with the song and phrase above, the EEPROM image of
-    // eeprom_image(), both switch banks 0; the machine reset with the main program installed.
-    SoundScenario();
+    // The sound ROM of full tables with the song and phrase above (and whatever `extend` adds
+    // to it), the EEPROM image of eeprom_image(), both switch banks 0; the machine reset with
+    // the main program installed.
+    explicit SoundScenario(std::function<void(SoundRom&)> const& extend = {});
     ~SoundScenario();
     SoundScenario(SoundScenario const&) = delete;
     SoundScenario& operator=(SoundScenario const&) = delete;
 
     // Runs n machine frames.
     void run_frames(int n);
+
+    // Helpers of a main_body, inline so that they take the step checks of the test build.
+    // call: a JSR to a routine by arcade address from the scripted program (its JSR at 8004);
+    // call_with pushes the words first (the last is argument 0) and drops them after;
+    // wait_frames runs whole machine frames at a harmless sync point; start_sound releases the
+    // sound CPU and takes its start-up reply (about 64 frames).
+    static void call(u16 target) {
+        logic::tick(0x8004, 0);
+        logic::steps::jsr(0x8008, target);
+    }
+    static void call_with(u16 target, std::vector<u16> const& args) {
+        for (u16 a : args) t11rt::push(a);
+        call(target);
+        t11rt::T.r[6] = static_cast<u16>(t11rt::T.r[6] + 2 * args.size());
+    }
+    void wait_frames(u64 n) {
+        const u64 until = machine->board.frame_number + n;
+        while (machine->board.frame_number < until) logic::tick(0x8004, 24);
+    }
+    static constexpr int START_FRAMES = 70;
+    void start_sound() {
+        t11rt::ww(0x15A0, 0);                                           // sound CPU out of reset
+        logic::tick(0x8004, 24);
+        while (!(t11rt::rw(0x1800) & 0x10)) logic::tick(0x8004, 24);   // a reply waits
+        t11rt::rw(0x1C00);
+        wait_frames(2);
+    }
 };
 
 }  // namespace testsupport

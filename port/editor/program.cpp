@@ -1,0 +1,157 @@
+// The level editor program: start-up, the main loop and shut-down.
+#include "editor/editor.h"
+
+#include "board/romzip.h"
+
+#include <SDL3/SDL.h>
+#include <imgui.h>
+#include <imgui_impl_sdl3.h>
+#include <imgui_impl_sdlrenderer3.h>
+
+#include <cstdio>
+#include <cstring>
+
+int editor_main(int argc, char** argv);
+
+namespace {
+
+void load_error(std::string const& rom_dir, std::string const& err) {
+    std::string text = "Could not load the levels from the ROM files in\n" + rom_dir + "\n\n" + err +
+                       "\n\nPut the Kyxride ROM files in the Game folder next to the editor.";
+    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "kyxedit", text.c_str(), nullptr);
+}
+
+// The window icon: a map of blocks in the editor's colours.
+void set_icon(SDL_Window* window) {
+    std::vector<u8> px(64 * 64 * 4);
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x) {
+            u8* p = &px[(y * 64 + x) * 4];
+            bool edge = x % 16 == 0 || y % 16 == 0;
+            bool ramp = (x / 16 + y / 16) % 2 == 0 && (x % 16) > (15 - y % 16);
+            p[0] = edge ? 240 : ramp ? 230 : 40;
+            p[1] = edge ? 200 : ramp ? 160 : 90;
+            p[2] = edge ? 40 : ramp ? 60 : 140;
+            p[3] = 255;
+        }
+    if (SDL_Surface* s = SDL_CreateSurfaceFrom(64, 64, SDL_PIXELFORMAT_ABGR8888, px.data(), 256)) {
+        SDL_SetWindowIcon(window, s);
+        SDL_DestroySurface(s);
+    }
+}
+
+// The renderer's whole target as 0xAARRGGBB pixels; false when it cannot be read.
+bool read_target(SDL_Renderer* r, std::vector<u32>& out, int& w, int& h) {
+    SDL_Surface* shot = SDL_RenderReadPixels(r, nullptr);
+    if (!shot) return false;
+    SDL_Surface* argb = SDL_ConvertSurface(shot, SDL_PIXELFORMAT_ARGB8888);
+    SDL_DestroySurface(shot);
+    if (!argb) return false;
+    w = argb->w;
+    h = argb->h;
+    out.resize(static_cast<size_t>(w) * h);
+    for (int y = 0; y < h; ++y)
+        std::memcpy(&out[static_cast<size_t>(y) * w], static_cast<u8*>(argb->pixels) + static_cast<size_t>(y) * argb->pitch,
+                    static_cast<size_t>(w) * 4);
+    SDL_DestroySurface(argb);
+    return true;
+}
+
+}  // namespace
+
+int editor_main(int argc, char** argv) {
+    EditorOptions opt = parse_options(argc, argv);
+    if (opt.capture_test) return run_capture_test(find_rom_dir(opt.roms), stdout, stderr);
+
+    if (!SDL_Init(SDL_INIT_VIDEO)) {
+        SDL_Log("SDL_Init failed: %s", SDL_GetError());
+        return 1;
+    }
+    static Editor ed;
+    ed.rom_dir = find_rom_dir(opt.roms);
+    ed.exe_dir = app_dir();
+    std::string err;
+    if (!ed.rom.load(ed.rom_dir, err) || !ed.load_rom(err)) {
+        load_error(ed.rom_dir, err);
+        SDL_Quit();
+        return 1;
+    }
+    ed.load_palette_cache();
+    if (!opt.open.empty())
+        ed.status = ed.open_levels(opt.open, err) ? "Opened " + opt.open : "Could not open " + opt.open + ": " + err;
+    bool shot = !opt.screenshot.empty();
+    if (shot) {
+        if (ed.capturing) {
+            while (!ed.capture.done) ed.capture.step();
+            ed.capture.save(pref_file("kyx_palettes.bin"));
+            ed.apply_capture();
+            ed.capturing = false;
+        }
+        apply_view_options(ed, opt);
+    }
+
+    SDL_WindowFlags flags = shot ? 0 : SDL_WINDOW_RESIZABLE | SDL_WINDOW_MAXIMIZED;
+    if (!SDL_CreateWindowAndRenderer("Kyxride - Level Editor", 1600, 960, flags, &ed.window, &ed.renderer)) {
+        SDL_Log("window creation failed: %s", SDL_GetError());
+        SDL_Quit();
+        return 1;
+    }
+    set_icon(ed.window);
+    SDL_SetRenderVSync(ed.renderer, 1);
+    ImGui::CreateContext();
+    ImGui::GetIO().IniFilename = nullptr;
+    ImGui::StyleColorsDark();
+    ImGui_ImplSDL3_InitForSDLRenderer(ed.window, ed.renderer);
+    ImGui_ImplSDLRenderer3_Init(ed.renderer);
+    ed.invalidate_all();
+
+    int status = 0;
+    int shot_frames = 0;
+    bool quit = false;
+    for (;;) {
+        bool close = false;
+        SDL_Event e;
+        while (SDL_PollEvent(&e)) {
+            ImGui_ImplSDL3_ProcessEvent(&e);
+            if (e.type == SDL_EVENT_QUIT || e.type == SDL_EVENT_WINDOW_CLOSE_REQUESTED) close = true;
+        }
+        ImGui_ImplSDLRenderer3_NewFrame();
+        ImGui_ImplSDL3_NewFrame();
+        ImGui::NewFrame();
+        ed.frame(quit);
+        ImGui::Render();
+        SDL_SetRenderDrawColor(ed.renderer, 30, 30, 34, 255);
+        SDL_RenderClear(ed.renderer);
+        ImGui_ImplSDLRenderer3_RenderDrawData(ImGui::GetDrawData(), ed.renderer);
+        if (shot && shot_frames++ == 3) {
+            std::vector<u32> px;
+            int w = 0, h = 0;
+            if (read_target(ed.renderer, px, w, h) && !write_png(opt.screenshot, px.data(), w, h)) {
+                std::fprintf(stderr, "cannot write %s\n", opt.screenshot.c_str());
+                status = 1;
+            }
+            ed.dirty = false;
+            quit = true;
+        }
+        SDL_RenderPresent(ed.renderer);
+        if (close || quit) {
+            if (!ed.dirty || confirm(ed.window, "You have unsaved edits. Quit without saving?", "Quit")) break;
+            quit = false;
+        }
+    }
+
+    ed.invalidate_all();
+    if (ed.all_tiles_texture) SDL_DestroyTexture(ed.all_tiles_texture);
+    ed.all_tiles_texture = nullptr;
+    ed.drop_library_textures();
+    ed.drop_frame_textures();
+    ImGui_ImplSDLRenderer3_Shutdown();
+    ImGui_ImplSDL3_Shutdown();
+    ImGui::DestroyContext();
+    SDL_DestroyRenderer(ed.renderer);
+    SDL_DestroyWindow(ed.window);
+    ed.renderer = nullptr;
+    ed.window = nullptr;
+    SDL_Quit();
+    return status;
+}

@@ -1,0 +1,231 @@
+// The interactive tracker: start-up, the main loop's pass (events, dialogs, audio, interface,
+// title, screenshot) and shutdown.
+#include "tracker/tracker.h"
+
+#include "game/icon.h"
+#include "game/romsetup.h"
+#include "game/uiscale.h"
+
+#include <imgui.h>
+#include <imgui_impl_sdl3.h>
+#include <imgui_impl_sdlrenderer3.h>
+
+#include <cmath>
+#include <cstring>
+
+namespace trackerkyx {
+
+namespace {
+
+// The longest stretch a run without an audio device renders at once; older time is dropped.
+constexpr u64 SILENT_BACKLOG_NS = 1000000000ull;
+constexpr size_t SILENT_BLOCK = 4096;
+
+std::string file_part(std::string const& path) {
+    if (path.empty()) return "untitled";
+    size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+}  // namespace
+
+Interactive::~Interactive() { shutdown(); }
+
+bool Interactive::start() {
+    if (!SDL_Init(SDL_INIT_VIDEO | SDL_INIT_AUDIO)) {
+        SDL_Log("SDL_Init failed: %s", SDL_GetError());
+        return false;
+    }
+    sdl_ = true;
+    app_ = std::make_unique<App>();
+    App& a = *app_;
+    a.screenshot = options_.screenshot;
+    a.load_settings();
+    if (!SDL_CreateWindowAndRenderer("Kyxride - Tracker", 1400, 860, SDL_WINDOW_RESIZABLE, &a.window, &a.renderer)) {
+        SDL_Log("window: %s", SDL_GetError());
+        app_.reset();
+        return false;
+    }
+    if (SDL_Surface* icon = SDL_CreateSurfaceFrom(64, 64, SDL_PIXELFORMAT_ABGR8888,
+                                                  const_cast<u8*>(ICON_RGBA.data()), 256)) {
+        SDL_SetWindowIcon(a.window, icon);
+        SDL_DestroySurface(icon);
+    }
+    SDL_SetRenderVSync(a.renderer, 1);
+
+    IMGUI_CHECKVERSION();
+    ImGui::CreateContext();
+    imgui_ = true;
+    layout_path_ = a.settings_dir + "tracker_layout.ini";
+    ImGui::GetIO().IniFilename = a.screenshot.empty() ? layout_path_.c_str() : nullptr;
+    ImGui::StyleColorsDark();
+    ImGui_ImplSDL3_InitForSDLRenderer(a.window, a.renderer);
+    ImGui_ImplSDLRenderer3_Init(a.renderer);
+    apply_ui_scale(a.ui_scale, 1.0f);
+
+    auto roms = std::make_unique<RomSet>();
+    std::string err;
+    if (roms->load(find_roms(options_.roms), err)) {
+        if (tracker::load_game_sounds(*roms, a.game_sounds, err))
+            a.player.phrases = a.game_sounds.phrases;
+        else
+            a.set_status("The game's sounds could not be read: " + err);
+        a.roms = std::move(roms);
+    }
+    a.player.set_song(&a.song);
+    if (options_.open == "<demo>")
+        a.do_action(ACTION_DEMO);
+    else if (!options_.open.empty())
+        a.open_song(options_.open);
+    if (options_.view == "help") a.show_help = true;
+    if (options_.view == "instrument") a.show_instrument_editor = true;
+    if (options_.view == "import") a.show_import = a.game_sounds.ok;
+    if (options_.view == "spread") a.show_spread = true;
+    if (options_.play) a.player.play_song(0, 0);
+
+    SDL_AudioSpec spec{SDL_AUDIO_S16LE, 2, int(std::lround(a.player.sample_rate()))};
+    a.audio = SDL_OpenAudioDeviceStream(SDL_AUDIO_DEVICE_DEFAULT_PLAYBACK, &spec, nullptr, nullptr);
+    if (a.audio)
+        SDL_ResumeAudioStreamDevice(a.audio);
+    else
+        a.set_status(std::string("No audio output: ") + SDL_GetError());
+    screenshot_frame_ = options_.play ? 90 : 4;
+    return true;
+}
+
+void Interactive::handle_event(SDL_Event const& e) {
+    App& a = *app_;
+    ImGui_ImplSDL3_ProcessEvent(&e);
+    switch (e.type) {
+    case SDL_EVENT_QUIT:
+    case SDL_EVENT_WINDOW_CLOSE_REQUESTED:
+        if (a.modified) {
+            a.confirm_open = true;
+            a.pending_action = ACTION_QUIT;
+        } else {
+            a.quit = true;
+        }
+        break;
+    case SDL_EVENT_KEY_DOWN:
+        if (!ImGui::GetIO().WantTextInput) a.key_down(e.key);
+        break;
+    case SDL_EVENT_KEY_UP: a.key_up(e.key); break;
+    case SDL_EVENT_DROP_FILE:
+        // A drop replaces unsaved changes only after the question.
+        if (e.drop.data) {
+            a.pending_open = e.drop.data;
+            a.guarded_action(ACTION_OPEN_FILE);
+        }
+        break;
+    default: break;
+    }
+}
+
+void Interactive::audio_pass() {
+    App& a = *app_;
+    silent_frames_ = 0;
+    if (a.audio) {
+        int queued = SDL_GetAudioStreamQueued(a.audio) / 4;
+        int wanted = int(a.player.sample_rate() * 0.05) - queued;
+        if (wanted > 0) {
+            buffer_.resize(size_t(wanted) * 2);
+            a.player.render(buffer_.data(), size_t(wanted));
+            SDL_PutAudioStreamData(a.audio, buffer_.data(), wanted * 4);
+        }
+        return;
+    }
+    u64 now = SDL_GetTicksNS();
+    if (no_device_ns_ == 0) no_device_ns_ = now;
+    u64 elapsed = std::min(now - no_device_ns_, SILENT_BACKLOG_NS);
+    no_device_ns_ = now;
+    u64 frames = u64(a.player.sample_rate() * double(elapsed) / 1e9);
+    silent_frames_ = frames;
+    buffer_.resize(SILENT_BLOCK * 2);
+    while (frames > 0) {
+        size_t n = size_t(std::min<u64>(frames, SILENT_BLOCK));
+        a.player.render(buffer_.data(), n);
+        frames -= n;
+    }
+}
+
+void Interactive::take_screenshot() {
+    App& a = *app_;
+    a.quit = true;
+    bool ok = false;
+    if (SDL_Surface* s = SDL_RenderReadPixels(a.renderer, nullptr)) {
+        if (SDL_Surface* c = SDL_ConvertSurface(s, SDL_PIXELFORMAT_ARGB8888)) {
+            std::vector<u32> px(size_t(c->w) * size_t(c->h));
+            for (int y = 0; y < c->h; ++y)
+                std::memcpy(&px[size_t(y) * size_t(c->w)], static_cast<u8*>(c->pixels) + size_t(y) * size_t(c->pitch),
+                            size_t(c->w) * 4);
+            ok = write_png(a.screenshot, px.data(), c->w, c->h);
+            SDL_DestroySurface(c);
+        }
+        SDL_DestroySurface(s);
+    }
+    if (!ok) {
+        SDL_Log("screenshot failed: %s", a.screenshot.c_str());
+        screenshot_failed_ = true;
+    }
+}
+
+bool Interactive::pass() {
+    App& a = *app_;
+    if (a.quit) return false;
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) handle_event(e);
+    a.handle_dialog_results();
+    audio_pass();
+    if (a.ui_scale_dirty) {
+        apply_ui_scale(a.ui_scale, a.ui_scale / a.ui_scale_before);
+        a.ui_scale_dirty = false;
+    }
+    ImGui_ImplSDLRenderer3_NewFrame();
+    ImGui_ImplSDL3_NewFrame();
+    ImGui::NewFrame();
+    a.draw();
+    ImGui::Render();
+    std::string title = "Kyxride - Tracker - " + file_part(a.path) + (a.modified ? " *" : "");
+    SDL_SetWindowTitle(a.window, title.c_str());
+    SDL_SetRenderDrawColor(a.renderer, 20, 20, 24, 255);
+    SDL_RenderClear(a.renderer);
+    ImGui_ImplSDLRenderer3_RenderDrawData(ImGui::GetDrawData(), a.renderer);
+    if (!a.screenshot.empty() && ++a.frames == screenshot_frame_) take_screenshot();
+    SDL_RenderPresent(a.renderer);
+    return true;
+}
+
+void Interactive::shutdown() {
+    if (app_) {
+        app_->save_settings();
+        if (app_->audio) SDL_DestroyAudioStream(app_->audio);
+        app_->audio = nullptr;
+    }
+    if (imgui_) {
+        ImGui_ImplSDLRenderer3_Shutdown();
+        ImGui_ImplSDL3_Shutdown();
+        ImGui::DestroyContext();
+        imgui_ = false;
+    }
+    if (app_) {
+        if (app_->renderer) SDL_DestroyRenderer(app_->renderer);
+        if (app_->window) SDL_DestroyWindow(app_->window);
+        app_.reset();
+    }
+    if (sdl_) {
+        SDL_Quit();
+        sdl_ = false;
+    }
+}
+
+int run_interactive(Options const& options) {
+    Interactive run(options);
+    if (!run.start()) return 1;
+    while (run.pass()) {
+    }
+    bool failed = run.screenshot_failed();
+    run.shutdown();
+    return failed ? 1 : 0;
+}
+
+}  // namespace trackerkyx

@@ -1,0 +1,1252 @@
+// The tracker's interface, rebuilt every frame: main window (menu, toolbar, order list,
+// instruments, scope, pattern editor, status line) and its secondary windows.
+#include "tracker/tracker.h"
+
+#include <imgui.h>
+
+#include <algorithm>
+#include <cstdarg>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+namespace trackerkyx {
+
+using tracker::Cell;
+using tracker::CHANNELS;
+using tracker::Instrument;
+using tracker::Pattern;
+
+namespace {
+
+constexpr ImU32 rgb(u32 hex, u32 alpha = 0xFF) {
+    return IM_COL32((hex >> 16) & 0xFF, (hex >> 8) & 0xFF, hex & 0xFF, alpha);
+}
+
+float unit() { return ImGui::GetFontSize() / 13.0f; }
+
+std::string fmt(char const* f, ...) __attribute__((format(printf, 1, 2)));
+std::string fmt(char const* f, ...) {
+    char buf[1024];
+    va_list ap;
+    va_start(ap, f);
+    std::vsnprintf(buf, sizeof buf, f, ap);
+    va_end(ap);
+    return buf;
+}
+
+void tooltip(char const* text) {
+    if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", text);
+}
+
+// A label aligned to the frame of the field that follows on the same line.
+void label(char const* text) {
+    ImGui::AlignTextToFramePadding();
+    ImGui::TextUnformatted(text);
+    ImGui::SameLine();
+}
+
+ImU32 const COL_CURSOR_EDIT = rgb(0x5A2828), COL_CURSOR = rgb(0x46465A), COL_PLAYING = rgb(0x284678),
+            COL_BAR = rgb(0x37374B), COL_BEAT = rgb(0x282834), COL_ROWNUM_BEAT = rgb(0xDCDC8C),
+            COL_ROWNUM = rgb(0x8C8C8C), COL_SELECTION = rgb(0x3C5A96, 0xA0), COL_NOTE = rgb(0xEBEBEB),
+            COL_SPECIAL = rgb(0xF08C8C), COL_EMPTY = rgb(0x55555F), COL_INSTRUMENT = rgb(0x6EBEFA),
+            COL_VOLUME = rgb(0x78DC78), COL_DELAY = rgb(0xCD96FA), COL_EFFECT = rgb(0xF0BE5A),
+            COL_MUTED = rgb(0x5A5A5A), COL_FRAME = rgb(0xFFFF00), COL_SEPARATOR = rgb(0x3C3C46),
+            COL_METER_BG = rgb(0x282828), COL_METER = rgb(0x50C85A), COL_METER_HIGH = rgb(0xDCC846);
+
+}  // namespace
+
+void App::draw() {
+    ImGuiViewport const* vp = ImGui::GetMainViewport();
+    ImGui::SetNextWindowPos(vp->Pos);
+    ImGui::SetNextWindowSize(vp->Size);
+    ImGuiWindowFlags flags = ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoMove |
+                             ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoScrollbar |
+                             ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings |
+                             ImGuiWindowFlags_MenuBar | ImGuiWindowFlags_NoBringToFrontOnFocus;
+    ImGui::Begin("##main", nullptr, flags);
+    draw_menu();
+    draw_toolbar();
+    float u = unit();
+    float h = ImGui::GetContentRegionAvail().y - ImGui::GetFrameHeightWithSpacing();
+    ImGui::BeginChild("left", ImVec2(270 * u, h));
+    float column = ImGui::GetContentRegionAvail().y;
+    draw_orders(column * 0.38f);
+    draw_instruments(ImGui::GetContentRegionAvail().y - 70 * u);
+    draw_scope();
+    ImGui::EndChild();
+    ImGui::SameLine();
+    ImGui::BeginChild("right", ImVec2(0, h));
+    draw_pattern();
+    ImGui::EndChild();
+    draw_status();
+    ImGui::End();
+
+    if (show_instrument_editor) draw_instrument_editor();
+    if (show_help) draw_help();
+    if (show_song) draw_song_properties();
+    if (show_import) draw_import();
+    if (show_spread) draw_spread();
+    if (show_about) draw_about();
+    draw_unsaved();
+}
+
+// ---- menu and toolbar ----
+
+void App::draw_menu() {
+    if (!ImGui::BeginMenuBar()) return;
+    if (ImGui::BeginMenu("File")) {
+        if (ImGui::MenuItem("New", "Ctrl+N")) guarded_action(ACTION_NEW);
+        if (ImGui::MenuItem("Open...", "Ctrl+O")) guarded_action(ACTION_OPEN);
+        if (ImGui::BeginMenu("Open recent", !recent.empty())) {
+            std::vector<std::string> list = recent;
+            for (std::string const& r : list)
+                if (ImGui::MenuItem(r.c_str())) {
+                    pending_open = r;
+                    guarded_action(ACTION_OPEN_FILE);
+                }
+            ImGui::EndMenu();
+        }
+        if (ImGui::MenuItem("Open the demo song")) guarded_action(ACTION_DEMO);
+        if (ImGui::MenuItem("Save", "Ctrl+S")) {
+            if (!path.empty())
+                save_song(path);
+            else
+                open_dialog(DIALOG_SAVE);
+        }
+        if (ImGui::MenuItem("Save as...", "Ctrl+Shift+S")) open_dialog(DIALOG_SAVE);
+        ImGui::Separator();
+        if (ImGui::MenuItem("Game songs and instruments...", nullptr, false, game_sounds.ok))
+            show_import = true;
+        if (!game_sounds.ok && ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled))
+            ImGui::SetTooltip("Needs the game's ROM files (--roms DIR or the Game folder next to the program)");
+        if (ImGui::MenuItem("Export WAV...")) open_dialog(DIALOG_WAV);
+        ImGui::Separator();
+        if (ImGui::MenuItem("Quit")) guarded_action(ACTION_QUIT);
+        ImGui::EndMenu();
+    }
+    if (ImGui::BeginMenu("Edit")) {
+        if (ImGui::MenuItem("Undo", "Ctrl+Z", false, !undo.empty())) apply_undo(undo, redo);
+        if (ImGui::MenuItem("Redo", "Ctrl+Y", false, !redo.empty())) apply_undo(redo, undo);
+        ImGui::Separator();
+        if (ImGui::MenuItem("Cut", "Ctrl+X")) copy(true);
+        if (ImGui::MenuItem("Copy", "Ctrl+C")) copy(false);
+        if (ImGui::MenuItem("Paste", "Ctrl+V")) paste(false);
+        if (ImGui::MenuItem("Paste mix", "Ctrl+Shift+V")) paste(true);
+        ImGui::Separator();
+        if (ImGui::MenuItem("Transpose up", "Alt+Q")) transpose(1);
+        if (ImGui::MenuItem("Transpose down", "Alt+A")) transpose(-1);
+        if (ImGui::MenuItem("Octave up", "Alt+Shift+Q")) transpose(12);
+        if (ImGui::MenuItem("Octave down", "Alt+Shift+A")) transpose(-12);
+        if (ImGui::MenuItem("Interpolate", "Ctrl+I")) interpolate();
+        if (ImGui::MenuItem("Set instrument", "Alt+S")) set_instrument();
+        ImGui::EndMenu();
+    }
+    if (ImGui::BeginMenu("Song")) {
+        if (ImGui::MenuItem("Properties...")) show_song = true;
+        if (ImGui::MenuItem("Rows per beat...", "Ctrl+R", show_spread)) show_spread = !show_spread;
+        tooltip("Lay the song out on fewer rows (it scrolls slower) or more, with the same sound");
+        if (ImGui::MenuItem("Instrument editor", "F3", show_instrument_editor))
+            show_instrument_editor = !show_instrument_editor;
+        ImGui::EndMenu();
+    }
+    if (ImGui::BeginMenu("View")) {
+        if (ImGui::MenuItem("Follow playback", "Ctrl+F", follow)) {
+            follow = !follow;
+            save_settings();
+        }
+        if (ImGui::MenuItem("Delay column", "Ctrl+D", show_delay)) {
+            show_delay = !show_delay;
+            if (!show_delay && (cur_field == 5 || cur_field == 6)) cur_field = 4;
+        }
+        if (ImGui::BeginMenu("Menu size")) {
+            int now = int(std::lround(100.0 * double(ui_scale)));
+            for (int n = 100; n <= 250; n += 25)
+                if (ImGui::MenuItem(fmt("%d%%", n).c_str(), nullptr, n == now)) {
+                    ui_scale_before = ui_scale;
+                    ui_scale = float(n) / 100.0f;
+                    ui_scale_dirty = true;
+                    save_settings();
+                }
+            ImGui::EndMenu();
+        }
+        ImGui::EndMenu();
+    }
+    if (ImGui::BeginMenu("Help")) {
+        if (ImGui::MenuItem("Keyboard and effects reference", "F1", show_help)) show_help = !show_help;
+        if (ImGui::MenuItem("About")) show_about = true;
+        ImGui::EndMenu();
+    }
+    ImGui::EndMenuBar();
+}
+
+void App::draw_toolbar() {
+    float u = unit();
+    clamp_cursor();
+    if (ImGui::Button("Play")) play_song_from(cur_order, 0);
+    tooltip("Play the song from the current pattern (Space)");
+    ImGui::SameLine();
+    if (ImGui::Button("Pattern")) player.play_pattern(song.order[size_t(cur_order)], 0, cur_order);
+    tooltip("Play the current pattern, looped (F6)");
+    ImGui::SameLine();
+    if (ImGui::Button("From cursor")) play_song_from(cur_order, cur_row);
+    tooltip("Play the song from the cursor (F7)");
+    ImGui::SameLine();
+    if (ImGui::Button("Stop")) player.stop();
+    tooltip("Stop (F8)");
+    ImGui::SameLine();
+    ImGui::TextDisabled("|");
+    ImGui::SameLine();
+
+    double tick_hz = tracker::CLOCK_HZ / song.tick_cycles;
+    double bpm = double(song.play_tempo()) * (tick_hz * 60.0) /
+                 (double(std::max(1, song.highlight_beat)) * double(std::max(1, song.speed)));
+    label("BPM");
+    ImGui::SetNextItemWidth(64 * u);
+    if (ImGui::InputDouble("##bpm", &bpm, 0, 0, "%.1f", ImGuiInputTextFlags_EnterReturnsTrue)) {
+        song_undo("tempo");
+        song.set_bpm(bpm);
+    }
+    if (ImGui::IsItemHovered())
+        ImGui::SetTooltip("Beats per minute, with %d rows per beat (Song > Properties).\nType a value and "
+                          "press Enter. Ticks now run at %.2f Hz.",
+                          song.highlight_beat, tick_hz);
+    ImGui::SameLine();
+    label("Speed");
+    int speed = song.speed;
+    ImGui::SetNextItemWidth(86 * u);
+    if (ImGui::InputInt("##speed", &speed, 1)) {
+        song_undo("speed");
+        song.speed = std::clamp(speed, 1, 65535);
+    }
+    tooltip("Ticks per row (units per row with a tempo other than 1): fewer is faster.\nEffect Axx "
+            "changes it while playing; a pattern can have its own row length (Song > Properties).");
+    Pattern const& p = cur_pattern();
+    if (p.speed > 0 && p.speed != song.speed) {
+        ImGui::SameLine();
+        ImGui::TextDisabled("(this pattern: %d)", p.speed);
+        tooltip("This pattern has its own row length (Song > Properties, Song > Rows per beat)");
+    }
+    ImGui::SameLine();
+    label("Octave");
+    ImGui::SetNextItemWidth(86 * u);
+    int oct = octave;
+    if (ImGui::InputInt("##oct", &oct, 1)) {
+        octave = std::clamp(oct, 0, 7);
+        save_settings();
+    }
+    tooltip("Octave of the lower piano row (F9 / F10)");
+    ImGui::SameLine();
+    label("Step");
+    ImGui::SetNextItemWidth(86 * u);
+    int step = edit_step;
+    if (ImGui::InputInt("##step", &step, 1)) {
+        edit_step = std::clamp(step, 0, 16);
+        save_settings();
+    }
+    tooltip("Edit step: rows the cursor moves after an entry (Ctrl+0-9)");
+    ImGui::SameLine();
+    label("Instrument");
+    ImGui::SetNextItemWidth(86 * u);
+    int ins = cur_instrument;
+    if (ImGui::InputInt("##ins", &ins, 1))
+        cur_instrument = std::clamp(ins, 1, std::max(1, int(song.instruments.size())));
+    tooltip("The instrument new notes get (Numpad - / +)");
+    ImGui::SameLine();
+    ImGui::Checkbox("Follow", &follow);
+    ImGui::SameLine();
+    ImGui::SetNextItemWidth(90 * u);
+    ImGui::SliderFloat("##vol", &player.gain, 0.0f, 2.0f, "Volume %.2f");
+}
+
+// ---- order list, instruments, scope ----
+
+void App::draw_orders(float height) {
+    ImGui::BeginChild("orders", ImVec2(0, height), ImGuiChildFlags_Borders);
+    ImGui::TextUnformatted("Order list");
+    ImGui::SameLine();
+    ImGui::TextDisabled("(?)");
+    tooltip("The song plays these patterns from top to bottom.\nClick to edit that pattern; +/- change its number.");
+    float w = (ImGui::GetContentRegionAvail().x - 2 * ImGui::GetStyle().ItemSpacing.x) / 3;
+    struct Button {
+        char const* label;
+        char const* tip;
+        int op;
+    };
+    Button const buttons[] = {
+        {"New", "Insert a new empty pattern after this position", 0},
+        {"Clone", "Insert a copy of this pattern after this position", 1},
+        {"Repeat", "Play the same pattern again after this position", 2},
+        {"Delete", "Remove this position from the order list (the pattern stays)", 3},
+        {"Up", "Move this position up", 4},
+        {"Down", "Move this position down", 5},
+    };
+    for (int i = 0; i < 6; ++i) {
+        if (i % 3) ImGui::SameLine();
+        if (ImGui::Button(buttons[i].label, ImVec2(w, 0))) {
+            switch (buttons[i].op) {
+            case 0: order_new(); break;
+            case 1: order_clone(); break;
+            case 2: order_repeat(); break;
+            case 3: order_delete(); break;
+            case 4: order_move(-1); break;
+            case 5: order_move(1); break;
+            }
+        }
+        tooltip(buttons[i].tip);
+    }
+    clamp_cursor();
+    ImGui::BeginChild("orderlist");
+    bool own_speed = false;
+    for (Pattern const& p : song.patterns) own_speed |= p.speed > 0 && p.speed != song.speed;
+    bool list_focused = ImGui::IsWindowFocused();
+    for (int i = 0; i < int(song.order.size()); ++i) {
+        int pi = song.order[size_t(i)];
+        Pattern const& p = song.patterns[size_t(pi)];
+        bool playing = player.playing && !player.loop_pattern && player.order_pos == i;
+        std::string beat = own_speed ? fmt(" %2d/beat", tracker::beat_rows(song, p)) : "";
+        bool loop = i == song.restart && song.order.size() >= 2;
+        std::string text = fmt("%s%02X  pattern %02X  %3d rows%s%s", playing ? ">" : " ", i, pi, p.rows,
+                               beat.c_str(), loop ? "  (loop)" : "");
+        ImGui::PushID(i);
+        if (ImGui::Selectable(text.c_str(), i == cur_order)) {
+            cur_order = i;
+            clamp_cursor();
+        }
+        if (ImGui::BeginPopupContextItem()) {
+            if (ImGui::MenuItem("Pattern number +1")) order_pattern_step(i, 1, true);
+            if (ImGui::MenuItem("Pattern number -1")) order_pattern_step(i, -1, true);
+            if (ImGui::MenuItem("Loop the song back here")) order_set_restart(i);
+            ImGui::EndPopup();
+        }
+        // Keypad plus or = raise the selected entry; recorded, so the change is never lost.
+        if (i == cur_order && list_focused &&
+            (ImGui::IsKeyPressed(ImGuiKey_KeypadAdd) || ImGui::IsKeyPressed(ImGuiKey_Equal)))
+            order_pattern_step(i, 1, true);
+        if (playing && follow) ImGui::SetScrollHereY(0.5f);
+        ImGui::PopID();
+    }
+    ImGui::EndChild();
+    ImGui::EndChild();
+}
+
+void App::draw_instruments(float height) {
+    ImGui::BeginChild("instruments", ImVec2(0, height), ImGuiChildFlags_Borders);
+    ImGui::TextUnformatted("Instruments");
+    float w = (ImGui::GetContentRegionAvail().x - 3 * ImGui::GetStyle().ItemSpacing.x) / 4;
+    if (ImGui::Button("New", ImVec2(w, 0))) new_instrument();
+    ImGui::SameLine();
+    if (ImGui::Button("Copy", ImVec2(w, 0))) copy_instrument();
+    tooltip("Duplicate the selected instrument");
+    ImGui::SameLine();
+    if (ImGui::Button("Load", ImVec2(w, 0))) open_dialog(DIALOG_LOAD_INS);
+    tooltip("Load an instrument file (.kyxins)");
+    ImGui::SameLine();
+    if (ImGui::Button("Save", ImVec2(w, 0))) open_dialog(DIALOG_SAVE_INS);
+    tooltip("Save the selected instrument to a file (.kyxins)");
+    ImGui::BeginChild("inslist");
+    for (size_t k = 1; k <= song.instruments.size(); ++k) {
+        Instrument const& ins = song.instruments[k - 1];
+        std::string text = fmt("%02X %s%s", unsigned(k), ins.kind == 1 ? "[speech] " : "", ins.name.c_str());
+        ImGui::PushID(int(k));
+        if (ImGui::Selectable(text.c_str(), int(k) == cur_instrument, ImGuiSelectableFlags_AllowDoubleClick)) {
+            cur_instrument = int(k);
+            if (ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left)) show_instrument_editor = true;
+        }
+        if (!ins.origin.empty() && ImGui::IsItemHovered()) ImGui::SetTooltip("%s", ins.origin.c_str());
+        ImGui::PopID();
+    }
+    ImGui::EndChild();
+    ImGui::EndChild();
+}
+
+void App::draw_scope() {
+    float u = unit();
+    ImVec2 size(ImGui::GetContentRegionAvail().x, 64 * u);
+    ImVec2 p0 = ImGui::GetCursorScreenPos();
+    ImGui::Dummy(size);
+    ImDrawList* dl = ImGui::GetWindowDrawList();
+    dl->AddRectFilled(p0, ImVec2(p0.x + size.x, p0.y + size.y), rgb(0x101412));
+    std::vector<s16> const& s = player.scope;
+    // Nothing played yet: the box stays empty.
+    if (s.size() < 4 || std::all_of(s.begin(), s.end(), [](s16 v) { return v == 0; })) return;
+    size_t frames = std::min<size_t>(s.size() / 2, 1024);
+    dl->PushClipRect(p0, ImVec2(p0.x + size.x, p0.y + size.y), true);
+    for (int side = 0; side < 2; ++side) {
+        ImU32 col = side == 0 ? rgb(0x5AE68C, 0xB4) : rgb(0xE68C5A, 0xB4);
+        ImVec2 prev;
+        for (size_t i = 0; i < frames; i += 2) {
+            float v = float(s[i * 2 + size_t(side)]) / 32768.0f;
+            ImVec2 pt(p0.x + float(i) * size.x / float(frames), p0.y + size.y / 2 - v * size.y * 0.9f);
+            if (i > 0) dl->AddLine(prev, pt, col, 1.0f);
+            prev = pt;
+        }
+    }
+    dl->PopClipRect();
+}
+
+// ---- pattern editor ----
+
+void App::draw_pattern() {
+    float u = unit();
+    float cw = ImGui::CalcTextSize("0").x, lh = ImGui::GetTextLineHeight();
+    if (edit_mode) ImGui::PushStyleColor(ImGuiCol_Border, ImVec4(0.9f, 0.2f, 0.2f, 1.0f));
+    ImGui::PushStyleVar(ImGuiStyleVar_ChildBorderSize, edit_mode ? 2.0f : 1.0f);
+    ImGui::BeginChild("pattern", ImVec2(0, 0), ImGuiChildFlags_Borders,
+                      ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse);
+    ImGui::PopStyleVar();
+    if (edit_mode) ImGui::PopStyleColor();
+    if (focus_pattern ||
+        (ImGui::IsWindowHovered(ImGuiHoveredFlags_ChildWindows) && ImGui::IsMouseClicked(ImGuiMouseButton_Left)))
+        ImGui::SetWindowFocus();
+    focus_pattern = false;
+    pattern_focused = ImGui::IsWindowFocused(ImGuiFocusedFlags_ChildWindows);
+
+    clamp_cursor();
+    if (player.playing && follow) {
+        cur_row = player.row;
+        if (!player.loop_pattern && player.order_pos >= 0 && player.order_pos < int(song.order.size()))
+            cur_order = player.order_pos;
+        clamp_cursor();
+        cur_row = std::min(cur_row, cur_pattern().rows - 1);
+    }
+    clamp_cursor();
+    Pattern& p = cur_pattern();
+    int layout = show_delay ? 1 : 0;
+    ImDrawList* dl = ImGui::GetWindowDrawList();
+    ImVec2 origin = ImGui::GetCursorScreenPos();
+    ImVec2 avail = ImGui::GetContentRegionAvail();
+    float chw = float(show_delay ? 22 : 19) * cw;
+    int n = std::max(1, int(std::floor((avail.x - 4 * cw) / chw)));
+    if (cur_channel < chan_scroll) chan_scroll = cur_channel;
+    if (cur_channel >= chan_scroll + n) chan_scroll = cur_channel - n + 1;
+    chan_scroll = std::clamp(chan_scroll, 0, std::max(0, CHANNELS - n));
+    int ch_end = std::min(chan_scroll + n, CHANNELS);
+    chan_view_first = chan_scroll;
+    chan_view_count = std::min(n, CHANNELS - chan_scroll);
+    float header_h = 10 * u + 2 * lh;
+    float row_h = std::floor(lh + 3 * u);
+    int visible = std::max(1, int(std::floor((avail.y - header_h) / row_h)));
+    int first_row = cur_row - visible / 2;
+    float left = origin.x, rows_top = origin.y + header_h;
+
+    // Header.
+    for (int ch = chan_scroll; ch < ch_end; ++ch) {
+        float x = left + 4 * cw + float(ch - chan_scroll) * chw;
+        ImGui::PushID(ch);
+        ImGui::SetCursorScreenPos(ImVec2(x, origin.y));
+        if (renaming_channel == ch) {
+            ImGui::SetNextItemWidth(chw - 8 * u);
+            if (rename_focus) {
+                ImGui::SetKeyboardFocusHere();
+                rename_focus = false;
+            }
+            if (ImGui::InputText("##rn", rename_buf, sizeof rename_buf,
+                                 ImGuiInputTextFlags_EnterReturnsTrue | ImGuiInputTextFlags_AutoSelectAll)) {
+                song_undo("rename channel");
+                song.channel_names[size_t(ch)] = rename_buf;
+                renaming_channel = -1;
+            } else if (ImGui::IsItemDeactivated()) {
+                renaming_channel = -1;
+            }
+        } else {
+            ImGui::PushStyleColor(ImGuiCol_Text, player.mute[ch] ? ImVec4(0.5f, 0.5f, 0.5f, 1) : ImVec4(1, 1, 1, 1));
+            std::string name = song.channel_names[size_t(ch)] + "##name";
+            if (ImGui::Selectable(name.c_str(), ch == cur_channel, ImGuiSelectableFlags_AllowDoubleClick,
+                                  ImVec2(chw - 56 * u, 0))) {
+                cur_channel = ch;
+                if (ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left)) {
+                    renaming_channel = ch;
+                    rename_focus = true;
+                    std::snprintf(rename_buf, sizeof rename_buf, "%s", song.channel_names[size_t(ch)].c_str());
+                }
+            }
+            ImGui::PopStyleColor();
+            tooltip("Double-click to rename");
+        }
+        ImGui::SetCursorScreenPos(ImVec2(x + chw - 52 * u, origin.y));
+        if (ImGui::SmallButton(player.mute[ch] ? "m" : "M")) toggle_mute(ch);
+        tooltip("Mute (Ctrl+M)");
+        ImGui::SameLine();
+        if (ImGui::SmallButton("S")) solo(ch);
+        tooltip("Solo (Ctrl+L); click again on another to move the solo");
+        float my = origin.y + lh + 6 * u, mw = chw - 8 * u;
+        dl->AddRectFilled(ImVec2(x, my), ImVec2(x + mw, my + 5 * u), COL_METER_BG);
+        if (ch < tracker::FM_CHANNELS) {
+            float level = std::clamp(player.meter[ch], 0.0f, 1.0f);
+            float green = std::min(level, 0.8f);
+            if (green > 0) dl->AddRectFilled(ImVec2(x, my), ImVec2(x + mw * green, my + 5 * u), COL_METER);
+            if (level > 0.8f)
+                dl->AddRectFilled(ImVec2(x + mw * 0.8f, my), ImVec2(x + mw * level, my + 5 * u), COL_METER_HIGH);
+        }
+        ImGui::PopID();
+    }
+
+    // Rows.
+    int beat = std::max(1, tracker::beat_rows(song, p)), bar = std::max(1, tracker::bar_rows(song, p));
+    int playing_row = -1;
+    if (player.playing) {
+        bool here = player.loop_pattern ? player.pattern == song.order[size_t(cur_order)]
+                                        : player.order_pos == cur_order;
+        if (here) playing_row = player.row;
+    }
+    Block sel = sel_active ? block() : Block{-1, -2, -1, -2};
+    char buf[16];
+    for (int i = 0; i < visible; ++i) {
+        int r = first_row + i;
+        if (r < 0 || r >= p.rows) continue;
+        float y = rows_top + float(i) * row_h;
+        ImU32 band = 0;
+        if (r == cur_row)
+            band = edit_mode ? COL_CURSOR_EDIT : COL_CURSOR;
+        else if (r == playing_row)
+            band = COL_PLAYING;
+        else if (r % bar == 0)
+            band = COL_BAR;
+        else if (r % beat == 0)
+            band = COL_BEAT;
+        if (band) dl->AddRectFilled(ImVec2(left, y), ImVec2(left + avail.x, y + row_h), band);
+        std::snprintf(buf, sizeof buf, "%02X", r);
+        dl->AddText(ImVec2(left + 0.5f * cw, y + 1), r % beat == 0 ? COL_ROWNUM_BEAT : COL_ROWNUM, buf);
+        for (int ch = chan_scroll; ch < ch_end; ++ch) {
+            float x = left + 4 * cw + float(ch - chan_scroll) * chw;
+            Cell const& c = p.at(r, ch);
+            bool muted = player.mute[ch];
+            auto col = [&](ImU32 colour) { return muted ? COL_MUTED : colour; };
+            if (r >= sel.row0 && r <= sel.row1 && ch >= sel.ch0 && ch <= sel.ch1)
+                dl->AddRectFilled(ImVec2(x - 0.3f * cw, y),
+                                  ImVec2(x + float(show_delay ? 20 : 17) * cw + 0.3f * cw, y + row_h), COL_SELECTION);
+            float ty = y + 1;
+            std::string note = tracker::note_name(c.note);
+            dl->AddText(ImVec2(x, ty), col(c.note == 0 ? COL_EMPTY : c.note >= 252 ? COL_SPECIAL : COL_NOTE),
+                        c.note == 0 ? "..." : note.c_str());
+            if (c.instrument) std::snprintf(buf, sizeof buf, "%02X", c.instrument);
+            dl->AddText(ImVec2(x + 4 * cw, ty), col(c.instrument ? COL_INSTRUMENT : COL_EMPTY),
+                        c.instrument ? buf : "..");
+            if (c.volume != 0xFF) std::snprintf(buf, sizeof buf, "%02X", c.volume);
+            dl->AddText(ImVec2(x + 7 * cw, ty), col(c.volume != 0xFF ? COL_VOLUME : COL_EMPTY),
+                        c.volume != 0xFF ? buf : "..");
+            if (show_delay) {
+                if (c.delay) std::snprintf(buf, sizeof buf, "%02X", c.delay);
+                dl->AddText(ImVec2(x + 10 * cw, ty), col(c.delay ? COL_DELAY : COL_EMPTY), c.delay ? buf : "..");
+            } else if (c.delay) {
+                dl->AddTriangleFilled(ImVec2(x + 3 * cw + 1, y + 2), ImVec2(x + 3 * cw + 1, y + row_h - 2),
+                                      ImVec2(x + 3.6f * cw, y + row_h / 2), col(COL_DELAY));
+            }
+            for (int e = 0; e < 2; ++e) {
+                float ex = x + float(FIELD_X[layout][e == 0 ? 7 : 10]) * cw;
+                if (!c.effect[e] && !c.effect_value[e]) {
+                    dl->AddText(ImVec2(ex, ty), col(COL_EMPTY), "...");
+                } else {
+                    std::snprintf(buf, sizeof buf, "%c%02X", c.effect[e] ? c.effect[e] : '.', c.effect_value[e]);
+                    dl->AddText(ImVec2(ex, ty), col(COL_EFFECT), buf);
+                }
+            }
+            if (r == cur_row && ch == cur_channel && FIELD_X[layout][cur_field] >= 0) {
+                float fx = x + float(FIELD_X[layout][cur_field]) * cw;
+                dl->AddRect(ImVec2(fx - 1, y), ImVec2(fx + float(FIELD_W[cur_field]) * cw + 1, y + row_h),
+                            COL_FRAME, 0, 0, 1.5f * u);
+            }
+        }
+    }
+    float bottom = origin.y + avail.y;
+    for (int ch = chan_scroll; ch <= ch_end; ++ch) {
+        float x = left + 4 * cw + float(ch - chan_scroll) * chw - cw;
+        dl->AddLine(ImVec2(x, rows_top), ImVec2(x, bottom), COL_SEPARATOR, 1.0f);
+    }
+
+    // Mouse.
+    ImGuiIO const& io = ImGui::GetIO();
+    bool hovered = ImGui::IsWindowHovered();
+    auto cell_at = [&](ImVec2 m, int& row, int& channel, int& field) {
+        row = first_row + int(std::floor((m.y - rows_top) / row_h));
+        float dx = m.x - left - 4 * cw;
+        int column = int(std::floor(dx / chw));
+        channel = chan_scroll + column;
+        float chars = (dx - float(column) * chw) / cw;
+        field = 0;
+        for (int f = 0; f < 13; ++f)
+            if (FIELD_X[layout][f] >= 0 && float(FIELD_X[layout][f]) <= chars) field = f;
+        return dx >= 0;
+    };
+    if (hovered && ImGui::IsMouseClicked(ImGuiMouseButton_Left) && io.MousePos.y >= rows_top) {
+        int row, channel, field;
+        if (cell_at(io.MousePos, row, channel, field) && row >= 0 && row < p.rows && channel <= CHANNELS - 1) {
+            cur_row = row;
+            cur_channel = channel;
+            cur_field = field;
+            if (io.KeyShift) {
+                select_to(row, channel);
+            } else {
+                clear_selection();
+                sel_anchor_row = row;
+                sel_anchor_ch = channel;
+                sel_dragging = true;
+            }
+        }
+    }
+    if (sel_dragging) {
+        if (ImGui::IsMouseDown(ImGuiMouseButton_Left)) {
+            int row = first_row + int(std::floor((io.MousePos.y - rows_top) / row_h));
+            int channel = chan_scroll + int(std::floor((io.MousePos.x - left - 4 * cw) / chw));
+            row = std::clamp(row, 0, p.rows - 1);
+            channel = std::clamp(channel, 0, CHANNELS - 1);
+            if (row != sel_anchor_row || channel != sel_anchor_ch) {
+                select_to(row, channel);
+                cur_row = row;
+                cur_channel = channel;
+            }
+        } else {
+            sel_dragging = false;
+        }
+    }
+    if (hovered) {
+        if (io.MouseWheelH != 0) {
+            cur_channel = std::clamp(cur_channel + (io.MouseWheelH < 0 ? -1 : 1), 0, CHANNELS - 1);
+        } else if (io.MouseWheel != 0 && io.KeyShift) {
+            cur_channel = std::clamp(cur_channel + (io.MouseWheel > 0 ? -1 : 1), 0, CHANNELS - 1);
+        } else if (io.MouseWheel != 0 && !(player.playing && follow)) {
+            cur_row = std::clamp(cur_row + (io.MouseWheel > 0 ? -4 : 4), 0, p.rows - 1);
+        }
+    }
+    ImGui::EndChild();
+}
+
+void App::draw_status() {
+    float u = unit();
+    std::string channels;
+    if (chan_view_count < CHANNELS)
+        channels = fmt("channels %d-%d of %d (Shift+wheel)   ", chan_view_first + 1,
+                       chan_view_first + chan_view_count, CHANNELS);
+    double t = player.seconds;
+    std::string pos = fmt("%s%s%s  %02d:%04.1f   order %02X   pattern %02X   row %02X", channels.c_str(),
+                          edit_mode ? "EDIT   " : "", player.playing ? "PLAYING" : "stopped", int(t) / 60,
+                          std::fmod(t, 60.0), player.order_pos, player.pattern, player.row);
+    float line_x = ImGui::GetCursorPosX();
+    float width = ImGui::CalcTextSize(pos.c_str()).x;
+    float pos_x = ImGui::GetWindowContentRegionMax().x - width;
+    float y = ImGui::GetCursorPosY();
+    ImGui::SetCursorPos(ImVec2(pos_x, y));
+    ImGui::TextUnformatted(pos.c_str());
+    bool fresh = double(SDL_GetTicks()) / 1000.0 - status_time < 6.0;
+    ImVec2 screen = ImGui::GetWindowPos();
+    float clip = std::max(line_x, pos_x - 16 * u);
+    ImVec2 a(screen.x + line_x, screen.y + y);
+    ImGui::PushClipRect(a, ImVec2(screen.x + clip, a.y + ImGui::GetTextLineHeight()), true);
+    ImGui::GetWindowDrawList()->AddText(a, fresh ? IM_COL32_WHITE : ImGui::GetColorU32(ImVec4(0.6f, 0.6f, 0.6f, 1)),
+                                        status.empty() ? "F1: keyboard reference" : status.c_str());
+    ImGui::PopClipRect();
+}
+
+// ---- instrument editor ----
+
+namespace {
+
+struct OpRow {
+    char const* label;
+    char const* tip;
+    int max;
+    u8 tracker::Operator::*field;
+};
+
+OpRow const OP_ROWS[] = {
+    {"Attack rate", "AR: how fast it rises (31 = instantly)", 31, &tracker::Operator::ar},
+    {"Decay 1 rate", "D1R: the fall after the attack", 31, &tracker::Operator::d1r},
+    {"Decay 1 level", "D1L: where the first decay stops (15 = silent)", 15, &tracker::Operator::d1l},
+    {"Decay 2 rate", "D2R: the fall while the key is held", 31, &tracker::Operator::d2r},
+    {"Release rate", "RR: the fall after the key is released", 15, &tracker::Operator::rr},
+    {"Total level", "TL: attenuation, 0 = loudest, 1 step = 0.75 dB", 127, &tracker::Operator::tl},
+    {"Key scaling", "KS: faster envelopes for higher notes", 3, &tracker::Operator::ks},
+    {"Multiple", "MUL: frequency multiple (0 = 1/2)", 15, &tracker::Operator::mul},
+    {"Detune 1", "DT1: small detune (4-7 negative)", 7, &tracker::Operator::dt1},
+    {"Detune 2", "DT2: coarse detune (inharmonic)", 3, &tracker::Operator::dt2},
+    {"LFO volume", "AMS-EN: the LFO changes this operator's level", 1, &tracker::Operator::am},
+};
+
+// Diagram positions of M1, C1, M2, C2 per connection, and links (from box, to box).
+struct Diagram {
+    float pos[4][2];
+    int links[3][2];
+    int link_count;
+};
+Diagram const DIAGRAMS[8] = {
+    {{{0, 1}, {1.5f, 1}, {3, 1}, {4.5f, 1}}, {{0, 1}, {1, 2}, {2, 3}}, 3},
+    {{{0, 0}, {0, 2}, {1.5f, 1}, {3, 1}}, {{0, 2}, {1, 2}, {2, 3}}, 3},
+    {{{1.5f, 0}, {0, 2}, {1.5f, 2}, {3, 1}}, {{0, 3}, {1, 2}, {2, 3}}, 3},
+    {{{0, 0}, {1.5f, 0}, {1.5f, 2}, {3, 1}}, {{0, 1}, {1, 3}, {2, 3}}, 3},
+    {{{0, 0}, {1.5f, 0}, {0, 2}, {1.5f, 2}}, {{0, 1}, {2, 3}, {0, 0}}, 2},
+    {{{0, 1}, {1.5f, 0}, {1.5f, 1}, {1.5f, 2}}, {{0, 1}, {0, 2}, {0, 3}}, 3},
+    {{{0, 0}, {1.5f, 0}, {1.5f, 1}, {1.5f, 2}}, {{0, 1}, {0, 0}, {0, 0}}, 1},
+    {{{0, 0}, {1.5f, 0}, {3, 0}, {4.5f, 0}}, {{0, 0}, {0, 0}, {0, 0}}, 0},
+};
+char const* const BOX_NAMES[4] = {"M1", "C1", "M2", "C2"};
+int const BOX_OPERATOR[4] = {0, 2, 1, 3};
+
+}  // namespace
+
+void App::algorithm_diagram(int connection) {
+    float u = unit();
+    ImVec2 o = ImGui::GetCursorScreenPos();
+    float W = 300 * u, D = W / 7, E = 16 * u;
+    ImGui::Dummy(ImVec2(W, 3.4f * E));
+    ImDrawList* dl = ImGui::GetWindowDrawList();
+    Diagram const& d = DIAGRAMS[connection & 7];
+    int carriers = tracker::carrier_mask(connection);
+    auto box = [&](int i) { return ImVec2(o.x + d.pos[i][0] * D, o.y + d.pos[i][1] * 1.2f * E); };
+    for (int l = 0; l < d.link_count; ++l) {
+        ImVec2 a = box(d.links[l][0]), b = box(d.links[l][1]);
+        dl->AddLine(ImVec2(a.x + D, a.y + E / 2), ImVec2(b.x, b.y + E / 2), rgb(0xA0A0A0), 1.5f);
+    }
+    for (int i = 0; i < 4; ++i) {
+        ImVec2 a = box(i);
+        bool carrier = carriers & (1 << BOX_OPERATOR[i]);
+        dl->AddRectFilled(a, ImVec2(a.x + D, a.y + E), carrier ? rgb(0x3C783C) : rgb(0x3C466E), 3.0f);
+        dl->AddText(ImVec2(a.x + 4, a.y + (E - ImGui::GetTextLineHeight()) / 2), IM_COL32_WHITE, BOX_NAMES[i]);
+        if (carrier) dl->AddLine(ImVec2(a.x + D, a.y + E / 2), ImVec2(o.x + 6.2f * D, a.y + E / 2), rgb(0x5AA05A), 1.0f);
+    }
+    dl->AddText(ImVec2(o.x + 6.25f * D, o.y + 1.7f * E - ImGui::GetTextLineHeight() / 2), rgb(0xC8C8C8), "out");
+}
+
+void App::envelope_editor(char const* text, tracker::Envelope& env, int lo, int hi) {
+    float u = unit();
+    ImGui::PushID(text);
+    ImGui::Checkbox(text, &env.on);
+    ImGui::SameLine();
+    int length = int(env.values.size());
+    ImGui::SetNextItemWidth(90 * u);
+    if (ImGui::InputInt("Length", &length, 1, 8)) env.values.resize(size_t(std::clamp(length, 0, 256)), 0);
+    ImGui::SameLine();
+    ImGui::SetNextItemWidth(80 * u);
+    ImGui::InputInt("Rate", &env.rate, 1, 1);
+    env.rate = std::clamp(env.rate, 1, 64);
+    ImGui::SameLine();
+    ImGui::SetNextItemWidth(80 * u);
+    ImGui::InputInt("Loop", &env.loop, 1, 1);
+    ImGui::SameLine();
+    ImGui::SetNextItemWidth(80 * u);
+    ImGui::InputInt("Release", &env.release, 1, 1);
+    int last = int(env.values.size()) - 1;
+    env.loop = env.loop < 0 ? -1 : std::min(env.loop, last);
+    env.release = env.release < 0 ? -1 : std::min(env.release, last);
+
+    float W = ImGui::GetContentRegionAvail().x, H = 70 * u;
+    ImVec2 o = ImGui::GetCursorScreenPos();
+    ImGui::InvisibleButton("bars", ImVec2(std::max(W, 1.0f), H));
+    ImDrawList* dl = ImGui::GetWindowDrawList();
+    dl->AddRectFilled(o, ImVec2(o.x + W, o.y + H), rgb(0x19191E));
+    float range = float(hi - lo), zero = o.y + H * float(hi) / range;
+    dl->AddLine(ImVec2(o.x, zero), ImVec2(o.x + W, zero), rgb(0x464646), 1.0f);
+    float B = W / float(std::max<size_t>(1, env.values.size()));
+    for (size_t i = 0; i < env.values.size(); ++i) {
+        float y = o.y + float(hi - env.values[i]) * H / range;
+        ImU32 col = int(i) == env.loop ? rgb(0xF0C850) : int(i) == env.release ? rgb(0xF06E6E) : rgb(0x64AAF0);
+        dl->AddRectFilled(ImVec2(o.x + float(i) * B + 1, std::min(zero, y)),
+                          ImVec2(o.x + float(i + 1) * B - 1, std::max(zero, y)), col);
+    }
+    if (ImGui::IsItemActive() && !env.values.empty()) {
+        ImVec2 m = ImGui::GetIO().MousePos;
+        int index = std::clamp(int((m.x - o.x) / B), 0, int(env.values.size()) - 1);
+        int v = std::clamp(int(std::lround(float(hi) - (m.y - o.y) / H * range)), lo, hi);
+        if (env.values[size_t(index)] != v) env.values[size_t(index)] = s16(v);
+    }
+    if (ImGui::IsItemHovered())
+        ImGui::SetTooltip("Draw the values with the mouse. Yellow: loop start, red: release.\n%s", text);
+    ImGui::PopID();
+}
+
+void App::piano() {
+    float W = ImGui::GetContentRegionAvail().x, H = 46 * unit();
+    ImVec2 o = ImGui::GetCursorScreenPos();
+    ImGui::InvisibleButton("piano", ImVec2(std::max(W, 1.0f), H));
+    ImDrawList* dl = ImGui::GetWindowDrawList();
+    float K = W / 15;
+    int const WHITE[7] = {0, 2, 4, 5, 7, 9, 11};
+    auto semitone = [&](int i) { return WHITE[i % 7] + 12 * (i / 7); };
+    for (int i = 0; i < 15; ++i)
+        dl->AddRectFilled(ImVec2(o.x + float(i) * K, o.y), ImVec2(o.x + float(i + 1) * K - 1, o.y + H), rgb(0xE6E6E6));
+    for (int i = 0; i < 14; ++i) {
+        int s = semitone(i) % 12;
+        if (s == 4 || s == 11) continue;
+        dl->AddRectFilled(ImVec2(o.x + (float(i) + 0.65f) * K, o.y), ImVec2(o.x + (float(i) + 1.35f) * K, o.y + 0.6f * H),
+                          rgb(0x1E1E1E));
+    }
+    if (ImGui::IsItemActivated()) {
+        ImVec2 m = ImGui::GetIO().MousePos;
+        int key = -1;
+        for (int i = 0; i < 15; ++i)
+            if (m.x >= o.x + float(i) * K && m.x < o.x + float(i + 1) * K) key = semitone(i);
+        for (int i = 0; i < 14; ++i) {
+            int s = semitone(i) % 12;
+            if (s == 4 || s == 11) continue;
+            if (m.x >= o.x + (float(i) + 0.65f) * K && m.x < o.x + (float(i) + 1.35f) * K && m.y < o.y + 0.6f * H)
+                key = semitone(i) + 1;
+        }
+        if (key >= 0) {
+            down_note = std::clamp(key + 12 * octave + 1, 1, 96);
+            down_note_channel = cur_channel < tracker::FM_CHANNELS ? cur_channel : 0;
+            player.note_on(down_note_channel, u8(down_note), cur_instrument, 0xFF);
+        }
+    }
+    if (ImGui::IsItemDeactivated() && down_note != -1) {
+        player.note_off(down_note_channel);
+        down_note = -1;
+    }
+}
+
+void App::draw_instrument_editor() {
+    float u = unit();
+    ImGui::SetNextWindowSize(ImVec2(640 * u, 640 * u), ImGuiCond_FirstUseEver);
+    if (!ImGui::Begin("Instrument editor (F3)", &show_instrument_editor)) {
+        ImGui::End();
+        return;
+    }
+    if (song.instruments.empty()) {
+        ImGui::TextUnformatted("No instruments.");
+        ImGui::End();
+        return;
+    }
+    int count = int(song.instruments.size());
+    cur_instrument = std::clamp(cur_instrument, 1, count);
+    int edited = cur_instrument;
+    Instrument& ins = song.instruments[size_t(edited - 1)];
+    Instrument before = ins;
+    ImGui::SetNextItemWidth(110 * u);
+    ImGui::InputInt("##insnum", &cur_instrument, 1, 1);
+    cur_instrument = std::clamp(cur_instrument, 1, count);
+    ImGui::SameLine();
+    label("Name");
+    char name[96];
+    std::snprintf(name, sizeof name, "%s", ins.name.c_str());
+    ImGui::SetNextItemWidth(260 * u);
+    if (ImGui::InputText("##name", name, sizeof name)) ins.name = name;
+    if (!ins.origin.empty()) {
+        ImGui::SameLine();
+        ImGui::TextDisabled("(%s)", ins.origin.c_str());
+    }
+    int kind = ins.kind;
+    if (ImGui::RadioButton("FM", kind == 0)) ins.kind = 0;
+    ImGui::SameLine();
+    if (ImGui::RadioButton("Speech", kind == 1)) ins.kind = 1;
+    if (ins.kind == 1) {
+        ImGui::SetNextItemWidth(120 * u);
+        ImGui::InputInt("Phrase", &ins.speech, 1, 1);
+        ins.speech = std::clamp(ins.speech, 0, std::max(0, int(player.phrases.size()) - 1));
+        if (player.phrases.empty()) {
+            ImGui::TextDisabled("Speech phrases come from the game's ROMs, which are not loaded.");
+        } else {
+            ImGui::SameLine();
+            if (ImGui::Button("Say it")) player.say(ins.speech);
+            if (size_t(ins.speech) < game_sounds.phrase_names.size()) {
+                ImGui::SameLine();
+                ImGui::Text("\"%s\"", game_sounds.phrase_names[size_t(ins.speech)].c_str());
+            }
+        }
+        ImGui::TextWrapped("Use speech instruments in the last channel (Speech): any note says the phrase.");
+    } else {
+        auto slider = [&](char const* text, u8& v, int lo, int hi, float width, char const* format = "%d") {
+            int x = v;
+            ImGui::SetNextItemWidth(width * u);
+            if (ImGui::SliderInt(text, &x, lo, hi, format)) v = u8(x);
+        };
+        ImGui::SeparatorText("Voice");
+        slider("Connection", ins.con, 0, 7, 150);
+        tooltip("The algorithm: how the four operators modulate each other.\nGreen boxes are heard (carriers), "
+                "blue ones shape the sound (modulators).");
+        ImGui::SameLine();
+        slider("Feedback", ins.fb, 0, 7, 120);
+        tooltip("M1 modulating itself: 0 pure, 7 noisy");
+        algorithm_diagram(ins.con);
+        slider("LFO pitch sens.", ins.pms, 0, 7, 100);
+        ImGui::SameLine();
+        slider("LFO volume sens.", ins.ams, 0, 3, 100);
+        slider("Volume", ins.volume, 0, 127, 100, "%02X");
+        ImGui::SameLine();
+        char const* outputs[] = {"off", "left", "right", "both"};
+        int pan = std::clamp(int(ins.pan), 0, 3);
+        ImGui::SetNextItemWidth(100 * u);
+        if (ImGui::Combo("Output", &pan, outputs, 4)) ins.pan = u8(pan);
+        int tr = ins.transpose, fine = ins.fine;
+        ImGui::SetNextItemWidth(100 * u);
+        if (ImGui::SliderInt("Transpose", &tr, -48, 48)) ins.transpose = s8(tr);
+        ImGui::SameLine();
+        ImGui::SetNextItemWidth(100 * u);
+        if (ImGui::SliderInt("Fine tune", &fine, -64, 63)) ins.fine = s8(fine);
+        tooltip("Key fraction: 64 = one semitone");
+        ImGui::SetNextItemWidth(100 * u);
+        ImGui::SliderInt("Release delay", &ins.release, 0, 255);
+        tooltip("Ticks between a note off and the key release");
+
+        ImGui::SeparatorText("Operators");
+        int carriers = ins.carriers();
+        if (ImGui::BeginTable("ops", 5, ImGuiTableFlags_BordersInnerV | ImGuiTableFlags_SizingStretchSame)) {
+            ImGui::TableSetupColumn("##label", ImGuiTableColumnFlags_WidthFixed, 110 * u);
+            for (int i = 0; i < 4; ++i) ImGui::TableSetupColumn(fmt("##op%d", i).c_str());
+            ImGui::TableNextRow();
+            ImGui::TableNextColumn();
+            ImGui::TextDisabled("operator");
+            char const* names[4] = {"M1", "M2", "C1", "C2"};
+            for (int i = 0; i < 4; ++i) {
+                ImGui::TableNextColumn();
+                bool heard = carriers & (1 << i);
+                ImGui::TextColored(heard ? ImVec4(0.5f, 0.9f, 0.5f, 1) : ImVec4(0.6f, 0.7f, 1.0f, 1), "%s %s",
+                                   names[i], heard ? "(heard)" : "(mod)");
+            }
+            for (int r = 0; r < int(std::size(OP_ROWS)); ++r) {
+                ImGui::TableNextRow();
+                ImGui::TableNextColumn();
+                ImGui::TextUnformatted(OP_ROWS[r].label);
+                tooltip(OP_ROWS[r].tip);
+                for (int i = 0; i < 4; ++i) {
+                    ImGui::TableNextColumn();
+                    ImGui::PushID(r + 100 * i);
+                    ImGui::SetNextItemWidth(-FLT_MIN);
+                    u8& field = ins.ops[size_t(i)].*OP_ROWS[r].field;
+                    int v = field;
+                    if (ImGui::SliderInt("##p", &v, 0, OP_ROWS[r].max)) field = u8(v);
+                    ImGui::PopID();
+                }
+            }
+            ImGui::EndTable();
+        }
+        ImGui::SeparatorText("Envelopes (per tick)");
+        envelope_editor("Volume envelope (attenuation, 0.75 dB steps)", ins.volenv, 0, 127);
+        envelope_editor("Pitch envelope (1/64 semitones)", ins.pitchenv, -256, 256);
+    }
+    ImGui::SeparatorText("Try it");
+    ImGui::TextDisabled("Click the keys, or play the piano keys of your keyboard while this window has focus.");
+    piano();
+    // One frame's change is one step, merged into the last while it stays on this instrument.
+    if (!(song.instruments[size_t(edited - 1)] == before)) {
+        int shown = cur_instrument;
+        cur_instrument = edited;
+        instrument_undo(before);
+        cur_instrument = shown;
+    }
+    ImGui::End();
+}
+
+// ---- help, about, the question ----
+
+void App::draw_help() {
+    float u = unit();
+    ImGui::SetNextWindowSize(ImVec2(760 * u, 640 * u), ImGuiCond_FirstUseEver);
+    if (!ImGui::Begin("Keyboard and effects reference (F1)", &show_help)) {
+        ImGui::End();
+        return;
+    }
+    ImVec4 key_col(1, 0.85f, 0.4f, 1);
+    auto keys_table = [&](char const* id, KeyHelp const* rows, int n) {
+        if (!ImGui::BeginTable(id, 2, ImGuiTableFlags_RowBg | ImGuiTableFlags_BordersInnerV)) return;
+        ImGui::TableSetupColumn("Keys", ImGuiTableColumnFlags_WidthFixed, 260 * u);
+        ImGui::TableSetupColumn("What it does");
+        ImGui::TableHeadersRow();
+        for (int i = 0; i < n; ++i) {
+            ImGui::TableNextRow();
+            ImGui::TableNextColumn();
+            ImGui::TextColored(key_col, "%s", rows[i].keys);
+            ImGui::TableNextColumn();
+            ImGui::TextWrapped("%s", rows[i].what);
+        }
+        ImGui::EndTable();
+    };
+    if (ImGui::BeginTabBar("helptabs")) {
+        if (ImGui::BeginTabItem("General")) {
+            keys_table("g", KEYS_GENERAL, KEYS_GENERAL_COUNT);
+            ImGui::EndTabItem();
+        }
+        if (ImGui::BeginTabItem("Pattern editor")) {
+            keys_table("p", KEYS_PATTERN, KEYS_PATTERN_COUNT);
+            ImGui::EndTabItem();
+        }
+        if (ImGui::BeginTabItem("Effects")) {
+            ImGui::TextWrapped("A cell is: note, instrument (hex), volume and two effects (letter + hex value). "
+                               "Volume 7F is the instrument's own level, lower is quieter and 80-FE louder (one "
+                               "step is 0.75 dB). An effect value of 00 continues the last value for D, E, F, G, "
+                               "H, J, Q, R.");
+            ImGui::TextWrapped("The delay column (Ctrl+D shows it, after the volume) starts the whole cell later in "
+                               "its row: 40 is a quarter of the row, 80 half, C0 three quarters. With it hidden, a "
+                               "small mark after the note shows a delay. Song > Rows per beat uses it to keep "
+                               "every note's moment on fewer rows.");
+            if (ImGui::BeginTable("fx", 3, ImGuiTableFlags_RowBg | ImGuiTableFlags_BordersInnerV)) {
+                ImGui::TableSetupColumn("Effect", ImGuiTableColumnFlags_WidthFixed, 60 * u);
+                ImGui::TableSetupColumn("Value", ImGuiTableColumnFlags_WidthFixed, 50 * u);
+                ImGui::TableSetupColumn("What it does");
+                ImGui::TableHeadersRow();
+                for (tracker::EffectInfo const& e : tracker::EFFECTS) {
+                    ImGui::TableNextRow();
+                    ImGui::TableNextColumn();
+                    ImGui::TextColored(ImVec4(1, 0.75f, 0.35f, 1), "%c", e.letter);
+                    ImGui::TableNextColumn();
+                    ImGui::TextUnformatted(e.value);
+                    ImGui::TableNextColumn();
+                    ImGui::TextWrapped("%s", e.help);
+                }
+                ImGui::EndTable();
+            }
+            ImGui::EndTabItem();
+        }
+        if (ImGui::BeginTabItem("Getting started")) {
+            ImGui::TextWrapped(
+                "1. Pick an instrument on the left (or import the game's: File > Game songs and instruments).\n"
+                "2. Press Esc for edit mode (red border), then play notes on the keyboard: the bottom letter row is "
+                "one octave (Z = C), the top row the next. F9 / F10 change the octave.\n"
+                "3. Move with the arrows. In the volume and effect fields type hex digits; in an effect's first "
+                "character type its letter (see Effects).\n"
+                "4. Space plays the song from the current pattern, F6 loops the pattern, F8 stops.\n"
+                "5. Add patterns with New / Clone in the order list; the song plays the order list from the top.\n"
+                "6. BPM and Speed set the tempo; Song > Properties sets the title and the beat highlight.\n"
+                "7. Ctrl+S saves the song (.kyxsong, a text file); File > Export WAV renders it.\n"
+                "8. Notes going by too fast to follow? Song > Rows per beat (Ctrl+R) lays the song out on fewer "
+                "rows: it scrolls slower and sounds exactly the same.");
+            ImGui::EndTabItem();
+        }
+        ImGui::EndTabBar();
+    }
+    ImGui::End();
+}
+
+void App::draw_about() {
+    if (ImGui::Begin("About", &show_about, ImGuiWindowFlags_AlwaysAutoResize)) {
+        ImGui::TextUnformatted("trackerkyx - music tracker for the Kyxride native port");
+        ImGui::TextUnformatted("Plays on the game's sound chips: YM2151 (ymfm, BSD-3-Clause) and TMS5220.");
+        ImGui::TextUnformatted("UI: Dear ImGui (MIT), SDL3 (zlib).");
+    }
+    ImGui::End();
+}
+
+void App::draw_unsaved() {
+    if (confirm_open) {
+        ImGui::OpenPopup("Unsaved changes");
+        confirm_open = false;
+    }
+    if (ImGui::BeginPopupModal("Unsaved changes", nullptr, ImGuiWindowFlags_AlwaysAutoResize)) {
+        ImGui::TextUnformatted("The song has unsaved changes.");
+        int answer = -1;
+        if (ImGui::Button("Save")) answer = 0;
+        ImGui::SameLine();
+        if (ImGui::Button("Discard")) answer = 1;
+        ImGui::SameLine();
+        if (ImGui::Button("Cancel")) answer = 2;
+        if (answer >= 0) {
+            ImGui::CloseCurrentPopup();
+            answer_unsaved(answer);
+        }
+        ImGui::EndPopup();
+    }
+}
+
+// ---- song properties, rows per beat, the game import ----
+
+void App::draw_song_properties() {
+    float u = unit();
+    ImGui::SetNextWindowSize(ImVec2(480 * u, 0), ImGuiCond_FirstUseEver);
+    if (!ImGui::Begin("Song properties", &show_song)) {
+        ImGui::End();
+        return;
+    }
+    auto text_field = [&](char const* name, std::string& value) {
+        char buf[256];
+        std::snprintf(buf, sizeof buf, "%s", value.c_str());
+        if (ImGui::InputText(name, buf, sizeof buf)) {
+            value = buf;
+            modified = true;
+        }
+    };
+    text_field("Title", song.title);
+    text_field("Author", song.author);
+    text_field("Comment", song.comment);
+    ImGui::SetNextItemWidth(100 * u);
+    if (ImGui::InputInt("Rows per beat", &song.highlight_beat, 1, 100)) modified = true;
+    song.highlight_beat = std::clamp(song.highlight_beat, 1, 256);
+    tooltip("How many rows (at the song's speed) make a beat: for the highlight and the BPM.\nTo lay the song "
+            "out on fewer or more rows with the same sound: Song > Rows per beat (Ctrl+R).");
+    ImGui::SetNextItemWidth(100 * u);
+    if (ImGui::InputInt("Rows per bar", &song.highlight_bar, 1, 100)) modified = true;
+    song.highlight_bar = std::clamp(song.highlight_bar, 1, 1024);
+    ImGui::SeparatorText("Timing");
+    int speed = song.speed, tempo = song.tempo;
+    ImGui::SetNextItemWidth(120 * u);
+    if (ImGui::InputInt("Speed (units per row)", &speed, 1, 16, ImGuiInputTextFlags_EnterReturnsTrue)) {
+        song_undo("speed");
+        song.speed = std::clamp(speed, 1, 65535);
+    }
+    ImGui::SetNextItemWidth(120 * u);
+    if (ImGui::InputInt("Tempo (units per tick)", &tempo, 1, 1, ImGuiInputTextFlags_EnterReturnsTrue)) {
+        song_undo("tempo");
+        song.tempo = std::clamp(tempo, 1, 255);
+    }
+    ImGui::TextDisabled("A row lasts speed / tempo ticks (%.2f).", double(song.speed) / double(std::max(1, song.tempo)));
+    double hz = tracker::CLOCK_HZ / song.tick_cycles;
+    ImGui::SetNextItemWidth(120 * u);
+    if (ImGui::InputDouble("Tick rate (Hz)", &hz, 0, 0, "%.3f", ImGuiInputTextFlags_EnterReturnsTrue))
+        set_tick_rate(hz);
+    if (ImGui::IsItemHovered())
+        ImGui::SetTooltip("Ticks per second. The game's sound program runs its music at about %.1f Hz.",
+                          240.0124212149658);
+    clamp_cursor();
+    Pattern& p = cur_pattern();
+    int rows = p.rows, row_length = p.speed;
+    ImGui::SetNextItemWidth(100 * u);
+    if (ImGui::InputInt("Rows in this pattern", &rows, 1, 16, ImGuiInputTextFlags_EnterReturnsTrue)) {
+        pattern_undo("pattern length");
+        cur_pattern().resize(rows);
+        clamp_cursor();
+    }
+    ImGui::SetNextItemWidth(120 * u);
+    if (ImGui::InputInt("Row length of this pattern", &row_length, 1, 16, ImGuiInputTextFlags_EnterReturnsTrue)) {
+        pattern_undo("pattern row length");
+        cur_pattern().speed = std::clamp(row_length, 0, 65535);
+    }
+    tooltip("Units per row while this pattern plays (it sets the speed when it starts).\n0: the speed goes on as "
+            "it is (the song's speed, or the last A effect).");
+    if (ImGui::Button("Double length")) double_pattern();
+    ImGui::SameLine();
+    if (ImGui::Button("Halve length")) halve_pattern();
+    bool loops = song.restart >= 0;
+    if (ImGui::Checkbox("The song loops", &loops)) {
+        song_undo("loop");
+        song.restart = loops ? 0 : -1;
+    }
+    tooltip("Off: playback stops at the end of the order list.\nOn: it goes on at the order position marked "
+            "(loop) (right-click an order).");
+    if (ImGui::Checkbox("Game mode", &song.game)) modified = true;
+    tooltip("Play notes the way the game's sound program does: each note is released two ticks before the\nnext "
+            "note or rest (===) in its channel, L ties notes, S10 is staccato; fine tune (K), expression (Z) "
+            "and\npanning (P) take effect from the next note; a new instrument stops the sounding note.\nSongs "
+            "imported from the game use it.");
+    ImGui::SeparatorText("Global LFO and noise at the start");
+    auto lfo_slider = [&](char const* name, u8& v, int hi) {
+        int x = v;
+        if (ImGui::SliderInt(name, &x, 0, hi, "%d")) {
+            v = u8(x);
+            modified = true;
+        }
+    };
+    lfo_slider("LFO frequency", song.lfo.freq, 255);
+    lfo_slider("LFO pitch depth", song.lfo.pmd, 127);
+    lfo_slider("LFO volume depth", song.lfo.amd, 127);
+    char const* waves[] = {"saw", "square", "triangle", "noise"};
+    int wave = std::clamp(int(song.lfo.wave), 0, 3);
+    if (ImGui::Combo("LFO waveform", &wave, waves, 4)) {
+        song.lfo.wave = u8(wave);
+        modified = true;
+    }
+    ImGui::End();
+}
+
+void App::draw_spread() {
+    float u = unit();
+    ImGui::SetNextWindowSize(ImVec2(520 * u, 0), ImGuiCond_FirstUseEver);
+    if (!ImGui::Begin("Rows per beat", &show_spread)) {
+        ImGui::End();
+        return;
+    }
+    ImGui::TextWrapped("Lay the song out on fewer rows, so it scrolls slower and is easier to follow, or on more, "
+                       "for finer notes. It sounds exactly the same: every note keeps its moment. A note that "
+                       "falls between rows gets a delay (the delay column, in 256ths of a row), and a pattern with "
+                       "a fast run keeps finer rows. Ctrl+Z undoes it.");
+    clamp_cursor();
+    Pattern const& p = cur_pattern();
+    ImGui::Text("This pattern: %d rows per beat, %d rows.", tracker::beat_rows(song, p), p.rows);
+    static int const choices[] = {2, 4, 8, 16};
+    for (int i = 0; i < 4; ++i) {
+        if (i) ImGui::SameLine();
+        if (ImGui::Button(fmt("%d per beat", choices[i]).c_str(), ImVec2(100 * u, 0))) spread_rows(choices[i]);
+    }
+    if (ImGui::Button("As fine as the notes need")) spread_rows(0);
+    tooltip("One row length for the whole song, without delays: every note on a row\n(the layout of an import "
+            "with 'as fine as the notes need')");
+    if (!spread_message.empty()) {
+        ImGui::PushStyleColor(ImGuiCol_Text, ImVec4(0.75f, 0.9f, 1, 1));
+        ImGui::TextWrapped("%s", spread_message.c_str());
+        ImGui::PopStyleColor();
+    }
+    ImGui::End();
+}
+
+void App::draw_import() {
+    float u = unit();
+    ImGui::SetNextWindowSize(ImVec2(620 * u, 520 * u), ImGuiCond_FirstUseEver);
+    if (!ImGui::Begin("Game songs and instruments", &show_import)) {
+        ImGui::End();
+        return;
+    }
+    ImGui::TextWrapped("Read from your ROM files. Importing a song replaces the current song (in game mode, with "
+                       "the game's voices as its instruments); adding instruments appends them to its instrument "
+                       "list.");
+    if (!import_notes.empty()) {
+        ImGui::PushStyleColor(ImGuiCol_Text, ImVec4(1, 0.8f, 0.4f, 1));
+        ImGui::TextWrapped("Notes on the last import:\n%s", import_notes.c_str());
+        ImGui::PopStyleColor();
+    }
+    if (ImGui::BeginTabBar("imp")) {
+        if (ImGui::BeginTabItem("Songs")) {
+            static char const* const names[] = {"4 rows per beat", "8 rows per beat", "16 rows per beat",
+                                                "as fine as the notes need"};
+            static int const choices[] = {4, 8, 16, 0};
+            int current = 0;
+            for (int i = 0; i < 4; ++i)
+                if (choices[i] == import_rows) current = i;
+            label("Rows:");
+            ImGui::SetNextItemWidth(220 * u);
+            if (ImGui::Combo("##rows", &current, names, 4)) {
+                import_rows = choices[current];
+                save_settings();
+            }
+            tooltip("Fewer rows per beat: the song scrolls slower and is easier to follow; it sounds the same.\n"
+                    "Notes that fall between rows get a delay (the delay column), and bars with fast runs keep\n"
+                    "finer rows. 'As fine as the notes need' puts the whole song on one row length without "
+                    "delays\n(many more rows for most songs). Song > Rows per beat changes it later.");
+            std::vector<tracker::GameSongInfo> const songs = game_sounds.songs;
+            for (size_t i = 0; i < songs.size(); ++i) {
+                tracker::GameSongInfo const& s = songs[i];
+                ImGui::PushID(int(i));
+                float x0 = ImGui::GetCursorPosX();
+                ImGui::Text("command %02X  %-22s %d channel%s", s.command, s.name.c_str(), s.tracks,
+                            s.tracks == 1 ? "" : "s");
+                ImGui::SameLine(x0 + 420 * u);
+                if (ImGui::SmallButton("Import")) import_game_song(s);
+                ImGui::PopID();
+            }
+            ImGui::EndTabItem();
+        }
+        if (ImGui::BeginTabItem("Instruments")) {
+            if (ImGui::Button("Add all to the song")) add_game_voices();
+            for (size_t k = 0; k < game_sounds.voices.size(); ++k) {
+                Instrument const& v = game_sounds.voices[k];
+                ImGui::PushID(int(k));
+                if (ImGui::SmallButton("Add")) add_game_voice(k);
+                ImGui::SameLine();
+                ImGui::SmallButton("Hear");
+                // Sounds while held, like the piano.
+                if (ImGui::IsItemActivated()) {
+                    hear_channel = cur_channel < tracker::FM_CHANNELS ? cur_channel : 0;
+                    player.note_on(hear_channel, u8(12 * octave + 1), v, 0xFF);
+                }
+                if (ImGui::IsItemDeactivated() && hear_channel >= 0) {
+                    player.note_off(hear_channel);
+                    hear_channel = -1;
+                }
+                ImGui::SameLine();
+                ImGui::Text("%s  (connection %d)", v.name.c_str(), v.con);
+                ImGui::PopID();
+            }
+            ImGui::EndTabItem();
+        }
+        if (ImGui::BeginTabItem("Speech")) {
+            if (ImGui::Button("Add speech instruments to the song")) add_speech_instruments();
+            for (size_t k = 0; k < player.phrases.size(); ++k) {
+                ImGui::PushID(int(k));
+                if (ImGui::SmallButton("Say")) player.say(int(k));
+                ImGui::SameLine();
+                ImGui::Text("%2d  %s", int(k), k < game_sounds.phrase_names.size() ? game_sounds.phrase_names[k].c_str() : "");
+                ImGui::PopID();
+            }
+            ImGui::EndTabItem();
+        }
+        ImGui::EndTabBar();
+    }
+    ImGui::End();
+}
+
+}  // namespace trackerkyx

@@ -1,0 +1,174 @@
+// Whole editor frames on SDL's software renderer with injected mouse and keys: stamping on the
+// canvas, Paint blocks without a brush, shortcuts while a text field or a capture has the keys.
+#include "editor_fixture.h"
+
+#include <imgui.h>
+#include <imgui_impl_sdlrenderer3.h>
+
+#include <filesystem>
+
+namespace {
+
+struct EdFrame : edtest::EdWorld {
+    SDL_Surface* surface = nullptr;
+    bool quit = false;
+
+    void SetUp() override {
+        // SDL reads its own copy of the environment.
+        setenv("SDL_VIDEODRIVER", "dummy", 0);
+        SDL_SetEnvironmentVariable(SDL_GetEnvironment(), "SDL_VIDEODRIVER", getenv("SDL_VIDEODRIVER"), true);
+        // No display for message boxes: a confirmation then fails at once, as on CI.
+        for (char const* v : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+            unsetenv(v);
+            SDL_UnsetEnvironmentVariable(SDL_GetEnvironment(), v);
+        }
+        ASSERT_TRUE(SDL_Init(SDL_INIT_VIDEO)) << SDL_GetError();
+        EdWorld::SetUp();
+        surface = SDL_CreateSurface(1600, 960, SDL_PIXELFORMAT_ARGB8888);
+        ed.renderer = SDL_CreateSoftwareRenderer(surface);
+        ASSERT_NE(ed.renderer, nullptr) << SDL_GetError();
+        ImGui::CreateContext();
+        ImGuiIO& io = ImGui::GetIO();
+        io.IniFilename = nullptr;
+        io.DisplaySize = ImVec2(1600, 960);
+        ImGui::StyleColorsDark();
+        ImGui_ImplSDLRenderer3_Init(ed.renderer);
+        frames(2);
+    }
+    void TearDown() override {
+        ed.invalidate_all();
+        ed.drop_library_textures();
+        ed.drop_frame_textures();
+        if (ed.all_tiles_texture) SDL_DestroyTexture(ed.all_tiles_texture);
+        ed.all_tiles_texture = nullptr;
+        ImGui_ImplSDLRenderer3_Shutdown();
+        ImGui::DestroyContext();
+        SDL_DestroyRenderer(ed.renderer);
+        ed.renderer = nullptr;
+        SDL_DestroySurface(surface);
+        SDL_Quit();
+    }
+    void frames(int n) {
+        for (int i = 0; i < n; ++i) {
+            ImGui_ImplSDLRenderer3_NewFrame();
+            ImGui::GetIO().DeltaTime = 1.0f / 60;
+            ImGui::NewFrame();
+            ed.frame(quit);
+            ImGui::Render();
+            ImGui_ImplSDLRenderer3_RenderDrawData(ImGui::GetDrawData(), ed.renderer);
+        }
+    }
+    void click(float x, float y) {
+        ImGuiIO& io = ImGui::GetIO();
+        io.AddMousePosEvent(x, y);
+        frames(1);
+        io.AddMouseButtonEvent(0, true);
+        frames(1);
+        io.AddMouseButtonEvent(0, false);
+        frames(1);
+    }
+    void chord(ImGuiKey key, bool ctrl = true) {
+        ImGuiIO& io = ImGui::GetIO();
+        if (ctrl) io.AddKeyEvent(ImGuiMod_Ctrl, true);
+        io.AddKeyEvent(key, true);
+        frames(1);
+        io.AddKeyEvent(key, false);
+        if (ctrl) io.AddKeyEvent(ImGuiMod_Ctrl, false);
+        frames(1);
+    }
+};
+
+// Near the map's top-left corner, where the town's cell 0,0 (block A, shared) is drawn.
+constexpr float MAP_X = 360, MAP_Y = 160;
+
+TEST_F(EdFrame, StampOnTheCanvasCopiesTheSharedBlock) {
+    ed.tool = 2;
+    ed.brush_tile = 0x0321;
+    size_t blocks = town().blocks.size();
+    click(MAP_X, MAP_Y);
+    EXPECT_EQ(ed.selected_cell[0], 0);
+    EXPECT_EQ(ed.selected_cell[1], 0);
+    ASSERT_EQ(town().blocks.size(), blocks + 1);
+    EXPECT_EQ(town().cells[0], static_cast<int>(blocks));
+    EXPECT_EQ(ed.undo_stack.size(), 1u);
+    LevelBlock const& a = town().blocks[0];
+    LevelBlock const& copy = town().blocks.back();
+    int changed = 0;
+    for (int i = 0; i < 128; ++i) {
+        changed += copy.top.tiles[i] != a.top.tiles[i];
+        changed += copy.bottom.tiles[i] != a.bottom.tiles[i];
+    }
+    EXPECT_EQ(changed, 1);
+    chord(ImGuiKey_Z);
+    EXPECT_EQ(town().blocks.size(), blocks);
+    EXPECT_EQ(ed.redo_stack.size(), 1u);
+    chord(ImGuiKey_Y);
+    EXPECT_EQ(town().blocks.size(), blocks + 1);
+}
+
+TEST_F(EdFrame, PaintBlocksWithoutABrushRecordsNothing) {
+    ed.tool = 1;
+    ed.brush_block = -1;
+    std::vector<int> cells = town().cells;
+    click(MAP_X, MAP_Y);
+    EXPECT_TRUE(ed.undo_stack.empty());
+    EXPECT_EQ(town().cells, cells);
+
+    ed.brush_block = 1;
+    click(MAP_X, MAP_Y);
+    EXPECT_EQ(ed.undo_stack.size(), 1u);
+    EXPECT_EQ(town().cells[0], 1);
+    EXPECT_TRUE(town().edited);
+}
+
+TEST_F(EdFrame, CtrlZTypesIntoTheSaveFieldAndWaitsDuringACapture) {
+    ed.push_undo();
+    town().cells[0] = 2;
+    ed.save_requested = true;
+    frames(3);
+    ASSERT_TRUE(ImGui::GetIO().WantTextInput);
+    chord(ImGuiKey_Z);
+    EXPECT_EQ(ed.undo_stack.size(), 1u);
+    EXPECT_EQ(town().cells[0], 2);
+    chord(ImGuiKey_Escape, false);
+    frames(1);
+    EXPECT_FALSE(ImGui::GetIO().WantTextInput);
+
+    ed.capturing = true;  // no machine: the Preparing window waits
+    chord(ImGuiKey_Z);
+    EXPECT_EQ(town().cells[0], 2);
+    ed.capturing = false;
+    chord(ImGuiKey_Z);
+    EXPECT_EQ(town().cells[0], 0);
+}
+
+TEST_F(EdFrame, SaveAsksBeforeReplacingAnotherMod) {
+    testsupport::TempDir dir;
+    ed.exe_dir = dir.path() + "/";
+    std::filesystem::create_directory(dir.file("mods"));
+    std::string other = dir.file("mods/my_level.kyxmod");
+    ASSERT_TRUE(testsupport::write_text(other, "someone else's"));
+    ed.push_undo();
+    ed.brush_tile = 0x0155;
+    ed.stamp_brush(2, 2);
+    auto save = [&] {
+        ed.save_requested = true;
+        frames(3);
+        chord(ImGuiKey_Enter, false);
+    };
+    save();  // the box cannot be shown here, which counts as Cancel
+    EXPECT_EQ(testsupport::read_text(other), "someone else's");
+    EXPECT_EQ(ed.status, "Not saved: " + other + " kept");
+    EXPECT_TRUE(ed.dirty);
+
+    // The open document's own file is replaced without asking.
+    ed.mod_path = other;
+    save();
+    EXPECT_EQ(ed.status.rfind("Saved " + other, 0), 0u) << ed.status;
+    EXPECT_FALSE(ed.dirty);
+    ModPatch patch;
+    std::string err;
+    EXPECT_TRUE(patch.load(other, err)) << err;
+}
+
+}  // namespace

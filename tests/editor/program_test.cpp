@@ -1,0 +1,113 @@
+// The kyxedit program under a virtual X server: copied into a folder of its own with the
+// synthetic ROM set in Game/, a palette cache written by an outside writer, and --screenshot
+// with the view options; the pictures are read back by an outside PNG reader.
+#include "editor_fixture.h"
+#include "support/files.h"
+#include "support/level_world.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+
+namespace {
+
+using namespace testsupport;
+namespace fs = std::filesystem;
+
+struct EdProgram : ::testing::Test {
+    TempDir dir, data;
+    std::string exe;
+
+    void SetUp() override {
+        if (run_program("sh", {"-c", "command -v xvfb-run >/dev/null"}) != 0)
+            GTEST_SKIP() << "xvfb-run is not installed";
+        exe = dir.file("kyxedit");
+        fs::copy_file(KYXEDIT_PATH, exe);
+        fs::permissions(exe, fs::perms::owner_all);
+        fs::create_directory(dir.file("Game"));
+        LevelWorld world;
+        edtest::add_town_objects(world.image);
+        // Tile pictures with something to see: every byte of the playfield ROM patterned.
+        for (size_t i = 0; i < world.rom.playfield_rom.size(); ++i)
+            world.rom.playfield_rom[i] = static_cast<u8>(i * 7 + (i >> 9) * 13);
+        // A mod in mods/ next to the program, saved by the editor itself.
+        {
+            Editor ed;
+            ed.rom = world.rom;
+            std::string e;
+            ASSERT_TRUE(ed.load_rom(e)) << e;
+            ed.exe_dir = dir.path() + "/";
+            ed.brush_tile = 0x0155;
+            ed.stamp_brush(0, 0);
+            ASSERT_TRUE(ed.save_mod(ed.mod_file_for("first"), e)) << e;
+        }
+        std::string err;
+        ASSERT_TRUE(write_rom_folder(dir.file("Game"), world.rom, err)) << err;
+        fs::create_directories(data.file("Orvex/Kyxride"));
+        ASSERT_EQ(run_python("editor/palette_cache.py",
+                             {data.file("Orvex/Kyxride/kyx_palettes.bin"), "0", "5", "6", "7"}),
+                  0);
+        setenv("XDG_DATA_HOME", data.path().c_str(), 1);
+    }
+    void TearDown() override { unsetenv("XDG_DATA_HOME"); }
+
+    int shot(std::vector<std::string> const& options, std::string const& png) {
+        std::vector<std::string> args{"-a", exe, "--screenshot", png};
+        args.insert(args.end(), options.begin(), options.end());
+        int status = run_program("xvfb-run", args);
+        // KYX_EDITOR_SHOTS names a folder that keeps the pictures for looking at.
+        if (char const* keep = std::getenv("KYX_EDITOR_SHOTS"); keep && fs::exists(png))
+            fs::copy_file(png, fs::path(keep) / fs::path(png).filename(), fs::copy_options::overwrite_existing);
+        return status;
+    }
+    // "W H COLOURS" and one "R G B" line per point.
+    std::vector<std::string> probe(std::string const& png, std::vector<int> const& points = {}) {
+        std::vector<std::string> args{png};
+        for (int p : points) args.push_back(std::to_string(p));
+        std::string out;
+        EXPECT_EQ(run_python("editor/png_probe.py", args, &out), 0);
+        std::vector<std::string> lines;
+        std::istringstream in(out);
+        for (std::string l; std::getline(in, l);) lines.push_back(l);
+        return lines;
+    }
+};
+
+TEST_F(EdProgram, ScreenshotsOfTheTownAndAPark) {
+    std::string town = dir.file("town.png");
+    ASSERT_EQ(shot({"--map", "0", "--zoom", "1", "--center", "256", "192"}, town), 0);
+    auto t = probe(town);
+    ASSERT_FALSE(t.empty());
+    std::istringstream head(t[0]);
+    int w = 0, h = 0, colours = 0;
+    head >> w >> h >> colours;
+    EXPECT_EQ(w, 1600);
+    EXPECT_EQ(h, 960);
+    EXPECT_GT(colours, 8);  // panels, text and the cached palette's block colours
+
+    std::string park = dir.file("park.png");
+    ASSERT_EQ(shot({"--map", "2", "--tool", "2", "--lib-tab", "2", "--block", "0"}, park), 0);
+    EXPECT_NE(read_bytes(town), read_bytes(park));
+    // The screenshot did not leave the settings folder's cache rewritten by a capture.
+    EXPECT_EQ(read_bytes(data.file("Orvex/Kyxride/kyx_palettes.bin")).size(), 12u + 4 * 516);
+}
+
+TEST_F(EdProgram, ObjectsSpritesAndAnOpenedMod) {
+    std::string objects = dir.file("objects.png");
+    ASSERT_EQ(shot({"--open", dir.file("mods/first.kyxmod"), "--tool", "3", "--select-object", "0", "0",
+                    "--lib-tab", "3", "--spr-view", "1", "--spr-sel", "20", "--zoom", "0.75", "--center",
+                    "300", "500"},
+                   objects),
+              0);
+    auto o = probe(objects);
+    ASSERT_FALSE(o.empty());
+    EXPECT_EQ(o[0].substr(0, 8), "1600 960");
+}
+
+TEST_F(EdProgram, AnUnwritableScreenshotFails) {
+    EXPECT_EQ(shot({}, dir.file("no/such/folder/x.png")), 1);
+}
+
+}  // namespace

@@ -1,0 +1,476 @@
+// The interactive tracker: keys, cell and block edits, the order list, song properties and
+// rows per beat, the game import, and real loop passes with pushed SDL events and screenshots.
+#include "tracker/tracker.h"
+
+#include "support/files.h"
+#include "support/rom_builder.h"
+#include "support/sound_rom_builder.h"
+
+#include <gtest/gtest.h>
+#include <imgui.h>
+#include <png.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+using namespace tracker;
+using namespace trackerkyx;
+using testsupport::TempDir;
+
+namespace {
+
+SDL_KeyboardEvent key(SDL_Scancode sc, SDL_Keycode k, SDL_Keymod mod = SDL_KMOD_NONE, bool repeat = false) {
+    SDL_KeyboardEvent e{};
+    e.type = SDL_EVENT_KEY_DOWN;
+    e.scancode = sc;
+    e.key = k;
+    e.mod = mod;
+    e.repeat = repeat;
+    e.down = true;
+    return e;
+}
+
+struct TrackerEdit : ::testing::Test {
+    TempDir dir;
+    App app;
+    TrackerEdit() {
+        app.settings_dir = dir.path() + "/";
+        app.pattern_focused = true;
+    }
+    Pattern& pat() { return app.cur_pattern(); }
+    Cell& cell(int r, int c) { return pat().at(r, c); }
+    void press(SDL_Scancode sc, SDL_Keycode k, SDL_Keymod mod = SDL_KMOD_NONE) { app.key_down(key(sc, k, mod)); }
+    std::string last_label() { return app.undo.empty() ? "" : app.undo.back().label; }
+};
+
+}  // namespace
+
+TEST_F(TrackerEdit, PianoKeysTakeFreeChannels) {
+    app.cur_channel = 6;
+    SDL_Scancode keys[] = {SDL_SCANCODE_Z, SDL_SCANCODE_X, SDL_SCANCODE_C, SDL_SCANCODE_V, SDL_SCANCODE_B,
+                           SDL_SCANCODE_N, SDL_SCANCODE_M, SDL_SCANCODE_COMMA, SDL_SCANCODE_PERIOD};
+    int const expected[] = {6, 7, 0, 1, 2, 3, 4, 5, 6};
+    for (int i = 0; i < 9; ++i) {
+        press(keys[i], SDLK_UNKNOWN);
+        EXPECT_EQ(app.held_keys[int(keys[i])], expected[i]) << i;
+    }
+    SDL_KeyboardEvent up = key(SDL_SCANCODE_X, SDLK_X);
+    up.type = SDL_EVENT_KEY_UP;
+    app.key_up(up);
+    EXPECT_EQ(app.held_keys.count(int(SDL_SCANCODE_X)), 0u);
+    EXPECT_TRUE(app.undo.empty());  // previews outside edit mode write nothing
+
+    app.held_keys.clear();
+    app.cur_channel = 8;
+    press(SDL_SCANCODE_Q, SDLK_Q);
+    EXPECT_EQ(app.held_keys[int(SDL_SCANCODE_Q)], 8);
+}
+
+TEST_F(TrackerEdit, NoteEntryKeys) {
+    press(SDL_SCANCODE_1, SDLK_1);
+    EXPECT_EQ(cell(0, 0).note, 0);
+    press(SDL_SCANCODE_ESCAPE, SDLK_ESCAPE);
+    EXPECT_TRUE(app.edit_mode);
+    EXPECT_EQ(app.status, "Edit mode on");
+    press(SDL_SCANCODE_1, SDLK_1);
+    EXPECT_EQ(cell(0, 0).note, NOTE_OFF);
+    EXPECT_TRUE(app.held_keys.empty());  // note off sounds nothing
+    EXPECT_EQ(app.cur_row, 1);
+    app.octave = 7;
+    app.cur_instrument = 3;
+    press(SDL_SCANCODE_RIGHTBRACKET, SDLK_RIGHTBRACKET);
+    EXPECT_EQ(cell(1, 0).note, 96);
+    EXPECT_EQ(cell(1, 0).instrument, 3);
+    EXPECT_EQ(last_label(), "enter note");
+    app.cur_row = 63;
+    press(SDL_SCANCODE_Z, SDLK_Z);
+    EXPECT_EQ(app.cur_row, 63);  // the last row keeps the cursor
+
+    // Home: row 0, then channel 0 and field 0.
+    app.cur_row = 5;
+    app.cur_channel = 4;
+    app.cur_field = 3;
+    press(SDL_SCANCODE_HOME, SDLK_HOME);
+    EXPECT_EQ(std::tuple(app.cur_row, app.cur_channel, app.cur_field), std::tuple(0, 4, 3));
+    press(SDL_SCANCODE_HOME, SDLK_HOME);
+    EXPECT_EQ(std::tuple(app.cur_row, app.cur_channel, app.cur_field), std::tuple(0, 0, 0));
+}
+
+TEST_F(TrackerEdit, ValueDigitsAndFieldMoves) {
+    app.edit_mode = true;
+    app.edit_step = 2;
+    app.cur_field = 3;
+    press(SDL_SCANCODE_8, SDLK_8);
+    press(SDL_SCANCODE_0, SDLK_0);
+    EXPECT_EQ(cell(0, 0).volume, 0x80);
+    EXPECT_EQ(app.cur_row, 2);
+    EXPECT_EQ(app.cur_field, 3);
+    press(SDL_SCANCODE_F, SDLK_F);
+    press(SDL_SCANCODE_F, SDLK_F);
+    EXPECT_EQ(cell(2, 0).volume, 0xFE);
+    EXPECT_EQ(last_label(), "edit value");
+
+    // Delay hidden: the volume's low digit and effect 1's letter are neighbours.
+    app.cur_field = 4;
+    press(SDL_SCANCODE_RIGHT, SDLK_RIGHT);
+    EXPECT_EQ(app.cur_field, 7);
+    press(SDL_SCANCODE_LEFT, SDLK_LEFT);
+    EXPECT_EQ(app.cur_field, 4);
+    app.cur_field = 7;
+    press(SDL_SCANCODE_J, SDLK_J);
+    EXPECT_EQ(app.cur_field, 8);
+    EXPECT_EQ(cell(4, 0).effect[0], 'J');
+    EXPECT_EQ(last_label(), "effect");
+}
+
+TEST_F(TrackerEdit, RowsInterpolateAndBlocks) {
+    app.edit_mode = true;
+    Pattern& p = pat();
+    p.at(0, 0).note = 40;
+    p.at(63, 0).note = 41;
+    app.delete_row(false);  // row 0: nothing
+    EXPECT_TRUE(app.undo.empty());
+    app.cur_row = 63;
+    app.insert_row(false);
+    EXPECT_EQ(p.at(63, 0).note, 0);
+    EXPECT_EQ(last_label(), "insert row");
+
+    // Volumes interpolated from an empty first row (0x7F) to 0x00 over rows 0-4.
+    app.cur_field = 3;
+    app.sel_active = true;
+    app.sel_row0 = 0, app.sel_row1 = 4, app.sel_ch0 = app.sel_ch1 = 1;
+    p.at(4, 1).volume = 0;
+    app.interpolate();
+    int const vols[] = {0x7F, 0x5F, 0x40, 0x20, 0x00};
+    for (int r = 0; r < 5; ++r) EXPECT_EQ(p.at(r, 1).volume, vols[r]) << r;
+    // On the note column effect 1's value is interpolated, with the first row's letter.
+    app.cur_field = 0;
+    p.at(0, 1).effect[0] = 'D';
+    p.at(0, 1).effect_value[0] = 0x10;
+    p.at(4, 1).effect_value[0] = 0x50;
+    app.interpolate();
+    EXPECT_EQ(p.at(2, 1).effect_value[0], 0x30);
+    EXPECT_EQ(p.at(3, 1).effect[0], 'D');
+
+    // A selection left from a longer pattern is clipped to this one's rows.
+    Pattern small;
+    small.resize(4);
+    small.cells.assign(4 * CHANNELS, Cell{});
+    app.song.patterns.push_back(small);
+    app.song.order = {0, 1};
+    app.cur_order = 1;
+    app.cur_row = 0;
+    app.sel_row0 = 2, app.sel_row1 = 60, app.sel_ch0 = 0, app.sel_ch1 = 1;
+    app.copy(true);
+    EXPECT_EQ(app.status, "Cut 2 rows x 2 channels");
+    EXPECT_EQ(app.song.patterns[1].cells.size(), size_t(4 * CHANNELS));
+
+    // Paste clipped at the last row and channel 8; paste mix fills only empty fields.
+    app.cur_order = 0;
+    Pattern& q = app.song.patterns[0];  // the list grew: the old reference is gone
+    app.clip_rows = 4;
+    app.clip_channels = 3;
+    app.clipboard.assign(12, Cell{});
+    for (Cell& c : app.clipboard) c.note = 50, c.instrument = 3, c.volume = 0x40;
+    app.cur_row = 62;
+    app.cur_channel = 7;
+    app.paste(false);
+    EXPECT_EQ(q.at(62, 7).note, 50);
+    EXPECT_EQ(q.at(63, 8).note, 50);
+    EXPECT_EQ(last_label(), "paste");
+    Cell target;
+    target.note = 49;
+    q.at(10, 2) = target;
+    q.at(10, 3).effect[0] = 'A';
+    app.cur_row = 10;
+    app.cur_channel = 2;
+    app.clipboard[0].effect[0] = 'B';
+    app.clipboard[1].effect[0] = 'C';
+    app.paste(true);
+    EXPECT_EQ(q.at(10, 2).note, 49);
+    EXPECT_EQ(q.at(10, 2).instrument, 0);
+    EXPECT_EQ(q.at(10, 2).volume, 0x40);
+    EXPECT_EQ(q.at(10, 2).effect[0], 'B');
+    EXPECT_EQ(q.at(10, 3).effect[0], 'A');  // a letter with value 00 is not empty
+    EXPECT_EQ(last_label(), "paste mix");
+}
+
+TEST_F(TrackerEdit, OrderListAndPatternLengths) {
+    Pattern& p = pat();
+    p.resize(48);
+    p.speed = 3;
+    app.order_new();
+    EXPECT_EQ(app.song.patterns.size(), 2u);
+    EXPECT_EQ(app.song.patterns[1].rows, 48);
+    EXPECT_EQ(app.song.patterns[1].speed, 3);
+    EXPECT_EQ(app.song.order, (std::vector<s32>{0, 1}));
+    EXPECT_EQ(app.cur_order, 1);
+    EXPECT_EQ(last_label(), "new pattern");
+    app.song.order = {0};
+    app.cur_order = 0;
+    size_t steps = app.undo.size();
+    app.order_delete();
+    EXPECT_EQ(app.undo.size(), steps);
+    app.song.patterns.resize(1000);
+    app.order_new();
+    EXPECT_EQ(app.song.patterns.size(), 1000u);
+    EXPECT_EQ(app.status, "A song holds at most 1000 patterns");
+    app.song.patterns.resize(1);
+
+    for (auto [rows, expected] : {std::pair(128, 256), std::pair(129, 129)}) {
+        pat().resize(rows);
+        pat().at(1, 0).note = 30;
+        app.double_pattern();
+        EXPECT_EQ(pat().rows, expected) << rows;
+        if (expected == 256) {
+            EXPECT_EQ(pat().at(2, 0).note, 30);
+        }
+    }
+    Pattern seven;
+    seven.resize(7);
+    for (int r = 0; r < 7; ++r) seven.at(r, 0).note = u8(10 + r);
+    app.song.patterns[0] = seven;
+    app.halve_pattern();
+    EXPECT_EQ(pat().rows, 3);
+    EXPECT_EQ(std::tuple(pat().at(0, 0).note, pat().at(1, 0).note, pat().at(2, 0).note), std::tuple(10, 12, 14));
+
+    app.set_tick_rate(0.5);
+    EXPECT_EQ(app.song.tick_cycles, 200000.0);
+    app.set_tick_rate(10000);
+    EXPECT_EQ(app.song.tick_cycles, 500.0);
+    EXPECT_EQ(last_label(), "tick rate");
+}
+
+TEST_F(TrackerEdit, RowsPerBeatKeepsTheCursorsPlace) {
+    Song& s = app.song;
+    s.highlight_beat = 4;
+    for (int r = 0; r < 64; r += 4) s.patterns[0].at(r, 0).note = u8(30 + r / 4), s.patterns[0].at(r, 0).instrument = 1;
+    app.cur_row = 32;
+    app.spread_rows(8);
+    EXPECT_EQ(app.song.patterns[0].rows, 128);
+    EXPECT_EQ(app.cur_row, 64);
+    EXPECT_EQ(last_label(), "rows per beat");
+    EXPECT_EQ(app.status, app.spread_message);
+    size_t steps = app.undo.size();
+    app.spread_rows(8);  // no change: no step, the message still shows
+    EXPECT_EQ(app.undo.size(), steps);
+    EXPECT_FALSE(app.spread_message.empty());
+}
+
+namespace {
+
+void sound_folder(std::string const& dir) {
+    testsupport::SoundRom r;
+    r.durations({7680, 3840, 1920, 960, 480, 240, 120, 7680, 7680, 7680, 7680, 7680, 7680, 7680, 7680, 7680});
+    for (int k = 0; k < 4; ++k) {
+        testsupport::Track t(u16(0x8000 + 0x100 * k));
+        t.voice(testsupport::SoundRom::voice_address(k)).tempo(0x40);
+        t.repeat(0).note(u8(36 + k), 2).note(u8(38 + k), 3).repeat_end();
+        r.place(t);
+        r.track(u8(1 + k), 1, u8(8 + k), t.origin(), k < 3 ? u8(2 + k) : 0);
+    }
+    r.sound(1, 1);
+    r.queued(0x20, 7, 1);
+    RomSet set = testsupport::make_rom_set();
+    r.install(set);
+    std::string err;
+    ASSERT_TRUE(testsupport::write_rom_folder(dir, set, err)) << err;
+}
+
+}  // namespace
+
+TEST_F(TrackerEdit, GameImport) {
+    TempDir roms;
+    sound_folder(roms.path());
+    RomSet set;
+    std::string err;
+    ASSERT_TRUE(set.load(roms.path(), err)) << err;
+    ASSERT_TRUE(load_game_sounds(set, app.game_sounds, err)) << err;
+    ASSERT_FALSE(app.game_sounds.songs.empty());
+
+    app.pattern_undo("clear");
+    app.modified = false;  // saved since
+    app.import_game_song(app.game_sounds.songs[0]);
+    EXPECT_TRUE(app.undo.empty() && app.redo.empty());
+    EXPECT_TRUE(app.modified && app.song.game);
+    EXPECT_EQ(app.status.rfind("Imported Song 01", 0), 0u) << app.status;
+    app.song.patterns[0].at(0, 0).note = 1;
+    app.modified = true;
+    app.import_game_song(app.game_sounds.songs[0]);
+    EXPECT_EQ(last_label(), "import song");
+    tracker::GameSongInfo missing;
+    missing.command = 0x7F;
+    app.import_game_song(missing);
+    EXPECT_EQ(app.status, "Import failed: no such sound");
+
+    app.song.instruments.resize(250);
+    app.add_game_voices();
+    EXPECT_EQ(app.song.instruments.size(), 255u);
+    EXPECT_EQ(app.status, "Added 5 instruments");
+    app.song.instruments.resize(3);
+    app.add_speech_instruments();  // no phrases: the step, nothing added
+    EXPECT_EQ(last_label(), "add speech");
+    EXPECT_EQ(app.song.instruments.size(), 3u);
+}
+
+// ---- the real loop ----
+
+namespace {
+
+struct Png {
+    int w = 0, h = 0;
+    std::vector<u32> px;  // 0xRRGGBB
+    u32 at(int x, int y) const { return px[size_t(y) * size_t(w) + size_t(x)]; }
+};
+
+Png read_png(std::string const& path) {
+    Png out;
+    png_image img{};
+    img.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&img, path.c_str())) return out;
+    img.format = PNG_FORMAT_RGB;
+    std::vector<u8> buf(PNG_IMAGE_SIZE(img));
+    if (!png_image_finish_read(&img, nullptr, buf.data(), 0, nullptr)) return out;
+    out.w = int(img.width), out.h = int(img.height);
+    for (size_t i = 0; i + 2 < buf.size(); i += 3) out.px.push_back(u32(buf[i]) << 16 | u32(buf[i + 1]) << 8 | buf[i + 2]);
+    return out;
+}
+
+size_t count_colour(Png const& p, u32 rgb) { return size_t(std::count(p.px.begin(), p.px.end(), rgb)); }
+
+// Pixels close to yellow (the cursor frame is drawn anti-aliased).
+size_t count_yellow(Png const& p) {
+    return size_t(std::count_if(p.px.begin(), p.px.end(), [](u32 c) {
+        return (c >> 16) > 0x90 && ((c >> 8) & 0xFF) == (c >> 16) && (c & 0xFF) < 0x60;
+    }));
+}
+
+struct TrackerLoop : ::testing::Test {
+    TempDir home;
+    std::string old_home;
+    TrackerLoop() {
+        if (char const* h = std::getenv("HOME")) old_home = h;
+        setenv("HOME", home.path().c_str(), 1);
+        unsetenv("XDG_DATA_HOME");
+    }
+    ~TrackerLoop() override { setenv("HOME", old_home.c_str(), 1); }
+    Options options(std::vector<std::string> args) {
+        std::vector<char const*> argv{"trackerkyx"};
+        for (auto const& a : args) argv.push_back(a.c_str());
+        return parse_options(int(argv.size()), argv.data());
+    }
+    std::string settings() { return home.path() + "/.local/share/Orvex/Kyxride/"; }
+};
+
+void push_key(SDL_Scancode sc, SDL_Keycode k, bool down = true) {
+    SDL_Event e{};
+    e.type = down ? SDL_EVENT_KEY_DOWN : SDL_EVENT_KEY_UP;
+    e.key.scancode = sc;
+    e.key.key = k;
+    e.key.down = down;
+    SDL_PushEvent(&e);
+}
+
+}  // namespace
+
+TEST_F(TrackerLoop, ScreenshotsOfTheDemoSong) {
+    TempDir out;
+    Options o = options({"--demo", "--screenshot", out.file("a.png")});
+    ASSERT_EQ(run_interactive(o), 0);
+    o.screenshot = out.file("b.png");
+    ASSERT_EQ(run_interactive(o), 0);
+    Png a = read_png(out.file("a.png")), b = read_png(out.file("b.png"));
+    ASSERT_EQ(a.w, 1400);
+    ASSERT_EQ(a.h, 860);
+    EXPECT_EQ(a.px, b.px);  // a still view gives the same pixels
+    EXPECT_GT(count_yellow(a), 20u);             // the cursor frame
+    EXPECT_GT(count_colour(a, 0x46465A), 500u);  // the cursor row band
+    EXPECT_EQ(count_colour(a, 0x5A2828), 0u);    // not in edit mode
+    // Neither the settings nor the layout were written.
+    EXPECT_TRUE(testsupport::folder_entries(settings()).empty());
+
+    // Not following playback, the playing row has its own band.
+    std::error_code ec;
+    std::filesystem::create_directories(settings(), ec);
+    ASSERT_TRUE(testsupport::write_text(settings() + "tracker.cfg", "follow=0\n"));
+    o = options({"--demo", "--play", "--screenshot", out.file("p.png")});
+    ASSERT_EQ(run_interactive(o), 0);
+    Png p = read_png(out.file("p.png"));
+    EXPECT_GT(count_colour(p, 0x284678), 0u) << "the playing row band";
+
+    o.screenshot = out.file("no/such/folder.png");
+    EXPECT_EQ(run_interactive(o), 1);
+}
+
+TEST_F(TrackerLoop, EditBorderQuitQuestionAndDrops) {
+    TempDir out;
+    Interactive run(options({}));
+    ASSERT_TRUE(run.start());
+    App& a = *run.app();
+    EXPECT_EQ(a.audio != nullptr, true);
+    ASSERT_TRUE(run.pass());
+    push_key(SDL_SCANCODE_ESCAPE, SDLK_ESCAPE);
+    ASSERT_TRUE(run.pass());
+    EXPECT_TRUE(a.edit_mode);
+    push_key(SDL_SCANCODE_Z, SDLK_Z);
+    push_key(SDL_SCANCODE_Z, SDLK_Z, false);
+    ASSERT_TRUE(run.pass());
+    EXPECT_EQ(a.song.patterns[0].at(0, 0).note, 49);
+    EXPECT_TRUE(a.held_keys.empty());
+    EXPECT_TRUE(a.modified);
+
+    // A close request with changes asks; Cancel keeps the program running.
+    SDL_Event quit{};
+    quit.type = SDL_EVENT_QUIT;
+    SDL_PushEvent(&quit);
+    ASSERT_TRUE(run.pass());
+    EXPECT_FALSE(a.quit);
+    EXPECT_EQ(a.pending_action, ACTION_QUIT);
+    EXPECT_FALSE(a.confirm_open);  // taken by the frame that opened the question
+    a.answer_unsaved(2);
+
+    // A drop with changes asks too; Discard then opens the file.
+    std::string err, file = out.file("x.kyxsong");
+    Song other;
+    other.title = "dropped";
+    ASSERT_TRUE(other.save(file, err));
+    SDL_Event drop{};
+    drop.type = SDL_EVENT_DROP_FILE;
+    drop.drop.data = SDL_strdup(file.c_str());  // SDL frees a pushed drop's text
+    SDL_PushEvent(&drop);
+    ASSERT_TRUE(run.pass());
+    EXPECT_EQ(a.song.title, "untitled");
+    a.answer_unsaved(1);
+    EXPECT_EQ(a.song.title, "dropped");
+
+    // Audio: the dummy device's queue never holds more than 50 ms plus one pass.
+    a.play_song_from(0, 0);
+    for (int i = 0; i < 5; ++i) {
+        ASSERT_TRUE(run.pass());
+        EXPECT_LE(SDL_GetAudioStreamQueued(a.audio) / 4, 2796 + 4096);
+    }
+    // Without a device playback follows the wall clock.
+    SDL_DestroyAudioStream(a.audio);
+    a.audio = nullptr;
+    ASSERT_TRUE(run.pass());
+    SDL_Delay(50);
+    ASSERT_TRUE(run.pass());
+    EXPECT_GT(run.silent_frames(), 2000u);
+    EXPECT_LT(run.silent_frames(), 56000u);
+    run.shutdown();
+    EXPECT_NE(testsupport::read_text(settings() + "tracker.cfg").find("octave=4"), std::string::npos);
+}
+
+TEST_F(TrackerLoop, TextFieldsKeepTheirKeys) {
+    Interactive run(options({"--demo"}));
+    ASSERT_TRUE(run.start());
+    App& a = *run.app();
+    a.renaming_channel = 0;
+    a.rename_focus = true;
+    for (int i = 0; i < 4; ++i) ASSERT_TRUE(run.pass());
+    ASSERT_EQ(a.renaming_channel, 0);
+    ASSERT_TRUE(ImGui::GetIO().WantTextInput);
+    push_key(SDL_SCANCODE_SPACE, SDLK_SPACE);
+    ASSERT_TRUE(run.pass());
+    EXPECT_FALSE(a.player.playing);
+}
