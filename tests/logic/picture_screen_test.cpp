@@ -1,10 +1,15 @@
 // The static picture screens, and one interrupted-run sweep for each group of routines of the
 // stage, object, scoring, chaser and palette code of the high fixed program.
 #include "logic/ram_map.h"
+#include "board/romzip.h"
+#include "support/board_support.h"
+#include "support/files.h"
 #include "support/logic_harness.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
 #include <tuple>
 #include <vector>
 
@@ -226,6 +231,92 @@ TEST(PictureScreenFrames, ColourJobsRunInTheVerticalBlanks) {
         }
     }
     EXPECT_EQ(h.ram16(ram::bank_a_copy), 0x3800);
+}
+
+// A whole picture screen: show_screen_objects with the real object chain, palette jobs and
+// sprite-list handler, rendered through the board. Two objects of two pieces (a square and a
+// ring) in sprite colour groups 0 and 1.
+TEST(PictureScreenFrames, RenderedScreen) {
+    LogicHarness h;
+    u8 square[256], ring[256];
+    for (int i = 0; i < 256; ++i) {
+        const int r = i / 16, c = i % 16;
+        square[i] = 5;
+        ring[i] = (r < 2 || r > 13 || c < 2 || c > 13) ? 9 : 0;
+    }
+    testsupport::put_object(h.rom, 1 << 11 | 0x010, square);
+    testsupport::put_object(h.rom, 1 << 11 | 0x011, ring);
+    h.board().gfx.decode(h.rom);
+    // Colours: sprite set 0 and set 2 (page 0x1C00, stored last colour first), pens 5 and 9.
+    h.image.window16(0x1C00, u16(0x7F0C + 2 * (15 - 5)), 0xF00F);
+    h.image.window16(0x1C00, u16(0x7F0C + 2 * (15 - 9)), 0x0F0F);
+    h.image.window16(0x1C00, u16(0x7F0C + 64 + 2 * (15 - 5)), 0x00FF);
+    h.image.window16(0x1C00, u16(0x7F0C + 64 + 2 * (15 - 9)), 0xFF0F);
+    // Screen 1 shows slots 0 and 1, type 3, both on one looping animation.
+    h.image.fixed_bytes(0xFF2A, {0, 1});
+    h.image.fixed_bytes(0xFD7C, {0x02, 0x04, 0x08, 0x10, 0x20, 0x40});
+    h.image.fixed_words(0xFC5E, {0x50, 0x54, 0x58, 0x5C});  // the 32V vectors
+    h.image.window16(0x0000, u16(0x5BCC + 2 * 3), 0x0100);
+    h.image.window8(0x0000, u16(0x5C96 + 3), 2);
+    h.image.window_words(0x0000, 0x4800, {0x0120, 0x8000 | 0x4800});
+    h.image.window_bytes(0x3000, 0x4120, {0x03, 0x01, 0xFF, 0x10, 0x00, 0x01, 0x11, 0x00});
+    for (int s = 0; s < 2; ++s) {
+        h.image.window8(TYPES_B, u16(0x7D94 + s), 3);
+        h.image.window16(TYPES_B, u16(0x7D9A + 2 * s), 0x4800);
+        h.image.window16(TYPES_B, u16(0x7DA4 + 2 * s), u16(0x6000 + 0x1000 * s));
+        h.image.window16(TYPES_B, u16(0x7DAE + 2 * s), u16(0x2345 + 0x0C00 * s));
+    }
+    h.stand_in_args("A5", INIT_MAP_VIEW, [](const logic::Args&) { return T.r[0]; });
+    for (auto [seg, a] : {std::pair{"B1", 0x7D82}, {"A5", 0x5D86}, {"B3", 0x7A3A}, {"A7", 0x4314},
+                          {"F", 0x80A4}, {"F", 0x8036}})
+        h.stand_in(seg, u16(a));
+    h.set_ram16(0x4C, 0x899C);
+    h.set_ram16(0x4E, 0x00E0);
+    h.set_ram8(ram::fade_target, 0xFF);
+    h.set_ram16(ram::game_over_timer, 0xFFFF);
+    h.set_ram8(ram::object_chain, 0xFF);
+    h.set_ram8(ram::sprite_heads, 0xFF);
+    h.set_ram8(ram::sprite_heads + 1, 0xFF);
+    h.board().select_video_page(0);
+    h.select_banks(0x3800, 0x3C00);
+    T.r[6] = 0x0F00;
+    T.psw = 0;
+    h.push_args({1});
+    testsupport::MainOptions o;
+    o.budget = o.refill = 300;
+    o.max_yields = 100000;
+    o.on_yield = [&](int y) {
+        if (y % 40 == 0) h.machine->main_set_irq_lines(0x8);
+    };
+    ASSERT_TRUE(h.call(SHOW_SCREEN, o).finished);
+    EXPECT_EQ(h.ram16(0x0050), 0xB8FC) << "the sprites-only 32V handler";
+    // Two frames of the sprites-only handler, as its interrupts at phases 1 and 4 run it.
+    h.set_ram16(ram::scroll_x, 0x2000);
+    for (u8 phase : {u8(0), u8(3), u8(0), u8(3)}) {  // the handler counts it up first
+        h.set_ram8(ram::irq32_phase, phase);
+        T.r[6] = 0x0F00;
+        t11rt::push(0);
+        ASSERT_TRUE(h.call(0xB8FC).finished);
+    }
+    std::copy(std::begin(h.board().palette_ram), std::end(h.board().palette_ram), h.board().palette_snapshot);
+    h.board().rendered_line = -1;
+    h.board().catch_up(383);
+    std::vector<u32> rgb(Board::WIDTH * Board::HEIGHT);
+    h.board().frame_rgb(rgb.data());
+    testsupport::TempDir dir;
+    ASSERT_TRUE(write_png(dir.file("picture_screen.png"), rgb.data(), Board::WIDTH, Board::HEIGHT));
+    if (const char* keep = std::getenv("KYX_KEEP_PNG")) write_png(keep, rgb.data(), Board::WIDTH, Board::HEIGHT);
+    // Both objects whole, in the colours the mailbox jobs loaded into sprite group 0 (pen 5
+    // red, pen 9 green): two squares of 256 pixels and two rings of 112.
+    std::map<u32, int> colours;
+    for (u32 px : rgb)
+        if ((px & 0xFFFFFF) != (rgb[0] & 0xFFFFFF)) colours[px & 0xFFFFFF]++;
+    ASSERT_EQ(colours.size(), 2u);
+    std::vector<int> counts;
+    for (auto [c, n] : colours) counts.push_back(n);
+    std::sort(counts.begin(), counts.end());
+    EXPECT_EQ(counts, (std::vector<int>{2 * 112, 2 * 256}));
+    EXPECT_EQ(h.ram8(ram::object_chain), 1) << "both objects in the chain";
 }
 
 }  // namespace

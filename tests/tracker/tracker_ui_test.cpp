@@ -389,12 +389,17 @@ TEST_F(TrackerLoop, ScreenshotsOfTheDemoSong) {
     // Neither the settings nor the layout were written.
     EXPECT_TRUE(testsupport::folder_entries(settings()).empty());
 
-    // Not following playback, the playing row has its own band.
-    std::error_code ec;
-    std::filesystem::create_directories(settings(), ec);
-    ASSERT_TRUE(testsupport::write_text(settings() + "tracker.cfg", "follow=0\n"));
-    o = options({"--demo", "--play", "--screenshot", out.file("p.png")});
-    ASSERT_EQ(run_interactive(o), 0);
+    // Not following playback, the playing row has its own band (shot in the 4th frame, so the
+    // played rows stay in view however slow the passes are).
+    {
+        Interactive run(options({"--demo", "--screenshot", out.file("p.png")}));
+        ASSERT_TRUE(run.start());
+        run.app()->follow = false;
+        run.app()->cur_row = 8;  // the cursor band elsewhere
+        run.app()->play_song_from(0, 0);
+        while (run.pass()) {
+        }
+    }
     Png p = read_png(out.file("p.png"));
     EXPECT_GT(count_colour(p, 0x284678), 0u) << "the playing row band";
 
