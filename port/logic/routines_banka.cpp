@@ -3795,6 +3795,433 @@ void expire_messages() {
     rts();                                                  // 4C14 RTS PC
 }
 
+// ---------------------------------------------------------------------------------------------
+// Sound-CPU upkeep (page A7)
+
+constexpr u16 SET_FLAG_01A4 = 0x8E6A;
+constexpr u16 CLEAR_FLAG_01A4 = 0x8E72;
+constexpr u16 POWER_ON = 0x8000;
+constexpr u16 STATUS_QUERY = 0x09;
+constexpr u16 SWITCH_QUERY = 0x0B;
+constexpr u16 CREDIT_UP = 0x68;
+
+// A7:4B00: pulses the sound CPU's reset and waits for its start-up answer 0xFF, up to five
+// tries; after the fifth failure the main program starts again at its power-on entry. R0 = the
+// last reply byte; R1 is kept, R2 left changed by the pulse's delay loop.
+u16 reset_sound_cpu(const Args&) {
+    mov(reg(1), pre(SP), 0x4B02);                           // 4B00 MOV R1,-(SP)
+    clr_b(ram::sound_error, 0x4B06);                        // 4B02 CLRB @#sound_error
+    mov(imm(5), reg(1), 0x4B0A);                            // 4B06 MOV #5,R1
+    for (;;) {
+        mov(at(io::SOUND_REPLY), reg(0), 0x4B0E);           // 4B0A MOV @#1C00,R0
+        clr(reg(2), 0x4B10);                                // 4B0E CLR R2
+        bisb(ind(0), reg(2), 0x4B12);                       // 4B10 BISB (R0),R2
+        set_w(io::SOUND_RESET, 1, 0x4B18);                  // 4B12 MOV #1,@#15A0
+        mov(imm(201), reg(0), 0x4B1C);                      // 4B18 MOV #201,R0
+        do {
+            inc(reg(2), 0x4B1E);                            // 4B1C INC R2
+        } while (sob(0, 0x4B1C, 0x4B20));                   // 4B1E SOB R0,4B1C
+        clr_w(io::SOUND_RESET, 0x4B24);                     // 4B20 CLR @#15A0
+        jsr(0x4B28, READ_SOUND_RESPONSE);                   // 4B24 JSR PC,@#8ED2
+        cmp(reg(0), imm(0xFF), 0x4B2C);                     // 4B28 CMP R0,#377
+        if (!bne(0x4B36, 0x4B2E)) {                         // 4B2C BNE 4B36
+            clr_b(ram::sound_status, 0x4B32);               // 4B2E CLRB @#sound_status
+            break;
+        }
+        if (sob(1, 0x4B0A, 0x4B38)) continue;               // 4B36 SOB R1,4B0A
+        jsr(0x4B3C, POWER_ON);                              // 4B38 JSR PC,@#8000
+        br(0x4B32);                                         // 4B3C BR 4B32
+        break;
+    }
+    mov(post(SP), reg(1), 0x4B34);                          // 4B32 MOV (SP)+,R1
+    rts();                                                  // 4B34 RTS PC
+    return T.r[0];
+}
+
+// A7:4B3E: on frames whose count is a multiple of 128, asks the sound CPU for its status (0x09);
+// a fault bit (0-2) set in this and the previous status makes error 1. R1 is kept.
+u16 poll_sound_status(const Args&) {
+    mov(reg(1), pre(SP), 0x4B40);                           // 4B3E MOV R1,-(SP)
+    bitb(imm(0x7F), at(ram::frame_count), 0x4B46);          // 4B40 BITB #177,@#frame_count
+    if (!bne(0x4B80, 0x4B48)) {                             // 4B46 BNE 4B80
+        jsr(0x4B4C, SET_FLAG_01A4);                         // 4B48 JSR PC,@#8E6A
+        mov(imm(STATUS_QUERY), pre(SP), 0x4B50);            // 4B4C MOV #9,-(SP)
+        jsr(0x4B54, SEND_SOUND_COMMAND);                    // 4B50 JSR PC,@#8EA2
+        jsr(0x4B58, READ_SOUND_RESPONSE);                   // 4B54 JSR PC,@#8ED2
+        mov(reg(0), reg(1), 0x4B5A);                        // 4B58 MOV R0,R1       new status
+        jsr(0x4B5E, EXPECT_ANSWER_55);                      // 4B5A JSR PC,@#8F62
+        jsr(0x4B62, CLEAR_FLAG_01A4);                       // 4B5E JSR PC,@#8E72
+        clr(reg(0), 0x4B64);                                // 4B62 CLR R0
+        bisb(at(ram::sound_status), reg(0), 0x4B68);        // 4B64 BISB @#sound_status,R0
+        com(reg(1), 0x4B6A);                                // 4B68 COM R1
+        bic(reg(1), reg(0), 0x4B6C);                        // 4B6A BIC R1,R0       R0 AND R1
+        com(reg(1), 0x4B6E);                                // 4B6C COM R1
+        bit(imm(7), reg(0), 0x4B72);                        // 4B6E BIT #7,R0
+        if (!beq(0x4B7A, 0x4B74)) set_b(ram::sound_error, 1, 0x4B7A);  // 4B72 BEQ; 4B74 MOVB #1
+        movb(reg(1), at(ram::sound_status), 0x4B7E);        // 4B7A MOVB R1,@#sound_status
+        drop(0x4B7E);                                       // 4B7E TST (SP)+
+    }
+    mov(post(SP), reg(1), 0x4B82);                          // 4B80 MOV (SP)+,R1
+    rts();                                                  // 4B82 RTS PC
+    return T.r[0];
+}
+
+// A7:435A: reads the credit state and switch settings (0x0B: five bytes and the closing 0x55)
+// and sends 0x68 when the credit count (bits 2-6 of the third byte) went up. R0 = the new count
+// bits; R1 is kept.
+u16 read_switch_settings(const Args&) {
+    mov(reg(1), pre(SP), 0x435C);                           // 435A MOV R1,-(SP)
+    jsr(0x4360, SET_FLAG_01A4);                             // 435C JSR PC,@#8E6A
+    mov(imm(SWITCH_QUERY), pre(SP), 0x4364);                // 4360 MOV #13,-(SP)
+    jsr(0x4368, SEND_SOUND_COMMAND);                        // 4364 JSR PC,@#8EA2
+    jsr(0x436C, READ_SOUND_RESPONSE);                       // 4368 JSR PC,@#8ED2   dropped
+    jsr(0x4370, READ_SOUND_RESPONSE);                       // 436C JSR PC,@#8ED2
+    movb(reg(0), at(ram::credits + 1), 0x4374);             // 4370 MOVB R0,@#01FA
+    jsr(0x4378, READ_SOUND_RESPONSE);                       // 4374 JSR PC,@#8ED2
+    mov(reg(0), reg(1), 0x437A);                            // 4378 MOV R0,R1
+    jsr(0x437E, READ_SOUND_RESPONSE);                       // 437A JSR PC,@#8ED2
+    movb(reg(0), at(ram::switch_settings), 0x4382);         // 437E MOVB R0,@#01F3
+    jsr(0x4386, READ_SOUND_RESPONSE);                       // 4382 JSR PC,@#8ED2
+    movb(reg(0), at(ram::switch_settings + 1), 0x438A);     // 4386 MOVB R0,@#01F4
+    jsr(0x438E, EXPECT_ANSWER_55);                          // 438A JSR PC,@#8F62
+    mov(reg(1), reg(0), 0x4390);                            // 438E MOV R1,R0
+    bic(imm(0xFF83), reg(0), 0x4394);                       // 4390 BIC #177603,R0  new count
+    clr(reg(2), 0x4396);                                    // 4394 CLR R2
+    bisb(at(ram::credits), reg(2), 0x439A);                 // 4396 BISB @#credits,R2
+    bic(imm(0xFF83), reg(2), 0x439E);                       // 439A BIC #177603,R2  old count
+    cmp(reg(0), reg(2), 0x43A0);                            // 439E CMP R0,R2
+    if (!ble(0x43AA, 0x43A2)) {                             // 43A0 BLE 43AA
+        mov(imm(CREDIT_UP), ind(SP), 0x43A6);               // 43A2 MOV #150,(SP)
+        jsr(0x43AA, SEND_SOUND_COMMAND);                    // 43A6 JSR PC,@#8EA2
+    }
+    movb(reg(1), at(ram::credits), 0x43AE);                 // 43AA MOVB R1,@#credits
+    jsr(0x43B2, CLEAR_FLAG_01A4);                           // 43AE JSR PC,@#8E72
+    drop(0x43B2);                                           // 43B2 TST (SP)+
+    mov(post(SP), reg(1), 0x43B6);                          // 43B4 MOV (SP)+,R1
+    rts();                                                  // 43B6 RTS PC
+    return T.r[0];
+}
+
+// ---------------------------------------------------------------------------------------------
+// Text blocks (page A5) and credit messages (page A7)
+
+constexpr u16 MUL16_A = 0x80D8;
+constexpr u16 DRAW_STRING_SMALL = 0x8B04;
+constexpr u16 TEXT_BLOCK_CELLS = 0x495C;       // A5: two blocks of 9 character codes
+constexpr u16 TEXT_BLOCK_ORIGINS = 0x4980;     // A5: word per player
+constexpr u16 CREDIT_THRESHOLDS = 0x5A46;      // A7: byte per switch mode
+constexpr u16 FRACTION_GLYPH_START = 0x5A49;   // A7: byte per credit state
+constexpr u16 FRACTION_GLYPHS = 0x5A4E;        // A7: word pairs
+
+// A5:4984: draws 3 x 3 block 0 (argument 0 zero) or 1 in slot argument 1 (384 bytes a slot) of
+// the column that origin argument 2 names, each code ORed with text_attr. R0 = the last row's
+// address; text_cursor ends just below the block.
+u16 draw_text_block_3x3(const Args&) {
+    c_save(2, 0x4988);                                      // 4984 JSR R1,@#F144
+    // 10(SP) block, 12(SP) slot, 14(SP) origin
+    select_video_page0(0x498C);                             // 4988 JSR: page 0
+    push_sp(12, 0x4990);                                    // 498C MOV 12(SP),-(SP)
+    mov(imm(384), pre(SP), 0x4994);                         // 4990 MOV #384,-(SP)
+    jsr(0x4998, MUL16_A);                                   // 4994 JSR PC,@#80D8
+    mov(idx(SP, 18), reg(1), 0x499C);                       // 4998 MOV 18(SP),R1
+    asl(reg(1), 0x499E);                                    // 499C ASL R1
+    add(idx(1, TEXT_BLOCK_ORIGINS), reg(0), 0x49A2);        // 499E ADD 4980(R1),R0
+    mov(reg(0), at(ram::text_cursor), 0x49A6);              // 49A2 MOV R0,@#text_cursor
+    add(imm(0x1E80), at(ram::text_cursor), 0x49AC);         // 49A6 ADD #1E80,@#text_cursor
+    clr(reg(1), 0x49AE);                                    // 49AC CLR R1
+    tst(idx(SP, 14), 0x49B2);                               // 49AE TST 14(SP)
+    if (!beq(0x49B8, 0x49B4)) mov(imm(18), reg(1), 0x49B8); // 49B2 BEQ 49B8; 49B4 MOV #18,R1
+    mov(imm(3), reg(2), 0x49BC);                            // 49B8 MOV #3,R2
+    do {
+        mov(at(ram::text_cursor), reg(0), 0x49C0);          // 49BC MOV @#text_cursor,R0
+        mov(idx(1, TEXT_BLOCK_CELLS), reg(3), 0x49C4);      // 49C0 MOV 495C(R1),R3
+        bis(at(ram::text_attr), reg(3), 0x49C8);            // 49C4 BIS @#text_attr,R3
+        mov(reg(3), ind(0), 0x49CA);                        // 49C8 MOV R3,(R0)
+        mov(idx(1, TEXT_BLOCK_CELLS + 2), reg(3), 0x49CE);  // 49CA MOV 495E(R1),R3
+        bis(at(ram::text_attr), reg(3), 0x49D2);            // 49CE BIS @#text_attr,R3
+        mov(reg(3), idx(0, 2), 0x49D6);                     // 49D2 MOV R3,2(R0)
+        mov(idx(1, TEXT_BLOCK_CELLS + 4), reg(3), 0x49DA);  // 49D6 MOV 4960(R1),R3
+        bis(at(ram::text_attr), reg(3), 0x49DE);            // 49DA BIS @#text_attr,R3
+        mov(reg(3), idx(0, 4), 0x49E2);                     // 49DE MOV R3,4(R0)
+        add(imm(6), reg(1), 0x49E6);                        // 49E2 ADD #6,R1
+        add(imm(128), at(ram::text_cursor), 0x49EC);        // 49E6 ADD #128,@#text_cursor
+    } while (sob(2, 0x49BC, 0x49EE));                       // 49EC SOB R2,49BC
+    drop2(0x49EE);                                          // 49EE CMP (SP)+,(SP)+
+    c_restore(2);                                           // 49F0 RTS PC
+    return T.r[0];
+}
+
+// R2 = the switch mode, bits 6-7 of switch_settings, at pc: CLR R2; BISB @#01F3,R2; ASR R2 x 6.
+void switch_mode(u16 pc) {
+    clr(reg(2), u16(pc + 2));
+    bisb(at(ram::switch_settings), reg(2), u16(pc + 6));
+    for (u16 k = 0; k < 6; ++k) asr(reg(2), u16(pc + 8 + 2 * k));
+}
+
+// String R0 = s through draw_string_small at pc: MOV #s,R0; JSR PC,@#8B04.
+void draw_string_at(u16 pc, u16 s) {
+    mov(imm(s), reg(0), u16(pc + 4));
+    jsr(u16(pc + 8), DRAW_STRING_SMALL);
+}
+
+// A7:5A7E: the credit lines between games: argument 0 zero draws the credit count (whole
+// credits and the fraction glyphs), otherwise the settings line; argument 1 zero closes with
+// string 0x52, otherwise with 0x4F-0x51 by the count against the switch mode's threshold.
+u16 credit_messages(const Args&) {
+    c_save(2, 0x5A82);                                      // 5A7E JSR R1,@#F144
+    // 10(SP) line, 12(SP) closing
+    set_w(ram::text_attr, 0xE000, 0x5A88);                  // 5A82 MOV #E000,@#text_attr
+    clr(reg(1), 0x5A8A);                                    // 5A88 CLR R1
+    bisb(at(ram::credits), reg(1), 0x5A8E);                 // 5A8A BISB @#credits,R1   C
+    tst(idx(SP, 10), 0x5A92);                               // 5A8E TST 10(SP)
+    if (!bne(0x5B08, 0x5A94)) {                             // 5A92 BNE 5B08
+        draw_string_at(0x5A94, 0x53);                       // 5A94 MOV #123,R0; JSR
+        cmp(reg(1), imm(4), 0x5AA0);                        // 5A9C CMP R1,#4
+        if (!blos(0x5AAA, 0x5AA2)) draw_string_at(0x5AA2, 0x5A);  // 5AA0 BLOS; 5AA2-5AA9
+        sub(imm(24), at(ram::text_cursor), 0x5AB0);         // 5AAA SUB #24,@#text_cursor
+        mov(reg(1), reg(0), 0x5AB2);                        // 5AB0 MOV R1,R0
+        asr(reg(0), 0x5AB4);                                // 5AB2 ASR R0
+        asr(reg(0), 0x5AB6);                                // 5AB4 ASR R0
+        mov(reg(0), pre(SP), 0x5AB8);                       // 5AB6 MOV R0,-(SP)    value low
+        clr(pre(SP), 0x5ABA);                               // 5AB8 CLR -(SP)       value high
+        mov(imm(2), pre(SP), 0x5ABE);                       // 5ABA MOV #2,-(SP)    width
+        mov(imm(1), pre(SP), 0x5AC2);                       // 5ABE MOV #1,-(SP)
+        clr(pre(SP), 0x5AC4);                               // 5AC2 CLR -(SP)
+        jsr(0x5AC8, PRINT_NUMBER_SMALL);                    // 5AC4 JSR PC,@#BA96
+        add(imm(10), reg(SP), 0x5ACC);                      // 5AC8 ADD #10,SP
+        mov(reg(1), reg(0), 0x5ACE);                        // 5ACC MOV R1,R0
+        bic(imm(0xFFFC), reg(0), 0x5AD2);                   // 5ACE BIC #177774,R0  C AND 3
+        if (!beq(0x5B4A, 0x5AD4)) {                         // 5AD2 BEQ 5B4A
+            movb(at(ram::credits + 1), reg(3), 0x5AD8);     // 5AD4 MOVB @#01FA,R3
+            bic(imm(0xFFFC), reg(3), 0x5ADC);               // 5AD8 BIC #177774,R3
+            movb(idx(3, FRACTION_GLYPH_START), reg(3), 0x5AE0);  // 5ADC MOVB 5A49(R3),R3
+            bic(imm(0xFF00), reg(3), 0x5AE4);               // 5AE0 BIC #177400,R3  s
+            add(reg(0), reg(3), 0x5AE6);                    // 5AE4 ADD R0,R3
+            add(reg(0), reg(3), 0x5AE8);                    // 5AE6 ADD R0,R3
+            sub(imm(2), reg(3), 0x5AEC);                    // 5AE8 SUB #2,R3       p
+            asl(reg(3), 0x5AEE);                            // 5AEC ASL R3
+            mov(at(ram::text_cursor), reg(0), 0x5AF2);      // 5AEE MOV @#text_cursor,R0
+            mov(idx(3, FRACTION_GLYPHS), reg(2), 0x5AF6);   // 5AF2 MOV 5A4E(R3),R2
+            bis(at(ram::text_attr), reg(2), 0x5AFA);        // 5AF6 BIS @#text_attr,R2
+            mov(reg(2), post(0), 0x5AFC);                   // 5AFA MOV R2,(R0)+
+            mov(idx(3, FRACTION_GLYPHS + 2), reg(2), 0x5B00);  // 5AFC MOV 5A50(R3),R2
+            bis(at(ram::text_attr), reg(2), 0x5B04);        // 5B00 BIS @#text_attr,R2
+            mov(reg(2), ind(0), 0x5B06);                    // 5B04 MOV R2,(R0)
+            br(0x5B4A);                                     // 5B06 BR 5B4A
+        }
+    } else {
+        movb(at(ram::credits + 1), reg(0), 0x5B0C);         // 5B08 MOVB @#01FA,R0
+        bic(imm(0xFF1F), reg(0), 0x5B10);                   // 5B0C BIC #177437,R0
+        cmp(reg(0), imm(0xE0), 0x5B14);                     // 5B10 CMP R0,#340
+        if (!bne(0x5B20, 0x5B16)) {                         // 5B14 BNE 5B20
+            draw_string_at(0x5B16, 0x59);                   // 5B16-5B1D
+            br(0x5B4A);                                     // 5B1E BR 5B4A
+        } else {
+            switch_mode(0x5B20);                            // 5B20-5B31
+            mov(reg(2), reg(0), 0x5B34);                    // 5B32 MOV R2,R0
+            add(imm(0x54), reg(0), 0x5B38);                 // 5B34 ADD #124,R0
+            jsr(0x5B3C, DRAW_STRING_SMALL);                 // 5B38 JSR PC,@#8B04
+            cmp(reg(2), imm(1), 0x5B40);                    // 5B3C CMP R2,#1
+            if (!beq(0x5B4A, 0x5B42)) draw_string_at(0x5B42, 0x58);  // 5B40 BEQ; 5B42-5B49
+        }
+    }
+    tst(idx(SP, 12), 0x5B4E);                               // 5B4A TST 12(SP)
+    if (!bne(0x5B5A, 0x5B50)) {                             // 5B4E BNE 5B5A
+        draw_string_at(0x5B50, 0x52);                       // 5B50-5B57
+        br(0x5B88);                                         // 5B58 BR 5B88
+    } else {
+        switch_mode(0x5B5A);                                // 5B5A-5B6B
+        clr(reg(3), 0x5B6E);                                // 5B6C CLR R3
+        bisb(idx(2, CREDIT_THRESHOLDS), reg(3), 0x5B72);    // 5B6E BISB 5A46(R2),R3  N
+        mov(imm(0x51), reg(0), 0x5B76);                     // 5B72 MOV #121,R0
+        cmp(reg(1), reg(3), 0x5B78);                        // 5B76 CMP R1,R3
+        if (!blt(0x5B84, 0x5B7A)) {                         // 5B78 BLT 5B84
+            dec(reg(0), 0x5B7C);                            // 5B7A DEC R0       0x50
+            asl(reg(3), 0x5B7E);                            // 5B7C ASL R3       2 N
+            cmp(reg(1), reg(3), 0x5B80);                    // 5B7E CMP R1,R3
+            if (!blt(0x5B84, 0x5B82)) dec(reg(0), 0x5B84);  // 5B80 BLT 5B84; 5B82 DEC R0
+        }
+        jsr(0x5B88, DRAW_STRING_SMALL);                     // 5B84 JSR PC,@#8B04
+    }
+    c_restore(2);                                           // 5B88 RTS PC
+    return T.r[0];
+}
+
+// ---------------------------------------------------------------------------------------------
+// High-score tables (page A7)
+
+constexpr u16 PUT_SMALL_CHAR = 0x8C12;
+constexpr u16 READ_HIGH_SCORES = 0x4476;
+constexpr u16 SCORE_QUERY = 0x11;
+constexpr u16 SCORE_SCREEN_POSITIONS = 0x7F7C;  // page B1: text offset per entry row
+constexpr u16 SCORE_SCRIPTS[3] = {0x7710, 0x7718, 0x771E};
+
+// A7:43C0: places the value (argument 2 high, argument 1 low) in the table of 15 entries from
+// index argument 0, below every entry it does not beat; R0 = its index, or -1 when it beats
+// none. The moved-down entries keep their initials; the new entry keeps those it found.
+u16 insert_high_score(const Args&) {
+    constexpr u16 HS = ram::high_score_table;
+    constexpr u16 SUB32 = 0x80D0;
+    c_save(4, 0x43C4);                                      // 43C0 JSR R1,@#F162
+    sub(imm(4), reg(SP), 0x43C8);                           // 43C4 SUB #4,SP   (SP) high, 2(SP) low
+    // 18(SP) first index, 20(SP) value low, 22(SP) value high
+    mov(reg(SP), reg(1), 0x43CA);                           // 43C8 MOV SP,R1
+    mov(reg(SP), reg(2), 0x43CC);                           // 43CA MOV SP,R2
+    tst(post(2), 0x43CE);                                   // 43CC TST (R2)+
+    mov(idx(SP, 22), reg(3), 0x43D2);                       // 43CE MOV 22(SP),R3
+    mov(idx(SP, 20), reg(4), 0x43D6);                       // 43D2 MOV 20(SP),R4
+    mov(idx(SP, 18), reg(5), 0x43DA);                       // 43D6 MOV 18(SP),R5   i
+    mov(reg(5), reg(0), 0x43DC);                            // 43DA MOV R5,R0
+    asl(reg(0), 0x43DE);                                    // 43DC ASL R0
+    asl(reg(0), 0x43E0);                                    // 43DE ASL R0
+    asl(reg(0), 0x43E2);                                    // 43E0 ASL R0        8 i
+    bool found = false;
+    for (;;) {
+        mov(idx(0, HS), ind(SP), 0x43E6);                   // 43E2 MOV 0370(R0),(SP)
+        mov(idx(0, HS + 2), idx(SP, 2), 0x43EC);            // 43E6 MOV 0372(R0),2(SP)
+        jsr(0x43F0, SUB32);                                 // 43EC JSR PC,@#80D0
+        tst(ind(SP), 0x43F2);                               // 43F0 TST (SP)
+        if (bmi(0x4410, 0x43F4)) {                          // 43F2 BMI 4410
+            found = true;
+            break;
+        }
+        add(imm(8), reg(0), 0x43F8);                        // 43F4 ADD #8,R0
+        inc(reg(5), 0x43FA);                                // 43F8 INC R5
+        sub(idx(SP, 18), reg(5), 0x43FE);                   // 43FA SUB 18(SP),R5
+        cmp(reg(5), imm(14), 0x4402);                       // 43FE CMP R5,#14
+        if (bgt(0x440A, 0x4404)) break;                     // 4402 BGT 440A
+        add(idx(SP, 18), reg(5), 0x4408);                   // 4404 ADD 18(SP),R5
+        br(0x43E2);                                         // 4408 BR 43E2
+    }
+    if (!found) {
+        mov(imm(0xFFFF), reg(5), 0x440E);                   // 440A MOV #-1,R5
+        br(0x4454);                                         // 440E BR 4454
+    } else {
+        mov(idx(SP, 18), reg(0), 0x4414);                   // 4410 MOV 18(SP),R0
+        add(imm(14), reg(0), 0x4418);                       // 4414 ADD #14,R0
+        asl(reg(0), 0x441A);                                // 4418 ASL R0
+        asl(reg(0), 0x441C);                                // 441A ASL R0
+        asl(reg(0), 0x441E);                                // 441C ASL R0        8 j
+        mov(reg(5), reg(1), 0x4420);                        // 441E MOV R5,R1
+        asl(reg(1), 0x4422);                                // 4420 ASL R1
+        asl(reg(1), 0x4424);                                // 4422 ASL R1
+        asl(reg(1), 0x4426);                                // 4424 ASL R1        8 result
+        for (;;) {
+            cmp(reg(0), reg(1), 0x4428);                    // 4426 CMP R0,R1
+            if (ble(0x4448, 0x442A)) break;                 // 4428 BLE 4448
+            for (u16 k = 0; k < 4; ++k)                     // 442A-4441 entry j - 1 over entry j
+                mov(idx(0, u16(HS - 8 + 2 * k)), idx(0, u16(HS + 2 * k)), u16(0x4430 + 6 * k));
+            sub(imm(8), reg(0), 0x4446);                    // 4442 SUB #8,R0
+            br(0x4426);                                     // 4446 BR 4426
+        }
+        mov(idx(SP, 22), idx(1, HS), 0x444E);               // 4448 MOV 22(SP),0370(R1)
+        mov(idx(SP, 20), idx(1, HS + 2), 0x4454);           // 444E MOV 20(SP),0372(R1)
+    }
+    mov(reg(5), reg(0), 0x4456);                            // 4454 MOV R5,R0
+    add(imm(4), reg(SP), 0x445A);                           // 4456 ADD #4,SP
+    c_restore(4);                                           // 445A RTS PC
+    return T.r[0];
+}
+
+// A7:4476: fetches both high-score tables from the sound CPU (0x11: 15 entries of 6 bytes,
+// 30 spare bytes, 15 entries of 5 bytes, 25 spare bytes, the closing 0x55) into
+// high_score_table. R0 = the closing byte read.
+u16 read_high_scores(const Args&) {
+    c_save(2, 0x447A);                                      // 4476 JSR R1,@#F144
+    jsr(0x447E, SET_FLAG_01A4);                             // 447A JSR PC,@#8E6A
+    mov(imm(SCORE_QUERY), pre(SP), 0x4482);                 // 447E MOV #21,-(SP)
+    jsr(0x4486, SEND_SOUND_COMMAND);                        // 4482 JSR PC,@#8EA2
+    clr(reg(1), 0x4488);                                    // 4486 CLR R1          i
+    mov(imm(ram::high_score_table), reg(2), 0x448C);        // 4488 MOV #0370,R2     entry
+    auto read = [](u16 pc) { jsr(u16(pc + 4), READ_SOUND_RESPONSE); };
+    do {
+        clr(ind(2), 0x448E);                                // 448C CLR (R2)
+        cmp(reg(1), imm(14), 0x4492);                       // 448E CMP R1,#14
+        if (!bgt(0x44AC, 0x4494)) {                         // 4492 BGT 44AC
+            read(0x4494);                                   // 4494 JSR PC,@#8ED2
+            movb(reg(0), ind(2), 0x449A);                   // 4498 MOVB R0,(R2)     bits 16-23
+            read(0x449A);                                   // 449A JSR PC,@#8ED2
+            movb(reg(0), idx(2, 3), 0x44A2);                // 449E MOVB R0,3(R2)    bits 8-15
+            read(0x44A2);                                   // 44A2 JSR PC,@#8ED2
+            movb(reg(0), idx(2, 2), 0x44AA);                // 44A6 MOVB R0,2(R2)    bits 0-7
+            br(0x44C2);                                     // 44AA BR 44C2
+        } else {
+            read(0x44AC);                                   // 44AC JSR PC,@#8ED2
+            movb(reg(0), idx(2, 2), 0x44B4);                // 44B0 MOVB R0,2(R2)
+            read(0x44B4);                                   // 44B4 JSR PC,@#8ED2
+            movb(reg(0), idx(2, 3), 0x44BC);                // 44B8 MOVB R0,3(R2)
+            bicb(imm(0xFE), idx(2, 3), 0x44C2);             // 44BC BICB #376,3(R2)
+        }
+        read(0x44C2);                                       // 44C2 JSR PC,@#8ED2
+        movb(reg(0), idx(2, 4), 0x44CA);                    // 44C6 MOVB R0,4(R2)
+        read(0x44CA);                                       // 44CA JSR PC,@#8ED2
+        movb(reg(0), idx(2, 5), 0x44D2);                    // 44CE MOVB R0,5(R2)
+        clr(idx(2, 6), 0x44D6);                             // 44D2 CLR 6(R2)
+        read(0x44D6);                                       // 44D6 JSR PC,@#8ED2
+        movb(reg(0), idx(2, 6), 0x44DE);                    // 44DA MOVB R0,6(R2)
+        cmp(reg(1), imm(14), 0x44E2);                       // 44DE CMP R1,#14
+        if (!bne(0x44EE, 0x44E4)) {                         // 44E2 BNE 44EE
+            mov(imm(30), reg(3), 0x44E8);                   // 44E4 MOV #30,R3
+            do {
+                read(0x44E8);                               // 44E8 JSR PC,@#8ED2
+            } while (sob(3, 0x44E8, 0x44EE));               // 44EC SOB R3,44E8
+        }
+        add(imm(8), reg(2), 0x44F2);                        // 44EE ADD #8,R2
+        inc(reg(1), 0x44F4);                                // 44F2 INC R1
+        cmp(reg(1), imm(30), 0x44F8);                       // 44F4 CMP R1,#30
+    } while (blt(0x448C, 0x44FA));                          // 44F8 BLT 448C
+    mov(imm(25), reg(3), 0x44FE);                           // 44FA MOV #25,R3
+    do {
+        read(0x44FE);                                       // 44FE JSR PC,@#8ED2
+    } while (sob(3, 0x44FE, 0x4504));                       // 4502 SOB R3,44FE
+    jsr(0x4508, EXPECT_ANSWER_55);                          // 4504 JSR PC,@#8F62
+    jsr(0x450C, CLEAR_FLAG_01A4);                           // 4508 JSR PC,@#8E72
+    drop(0x450C);                                           // 450C TST (SP)+
+    c_restore(2);                                           // 450E RTS PC
+    return T.r[0];
+}
+
+// A7:4516: fetches the tables and draws the table screen: the three screen scripts, then per
+// entry its initials and its value in 7 digits at its row. Window B ends on page B3.
+u16 show_high_scores(const Args&) {
+    c_save(2, 0x451A);                                      // 4516 JSR R1,@#F144
+    jsr(0x451E, READ_HIGH_SCORES);                          // 451A JSR PC,@#4476
+    mov(imm(SCORE_SCRIPTS[0]), pre(SP), 0x4522);            // 451E MOV #7710,-(SP)
+    jsr(0x4526, RUN_TEXT_SCRIPT);                           // 4522 JSR PC,@#A9FC
+    mov(imm(SCORE_SCRIPTS[1]), ind(SP), 0x452A);            // 4526 MOV #7718,(SP)
+    jsr(0x452E, RUN_TEXT_SCRIPT);                           // 452A JSR PC,@#A9FC
+    mov(imm(SCORE_SCRIPTS[2]), ind(SP), 0x4532);            // 452E MOV #771E,(SP)
+    jsr(0x4536, RUN_TEXT_SCRIPT);                           // 4532 JSR PC,@#A9FC
+    select_bank_b(0x4536, PAGE_B1);                         // 4536 MOV #1C00,R0 ...
+    clr(reg(1), 0x4544);                                    // 4542 CLR R1          2 i
+    mov(imm(ram::high_score_table), reg(2), 0x4548);        // 4544 MOV #0370,R2
+    do {
+        mov(idx(1, SCORE_SCREEN_POSITIONS), at(ram::text_cursor), 0x454E);  // 4548 MOV 7F7C(R1),@#..
+        add(imm(0x2000), at(ram::text_cursor), 0x4554);     // 454E ADD #2000,@#text_cursor
+        for (u16 k = 0; k < 3; ++k) {                       // 4554-4571 the initials
+            const u16 pc = u16(0x4554 + 10 * k);
+            clr(reg(0), u16(pc + 2));                       // CLR R0
+            bisb(idx(2, u16(4 + k)), reg(0), u16(pc + 6));  // BISB 4+k(R2),R0
+            jsr(u16(pc + 10), PUT_SMALL_CHAR);              // JSR PC,@#8C12
+        }
+        add(imm(6), at(ram::text_cursor), 0x4578);          // 4572 ADD #6,@#text_cursor
+        mov(idx(2, 2), ind(SP), 0x457C);                    // 4578 MOV 2(R2),(SP)    value low
+        mov(ind(2), pre(SP), 0x457E);                       // 457C MOV (R2),-(SP)    value high
+        mov(imm(7), pre(SP), 0x4582);                       // 457E MOV #7,-(SP)
+        mov(imm(1), pre(SP), 0x4586);                       // 4582 MOV #1,-(SP)
+        clr(pre(SP), 0x4588);                               // 4586 CLR -(SP)
+        jsr(0x458C, PRINT_NUMBER_SMALL);                    // 4588 JSR PC,@#BA96
+        add(imm(8), reg(SP), 0x4590);                       // 458C ADD #8,SP
+        add(imm(8), reg(2), 0x4594);                        // 4590 ADD #8,R2
+        add(imm(2), reg(1), 0x4598);                        // 4594 ADD #2,R1
+        cmp(reg(1), imm(60), 0x459C);                       // 4598 CMP R1,#60
+    } while (blt(0x4548, 0x459E));                          // 459C BLT 4548
+    select_bank_b(0x459E, PAGE_B3);                         // 459E MOV #3C00,R0 ...
+    drop(0x45AA);                                           // 45AA TST (SP)+
+    c_restore(2);                                           // 45AC RTS PC
+    return T.r[0];
+}
+
 }  // namespace
 
 // Registration table of this file's routines.
@@ -3834,6 +4261,14 @@ const Routine* routines_banka(int& count) {
         {"A7", 0x4D30, "message_box", message_box, nullptr, 0, 0},
         {"A7", 0x4B84, "expire_messages", nullptr, expire_messages, REGISTER, 0},
         {"A7", 0x4C28, "show_next_message", nullptr, show_next_message, REGISTER, 0},
+        {"A7", 0x4B00, "reset_sound_cpu", reset_sound_cpu, nullptr, WAITS, 0},
+        {"A7", 0x4B3E, "poll_sound_status", poll_sound_status, nullptr, WAITS, 0},
+        {"A7", 0x435A, "read_switch_settings", read_switch_settings, nullptr, WAITS, 0},
+        {"A5", 0x4984, "draw_text_block_3x3", draw_text_block_3x3, nullptr, 0, 0},
+        {"A7", 0x5A7E, "credit_messages", credit_messages, nullptr, 0, 0},
+        {"A7", 0x4476, "read_high_scores", read_high_scores, nullptr, WAITS, 0},
+        {"A7", 0x4516, "show_high_scores", show_high_scores, nullptr, WAITS, 0},
+        {"A7", 0x43C0, "insert_high_score", insert_high_score, nullptr, 0, 0},
     };
     count = static_cast<int>(std::size(table));
     return table;

@@ -13,6 +13,7 @@ constexpr u16 NEXT_RANDOM = 0x9152;
 constexpr u16 PARK_LEVEL = 0x90BA;
 constexpr u16 DRAW_MAP_OBJECT = 0xEC20;
 constexpr u16 SHOW_OBJECT = 0xB4B6;
+constexpr u16 QUEUE_SOUND = 0x8E78;
 
 // Fixed-program tables of the map decoder.
 constexpr u16 LEVEL_BLOCK_BANKS = 0xFEA2;    // word per level: bank of the block data
@@ -285,6 +286,780 @@ u16 start_object_scripts(const Args&) {
     jsr(0xE026, SHOW_OBJECT);                                       // E022 JSR PC,@#B4B6
     drop(0xE026);                                                   // E026 TST (SP)+
     c_restore(2);                                                   // E028 RTS PC (restore)
+    return T.r[0];
+}
+
+// ---------------------------------------------------------------------------------------------
+// The skater's animation phase and his board's and figure's frames.
+
+constexpr u16 UPDATE_PUSH = 0x9236;
+constexpr u16 RESET_SKATER_STATE = 0xE238;
+constexpr u16 SKATER_TAKE_OFF = 0x9FB4;
+constexpr u16 FRAME_DELTA_BONUS = 0x7E44;     // B3
+constexpr u16 TRICK_MOVES = 0x54CE;           // A5
+constexpr u16 SKATER_ANIM_A = 0xE5D2, SKATER_ANIM_B = 0xE648;
+constexpr u16 PHASE_OFFSETS = 0xFE54;         // word per phase: offset from F:E448
+constexpr u16 PUSH_STEP_FRAMES = 0xFE3E;      // signed byte per push-off index
+constexpr u16 BOARD_SLOPE_OFFSETS = 0xFE2D;   // byte per terrain type
+constexpr u16 FIGURE_SLOPE_OFFSETS = 0xFE35;  // byte per terrain type
+constexpr u16 JUMP_LIFT = 0x7C70;             // physics bank: byte per shoes level
+constexpr u16 PHYSICS_BANK = 0x2C00;
+constexpr u16 GROUND_SHAPES = 0x70F0;         // type banks: word per facing & 7
+constexpr u16 BOARD_RIDING = 0x4F64, BOARD_SLOPE_ROWS = 0x4C4C, BOARD_JUMPS = 0x4F44;
+constexpr u16 BOARD_HARD_TURN_A = 0x4E1C, BOARD_HARD_TURN_B = 0x4E2C;
+constexpr u16 FIGURE_RIDING = 0x4000, FIGURE_SLOPE_ROWS = 0x4020, FIGURE_JUMPS = 0x43C8;
+constexpr u16 FIGURE_FAST_A = 0x43E8, FIGURE_FAST_B = 0x4408, FIGURE_PUSHES = 0x4330;
+constexpr u16 FIGURE_HARD_TURN_A = 0x42B0, FIGURE_HARD_TURN_B = 0x42C0;
+constexpr u16 STILL_ANIM = 0x50FA;            // the ground point after a fall, no helmet
+constexpr u16 HELMET_OFFSET = 0x061E;         // the helmet's lists follow the figure's
+
+// F:E5D2 skater_anim_a: stack argument 0 a word with a terrain code in its low byte. R0 = the
+// board's animation word for the facing: all 16 on flat ground, facing & 7 on a slope.
+u16 skater_anim_a(const Args&) {
+    c_save(4, 0xE5D6);                                              // E5D2 JSR R1,@#F162
+    banks_save(0xE5D6, 3, 4);                                       // E5D6
+    type_banks(0xE5DE);                                             // E5DE
+    mov(idx(SP, 14), reg(1), 0xE5F6);                               // E5F2 MOV 16(SP),R1
+    mov(reg(1), reg(2), 0xE5F8);                                    // E5F6 MOV R1,R2
+    bic(imm(0xFFF8), reg(2), 0xE5FC);                               // E5F8 BIC #177770,R2
+    if (!bne(0xE60A, 0xE5FE)) {                                     // E5FC BNE E60A
+        movb(at(ram::skater_facing), reg(0), 0xE602);               // E5FE MOVB @#facing,R0
+        asl(reg(0), 0xE604);                                        // E602 ASL R0
+        add(imm(BOARD_RIDING), reg(0), 0xE608);                     // E604 ADD #47544,R0
+        br(0xE62A);                                                 // E608 BR E62A
+    } else {
+        asr(reg(1), 0xE60C);                                        // E60A ASR R1
+        asr(reg(1), 0xE60E);                                        // E60C ASR R1
+        asr(reg(1), 0xE610);                                        // E60E ASR R1
+        asl(reg(1), 0xE612);                                        // E610 ASL R1
+        mov(idx(1, BOARD_SLOPE_ROWS), reg(0), 0xE616);              // E612 MOV 4C4C(R1),R0
+        clr(reg(1), 0xE618);                                        // E616 CLR R1
+        bisb(idx(2, BOARD_SLOPE_OFFSETS), reg(1), 0xE61C);          // E618 BISB FE2D(R2),R1
+        add(reg(1), reg(0), 0xE61E);                                // E61C ADD R1,R0
+        movb(at(ram::skater_facing), reg(1), 0xE622);               // E61E MOVB @#facing,R1
+        bic(imm(0xFFF8), reg(1), 0xE626);                           // E622 BIC #177770,R1
+        asl(reg(1), 0xE628);                                        // E626 ASL R1
+        add(reg(1), reg(0), 0xE62A);                                // E628 ADD R1,R0
+    }
+    banks_back(0xE62A, 3, 4);                                       // E62A
+    c_restore(4);                                                   // E63E RTS PC (restore)
+    return T.r[0];
+}
+
+// F:E648 skater_anim_b: stack argument 0 a word with a terrain code in its low byte. R0 = the
+// figure's animation word for the facing; the fast frames go by terrain_code itself.
+u16 skater_anim_b(const Args&) {
+    c_save(4, 0xE64C);                                              // E648 JSR R1,@#F162
+    mov(at(ram::bank_a_copy), reg(5), 0xE650);                      // E64C MOV @#copy A,R5
+    push_w(ram::bank_b_copy, 0xE654);                               // E650 MOV @#copy B,-(SP)
+    type_banks(0xE654);                                             // E654
+    movb(at(ram::skater_facing), reg(3), 0xE66C);                   // E668 MOVB @#facing,R3
+    asl(reg(3), 0xE66E);                                            // E66C ASL R3
+    mov(idx(SP, 16), reg(1), 0xE672);                               // E66E MOV 20(SP),R1
+    mov(reg(1), reg(2), 0xE674);                                    // E672 MOV R1,R2
+    bic(imm(0xFFF8), reg(2), 0xE678);                               // E674 BIC #177770,R2
+    if (!bne(0xE682, 0xE67A)) {                                     // E678 BNE E682
+        mov(reg(3), reg(0), 0xE67C);                                // E67A MOV R3,R0
+        add(imm(FIGURE_RIDING), reg(0), 0xE680);                    // E67C ADD #40000,R0
+        br(0xE6C4);                                                 // E680 BR E6C4
+    } else {
+        bool fast = false;
+        cmpb(at(ram::terrain_code), imm(2), 0xE688);                // E682 CMPB @#terrain,#2
+        if (beq(0xE692, 0xE68A)) {                                  // E688 BEQ E692
+            fast = true;
+        } else {
+            cmpb(at(ram::terrain_code), imm(10), 0xE690);           // E68A CMPB @#terrain,#12
+            fast = !bne(0xE6AE, 0xE692);                            // E690 BNE E6AE
+        }
+        if (fast) {
+            cmp(at(ram::skater_speed), imm(0x500), 0xE698);         // E692 CMP @#speed,#2400
+            fast = !blt(0xE6AE, 0xE69A);                            // E698 BLT E6AE
+        }
+        if (fast) {
+            mov(imm(FIGURE_FAST_A), reg(0), 0xE69E);                // E69A MOV #41750,R0
+            cmpb(at(ram::terrain_code), imm(2), 0xE6A4);            // E69E CMPB @#terrain,#2
+            if (!beq(0xE6AA, 0xE6A6))                               // E6A4 BEQ E6AA
+                mov(imm(FIGURE_FAST_B), reg(0), 0xE6AA);            // E6A6 MOV #42010,R0
+            add(reg(3), reg(0), 0xE6AC);                            // E6AA ADD R3,R0
+            br(0xE6C4);                                             // E6AC BR E6C4
+        } else {
+            asr(reg(1), 0xE6B0);                                    // E6AE ASR R1
+            asr(reg(1), 0xE6B2);                                    // E6B0 ASR R1
+            asr(reg(1), 0xE6B4);                                    // E6B2 ASR R1
+            asl(reg(1), 0xE6B6);                                    // E6B4 ASL R1
+            mov(idx(1, FIGURE_SLOPE_ROWS), reg(0), 0xE6BA);         // E6B6 MOV 4020(R1),R0
+            clr(reg(1), 0xE6BC);                                    // E6BA CLR R1
+            bisb(idx(2, FIGURE_SLOPE_OFFSETS), reg(1), 0xE6C0);     // E6BC BISB FE35(R2),R1
+            add(reg(1), reg(0), 0xE6C2);                            // E6C0 ADD R1,R0
+            add(reg(3), reg(0), 0xE6C4);                            // E6C2 ADD R3,R0
+        }
+    }
+    mov(reg(5), at(ram::bank_a_copy), 0xE6C8);                      // E6C4 MOV R5,@#copy A
+    mov(post(SP), at(ram::bank_b_copy), 0xE6CC);                    // E6C8 MOV (SP)+,@#copy B
+    banks_from_copies(0xE6CC);                                      // E6CC, E6D2
+    c_restore(4);                                                   // E6D8 RTS PC (restore)
+    return T.r[0];
+}
+
+// The phase handler of update_skater_phase (F:E43C-E596): R3 = the phase; the handler the
+// phase table names, then the board's and figure's animation words by the running move.
+void phase_step() {
+    const u16 phase = ram::skater_phase, move = ram::skater_move_flags.at(0);
+    const u16 steps1 = ram::obj_frame3.at(1), steps2 = ram::obj_frame3.at(2);
+    // E52A: the phase advance; E4FE: the phase and step advance.
+    auto advance = [&] {
+        mov(reg(3), reg(0), 0xE52C);                                // E52A MOV R3,R0
+        inc(reg(0), 0xE52E);                                        // E52C INC R0
+        movb(reg(0), at(phase), 0xE532);                            // E52E MOVB R0,@#phase
+        br(0xE536);                                                 // E532 BR E536
+    };
+    auto advance_step = [&] {
+        mov(reg(3), reg(0), 0xE500);                                // E4FE MOV R3,R0
+        inc(reg(0), 0xE502);                                        // E500 INC R0
+        movb(reg(0), at(phase), 0xE506);                            // E502 MOVB R0,@#phase
+        incb(at(steps1), 0xE50A);                                   // E506 INCB @#07B1
+        br(0xE536);                                                 // E50A BR E536
+    };
+    auto reset_state = [&](u16 pc) {
+        jsr(static_cast<u16>(pc + 4), RESET_SKATER_STATE);          // JSR PC,@#E238
+        br(0xE536);                                                 // BR E536
+    };
+    mov(imm(steps2), reg(1), 0xE440);                               // E43C MOV #3662,R1
+    mov(reg(3), reg(0), 0xE442);                                    // E440 MOV R3,R0
+    asl(reg(0), 0xE444);                                            // E442 ASL R0
+    switch (add_pc(idx(0, PHASE_OFFSETS), 0xE448)) {                // E444 ADD FE54(R0),PC
+    case 0xE448: {  // riding: the frames by terrain, or the hard-turn frames
+        bitb(imm(0x07), at(ram::terrain_code), 0xE44E);             // E448 BITB #7,@#terrain
+        bool by_terrain = bne(0xE458, 0xE450);                      // E44E BNE E458
+        if (!by_terrain) {
+            cmp(at(ram::dial_turn_abs), imm(8), 0xE456);            // E450 CMP @#turn,#10
+            by_terrain = !bge(0xE464, 0xE458);                      // E456 BGE E464
+        }
+        if (by_terrain) {
+            movb(at(ram::terrain_code), ind(SP), 0xE45C);           // E458 MOVB @#terrain,(SP)
+            jsr(0xE460, SKATER_ANIM_B);                             // E45C JSR PC,@#E648
+            mov(reg(0), reg(1), 0xE462);                            // E460 MOV R0,R1
+            br(0xE490);                                             // E462 BR E490
+        } else {
+            movb(at(ram::skater_facing), reg(0), 0xE468);           // E464 MOVB @#facing,R0
+            bic(imm(1), reg(0), 0xE46C);                            // E468 BIC #1,R0
+            tstb(at(ram::skater_flags.at(1)), 0xE470);              // E46C TSTB @#0321
+            if (!bpl(0xE480, 0xE472)) {                             // E470 BPL E480
+                mov(imm(FIGURE_HARD_TURN_A), reg(1), 0xE476);       // E472 MOV #41260,R1
+                add(reg(0), reg(1), 0xE478);                        // E476 ADD R0,R1
+                mov(imm(BOARD_HARD_TURN_A), reg(2), 0xE47C);        // E478 MOV #47034,R2
+                add(reg(0), reg(2), 0xE47E);                        // E47C ADD R0,R2
+                br(0xE48C);                                         // E47E BR E48C
+            } else {
+                mov(imm(FIGURE_HARD_TURN_B), reg(1), 0xE484);       // E480 MOV #41300,R1
+                add(reg(0), reg(1), 0xE486);                        // E484 ADD R0,R1
+                mov(imm(BOARD_HARD_TURN_B), reg(2), 0xE48A);        // E486 MOV #47054,R2
+                add(reg(0), reg(2), 0xE48C);                        // E48A ADD R0,R2
+            }
+            mov(reg(2), at(ram::obj_anim.at(0)), 0xE490);           // E48C MOV R2,@#03B0
+        }
+        mov(reg(2), at(ram::obj_anim.at(1)), 0xE494);               // E490 MOV R2,@#03B2
+        mov(reg(1), at(ram::obj_anim.at(2)), 0xE498);               // E494 MOV R1,@#03B4
+        br(0xE536);                                                 // E498 BR E536
+        break;
+    }
+    case 0xE49C:  // push-off: on after two steps
+        cmpb(at(steps2), imm(2), 0xE4A2);                           // E49C CMPB @#07B2,#2
+        if (beq(0xE52A, 0xE4A4))                                    // E4A2 BEQ E52A
+            advance();
+        else
+            br(0xE536);                                             // E4A4 BR E536
+        break;
+    case 0xE4A6:  // push-off: done after three steps
+        cmpb(ind(1), imm(3), 0xE4AA);                               // E4A6 CMPB (R1),#3
+        if (beq(0xE514, 0xE4AC))                                    // E4AA BEQ E514
+            reset_state(0xE514);
+        else
+            br(0xE536);                                             // E4AC BR E536
+        break;
+    case 0xE4AE:  // crouch: the jump once the first step is done
+        tstb(at(steps1), 0xE4B2);                                   // E4AE TSTB @#07B1
+        if (!beq(0xE4C6, 0xE4B4)) {                                 // E4B2 BEQ E4C6
+            jsr(0xE4B8, RESET_SKATER_STATE);                        // E4B4 JSR PC,@#E238
+            set_b(move, 4, 0xE4BE);                                 // E4B8 MOVB #4,@#0330
+            set_b(phase, 5, 0xE4C4);                                // E4BE MOVB #5,@#phase
+            br(0xE536);                                             // E4C4 BR E536
+        } else {
+            set_w(ram::obj_anim.at(0), STILL_ANIM, 0xE4CC);         // E4C6 MOV #50372,@#03B0
+            br(0xE536);                                             // E4CC BR E536
+        }
+        break;
+    case 0xE4CE:  // rising: on once the board falls faster than the ground point
+        mov(at(ram::obj_vz.at(1)), reg(0), 0xE4D2);                 // E4CE MOV @#05B2,R0
+        sub(at(ram::obj_vz.at(0)), reg(0), 0xE4D6);                 // E4D2 SUB @#05B0,R0
+        if (bmi(0xE4FE, 0xE4D8))                                    // E4D6 BMI E4FE
+            advance_step();
+        else
+            br(0xE536);                                             // E4D8 BR E536
+        break;
+    case 0xE4DA:  // falling: on within 0x600 of the ground point
+        mov(at(ram::obj_height.at(1)), reg(0), 0xE4DE);             // E4DA MOV @#06B2,R0
+        sub(at(ram::obj_height.at(0)), reg(0), 0xE4E2);             // E4DE SUB @#06B0,R0
+        cmp(reg(0), imm(0x600), 0xE4E6);                            // E4E2 CMP R0,#3000
+        if (ble(0xE4FE, 0xE4E8))                                    // E4E6 BLE E4FE
+            advance_step();
+        else
+            br(0xE536);                                             // E4E8 BR E536
+        break;
+    case 0xE4EA:  // landing: 20-frame steps from touch-down
+        cmpb(at(ram::skater_air), imm(1), 0xE4F0);                  // E4EA CMPB @#air,#1
+        if (!bne(0xE536, 0xE4F2)) {                                 // E4F0 BNE E536
+            set_b(ram::obj_frame2.at(1), 20, 0xE4F8);               // E4F2 MOVB #24,@#0791
+            set_b(ram::obj_frame.at(1), 20, 0xE4FE);                // E4F8 MOVB #24,@#0771
+            advance_step();
+        }
+        break;
+    case 0xE50C:  // landed: done when the step's countdown reaches 2
+        cmpb(at(ram::obj_frame2.at(1)), imm(2), 0xE512);            // E50C CMPB @#0791,#2
+        if (!bne(0xE536, 0xE514)) reset_state(0xE514);              // E512 BNE E536
+        break;
+    case 0xE51A:  // six steps: the step timing cleared
+        cmpb(at(steps1), imm(6), 0xE520);                           // E51A CMPB @#07B1,#6
+        if (!bne(0xE536, 0xE522)) {                                 // E520 BNE E536
+            clr_b(ram::obj_frame2.at(1), 0xE526);                   // E522 CLRB @#0791
+            clr_b(ram::obj_frame.at(1), 0xE52A);                    // E526 CLRB @#0771
+            advance();
+        }
+        break;
+    default:  // any other target: as F:E534
+        resume_at(0xE534);
+        clr(reg(1), 0xE536);                                        // E534 CLR R1
+        break;
+    }
+    // The move's animation words for the board (slot 1) and the figure (slot 2).
+    cmpb(at(move), imm(4), 0xE53C);                                 // E536 CMPB @#0330,#4
+    if (!bne(0xE572, 0xE53E)) {                                     // E53C BNE E572
+        clr(reg(1), 0xE540);                                        // E53E CLR R1
+        bisb(at(steps1), reg(1), 0xE544);                           // E540 BISB @#07B1,R1
+        asl(reg(1), 0xE546);                                        // E544 ASL R1
+        movb(at(ram::skater_facing), reg(0), 0xE54A);               // E546 MOVB @#facing,R0
+        asl(reg(0), 0xE54C);                                        // E54A ASL R0
+        cmpb(at(phase), imm(8), 0xE552);                            // E54C CMPB @#phase,#10
+        if (!bgt(0xE560, 0xE554)) {                                 // E552 BGT E560
+            mov(idx(0, BOARD_JUMPS), reg(2), 0xE558);               // E554 MOV 4F44(R0),R2
+            add(reg(1), reg(2), 0xE55A);                            // E558 ADD R1,R2
+            mov(reg(2), at(ram::obj_anim.at(1)), 0xE55E);           // E55A MOV R2,@#03B2
+            br(0xE566);                                             // E55E BR E566
+        } else {
+            copy_w(ram::obj_anim.at(0), ram::obj_anim.at(1), 0xE566);  // E560 MOV @#03B0,@#03B2
+        }
+        mov(idx(0, FIGURE_JUMPS), reg(2), 0xE56A);                  // E566 MOV 43C8(R0),R2
+        add(reg(1), reg(2), 0xE56C);                                // E56A ADD R1,R2
+        mov(reg(2), at(ram::obj_anim.at(2)), 0xE570);               // E56C MOV R2,@#03B4
+        br(0xE596);                                                 // E570 BR E596
+    } else {
+        cmpb(at(move), imm(1), 0xE578);                             // E572 CMPB @#0330,#1
+        if (!bne(0xE596, 0xE57A)) {                                 // E578 BNE E596
+            copy_w(ram::obj_anim.at(0), ram::obj_anim.at(1), 0xE580);  // E57A MOV @#03B0,@#03B2
+            clr(reg(1), 0xE582);                                    // E580 CLR R1
+            bisb(at(steps2), reg(1), 0xE586);                       // E582 BISB @#07B2,R1
+            asl(reg(1), 0xE588);                                    // E586 ASL R1
+            movb(at(ram::skater_facing), reg(0), 0xE58C);           // E588 MOVB @#facing,R0
+            asl(reg(0), 0xE58E);                                    // E58C ASL R0
+            add(idx(0, FIGURE_PUSHES), reg(1), 0xE592);             // E58E ADD 4330(R0),R1
+            mov(reg(1), at(ram::obj_anim.at(2)), 0xE596);           // E592 MOV R1,@#03B4
+        }
+    }
+}
+
+// F:E254 update_skater_phase: the kick, push-off, crouch and jump start from the button, the
+// phase handler of the phase table, and the animation words of the skater's four objects.
+void update_skater_phase() {
+    const u16 phase = ram::skater_phase, state = ram::skater_state;
+    const u16 kick = ram::skater_flags.at(0), move = ram::skater_move_flags.at(0),
+              push_index = ram::skater_move_flags.at(1), button = ram::skater_move_flags.at(2);
+    const u16 helmet = ram::equipment.at(1), shoes = ram::equipment.at(3);
+    jsr(0xE258, UPDATE_PUSH);                                       // E254 JSR PC,@#9236
+    type_banks(0xE258);                                             // E258
+    tstb(at(state), 0xE270);                                        // E26C TSTB @#state
+    if (bne(0xE32E, 0xE272)) {                                      // E270 BNE E32E
+        br(0xE3E4);                                                 // E32E BR E3E4
+    } else {
+        // The button: 2 on the frame it goes down, 1 while held.
+        bitb(imm(0x40), at(ram::input_bits), 0xE278);               // E272 BITB #100,@#input
+        if (!beq(0xE29A, 0xE27A)) {                                 // E278 BEQ E29A
+            mov(imm(2), reg(0), 0xE27E);                            // E27A MOV #2,R0
+            tstb(at(button), 0xE282);                               // E27E TSTB @#0332
+            if (!beq(0xE286, 0xE284)) dec(reg(0), 0xE286);          // E282 BEQ E286; E284 DEC R0
+            movb(reg(0), at(button), 0xE28A);                       // E286 MOVB R0,@#0332
+            bitb(imm(0x04), at(ram::terrain_code), 0xE290);         // E28A BITB #4,@#terrain
+            if (!beq(0xE29E, 0xE292)) {                             // E290 BEQ E29E
+                bisb(imm(0x80), at(ram::skater_flags.at(4)), 0xE298);  // E292 BISB #200,@#0324
+                br(0xE29E);                                         // E298 BR E29E
+            }
+        } else {
+            clr_b(button, 0xE29E);                                  // E29A CLRB @#0332
+        }
+        tstb(at(kick), 0xE2A2);                                     // E29E TSTB @#0320
+        bool push_off = !bne(0xE330, 0xE2A4);                       // E2A2 BNE E330
+        if (push_off) {
+            cmpb(at(move), imm(1), 0xE2AA);                         // E2A4 CMPB @#0330,#1
+            push_off = !beq(0xE330, 0xE2AC);                        // E2AA BEQ E330
+        }
+        if (push_off) {
+            cmpb(at(ram::skater_air), imm(2), 0xE2B2);              // E2AC CMPB @#air,#2
+            if (!bne(0xE308, 0xE2B4)) {                             // E2B2 BNE E308
+                // Getting going after a fall.
+                tst(at(ram::skater_speed), 0xE2B8);                 // E2B4 TST @#speed
+                if (!bpl(0xE2BE, 0xE2BA)) neg(at(ram::skater_speed), 0xE2BE);  // E2B8 BPL; E2BA NEG
+                copy_b(ram::skater_facing, ram::skater_direction, 0xE2C4);  // E2BE MOVB @#facing,@#dir
+                set_b(ram::skater_air, 1, 0xE2CA);                  // E2C4 MOVB #1,@#air
+                jsr(0xE2CE, RESET_SKATER_STATE);                    // E2CA JSR PC,@#E238
+                mov(imm(0x58), pre(SP), 0xE2D2);                    // E2CE MOV #130,-(SP)
+                jsr(0xE2D6, QUEUE_SOUND);                           // E2D2 JSR PC,@#8E78
+                select_bank_a(0xE2D6, 0x3800);                      // E2D6 window A: A7
+                select_bank_b(0xE2E2, 0x3C00);                      // E2E2 window B: B3
+                jsr(0xE2F2, FRAME_DELTA_BONUS);                     // E2EE JSR PC,@#7E44
+                type_banks(0xE2F2);                                 // E2F2
+                drop(0xE306);                                       // E306 TST (SP)+
+            }
+            set_b(kick, 1, 0xE30E);                                 // E308 MOVB #1,@#0320
+            set_b(phase, 1, 0xE314);                                // E30E MOVB #1,@#phase
+            set_b(move, 1, 0xE31A);                                 // E314 MOVB #1,@#0330
+            clr_b(ram::obj_frame3.at(2), 0xE31E);                   // E31A CLRB @#07B2
+            movb(at(push_index), reg(0), 0xE322);                   // E31E MOVB @#0331,R0
+            movb(idx(0, PUSH_STEP_FRAMES), reg(0), 0xE326);         // E322 MOVB FE3E(R0),R0
+            movb(reg(0), at(ram::obj_frame2.at(2)), 0xE32A);        // E326 MOVB R0,@#0792
+            movb(reg(0), at(ram::obj_frame.at(2)), 0xE32E);         // E32A MOVB R0,@#0772
+            br(0xE3E4);                                             // E32E BR E3E4
+        } else {
+            // A jump: the button just went down, on the ground, terrain type 0-2, not level 3.
+            cmpb(at(button), imm(2), 0xE336);                       // E330 CMPB @#0332,#2
+            bool jump = !bne(0xE3E4, 0xE338);                       // E336 BNE E3E4
+            if (jump) {
+                cmpb(at(ram::skater_air), imm(1), 0xE33E);          // E338 CMPB @#air,#1
+                jump = !bne(0xE3E4, 0xE340);                        // E33E BNE E3E4
+            }
+            if (jump) {
+                movb(at(ram::terrain_code), reg(0), 0xE344);        // E340 MOVB @#terrain,R0
+                bic(imm(0xFFF8), reg(0), 0xE348);                   // E344 BIC #177770,R0
+                cmp(reg(0), imm(3), 0xE34C);                        // E348 CMP R0,#3
+                jump = !bge(0xE3E4, 0xE34E);                        // E34C BGE E3E4
+            }
+            if (jump) {
+                cmpb(at(ram::level), imm(3), 0xE354);               // E34E CMPB @#level,#3
+                jump = !beq(0xE3E4, 0xE356);                        // E354 BEQ E3E4
+            }
+            if (jump) {
+                jsr(0xE35A, RESET_SKATER_STATE);                    // E356 JSR PC,@#E238
+                set_b(move, 4, 0xE360);                             // E35A MOVB #4,@#0330
+                cmp(at(ram::obj_vz.at(1)), imm(0x30), 0xE366);      // E360 CMP @#05B2,#60
+                if (!ble(0xE3AA, 0xE368)) {                         // E366 BLE E3AA
+                    // Off at once, lifted by the shoes.
+                    set_b(phase, 6, 0xE36E);                        // E368 MOVB #6,@#phase
+                    set_b(ram::obj_frame3.at(1), 1, 0xE374);        // E36E MOVB #1,@#07B1
+                    jsr(0xE378, SKATER_TAKE_OFF);                   // E374 JSR PC,@#9FB4
+                    select_bank_b(0xE378, PHYSICS_BANK);            // E378 window B: physics
+                    movb(at(shoes), reg(0), 0xE388);                // E384 MOVB @#shoes,R0
+                    movb(idx(0, JUMP_LIFT), reg(1), 0xE38C);        // E388 MOVB 7C70(R0),R1
+                    bic(imm(0xFF00), reg(1), 0xE390);               // E38C BIC #177400,R1
+                    add(reg(1), at(ram::obj_vz.at(1)), 0xE394);     // E390 ADD R1,@#05B2
+                    select_bank_b(0xE394, 0x0400);                  // E394 window B: types
+                    br(0xE3E4);                                     // E3A0 BR E3E4
+                } else {
+                    // The crouch: the speed parked, a short step when it was fast.
+                    set_b(phase, 4, 0xE3B0);                        // E3AA MOVB #4,@#phase
+                    clr_b(ram::obj_frame3.at(1), 0xE3B4);           // E3B0 CLRB @#07B1
+                    copy_w(ram::skater_speed, ram::parked_speed, 0xE3BA);  // E3B4 MOV @#speed,@#parked
+                    clr_w(ram::skater_speed, 0xE3BE);               // E3BA CLR @#speed
+                    mov(imm(8), reg(0), 0xE3C2);                    // E3BE MOV #10,R0
+                    mov(at(ram::parked_speed), reg(1), 0xE3C6);     // E3C2 MOV @#parked,R1
+                    if (!bpl(0xE3CA, 0xE3C8)) neg(reg(1), 0xE3CA);  // E3C6 BPL E3CA; E3C8 NEG R1
+                    cmp(reg(1), imm(0x1BF), 0xE3CE);                // E3CA CMP R1,#677
+                    if (!ble(0xE3D4, 0xE3D0)) mov(imm(2), reg(0), 0xE3D4);  // E3CE BLE; E3D0 MOV #2,R0
+                    movb(reg(0), at(ram::obj_frame2.at(1)), 0xE3D8);  // E3D4 MOVB R0,@#0791
+                    movb(reg(0), at(ram::obj_frame.at(1)), 0xE3DC);   // E3D8 MOVB R0,@#0771
+                    movb(reg(0), at(ram::obj_frame2.at(2)), 0xE3E0);  // E3DC MOVB R0,@#0792
+                    movb(reg(0), at(ram::obj_frame.at(2)), 0xE3E4);   // E3E0 MOVB R0,@#0772
+                }
+            }
+        }
+    }
+    // The animation work, unless the skater is crashed or being rescued.
+    cmpb(at(state), imm(1), 0xE3EA);                                // E3E4 CMPB @#state,#1
+    bool skip = beq(0xE3A2, 0xE3EC);                                // E3EA BEQ E3A2
+    if (!skip) {
+        cmpb(at(state), imm(5), 0xE3F2);                            // E3EC CMPB @#state,#5
+        skip = beq(0xE3A2, 0xE3F4);                                 // E3F2 BEQ E3A2
+    }
+    if (skip) {
+        jmp(0xE598);                                                // E3A2 JMP @#E598
+    } else {
+        movb(at(ram::skater_facing), reg(0), 0xE3F8);               // E3F4 MOVB @#facing,R0
+        bic(imm(0xFFF8), reg(0), 0xE3FC);                           // E3F8 BIC #177770,R0
+        asl(reg(0), 0xE3FE);                                        // E3FC ASL R0
+        mov(idx(0, GROUND_SHAPES), at(ram::obj_shape.at(0)), 0xE404);  // E3FE MOV 70F0(R0),@#03F0
+        clr(pre(SP), 0xE406);                                       // E404 CLR -(SP)
+        movb(at(ram::terrain_code), ind(SP), 0xE40A);               // E406 MOVB @#terrain,(SP)
+        jsr(0xE40E, SKATER_ANIM_A);                                 // E40A JSR PC,@#E5D2
+        mov(reg(0), reg(2), 0xE410);                                // E40E MOV R0,R2
+        cmpb(at(ram::skater_air), imm(2), 0xE416);                  // E410 CMPB @#air,#2
+        bool still = beq(0xE42C, 0xE418);                           // E416 BEQ E42C
+        if (!still) {
+            movb(at(ram::terrain_code), reg(0), 0xE41C);            // E418 MOVB @#terrain,R0
+            bic(imm(0xFFF8), reg(0), 0xE420);                       // E41C BIC #177770,R0
+            cmp(reg(0), imm(7), 0xE424);                            // E420 CMP R0,#7
+            still = beq(0xE42C, 0xE426);                            // E424 BEQ E42C
+        }
+        if (still) {
+            set_w(ram::obj_anim.at(0), STILL_ANIM, 0xE432);         // E42C MOV #50372,@#03B0
+        } else {
+            mov(reg(2), at(ram::obj_anim.at(0)), 0xE42A);           // E426 MOV R2,@#03B0
+            br(0xE432);                                             // E42A BR E432
+        }
+        movb(at(phase), reg(3), 0xE436);                            // E432 MOVB @#phase,R3
+        bit(imm(0x40), reg(3), 0xE43A);                             // E436 BIT #100,R3
+        if (bne(0xE3A6, 0xE43C)) {                                  // E43A BNE E3A6
+            // A trick phase: the trick sequencer's.
+            jmp(0xE5BC);                                            // E3A6 JMP @#E5BC
+            select_bank_a(0xE5BC, 0x1800);                          // E5BC window A: A5
+            jsr(0xE5CC, TRICK_MOVES);                               // E5C8 JSR PC,@#54CE
+            br(0xE596);                                             // E5CC BR E596
+        } else {
+            phase_step();
+        }
+        drop(0xE596);                                               // E596 TST (SP)+
+    }
+    // The helmet mirrors the figure.
+    tstb(at(helmet), 0xE59C);                                       // E598 TSTB @#helmet
+    bool none = beq(0xE5B4, 0xE59E);                                // E59C BEQ E5B4
+    if (!none) {
+        cmpb(at(state), imm(5), 0xE5A4);                            // E59E CMPB @#state,#5
+        none = beq(0xE5B4, 0xE5A6);                                 // E5A4 BEQ E5B4
+    }
+    if (none) {
+        set_w(ram::obj_anim.at(3), STILL_ANIM, 0xE5BA);             // E5B4 MOV #50372,@#03B6
+    } else {
+        mov(at(ram::obj_anim.at(2)), reg(0), 0xE5AA);               // E5A6 MOV @#03B4,R0
+        add(imm(HELMET_OFFSET), reg(0), 0xE5AE);                    // E5AA ADD #3036,R0
+        mov(reg(0), at(ram::obj_anim.at(3)), 0xE5B2);               // E5AE MOV R0,@#03B6
+    }
+    rts();                                                          // E5B2 / E5BA RTS PC
+}
+
+// ---------------------------------------------------------------------------------------------
+// The contact object: a solid object the skater runs into or rides on (contact_object: the
+// slot, its copy and the contact timer).
+
+constexpr u16 SPRITE_IN_FRONT = 0xAD70;
+constexpr u16 SKATER_LAND = 0xA2F0, SKATER_TOUCH_DOWN = 0xA090, SKATER_MOTION_PARAMS = 0x9B82;
+constexpr u16 VELOCITY_DIRECTION = 0x4A66, PROJECT_SPEED = 0x410C;  // A7
+constexpr u16 QUEUE_PIECE_COUNT = 0xB602;
+constexpr u16 OFFSET_TO_OBJECT = 0xD4E4, UPDATE_OBJECT = 0xD778, FACING_OBJECT = 0xD838;
+constexpr u16 MAP_OFFSETS = 0xFDBA;          // signed byte per direction: into the map pointers
+constexpr u16 MAP_POINTERS = 0x4354;         // window A 0x2400: height map addresses
+constexpr u16 ROW_OFFSETS = 0x4338;          // window A 0x2400: byte offset of each row
+constexpr u16 SURFACE_CLASSES = 0x65CC;      // type banks: byte per type
+constexpr u16 SURFACE_TERMS = 0x79A8;        // physics bank: word by terrain & 3 and class
+constexpr u16 SURFACE_SIGNS = 0x79F8;        // physics bank: selector -1, 0, 1
+constexpr u16 SIGN_ENTRIES = 0xFDF8;         // word per selector + 1: offset from F:D736
+constexpr u16 CRASH_SPEEDS = 0x7C90;         // physics bank: word per helmet level
+constexpr u16 MAP_ROW = 18;                  // cell bytes per height-map row
+constexpr u16 CONTACT_SLOT = ram::contact_object.at(0), CONTACT_COPY = ram::contact_object.at(1),
+          CONTACT_TIMER = ram::contact_object.at(2);
+constexpr u16 GROUND_TILE = ram::probe_tiles + 2;  // the probe word the terrain routines read
+
+// F:D4E4 offset_to_object_0ea0: where the skater's ground point stands on the contact
+// object's height map. R5 = the map, R4 = the column, R3 = the row's offset in the map (or the
+// raw vertical offset when that is not positive); R1 kept.
+void offset_to_object_0ea0() {
+    mov(reg(1), pre(SP), 0xD4E6);                                   // D4E4 MOV R1,-(SP)
+    select_bank_a(0xD4E6, 0x2400);                                  // D4E6
+    select_bank_b(0xD4F2, 0x2800);                                  // D4F2 window B: B6
+    movb(at(CONTACT_SLOT), reg(1), 0xD502);                              // D4FE MOVB @#0EA0,R1
+    clr(reg(0), 0xD504);                                            // D502 CLR R0
+    bisb(idx(1, ram::obj_frame4), reg(0), 0xD508);                  // D504 BISB 07D0(R1),R0
+    movb(idx(0, MAP_OFFSETS), reg(5), 0xD50C);                      // D508 MOVB FDBA(R0),R5
+    add(imm(MAP_POINTERS), reg(5), 0xD510);                         // D50C ADD #41524,R5
+    mov(ind(5), reg(5), 0xD512);                                    // D510 MOV (R5),R5
+    asl(reg(1), 0xD514);                                            // D512 ASL R1
+    mov(at(ram::obj_x.at(0)), reg(4), 0xD518);                      // D514 MOV @#06F0,R4
+    sub(idx(1, ram::obj_x), reg(4), 0xD51C);                        // D518 SUB 06F0(R1),R4
+    add(imm(0x0A00), reg(4), 0xD520);                               // D51C ADD #5000,R4
+    sub(idx(5, 0xFFFC), reg(4), 0xD524);                            // D520 SUB -4(R5),R4
+    swab(reg(4), 0xD526);                                           // D524 SWAB R4
+    movb(reg(4), reg(4), 0xD528);                                   // D526 MOVB R4,R4
+    asr(reg(4), 0xD52A);                                            // D528 ASR R4
+    mov(at(ram::obj_y.at(0)), reg(0), 0xD52E);                      // D52A MOV @#0730,R0
+    add(at(ram::obj_height.at(0)), reg(0), 0xD532);                 // D52E ADD @#06B0,R0
+    sub(idx(1, ram::obj_y), reg(0), 0xD536);                        // D532 SUB 0730(R1),R0
+    add(imm(0x0300), reg(0), 0xD53A);                               // D536 ADD #1400,R0
+    mov(idx(5, 0xFFFE), reg(3), 0xD53E);                            // D53A MOV -2(R5),R3
+    sub(reg(0), reg(3), 0xD540);                                    // D53E SUB R0,R3
+    mov(reg(4), at(ram::contact_offset.at(1)), 0xD544);             // D540 MOV R4,@#0E9E
+    mov(reg(3), at(ram::contact_offset.at(0)), 0xD548);             // D544 MOV R3,@#0E9C
+    if (!ble(0xD55A, 0xD54A)) {                                     // D548 BLE D55A
+        mov(reg(3), reg(0), 0xD54C);                                // D54A MOV R3,R0
+        swab(reg(0), 0xD54E);                                       // D54C SWAB R0
+        bic(imm(0xFF00), reg(0), 0xD552);                           // D54E BIC #177400,R0
+        asr(reg(0), 0xD554);                                        // D552 ASR R0
+        clr(reg(3), 0xD556);                                        // D554 CLR R3
+        bisb(idx(0, ROW_OFFSETS), reg(3), 0xD55A);                  // D556 BISB 4338(R0),R3
+    }
+    mov(post(SP), reg(1), 0xD55C);                                  // D55A MOV (SP)+,R1
+    rts();                                                          // D55C RTS PC
+}
+
+// F:D566 contact_object_0ea0: a new contact. The skater lands on top when the height he climbs
+// to over the map's cells is below his board's; otherwise he has run into the side.
+void contact_object_0ea0() {
+    tst(pre(SP), 0xD568);                                           // D566 TST -(SP)
+    type_banks(0xD568);                                             // D568
+    movb(at(CONTACT_SLOT), reg(1), 0xD580);                              // D57C MOVB @#0EA0,R1
+    neg(reg(1), 0xD582);                                            // D580 NEG R1
+    clr(reg(0), 0xD584);                                            // D582 CLR R0
+    jsr(0xD588, SPRITE_IN_FRONT);                                   // D584 JSR PC,@#AD70
+    mov(reg(0), ind(SP), 0xD58A);                                   // D588 MOV R0,(SP)
+    negb(at(CONTACT_SLOT), 0xD58E);                                      // D58A NEGB @#0EA0
+    copy_b(CONTACT_SLOT, CONTACT_COPY, 0xD594);                          // D58E MOVB @#0EA0,@#0EA1
+    set_b(CONTACT_TIMER, 5, 0xD59A);                                // D594 MOVB #5,@#0EA2
+    jsr(0xD59E, OFFSET_TO_OBJECT);                                  // D59A JSR PC,@#D4E4
+    tst(reg(4), 0xD5A0);                                            // D59E TST R4
+    bool outside = bmi(0xD62A, 0xD5A2);                             // D5A0 BMI D62A
+    if (!outside) {
+        tst(reg(3), 0xD5A4);                                        // D5A2 TST R3
+        outside = bmi(0xD62A, 0xD5A6);                              // D5A4 BMI D62A
+    }
+    if (outside) {
+        clr_b(CONTACT_SLOT, 0xD62E);                                     // D62A CLRB @#0EA0
+    } else {
+        mov(at(ram::obj_height.at(0)), reg(0), 0xD5AA);             // D5A6 MOV @#06B0,R0
+        mov(reg(5), reg(2), 0xD5AC);                                // D5AA MOV R5,R2
+        add(reg(3), reg(2), 0xD5AE);                                // D5AC ADD R3,R2
+        add(reg(4), reg(2), 0xD5B0);                                // D5AE ADD R4,R2
+        tstb(ind(2), 0xD5B2);                                       // D5B0 TSTB (R2)
+        if (!beq(0xD5E6, 0xD5B4)) {                                 // D5B2 BEQ D5E6
+            // Up the rows while the cells go on (in front) or are walls (behind).
+            for (;;) {
+                sub(imm(MAP_ROW), reg(3), 0xD5B8);                  // D5B4 SUB #22,R3
+                add(imm(0x200), reg(0), 0xD5BC);                    // D5B8 ADD #1000,R0
+                mov(reg(5), reg(2), 0xD5BE);                        // D5BC MOV R5,R2
+                add(reg(3), reg(2), 0xD5C0);                        // D5BE ADD R3,R2
+                add(reg(4), reg(2), 0xD5C2);                        // D5C0 ADD R4,R2
+                movb(ind(2), reg(2), 0xD5C4);                       // D5C2 MOVB (R2),R2
+                bic(imm(0xFF80), reg(2), 0xD5C8);                   // D5C4 BIC #177600,R2
+                bit(imm(1), ind(SP), 0xD5CC);                       // D5C8 BIT #1,(SP)
+                if (!beq(0xD5DC, 0xD5CE)) {                         // D5CC BEQ D5DC
+                    tst(reg(2), 0xD5D0);                            // D5CE TST R2
+                    bool half = beq(0xD5D6, 0xD5D2);                // D5D0 BEQ D5D6
+                    if (!half) {
+                        tst(reg(3), 0xD5D4);                        // D5D2 TST R3
+                        half = !bgt(0xD5B4, 0xD5D6);                // D5D4 BGT D5B4
+                    }
+                    if (half) {
+                        sub(imm(0x100), reg(0), 0xD5DA);            // D5D6 SUB #400,R0
+                        br(0xD5E6);                                 // D5DA BR D5E6
+                        break;
+                    }
+                } else {
+                    bic(imm(0xFFF8), reg(2), 0xD5E0);               // D5DC BIC #177770,R2
+                    cmp(reg(2), imm(7), 0xD5E4);                    // D5E0 CMP R2,#7
+                    if (!beq(0xD5B4, 0xD5E6)) break;                // D5E4 BEQ D5B4
+                }
+            }
+        }
+        cmp(reg(0), at(ram::obj_height.at(1)), 0xD5EA);             // D5E6 CMP R0,@#06B2
+        if (!bge(0xD5F6, 0xD5EC)) {                                 // D5EA BGE D5F6
+            mov(reg(0), at(ram::obj_height.at(0)), 0xD5F0);         // D5EC MOV R0,@#06B0
+            jsr(0xD5F4, UPDATE_OBJECT);                             // D5F0 JSR PC,@#D778
+            br(0xD62E);                                             // D5F4 BR D62E
+        } else {
+            // Into the side: turned away, slowed by the helmet's table.
+            clr_b(CONTACT_SLOT, 0xD5FA);                                 // D5F6 CLRB @#0EA0
+            mov(imm(4), reg(0), 0xD5FE);                            // D5FA MOV #4,R0
+            bit(imm(1), ind(SP), 0xD602);                           // D5FE BIT #1,(SP)
+            if (!bne(0xD608, 0xD604)) mov(imm(12), reg(0), 0xD608); // D602 BNE; D604 MOV #14,R0
+            movb(reg(0), at(ram::skater_direction), 0xD60C);        // D608 MOVB R0,@#direction
+            select_bank_b(0xD60C, PHYSICS_BANK);                    // D60C window B: physics
+            movb(at(ram::equipment.at(1)), reg(0), 0xD61C);         // D618 MOVB @#helmet,R0
+            asl(reg(0), 0xD61E);                                    // D61C ASL R0
+            mov(idx(0, CRASH_SPEEDS), at(ram::skater_speed), 0xD624);  // D61E MOV 7C90(R0),@#speed
+            jsr(0xD628, SKATER_LAND);                               // D624 JSR PC,@#A2F0
+            br(0xD62E);                                             // D628 BR D62E
+        }
+    }
+    drop(0xD62E);                                                   // D62E TST (SP)+
+    rts();                                                          // D630 RTS PC
+}
+
+// F:D632 on_object_0ea0: every frame on the contact object: the cell under the skater as the
+// ground word, or off the object when the contact ends.
+void on_object_0ea0() {
+    bool leave = false;
+    bitb(imm(0x40), at(CONTACT_SLOT), 0xD638);                           // D632 BITB #100,@#0EA0
+    if (!beq(0xD642, 0xD63A)) {                                     // D638 BEQ D642
+        jsr(0xD63E, FACING_OBJECT);                                 // D63A JSR PC,@#D838
+        ror(reg(0), 0xD640);                                        // D63E ROR R0
+        leave = bcc(0xD690, 0xD642);                                // D640 BCC D690
+    }
+    if (!leave) {
+        tstb(at(CONTACT_COPY), 0xD646);                             // D642 TSTB @#0EA1
+        leave = beq(0xD690, 0xD648);                                // D646 BEQ D690
+    }
+    if (!leave) {
+        bitb(imm(0x40), at(CONTACT_SLOT), 0xD64E);                       // D648 BITB #100,@#0EA0
+        if (bne(0xD68E, 0xD650)) return rts();                      // D64E BNE D68E
+        jsr(0xD654, OFFSET_TO_OBJECT);                              // D650 JSR PC,@#D4E4
+        cmp(reg(4), imm(MAP_ROW), 0xD658);                          // D654 CMP R4,#22
+        bool flat = bcc(0xD688, 0xD65A);                            // D658 BHIS D688
+        if (!flat) {
+            tst(reg(3), 0xD65C);                                    // D65A TST R3
+            flat = bmi(0xD688, 0xD65E);                             // D65C BMI D688
+        }
+        if (!flat) {
+            select_bank_b(0xD65E, 0x2800);                          // D65E window B: B6
+            add(reg(3), reg(5), 0xD66C);                            // D66A ADD R3,R5
+            add(reg(4), reg(5), 0xD66E);                            // D66C ADD R4,R5
+            movb(ind(5), reg(0), 0xD670);                           // D66E MOVB (R5),R0
+            bic(imm(0xFF80), reg(0), 0xD674);                       // D670 BIC #177600,R0
+            flat = beq(0xD688, 0xD676);                             // D674 BEQ D688
+            if (!flat) {
+                mov(reg(0), reg(1), 0xD678);                        // D676 MOV R0,R1
+                bic(imm(0xFFF8), reg(1), 0xD67C);                   // D678 BIC #177770,R1
+                cmp(reg(1), imm(7), 0xD680);                        // D67C CMP R1,#7
+                flat = beq(0xD688, 0xD682);                         // D680 BEQ D688
+            }
+            if (!flat) {
+                mov(reg(0), at(GROUND_TILE), 0xD686);               // D682 MOV R0,@#0304
+                return rts();                                       // D686 RTS PC
+            }
+        }
+        set_w(GROUND_TILE, 0x00F0, 0xD68E);                         // D688 MOV #360,@#0304
+        return rts();                                               // D68E RTS PC
+    }
+    // Off the object: down to the ground, rolling off an edge or touching down.
+    set_w(GROUND_TILE, 0x0018, 0xD696);                             // D690 MOV #30,@#0304
+    clr_w(ram::obj_height.at(0), 0xD69A);                           // D696 CLR @#06B0
+    jsr(0xD69E, UPDATE_OBJECT);                                     // D69A JSR PC,@#D778
+    tstb(at(ram::skater_air), 0xD6A2);                              // D69E TSTB @#air
+    if (!beq(0xD6AC, 0xD6A4)) {                                     // D6A2 BEQ D6AC
+        clr_w(ram::parked_speed, 0xD6A8);                           // D6A4 CLR @#parked
+        jsr(0xD6AC, SKATER_TAKE_OFF);                               // D6A8 JSR PC,@#9FB4
+    }
+    cmp(at(ram::obj_height.at(1)), at(ram::obj_height.at(0)), 0xD6B2);  // D6AC CMP @#06B2,@#06B0
+    if (!bgt(0xD6B8, 0xD6B4)) jsr(0xD6B8, SKATER_TOUCH_DOWN);       // D6B2 BGT; D6B4 JSR PC,@#A090
+    clr_b(CONTACT_SLOT, 0xD6BC);                                         // D6B8 CLRB @#0EA0
+    rts();                                                          // D6BC RTS PC
+}
+
+// F:D6BE slope_of_object_0ea0: the ground point's vertical speed gets the surface term of the
+// object type and terrain, with the sign the object's direction gives.
+u16 slope_of_object_0ea0(const Args&) {
+    c_save(1, 0xD6C2);                                              // D6BE JSR R1,@#F138
+    movb(at(CONTACT_SLOT), reg(2), 0xD6C6);                              // D6C2 MOVB @#0EA0,R2
+    bit(imm(0x40), reg(2), 0xD6CA);                                 // D6C6 BIT #100,R2
+    if (!bne(0xD740, 0xD6CC)) {                                     // D6CA BNE D740
+        type_banks(0xD6CC);                                         // D6CC
+        movb(idx(2, ram::obj_type), reg(1), 0xD6E4);                // D6E0 MOVB 0370(R2),R1
+        bic(imm(0xFF00), reg(1), 0xD6E8);                           // D6E4 BIC #177400,R1
+        movb(idx(1, SURFACE_CLASSES), reg(0), 0xD6EC);              // D6E8 MOVB 65CC(R1),R0
+        bic(imm(0xFF00), reg(0), 0xD6F0);                           // D6EC BIC #177400,R0
+        // Window B: the physics bank, by immediates (R0 holds the class).
+        set_w(ram::bank_b_copy, PHYSICS_BANK, 0xD6F6);              // D6F0 MOV #26000,@#copy B
+        set_w(io::BANK_B, PHYSICS_BANK, 0xD6FC);                    // D6F6 MOV #26000,@#1402
+        movb(at(ram::terrain_code), reg(1), 0xD700);                // D6FC MOVB @#terrain,R1
+        bic(imm(0xFFFC), reg(1), 0xD704);                           // D700 BIC #177774,R1
+        asl(reg(1), 0xD706);                                        // D704 ASL R1
+        asl(reg(1), 0xD708);                                        // D706 ASL R1
+        asl(reg(1), 0xD70A);                                        // D708 ASL R1
+        add(reg(0), reg(1), 0xD70C);                                // D70A ADD R0,R1
+        asl(reg(1), 0xD70E);                                        // D70C ASL R1
+        mov(idx(1, SURFACE_TERMS), reg(0), 0xD712);                 // D70E MOV 79A8(R1),R0
+        movb(at(ram::terrain_code), reg(1), 0xD716);                // D712 MOVB @#terrain,R1
+        bic(imm(0xFFE7), reg(1), 0xD71A);                           // D716 BIC #177747,R1
+        asr(reg(1), 0xD71C);                                        // D71A ASR R1
+        movb(idx(2, ram::obj_frame4), reg(2), 0xD720);              // D71C MOVB 07D0(R2),R2
+        bic(imm(0xFF00), reg(2), 0xD724);                           // D720 BIC #177400,R2
+        asr(reg(2), 0xD726);                                        // D724 ASR R2
+        asr(reg(2), 0xD728);                                        // D726 ASR R2
+        add(reg(2), reg(1), 0xD72A);                                // D728 ADD R2,R1
+        movb(idx(1, SURFACE_SIGNS), reg(1), 0xD72E);                // D72A MOVB 79F8(R1),R1
+        inc(reg(1), 0xD730);                                        // D72E INC R1
+        asl(reg(1), 0xD732);                                        // D730 ASL R1
+        const u16 entry = add_pc(idx(1, SIGN_ENTRIES), 0xD736);     // D732 ADD FDF8(R1),PC
+        if (entry == 0xD736) {
+            neg(reg(0), 0xD738);                                    // D736 NEG R0
+            br(0xD73C);                                             // D738 BR D73C
+        } else if (entry == 0xD738) {
+            br(0xD73C);                                             // D738 BR D73C
+        } else if (entry == 0xD73A) {
+            clr(reg(0), 0xD73C);                                    // D73A CLR R0
+        } else {
+            resume_at(0xD73C);                                      // any other: the term kept
+        }
+        add(reg(0), at(ram::obj_vz.at(0)), 0xD740);                 // D73C ADD R0,@#05B0
+    }
+    c_restore(1);                                                   // D740 RTS PC (restore)
+    return T.r[0];
+}
+
+// F:D742 move_on_object_0ea0: the take-off from an object: the direction and speeds from the
+// ground point's velocity, the board's vertical speed kept out of the projection.
+void move_on_object_0ea0() {
+    mov(reg(1), pre(SP), 0xD744);                                   // D742 MOV R1,-(SP)
+    select_bank_a(0xD744, 0x3800);                                  // D744 window A: A7
+    select_bank_b(0xD750, 0x3C00);                                  // D750 window B: B3
+    jsr(0xD760, VELOCITY_DIRECTION);                                // D75C JSR PC,@#4A66
+    jsr(0xD764, SKATER_MOTION_PARAMS);                              // D760 JSR PC,@#9B82
+    mov(at(ram::obj_vz.at(1)), reg(1), 0xD768);                     // D764 MOV @#05B2,R1
+    clr_w(ram::obj_vz.at(1), 0xD76C);                               // D768 CLR @#05B2
+    jsr(0xD770, PROJECT_SPEED);                                     // D76C JSR PC,@#410C
+    mov(reg(1), at(ram::obj_vz.at(1)), 0xD774);                     // D770 MOV R1,@#05B2
+    mov(post(SP), reg(1), 0xD776);                                  // D774 MOV (SP)+,R1
+    rts();                                                          // D776 RTS PC
+}
+
+// F:D778 update_object_0ea0: the ground point's screen y from its height, and the contact
+// object's sprite pieces queued again.
+void update_object_0ea0() {
+    type_banks(0xD778);                                             // D778
+    mov(at(ram::obj_y.at(0)), reg(0), 0xD790);                      // D78C MOV @#0730,R0
+    add(at(ram::scroll_y), reg(0), 0xD794);                         // D790 ADD @#scroll_y,R0
+    add(at(ram::obj_height.at(0)), reg(0), 0xD798);                 // D794 ADD @#06B0,R0
+    mov(reg(0), at(ram::obj_screen_y.at(0)), 0xD79C);               // D798 MOV R0,@#0670
+    mov(at(CONTACT_SLOT), reg(0), 0xD7A0);                               // D79C MOV @#0EA0,R0
+    bic(imm(0xFFC0), reg(0), 0xD7A4);                               // D7A0 BIC #177700,R0
+    mov(reg(0), pre(SP), 0xD7A6);                                   // D7A4 MOV R0,-(SP)
+    clr(pre(SP), 0xD7A8);                                           // D7A6 CLR -(SP)
+    movb(idx(0, ram::obj_type), ind(SP), 0xD7AC);                   // D7A8 MOVB 0370(R0),(SP)
+    jsr(0xD7B0, QUEUE_PIECE_COUNT);                                 // D7AC JSR PC,@#B602
+    drop2(0xD7B0);                                                  // D7B0 CMP (SP)+,(SP)+
+    rts();                                                          // D7B2 RTS PC
+}
+
+// F:D838 facing_object_0ea0: R0 = 1 when the skater, on the ground, rolls within two
+// directions of the contact object's (the reverse of his facing when his speed is negative).
+u16 facing_object_0ea0(const Args&) {
+    c_save(1, 0xD83C);                                              // D838 JSR R1,@#F138
+    clr(reg(0), 0xD83E);                                            // D83C CLR R0
+    tstb(at(ram::skater_air), 0xD842);                              // D83E TSTB @#air
+    if (!beq(0xD87C, 0xD844)) {                                     // D842 BEQ D87C
+        clr(reg(1), 0xD846);                                        // D844 CLR R1
+        bisb(at(ram::skater_direction), reg(1), 0xD84A);            // D846 BISB @#direction,R1
+        tst(at(ram::skater_speed), 0xD84E);                         // D84A TST @#speed
+        if (!bpl(0xD856, 0xD850)) {                                 // D84E BPL D856
+            mov(imm(8), reg(2), 0xD854);                            // D850 MOV #10,R2
+            xor_(2, reg(1), 0xD856);                                // D854 XOR R2,R1
+        }
+        movb(at(CONTACT_COPY), reg(2), 0xD85A);                     // D856 MOVB @#0EA1,R2
+        movb(idx(2, ram::obj_frame4), reg(2), 0xD85E);              // D85A MOVB 07D0(R2),R2
+        bic(imm(0xFF00), reg(2), 0xD862);                           // D85E BIC #177400,R2
+        sub(reg(2), reg(1), 0xD864);                                // D862 SUB R2,R1
+        if (!bpl(0xD868, 0xD866)) neg(reg(1), 0xD868);              // D864 BPL; D866 NEG R1
+        cmp(reg(1), imm(9), 0xD86C);                                // D868 CMP R1,#11
+        if (!blt(0xD874, 0xD86E)) {                                 // D86C BLT D874
+            neg(reg(1), 0xD870);                                    // D86E NEG R1
+            add(imm(16), reg(1), 0xD874);                           // D870 ADD #20,R1
+        }
+        cmp(reg(1), imm(2), 0xD878);                                // D874 CMP R1,#2
+        if (!bgt(0xD87C, 0xD87A)) inc(reg(0), 0xD87C);              // D878 BGT; D87A INC R0
+    }
+    c_restore(1);                                                   // D87C RTS PC (restore)
     return T.r[0];
 }
 
@@ -1384,7 +2159,7 @@ u16 selftest_controls_screen_f(const Args&) {
 constexpr u16 ADD32 = 0x80C8, SUB32 = 0x80D0;
 constexpr u16 WAIT_VBLANK = 0x8D50;
 constexpr u16 SET_FLAG_01A4 = 0x8E6A, CLEAR_FLAG_01A4 = 0x8E72;
-constexpr u16 QUEUE_SOUND = 0x8E78, SEND_SOUND_COMMAND = 0x8EA2, READ_SOUND_RESPONSE = 0x8ED2;
+constexpr u16 SEND_SOUND_COMMAND = 0x8EA2, READ_SOUND_RESPONSE = 0x8ED2;
 constexpr u16 EXPECT_ANSWER_AA = 0x8F50, EXPECT_ANSWER_55 = 0x8F62;
 constexpr u16 SET_32V_VECTORS = 0x8270;
 constexpr u16 RESET_OBJECT = 0xB56E;
@@ -2487,6 +3262,16 @@ const Routine* routines_fhigh(int& count) {
         // Object scripts, skater phase and animation, the contact object.
         {"F", 0xDE28, "run_object_scripts", run_object_scripts, nullptr, 0, 0},
         {"F", 0xDF40, "start_object_scripts", start_object_scripts, nullptr, 0, 0},
+        {"F", 0xE5D2, "skater_anim_a", skater_anim_a, nullptr, 0, 0},
+        {"F", 0xE648, "skater_anim_b", skater_anim_b, nullptr, 0, 0},
+        {"F", 0xE254, "update_skater_phase", nullptr, update_skater_phase, REGISTER, 0},
+        {"F", 0xD4E4, "offset_to_object_0ea0", nullptr, offset_to_object_0ea0, REGISTER, 0},
+        {"F", 0xD566, "contact_object_0ea0", nullptr, contact_object_0ea0, REGISTER, 0},
+        {"F", 0xD632, "on_object_0ea0", nullptr, on_object_0ea0, REGISTER, 0},
+        {"F", 0xD6BE, "slope_of_object_0ea0", slope_of_object_0ea0, nullptr, 0, 0},
+        {"F", 0xD742, "move_on_object_0ea0", nullptr, move_on_object_0ea0, REGISTER, 0},
+        {"F", 0xD778, "update_object_0ea0", nullptr, update_object_0ea0, REGISTER, 0},
+        {"F", 0xD838, "facing_object_0ea0", facing_object_0ea0, nullptr, 0, 0},
         // Map block decoding, tile stamps and tile blocks.
         {"F", 0xEAD4, "draw_tile_block", draw_tile_block, nullptr, 0, 0},
         {"F", 0xEC20, "draw_map_object", draw_map_object, nullptr, 0, 0},

@@ -201,6 +201,29 @@ TEST(EdPaletteCache, FaultsAreRejectedAsAWhole) {
 
 struct EdCacheStart : edtest::EdWorld {};
 
+// The editor's own capture: recorded, written to the cache and applied to the working levels.
+TEST_F(EdCacheStart, ACaptureIsSavedAndApplied) {
+    TempDir data;
+    edtest::DataHome home(data.path());
+    ed.rom.sound_rom[0xFFFC] = 0x00;
+    ed.rom.sound_rom[0xFFFD] = 0x40;
+    logic::set_stand_in(logic::Routine{"F", 0x8000, "scheduled_main", nullptr, scheduled_main, logic::REGISTER, 0});
+    sound::set_stand_in(sound::Routine{0x4000, "idle", idle_sound, 2});
+    g_schedule = [](u64 f) { return static_cast<int>(f / 100 % 8); };  // every level 100 frames
+    EXPECT_FALSE(ed.load_palette_cache());  // no cache yet: a capture starts
+    EXPECT_TRUE(ed.capturing);
+    while (!ed.capture.done) ed.capture.step();
+    ed.finish_capture();
+    logic::clear_stand_ins();
+    sound::clear_stand_ins();
+    EXPECT_FALSE(ed.capturing);
+    EXPECT_EQ(ed.status, "Captured colours for 8 level(s)");
+    for (LevelMap const& m : ed.levels.maps) EXPECT_EQ(m.palette[128], 0x1000 + m.level) << m.name;
+    std::map<int, CapturedInfo> back;
+    ASSERT_TRUE(PaletteCapture::read_cache(pref_file("kyx_palettes.bin"), back));
+    EXPECT_EQ(back.size(), 8u);
+}
+
 TEST_F(EdCacheStart, AValidCacheColoursTheParksLikeTheTown) {
     TempDir data;
     edtest::DataHome home(data.path());

@@ -257,6 +257,20 @@ TEST_F(TrackerEdit, RowsPerBeatKeepsTheCursorsPlace) {
     EXPECT_FALSE(app.spread_message.empty());
 }
 
+TEST(TrackerEnvelope, EditorLimits) {
+    Envelope e{true, {1, 2, 3, 4, 5}, 4, 4, 0};
+    clamp_envelope(e, 3);
+    EXPECT_EQ(e.values, (std::vector<s16>{1, 2, 3}));
+    EXPECT_EQ(std::tuple(e.loop, e.release, e.rate), std::tuple(2, 2, 1));
+    clamp_envelope(e, 0);
+    EXPECT_EQ(std::tuple(e.loop, e.release), std::tuple(-1, -1));
+    e.rate = 100;
+    e.loop = -7;
+    clamp_envelope(e, 300);
+    EXPECT_EQ(e.values.size(), 256u);
+    EXPECT_EQ(std::tuple(e.loop, e.rate), std::tuple(-1, 64));
+}
+
 namespace {
 
 void sound_folder(std::string const& dir) {
