@@ -52,13 +52,14 @@ struct Frame {
 };
 
 // The codes the main program sends, answered by the sound program's own system commands and
-// sounds: 0x09 status, 0x08 the 0xB9 reply, 0x12 a peek, 0x1B the option byte, 0x30-0x33
+// sounds: 0x09 status, 0x08 the 0xB9 reply, 0x12 a peek, 0x1B the option byte, 0x16 a clear, 0x30-0x33
 // sounds 1-4 and 0x05 stopping sound 1.
 void main_program_codes(testsupport::SoundRom& r) {
     r.system(0x09, 0);
     r.system(0x08, 1);
     r.system(0x12, 13);
     r.system(0x1B, 4);
+    r.system(0x16, 19);
     for (u8 k = 2; k <= 4; ++k) r.sound(k, 1);
     for (u8 k = 0; k < 4; ++k) r.queued(u8(0x30 + k), testsupport::CMD_START_SOUND, u8(k + 1));
     r.queued(0x05, testsupport::CMD_STOP_SOUND, 1);
@@ -296,6 +297,43 @@ TEST_F(SelftestLive, SwitchSettingKeptInTheEepromOverAPowerCycle) {
     EXPECT_EQ(lines[2], "2 ok 20 00000000000000000000");
     EXPECT_EQ(lines[11], "11 ok 21 02000000000000000000");
     for (size_t k = 12; k < 22; ++k) EXPECT_EQ(lines[k], std::to_string(k) + " erased");
+}
+
+// The clearing screen's statistics request: the sound program zeroes them (the countdown and
+// the option byte stay) and rewrites every slot; the outside reader judges the image.
+TEST_F(SelftestLive, ClearedStatisticsReachTheEeprom) {
+    std::vector<u8> stats(110, 0);
+    stats[2] = 0xD2;
+    stats[3] = 0x04;
+    stats[8] = 0xD0;
+    stats[9] = 0x07;
+    stats[20] = 0x02;
+    stats[45] = 0x77;
+    s.rom.eeprom = testsupport::eeprom_image(stats);
+    s.machine->reset();
+    s.machine->board.inputs.dsw1 = 0x00;
+    script = {{1, {0x40, 1, false}}, {2, {0, 0, true}}};
+    release_buttons = true;
+    run([&] {
+        t11rt::RAM[BUTTON_FLAG] = 0;
+        screen(0x6B7E);
+        s.wait_frames(10);
+    }, SoundScenario::START_FRAMES + 900);
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), "fault"), 0);
+    testsupport::TempDir dir;
+    const std::string path = dir.file("eeprom.bin");
+    ASSERT_TRUE(testsupport::write_bytes(path, std::vector<u8>(s.machine->board.eeprom, s.machine->board.eeprom + 512)));
+    std::string positions;
+    for (u8 p : testsupport::RECORD_POSITIONS) positions += (positions.empty() ? "" : ",") + std::to_string(p);
+    std::string out;
+    ASSERT_EQ(testsupport::run_python("sound/eeprom_decode.py", {path, positions}, &out), 0);
+    std::vector<std::string> lines;
+    std::istringstream in(out);
+    for (std::string l; std::getline(in, l);) lines.push_back(l);
+    ASSERT_EQ(lines.size(), 22u);
+    EXPECT_EQ(lines[0], "0 ok 00 0000000000000000d007");
+    EXPECT_EQ(lines[2], "2 ok 20 02000000000000000000");
+    EXPECT_EQ(lines[4], "4 ok 40 00000000000000000000");
 }
 
 }  // namespace
