@@ -151,3 +151,37 @@ TEST_F(BankAEntry, AValueThatDoesNotQualifyOnlyShowsTheClosingScreen) {
 
 }  // namespace
 }  // namespace banka
+
+namespace banka {
+namespace {
+
+TEST(BankAEntryPreemption, TheEntryKeepsItsStateAcrossInterrupts) {
+    // Every pass turns the stick one step on; the button goes down on every second frame.
+    testsupport::LogicHarness h;
+    for (u16 a : {0x8CE8, 0x8D2C, 0x8AB6, 0x8B52, 0x8C56, 0x8D74, 0x8D86, 0x8E6A, 0x8E72, 0x8E78, 0x8EA2, 0x8F50,
+                  0x8F62, 0xA9FC, 0xBA9A, 0xEAD4})
+        h.stand_in("F", a);
+    h.stand_in("F", 0x8D50, [&h] {
+        const u16 f = u16(h.ram16(ram::frame_count) + 1);
+        h.set_ram16(ram::frame_count, f);
+        h.set_ram8(ram::input_bits, f & 1 ? 0x80 : 0);
+    });
+    h.stand_in("F", 0x8E2E, [] { T.r[0] = 1; });
+    testsupport::SweepOptions o;
+    o.setup = [&h] {
+        T.r[6] = STACK_TOP;
+        h.select_banks(PAGE_A7, 0x3C00);
+        h.set_ram16(u16(ram::high_score_table + 2), 100);
+        h.push_args({0, 500, 0});
+    };
+    o.irq.body = [&h] { h.set_ram16(0x0C10, u16(h.ram16(0x0C10) + 1)); };
+    o.syncs = 150;
+    const auto sweep = h.sweep(0x45B0, o);
+    ASSERT_TRUE(sweep.plain.finished);
+    testsupport::Ignore ignore;
+    ignore.ram = {{0x0C10, 0x0C11}};
+    testsupport::expect_sweep_unchanged(sweep, ignore);
+}
+
+}  // namespace
+}  // namespace banka
