@@ -2,6 +2,7 @@
 #include "editor/editor.h"
 
 #include "board/romzip.h"
+#include "game/icon.h"
 
 #include <SDL3/SDL.h>
 #include <imgui.h>
@@ -19,25 +20,6 @@ void load_error(std::string const& rom_dir, std::string const& err) {
     std::string text = "Could not load the levels from the ROM files in\n" + rom_dir + "\n\n" + err +
                        "\n\nPut the Kyxride ROM files in the Game folder next to the editor.";
     SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "kyxedit", text.c_str(), nullptr);
-}
-
-// The window icon: a map of blocks in the editor's colours.
-void set_icon(SDL_Window* window) {
-    std::vector<u8> px(64 * 64 * 4);
-    for (int y = 0; y < 64; ++y)
-        for (int x = 0; x < 64; ++x) {
-            u8* p = &px[(y * 64 + x) * 4];
-            bool edge = x % 16 == 0 || y % 16 == 0;
-            bool ramp = (x / 16 + y / 16) % 2 == 0 && (x % 16) > (15 - y % 16);
-            p[0] = edge ? 240 : ramp ? 230 : 40;
-            p[1] = edge ? 200 : ramp ? 160 : 90;
-            p[2] = edge ? 40 : ramp ? 60 : 140;
-            p[3] = 255;
-        }
-    if (SDL_Surface* s = SDL_CreateSurfaceFrom(64, 64, SDL_PIXELFORMAT_ABGR8888, px.data(), 256)) {
-        SDL_SetWindowIcon(window, s);
-        SDL_DestroySurface(s);
-    }
 }
 
 // The renderer's whole target as 0xAARRGGBB pixels; false when it cannot be read.
@@ -96,7 +78,7 @@ int editor_main(int argc, char** argv) {
         SDL_Quit();
         return 1;
     }
-    set_icon(ed.window);
+    set_window_icon(ed.window);
     SDL_SetRenderVSync(ed.renderer, 1);
     ImGui::CreateContext();
     ImGui::GetIO().IniFilename = nullptr;

@@ -127,6 +127,12 @@ public:
     void new_search(Board const& b);
     void filter_search(Board const& b, SearchTest test);
     void write_watch(Board& b, Watch& w, int value);
+    // The Cheats tab's actions on the game RAM.
+    void cheat_freeze_timer(Board& b, bool on);
+    void cheat_refill_timer(Board& b);
+    static void cheat_add_ticket(Board& b);
+    static void cheat_set_cash(Board& b, int cash);
+    static void cheat_set_score(Board& b, int score);
     // Terrain byte of a tile code in the primary or secondary table; -1 beyond the image.
     int terrain_byte(int tile, bool secondary) const;
     // Chooses a menu size; false when it is the size in force.

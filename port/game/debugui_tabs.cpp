@@ -167,27 +167,46 @@ void DebugUI::tab_physics() {
     if (changed) apply_physics();
 }
 
+void DebugUI::cheat_freeze_timer(Board& b, bool on) {
+    freeze_timer = on;
+    if (!on) return;
+    u16 t = uword(b.main_ram, 0x0254);
+    held_timer = t < 20 ? 124 : t;
+}
+
+void DebugUI::cheat_refill_timer(Board& b) {
+    put_word(b.main_ram, 0x0254, 124);
+    held_timer = 124;
+}
+
+void DebugUI::cheat_add_ticket(Board& b) {
+    u8& t = b.main_ram[0x025B];
+    t = t < 4 ? static_cast<u8>(t + 1) : 4;
+}
+
+void DebugUI::cheat_set_cash(Board& b, int cash) { put_word(b.main_ram, 0x0256, static_cast<unsigned>(std::clamp(cash, 0, 9999))); }
+
+void DebugUI::cheat_set_score(Board& b, int score) {
+    put_word(b.main_ram, 0x023E, static_cast<unsigned>(std::clamp(score, 0, 0xFFFF)));
+}
+
 void DebugUI::tab_cheats(NativeMachine& m) {
     static int cash = 500, score = 10000;
-    u8* ram = m.board.main_ram;
-    if (ImGui::Checkbox("Freeze timer", &freeze_timer) && freeze_timer) {
-        u16 t = uword(ram, 0x0254);
-        held_timer = t < 20 ? 124 : t;
-    }
+    Board& b = m.board;
+    u8* ram = b.main_ram;
+    bool freeze = freeze_timer;
+    if (ImGui::Checkbox("Freeze timer", &freeze)) cheat_freeze_timer(b, freeze);
     ImGui::SameLine();
-    if (ImGui::Button("Refill timer")) {
-        put_word(ram, 0x0254, 124);
-        held_timer = 124;
-    }
-    if (ImGui::Button("Add a park ticket")) ram[0x025B] = ram[0x025B] < 4 ? static_cast<u8>(ram[0x025B] + 1) : 4;
+    if (ImGui::Button("Refill timer")) cheat_refill_timer(b);
+    if (ImGui::Button("Add a park ticket")) cheat_add_ticket(b);
     ImGui::SameLine();
     ImGui::TextDisabled("(%d held)", ram[0x025B]);
     ImGui::InputInt("##cash", &cash, 1, 100);
     ImGui::SameLine();
-    if (ImGui::Button("Set cash")) put_word(ram, 0x0256, static_cast<unsigned>(std::clamp(cash, 0, 9999)));
+    if (ImGui::Button("Set cash")) cheat_set_cash(b, cash);
     ImGui::InputInt("##score", &score, 1, 100);
     ImGui::SameLine();
-    if (ImGui::Button("Set score")) put_word(ram, 0x023E, static_cast<unsigned>(std::clamp(score, 0, 0xFFFF)));
+    if (ImGui::Button("Set score")) cheat_set_score(b, score);
     int equipment = ram[0x025F];
     if (ImGui::SliderInt("Equipment level", &equipment, 0, 3)) ram[0x025F] = static_cast<u8>(std::clamp(equipment, 0, 3));
     ImGui::TextDisabled("Equipment (bought in the shops) selects the jump and speed table entries.");

@@ -1,5 +1,7 @@
 #include "game/icon.h"
 
+#include <SDL3/SDL.h>
+
 #include <cstddef>
 
 
@@ -26,3 +28,10 @@ constexpr std::array<u8, 64 * 64 * 4> make_icon() {
 }  // namespace
 
 constinit std::array<u8, 64 * 64 * 4> const ICON_RGBA = make_icon();
+
+void set_window_icon(SDL_Window* window) {
+    if (SDL_Surface* s = SDL_CreateSurfaceFrom(64, 64, SDL_PIXELFORMAT_ABGR8888, const_cast<u8*>(ICON_RGBA.data()), 256)) {
+        SDL_SetWindowIcon(window, s);
+        SDL_DestroySurface(s);
+    }
+}

@@ -1,5 +1,7 @@
 #include "game/shell.h"
 
+#include "game/icon.h"
+
 #include "board/replacefile.h"
 #include "board/romzip.h"
 #include "data/leveldata.h"
@@ -34,25 +36,6 @@ long parse_long(std::string const& s, int base) {
 
 // Clamped into int so that huge arguments saturate rather than wrap.
 int to_int(long v) { return static_cast<int>(std::clamp<long>(v, INT_MIN, INT_MAX)); }
-
-// The 64 x 64 window icon: a wheel on a deck, in RGBA bytes.
-std::vector<u8> make_icon() {
-    std::vector<u8> px(64 * 64 * 4, 0);
-    for (int y = 0; y < 64; ++y) {
-        for (int x = 0; x < 64; ++x) {
-            u8* p = &px[(y * 64 + x) * 4];
-            bool deck = y >= 26 && y < 34 && x >= 6 && x < 58;
-            int dx1 = x - 18, dx2 = x - 46, dy = y - 42;
-            bool wheel = dx1 * dx1 + dy * dy <= 36 || dx2 * dx2 + dy * dy <= 36;
-            if (deck) {
-                p[0] = 0xF0, p[1] = 0x80, p[2] = 0x20, p[3] = 0xFF;
-            } else if (wheel) {
-                p[0] = 0xE0, p[1] = 0xE0, p[2] = 0xE0, p[3] = 0xFF;
-            }
-        }
-    }
-    return px;
-}
 
 }  // namespace
 
@@ -516,11 +499,7 @@ int run_game(int argc, char** argv) {
         SDL_Quit();
         return 1;
     }
-    std::vector<u8> icon = make_icon();
-    if (SDL_Surface* s = SDL_CreateSurfaceFrom(64, 64, SDL_PIXELFORMAT_ABGR8888, icon.data(), 256)) {
-        SDL_SetWindowIcon(window, s);
-        SDL_DestroySurface(s);
-    }
+    set_window_icon(window);
     bool vsync = SDL_SetRenderVSync(renderer, 1);
     if (o.fullscreen) SDL_SetWindowFullscreen(window, true);
     SDL_Texture* texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, 512, 384);

@@ -117,6 +117,7 @@ struct Cell {
     X(mul32_result, 0x0204, U32, 1, "product of mul32: low word 0x0204, high word 0x0206")                \
     X(high_score_rank, 0x0208, U16, 1, "score-table index of the player's new entry, or -1")              \
     X(text_number_args, 0x020A, U16, 2, "text-script words; 0x020C the last command word")                \
+    X(camera_aim_x, 0x0210, I16, 1, "camera: the skater's screen x one frame ahead")                      \
     X(probe_cursors, 0x0212, U16, 8, "terrain-probe working words")                                       \
     X(traced_height, 0x0222, I16, 1, "height found by trace_cells (0x7FFF none); layer-event mark")       \
     X(controller_reply, 0x0224, I16, 2, "reply of sound command 0x17: step and centre-mark changes")      \
@@ -327,13 +328,17 @@ struct Cell {
     X(game_flow_state, 0x0F25, BLOCK, 20, "game-flow bytes of the game-over states and park mode")        \
     X(flow_restart_timer, 0x0F26, U8, 1, "non-zero makes next_turn restart the timer")                    \
     X(park_state, 0x0F26, U8, 1, "state 0-8 of the park turn machine")                                    \
+    X(park_event_9, 0x0F27, U8, 1, "1 after tile event 9: the park turn ends early")                     \
+    X(park_event_10, 0x0F28, U8, 1, "1 after tile event 10: the park time ends at once")                 \
     X(flow_park_bits, 0x0F29, U8, 1, "park bits that open_parks counts")                                  \
+    X(park_flow_bits, 0x0F2A, U8, 1, "park-flow byte; bit 7 asks for the park start screen")           \
     X(flow_mode, 0x0F2B, U8, 1, "mode byte; 1 counts every other park as open")                           \
     X(turn_phase, 0x0F2B, U8, 1, "turn phase 0-5 of the park turns")                                    \
     X(layout_override, 0x0F2D, I8, 1, "layout override; park_level returns a positive one unchanged")     \
     X(step_override, 0x0F2D, I8, 1, "park step override: positive fixed, negative the next step waiting")   \
     X(stage, 0x0F2E, U8, 1, "the stage")                                                                  \
     X(park_step, 0x0F2E, U8, 1, "the park step: absolute value of layout_override")                       \
+    X(circuit_parks, 0x0F30, U8, 1, "parks entered in the current circuit of four")                   \
     X(park_level, 0x0F31, U8, 1, "the park level")                                                        \
     X(turns_played, 0x0F31, U8, 1, "park turns played: index into medal_levels")                        \
     X(park_mode_words, 0x0F32, U16, 4, "words of park mode")                                              \

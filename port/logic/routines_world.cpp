@@ -341,24 +341,23 @@ constexpr u16 PHYSICS_PAGE = 0x2C00;
 // rolling direction: R0 = the bitmap byte AND the bit's mask. Window B must hold the physics
 // page.
 u16 direction_bit(const Args&) {
+    // Byte (16a + d) >> 3 = 2a + (d >> 3); bit (16a + d) & 7 = d & 7.
     c_save(1, 0xA2C2);                                         // A2BE JSR R1,@#F138
     movb(at(ram::skater_direction), reg(1), 0xA2C6);           // A2C2 MOVB @#skater_direction,R1
-    mov(idx(SP, 8), reg(0), 0xA2CA);                           // A2C6 MOV 10(SP),R0
-    asl(reg(0), 0xA2CC);                                       // A2CA ASL R0
-    asl(reg(0), 0xA2CE);                                       // A2CC ASL R0
-    asl(reg(0), 0xA2D0);                                       // A2CE ASL R0
-    asl(reg(0), 0xA2D2);                                       // A2D0 ASL R0
-    add(reg(0), reg(1), 0xA2D4);                               // A2D2 ADD R0,R1
-    mov(reg(1), reg(2), 0xA2D6);                               // A2D4 MOV R1,R2
-    asr(reg(2), 0xA2D8);                                       // A2D6 ASR R2
-    asr(reg(2), 0xA2DA);                                       // A2D8 ASR R2
-    asr(reg(2), 0xA2DC);                                       // A2DA ASR R2
-    movb(idx(2, DIRECTION_BITMAP), reg(0), 0xA2E0);            // A2DC MOVB 7988(R2),R0
-    bic(imm(0xFFF8), reg(1), 0xA2E4);                          // A2E0 BIC #177770,R1
-    movb(idx(1, BIT_MASKS), reg(1), 0xA2E8);                   // A2E4 MOVB FC74(R1),R1
-    com(reg(1), 0xA2EA);                                       // A2E8 COM R1
-    bic(reg(1), reg(0), 0xA2EC);                               // A2EA BIC R1,R0
-    c_restore(1);                                              // A2EC RTS PC
+    mov(reg(1), reg(2), 0xA2C8);                               // A2C6 MOV R1,R2
+    asr(reg(2), 0xA2CA);                                       // A2C8 ASR R2
+    asr(reg(2), 0xA2CC);                                       // A2CA ASR R2
+    asr(reg(2), 0xA2CE);                                       // A2CC ASR R2
+    mov(idx(SP, 8), reg(0), 0xA2D2);                           // A2CE MOV 10(SP),R0
+    asl(reg(0), 0xA2D4);                                       // A2D2 ASL R0
+    add(reg(0), reg(2), 0xA2D6);                               // A2D4 ADD R0,R2
+    clr(reg(0), 0xA2D8);                                       // A2D6 CLR R0
+    bisb(idx(2, DIRECTION_BITMAP), reg(0), 0xA2DC);            // A2D8 BISB 7988(R2),R0
+    bic(imm(0xFFF8), reg(1), 0xA2E0);                          // A2DC BIC #177770,R1
+    movb(idx(1, BIT_MASKS), reg(1), 0xA2E4);                   // A2E0 MOVB FC74(R1),R1
+    com(reg(1), 0xA2E6);                                       // A2E4 COM R1
+    bic(reg(1), reg(0), 0xA2E8);                               // A2E6 BIC R1,R0
+    c_restore(1);                                              // A2E8 RTS PC
     return T.r[0];
 }
 

@@ -435,18 +435,40 @@ void eeprom_writer() {
     lda_ax(ram::score_write_queue, 0xF21C);     // F219 LDA score_write_queue,X
     ldy_ax(ram::score_write_queue + 1, 0xF21F); // F21C LDY score_write_queue + 1,X
     sta_ay(io::eeprom_scores, 0xF222);          // F21F STA eeprom_scores,Y
-    op::inx(0xF223);                            // F222 INX
-    op::inx(0xF224);                            // F223 INX
-    cpx_i(0x28, 0xF226);                        // F224 CPX #$28
-    if (branch(0xF226, !flag_c(), 0xF22A)) goto keep;  // F226 BCC keep
-    ldx_i(0x00, 0xF22A);                        // F228 LDX #$00
-keep:
-    stx_z(ram::score_queue_head, 0xF22C);       // F22A STX score_queue_head
+    jmp_local(0xFFCE); goto written;            // F222 JMP written (F225-F22B unused)
 wait:
     lda_i(0x03, 0xF22E);                        // F22C LDA #$03
     sta_z(ram::write_delay, 0xF230);            // F22E STA write_delay
 done:
     rts(); return;                              // F230 RTS
+
+    // Out of line, after cmd_clear's.
+written:
+    op::inx(0xFFCF);                            // FFCE INX
+    op::inx(0xFFD0);                            // FFCF INX
+    cpx_i(0x28, 0xFFD2);                        // FFD0 CPX #$28
+    if (branch(0xFFD2, !flag_c(), 0xFFD6)) goto keep;  // FFD2 BCC keep
+    ldx_i(0x00, 0xFFD6);                        // FFD4 LDX #$00
+keep:
+    stx_z(ram::score_queue_head, 0xFFD8);       // FFD6 STX score_queue_head
+    lda_z(ram::score_cleared, 0xFFDA);          // FFD8 LDA score_cleared
+    if (branch(0xFFDA, !flag_z(), 0xFFDF)) goto undo;  // FFDA BNE undo
+    jmp_local(0xF22C); goto wait;               // FFDC JMP wait
+undo:
+    // The default scores came back since the last byte: the byte written may be one they
+    // superseded, so the table's byte goes over it, and the head goes back to the one they
+    // left. A restore during this is seen at the compare.
+    ldx_z(ram::score_cleared, 0xFFE1);          // FFDF LDX score_cleared
+    lda_ay(ram::score_table, 0xFFE4);           // FFE1 LDA score_table,Y
+    sta_ay(io::eeprom_scores, 0xFFE7);          // FFE4 STA eeprom_scores,Y
+    op::txa(0xFFE8);                            // FFE7 TXA
+    and_i(0x7F, 0xFFEA);                        // FFE8 AND #$7F
+    sta_z(ram::score_queue_head, 0xFFEC);       // FFEA STA score_queue_head
+    cpx_z(ram::score_cleared, 0xFFEE);          // FFEC CPX score_cleared
+    if (branch(0xFFEE, !flag_z(), 0xFFDF)) goto undo;  // FFEE BNE undo
+    lda_i(0x00, 0xFFF2);                        // FFF0 LDA #$00
+    sta_z(ram::score_cleared, 0xFFF4);          // FFF2 STA score_cleared
+    jmp_local(0xF22C); goto wait;               // FFF4 JMP wait
 }
 
 // Reads back the byte written last and writes the next, starting the next waiting record in
@@ -1929,7 +1951,7 @@ void cmd_clear() {
     lda_a(ram::receive_buffer, 0xFCF2);         // FCEF LDA receive_buffer
     op::lsr_a(0xFCF3);                          // FCF2 LSR A
     if (branch(0xFCF3, !flag_c(), 0xFCF8)) goto stats;  // FCF3 BCC stats
-    jsr(0xFCF5, at::default_scores);            // FCF5 JSR default_scores
+    jmp_local(0xFFC2); goto scores;             // FCF5 JMP scores
 stats:
     lda_a(ram::receive_buffer, 0xFCFB);         // FCF8 LDA receive_buffer
     and_i(0x06, 0xFCFD);                        // FCFB AND #$06
@@ -2064,6 +2086,13 @@ empty:
     lda_i(ram::record_buffer >> 8, 0xFFBD);     // FFBB LDA #>record_buffer
     sta_z(ram::slot_pointer + 1, 0xFFBF);       // FFBD STA slot_pointer + 1
     jmp(at::nmi_done); return;                  // FFBF JMP nmi_done
+scores:
+    // The writer's next score byte sees the restore and the head it left.
+    jsr(0xFFC2, at::default_scores);            // FFC2 JSR default_scores
+    lda_z(ram::score_queue_head, 0xFFC7);       // FFC5 LDA score_queue_head
+    ora_i(0x80, 0xFFC9);                        // FFC7 ORA #$80
+    sta_z(ram::score_cleared, 0xFFCB);          // FFC9 STA score_cleared
+    jmp_local(0xFCF8); goto stats;              // FFCB JMP stats
 }
 
 // Writes both default tables straight into the EEPROM and RAM and sets the reset countdown

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdarg>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 
@@ -220,6 +222,15 @@ void App::clamp_cursor() {
     cur_row = std::clamp(cur_row, 0, std::max(0, p.rows - 1));
     cur_channel = std::clamp(cur_channel, 0, tracker::CHANNELS - 1);
     cur_instrument = std::clamp(cur_instrument, 1, std::max(1, int(song.instruments.size())));
+}
+
+std::string format(char const* fmt, ...) {
+    char buf[1024];
+    va_list ap;
+    va_start(ap, fmt);
+    std::vsnprintf(buf, sizeof buf, fmt, ap);
+    va_end(ap);
+    return buf;
 }
 
 // ---- song files, dialogs and actions ----

@@ -230,6 +230,8 @@ extern int const FIELD_X[2][13];
 extern int const FIELD_W[13];
 
 bool any_delay(tracker::Song const& song);
+// printf-style formatting into a string (texts up to 1023 characters).
+std::string format(char const* fmt, ...) __attribute__((format(printf, 1, 2)));
 // The envelope editor's limits: `length` values (0-256, new ones 0), rate 1-64, loop and
 // release -1 or a step that exists.
 void clamp_envelope(tracker::Envelope& envelope, int length);

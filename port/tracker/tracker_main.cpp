@@ -46,11 +46,7 @@ bool Interactive::start() {
         app_.reset();
         return false;
     }
-    if (SDL_Surface* icon = SDL_CreateSurfaceFrom(64, 64, SDL_PIXELFORMAT_ABGR8888,
-                                                  const_cast<u8*>(ICON_RGBA.data()), 256)) {
-        SDL_SetWindowIcon(a.window, icon);
-        SDL_DestroySurface(icon);
-    }
+    set_window_icon(a.window);
     SDL_SetRenderVSync(a.renderer, 1);
 
     IMGUI_CHECKVERSION();

@@ -3,7 +3,6 @@
 #include "tracker/tracker.h"
 
 #include <cmath>
-#include <cstdarg>
 #include <cstdlib>
 #include <filesystem>
 #include <unistd.h>
@@ -29,15 +28,6 @@ struct Checks {
     }
 };
 
-std::string format(char const* fmt, ...) __attribute__((format(printf, 1, 2)));
-std::string format(char const* fmt, ...) {
-    char buf[512];
-    va_list ap;
-    va_start(ap, fmt);
-    std::vsnprintf(buf, sizeof buf, fmt, ap);
-    va_end(ap);
-    return buf;
-}
 
 // Renders `blocks` blocks of 4096 frames and returns the summed squares of every sample.
 double render_energy(Player& player, std::vector<s16>& scratch, int blocks) {

@@ -5,7 +5,6 @@
 #include <imgui.h>
 
 #include <algorithm>
-#include <cstdarg>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -25,15 +24,6 @@ constexpr ImU32 rgb(u32 hex, u32 alpha = 0xFF) {
 
 float unit() { return ImGui::GetFontSize() / 13.0f; }
 
-std::string fmt(char const* f, ...) __attribute__((format(printf, 1, 2)));
-std::string fmt(char const* f, ...) {
-    char buf[1024];
-    va_list ap;
-    va_start(ap, f);
-    std::vsnprintf(buf, sizeof buf, f, ap);
-    va_end(ap);
-    return buf;
-}
 
 void tooltip(char const* text) {
     if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", text);
@@ -162,7 +152,7 @@ void App::draw_menu() {
         if (ImGui::BeginMenu("Menu size")) {
             int now = int(std::lround(100.0 * double(ui_scale)));
             for (int n = 100; n <= 250; n += 25)
-                if (ImGui::MenuItem(fmt("%d%%", n).c_str(), nullptr, n == now)) {
+                if (ImGui::MenuItem(format("%d%%", n).c_str(), nullptr, n == now)) {
                     ui_scale_before = ui_scale;
                     ui_scale = float(n) / 100.0f;
                     ui_scale_dirty = true;
@@ -304,9 +294,9 @@ void App::draw_orders(float height) {
         int pi = song.order[size_t(i)];
         Pattern const& p = song.patterns[size_t(pi)];
         bool playing = player.playing && !player.loop_pattern && player.order_pos == i;
-        std::string beat = own_speed ? fmt(" %2d/beat", tracker::beat_rows(song, p)) : "";
+        std::string beat = own_speed ? format(" %2d/beat", tracker::beat_rows(song, p)) : "";
         bool loop = i == song.restart && song.order.size() >= 2;
-        std::string text = fmt("%s%02X  pattern %02X  %3d rows%s%s", playing ? ">" : " ", i, pi, p.rows,
+        std::string text = format("%s%02X  pattern %02X  %3d rows%s%s", playing ? ">" : " ", i, pi, p.rows,
                                beat.c_str(), loop ? "  (loop)" : "");
         ImGui::PushID(i);
         if (ImGui::Selectable(text.c_str(), i == cur_order)) {
@@ -347,7 +337,7 @@ void App::draw_instruments(float height) {
     ImGui::BeginChild("inslist");
     for (size_t k = 1; k <= song.instruments.size(); ++k) {
         Instrument const& ins = song.instruments[k - 1];
-        std::string text = fmt("%02X %s%s", unsigned(k), ins.kind == 1 ? "[speech] " : "", ins.name.c_str());
+        std::string text = format("%02X %s%s", unsigned(k), ins.kind == 1 ? "[speech] " : "", ins.name.c_str());
         ImGui::PushID(int(k));
         if (ImGui::Selectable(text.c_str(), int(k) == cur_instrument, ImGuiSelectableFlags_AllowDoubleClick)) {
             cur_instrument = int(k);
@@ -616,10 +606,10 @@ void App::draw_status() {
     float u = unit();
     std::string channels;
     if (chan_view_count < CHANNELS)
-        channels = fmt("channels %d-%d of %d (Shift+wheel)   ", chan_view_first + 1,
+        channels = format("channels %d-%d of %d (Shift+wheel)   ", chan_view_first + 1,
                        chan_view_first + chan_view_count, CHANNELS);
     double t = player.seconds;
-    std::string pos = fmt("%s%s%s  %02d:%04.1f   order %02X   pattern %02X   row %02X", channels.c_str(),
+    std::string pos = format("%s%s%s  %02d:%04.1f   order %02X   pattern %02X   row %02X", channels.c_str(),
                           edit_mode ? "EDIT   " : "", player.playing ? "PLAYING" : "stopped", int(t) / 60,
                           std::fmod(t, 60.0), player.order_pos, player.pattern, player.row);
     float line_x = ImGui::GetCursorPosX();
@@ -885,7 +875,7 @@ void App::draw_instrument_editor() {
         int carriers = ins.carriers();
         if (ImGui::BeginTable("ops", 5, ImGuiTableFlags_BordersInnerV | ImGuiTableFlags_SizingStretchSame)) {
             ImGui::TableSetupColumn("##label", ImGuiTableColumnFlags_WidthFixed, 110 * u);
-            for (int i = 0; i < 4; ++i) ImGui::TableSetupColumn(fmt("##op%d", i).c_str());
+            for (int i = 0; i < 4; ++i) ImGui::TableSetupColumn(format("##op%d", i).c_str());
             ImGui::TableNextRow();
             ImGui::TableNextColumn();
             ImGui::TextDisabled("operator");
@@ -1156,7 +1146,7 @@ void App::draw_spread() {
     static int const choices[] = {2, 4, 8, 16};
     for (int i = 0; i < 4; ++i) {
         if (i) ImGui::SameLine();
-        if (ImGui::Button(fmt("%d per beat", choices[i]).c_str(), ImVec2(100 * u, 0))) spread_rows(choices[i]);
+        if (ImGui::Button(format("%d per beat", choices[i]).c_str(), ImVec2(100 * u, 0))) spread_rows(choices[i]);
     }
     if (ImGui::Button("As fine as the notes need")) spread_rows(0);
     tooltip("One row length for the whole song, without delays: every note on a row\n(the layout of an import "

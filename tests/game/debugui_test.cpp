@@ -392,6 +392,67 @@ TEST_F(DebugMenu, MemorySearch) {
     EXPECT_EQ(d->read_value(b, 0x0FFF, true), 0x34);
 }
 
+TEST_F(DebugMenu, Cheats) {
+    u8* ram = b.main_ram;
+    auto word = [&](int a) { return ram[a] | ram[a + 1] << 8; };
+    struct Case {
+        int value, cash, score;
+    } const cases[] = {{-5, 0, 0}, {12345, 9999, 12345}, {70000, 9999, 0xFFFF}, {500, 500, 500}};
+    for (Case const& c : cases) {
+        ram[0x0240] = 0x77;  // the score's high word stays
+        DebugUI::cheat_set_cash(b, c.value);
+        DebugUI::cheat_set_score(b, c.value);
+        EXPECT_EQ(word(0x0256), c.cash) << c.value;
+        EXPECT_EQ(word(0x023E), c.score) << c.value;
+        EXPECT_EQ(ram[0x0240], 0x77);
+    }
+    ram[0x025B] = 3;
+    DebugUI::cheat_add_ticket(b);
+    DebugUI::cheat_add_ticket(b);
+    EXPECT_EQ(ram[0x025B], 4);
+    // A timer below 20 is held at 124, another at its value.
+    for (auto [timer, held] : {std::pair{5, 124}, std::pair{19, 124}, std::pair{20, 20}, std::pair{300, 300}}) {
+        ram[0x0254] = static_cast<u8>(timer), ram[0x0255] = static_cast<u8>(timer >> 8);
+        d->cheat_freeze_timer(b, true);
+        EXPECT_EQ(d->held_timer, held) << timer;
+        d->after_frame(*m);
+        EXPECT_EQ(word(0x0254), held);
+    }
+    d->cheat_freeze_timer(b, false);
+    ram[0x0254] = 1;
+    d->after_frame(*m);
+    EXPECT_EQ(ram[0x0254], 1);
+    d->cheat_refill_timer(b);
+    EXPECT_EQ(word(0x0254), 124);
+}
+
+// The SDL overlays drawn with a software renderer into a surface.
+TEST_F(DebugMenu, TerrainMapIsDrawnOverTheGameRectangle) {
+    SDL_Surface* target = SDL_CreateSurface(300, 200, SDL_PIXELFORMAT_ARGB8888);
+    ASSERT_NE(target, nullptr);
+    SDL_Renderer* r = SDL_CreateSoftwareRenderer(target);
+    ASSERT_NE(r, nullptr);
+    rom.main_rom[0x18000 + 9] = 0x01;  // slope type 1: magenta
+    b.tile_codes.assign(512 * 384, 9);
+    SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
+    SDL_RenderClear(r);
+    d->draw_sdl_overlays(*m, r, SDL_FRect{0, 0, 256, 192});
+    EXPECT_FALSE(b.record_tile_codes);  // off: nothing recorded, nothing drawn
+    EXPECT_EQ(d->terrain_texture, nullptr);
+    d->show_terrain = true;
+    d->terrain_opacity = 1.0f;
+    d->draw_sdl_overlays(*m, r, SDL_FRect{0, 0, 256, 192});
+    EXPECT_TRUE(b.record_tile_codes);
+    SDL_RenderPresent(r);
+    auto pixel = [&](int x, int y) { return static_cast<u32 const*>(target->pixels)[y * target->pitch / 4 + x] & 0xFFFFFF; };
+    EXPECT_EQ(pixel(10, 10), 0xFF00FFu);
+    EXPECT_EQ(pixel(255, 191), 0xFF00FFu);
+    EXPECT_EQ(pixel(270, 100), 0u);  // outside the game rectangle
+    d->release_textures();
+    SDL_DestroyRenderer(r);
+    SDL_DestroySurface(target);
+}
+
 char const* const TAB_NAMES[10] = {"Game", "Overlays", "Skater", "Objects", "Physics",
                                    "Cheats", "Sound", "Memory", "Extras", "Tricks"};
 

@@ -102,6 +102,26 @@ TEST_F(GameShellMachine, ResetWritesDipBytesAndLaysTheEepromFileOverTheImage) {
     EXPECT_EQ(m->board.eeprom[511], 7);
 }
 
+TEST_F(GameShellMachine, LifecycleWatchSavesTheEepromAndAsksForAPause) {
+    g.reset();
+    m->board.eeprom[7] = 0x5A;
+    SDL_Event e{};
+    e.type = SDL_EVENT_DID_ENTER_BACKGROUND;
+    EXPECT_TRUE(on_app_event(&g, &e));
+    EXPECT_TRUE(g.pause_request);
+    EXPECT_FALSE(g.foreground_request);
+    std::vector<u8> saved = testsupport::read_bytes(g.eeprom_path);
+    ASSERT_EQ(saved.size(), 512u);
+    EXPECT_EQ(saved[7], 0x5A);
+    e.type = SDL_EVENT_DID_ENTER_FOREGROUND;
+    EXPECT_TRUE(on_app_event(&g, &e));
+    EXPECT_TRUE(g.foreground_request);
+    // A save into a folder that does not exist fails and leaves nothing behind.
+    g.eeprom_path = dir.file("none/kyx.eeprom");
+    EXPECT_FALSE(g.save_eeprom());
+    EXPECT_EQ(testsupport::folder_entries(dir.path()), (std::vector<std::string>{"kyx.eeprom"}));
+}
+
 TEST(GameShellRotary, PartCases) {
     Inputs in;
     Rotary r;

@@ -2,6 +2,7 @@
 // the routine's RAM after each frame against skater_model.py, written from the movement's
 // rules. And the preemption sweep on one looping routine of each group of bank A.
 #include "banka_support.h"
+#include "support/model_check.h"
 #include "support/files.h"
 
 #include <gtest/gtest.h>
@@ -271,22 +272,7 @@ TEST_F(Physics, TrajectoryMatchesTheModel) {
     w16(ram::vertical_accel, 100);
     for (int i = 0; i < 8; ++i) step();
 
-    testsupport::TempDir dir;
-    ASSERT_TRUE(testsupport::write_text(dir.file("world.txt"), world.str()));
-    std::string want;
-    ASSERT_EQ(testsupport::run_python("logic/skater_model.py", {dir.file("world.txt")}, &want), 0);
-    std::istringstream lines(want);
-    std::string line;
-    size_t k = 0;
-    int mismatches = 0;
-    while (std::getline(lines, line)) {
-        ASSERT_LT(k, got.size());
-        if (line != got[k] && ++mismatches <= 8)
-            ADD_FAILURE() << "frame " << k << "\n routine " << got[k] << "\n model   " << line;
-        ++k;
-    }
-    EXPECT_EQ(k, got.size());
-    EXPECT_EQ(mismatches, 0);
+    testsupport::expect_model_frames("logic/skater_model.py", world.str(), got, 8);
 }
 
 // ---------------------------------------------------------------------------------------------

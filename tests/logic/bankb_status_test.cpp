@@ -1,4 +1,5 @@
 // Window-B status line: the whole line, the partial redraws, the cash meter and the tickets.
+#include "bankb_support.h"
 #include "logic/steps.h"
 #include "support/logic_harness.h"
 
@@ -16,25 +17,13 @@ constexpr u16 BANK_A7 = 0x3800;
 constexpr u16 BANK_B3 = 0x3C00;
 constexpr u16 BANK_DATA = 0x2000;
 
-// One entry into a stand-in: its stack words in the order they were pushed, and the text
-// state and window-A bank at that moment.
-struct Call {
-    u16 pc;
-    std::vector<u16> args;
-    u16 cursor, attr, attr2, bank_a;
-    bool operator==(const Call&) const = default;
-};
-std::ostream& operator<<(std::ostream& os, const Call& c) {
-    os << std::hex << c.pc << " [";
-    for (u16 a : c.args) os << a << ' ';
-    return os << "] cursor " << c.cursor << " attr " << c.attr << " attr2 " << c.attr2 << " bank "
-              << c.bank_a;
-}
+using bankbtest::Call;
 
 class BankBStatus : public testing::Test {
 protected:
     LogicHarness h;
-    std::vector<Call> log;
+    bankbtest::CallLog calls{h};
+    std::vector<Call>& log = calls.log;
 
     void SetUp() override {
         h.image.window_words(BANK_A7, 0x51DE, {0x2000, 0xC000, 0x0A10, 0x0A50});
@@ -52,15 +41,7 @@ protected:
         h.select_banks(BANK_A7, BANK_B3);
         T.r[6] = 0x0F00;
     }
-    void record(const char* segment, u16 pc, int words) {
-        h.stand_in_args(segment, pc, [this, pc, words](const logic::Args& a) {
-            Call c{pc, {}, h.ram16(ram::text_cursor), h.ram16(ram::text_attr),
-                   h.ram16(ram::text_attr2), h.ram16(ram::bank_a_copy)};
-            for (int k = words - 1; k >= 0; --k) c.args.push_back(t11rt::rw(u16(a.sp + 2 + 2 * k)));
-            log.push_back(c);
-            return T.r[0];
-        });
-    }
+    void record(const char* segment, u16 pc, int words) { calls.record(segment, pc, words); }
     Call call_of(u16 pc, std::vector<u16> args, u16 cursor, u16 attr, u16 attr2 = 0,
                  u16 bank_a = BANK_A7) {
         return Call{pc, std::move(args), cursor, attr, attr2, bank_a};

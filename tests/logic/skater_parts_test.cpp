@@ -183,7 +183,7 @@ TEST_F(SkaterParts, DirectionBit) {
             const int n = 16 * a + d;
             const bool set = bitmap[n >> 3] & masks[n & 7];
             EXPECT_EQ(T.r[0] != 0, set) << a << " " << d;
-            EXPECT_EQ(T.r[0] & 0x7F, bitmap[n >> 3] & masks[n & 7] & 0x7F) << a << " " << d;
+            EXPECT_EQ(T.r[0], bitmap[n >> 3] & masks[n & 7]) << a << " " << d;
             EXPECT_EQ(T.r[1], 0x1357);
             EXPECT_EQ(T.r[2], 0x2468);
         }

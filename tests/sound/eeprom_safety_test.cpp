@@ -33,8 +33,8 @@ std::vector<u8> cleared(std::vector<u8> st) {
     return st;
 }
 
-// A stand-in that runs writer actions until no record is in progress or waiting (at most
-// 400), all in one call.
+// A stand-in that runs writer actions until no record is in progress or waiting and no score
+// byte waits (at most 400), all in one call.
 inline constexpr u16 SETTLE = 0x3F10;
 
 class RecordSafety : public Routines {
@@ -87,7 +87,8 @@ protected:
     }
     bool busy() {
         return mem(ram::write_position) != 0xFF ||
-               mem(ram::record_queue_head) != mem(ram::record_queue_tail);
+               mem(ram::record_queue_head) != mem(ram::record_queue_tail) ||
+               mem(ram::score_queue_head) != mem(ram::score_queue_tail);
     }
     // Writer actions until none is needed; false when one hangs.
     bool settle() {
@@ -194,6 +195,88 @@ TEST_F(RecordSafety, AClearAnywhereInATickLeavesTheCreditAndConsistentRecords) {
         summary += "\n  " + kind + ": " + std::to_string(f.first) + " sync points, first " +
                    std::to_string(f.second);
     EXPECT_TRUE(faults.empty()) << "of " << sweep.runs.size() << " sync points:" << summary;
+}
+
+// The default scores restored (a clear with data bit 0, alone or with the statistics) at every
+// sync point of a tick in which the writer takes a waiting score byte with three more behind
+// it: once the queue drains, the tables and the EEPROM's score area hold the defaults, also
+// after a power cycle; without the clear, the waiting bytes reach the EEPROM.
+TEST_F(RecordSafety, DefaultScoresAnywhereInATickLeaveTheDefaultScores) {
+    const std::vector<u8> defaults = testsupport::default_score_area();
+    std::vector<u8> image = testsupport::eeprom_image(lived_statistics());
+    std::vector<u8> lived(defaults);
+    for (u8& b : lived) b ^= 0x11;  // an operator's tables
+    std::copy(lived.begin(), lived.end(), image.begin() + 0x160);
+    std::vector<u8> entered(lived);  // a new top entry: score and letters
+    for (int i = 0; i < 4; ++i) entered[i] = static_cast<u8>(defaults[i] ^ 0x22);
+    auto score_area = [&] {
+        return std::vector<u8>(h.board().eeprom + 0x160, h.board().eeprom + 0x200);
+    };
+    auto tables = [&] {
+        return std::vector<u8>(h.board().sound_ram + ram::score_table,
+                               h.board().sound_ram + ram::score_table + 160);
+    };
+    // Offsets of the score area that differ from `want`, as " N".
+    auto wrong = [](std::vector<u8> const& got, std::vector<u8> const& want) {
+        std::string out;
+        for (size_t i = 0; i < want.size(); ++i)
+            if (got[i] != want[i]) out += " " + std::to_string(i);
+        return out;
+    };
+    for (u8 data : {0x01, 0x07}) {
+        SCOPED_TRACE(testing::Message() << "clear data " << int(data));
+        clear_data = data;
+        power_on(image);
+        ASSERT_EQ(tables(), lived);
+        for (u8 i = 0; i < 4; ++i) {
+            S.a = entered[i];
+            S.y = i;
+            call(at::score_store);
+        }
+        mem(ram::write_delay) = 1;  // the writer acts in the swept tick
+        const std::vector<u8> ram_before(h.board().sound_ram, h.board().sound_ram + 0x1000);
+        const std::vector<u8> eeprom_before = eeprom();
+
+        testsupport::SoundSweepOptions o;
+        o.setup = [&] {
+            std::copy(ram_before.begin(), ram_before.end(), h.board().sound_ram);
+            std::copy(eeprom_before.begin(), eeprom_before.end(), h.board().eeprom);
+        };
+        o.interrupt.body = [&] {
+            const u8 a = S.a, x = S.x, y = S.y;
+            sound::jsr(0x3F00, at::cmd_clear);
+            S.a = a, S.x = x, S.y = y;
+        };
+        std::map<std::string, std::pair<int, int>> faults;
+        auto fault = [&](int k, std::string const& kind) {
+            auto& f = faults[kind];
+            if (f.first++ == 0) f.second = k;
+        };
+        o.after = [&](int k, testsupport::SoundRun const& run) {
+            if (!run.finished) return;
+            if (!settle()) return fault(k, "writer hangs");
+            const std::vector<u8>& want = k > 0 ? defaults : entered;
+            const std::string eeprom_wrong = wrong(score_area(), want);
+            if (!eeprom_wrong.empty()) fault(k, "EEPROM score area wrong at" + eeprom_wrong);
+            const std::string tables_wrong = wrong(tables(), want);
+            if (!tables_wrong.empty()) fault(k, "tables wrong at" + tables_wrong);
+            power_on(eeprom());
+            const std::string read_wrong = wrong(tables(), want);
+            if (!read_wrong.empty()) fault(k, "wrong after a power cycle at" + read_wrong);
+        };
+        const testsupport::SoundSweep sweep = h.sweep(at::irq_system, o);
+        EXPECT_TRUE(sweep.plain.finished);
+        EXPECT_GT(sweep.runs.size(), 150u);
+        for (auto const& r : sweep.runs) {
+            if (!r.run.finished) fault(r.k, "tick hangs");
+            EXPECT_EQ(r.handler_entries, 1) << r.k;
+        }
+        std::string summary;
+        for (auto const& [kind, f] : faults)
+            summary += "\n  " + kind + ": " + std::to_string(f.first) + " sync points, first " +
+                       std::to_string(f.second);
+        EXPECT_TRUE(faults.empty()) << "of " << sweep.runs.size() << " sync points:" << summary;
+    }
 }
 
 // Power lost after each byte of the first record write after a clear: the record comes back

@@ -1,0 +1,638 @@
+#include "animator/animator.h"
+
+#include <SDL3/SDL_log.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+namespace anim {
+
+namespace {
+
+u64 anim_bytes(Animation const& a) {
+    u64 n = 192 + a.name.size() + 48 * u64(a.tracks.size());
+    for (auto const& dir : a.cels)
+        for (auto const& list : dir) n += 112 * u64(list.size());
+    return n;
+}
+
+// The pixels of `r` read from `image`, row-major, transparent outside the image.
+std::vector<u32> read_rect(Rgba const& image, Rect const& r) {
+    std::vector<u32> out;
+    if (r.w <= 0 || r.h <= 0) return out;
+    out.reserve(size_t(r.w) * size_t(r.h));
+    for (int y = 0; y < r.h; ++y)
+        for (int x = 0; x < r.w; ++x) out.push_back(image.get(r.x + x, r.y + y));
+    return out;
+}
+
+void write_rect(Rgba& image, Rect const& r, std::vector<u32> const& pixels) {
+    if (r.w <= 0 || r.h <= 0 || pixels.size() != size_t(r.w) * size_t(r.h)) return;
+    Rgba src;
+    src.w = r.w;
+    src.h = r.h;
+    src.pixels = pixels;
+    image.paste(src, r.x, r.y);
+}
+
+}  // namespace
+
+u64 UndoStep::bytes() const {
+    u64 n = 424 + 4 * u64(pixels.size());
+    if (snapshot) {
+        n += 184 * u64(snapshot->images.size());
+        for (auto const& a : snapshot->animations) n += anim_bytes(a);
+    }
+    if (kind == 1) n += anim_bytes(anim);
+    return n;
+}
+
+App::App() = default;
+
+// ---- Selection ----
+
+Animation* App::cur_anim() {
+    if (sel_anim < 0 || sel_anim >= int(project.animations.size())) return nullptr;
+    return &project.animations[size_t(sel_anim)];
+}
+
+std::vector<Cel>* App::cur_cels() {
+    Animation* a = cur_anim();
+    if (!a || sel_dir < 0 || sel_track < 0 || sel_dir >= int(a->cels.size()) ||
+        sel_track >= int(a->tracks.size()) || sel_track >= int(a->cels[size_t(sel_dir)].size()))
+        return nullptr;
+    return &a->cels[size_t(sel_dir)][size_t(sel_track)];
+}
+
+Cel* App::cur_cel() {
+    auto* cels = cur_cels();
+    if (!cels || sel_cel < 0 || sel_cel >= int(cels->size())) return nullptr;
+    return &(*cels)[size_t(sel_cel)];
+}
+
+int App::cur_length() const {
+    if (sel_anim < 0 || sel_anim >= int(project.animations.size())) return 0;
+    return project.animations[size_t(sel_anim)].length(sel_dir);
+}
+
+void App::set_tick(double t, bool select) {
+    double len = double(cur_length()) - 0.000001;
+    if (cur_anim() && len > 0)
+        tick = std::clamp(t, 0.0, len);
+    else
+        tick = 0;
+    if (!select) return;
+    auto* cels = cur_cels();
+    if (!cels) return;
+    int c = cel_at(*cels, int(tick), nullptr);
+    if (c >= 0 && c != sel_cel) {
+        sel_cel = c;
+        sel_cels = {c};
+        sel_point = -1;
+        sel_box = -1;
+    }
+}
+
+void App::clear_selection() {
+    sel_anim = -1;
+    sel_dir = 0;
+    sel_track = 0;
+    sel_cel = -1;
+    sel_cels.clear();
+    sel_point = -1;
+    sel_box = -1;
+}
+
+void App::clamp_selection() {
+    int count = int(project.animations.size());
+    if (sel_anim >= count) sel_anim = count - 1;
+    if (sel_anim < 0) {
+        clear_selection();
+        return;
+    }
+    Animation& a = project.animations[size_t(sel_anim)];
+    sel_dir = std::min(int(a.cels.size()) - 1, std::max(sel_dir, 0));
+    sel_track = std::min(int(a.tracks.size()) - 1, std::max(sel_track, 0));
+    if (sel_dir < 0) sel_dir = 0;
+    if (sel_track < 0) sel_track = 0;
+    auto* cels = cur_cels();
+    int n = cels ? int(cels->size()) : 0;
+    if (sel_cel >= n) sel_cel = n - 1;
+    if (n > 0 && sel_cel < 0) sel_cel = cel_at(*cels, int(tick), nullptr);
+    if (sel_cel < 0) sel_cel = -1;
+    for (auto it = sel_cels.begin(); it != sel_cels.end();)
+        it = (*it >= n || *it < 0) ? sel_cels.erase(it) : std::next(it);
+    if (sel_cel >= 0)
+        sel_cels.insert(sel_cel);
+    else
+        sel_cels.clear();
+    Cel* cel = cur_cel();
+    if (!cel) {
+        sel_point = -1;
+        sel_box = -1;
+    } else {
+        if (sel_point >= int(cel->points.size()) || sel_point < -1) sel_point = -1;
+        if (sel_box >= int(cel->boxes.size()) || sel_box < -1) sel_box = -1;
+    }
+    int len = a.length(sel_dir);
+    if (tick >= len) tick = std::max(len - 1, 0);
+}
+
+void App::select_anim(int i) {
+    if (i < 0 || i >= int(project.animations.size())) {
+        clear_selection();
+        return;
+    }
+    if (i == sel_anim) {
+        clamp_selection();
+        return;
+    }
+    sel_anim = i;
+    sel_track = 0;
+    tick = 0;
+    fit_request = true;
+    play_dir = 1;
+    sel_dir = std::min(sel_dir, int(project.animations[size_t(i)].cels.size()) - 1);
+    sel_point = -1;
+    sel_box = -1;
+    clamp_selection();
+    set_tick(0, true);
+}
+
+void App::select_cel(int i, bool ctrl, bool shift) {
+    auto* cels = cur_cels();
+    if (!cels || i < 0 || i >= int(cels->size())) {
+        sel_cel = -1;
+        sel_cels.clear();
+        return;
+    }
+    if (shift && sel_cel >= 0) {
+        for (int k = std::min(i, sel_cel); k <= std::max(i, sel_cel); ++k) sel_cels.insert(k);
+    } else if (ctrl) {
+        if (sel_cels.count(i) && sel_cels.size() > 1) {
+            sel_cels.erase(i);
+            if (i == sel_cel) sel_cel = *sel_cels.begin();
+            return;
+        }
+        sel_cels.insert(i);
+    } else {
+        sel_cels = {i};
+    }
+    sel_cel = i;
+    sel_point = -1;
+    sel_box = -1;
+    tick = cel_start(*cels, i);
+}
+
+void App::step_cel(int delta) {
+    playing = false;
+    auto* cels = cur_cels();
+    if (!cels || cels->empty()) return;
+    int n = int(cels->size());
+    int c = cel_at(*cels, int(tick), nullptr);
+    int target = c < 0 ? (delta > 0 ? delta - 1 : n + delta) : c + delta;
+    bool once = cur_anim()->loop == Loop::once;
+    if (target >= n) target = once ? n - 1 : 0;
+    if (target < 0) target = once ? 0 : n - 1;
+    select_cel(target, false, false);
+    scroll_to_tick = true;
+}
+
+// ---- Undo ----
+
+void App::fill_selection(UndoStep& s) const {
+    s.sel_anim = sel_anim;
+    s.sel_dir = sel_dir;
+    s.sel_track = sel_track;
+    s.sel_cel = sel_cel;
+    s.sel_cels = sel_cels;
+    s.sel_point = sel_point;
+    s.sel_box = sel_box;
+}
+
+void App::restore_selection(UndoStep const& s) {
+    sel_anim = s.sel_anim;
+    sel_dir = s.sel_dir;
+    sel_track = s.sel_track;
+    sel_cel = s.sel_cel;
+    sel_cels = s.sel_cels;
+    sel_point = s.sel_point;
+    sel_box = s.sel_box;
+}
+
+bool App::try_merge(u64 merge_key) {
+    if (merge_key == 0 || !merge_open || undo.empty() || undo.back().merge_key != merge_key)
+        return false;
+    ++change_count;
+    merge_time = time_now();
+    modified = revision != saved_revision;
+    return true;
+}
+
+void App::push_step(UndoStep step) {
+    int kind = step.kind;
+    u64 key = step.merge_key;
+    undo.push_back(std::move(step));
+    redo.clear();
+    revision = ++next_revision;
+    merge_time = time_now();
+    merge_open = key != 0;
+    if (kind != 1) {
+        if (undo.size() >= 2) {
+            u64 total = 0;
+            for (auto const& s : undo) total += s.bytes();
+            while (undo.size() > 1 && (undo.size() > UNDO_MAX_STEPS || total > UNDO_MAX_BYTES)) {
+                total -= undo.front().bytes();
+                undo.pop_front();
+            }
+        }
+    } else if (undo.size() > UNDO_MAX_STEPS) {
+        undo.pop_front();
+    }
+    touched();
+}
+
+void App::edit_doc(char const* label, u64 merge_key) {
+    if (try_merge(merge_key)) return;
+    UndoStep s;
+    s.kind = 0;
+    s.label = label;
+    s.snapshot = std::make_shared<Project const>(project);
+    fill_selection(s);
+    s.revision = revision;
+    s.merge_key = merge_key;
+    push_step(std::move(s));
+}
+
+void App::edit_anim(char const* label, u64 merge_key, int index) {
+    if (index < 0) index = sel_anim;
+    if (index < 0 || index >= int(project.animations.size())) {
+        edit_doc(label, merge_key);
+        return;
+    }
+    if (merge_key != 0 && merge_open && !undo.empty() && undo.back().kind == 1 &&
+        undo.back().anim_index == index && try_merge(merge_key))
+        return;
+    UndoStep s;
+    s.kind = 1;
+    s.label = label;
+    s.anim_index = index;
+    s.anim = project.animations[size_t(index)];
+    fill_selection(s);
+    s.revision = revision;
+    s.merge_key = merge_key;
+    push_step(std::move(s));
+}
+
+void App::edit_pixels(std::string const& path, Rect const& rect, char const* label,
+                      u64 merge_key) {
+    PngFile* f = png_file(path, true);
+    if (!f || !f->loaded) return;
+    if (try_merge(merge_key)) return;
+    UndoStep s;
+    s.kind = 2;
+    s.label = label;
+    s.png_path = f->path;
+    s.rect = rect;
+    s.pixels = read_rect(f->pixels, rect);
+    s.png_dirty = f->dirty;
+    fill_selection(s);
+    s.revision = revision;
+    s.merge_key = merge_key;
+    push_step(std::move(s));
+}
+
+void App::undo_redo(bool do_redo) {
+    auto& source = do_redo ? redo : undo;
+    auto& target = do_redo ? undo : redo;
+    if (source.empty()) return;
+    UndoStep s = std::move(source.back());
+    source.pop_back();
+    UndoStep o;
+    o.kind = s.kind;
+    o.label = s.label;
+    fill_selection(o);
+    o.revision = revision;
+    if (s.kind == 1) {
+        if (s.anim_index >= 0 && s.anim_index < int(project.animations.size())) {
+            o.anim_index = s.anim_index;
+            o.anim = std::move(project.animations[size_t(s.anim_index)]);
+            project.animations[size_t(s.anim_index)] = s.anim;
+        }
+    } else if (s.kind == 2) {
+        if (PngFile* f = png_file(s.png_path, true); f && f->loaded) {
+            o.png_path = s.png_path;
+            o.rect = s.rect;
+            o.pixels = read_rect(f->pixels, s.rect);
+            o.png_dirty = f->dirty;
+            write_rect(f->pixels, s.rect, s.pixels);
+            f->texture_stale = true;
+            ++f->version;
+            f->dirty = s.png_dirty;
+        }
+    } else {
+        o.snapshot = std::make_shared<Project const>(std::move(project));
+        project = s.snapshot ? *s.snapshot : Project{};
+    }
+    target.push_back(std::move(o));
+    restore_selection(s);
+    ++change_count;
+    merge_open = false;
+    revision = s.revision;
+    modified = s.revision != saved_revision;
+    clamp_selection();
+    set_status((do_redo ? "Redo: " : "Undo: ") + s.label);
+}
+
+void App::touched() {
+    ++change_count;
+    modified = revision != saved_revision;
+}
+
+void App::close_merge_if_idle() {
+    if (!merge_open) return;
+    if (input_busy && input_busy()) return;
+    if (time_now() - merge_time > MERGE_IDLE_S) merge_open = false;
+}
+
+void App::mark_saved() {
+    saved_revision = revision;
+    modified = false;
+    merge_open = false;
+}
+
+void App::reset_document(Project p, std::string const& path) {
+    project = std::move(p);
+    project_path = path;
+    undo.clear();
+    redo.clear();
+    revision = saved_revision = ++next_revision;
+    modified = false;
+    merge_open = false;
+    ++change_count;
+    clear_selection();
+    tick = 0;
+    playing = false;
+    fit_request = true;
+    if (!project.animations.empty()) select_anim(0);
+}
+
+// ---- PNG files ----
+
+PngFile* App::png_file(std::string const& path, bool load) {
+    if (path.empty()) return nullptr;
+    std::string key = normalise_path(path);
+    auto it = std::find_if(pngs.begin(), pngs.end(), [&](PngFile const& f) { return f.path == key; });
+    if (it == pngs.end()) {
+        if (!load) return nullptr;
+        pngs.push_back(PngFile{});
+        it = std::prev(pngs.end());
+        it->path = key;
+    }
+    if (load && !it->loaded) {
+        it->error.clear();
+        if (load_png(key, it->pixels, it->error)) {
+            it->loaded = true;
+            it->texture_stale = true;
+            ++it->version;
+        }
+    }
+    return &*it;
+}
+
+// ---- Status ----
+
+void App::set_status(std::string const& text, bool error) {
+    status = text;
+    status_error = error;
+    status_time = time_now();
+    if (error) SDL_LogError(SDL_LOG_CATEGORY_APPLICATION, "%s", text.c_str());
+}
+
+// ---- Editing operations ----
+
+namespace {
+
+constexpr char const* LOCKED = "The track is locked";
+
+std::string count_cels(size_t n) { return std::to_string(n) + (n == 1 ? " cel" : " cels"); }
+
+}  // namespace
+
+bool App::track_locked() {
+    Animation* a = cur_anim();
+    return a && sel_track >= 0 && sel_track < int(a->tracks.size()) &&
+           a->tracks[size_t(sel_track)].locked;
+}
+
+void App::add_animation() {
+    edit_doc("New animation", 0);
+    std::string name = project.unique_anim_name("animation", -1);
+    Animation const* sel = cur_anim();
+    Animation a = make_animation(name, sel ? sel->category : std::string());
+    int at = sel ? sel_anim + 1 : int(project.animations.size());
+    project.animations.insert(project.animations.begin() + at, std::move(a));
+    sel_anim = -1;
+    select_anim(at);
+    rename_anim = at;
+    std::snprintf(rename_buf, sizeof rename_buf, "%s", name.c_str());
+    rename_focus = true;
+    set_status("New animation: type its name, then drag images from the library into the timeline");
+}
+
+void App::delete_animation(int i) {
+    if (i < 0 || i >= int(project.animations.size())) return;
+    edit_doc("Delete animation", 0);
+    std::string name = project.animations[size_t(i)].name;
+    project.animations.erase(project.animations.begin() + i);
+    sel_anim = -1;
+    select_anim(std::min(i, int(project.animations.size()) - 1));
+    set_status("Deleted \"" + name + "\" (Ctrl+Z brings it back)");
+}
+
+void App::duplicate_animation(int i) {
+    if (i < 0 || i >= int(project.animations.size())) return;
+    edit_doc("Duplicate animation", 0);
+    Animation copy = project.animations[size_t(i)];
+    copy.name = project.unique_anim_name(copy.name + " copy", -1);
+    project.animations.insert(project.animations.begin() + i + 1, std::move(copy));
+    sel_anim = -1;
+    select_anim(i + 1);
+}
+
+void App::insert_cels(int index, std::vector<Cel> const& cels, char const* label) {
+    if (!cur_cels() || cels.empty()) return;
+    if (track_locked()) {
+        set_status(LOCKED, true);
+        return;
+    }
+    edit_anim(label, 0, -1);
+    auto& list = *cur_cels();
+    index = std::clamp(index, 0, int(list.size()));
+    list.insert(list.begin() + index, cels.begin(), cels.end());
+    sel_cels.clear();
+    for (int k = 0; k < int(cels.size()); ++k) sel_cels.insert(index + k);
+    sel_cel = index;
+    tick = cel_start(list, index);
+}
+
+void App::paste_cels() {
+    if (clipboard.empty()) {
+        set_status("Nothing to paste: copy cels first (Ctrl+C)");
+        return;
+    }
+    auto* cels = cur_cels();
+    if (!cels) return;
+    int at = sel_cels.empty() ? int(cels->size()) : *sel_cels.rbegin() + 1;
+    std::vector<Cel> copy = clipboard;  // insert_cels may not alias the clipboard it reads
+    insert_cels(at, copy, "Paste cels");
+}
+
+void App::duplicate_cels() {
+    auto* cels = cur_cels();
+    if (!cels || sel_cels.empty()) return;
+    std::vector<Cel> copies;
+    for (int i : sel_cels)
+        if (i >= 0 && i < int(cels->size())) copies.push_back((*cels)[size_t(i)]);
+    insert_cels(*sel_cels.rbegin() + 1, copies, "Duplicate cels");
+}
+
+void App::add_images_to_track(std::vector<int> const& ids, int index) {
+    if (ids.empty()) return;
+    int ticks = 6;
+    if (cur_anim()) {
+        if (Cel* c = cur_cel()) ticks = c->ticks;
+    } else {
+        edit_doc("New animation", 0);
+        std::string base;
+        if (Image const* im = project.image(ids.front())) base = im->group.empty() ? im->name : im->group;
+        project.animations.push_back(make_animation(project.unique_anim_name(base, -1), ""));
+        sel_anim = -1;
+        select_anim(int(project.animations.size()) - 1);
+    }
+    std::vector<Cel> cels;
+    for (int id : ids) {
+        Cel c;
+        c.image = id;
+        c.ticks = ticks;
+        cels.push_back(std::move(c));
+    }
+    auto* list = cur_cels();
+    if (!list) return;
+    int at = index >= 0 ? index : sel_cels.empty() ? int(list->size()) : *sel_cels.rbegin() + 1;
+    if (track_locked()) {
+        set_status(LOCKED, true);
+        return;
+    }
+    insert_cels(at, cels, ids.size() == 1 ? "Add cel" : "Add cels");
+    set_status("Added " + count_cels(ids.size()) + " to \"" +
+               cur_anim()->tracks[size_t(sel_track)].name + "\"");
+}
+
+void App::delete_selected_cels() {
+    auto* cels = cur_cels();
+    if (!cels || sel_cels.empty()) return;
+    if (track_locked()) {
+        set_status(LOCKED, true);
+        return;
+    }
+    edit_anim(sel_cels.size() == 1 ? "Delete cel" : "Delete cels", 0, -1);
+    cels = cur_cels();
+    int lowest = *sel_cels.begin();
+    for (auto it = sel_cels.rbegin(); it != sel_cels.rend(); ++it)
+        if (*it >= 0 && *it < int(cels->size())) cels->erase(cels->begin() + *it);
+    sel_cels.clear();
+    sel_cel = std::min(lowest, int(cels->size()) - 1);
+    if (sel_cel >= 0) sel_cels.insert(sel_cel);
+    clamp_selection();
+}
+
+void App::copy_cels(bool cut) {
+    auto* cels = cur_cels();
+    if (!cels || sel_cels.empty()) return;
+    clipboard.clear();
+    for (int i : sel_cels)
+        if (i >= 0 && i < int(cels->size())) clipboard.push_back((*cels)[size_t(i)]);
+    set_status(count_cels(clipboard.size()) + (cut ? " cut" : " copied"));
+    if (cut) delete_selected_cels();
+}
+
+void App::reverse_cels() {
+    auto* cels = cur_cels();
+    if (!cels || cels->size() < 2) return;
+    edit_anim("Reverse cels", 0, -1);
+    cels = cur_cels();
+    std::vector<int> pos;
+    for (int i : sel_cels)
+        if (i >= 0 && i < int(cels->size())) pos.push_back(i);
+    if (pos.size() > 1) {
+        for (size_t a = 0, b = pos.size() - 1; a < b; ++a, --b)
+            std::swap((*cels)[size_t(pos[a])], (*cels)[size_t(pos[b])]);
+    } else {
+        std::reverse(cels->begin(), cels->end());
+    }
+    set_status("Reversed the order of the cels");
+}
+
+void App::nudge(int dx, int dy) {
+    if (!cur_cels() || !cur_cel()) return;
+    if (track_locked()) {
+        set_status(LOCKED, true);
+        return;
+    }
+    u64 base = (u64(u32(sel_anim)) << 32) ^ (u64(u32(sel_dir)) << 24) ^ (u64(u32(sel_track)) << 16);
+    Cel* cel = cur_cel();
+    if (tool == Tool::points && sel_point >= 0 && sel_point < int(cel->points.size())) {
+        edit_anim("Move point", base ^ 0x6E75646764ull, -1);
+        Point& p = cur_cel()->points[size_t(sel_point)];
+        p.x += dx;
+        p.y += dy;
+        return;
+    }
+    if (tool == Tool::boxes && sel_box >= 0 && sel_box < int(cel->boxes.size())) {
+        edit_anim("Move box", base ^ 0x6E75646767ull, -1);
+        Box& b = cur_cel()->boxes[size_t(sel_box)];
+        b.x += dx;
+        b.y += dy;
+        return;
+    }
+    edit_anim("Move cel", base ^ 0x6E75646766ull, -1);
+    auto& cels = *cur_cels();
+    for (int i : sel_cels)
+        if (i >= 0 && i < int(cels.size())) {
+            cels[size_t(i)].x += dx;
+            cels[size_t(i)].y += dy;
+        }
+    Cel* c = cur_cel();
+    set_status("Offset " + std::to_string(c->x) + ", " + std::to_string(c->y));
+}
+
+void App::set_cel_ticks(int ticks) {
+    auto* cels = cur_cels();
+    if (!cels || sel_cels.empty()) return;
+    ticks = std::clamp(ticks, 1, 9999);
+    bool change = false;
+    for (int i : sel_cels)
+        if (i >= 0 && i < int(cels->size()) && (*cels)[size_t(i)].ticks != ticks) change = true;
+    if (!change) return;  // no step, so the redo stack survives a no-op
+    edit_anim("Set duration", 0, -1);
+    cels = cur_cels();
+    for (int i : sel_cels)
+        if (i >= 0 && i < int(cels->size())) (*cels)[size_t(i)].ticks = ticks;
+}
+
+void App::flip_cels(bool h, bool v) {
+    auto* cels = cur_cels();
+    if (!cels || sel_cels.empty()) return;
+    edit_anim(h ? "Flip horizontally" : "Flip vertically", 0, -1);
+    cels = cur_cels();
+    for (int i : sel_cels)
+        if (i >= 0 && i < int(cels->size())) {
+            Cel& c = (*cels)[size_t(i)];
+            if (h) c.flip_h = !c.flip_h;
+            if (v) c.flip_v = !c.flip_v;
+        }
+}
+
+}  // namespace anim

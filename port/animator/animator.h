@@ -1,0 +1,273 @@
+// The animation editor's application object: the open project, the selection and playhead, the
+// undo history with its revision ids, and the document operations behind menus and panels.
+// Everything here runs on the main thread; windowing and drawing are layered on top.
+#pragma once
+
+#include "animator/animdoc.h"
+#include "animator/animimage.h"
+
+#include <array>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace anim {
+
+// Canvas tools, keys V P X B E G I.
+enum class Tool : int { move = 0, points = 1, boxes = 2, pencil = 3, eraser = 4, fill = 5, eyedropper = 6 };
+
+// One entry of the undo or redo stack: what an edit is about to change.
+struct UndoStep {
+    int kind = 0;                              // 0 whole project, 1 one animation, 2 PNG pixels
+    std::string label;                         // shown after "Undo: " / "Redo: "
+    std::shared_ptr<Project const> snapshot;   // kind 0: the project before the change
+    int anim_index = -1;                       // kind 1
+    Animation anim;                            // kind 1: the animation before the change
+    std::string png_path;                      // kind 2: normalised path of the file
+    Rect rect;                                 // kind 2: the covered pixels
+    std::vector<u32> pixels;                   // kind 2: rect's pixels, row-major
+    bool png_dirty = false;                    // kind 2: the file's unsaved-edits flag then
+    int sel_anim = -1;
+    int sel_dir = 0;
+    int sel_track = 0;
+    int sel_cel = -1;
+    std::set<int> sel_cels;
+    int sel_point = -1;
+    int sel_box = -1;
+    u64 revision = 0;                          // the revision the step restores
+    u64 merge_key = 0;                         // 0 never merges
+
+    // Estimated memory held by the step, in bytes.
+    u64 bytes() const;
+};
+
+// A PNG file the project uses: its pixels and edit state.
+struct PngFile {
+    std::string path;       // normalised; the cache key
+    Rgba pixels;
+    bool loaded = false;
+    bool dirty = false;          // painted and not yet saved
+    bool texture_stale = true;   // the texture must be uploaded again
+    u64 version = 0;             // bumped on every change of the pixels
+    std::string error;           // why loading failed
+};
+
+// A finished system file dialog, handed from SDL's callback to the main thread.
+struct DialogResult {
+    int kind = 0;
+    std::vector<std::string> paths;
+    std::string error;
+    bool cancelled = false;
+};
+
+// What follows a Save As that the unsaved-changes question started.
+enum AfterSave : int { AFTER_NOTHING = 0, AFTER_QUIT = 1, AFTER_NEW = 2, AFTER_OPEN_PATH = 3, AFTER_OPEN_DIALOG = 4 };
+
+// What the user answered to the unsaved-changes question.
+enum class DiscardAnswer : int { unavailable = -1, cancel = 0, dont_save = 1, save = 2 };
+
+class App;
+// The user data of one open system dialog: allocated when it opens, freed by App::dialog_done.
+struct DialogRequest {
+    App* app;
+    int kind;
+};
+
+inline constexpr char const* APP_TITLE = "Kyxride - Animation Editor";
+inline constexpr char const* PROJECT_EXT = ".kyxanim";
+
+// What the import of game animations is told (the settings remember the tick step).
+struct RomImportOptions {
+    int step_ticks = 8;
+};
+
+class App {
+public:
+    static constexpr size_t UNDO_MAX_STEPS = 400;
+    static constexpr u64 UNDO_MAX_BYTES = 536870912;  // 512 MiB by UndoStep::bytes
+    static constexpr double MERGE_IDLE_S = 0.7;
+
+    App();
+
+    // ---- Document ----
+    Project project;
+    std::string project_path;
+
+    // ---- Selection and playhead ----
+    int sel_anim = -1;
+    int sel_dir = 0;
+    int sel_track = 0;
+    int sel_cel = -1;
+    std::set<int> sel_cels;
+    int sel_point = -1;
+    int sel_box = -1;
+    double tick = 0;
+    bool playing = false;
+    int play_dir = 1;
+    bool fit_request = true;
+    bool scroll_to_tick = false;
+    Tool tool = Tool::move;
+
+    // The selected animation, or null.
+    Animation* cur_anim();
+    // The cel list of sel_dir and sel_track of the selected animation, or null.
+    std::vector<Cel>* cur_cels();
+    // The current cel, or null.
+    Cel* cur_cel();
+    // Length of the selected animation in sel_dir; 0 without one.
+    int cur_length() const;
+
+    // Moves the playhead, clamped into the direction; with `select` the cel under it becomes
+    // current.
+    void set_tick(double t, bool select);
+    // Brings every selection member back inside the document.
+    void clamp_selection();
+    // Selects animation i (out of range clears the selection).
+    void select_anim(int i);
+    // Selects cel i of the current list as a click with those modifiers does.
+    void select_cel(int i, bool ctrl, bool shift);
+    // Steps `delta` cels from the one under the playhead, wrapping unless played once.
+    void step_cel(int delta);
+
+    // ---- Undo ----
+    std::deque<UndoStep> undo;
+    std::deque<UndoStep> redo;
+    u64 revision = 1;
+    u64 saved_revision = 1;
+    u64 next_revision = 1;
+    u64 change_count = 1;
+    bool modified = false;
+    bool merge_open = false;
+    double merge_time = 0;
+
+    // Clock in seconds used by the merge window; the UI sets it to ImGui's time.
+    std::function<double()> now;
+    // True while a mouse button is down or a widget is active (keeps the merge window open).
+    std::function<bool()> input_busy;
+
+    // Records a whole-project step before a change.
+    void edit_doc(char const* label, u64 merge_key);
+    // Records a one-animation step (index < 0: the selected one; falls back to edit_doc).
+    void edit_anim(char const* label, u64 merge_key, int index);
+    // Records a pixel step of `rect` of the PNG file at `path`; nothing when it cannot be loaded.
+    void edit_pixels(std::string const& path, Rect const& rect, char const* label, u64 merge_key);
+    // Undoes (false) or redoes (true) the newest step of its stack.
+    void undo_redo(bool redo);
+    // Notes a change that records no step of its own.
+    void touched();
+    // Ends the merge window after 0.7 s of idleness; run at the end of every frame.
+    void close_merge_if_idle();
+    // The document now matches its file: saved_revision = revision, and the merge window closes
+    // so the next edit is a step of its own.
+    void mark_saved();
+    // Replaces the document: both stacks emptied, a fresh revision that counts as saved.
+    void reset_document(Project p, std::string const& path);
+
+    // ---- PNG files ----
+    std::vector<PngFile> pngs;
+    // The cache entry of the file at `path` (normalised), loaded when `load` is set and it is
+    // not yet loaded; null without an entry.
+    PngFile* png_file(std::string const& path, bool load);
+
+    // ---- Status line ----
+    std::string status;
+    bool status_error = false;
+    double status_time = 0;
+    // Shows a message; errors are also logged.
+    void set_status(std::string const& text, bool error = false);
+
+    // ---- Settings ("animator.cfg" in settings_dir) ----
+    std::string settings_dir;  // with a trailing separator; empty: nothing read or written
+    bool test_run = false;     // screenshot and script runs write no settings
+    float menu_size = 1.0f;
+    float left_w = 300, right_w = 340, timeline_h = 240;
+    std::string rom_dir;
+    bool checker = true, grid = true, origin = true, ground = true, points = true,
+         boxes = true, issues = true, dim_others = false;
+    std::array<float, 4> bg = {56 / 255.0f, 61 / 255.0f, 71 / 255.0f, 1.0f};
+    int onion_prev = 1, onion_next = 1;
+    float onion_alpha = 0.40f;
+    bool onion_tint = true;
+    float thumb = 48;
+    float px_per_tick = 8;
+    RomImportOptions rom_import;
+    std::string export_dir;
+    std::array<float, 4> paint = {1, 1, 1, 1};
+    std::vector<std::string> recent;  // newest first, at most RECENT_MAX
+    static constexpr size_t RECENT_MAX = 10;
+
+    // Reads the settings file; a missing one leaves the defaults.
+    void load_settings();
+    // Writes the settings file (never in a test run); failures are ignored.
+    void save_settings();
+    // Moves `path` to the front of the recent list and saves.
+    void add_recent(std::string const& path);
+    // The settings text as save_settings writes it.
+    std::string settings_text() const;
+
+    // ---- Project files, dialogs and drops ----
+    int after_save = AFTER_NOTHING;
+    std::string pending_path;
+    bool quit_requested = false;
+    std::mutex dialog_mutex;                  // guards dialog_results only
+    std::vector<DialogResult> dialog_results;
+    std::vector<std::string> dropped;         // paths dropped on the window, not yet handled
+    std::vector<std::string> drop_files;      // offered by the drop popup
+    bool drop_popup = false;
+    bool drop_popup_flag = false;             // the drop popup is showing
+    // Seams for the windowing layer and tests: opening a system dialog, asking about unsaved
+    // changes, showing an error box. Unset: no dialog opens, the question cannot be asked
+    // (the caller does not go on) and errors show in the status bar only.
+    std::function<void(int kind)> open_dialog;
+    std::function<DiscardAnswer(std::string const& text)> ask_discard;
+    std::function<void(std::string const& text)> error_box;
+
+    void new_project();
+    bool open_project(std::string const& path);
+    bool save_project(std::string const& path);
+    void save_or_ask();
+    bool confirm_discard(int after, std::string const& path);
+    // "Kyxride - Animation Editor - name" with " *" while modified.
+    std::string window_title() const;
+    void show_dialog(int kind);
+    // SDL's dialog callback (any thread): `request` is a heap DialogRequest, freed here.
+    static void dialog_done(void* request, char const* const* files, int filter);
+    void process_dialogs();
+    void handle_drop();
+
+    // ---- Editing operations ----
+    std::vector<Cel> clipboard;
+    int rename_anim = -1;
+    char rename_buf[128] = {};
+    bool rename_focus = false;
+
+    // True when the current track is locked.
+    bool track_locked();
+    void add_animation();
+    void delete_animation(int i);
+    void duplicate_animation(int i);
+    void insert_cels(int index, std::vector<Cel> const& cels, char const* label);
+    void paste_cels();
+    void duplicate_cels();
+    void add_images_to_track(std::vector<int> const& ids, int index);
+    void delete_selected_cels();
+    void copy_cels(bool cut);
+    void reverse_cels();
+    void nudge(int dx, int dy);
+    void set_cel_ticks(int ticks);
+    void flip_cels(bool h, bool v);
+
+private:
+    double time_now() const { return now ? now() : 0.0; }
+    void fill_selection(UndoStep& step) const;
+    void restore_selection(UndoStep const& step);
+    bool try_merge(u64 merge_key);
+    void push_step(UndoStep step);
+    void clear_selection();
+};
+
+}  // namespace anim

@@ -1,0 +1,176 @@
+// The document life cycle: new, open and save, the unsaved-changes question, file dialogs
+// answered from any thread, and files dropped on the window.
+#include "animator/animator.h"
+
+#include <SDL3/SDL_error.h>
+
+#include <algorithm>
+
+namespace anim {
+
+void App::new_project() {
+    Project empty;
+    reset_document(std::move(empty), "");
+    pngs.clear();
+    set_status("New project. Import PNG files (Ctrl+I) or the game's animations (Ctrl+R) to begin.");
+}
+
+bool App::open_project(std::string const& path) {
+    Project loaded;
+    std::string error, warnings;
+    if (!load_project_file(path, loaded, error, &warnings)) {
+        set_status("Could not open " + path + ": " + error, true);
+        if (!test_run && error_box) error_box("Could not open\n" + path + "\n\n" + error);
+        return false;
+    }
+    pngs.clear();
+    reset_document(std::move(loaded), normalise_path(path));
+    add_recent(project_path);
+    int missing = 0;
+    for (auto const& im : project.images)
+        if (im.kind == 0) {
+            PngFile* f = png_file(im.png, true);
+            if (!f || !f->loaded) ++missing;
+        }
+    std::string msg = "Opened " + path_file(path) + ": " + std::to_string(project.animations.size()) +
+                      " animations, " + std::to_string(project.images.size()) + " images";
+    if (missing) msg += "; " + std::to_string(missing) + " image(s) whose PNG file is missing";
+    if (!warnings.empty()) msg += "; warnings: " + warnings.substr(0, warnings.find('\n'));
+    set_status(msg, missing > 0 || !warnings.empty());
+    return true;
+}
+
+bool App::save_project(std::string const& path_in) {
+    std::string path = path_in;
+    if (path_ext_lower(path) != PROJECT_EXT) path += PROJECT_EXT;
+    std::string error;
+    if (!save_project_file(path, project, error)) {
+        set_status("Saving failed: " + error, true);
+        if (!test_run && error_box) error_box("Saving failed:\n" + error);
+        return false;
+    }
+    project_path = normalise_path(path);
+    mark_saved();
+    add_recent(project_path);
+    set_status("Saved " + project_path);
+    return true;
+}
+
+void App::save_or_ask() {
+    if (project_path.empty())
+        show_dialog(2);
+    else
+        save_project(project_path);
+}
+
+bool App::confirm_discard(int after, std::string const& path) {
+    if (!modified || test_run) return true;
+    std::string name = project_path.empty() ? "(not saved yet)" : path_file(project_path);
+    DiscardAnswer a = ask_discard ? ask_discard("The project " + name + " has unsaved changes. Save them first?")
+                                  : DiscardAnswer::unavailable;
+    if (a == DiscardAnswer::dont_save) return true;
+    if (a != DiscardAnswer::save) return false;
+    if (!project_path.empty()) return save_project(project_path);
+    after_save = after;
+    pending_path = path;
+    show_dialog(2);
+    return false;
+}
+
+std::string App::window_title() const {
+    return std::string(APP_TITLE) + " - " + (project_path.empty() ? "untitled" : path_file(project_path)) +
+           (modified ? " *" : "");
+}
+
+void App::show_dialog(int kind) {
+    if (test_run || kind < 1 || kind > 9) return;
+    if (open_dialog) open_dialog(kind);
+}
+
+void App::dialog_done(void* request, char const* const* files, int /*filter*/) {
+    auto* req = static_cast<DialogRequest*>(request);
+    DialogResult r;
+    r.kind = req->kind;
+    if (!files) {
+        r.error = SDL_GetError();
+        if (r.error.empty()) r.error = "unknown error";  // a failure must not pass as a cancel
+    }
+    else if (!*files)
+        r.cancelled = true;
+    else
+        for (; *files; ++files) r.paths.emplace_back(*files);
+    {
+        std::lock_guard<std::mutex> lock(req->app->dialog_mutex);
+        req->app->dialog_results.push_back(std::move(r));
+    }
+    delete req;
+}
+
+void App::process_dialogs() {
+    std::vector<DialogResult> results;
+    {
+        std::lock_guard<std::mutex> lock(dialog_mutex);
+        results.swap(dialog_results);
+    }
+    for (auto& r : results) {
+        if (!r.error.empty()) {
+            set_status("The file dialog failed: " + r.error, true);
+            after_save = AFTER_NOTHING;
+            continue;
+        }
+        if (r.cancelled || r.paths.empty()) {
+            after_save = AFTER_NOTHING;
+            continue;
+        }
+        std::string const& path = r.paths.front();
+        switch (r.kind) {
+        case 1: open_project(path); break;
+        case 2: {
+            int after = after_save;
+            after_save = AFTER_NOTHING;
+            if (!save_project(path)) break;
+            if (after == AFTER_QUIT) quit_requested = true;
+            else if (after == AFTER_NEW) new_project();
+            else if (after == AFTER_OPEN_PATH) open_project(pending_path);
+            else if (after == AFTER_OPEN_DIALOG) show_dialog(1);
+            break;
+        }
+        case 3:
+            drop_files = r.paths;
+            drop_popup = true;
+            break;
+        case 6:
+            export_dir = path;
+            if (export_dir.back() != '/' && export_dir.back() != '\\') export_dir += '/';
+            break;
+        default: break;
+        }
+    }
+}
+
+void App::handle_drop() {
+    std::vector<std::string> paths;
+    paths.swap(dropped);
+    std::vector<std::string> pngs_found;
+    for (auto const& p : paths) {
+        std::string ext = path_ext_lower(p);
+        if (ext == PROJECT_EXT) {
+            if (confirm_discard(AFTER_OPEN_PATH, p)) open_project(p);
+            return;
+        }
+        if (ext == ".png") pngs_found.push_back(p);
+    }
+    if (pngs_found.empty()) {
+        set_status(std::string("Only PNG images and ") + PROJECT_EXT + " projects can be dropped here", true);
+        return;
+    }
+    if (drop_popup_flag) {
+        for (auto const& p : pngs_found)
+            if (std::find(drop_files.begin(), drop_files.end(), p) == drop_files.end()) drop_files.push_back(p);
+    } else {
+        drop_files = pngs_found;
+        drop_popup = true;
+    }
+}
+
+}  // namespace anim

@@ -1,0 +1,374 @@
+// The editor's application object: selection, undo history with merging and revisions, and the
+// document operations.
+#include "animator/animator.h"
+
+#include "support/files.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+namespace {
+
+using namespace anim;
+
+// An app holding animation "walk" with one track of `n` cels (ticks 1..n, image 1..n).
+struct AppFixture {
+    App app;
+    double clock = 0;
+    bool busy = false;
+
+    explicit AppFixture(int n = 5) {
+        app.now = [this] { return clock; };
+        app.input_busy = [this] { return busy; };
+        Project p;
+        Animation a = make_animation("walk", "hero");
+        for (int i = 0; i < n; ++i) {
+            Cel c;
+            c.image = i + 1;
+            c.ticks = i + 1;
+            a.cels[0][0].push_back(c);
+        }
+        p.animations.push_back(a);
+        app.reset_document(p, "");
+    }
+    std::vector<Cel>& cels() { return *app.cur_cels(); }
+    std::vector<int> images() {
+        std::vector<int> v;
+        for (auto const& c : cels()) v.push_back(c.image);
+        return v;
+    }
+    void select(std::vector<int> const& idx) {
+        app.select_cel(idx.front(), false, false);
+        for (size_t i = 1; i < idx.size(); ++i) app.select_cel(idx[i], true, false);
+    }
+};
+
+TEST(AnimAppSelection, PlayheadAndClicks) {
+    AppFixture f(4);  // ticks 1,2,3,4: length 10
+    auto& app = f.app;
+    app.set_tick(-5, false);
+    EXPECT_EQ(app.tick, 0);
+    app.set_tick(1000, true);
+    EXPECT_NEAR(app.tick, 9.999999, 1e-9);
+    EXPECT_EQ(app.sel_cel, 3);
+    EXPECT_EQ(app.sel_cels, (std::set<int>{3}));
+
+    // Shift from 3 to 1 adds the range, moves the playhead to cel 1's start.
+    app.select_cel(1, false, true);
+    EXPECT_EQ(app.sel_cels, (std::set<int>{1, 2, 3}));
+    EXPECT_EQ(app.sel_cel, 1);
+    EXPECT_EQ(app.tick, 1);
+    // Ctrl on the current one of several removes it; the smallest remaining becomes current.
+    app.select_cel(1, true, false);
+    EXPECT_EQ(app.sel_cels, (std::set<int>{2, 3}));
+    EXPECT_EQ(app.sel_cel, 2);
+    EXPECT_EQ(app.tick, 1);
+    app.select_cel(2, false, false);
+    app.select_cel(2, true, false);  // the only selected cel stays
+    EXPECT_EQ(app.sel_cels, (std::set<int>{2}));
+    app.select_cel(7, false, false);
+    EXPECT_EQ(app.sel_cel, -1);
+    EXPECT_TRUE(app.sel_cels.empty());
+}
+
+TEST(AnimAppSelection, StepCelWrapsUnlessOnce) {
+    struct Case { Loop loop; int from; int delta; int want; };
+    Case const cases[] = {
+        {Loop::loop, 3, 1, 0}, {Loop::pingpong, 3, 1, 0}, {Loop::once, 3, 1, 3},
+        {Loop::loop, 0, -1, 3}, {Loop::once, 0, -1, 0}, {Loop::loop, 1, 1, 2},
+    };
+    for (auto const& c : cases) {
+        AppFixture f(4);
+        f.app.cur_anim()->loop = c.loop;
+        f.app.select_cel(c.from, false, false);
+        f.app.playing = true;
+        f.app.step_cel(c.delta);
+        EXPECT_EQ(f.app.sel_cel, c.want) << int(c.loop) << " " << c.from << " " << c.delta;
+        EXPECT_FALSE(f.app.playing);
+        EXPECT_EQ(f.app.tick, cel_start(f.cels(), c.want));
+    }
+    AppFixture f(4);
+    f.app.tick = 10;  // exactly at the end
+    f.app.step_cel(1);
+    EXPECT_EQ(f.app.sel_cel, 0);
+    f.app.tick = 10;
+    f.app.step_cel(-1);
+    EXPECT_EQ(f.app.sel_cel, 3);
+}
+
+TEST(AnimAppSelection, SelectAnimKeepsDirectionWhereItFitsAndClampAfterShrink) {
+    AppFixture f(4);
+    auto& app = f.app;
+    Animation eight = make_animation("eight", "");
+    set_direction_count(eight, 8, true);
+    Animation four = make_animation("four", "");
+    set_direction_count(four, 4, true);
+    app.project.animations = {eight, four};
+    app.select_anim(0);
+    app.sel_dir = 6;
+    app.select_anim(1);
+    EXPECT_EQ(app.sel_dir, 3);
+    EXPECT_EQ(app.sel_track, 0);
+    EXPECT_EQ(app.tick, 0);
+
+    AppFixture g(5);  // length 15
+    g.app.select_cel(4, false, false);
+    g.app.tick = 14;
+    g.cels().resize(3);  // length 6
+    g.app.clamp_selection();
+    EXPECT_EQ(g.app.sel_cel, 2);
+    EXPECT_EQ(g.app.sel_cels, (std::set<int>{2}));
+    EXPECT_EQ(g.app.tick, 5);
+}
+
+// Random edits: undoing all gives the start, redoing all the end; modified follows revisions.
+TEST(AnimAppUndo, RandomSequencesRoundTrip) {
+    for (unsigned seed = 1; seed <= 20; ++seed) {
+        AppFixture f(5);
+        auto& app = f.app;
+        app.project.images.push_back(Image{});
+        app.project.images.back().id = 1;
+        Project start = app.project;
+        std::mt19937 rng(seed);
+        int steps = 0;
+        for (int k = 0; k < 30; ++k) {
+            size_t before = app.undo.size();
+            int n = int(app.cur_cels() ? app.cur_cels()->size() : 0);
+            if (n > 0) app.select_cel(int(rng() % unsigned(n)), false, false);
+            switch (rng() % 9) {
+            case 0: app.add_animation(); break;
+            case 1: app.duplicate_animation(app.sel_anim); break;
+            case 2: if (app.project.animations.size() > 1) app.delete_animation(app.sel_anim); break;
+            case 3: app.duplicate_cels(); break;
+            case 4: app.delete_selected_cels(); break;
+            case 5: app.reverse_cels(); break;
+            case 6: app.set_cel_ticks(int(rng() % 20)); break;
+            case 7: app.flip_cels(true, rng() % 2); break;
+            case 8: app.add_images_to_track({1}, -1); break;
+            }
+            steps += int(app.undo.size() - before);
+        }
+        Project end = app.project;
+        ASSERT_EQ(int(app.undo.size()), steps);
+        EXPECT_EQ(app.modified, steps > 0);
+        while (!app.undo.empty()) app.undo_redo(false);
+        EXPECT_TRUE(app.project == start) << seed;
+        EXPECT_FALSE(app.modified);
+        while (!app.redo.empty()) app.undo_redo(true);
+        EXPECT_TRUE(app.project == end) << seed;
+        EXPECT_EQ(app.modified, steps > 0);
+    }
+}
+
+TEST(AnimAppUndo, StackLimitRedoClearingAndRevisions) {
+    AppFixture f(2);
+    auto& app = f.app;
+    app.select_cel(0, false, false);
+    for (int i = 0; i < 401; ++i) app.flip_cels(true, false);
+    EXPECT_EQ(app.undo.size(), 400u);
+
+    AppFixture g(3);
+    auto& b = g.app;
+    b.select_cel(0, false, false);
+    b.flip_cels(false, true);
+    b.mark_saved();
+    b.flip_cels(true, false);
+    EXPECT_TRUE(b.modified);
+    b.undo_redo(false);
+    EXPECT_FALSE(b.modified);
+    EXPECT_EQ(b.status, "Undo: Flip horizontally");
+    b.undo_redo(true);
+    EXPECT_TRUE(b.modified);
+    b.undo_redo(false);
+    b.undo_redo(false);  // past the save: modified again
+    EXPECT_TRUE(b.modified);
+    b.flip_cels(true, false);
+    EXPECT_TRUE(b.redo.empty());
+    b.undo.clear();
+    b.status.clear();
+    b.undo_redo(false);  // empty stack: silent
+    EXPECT_EQ(b.status, "");
+}
+
+TEST(AnimAppUndo, NudgesMergeWithinTheWindow) {
+    AppFixture f(3);
+    auto& app = f.app;
+    app.select_cel(1, false, false);
+    Animation before = *app.cur_anim();
+    app.nudge(1, 0);
+    f.clock = 0.3;
+    app.close_merge_if_idle();
+    app.nudge(0, -1);
+    f.clock = 0.6;
+    app.close_merge_if_idle();
+    app.nudge(-1, 0);
+    EXPECT_EQ(app.undo.size(), 1u);
+    EXPECT_EQ(app.status, "Offset 0, -1");
+    f.busy = true;  // a held button keeps the window open however long
+    f.clock = 5;
+    app.close_merge_if_idle();
+    EXPECT_TRUE(app.merge_open);
+    f.busy = false;
+    f.clock = 6;
+    app.close_merge_if_idle();
+    app.nudge(2, 2);
+    EXPECT_EQ(app.undo.size(), 2u);
+    app.undo_redo(false);
+    app.undo_redo(false);
+    EXPECT_TRUE(*app.cur_anim() == before);
+    EXPECT_FALSE(app.modified);
+
+    // Saving inside the window makes the next nudge a step of its own, so it counts as a change.
+    app.nudge(1, 1);
+    app.mark_saved();
+    f.clock += 0.1;
+    app.nudge(1, 1);
+    EXPECT_TRUE(app.modified);
+    EXPECT_EQ(app.undo.size(), 2u);
+}
+
+TEST(AnimAppUndo, PixelStepRestoresPixelsAndDirtyFlag) {
+    testsupport::TempDir dir;
+    Rgba img;
+    img.w = 40;
+    img.h = 40;
+    img.pixels.assign(1600, 0xFF0000FFu);
+    std::string err;
+    ASSERT_TRUE(save_png(dir.file("a.png"), img, err)) << err;
+    AppFixture f(1);
+    auto& app = f.app;
+    app.edit_pixels(dir.file("missing.png"), Rect{0, 0, 4, 4}, "Pencil", 0);
+    EXPECT_TRUE(app.undo.empty());
+    app.edit_pixels(dir.file("a.png"), Rect{30, 20, 24, 32}, "Pencil", 0);  // partly outside
+    ASSERT_EQ(app.undo.size(), 1u);
+    EXPECT_EQ(app.undo.back().pixels.size(), 24u * 32u);
+    PngFile* png = app.png_file(dir.file("a.png"), false);
+    ASSERT_NE(png, nullptr);
+    u64 version = png->version;
+    png->pixels.pixels[size_t(25 * 40 + 35)] = 0xFF00FF00u;
+    png->dirty = true;
+    app.undo_redo(false);
+    EXPECT_EQ(png->pixels.pixels, img.pixels);
+    EXPECT_FALSE(png->dirty);
+    EXPECT_GT(png->version, version);
+    app.undo_redo(true);
+    EXPECT_EQ(png->pixels.get(35, 25), 0xFF00FF00u);
+    EXPECT_TRUE(png->dirty);
+}
+
+TEST(AnimAppOps, CelOperations) {
+    struct Case {
+        char const* name;
+        std::vector<int> sel;
+        void (*op)(App&);
+        std::vector<int> images;
+        int cur;
+        std::set<int> selected;
+    };
+    Case const cases[] = {
+        {"duplicate 1,3", {1, 3}, [](App& a) { a.duplicate_cels(); }, {1, 2, 3, 4, 2, 4, 5}, 4, {4, 5}},
+        {"delete 1,3", {1, 3}, [](App& a) { a.delete_selected_cels(); }, {1, 3, 5}, 1, {1}},
+        {"delete last two", {3, 4}, [](App& a) { a.delete_selected_cels(); }, {1, 2, 3}, 2, {2}},
+        {"reverse 0,2,4", {0, 2, 4}, [](App& a) { a.reverse_cels(); }, {5, 2, 3, 4, 1}, 4, {0, 2, 4}},
+        {"reverse all", {1}, [](App& a) { a.reverse_cels(); }, {5, 4, 3, 2, 1}, 1, {1}},
+        {"paste after 4", {1, 4}, [](App& a) { a.clipboard = {Cel{}}; a.clipboard[0].image = 9; a.paste_cels(); },
+         {1, 2, 3, 4, 5, 9}, 5, {5}},
+        {"cut and paste", {0}, [](App& a) { a.copy_cels(true); a.paste_cels(); }, {2, 1, 3, 4, 5}, 1, {1}},
+        {"add two ids at 0", {2}, [](App& a) { a.add_images_to_track({7, 8}, 0); }, {7, 8, 1, 2, 3, 4, 5}, 0, {0, 1}},
+    };
+    for (auto const& c : cases) {
+        AppFixture f(5);
+        f.select(c.sel);
+        c.op(f.app);
+        EXPECT_EQ(f.images(), c.images) << c.name;
+        EXPECT_EQ(f.app.sel_cel, c.cur) << c.name;
+        EXPECT_EQ(f.app.sel_cels, c.selected) << c.name;
+        EXPECT_TRUE(f.app.modified) << c.name;
+    }
+    AppFixture f(5);
+    f.select({0, 2});
+    f.app.set_cel_ticks(0);
+    EXPECT_EQ(f.cels()[0].ticks, 1);
+    EXPECT_EQ(f.cels()[2].ticks, 1);
+    f.app.set_cel_ticks(20000);
+    EXPECT_EQ(f.cels()[2].ticks, 9999);
+    f.app.undo_redo(false);
+    size_t undo = f.app.undo.size();
+    f.app.set_cel_ticks(1);  // already 1: no step, redo survives
+    EXPECT_EQ(f.app.undo.size(), undo);
+    EXPECT_EQ(f.app.redo.size(), 1u);
+    f.app.add_images_to_track({3}, -1);
+    EXPECT_EQ(f.cels()[3].ticks, 1);  // takes the current cel's duration
+    EXPECT_EQ(f.app.status, "Added 1 cel to \"body\"");
+}
+
+TEST(AnimAppOps, LockedTrackRefusals) {
+    struct Case { char const* name; void (*op)(App&); bool refused; };
+    Case const cases[] = {
+        {"insert", [](App& a) { a.insert_cels(0, {Cel{}}, "Insert"); }, true},
+        {"paste", [](App& a) { a.clipboard = {Cel{}}; a.paste_cels(); }, true},
+        {"duplicate", [](App& a) { a.duplicate_cels(); }, true},
+        {"add images", [](App& a) { a.add_images_to_track({1, 2}, -1); }, true},
+        {"delete", [](App& a) { a.delete_selected_cels(); }, true},
+        {"cut", [](App& a) { a.copy_cels(true); }, true},
+        {"nudge", [](App& a) { a.nudge(1, 0); }, true},
+        {"reverse", [](App& a) { a.reverse_cels(); }, false},
+        {"ticks", [](App& a) { a.set_cel_ticks(40); }, false},
+        {"flip", [](App& a) { a.flip_cels(true, false); }, false},
+    };
+    for (auto const& c : cases) {
+        AppFixture f(3);
+        f.app.cur_anim()->tracks[0].locked = true;
+        f.app.select_cel(1, false, false);
+        Project before = f.app.project;
+        c.op(f.app);
+        EXPECT_EQ(f.app.project == before, c.refused) << c.name;
+        EXPECT_EQ(f.app.undo.empty(), c.refused) << c.name;
+        EXPECT_EQ(f.app.status_error, c.refused) << c.name;
+        if (c.refused) {
+            EXPECT_EQ(f.app.status, "The track is locked") << c.name;
+        }
+    }
+}
+
+TEST(AnimAppOps, AnimationListOperations) {
+    App app;
+    app.add_animation();
+    app.add_animation();
+    ASSERT_EQ(app.project.animations.size(), 2u);
+    EXPECT_EQ(app.project.animations[1].name, "animation 2");
+    EXPECT_EQ(std::string(app.rename_buf), "animation 2");
+    EXPECT_EQ(app.rename_anim, 1);
+    app.project.animations[0].category = "hero";
+    app.select_anim(0);
+    app.add_animation();
+    EXPECT_EQ(app.sel_anim, 1);
+    EXPECT_EQ(app.project.animations[1].category, "hero");
+    app.duplicate_animation(0);
+    app.duplicate_animation(0);
+    EXPECT_EQ(app.project.animations[1].name, "animation copy 2");
+    EXPECT_EQ(app.project.animations[2].name, "animation copy");
+    app.delete_animation(4);
+    EXPECT_EQ(app.sel_anim, 3);
+    EXPECT_EQ(app.status, "Deleted \"animation 2\" (Ctrl+Z brings it back)");
+    app.undo_redo(false);
+    EXPECT_EQ(app.project.animations.size(), 5u);
+    EXPECT_EQ(app.sel_anim, 1);  // the selection of the time of the step
+
+    App lone;
+    lone.project.images.resize(2);
+    lone.project.images[0].id = 1;
+    lone.project.images[0].group = "skater";
+    lone.project.images[1].id = 2;
+    lone.add_images_to_track({1, 2}, -1);
+    ASSERT_EQ(lone.undo.size(), 2u);
+    EXPECT_EQ(lone.undo[0].label, "New animation");
+    EXPECT_EQ(lone.undo[1].label, "Add cels");
+    EXPECT_EQ(lone.project.animations[0].name, "skater");
+    EXPECT_EQ(lone.status, "Added 2 cels to \"body\"");
+    lone.delete_animation(0);
+    EXPECT_EQ(lone.sel_anim, -1);
+}
+
+}  // namespace
