@@ -115,7 +115,7 @@ struct Cell {
     /* Work areas 0x0200-0x023D */                                                                          \
     X(pause_frame, 0x0200, U16, 1, "frame_count at the start of a hint pause")                            \
     X(mul32_result, 0x0204, U32, 1, "product of mul32: low word 0x0204, high word 0x0206")                \
-    X(high_score_work, 0x0208, U16, 1, "word of enter_high_score")                                        \
+    X(high_score_rank, 0x0208, U16, 1, "score-table index of the player's new entry, or -1")              \
     X(text_number_args, 0x020A, U16, 2, "text-script words; 0x020C the last command word")                \
     X(camera_aim_x, 0x0210, I16, 1, "camera: the skater's screen x one frame ahead")                      \
     X(probe_cursors, 0x0212, U16, 8, "terrain-probe working words")                                       \

@@ -4123,6 +4123,402 @@ u16 insert_high_score(const Args&) {
     return T.r[0];
 }
 
+constexpr u16 INSERT_HIGH_SCORE = 0x43C0;
+constexpr u16 CLEAR_PLAYFIELD = 0x8CE8;
+constexpr u16 CLEAR_PLAYFIELD_RAM = 0x8D2C;
+constexpr u16 DRAW_STRING_LARGE = 0x8AB6;
+constexpr u16 DRAW_LARGE_CHAR = 0x8B52;
+constexpr u16 DRAW_BIG_CHAR = 0x8C56;
+constexpr u16 PRINT_NUMBER_LARGE = 0xBA9A;
+constexpr u16 WAIT_VBLANK = 0x8D50;
+constexpr u16 WAIT_FRAMES = 0x8D74;
+constexpr u16 READ_CONTROLLER = 0x8D86;
+constexpr u16 ROTARY_STEP = 0x8E2E;
+constexpr u16 EXPECT_ANSWER_AA = 0x8F50;
+constexpr u16 SCORE_ENTRY = 0x0F;               // sound command: new score-table entry, 6 bytes
+constexpr u16 SECOND_ENTRY = 0x10;              // sound command: new second-table entry, 5 bytes
+constexpr u16 CLOSING_SOUND = 0x45;
+constexpr u16 CLOSING_SCRIPT = 0x78F8;          // page B2 scripts and boxes
+constexpr u16 TWO_PLAYER_SCRIPT = 0x78D2;
+constexpr u16 ENTRY_SCRIPTS[2] = {0x78DC, 0x78C8};
+constexpr u16 HURRY_BOX = 0x78E6;
+constexpr u16 TABLE_FRAME = 0x5F1E;             // tile block, bank 0x1800
+constexpr u16 ENTRY_SCREEN_POSITIONS = 0x7FB8;  // page B1: text offset per table row
+
+// A7:45B0: places the value (argument 2 high, argument 1 low) in the table from index
+// argument 0 (0 score table, 15 second table). A qualifying value gets the table screen with a
+// gap at its row, initials chosen with the stick and button against a countdown (copied from
+// the score-table entry in the second-table call of a player who has one) and is sent to the
+// sound CPU. The score-table call shows the closing screen first for a player marked in
+// flow_table_f3a. R0 = 0x3C00; window B ends on page B3.
+u16 enter_high_score(const Args&) {
+    constexpr u16 HS = ram::high_score_table;
+    c_save(4, 0x45B4);                                      // 45B0 JSR R1,@#F162
+    sub(imm(16), reg(SP), 0x45B8);                          // 45B4 SUB #16,SP    locals
+    select_bank_b(0x45B8, PAGE_B1);                         // 45B8 MOV #1C00,R0 ...
+    push_sp(34, 0x45C8);                                    // 45C4 MOV 34(SP),-(SP)  value high
+    push_sp(34, 0x45CC);                                    // 45C8 MOV 34(SP),-(SP)  value low
+    push_sp(34, 0x45D0);                                    // 45CC MOV 34(SP),-(SP)  first index
+    // 6(SP) entry offset, 8 symbol, 10 position, 12 countdown, 14 row, 16 position pointer,
+    // 18 last index, 20 score-table flag; 36(SP) first index, 38 value low, 40 value high
+    jsr(0x45D4, INSERT_HIGH_SCORE);                         // 45D0 JSR PC,@#43C0
+    mov(reg(0), reg(5), 0x45D6);                            // 45D4 MOV R0,R5       new index
+    set_w(ram::text_table, HINT_TABLE, 0x45DC);             // 45D6 MOV #5CD2,@#text_table
+    clr(reg(0), 0x45DE);                                    // 45DC CLR R0
+    bisb(at(ram::current_player), reg(0), 0x45E2);          // 45DE BISB @#current_player,R0
+    tstb(idx(0, ram::flow_table_f3a), 0x45E6);              // 45E2 TSTB 0F3A(R0)
+    if (!beq(0x4646, 0x45E8)) {                             // 45E6 BEQ 4646
+        tst(idx(SP, 36), 0x45EC);                           // 45E8 TST 36(SP)
+        if (!bne(0x4646, 0x45EE)) {                         // 45EC BNE 4646
+            jsr(0x45F2, CLEAR_PLAYFIELD);                   // 45EE JSR PC,@#8CE8
+            jsr(0x45F6, CLEAR_PLAYFIELD_RAM);               // 45F2 JSR PC,@#8D2C
+            mov(imm(CLOSING_SOUND), ind(SP), 0x45FA);       // 45F6 MOV #105,(SP)
+            jsr(0x45FE, QUEUE_SOUND);                       // 45FA JSR PC,@#8E78
+            set_w(ram::text_attr, 0xE000, 0x4604);          // 45FE MOV #160000,@#text_attr
+            mov(imm(CLOSING_SCRIPT), ind(SP), 0x4608);      // 4604 MOV #78F8,(SP)
+            jsr(0x460C, RUN_TEXT_SCRIPT);                   // 4608 JSR PC,@#A9FC
+            tstb(at(ram::game_mode_flag), 0x4610);          // 460C TSTB @#game_mode_flag
+            if (!bne(0x4622, 0x4612)) {                     // 4610 BNE 4622
+                set_w(ram::text_cursor, 0x275E, 0x4618);    // 4612 MOV #275E,@#text_cursor
+                mov(imm(33), reg(0), 0x461C);               // 4618 MOV #41,R0    '!'
+                jsr(0x4620, DRAW_LARGE_CHAR);               // 461C JSR PC,@#8B52
+                br(0x463E);                                 // 4620 BR 463E
+            } else {
+                mov(imm(50), reg(0), 0x4626);               // 4622 MOV #62,R0
+                jsr(0x462A, DRAW_STRING_LARGE);             // 4626 JSR PC,@#8AB6
+                sub(imm(8), at(ram::text_cursor), 0x4630);  // 462A SUB #10,@#text_cursor
+                clr(reg(0), 0x4632);                        // 4630 CLR R0
+                bisb(at(ram::current_player), reg(0), 0x4636);  // 4632 BISB @#current_player,R0
+                add(imm(49), reg(0), 0x463A);               // 4636 ADD #61,R0    '1' or '2'
+                jsr(0x463E, DRAW_BIG_CHAR);                 // 463A JSR PC,@#8C56
+            }
+            mov(imm(600), ind(SP), 0x4642);                 // 463E MOV #1130,(SP)
+            jsr(0x4646, WAIT_FRAMES);                       // 4642 JSR PC,@#8D74
+        }
+    }
+    clr(idx(SP, 20), 0x464A);                               // 4646 CLR 20(SP)
+    tst(idx(SP, 36), 0x464E);                               // 464A TST 36(SP)
+    if (!bne(0x4658, 0x4650)) {                             // 464E BNE 4658
+        inc(idx(SP, 20), 0x4654);                           // 4650 INC 20(SP)
+        mov(reg(5), at(ram::high_score_rank), 0x4658);      // 4654 MOV R5,@#high_score_rank
+    }
+    tst(reg(5), 0x465A);                                    // 4658 TST R5
+    if (!bpl(0x4660, 0x465C)) {                             // 465A BPL 4660
+        jmp(0x4A34);                                        // 465C JMP @#4A34
+    } else {
+        jsr(0x4664, CLEAR_PLAYFIELD);                       // 4660 JSR PC,@#8CE8
+        jsr(0x4668, CLEAR_PLAYFIELD_RAM);                   // 4664 JSR PC,@#8D2C
+        set_w(ram::text_attr, 0xE000, 0x466E);              // 4668 MOV #160000,@#text_attr
+        mov(imm(TABLE_FRAME), ind(SP), 0x4672);             // 466E MOV #5F1E,(SP)
+        clr(pre(SP), 0x4674);                               // 4672 CLR -(SP)      kept to the end
+        jsr(0x4678, DRAW_TILE_BLOCK);                       // 4674 JSR PC,@#EAD4
+        // 8(SP) entry offset, 10 symbol, 12 position, 14 countdown, 16 row, 18 position
+        // pointer, 20 last index, 22 score-table flag; 38(SP) first index
+        mov(imm(53), reg(0), 0x467C);                       // 4678 MOV #65,R0
+        tst(idx(SP, 22), 0x4680);                           // 467C TST 22(SP)
+        if (!bne(0x4684, 0x4682))                           // 4680 BNE 4684
+            inc(reg(0), 0x4684);                            // 4682 INC R0
+        jsr(0x4688, DRAW_STRING_LARGE);                     // 4684 JSR PC,@#8AB6
+        tstb(at(ram::game_mode_flag), 0x468C);              // 4688 TSTB @#game_mode_flag
+        if (!beq(0x4696, 0x468E)) {                         // 468C BEQ 4696
+            mov(imm(TWO_PLAYER_SCRIPT), ind(SP), 0x4692);   // 468E MOV #78D2,(SP)
+            jsr(0x4696, RUN_TEXT_SCRIPT);                   // 4692 JSR PC,@#A9FC
+        }
+        mov(idx(SP, 38), reg(4), 0x469A);                   // 4696 MOV 38(SP),R4   e
+        mov(reg(4), reg(0), 0x469C);                        // 469A MOV R4,R0
+        add(imm(14), reg(0), 0x46A0);                       // 469C ADD #16,R0
+        mov(reg(0), idx(SP, 20), 0x46A4);                   // 46A0 MOV R0,20(SP)
+        for (;;) {
+            cmp(reg(4), idx(SP, 20), 0x46A8);               // 46A4 CMP R4,20(SP)
+            if (bgt(0x4758, 0x46AA)) break;                 // 46A8 BGT 4758
+            set_w(ram::text_attr, 0xE000, 0x46B0);          // 46AA MOV #160000,@#text_attr
+            cmp(reg(4), reg(5), 0x46B2);                    // 46B0 CMP R4,R5
+            if (!bne(0x46BA, 0x46B4))                       // 46B2 BNE 46BA
+                set_w(ram::text_attr, 0x4000, 0x46BA);      // 46B4 MOV #40000,@#text_attr
+            mov(reg(4), reg(2), 0x46BC);                    // 46BA MOV R4,R2
+            sub(idx(SP, 38), reg(2), 0x46C0);               // 46BC SUB 38(SP),R2   row
+            mov(reg(2), reg(1), 0x46C2);                    // 46C0 MOV R2,R1
+            asl(reg(1), 0x46C4);                            // 46C2 ASL R1
+            mov(idx(1, ENTRY_SCREEN_POSITIONS), at(ram::text_cursor), 0x46CA);  // 46C4 MOV 7FB8(R1),@#text_cursor
+            add(imm(0x1FF8), at(ram::text_cursor), 0x46D0);  // 46CA ADD #17770,@#text_cursor
+            mov(reg(2), ind(SP), 0x46D2);                   // 46D0 MOV R2,(SP)
+            inc(ind(SP), 0x46D4);                           // 46D2 INC (SP)        rank number
+            clr(pre(SP), 0x46D6);                           // 46D4 CLR -(SP)
+            mov(imm(2), pre(SP), 0x46DA);                   // 46D6 MOV #2,-(SP)    width
+            clr(pre(SP), 0x46DC);                           // 46DA CLR -(SP)
+            clr(pre(SP), 0x46DE);                           // 46DC CLR -(SP)
+            jsr(0x46E2, PRINT_NUMBER_LARGE);                // 46DE JSR PC,@#BA9A
+            cmp(reg(2), imm(8), 0x46E6);                    // 46E2 CMP R2,#10
+            if (!blt(0x46EE, 0x46E8))                       // 46E6 BLT 46EE
+                add(imm(4), at(ram::text_cursor), 0x46EE);  // 46E8 ADD #4,@#text_cursor
+            mov(reg(4), reg(3), 0x46F0);                    // 46EE MOV R4,R3
+            asl(reg(3), 0x46F2);                            // 46F0 ASL R3
+            asl(reg(3), 0x46F4);                            // 46F2 ASL R3
+            asl(reg(3), 0x46F6);                            // 46F4 ASL R3          8 e
+            cmp(reg(4), reg(5), 0x46F8);                    // 46F6 CMP R4,R5
+            if (!beq(0x472C, 0x46FA)) {                     // 46F8 BEQ 472C
+                clr(reg(0), 0x46FC);                        // 46FA CLR R0
+                bisb(idx(3, HS + 4), reg(0), 0x4700);       // 46FC BISB 0374(R3),R0
+                if (!bne(0x4706, 0x4702))                   // 4700 BNE 4706
+                    mov(imm(32), reg(0), 0x4706);           // 4702 MOV #40,R0
+                jsr(0x470A, DRAW_LARGE_CHAR);               // 4706 JSR PC,@#8B52
+                clr(reg(0), 0x470C);                        // 470A CLR R0
+                bisb(idx(3, HS + 5), reg(0), 0x4710);       // 470C BISB 0375(R3),R0
+                if (!bne(0x4716, 0x4712))                   // 4710 BNE 4716
+                    mov(imm(32), reg(0), 0x4716);           // 4712 MOV #40,R0
+                jsr(0x471A, DRAW_LARGE_CHAR);               // 4716 JSR PC,@#8B52
+                clr(reg(0), 0x471C);                        // 471A CLR R0
+                bisb(idx(3, HS + 6), reg(0), 0x4720);       // 471C BISB 0376(R3),R0
+                if (!bne(0x4726, 0x4722))                   // 4720 BNE 4726
+                    mov(imm(32), reg(0), 0x4726);           // 4722 MOV #40,R0
+                jsr(0x472A, DRAW_LARGE_CHAR);               // 4726 JSR PC,@#8B52
+                br(0x4732);                                 // 472A BR 4732
+            } else {
+                add(imm(12), at(ram::text_cursor), 0x4732);  // 472C ADD #14,@#text_cursor
+            }
+            add(imm(4), at(ram::text_cursor), 0x4738);      // 4732 ADD #4,@#text_cursor
+            mov(idx(3, HS + 2), ind(SP), 0x473C);           // 4738 MOV 0372(R3),(SP)  value low
+            mov(idx(3, HS), pre(SP), 0x4740);               // 473C MOV 0370(R3),-(SP) value high
+            mov(imm(6), pre(SP), 0x4744);                   // 4740 MOV #6,-(SP)
+            mov(imm(1), pre(SP), 0x4748);                   // 4744 MOV #1,-(SP)
+            mov(imm(1), pre(SP), 0x474C);                   // 4748 MOV #1,-(SP)
+            jsr(0x4750, PRINT_NUMBER_LARGE);                // 474C JSR PC,@#BA9A
+            add(imm(16), reg(SP), 0x4754);                  // 4750 ADD #20,SP
+            inc(reg(4), 0x4756);                            // 4754 INC R4
+            br(0x46A4);                                     // 4756 BR 46A4
+        }
+        set_w(ram::text_attr, 0x4000, 0x475E);              // 4758 MOV #40000,@#text_attr
+        mov(reg(5), reg(0), 0x4760);                        // 475E MOV R5,R0
+        asl(reg(0), 0x4762);                                // 4760 ASL R0
+        asl(reg(0), 0x4764);                                // 4762 ASL R0
+        asl(reg(0), 0x4766);                                // 4764 ASL R0
+        mov(reg(0), idx(SP, 8), 0x476A);                    // 4766 MOV R0,8(SP)    entry offset
+        mov(reg(5), reg(2), 0x476C);                        // 476A MOV R5,R2
+        sub(idx(SP, 38), reg(2), 0x4770);                   // 476C SUB 38(SP),R2
+        mov(reg(2), idx(SP, 16), 0x4774);                   // 4770 MOV R2,16(SP)   row
+        asl(reg(2), 0x4776);                                // 4774 ASL R2
+        add(imm(ENTRY_SCREEN_POSITIONS), reg(2), 0x477A);   // 4776 ADD #7FB8,R2
+        mov(reg(2), idx(SP, 18), 0x477E);                   // 477A MOV R2,18(SP)   position pointer
+        mov(idx(SP, 8), reg(3), 0x4782);                    // 477E MOV 8(SP),R3
+        cmp(at(ram::high_score_rank), imm(0xFFFF), 0x4788);  // 4782 CMP @#high_score_rank,#-1
+        bool copy = false;
+        if (!beq(0x47EA, 0x478A)) {                         // 4788 BEQ 47EA
+            tst(idx(SP, 22), 0x478E);                       // 478A TST 22(SP)
+            copy = !bne(0x47EA, 0x4790);                    // 478E BNE 47EA
+        }
+        if (copy) {
+            mov(idx_ind(SP, 18), at(ram::text_cursor), 0x4796);  // 4790 MOV @18(SP),@#text_cursor
+            add(imm(0x2000), at(ram::text_cursor), 0x479C);  // 4796 ADD #20000,@#text_cursor
+            cmp(idx(SP, 16), imm(7), 0x47A2);               // 479C CMP 16(SP),#7
+            if (!ble(0x47AA, 0x47A4))                       // 47A2 BLE 47AA
+                add(imm(4), at(ram::text_cursor), 0x47AA);  // 47A4 ADD #4,@#text_cursor
+            mov(at(ram::high_score_rank), reg(1), 0x47AE);  // 47AA MOV @#high_score_rank,R1
+            asl(reg(1), 0x47B0);                            // 47AE ASL R1
+            asl(reg(1), 0x47B2);                            // 47B0 ASL R1
+            asl(reg(1), 0x47B4);                            // 47B2 ASL R1
+            clr(reg(0), 0x47B6);                            // 47B4 CLR R0
+            bisb(idx(1, HS + 4), reg(0), 0x47BA);           // 47B6 BISB 0374(R1),R0
+            movb(reg(0), idx(3, HS + 4), 0x47BE);           // 47BA MOVB R0,0374(R3)
+            jsr(0x47C2, DRAW_LARGE_CHAR);                   // 47BE JSR PC,@#8B52
+            clr(reg(0), 0x47C4);                            // 47C2 CLR R0
+            bisb(idx(1, HS + 5), reg(0), 0x47C8);           // 47C4 BISB 0375(R1),R0
+            movb(reg(0), idx(3, HS + 5), 0x47CC);           // 47C8 MOVB R0,0375(R3)
+            jsr(0x47D0, DRAW_LARGE_CHAR);                   // 47CC JSR PC,@#8B52
+            clr(reg(0), 0x47D2);                            // 47D0 CLR R0
+            bisb(idx(1, HS + 6), reg(0), 0x47D6);           // 47D2 BISB 0376(R1),R0
+            movb(reg(0), idx(3, HS + 6), 0x47DA);           // 47D6 MOVB R0,0376(R3)
+            jsr(0x47DE, DRAW_LARGE_CHAR);                   // 47DA JSR PC,@#8B52
+            mov(imm(300), ind(SP), 0x47E2);                 // 47DE MOV #454,(SP)
+            jsr(0x47E6, WAIT_FRAMES);                       // 47E2 JSR PC,@#8D74
+            jmp(0x4996);                                    // 47E6 JMP @#4996
+        } else {
+            clr(reg(0), 0x47EC);                            // 47EA CLR R0
+            bisb(at(ram::current_player), reg(0), 0x47F0);  // 47EC BISB @#current_player,R0
+            tstb(idx(0, ram::flow_table_f3a), 0x47F4);      // 47F0 TSTB 0F3A(R0)
+            if (!bne(0x47FE, 0x47F6)) {                     // 47F4 BNE 47FE
+                mov(imm(CLOSING_SOUND), ind(SP), 0x47FA);   // 47F6 MOV #105,(SP)
+                jsr(0x47FE, QUEUE_SOUND);                   // 47FA JSR PC,@#8E78
+            }
+            mov(imm(ENTRY_SCRIPTS[0]), ind(SP), 0x4802);    // 47FE MOV #78DC,(SP)
+            jsr(0x4806, RUN_TEXT_SCRIPT);                   // 4802 JSR PC,@#A9FC
+            mov(imm(ENTRY_SCRIPTS[1]), ind(SP), 0x480A);    // 4806 MOV #78C8,(SP)
+            jsr(0x480E, RUN_TEXT_SCRIPT);                   // 480A JSR PC,@#A9FC
+            set_w(ram::text_attr, 0x4000, 0x4814);          // 480E MOV #40000,@#text_attr
+            movb(imm(' '), idx(3, HS + 4), 0x481A);         // 4814 MOVB #40,0374(R3)
+            movb(imm(' '), idx(3, HS + 5), 0x4820);         // 481A MOVB #40,0375(R3)
+            movb(imm(' '), idx(3, HS + 6), 0x4826);         // 4820 MOVB #40,0376(R3)
+            clr(idx(SP, 12), 0x482A);                       // 4826 CLR 12(SP)      position
+            mov(imm('A'), idx(SP, 10), 0x4830);             // 482A MOV #101,10(SP) symbol
+            movb(imm(30), idx(SP, 14), 0x4836);             // 4830 MOVB #36,14(SP) countdown
+            jsr(0x483A, READ_CONTROLLER);                   // 4836 JSR PC,@#8D86
+            jsr(0x483E, ROTARY_STEP);                       // 483A JSR PC,@#8E2E
+            for (;;) {
+                cmp(idx(SP, 12), imm(3), 0x4844);           // 483E CMP 12(SP),#3
+                bool out = bge(0x484C, 0x4846);             // 4844 BGE 484C
+                if (!out) {
+                    tstb(idx(SP, 14), 0x484A);              // 4846 TSTB 14(SP)
+                    out = !bpl(0x4850, 0x484C);             // 484A BPL 4850
+                }
+                if (out) {
+                    jmp(0x4996);                            // 484C JMP @#4996
+                    break;
+                }
+                do {
+                    jsr(0x4854, WAIT_VBLANK);               // 4850 JSR PC,@#8D50
+                    bit(imm(0x3F), at(ram::frame_count), 0x485A);  // 4854 BIT #77,@#frame_count
+                    if (!bne(0x489C, 0x485C)) {             // 485A BNE 489C
+                        decb(idx(SP, 14), 0x4860);          // 485C DECB 14(SP)
+                        if (!bmi(0x489C, 0x4862)) {         // 4860 BMI 489C
+                            cmpb(idx(SP, 14), imm(10), 0x4868);  // 4862 CMPB 14(SP),#12
+                            if (!bge(0x489C, 0x486A)) {     // 4868 BGE 489C
+                                set_w(ram::text_attr, 0xE000, 0x4870);  // 486A MOV #160000,@#text_attr
+                                cmpb(idx(SP, 14), imm(9), 0x4876);  // 4870 CMPB 14(SP),#11
+                                if (!bne(0x4884, 0x4878)) {  // 4876 BNE 4884
+                                    mov(imm(HURRY_BOX), ind(SP), 0x487C);  // 4878 MOV #78E6,(SP)
+                                    clr(pre(SP), 0x487E);   // 487C CLR -(SP)
+                                    jsr(0x4882, MESSAGE_BOX);  // 487E JSR PC,@#4D30
+                                    drop(0x4882);           // 4882 TST (SP)+
+                                }
+                                set_w(ram::text_cursor, 0x20F0, 0x488A);  // 4884 MOV #20360,@#text_cursor
+                                movb(idx(SP, 14), reg(0), 0x488E);  // 488A MOVB 14(SP),R0
+                                add(imm('0'), reg(0), 0x4892);  // 488E ADD #60,R0
+                                jsr(0x4896, DRAW_BIG_CHAR);  // 4892 JSR PC,@#8C56
+                                set_w(ram::text_attr, 0x4000, 0x489C);  // 4896 MOV #40000,@#text_attr
+                            }
+                        }
+                    }
+                    jsr(0x48A0, READ_CONTROLLER);           // 489C JSR PC,@#8D86
+                    jsr(0x48A4, ROTARY_STEP);               // 48A0 JSR PC,@#8E2E
+                    movb(idx(SP, 10), reg(1), 0x48A8);      // 48A4 MOVB 10(SP),R1
+                    add(reg(0), reg(1), 0x48AA);            // 48A8 ADD R0,R1
+                    movb(reg(1), idx(SP, 10), 0x48AE);      // 48AA MOVB R1,10(SP)
+                    cmpb(idx(SP, 10), imm(63), 0x48B4);     // 48AE CMPB 10(SP),#77
+                    if (!bcc(0x48BC, 0x48B6))               // 48B4 BHIS 48BC
+                        movb(imm('Z'), idx(SP, 10), 0x48BC);  // 48B6 MOVB #132,10(SP)
+                    cmpb(idx(SP, 10), imm('Z'), 0x48C2);    // 48BC CMPB 10(SP),#132
+                    if (!blos(0x48CA, 0x48C4))              // 48C2 BLOS 48CA
+                        movb(imm(63), idx(SP, 10), 0x48CA);  // 48C4 MOVB #77,10(SP)
+                    mov(idx_ind(SP, 18), reg(0), 0x48CE);   // 48CA MOV @18(SP),R0
+                    mov(idx(SP, 12), reg(1), 0x48D2);       // 48CE MOV 12(SP),R1
+                    asl(reg(1), 0x48D4);                    // 48D2 ASL R1
+                    asl(reg(1), 0x48D6);                    // 48D4 ASL R1
+                    add(reg(1), reg(0), 0x48D8);            // 48D6 ADD R1,R0
+                    add(imm(0x2000), reg(0), 0x48DC);       // 48D8 ADD #20000,R0
+                    cmp(idx(SP, 16), imm(8), 0x48E2);       // 48DC CMP 16(SP),#10
+                    if (!blt(0x48E8, 0x48E4))               // 48E2 BLT 48E8
+                        add(imm(4), reg(0), 0x48E8);        // 48E4 ADD #4,R0
+                    mov(reg(0), at(ram::text_cursor), 0x48EC);  // 48E8 MOV R0,@#text_cursor
+                    clr(reg(0), 0x48EE);                    // 48EC CLR R0
+                    bisb(idx(SP, 10), reg(0), 0x48F2);      // 48EE BISB 10(SP),R0
+                    cmp(reg(0), imm('A'), 0x48F6);          // 48F2 CMP R0,#101
+                    if (!bcc(0x48FC, 0x48F8))               // 48F6 BHIS 48FC
+                        sub(imm(32), reg(0), 0x48FC);       // 48F8 SUB #40,R0
+                    jsr(0x4900, DRAW_LARGE_CHAR);           // 48FC JSR PC,@#8B52
+                    tstb(at(ram::input_bits), 0x4904);      // 4900 TSTB @#input_bits
+                    if (!bmi(0x490C, 0x4906)) {             // 4904 BMI 490C
+                        clrb(at(ram::button_armed), 0x490A);  // 4906 CLRB @#button_armed
+                        br(0x4992);                         // 490A BR 4992
+                        break;
+                    }
+                    tstb(at(ram::button_armed), 0x4910);    // 490C TSTB @#button_armed
+                    if (bne(0x4992, 0x4912)) break;         // 4910 BNE 4992
+                    cmpb(idx(SP, 10), imm(63), 0x4918);     // 4912 CMPB 10(SP),#77
+                    if (!bne(0x4968, 0x491A)) {             // 4918 BNE 4968
+                        tst(idx(SP, 12), 0x491E);           // 491A TST 12(SP)
+                        if (!ble(0x4986, 0x4920)) {         // 491E BLE 4986
+                            movb(imm(' '), idx(SP, 10), 0x4926);  // 4920 MOVB #40,10(SP)
+                            mov(idx_ind(SP, 18), reg(0), 0x492A);  // 4926 MOV @18(SP),R0
+                            mov(idx(SP, 12), reg(1), 0x492E);  // 492A MOV 12(SP),R1
+                            asl(reg(1), 0x4930);            // 492E ASL R1
+                            asl(reg(1), 0x4932);            // 4930 ASL R1
+                            add(reg(1), reg(0), 0x4934);    // 4932 ADD R1,R0
+                            add(imm(0x2000), reg(0), 0x4938);  // 4934 ADD #20000,R0
+                            mov(idx(SP, 20), reg(2), 0x493C);  // 4938 MOV 20(SP),R2
+                            sub(idx(SP, 38), reg(2), 0x4940);  // 493C SUB 38(SP),R2  always 14
+                            cmp(reg(2), imm(8), 0x4944);    // 4940 CMP R2,#10
+                            if (!blt(0x494A, 0x4946))       // 4944 BLT 494A
+                                add(imm(4), reg(0), 0x494A);  // 4946 ADD #4,R0
+                            mov(reg(0), at(ram::text_cursor), 0x494E);  // 494A MOV R0,@#text_cursor
+                            mov(imm(' '), reg(0), 0x4952);  // 494E MOV #40,R0
+                            jsr(0x4956, DRAW_LARGE_CHAR);   // 4952 JSR PC,@#8B52
+                            mov(idx(SP, 12), reg(1), 0x495A);  // 4956 MOV 12(SP),R1
+                            add(reg(3), reg(1), 0x495C);    // 495A ADD R3,R1
+                            movb(imm(' '), idx(1, HS + 4), 0x4962);  // 495C MOVB #40,0374(R1)
+                            dec(idx(SP, 12), 0x4966);       // 4962 DEC 12(SP)
+                        }
+                        br(0x4986);                         // 4966 BR 4986
+                    } else {
+                        cmpb(idx(SP, 10), imm(64), 0x496E);  // 4968 CMPB 10(SP),#100
+                        if (!bne(0x4976, 0x4970))           // 496E BNE 4976
+                            movb(imm(' '), idx(SP, 10), 0x4976);  // 4970 MOVB #40,10(SP)
+                        mov(idx(SP, 12), reg(1), 0x497A);   // 4976 MOV 12(SP),R1
+                        add(reg(3), reg(1), 0x497C);        // 497A ADD R3,R1
+                        movb(idx(SP, 10), idx(1, HS + 4), 0x4982);  // 497C MOVB 10(SP),0374(R1)
+                        inc(idx(SP, 12), 0x4986);           // 4982 INC 12(SP)
+                    }
+                    movb(imm('A'), idx(SP, 10), 0x498C);    // 4986 MOVB #101,10(SP)
+                    movb(imm(1), at(ram::button_armed), 0x4992);  // 498C MOVB #1,@#button_armed
+                } while (false);
+                jmp(0x483E);                                // 4992 JMP @#483E
+            }
+        }
+        jsr(0x499A, SET_FLAG_01A4);                         // 4996 JSR PC,@#8E6A
+        mov(imm(SCORE_ENTRY), ind(SP), 0x499E);             // 499A MOV #17,(SP)
+        tst(idx(SP, 22), 0x49A2);                           // 499E TST 22(SP)
+        if (!bne(0x49A8, 0x49A4))                           // 49A2 BNE 49A8
+            mov(imm(SECOND_ENTRY), ind(SP), 0x49A8);        // 49A4 MOV #20,(SP)
+        jsr(0x49AC, SEND_SOUND_COMMAND);                    // 49A8 JSR PC,@#8EA2
+        jsr(0x49B0, EXPECT_ANSWER_AA);                      // 49AC JSR PC,@#8F50
+        mov(idx(SP, 8), reg(3), 0x49B4);                    // 49B0 MOV 8(SP),R3
+        tst(idx(SP, 22), 0x49B8);                           // 49B4 TST 22(SP)
+        if (!beq(0x49F8, 0x49BA)) {                         // 49B8 BEQ 49F8
+            clr(ind(SP), 0x49BC);                           // 49BA CLR (SP)
+            movb(idx(3, HS + 0), ind(SP), 0x49C0);          // 49BC MOVB 1560(R3),(SP)
+            jsr(0x49C4, SEND_SOUND_COMMAND);                // 49C0 JSR PC,@#8EA2
+            clr(ind(SP), 0x49C6);                           // 49C4 CLR (SP)
+            movb(idx(3, HS + 3), ind(SP), 0x49CA);          // 49C6 MOVB 1563(R3),(SP)
+            jsr(0x49CE, SEND_SOUND_COMMAND);                // 49CA JSR PC,@#8EA2
+            clr(ind(SP), 0x49D0);                           // 49CE CLR (SP)
+            movb(idx(3, HS + 2), ind(SP), 0x49D4);          // 49D0 MOVB 1562(R3),(SP)
+            jsr(0x49D8, SEND_SOUND_COMMAND);                // 49D4 JSR PC,@#8EA2
+            clr(ind(SP), 0x49DA);                           // 49D8 CLR (SP)
+            movb(idx(3, HS + 4), ind(SP), 0x49DE);          // 49DA MOVB 1564(R3),(SP)
+            jsr(0x49E2, SEND_SOUND_COMMAND);                // 49DE JSR PC,@#8EA2
+            clr(ind(SP), 0x49E4);                           // 49E2 CLR (SP)
+            movb(idx(3, HS + 5), ind(SP), 0x49E8);          // 49E4 MOVB 1565(R3),(SP)
+            jsr(0x49EC, SEND_SOUND_COMMAND);                // 49E8 JSR PC,@#8EA2
+            clr(ind(SP), 0x49EE);                           // 49EC CLR (SP)
+            movb(idx(3, HS + 6), ind(SP), 0x49F2);          // 49EE MOVB 1566(R3),(SP)
+            jsr(0x49F6, SEND_SOUND_COMMAND);                // 49F2 JSR PC,@#8EA2
+            br(0x4A2A);                                     // 49F6 BR 4A2A
+        } else {
+            clr(ind(SP), 0x49FA);                           // 49F8 CLR (SP)
+            movb(idx(3, HS + 2), ind(SP), 0x49FE);          // 49FA MOVB 1562(R3),(SP)
+            jsr(0x4A02, SEND_SOUND_COMMAND);                // 49FE JSR PC,@#8EA2
+            clr(ind(SP), 0x4A04);                           // 4A02 CLR (SP)
+            movb(idx(3, HS + 3), ind(SP), 0x4A08);          // 4A04 MOVB 1563(R3),(SP)
+            jsr(0x4A0C, SEND_SOUND_COMMAND);                // 4A08 JSR PC,@#8EA2
+            clr(ind(SP), 0x4A0E);                           // 4A0C CLR (SP)
+            movb(idx(3, HS + 4), ind(SP), 0x4A12);          // 4A0E MOVB 1564(R3),(SP)
+            jsr(0x4A16, SEND_SOUND_COMMAND);                // 4A12 JSR PC,@#8EA2
+            clr(ind(SP), 0x4A18);                           // 4A16 CLR (SP)
+            movb(idx(3, HS + 5), ind(SP), 0x4A1C);          // 4A18 MOVB 1565(R3),(SP)
+            jsr(0x4A20, SEND_SOUND_COMMAND);                // 4A1C JSR PC,@#8EA2
+            clr(ind(SP), 0x4A22);                           // 4A20 CLR (SP)
+            movb(idx(3, HS + 6), ind(SP), 0x4A26);          // 4A22 MOVB 1566(R3),(SP)
+            jsr(0x4A2A, SEND_SOUND_COMMAND);                // 4A26 JSR PC,@#8EA2
+        }
+        jsr(0x4A2E, EXPECT_ANSWER_55);                      // 4A2A JSR PC,@#8F62
+        jsr(0x4A32, CLEAR_FLAG_01A4);                       // 4A2E JSR PC,@#8E72
+        drop(0x4A32);                                       // 4A32 TST (SP)+
+    }
+    set_w(ram::text_table, ATTRACT_TABLE, 0x4A3A);          // 4A34 MOV #5AC8,@#text_table
+    select_bank_b(0x4A3A, PAGE_B3);                         // 4A3A MOV #3C00,R0 ...
+    add(imm(22), reg(SP), 0x4A4A);                          // 4A46 ADD #26,SP
+    c_restore(4);                                           // 4A4A RTS PC
+    return T.r[0];
+}
+
 // A7:4476: fetches both high-score tables from the sound CPU (0x11: 15 entries of 6 bytes,
 // 30 spare bytes, 15 entries of 5 bytes, 25 spare bytes, the closing 0x55) into
 // high_score_table. R0 = the closing byte read.
@@ -4269,6 +4665,7 @@ const Routine* routines_banka(int& count) {
         {"A7", 0x4476, "read_high_scores", read_high_scores, nullptr, WAITS, 0},
         {"A7", 0x4516, "show_high_scores", show_high_scores, nullptr, WAITS, 0},
         {"A7", 0x43C0, "insert_high_score", insert_high_score, nullptr, 0, 0},
+        {"A7", 0x45B0, "enter_high_score", enter_high_score, nullptr, WAITS, 0},
     };
     count = static_cast<int>(std::size(table));
     return table;
