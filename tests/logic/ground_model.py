@@ -24,40 +24,18 @@ next_random: 1; the landing scores and the hint counters: nothing.
 """
 import sys
 
-
-def s8(v):
-    v &= 0xFF
-    return v - 0x100 if v & 0x80 else v
-
-
-def s16(v):
-    v &= 0xFFFF
-    return v - 0x10000 if v & 0x8000 else v
+from model_words import Ram, s8, s16
 
 
 PHYS = 0x2C00
 
 
-class Ground:
+class Ground(Ram):
     def __init__(self):
-        self.ram = bytearray(0x1000)
+        super().__init__()
         self.rom_b = {}
         self.fixed = {}
         self.sounds = []
-
-    # memory
-    def b(self, a):
-        return self.ram[a]
-
-    def w(self, a):
-        return self.ram[a] | self.ram[a + 1] << 8
-
-    def setb(self, a, v):
-        self.ram[a] = v & 0xFF
-
-    def setw(self, a, v):
-        self.ram[a] = v & 0xFF
-        self.ram[a + 1] = (v >> 8) & 0xFF
 
     def pb(self, a):  # physics page byte
         return self.rom_b.get((PHYS, a & 0xFFFF), 0)

@@ -23,40 +23,18 @@ The routines outside the skater routine are stand-ins of the test with these eff
 """
 import sys
 
+from model_words import Ram, s8, s16
+
 KICK_SPEED = 384
 
 
-def s8(v):
-    v &= 0xFF
-    return v - 0x100 if v & 0x80 else v
-
-
-def s16(v):
-    v &= 0xFFFF
-    return v - 0x10000 if v & 0x8000 else v
-
-
-class Skater:
+class Skater(Ram):
     def __init__(self):
-        self.ram = bytearray(0x1000)
+        super().__init__()
         self.rom_b = {}
         self.fixed = {}
         self.bank_b = 0
         self.sounds = []
-
-    # memory
-    def b(self, a):
-        return self.ram[a]
-
-    def w(self, a):
-        return self.ram[a] | self.ram[a + 1] << 8
-
-    def setb(self, a, v):
-        self.ram[a] = v & 0xFF
-
-    def setw(self, a, v):
-        self.ram[a] = v & 0xFF
-        self.ram[a + 1] = (v >> 8) & 0xFF
 
     def rb(self, a):  # a CPU byte read
         a &= 0xFFFF
