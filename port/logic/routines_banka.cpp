@@ -4618,6 +4618,129 @@ u16 show_high_scores(const Args&) {
     return T.r[0];
 }
 
+// ---------------------------------------------------------------------------------------------
+// New-game set-up (page A7)
+
+constexpr u16 PAGE_A7 = 0x3800;
+constexpr u16 START_TICKET_TABLE = 0x523A;     // A7: byte per ticket setting
+constexpr u16 TICKET_SCORE_STEPS = 0x5212;     // A7: words
+constexpr u16 HINT_COUNTER_STARTS = 0x7C7A;    // window B, bank 0x2800: five bytes
+constexpr u16 SWAP_PLAYERS = 0xE730;
+constexpr u16 CLEAR_OBJECTS_AND_TEXT = 0xBA2E;
+constexpr u16 INIT_MAP_OBJECTS = 0xCFD6;
+constexpr u16 WAIT_FADE = 0xDC24;
+constexpr u16 LOAD_PLAYFIELD_PALETTE = 0xDABA;
+constexpr u16 LOAD_TEXT_PALETTE = 0xDA74;
+constexpr u16 READ_SOUND_STATUS = 0x910C;
+constexpr u16 POOL_REFILLS = 32;
+
+// A7:419A: fresh player blocks for a new game (both in a two-player game, swapping after each
+// so player 0 ends active), then the game-wide state, objects, text, map objects, palettes and
+// 32 refills of the random pool. R1 and R2 are left as the player loop's counter and limit; the
+// bank copies and registers get back their entry values.
+void start_game() {
+    clr(pre(SP), 0x419C);                                   // 419A CLR -(SP)      refill count
+    mov(at(ram::bank_a_copy), pre(SP), 0x41A0);             // 419C MOV @#bank_a_copy,-(SP)
+    mov(at(ram::bank_b_copy), pre(SP), 0x41A4);             // 41A0 MOV @#bank_b_copy,-(SP)
+    clr(reg(2), 0x41A6);                                    // 41A4 CLR R2
+    bisb(at(ram::game_mode_flag), reg(2), 0x41AA);          // 41A6 BISB @#game_mode_flag,R2
+    clr(reg(1), 0x41AC);                                    // 41AA CLR R1
+    for (;;) {
+        cmp(reg(1), reg(2), 0x41AE);                        // 41AC CMP R1,R2
+        if (bgt(0x428E, 0x41B0)) break;                     // 41AE BGT 428E
+        clr(pre(SP), 0x41B2);                               // 41B0 CLR -(SP)
+        bisb(at(ram::switch_settings), ind(SP), 0x41B6);    // 41B2 BISB @#01F3,(SP)
+        bic(imm(0xFFFC), ind(SP), 0x41BA);                  // 41B6 BIC #177774,(SP)
+        mov(imm(5), pre(SP), 0x41BE);                       // 41BA MOV #5,-(SP)
+        jsr(0x41C2, MUL16);                                 // 41BE JSR PC,@#80D8
+        movb(reg(0), at(ram::game_options), 0x41C6);        // 41C2 MOVB R0,@#0FE3
+        clr(ind(SP), 0x41C8);                               // 41C6 CLR (SP)
+        bisb(at(ram::switch_settings), ind(SP), 0x41CC);    // 41C8 BISB @#01F3,(SP)
+        asr(ind(SP), 0x41CE);                               // 41CC ASR (SP)
+        asr(ind(SP), 0x41D0);                               // 41CE ASR (SP)
+        bic(imm(0xFFFC), ind(SP), 0x41D4);                  // 41D0 BIC #177774,(SP)
+        mov(imm(11), pre(SP), 0x41D8);                      // 41D4 MOV #13,-(SP)
+        jsr(0x41DC, MUL16);                                 // 41D8 JSR PC,@#80D8
+        movb(reg(0), at(ram::game_options + 1), 0x41E0);    // 41DC MOVB R0,@#0FE4
+        clr(reg(0), 0x41E2);                                // 41E0 CLR R0
+        bisb(at(ram::switch_settings + 1), reg(0), 0x41E6);  // 41E2 BISB @#01F4,R0
+        bic(imm(0xFFFC), reg(0), 0x41EA);                   // 41E6 BIC #177774,R0
+        movb(idx(0, START_TICKET_TABLE), reg(0), 0x41EE);   // 41EA MOVB 523A(R0),R0
+        movb(reg(0), at(ram::park_tickets), 0x41F2);        // 41EE MOVB R0,@#park_tickets
+        movb(reg(0), at(ram::game_options + 2), 0x41F6);    // 41F2 MOVB R0,@#0FE5
+        clr_b(ram::player_flags, 0x41FA);                   // 41F6 CLRB @#player_flags
+        select_bank_a(0x41FA, PAGE_A7);                     // 41FA MOV #3800,R0 ...
+        clr(reg(0), 0x4208);                                // 4206 CLR R0
+        bisb(at(ram::game_options), reg(0), 0x420C);        // 4208 BISB @#0FE3,R0
+        asl(reg(0), 0x420E);                                // 420C ASL R0
+        mov(idx(0, TICKET_SCORE_STEPS), reg(0), 0x4212);    // 420E MOV 5212(R0),R0
+        mov(reg(0), at(ram::player_stats), 0x4216);         // 4212 MOV R0,@#0244
+        clr_w(ram::player_stats + 2, 0x421A);               // 4216 CLR @#0246
+        mov(reg(0), at(ram::score_threshold), 0x421E);      // 421A MOV R0,@#0248
+        clr_w(ram::score_threshold + 2, 0x4222);            // 421E CLR @#024A
+        clr_w(ram::player_words_024c, 0x4226);              // 4222 CLR @#024C
+        clr_w(ram::player_words_024c + 2, 0x422A);          // 4226 CLR @#024E
+        clr_w(ram::player_score, 0x422E);                   // 422A CLR @#023E
+        clr_w(ram::player_score + 2, 0x4232);               // 422E CLR @#0240
+        set_w(ram::player_cash, 100, 0x4238);               // 4232 MOV #144,@#player_cash
+        clr_b(ram::circuit_parks, 0x423C);                  // 4238 CLRB @#0F30
+        clr_b(ram::park_level, 0x4240);                     // 423C CLRB @#0F31
+        set_b(ram::player_byte_027b, 1, 0x4246);            // 4240 MOVB #1,@#027B  continues
+        select_bank_b(0x4246, SCRIPT_PAGE);                 // 4246 MOV #2800,R0 ...
+        mov(imm(4), reg(0), 0x4256);                        // 4252 MOV #4,R0
+        do {
+            movb(idx(0, HINT_COUNTER_STARTS), idx(0, ram::hint_counters), 0x425C);  // 4256 MOVB 7C7A(R0),0274(R0)
+            dec(reg(0), 0x425E);                            // 425C DEC R0
+        } while (bpl(0x4256, 0x4260));                      // 425E BPL 4256
+        clr_b(ram::equipment + 3, 0x4264);                  // 4260 CLRB @#025F
+        clr_b(ram::equipment, 0x4268);                      // 4264 CLRB @#025C
+        clr_b(ram::equipment + 2, 0x426C);                  // 4268 CLRB @#025E
+        clr_b(ram::equipment + 1, 0x4270);                  // 426C CLRB @#025D
+        clrb(idx(1, ram::flow_table_f3a), 0x4274);          // 4270 CLRB 0F3A(R1)
+        jsr(0x4278, NEXT_RANDOM);                           // 4274 JSR PC,@#9152
+        movb(reg(0), at(ram::medal_levels), 0x427C);        // 4278 MOVB R0,@#0261
+        tstb(at(ram::game_mode_flag), 0x4280);              // 427C TSTB @#game_mode_flag
+        if (!beq(0x4286, 0x4282))                           // 4280 BEQ 4286
+            jsr(0x4286, SWAP_PLAYERS);                      // 4282 JSR PC,@#E730
+        add(imm(6), reg(SP), 0x428A);                       // 4286 ADD #6,SP
+        inc(reg(1), 0x428C);                                // 428A INC R1
+        br(0x41AC);                                         // 428C BR 41AC
+    }
+    inc(at(ram::text_number_args), 0x4292);                 // 428E INC @#020A     games begun
+    clr_b(ram::flow_park_bits, 0x4296);                     // 4292 CLRB @#0F29
+    clr_b(ram::park_flow_bits, 0x429A);                     // 4296 CLRB @#0F2A
+    clr_b(ram::ticket_state, 0x429E);                       // 429A CLRB @#0ED6
+    clr_b(ram::gates_open, 0x42A2);                         // 429E CLRB @#0EA4
+    clr_b(ram::game_flow_state + 0x12, 0x42A6);             // 42A2 CLRB @#0F37
+    clr_b(ram::equipment_bits, 0x42AA);                     // 42A6 CLRB @#0ED7
+    clr_b(ram::cash_state, 0x42AE);                         // 42AA CLRB @#0ED8
+    clr_b(ram::ticket_state_279, 0x42B2);                   // 42AE CLRB @#0279
+    clr_b(ram::medal_levels + 17, 0x42B6);                  // 42B2 CLRB @#0272
+    clr_w(ram::tile_bank_b, 0x42BA);                        // 42B6 CLR @#tile_bank_b
+    jsr(0x42BE, CLEAR_OBJECTS_AND_TEXT);                    // 42BA JSR PC,@#BA2E
+    jsr(0x42C2, INIT_MAP_OBJECTS);                          // 42BE JSR PC,@#CFD6
+    clr(pre(SP), 0x42C4);                                   // 42C2 CLR -(SP)      kept to the end
+    jsr(0x42C8, WAIT_FADE);                                 // 42C4 JSR PC,@#DC24
+    set_w(ram::palette_mailbox, LOAD_PLAYFIELD_PALETTE, 0x42CE);  // 42C8 MOV #DABA,@#0EB0
+    jsr(0x42D2, WAIT_VBLANK);                               // 42CE JSR PC,@#8D50
+    set_w(ram::palette_mailbox, LOAD_TEXT_PALETTE, 0x42D8);  // 42D2 MOV #DA74,@#0EB0
+    jsr(0x42DC, WAIT_VBLANK);                               // 42D8 JSR PC,@#8D50
+    // 2(SP) bank_b_copy, 4 bank_a_copy, 6 refill count
+    jsr(0x42E0, SET_FLAG_01A4);                             // 42DC JSR PC,@#8E6A
+    mov(imm(POOL_REFILLS), idx(SP, 6), 0x42E6);             // 42E0 MOV #40,6(SP)
+    do {
+        jsr(0x42EA, READ_SOUND_STATUS);                     // 42E6 JSR PC,@#910C
+        dec(idx(SP, 6), 0x42EE);                            // 42EA DEC 6(SP)
+    } while (bne(0x42E6, 0x42F0));                          // 42EE BNE 42E6
+    jsr(0x42F4, CLEAR_FLAG_01A4);                           // 42F0 JSR PC,@#8E72
+    mov(idx(SP, 2), at(ram::bank_b_copy), 0x42FA);          // 42F4 MOV 2(SP),@#bank_b_copy
+    mov(idx(SP, 4), at(ram::bank_a_copy), 0x4300);          // 42FA MOV 4(SP),@#bank_a_copy
+    mov(at(ram::bank_a_copy), at(io::BANK_A), 0x4306);      // 4300 MOV @#bank_a_copy,@#1400
+    mov(at(ram::bank_b_copy), at(io::BANK_B), 0x430C);      // 4306 MOV @#bank_b_copy,@#1402
+    add(imm(8), reg(SP), 0x4310);                           // 430C ADD #8,SP
+    rts();                                                  // 4310 RTS PC
+}
+
 }  // namespace
 
 // Registration table of this file's routines.
@@ -4666,6 +4789,7 @@ const Routine* routines_banka(int& count) {
         {"A7", 0x4516, "show_high_scores", show_high_scores, nullptr, WAITS, 0},
         {"A7", 0x43C0, "insert_high_score", insert_high_score, nullptr, 0, 0},
         {"A7", 0x45B0, "enter_high_score", enter_high_score, nullptr, WAITS, 0},
+        {"A7", 0x419A, "start_game", nullptr, start_game, REGISTER | WAITS, 0},
     };
     count = static_cast<int>(std::size(table));
     return table;
