@@ -4741,6 +4741,54 @@ void start_game() {
     rts();                                                  // 4310 RTS PC
 }
 
+
+// ---------------------------------------------------------------------------------------------
+// Game-flow state machine (page A7, continued in page B3 through window B)
+
+constexpr u16 PARK_MODE_STEP = 0x65FE;                     // B3
+constexpr u16 PARK_ENTRY_PENDING = ram::park_mode_words.at(2);  // byte 0x0F36
+
+// B3:6000-6544, the rest of every pass of game_over_states, entered at `pc` (0x6000, 0x601E,
+// 0x6062 or 0x62E6; any other value counts as 0x62E6). Ends with the pop of the local word and
+// the RTS. Sections not yet built leave to their arcade address.
+void game_over_tail(u16 pc) {
+    if (pc == 0x6000 || pc == 0x601E || pc == 0x6062) leave_to(pc);
+    resume_at(0x62E6);
+    // start of a turn
+    cmpb(at(ram::game_state), imm(2), 0x62EC);             // 62E6 CMPB @#game_state,#2
+    if (beq(0x62F2, 0x62EE)) {                             // 62EC BEQ 62F2
+        leave_to(0x62F2);
+    }
+    jmp(0x6414);                                           // 62EE JMP @#6414
+    resume_at(0x6414);
+    // park entry
+    tstb(at(PARK_ENTRY_PENDING), 0x6418);                  // 6414 TSTB @#0F36
+    if (bne(0x641E, 0x641A)) {                             // 6418 BNE 641E
+        leave_to(0x641E);
+    }
+    jmp(0x653E);                                           // 641A JMP @#653E
+    resume_at(0x653E);
+    // end of the pass
+    jsr(0x6542, PARK_MODE_STEP);                           // 653E JSR PC,@#65FE
+    drop(0x6542);                                          // 6542 TST (SP)+   local word
+    rts();                                                 // 6544 RTS PC
+}
+
+// A7:5BB8: the game-flow state machine, run once per main-loop pass. Reserves a local word, then
+// sends play (states 0 and 1) straight to the park checks of the tail.
+void game_over_states() {
+    clr(pre(SP), 0x5BBA);                                  // 5BB8 CLR -(SP)   local word
+    clr(reg(0), 0x5BBC);                                   // 5BBA CLR R0
+    bisb(at(ram::game_state), reg(0), 0x5BC0);             // 5BBC BISB @#game_state,R0
+    cmp(reg(0), imm(1), 0x5BC4);                           // 5BC0 CMP R0,#1
+    if (!bhi(0x5BCA, 0x5BC6)) {                            // 5BC4 BHI 5BCA
+        jmp(0x62E6);                                       // 5BC6 JMP @#62E6
+        game_over_tail(0x62E6);
+        return;
+    }
+    leave_to(0x5BCA);
+}
+
 }  // namespace
 
 // Registration table of this file's routines.
@@ -4790,6 +4838,7 @@ const Routine* routines_banka(int& count) {
         {"A7", 0x43C0, "insert_high_score", insert_high_score, nullptr, 0, 0},
         {"A7", 0x45B0, "enter_high_score", enter_high_score, nullptr, WAITS, 0},
         {"A7", 0x419A, "start_game", nullptr, start_game, REGISTER | WAITS, 0},
+        {"A7", 0x5BB8, "game_over_states", nullptr, game_over_states, REGISTER | WAITS, 0},
     };
     count = static_cast<int>(std::size(table));
     return table;
