@@ -324,7 +324,8 @@ struct Cell {
     X(countdown_frames, 0x0F1E, U8, 1, "frames to the next countdown step; 0 = stopped")                  \
     X(park_timer, 0x0F20, I16, 1, "time of a park turn on levels 1 and 2")                                \
     X(state_timer, 0x0F22, I16, 1, "timer of the game-flow states")                                       \
-    X(game_over_work, 0x0F24, U16, 1, "working word of game_over_tail")                                   \
+    X(attract_cycle, 0x0F24, U8, 1, "attract cycles shown; bits 0-1 picture and demo, 0-2 score screen")  \
+    X(attract_step, 0x0F25, U8, 1, "attract step now shown: 0 picture, 1 scores, 2 demo")                 \
     X(game_flow_state, 0x0F25, BLOCK, 20, "game-flow bytes of the game-over states and park mode")        \
     X(flow_restart_timer, 0x0F26, U8, 1, "non-zero makes next_turn restart the timer")                    \
     X(park_state, 0x0F26, U8, 1, "state 0-8 of the park turn machine")                                    \
@@ -338,6 +339,7 @@ struct Cell {
     X(step_override, 0x0F2D, I8, 1, "park step override: positive fixed, negative the next step waiting")   \
     X(stage, 0x0F2E, U8, 1, "the stage")                                                                  \
     X(park_step, 0x0F2E, U8, 1, "the park step: absolute value of layout_override")                       \
+    X(first_player_stage, 0x0F2F, U8, 1, "stage the first player reached, kept at the player change")     \
     X(circuit_parks, 0x0F30, U8, 1, "parks entered in the current circuit of four")                   \
     X(park_level, 0x0F31, U8, 1, "the park level")                                                        \
     X(turns_played, 0x0F31, U8, 1, "park turns played: index into medal_levels")                        \

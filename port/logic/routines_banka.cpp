@@ -4746,13 +4746,63 @@ void start_game() {
 // Game-flow state machine (page A7, continued in page B3 through window B)
 
 constexpr u16 PARK_MODE_STEP = 0x65FE;                     // B3
+constexpr u16 CALL_CF5E_KEEP_BANKS = 0xE106;
+constexpr u16 INSTALL_INTERRUPTS_A = 0x81AA;
+constexpr u16 INSTALL_INTERRUPTS_B = 0x820C;
+constexpr u16 QUERY_ON_BUTTON_PRESS = 0xE78E;
+constexpr u16 ADD_TIME = 0xF028;
+constexpr u16 ADD_SCORE = 0xEF24;
+constexpr u16 SUB32 = 0x80D0;
+constexpr u16 ADD32 = 0x80C8;
+constexpr u16 DRAW_COUNTDOWN = 0x79D4;          // B3
+constexpr u16 UPDATE_STATUS_DISPLAY = 0x77B4;   // B3
+constexpr u16 END_OF_PARK_SCREEN = 0x6E92;      // B3
+constexpr u16 CONTINUE_LIMIT_TABLE = 0xFE9E;    // F: byte per limit setting
+constexpr u16 LARGE_FRACTION_GLYPHS = 0x5A66;   // A7: upper and lower word per glyph
+constexpr u16 OFFER_BOX = 0x7708, COUNTDOWN_BOX = 0x76FC;     // scripts and boxes, window B
+constexpr u16 GAME_OVER_SCRIPT = 0x76E0, CASH_SCRIPT = 0x76E8, FINAL_SCORE_SCRIPT = 0x78EC;
+constexpr u16 PANEL_TIME_BAR = 0x5DEE, PANEL_TIME_OUT = 0x5F06;  // tile blocks
+constexpr u16 READ_SWITCH_SETTINGS = 0x435A, ENTER_HIGH_SCORE = 0x45B0;
 constexpr u16 PARK_ENTRY_PENDING = ram::park_mode_words.at(2);  // byte 0x0F36
 
 // B3:6000-6544, the rest of every pass of game_over_states, entered at `pc` (0x6000, 0x601E,
 // 0x6062 or 0x62E6; any other value counts as 0x62E6). Ends with the pop of the local word and
 // the RTS. Sections not yet built leave to their arcade address.
 void game_over_tail(u16 pc) {
-    if (pc == 0x6000 || pc == 0x601E || pc == 0x6062) leave_to(pc);
+    if (pc == 0x6000 || pc == 0x601E) {
+    resume_at(pc);
+    if (pc == 0x6000) {
+        jsr(0x6004, WAIT_VBLANK);                            // 6000 JSR PC,@#8D50
+        set_b(ram::game_state, 4, 0x600A);                   // 6004 MOVB #4,@#game_state
+        set_w(ram::palette_mailbox, LOAD_TEXT_PALETTE, 0x6010); // 600A MOV #DA74,@#0EB0
+        jsr(0x6014, WAIT_VBLANK);                            // 6010 JSR PC,@#8D50
+        clr_b(ram::attract_step, 0x6018);                    // 6014 CLRB @#attract_step
+        clr_b(ram::attract_cycle, 0x601C);                   // 6018 CLRB @#attract_cycle
+        br(0x605E);                                          // 601C BR 605E
+    } else {
+        cmpb(at(ram::flow_mode), imm(5), 0x6024);            // 601E CMPB @#0F2B,#5
+        if (!bne(0x6034, 0x6026)) {                          // 6024 BNE 6034
+            copy_b(ram::stage, ram::first_player_stage, 0x602C); // 6026 MOVB @#0F2E,@#0F2F
+            set_b(ram::game_state, 7, 0x6032);               // 602C MOVB #7,@#game_state
+            br(0x6054);                                      // 6032 BR 6054
+        } else {
+            set_b(ram::game_state, 0, 0x603A);               // 6034 MOVB #0,@#game_state
+            cmpb(at(ram::flow_mode), imm(0), 0x6040);        // 603A CMPB @#0F2B,#0
+            if (!beq(0x604A, 0x6042)) {                      // 6040 BEQ 604A
+                set_b(ram::park_state, 1, 0x6048);           // 6042 MOVB #1,@#0F26
+                br(0x6054);                                  // 6048 BR 6054
+            } else {
+                set_b(ram::park_state, 7, 0x6050);           // 604A MOVB #7,@#0F26
+                decb(at(ram::circuit_parks), 0x6054);        // 6050 DECB @#0F30
+            }
+        }
+        set_b(ram::flow_mode, 4, 0x605A);                    // 6054 MOVB #4,@#0F2B
+        jsr(0x605E, SWAP_PLAYERS);                           // 605A JSR PC,@#E730
+    }
+    add(imm(4), reg(SP), 0x6062);                            // 605E ADD #4,SP
+        pc = 0x6062;
+    }
+    if (pc == 0x6062) leave_to(0x6062);
     resume_at(0x62E6);
     // start of a turn
     cmpb(at(ram::game_state), imm(2), 0x62EC);             // 62E6 CMPB @#game_state,#2
@@ -4774,19 +4824,344 @@ void game_over_tail(u16 pc) {
     rts();                                                 // 6544 RTS PC
 }
 
-// A7:5BB8: the game-flow state machine, run once per main-loop pass. Reserves a local word, then
-// sends play (states 0 and 1) straight to the park checks of the tail.
+// A7:5BB8: the game-flow state machine, run once per main-loop pass: the end of play (state 8),
+// the continue offer (9) and the game-over sequence (5); every pass ends in game_over_tail. The
+// local word reserved at entry is popped there. 0x5E54-0x5E93 is unused.
 void game_over_states() {
-    clr(pre(SP), 0x5BBA);                                  // 5BB8 CLR -(SP)   local word
-    clr(reg(0), 0x5BBC);                                   // 5BBA CLR R0
-    bisb(at(ram::game_state), reg(0), 0x5BC0);             // 5BBC BISB @#game_state,R0
-    cmp(reg(0), imm(1), 0x5BC4);                           // 5BC0 CMP R0,#1
-    if (!bhi(0x5BCA, 0x5BC6)) {                            // 5BC4 BHI 5BCA
-        jmp(0x62E6);                                       // 5BC6 JMP @#62E6
+    clr(pre(SP), 0x5BBA);                                    // 5BB8 CLR -(SP)   local word
+    clr(reg(0), 0x5BBC);                                     // 5BBA CLR R0
+    bisb(at(ram::game_state), reg(0), 0x5BC0);               // 5BBC BISB @#game_state,R0
+    cmp(reg(0), imm(1), 0x5BC4);                             // 5BC0 CMP R0,#1
+    if (!bhi(0x5BCA, 0x5BC6)) {                              // 5BC4 BHI 5BCA
+        jmp(0x62E6);                                         // 5BC6 JMP @#62E6
         game_over_tail(0x62E6);
         return;
     }
-    leave_to(0x5BCA);
+    tst(at(ram::state_timer), 0x5BCE);                       // 5BCA TST @#state_timer
+    if (!bne(0x5C62, 0x5BD0)) {                              // 5BCE BNE 5C62
+    cmp(reg(0), imm(8), 0x5BD4);                             // 5BD0 CMP R0,#10
+    if (!bne(0x5C62, 0x5BD6)) {                              // 5BD4 BNE 5C62
+        // end of play
+        jsr(0x5BDA, FLUSH_TEXT_LIST);                        // 5BD6 JSR PC,@#A8FE
+        clr(reg(1), 0x5BDC);                                 // 5BDA CLR R1
+        bisb(at(ram::switch_settings), reg(1), 0x5BE0);      // 5BDC BISB @#01F3,R1
+        asr(reg(1), 0x5BE2);                                 // 5BE0 ASR R1
+        asr(reg(1), 0x5BE4);                                 // 5BE2 ASR R1
+        asr(reg(1), 0x5BE6);                                 // 5BE4 ASR R1
+        asr(reg(1), 0x5BE8);                                 // 5BE6 ASR R1
+        bic(imm(0xFFFC), reg(1), 0x5BEC);                    // 5BE8 BIC #177774,R1
+        cmpb(at(ram::player_byte_027b), idx(1, CONTINUE_LIMIT_TABLE), 0x5BF2); // 5BEC CMPB @#027B,FE9E(R1)
+        if (!blos(0x5BFC, 0x5BF4)) {                         // 5BF2 BLOS 5BFC
+            set_b(ram::game_state, 5, 0x5BFA);               // 5BF4 MOVB #5,@#game_state
+            br(0x5C62);                                      // 5BFA BR 5C62
+        } else {
+            jsr(0x5C00, CALL_CF5E_KEEP_BANKS);               // 5BFC JSR PC,@#E106
+            jsr(0x5C04, INSTALL_INTERRUPTS_B);               // 5C00 JSR PC,@#820C
+            jsr(0x5C08, READ_SWITCH_SETTINGS);               // 5C04 JSR PC,@#435A
+            clr_w(ram::skater_speed, 0x5C0C);                // 5C08 CLR @#skater_speed
+            mov(imm(0x70), pre(SP), 0x5C10);                 // 5C0C MOV #160,-(SP)
+            jsr(0x5C14, QUEUE_SOUND);                        // 5C10 JSR PC,@#8E78
+            mov(imm(0x76), ind(SP), 0x5C18);                 // 5C14 MOV #166,(SP)
+            jsr(0x5C1C, QUEUE_SOUND);                        // 5C18 JSR PC,@#8E78
+            mov(imm(0x53), ind(SP), 0x5C20);                 // 5C1C MOV #123,(SP)
+            jsr(0x5C24, QUEUE_SOUND);                        // 5C20 JSR PC,@#8E78
+            mov(imm(OFFER_BOX), ind(SP), 0x5C28);            // 5C24 MOV #7708,(SP)
+            jsr(0x5C2C, RUN_TEXT_SCRIPT);                    // 5C28 JSR PC,@#A9FC
+            mov(imm(PANEL_TIME_OUT), ind(SP), 0x5C30);       // 5C2C MOV #5F06,(SP)
+            mov(imm(1), pre(SP), 0x5C34);                    // 5C30 MOV #1,-(SP)
+            jsr(0x5C38, DRAW_TILE_BLOCK);                    // 5C34 JSR PC,@#EAD4
+            set_w(ram::park_countdown, 10, 0x5C3E);          // 5C38 MOV #12,@#0F1C
+            mov(imm(COUNTDOWN_BOX), ind(SP), 0x5C42);        // 5C3E MOV #76FC,(SP)
+            clr(pre(SP), 0x5C44);                            // 5C42 CLR -(SP)
+            jsr(0x5C48, MESSAGE_BOX);                        // 5C44 JSR PC,@#4D30
+            bisb(imm(0x10), at(ram::redraw_flags), 0x5C4E);  // 5C48 BISB #20,@#redraw_flags
+            jsr(0x5C52, DRAW_COUNTDOWN);                     // 5C4E JSR PC,@#79D4
+            set_b(ram::countdown_frames, 60, 0x5C58);        // 5C52 MOVB #74,@#0F1E
+            set_b(ram::game_state, 9, 0x5C5E);               // 5C58 MOVB #11,@#game_state
+            add(imm(6), reg(SP), 0x5C62);                    // 5C5E ADD #6,SP
+        }
+    }
+    }
+    cmpb(at(ram::game_state), imm(9), 0x5C68);               // 5C62 CMPB @#game_state,#11
+    if (!beq(0x5C6E, 0x5C6A)) {                              // 5C68 BEQ 5C6E
+        jmp(0x5E46);                                         // 5C6A JMP @#5E46
+    } else {
+        // continue offer
+        set_w(ram::text_attr, 0xE000, 0x5C74);               // 5C6E MOV #160000,@#text_attr
+        cmpb(at(ram::countdown_frames), imm(60), 0x5C7A);    // 5C74 CMPB @#0F1E,#74
+        if (!bne(0x5D46, 0x5C7C)) {                          // 5C7A BNE 5D46
+            bit(imm(1), at(ram::park_countdown), 0x5C82);    // 5C7C BIT #1,@#0F1C
+            if (!beq(0x5CA4, 0x5C84)) {                      // 5C82 BEQ 5CA4
+                clr(reg(0), 0x5C86);                         // 5C84 CLR R0
+                bisb(at(ram::switch_settings), reg(0), 0x5C8A); // 5C86 BISB @#01F3,R0
+                bic(imm(0xFF3F), reg(0), 0x5C8E);            // 5C8A BIC #177477,R0
+                cmp(reg(0), imm(0x80), 0x5C92);              // 5C8E CMP R0,#200
+                if (!bne(0x5C9A, 0x5C94)) {                  // 5C92 BNE 5C9A
+                    mov(imm(108), reg(0), 0x5C98);           // 5C94 MOV #154,R0
+                    br(0x5C9E);                              // 5C98 BR 5C9E
+                } else {
+                    mov(imm(107), reg(0), 0x5C9E);           // 5C9A MOV #153,R0
+                }
+                jsr(0x5CA2, DRAW_STRING_LARGE);              // 5C9E JSR PC,@#8AB6
+                br(0x5D46);                                  // 5CA2 BR 5D46
+            } else {
+                jsr(0x5CA8, READ_SWITCH_SETTINGS);           // 5CA4 JSR PC,@#435A
+                clr(reg(0), 0x5CAA);                         // 5CA8 CLR R0
+                bisb(at(ram::credits), reg(0), 0x5CAE);      // 5CAA BISB @#credits,R0
+                asr(reg(0), 0x5CB0);                         // 5CAE ASR R0
+                asr(reg(0), 0x5CB2);                         // 5CB0 ASR R0
+                mov(reg(0), ind(SP), 0x5CB4);                // 5CB2 MOV R0,(SP)
+                mov(imm(102), reg(0), 0x5CB8);               // 5CB4 MOV #146,R0
+                jsr(0x5CBC, DRAW_STRING_LARGE);              // 5CB8 JSR PC,@#8AB6
+                sub(imm(44), at(ram::text_cursor), 0x5CC2);  // 5CBC SUB #54,@#text_cursor
+                mov(ind(SP), pre(SP), 0x5CC4);               // 5CC2 MOV (SP),-(SP)
+                clr(pre(SP), 0x5CC6);                        // 5CC4 CLR -(SP)
+                mov(imm(2), pre(SP), 0x5CCA);                // 5CC6 MOV #2,-(SP)
+                mov(imm(1), pre(SP), 0x5CCE);                // 5CCA MOV #1,-(SP)
+                clr(pre(SP), 0x5CD0);                        // 5CCE CLR -(SP)
+                jsr(0x5CD4, PRINT_NUMBER_LARGE);             // 5CD0 JSR PC,@#BA9A
+                add(imm(10), reg(SP), 0x5CD8);               // 5CD4 ADD #12,SP
+                clr(reg(0), 0x5CDA);                         // 5CD8 CLR R0
+                bisb(at(ram::credits), reg(0), 0x5CDE);      // 5CDA BISB @#credits,R0
+                bic(imm(0xFFFC), reg(0), 0x5CE2);            // 5CDE BIC #177774,R0
+                if (!beq(0x5D18, 0x5CE4)) {                  // 5CE2 BEQ 5D18
+                    asl(reg(0), 0x5CE6);                     // 5CE4 ASL R0
+                    clr(reg(1), 0x5CE8);                     // 5CE6 CLR R1
+                    bisb(at(ram::credits + 1), reg(1), 0x5CEC); // 5CE8 BISB @#01FA,R1
+                    bic(imm(0xFFFC), reg(1), 0x5CF0);        // 5CEC BIC #177774,R1
+                    movb(idx(1, FRACTION_GLYPH_START), reg(1), 0x5CF4); // 5CF0 MOVB 5A49(R1),R1
+                    add(reg(1), reg(0), 0x5CF6);             // 5CF4 ADD R1,R0
+                    dec(reg(0), 0x5CF8);                     // 5CF6 DEC R0
+                    dec(reg(0), 0x5CFA);                     // 5CF8 DEC R0
+                    mov(reg(0), ind(SP), 0x5CFC);            // 5CFA MOV R0,(SP)
+                    asl(reg(0), 0x5CFE);                     // 5CFC ASL R0
+                    mov(at(ram::text_cursor), reg(1), 0x5D02); // 5CFE MOV @#text_cursor,R1
+                    mov(idx(0, LARGE_FRACTION_GLYPHS), reg(2), 0x5D06); // 5D02 MOV 5A66(R0),R2
+                    bis(at(ram::text_attr), reg(2), 0x5D0A); // 5D06 BIS @#text_attr,R2
+                    mov(reg(2), ind(1), 0x5D0C);             // 5D0A MOV R2,(R1)
+                    mov(idx(0, u16(LARGE_FRACTION_GLYPHS + 2)), reg(2), 0x5D10); // 5D0C MOV 5A68(R0),R2
+                    bis(at(ram::text_attr), reg(2), 0x5D14); // 5D10 BIS @#text_attr,R2
+                    mov(reg(2), idx(1, 128), 0x5D18);        // 5D14 MOV R2,200(R1)
+                }
+                clr(reg(0), 0x5D1A);                         // 5D18 CLR R0
+                bisb(at(ram::credits), reg(0), 0x5D1E);      // 5D1A BISB @#credits,R0
+                dec(reg(0), 0x5D20);                         // 5D1E DEC R0
+                cmp(reg(0), imm(3), 0x5D24);                 // 5D20 CMP R0,#3
+                if (!bhi(0x5D2C, 0x5D26)) {                  // 5D24 BHI 5D2C
+                    mov(imm(105), reg(0), 0x5D2A);           // 5D26 MOV #151,R0
+                    br(0x5D30);                              // 5D2A BR 5D30
+                } else {
+                    mov(imm(103), reg(0), 0x5D30);           // 5D2C MOV #147,R0
+                }
+                jsr(0x5D34, DRAW_STRING_LARGE);              // 5D30 JSR PC,@#8AB6
+                tst(ind(SP), 0x5D36);                        // 5D34 TST (SP)
+                if (!ble(0x5D3E, 0x5D38)) {                  // 5D36 BLE 5D3E
+                    mov(imm(106), reg(0), 0x5D3C);           // 5D38 MOV #152,R0
+                    br(0x5D42);                              // 5D3C BR 5D42
+                } else {
+                    mov(imm(104), reg(0), 0x5D42);           // 5D3E MOV #150,R0
+                }
+                jsr(0x5D46, DRAW_STRING_LARGE);              // 5D42 JSR PC,@#8AB6
+            }
+        }
+        tstb(at(ram::countdown_frames), 0x5D4A);             // 5D46 TSTB @#0F1E
+        if (!bne(0x5D70, 0x5D4C)) {                          // 5D4A BNE 5D70
+            mov(imm(OFFER_BOX), pre(SP), 0x5D50);            // 5D4C MOV #7708,-(SP)
+            mov(imm(1), pre(SP), 0x5D54);                    // 5D50 MOV #1,-(SP)
+            jsr(0x5D58, MESSAGE_BOX);                        // 5D54 JSR PC,@#4D30
+            clr_w(ram::park_countdown, 0x5D5C);              // 5D58 CLR @#0F1C
+            bisb(imm(0x10), at(ram::redraw_flags), 0x5D62);  // 5D5C BISB #20,@#redraw_flags
+            jsr(0x5D66, DRAW_COUNTDOWN);                     // 5D62 JSR PC,@#79D4
+            set_b(ram::game_state, 5, 0x5D6C);               // 5D66 MOVB #5,@#game_state
+            drop2(0x5D6C);                                   // 5D6C CMP (SP)+,(SP)+
+            br(0x5E46);                                      // 5D6E BR 5E46
+        }
+        cmp(at(ram::park_countdown), imm(9), 0x5D76);        // 5D70 CMP @#0F1C,#11
+        if (!bgt(0x5E46, 0x5D78)) {                          // 5D76 BGT 5E46
+            jsr(0x5D7C, QUERY_ON_BUTTON_PRESS);              // 5D78 JSR PC,@#E78E
+            tst(reg(0), 0x5D7E);                             // 5D7C TST R0
+            if (!beq(0x5E46, 0x5D80)) {                      // 5D7E BEQ 5E46
+                // the continue is taken
+                clr_w(ram::park_countdown, 0x5D84);          // 5D80 CLR @#0F1C
+                clr_b(ram::countdown_frames, 0x5D88);        // 5D84 CLRB @#0F1E
+                bicb(imm(0x10), at(ram::redraw_flags), 0x5D8E); // 5D88 BICB #20,@#redraw_flags
+                incb(at(ram::player_byte_027b), 0x5D92);     // 5D8E INCB @#027B
+                mov(imm(OFFER_BOX), pre(SP), 0x5D96);        // 5D92 MOV #7708,-(SP)
+                mov(imm(1), pre(SP), 0x5D9A);                // 5D96 MOV #1,-(SP)
+                jsr(0x5D9E, MESSAGE_BOX);                    // 5D9A JSR PC,@#4D30
+                mov(imm(COUNTDOWN_BOX), idx(SP, 2), 0x5DA4); // 5D9E MOV #76FC,2(SP)
+                jsr(0x5DA8, MESSAGE_BOX);                    // 5DA4 JSR PC,@#4D30
+                set_w(ram::text_attr, 0x4000, 0x5DAE);       // 5DA8 MOV #40000,@#text_attr
+                mov(imm(PANEL_TIME_BAR), pre(SP), 0x5DB2);   // 5DAE MOV #5DEE,-(SP)
+                clr(pre(SP), 0x5DB4);                        // 5DB2 CLR -(SP)
+                jsr(0x5DB8, DRAW_TILE_BLOCK);                // 5DB4 JSR PC,@#EAD4
+                clr(ind(SP), 0x5DBA);                        // 5DB8 CLR (SP)
+                jsr(0x5DBE, ADD_TIME);                       // 5DBA JSR PC,@#F028
+                tstb(at(ram::park_tickets), 0x5DC2);         // 5DBE TSTB @#park_tickets
+                if (!bne(0x5E3A, 0x5DC4)) {                  // 5DC2 BNE 5E3A
+                    mov(imm(1), ind(SP), 0x5DC8);            // 5DC4 MOV #1,(SP)
+                    jsr(0x5DCC, ADD_TICKETS);                // 5DC8 JSR PC,@#72CA
+                    mov(imm(ram::player_words_024c + 2), reg(1), 0x5DD0); // 5DCC MOV #24E,R1
+                    mov(imm(ram::player_words_024c), reg(2), 0x5DD4); // 5DD0 MOV #24C,R2
+                    mov(at(ram::player_score + 2), reg(3), 0x5DD8); // 5DD4 MOV @#0240,R3
+                    mov(at(ram::player_score), reg(4), 0x5DDC); // 5DD8 MOV @#023E,R4
+                    jsr(0x5DE0, SUB32);                      // 5DDC JSR PC,@#80D0
+                    tst(at(ram::player_words_024c + 2), 0x5DE4); // 5DE0 TST @#024E
+                    if (!bmi(0x5DEE, 0x5DE6)) {              // 5DE4 BMI 5DEE
+                    if (bne(0x5E3A, 0x5DE8)) goto ints;      // 5DE6 BNE 5E3A
+                    tst(at(ram::player_words_024c), 0x5DEC); // 5DE8 TST @#024C
+                    if (bne(0x5E3A, 0x5DEE)) goto ints;      // 5DEC BNE 5E3A
+                    }
+                    copy_w(ram::player_stats, ram::player_words_024c, 0x5DF4); // 5DEE MOV @#0244,@#024C
+                    copy_w(ram::player_stats + 2, ram::player_words_024c + 2, 0x5DFA); // 5DF4 MOV @#0246,@#024E
+                    bisb(imm(0x02), at(ram::redraw_flags), 0x5E00); // 5DFA BISB #2,@#redraw_flags
+                    cmpb(at(ram::player_flags), imm(4), 0x5E06); // 5E00 CMPB @#player_flags,#4
+                    if (!bcc(0x5E0C, 0x5E08))                // 5E06 BHIS 5E0C
+                        incb(at(ram::player_flags), 0x5E0C); // 5E08 INCB @#player_flags
+                    clr(reg(0), 0x5E0E);                     // 5E0C CLR R0
+                    bisb(at(ram::player_flags), reg(0), 0x5E12); // 5E0E BISB @#player_flags,R0
+                    clr(reg(1), 0x5E14);                     // 5E12 CLR R1
+                    bisb(at(ram::game_options), reg(1), 0x5E18); // 5E14 BISB @#0FE3,R1
+                    add(reg(1), reg(0), 0x5E1A);             // 5E18 ADD R1,R0
+                    asl(reg(0), 0x5E1C);                     // 5E1A ASL R0
+                    mov(idx(0, TICKET_SCORE_STEPS), reg(4), 0x5E20); // 5E1C MOV 5212(R0),R4
+                    clr(reg(3), 0x5E22);                     // 5E20 CLR R3
+                    mov(imm(ram::player_stats + 2), reg(1), 0x5E26); // 5E22 MOV #246,R1
+                    mov(imm(ram::player_stats), reg(2), 0x5E2A); // 5E26 MOV #244,R2
+                    jsr(0x5E2E, ADD32);                      // 5E2A JSR PC,@#80C8
+                    copy_w(ram::player_stats + 2, ram::score_threshold + 2, 0x5E34); // 5E2E MOV @#0246,@#024A
+                    copy_w(ram::player_stats, ram::score_threshold, 0x5E3A); // 5E34 MOV @#0244,@#0248
+                }
+            ints:
+                jsr(0x5E3E, INSTALL_INTERRUPTS_A);           // 5E3A JSR PC,@#81AA
+                clr_b(ram::game_state, 0x5E42);              // 5E3E CLRB @#game_state
+                add(imm(8), reg(SP), 0x5E46);                // 5E42 ADD #10,SP
+            }
+        }
+    }
+    cmpb(at(ram::game_state), imm(5), 0x5E4C);               // 5E46 CMPB @#game_state,#5
+    if (!beq(0x5E94, 0x5E4E)) {                              // 5E4C BEQ 5E94
+        jmp(0x6062);                                         // 5E4E JMP @#6062
+        game_over_tail(0x6062);
+        return;
+    }
+    resume_at(0x5E94);  // bytes up to here unused
+    // game-over sequence
+    mov(imm(OFFER_BOX), pre(SP), 0x5E98);                    // 5E94 MOV #7708,-(SP)
+    mov(imm(1), pre(SP), 0x5E9C);                            // 5E98 MOV #1,-(SP)
+    jsr(0x5EA0, MESSAGE_BOX);                                // 5E9C JSR PC,@#4D30
+    mov(imm(0x05), ind(SP), 0x5EA4);                         // 5EA0 MOV #5,(SP)
+    jsr(0x5EA8, QUEUE_SOUND);                                // 5EA4 JSR PC,@#8E78
+    jsr(0x5EAC, INSTALL_INTERRUPTS_B);                       // 5EA8 JSR PC,@#820C
+    mov(imm(GAME_OVER_SCRIPT), ind(SP), 0x5EB0);             // 5EAC MOV #76E0,(SP)
+    jsr(0x5EB4, RUN_TEXT_SCRIPT);                            // 5EB0 JSR PC,@#A9FC
+    tstb(at(ram::not_playing), 0x5EB8);                      // 5EB4 TSTB @#not_playing
+    if (!bne(0x5EDA, 0x5EBA)) {                              // 5EB8 BNE 5EDA
+        clr(reg(0), 0x5EBC);                                 // 5EBA CLR R0
+        bisb(at(ram::switch_settings), reg(0), 0x5EC0);      // 5EBC BISB @#01F3,R0
+        bic(imm(0xFFCF), reg(0), 0x5EC4);                    // 5EC0 BIC #177717,R0
+        cmp(reg(0), imm(0x10), 0x5EC8);                      // 5EC4 CMP R0,#20
+        if (!beq(0x5EDA, 0x5ECA)) {                          // 5EC8 BEQ 5EDA
+            mov(imm(FINAL_SCORE_SCRIPT), ind(SP), 0x5ECE);   // 5ECA MOV #78EC,(SP)
+            jsr(0x5ED2, RUN_TEXT_SCRIPT);                    // 5ECE JSR PC,@#A9FC
+            mov(imm(120), ind(SP), 0x5ED6);                  // 5ED2 MOV #170,(SP)
+            jsr(0x5EDA, WAIT_FRAMES);                        // 5ED6 JSR PC,@#8D74
+        }
+    }
+    mov(imm(120), ind(SP), 0x5EDE);                          // 5EDA MOV #170,(SP)
+    jsr(0x5EE2, WAIT_FRAMES);                                // 5EDE JSR PC,@#8D74
+    tst(at(ram::player_cash), 0x5EE6);                       // 5EE2 TST @#player_cash
+    if (!ble(0x5F42, 0x5EE8)) {                              // 5EE6 BLE 5F42
+        mov(imm(FINAL_SCORE_SCRIPT), idx(SP, 2), 0x5EEE);    // 5EE8 MOV #78EC,2(SP)
+        mov(imm(1), ind(SP), 0x5EF2);                        // 5EEE MOV #1,(SP)
+        jsr(0x5EF6, MESSAGE_BOX);                            // 5EF2 JSR PC,@#4D30
+        mov(imm(CASH_SCRIPT), ind(SP), 0x5EFA);              // 5EF6 MOV #76E8,(SP)
+        jsr(0x5EFE, RUN_TEXT_SCRIPT);                        // 5EFA JSR PC,@#A9FC
+        for (;;) {
+            tst(at(ram::player_cash), 0x5F02);               // 5EFE TST @#player_cash
+            if (beq(0x5F3A, 0x5F04)) break;                  // 5F02 BEQ 5F3A
+            dec(at(ram::player_cash), 0x5F08);               // 5F04 DEC @#player_cash
+            mov(imm(10), ind(SP), 0x5F0C);                   // 5F08 MOV #12,(SP)
+            jsr(0x5F10, ADD_SCORE);                          // 5F0C JSR PC,@#EF24
+            cmp(at(ram::player_cash), imm(10), 0x5F16);      // 5F10 CMP @#player_cash,#12
+            if (!ble(0x5F26, 0x5F18)) {                      // 5F16 BLE 5F26
+                sub(imm(10), at(ram::player_cash), 0x5F1E);  // 5F18 SUB #12,@#player_cash
+                mov(imm(100), ind(SP), 0x5F22);              // 5F1E MOV #144,(SP)
+                jsr(0x5F26, ADD_SCORE);                      // 5F22 JSR PC,@#EF24
+            }
+            set_b(ram::redraw_flags, 9, 0x5F2C);             // 5F26 MOVB #11,@#redraw_flags
+            jsr(0x5F30, UPDATE_STATUS_DISPLAY);              // 5F2C JSR PC,@#77B4
+            mov(imm(1), ind(SP), 0x5F34);                    // 5F30 MOV #1,(SP)
+            jsr(0x5F38, WAIT_FRAMES);                        // 5F34 JSR PC,@#8D74
+            br(0x5EFE);                                      // 5F38 BR 5EFE
+        }
+        mov(imm(60), ind(SP), 0x5F3E);                       // 5F3A MOV #74,(SP)
+        jsr(0x5F42, WAIT_FRAMES);                            // 5F3E JSR PC,@#8D74
+    }
+    jsr(0x5F46, END_OF_PARK_SCREEN);                         // 5F42 JSR PC,@#6E92
+    tstb(at(ram::game_mode_flag), 0x5F4A);                   // 5F46 TSTB @#game_mode_flag
+    if (!beq(0x5F58, 0x5F4C)) {                              // 5F4A BEQ 5F58
+        cmpb(at(ram::flow_mode), imm(4), 0x5F52);  // 5F4C CMPB @#0F2B,#4
+        if (!beq(0x5F58, 0x5F54)) {                          // 5F52 BEQ 5F58
+            jmp(0x601E);                                     // 5F54 JMP @#601E
+            game_over_tail(0x601E);
+            return;
+        }
+    }
+    jsr(0x5F5C, SET_FLAG_01A4);                              // 5F58 JSR PC,@#8E6A
+    mov(imm(0x0E), ind(SP), 0x5F60);                         // 5F5C MOV #16,(SP)
+    jsr(0x5F64, SEND_SOUND_COMMAND);                         // 5F60 JSR PC,@#8EA2
+    jsr(0x5F68, EXPECT_ANSWER_AA);                           // 5F64 JSR PC,@#8F50
+    tstb(at(ram::current_player), 0x5F6C);                   // 5F68 TSTB @#current_player
+    if (!beq(0x5F78, 0x5F6E)) {                              // 5F6C BEQ 5F78
+        movb(at(ram::first_player_stage), reg(0), 0x5F72);   // 5F6E MOVB @#0F2F,R0
+        movb(at(ram::stage), reg(1), 0x5F76);           // 5F72 MOVB @#0F2E,R1
+        br(0x5F80);                                          // 5F76 BR 5F80
+    } else {
+        movb(at(ram::stage), reg(0), 0x5F7C);           // 5F78 MOVB @#0F2E,R0
+        movb(at(ram::first_player_stage), reg(1), 0x5F80);   // 5F7C MOVB @#0F2F,R1
+    }
+    dec(reg(0), 0x5F82);                                     // 5F80 DEC R0
+    mov(reg(0), ind(SP), 0x5F84);                            // 5F82 MOV R0,(SP)
+    jsr(0x5F88, SEND_SOUND_COMMAND);                         // 5F84 JSR PC,@#8EA2
+    dec(reg(1), 0x5F8A);                                     // 5F88 DEC R1
+    mov(reg(1), ind(SP), 0x5F8C);                            // 5F8A MOV R1,(SP)
+    jsr(0x5F90, SEND_SOUND_COMMAND);                         // 5F8C JSR PC,@#8EA2
+    jsr(0x5F94, EXPECT_ANSWER_55);                           // 5F90 JSR PC,@#8F62
+    jsr(0x5F98, CLEAR_FLAG_01A4);                            // 5F94 JSR PC,@#8E72
+    set_b(ram::not_playing, 1, 0x5F9E);                      // 5F98 MOVB #1,@#not_playing
+    tstb(at(ram::game_mode_flag), 0x5FA2);                   // 5F9E TSTB @#game_mode_flag
+    if (!beq(0x5FBA, 0x5FA4)) {                              // 5FA2 BEQ 5FBA
+        cmp(at(u16(ram::other_player_score + 2)), at(u16(ram::player_score + 2)), 0x5FAA); // 5FA4 CMP @#027E,@#0240
+        if (!bgt(0x5FB6, 0x5FAC)) {                          // 5FAA BGT 5FB6
+            if (bne(0x5FBA, 0x5FAE)) goto hs;                // 5FAC BNE 5FBA
+            cmp(at(ram::other_player_score), at(ram::player_score), 0x5FB4); // 5FAE CMP @#027C,@#023E
+            if (ble(0x5FBA, 0x5FB6)) goto hs;                // 5FB4 BLE 5FBA
+        }
+        jsr(0x5FBA, SWAP_PLAYERS);                           // 5FB6 JSR PC,@#E730
+    }
+hs:
+    clr(reg(1), 0x5FBC);                                     // 5FBA CLR R1
+    bisb(at(ram::game_mode_flag), reg(1), 0x5FC0);           // 5FBC BISB @#game_mode_flag,R1
+    inc(reg(1), 0x5FC2);                                     // 5FC0 INC R1
+    do {
+        jsr(0x5FC6, READ_HIGH_SCORES);                       // 5FC2 JSR PC,@#4476
+        push_w(u16(ram::player_score + 2), 0x5FCA);          // 5FC6 MOV @#0240,-(SP)
+        push_w(ram::player_score, 0x5FCE);                   // 5FCA MOV @#023E,-(SP)
+        clr(pre(SP), 0x5FD0);                                // 5FCE CLR -(SP)
+        jsr(0x5FD4, ENTER_HIGH_SCORE);                       // 5FD0 JSR PC,@#45B0
+        clr(idx(SP, 4), 0x5FD8);                             // 5FD4 CLR 4(SP)
+        mov(at(ram::player_score2), idx(SP, 2), 0x5FDE);     // 5FD8 MOV @#0242,2(SP)
+        mov(imm(15), ind(SP), 0x5FE2);                       // 5FDE MOV #17,(SP)
+        jsr(0x5FE6, ENTER_HIGH_SCORE);                       // 5FE2 JSR PC,@#45B0
+        add(imm(6), reg(SP), 0x5FEA);                        // 5FE6 ADD #6,SP
+        tstb(at(ram::game_mode_flag), 0x5FEE);               // 5FEA TSTB @#game_mode_flag
+        if (!beq(0x5FF4, 0x5FF0))                            // 5FEE BEQ 5FF4
+            jsr(0x5FF4, SWAP_PLAYERS);                       // 5FF0 JSR PC,@#E730
+    } while (sob(1, 0x5FC2, 0x5FF6));                        // 5FF4 SOB R1,5FC2
+    set_w(ram::game_over_timer, 0xFFF6, 0x5FFC);             // 5FF6 MOV #177766,@#game_over_timer
+    clr_b(ram::flow_mode, 0x6000);                 // 5FFC CLRB @#0F2B
+    game_over_tail(0x6000);
 }
 
 }  // namespace

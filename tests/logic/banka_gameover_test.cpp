@@ -17,6 +17,17 @@ protected:
     std::vector<u16> step_sp;   // SP seen by park_mode_step
     std::vector<u16> local;     // the local word at that point
 
+    std::vector<u16> args;      // first stack argument of the recorded callees, in order
+    u16 grant = 0;              // R0 of query_on_button_press
+
+    u16 arg(int k = 0) const { return t11rt::rw(u16(T.r[6] + 2 + 2 * k)); }
+    void rec(const char* seg, u16 pc, char c, bool with_arg = false) {
+        h.stand_in(seg, pc, [this, c, with_arg] {
+            calls += c;
+            if (with_arg) args.push_back(arg());
+        });
+    }
+
     void SetUp() override {
         BankA::SetUp();
         h.select_banks(PAGE_A7, PAGE_B3);
@@ -25,6 +36,51 @@ protected:
             step_sp.push_back(T.r[6]);
             local.push_back(t11rt::rw(u16(T.r[6] + 2)));
         });
+        // the attract part of the pass: drops the local word and returns to the main loop
+        h.stand_in("B3", 0x6062, [this] {
+            calls += '>';
+            step_sp.push_back(T.r[6]);
+            T.r[6] = u16(T.r[6] + 2);
+        });
+        rec("F", 0xA8FE, 'X');
+        rec("F", 0xE106, 'K');
+        rec("F", 0x820C, 'B');
+        rec("F", 0x81AA, 'A');
+        rec("A7", 0x435A, 'W');
+        rec("F", 0xA9FC, 'S', true);
+        rec("F", 0xEAD4, 'D', true);
+        rec("A7", 0x4D30, 'M', true);
+        rec("B3", 0x79D4, 'C');
+        h.stand_in("F", 0x8AB6, [this] { calls += 's'; args.push_back(T.r[0]); });
+        rec("F", 0xBA9A, 'N', true);
+        h.stand_in("F", 0xE78E, [this] { calls += 'Q'; T.r[0] = grant; });
+        rec("F", 0xF028, 't', true);
+        rec("B3", 0x72CA, 'k', true);
+        rec("F", 0xEF24, 'a', true);
+        rec("F", 0x8D74, 'w', true);
+        rec("B3", 0x77B4, 'u');
+        rec("B3", 0x6E92, 'e');
+        rec("F", 0x8E6A, '[');
+        rec("F", 0x8E72, ']');
+        rec("F", 0x8EA2, 'c', true);
+        rec("F", 0x8F50, '(');
+        rec("F", 0x8F62, ')');
+        rec("F", 0xE730, 'Z');
+        rec("A7", 0x4476, 'R');
+        rec("A7", 0x45B0, 'H', true);
+        rec("F", 0x8D50, 'V');
+        h.image.window8(0x3C00, 0, 0);  // keep window B mapped
+    }
+
+    void pass(u8 state) {
+        calls.clear();
+        args.clear();
+        step_sp.clear();
+        local.clear();
+        sounds.clear();
+        h.set_ram8(ram::game_state, state);
+        T.r[6] = STACK_TOP;
+        run(GAME_OVER_STATES);
     }
 };
 
@@ -34,15 +90,11 @@ protected:
 TEST_F(BankAGameOver, PlayStatesRunOnlyTheParkModeStep) {
     for (u8 state : {0, 1}) {
         SCOPED_TRACE(state);
-        calls.clear();
-        step_sp.clear();
-        local.clear();
-        h.set_ram8(ram::game_state, state);
+
         h.set_ram16(ram::state_timer, 0);
         h.set_ram8(u16(0x0F36), 0);
         for (int n = 0; n < 6; ++n) T.r[n] = u16(0x1111 * (n + 1));
-        T.r[6] = STACK_TOP;
-        run(GAME_OVER_STATES);
+        pass(state);
         EXPECT_EQ(calls, "P");
         ASSERT_EQ(step_sp.size(), 1u);
         EXPECT_EQ(step_sp[0], STACK_TOP - 6);  // return address, local word, call
@@ -51,6 +103,57 @@ TEST_F(BankAGameOver, PlayStatesRunOnlyTheParkModeStep) {
         for (int n = 1; n < 6; ++n) EXPECT_EQ(T.r[n], u16(0x1111 * (n + 1))) << n;
         EXPECT_EQ(h.ram8(ram::game_state), state);
         EXPECT_EQ(h.ram8(ram::bank_a_copy + 1), PAGE_A7 >> 8);
+    }
+}
+
+// States that wait: nothing is done before the attract part, which sees the local word alone.
+TEST_F(BankAGameOver, WaitingStatesGoStraightOn) {
+    struct Case { u8 state; u16 timer; u8 frames; u16 countdown; };
+    for (const Case c : {Case{4, 0, 0, 0}, Case{8, 3, 0, 0}, Case{9, 0, 30, 10}, Case{2, 0, 0, 0},
+                         Case{6, 0, 0, 0}}) {
+        SCOPED_TRACE(int(c.state));
+        h.set_ram16(ram::state_timer, c.timer);
+        h.set_ram8(ram::countdown_frames, c.frames);
+        h.set_ram16(ram::park_countdown, c.countdown);
+        pass(c.state);
+        EXPECT_EQ(calls, ">");
+        EXPECT_EQ(h.ram8(ram::game_state), c.state);
+        EXPECT_EQ(step_sp.back(), STACK_TOP - 4);
+    }
+}
+
+// The end of play: over the continue limit the game-over sequence follows in the same pass; within
+// it the offer is drawn, the countdown set to 10 and the first second of the offer drawn at once.
+TEST_F(BankAGameOver, EndOfPlayOffersAContinueWithinTheLimit) {
+    const u8 limits[4] = {0, 1, 2, 3};
+    for (int i = 0; i < 4; ++i) h.image.fixed8(u16(0xFE9E + i), limits[i]);
+    struct Case { u8 settings; u8 used; bool offered; };
+    for (const Case c : {Case{0x00, 1, false}, Case{0x10, 1, true}, Case{0x10, 2, false},
+                         Case{0x30, 3, true}, Case{0x30, 4, false}}) {
+        SCOPED_TRACE(int(c.settings) * 100 + c.used);
+        h.set_ram8(ram::switch_settings, c.settings);
+        h.set_ram8(ram::player_byte_027b, c.used);
+        h.set_ram16(ram::state_timer, 0);
+        h.set_ram16(ram::skater_speed, 0x123);
+        h.set_ram8(ram::credits, 0);
+        h.set_ram8(ram::not_playing, 1);
+        h.set_ram16(ram::player_cash, 0);
+        h.set_ram8(ram::game_mode_flag, 0);
+        pass(8);
+        if (c.offered) {
+            // offer: chaser off, screens set, settings, sounds, box, panel erased, countdown box,
+            // countdown drawn; then the first second: settings, 102, number, 103, 104
+            EXPECT_EQ(calls, "XKBWSDMCWsNss>");
+            EXPECT_EQ(sounds, (std::vector<u8>{0x70, 0x76, 0x53}));
+            EXPECT_EQ(h.ram8(ram::game_state), 9);
+            EXPECT_EQ(h.ram16(ram::park_countdown), 10);
+            EXPECT_EQ(h.ram8(ram::countdown_frames), 60);
+            EXPECT_EQ(h.ram16(ram::skater_speed), 0);
+            EXPECT_EQ(args, (std::vector<u16>{0x7708, 1, 0, 102, 0, 103, 104}));
+        } else {
+            EXPECT_EQ(calls.substr(0, 2), "XM");
+            EXPECT_EQ(h.ram8(ram::game_state), 4);
+        }
     }
 }
 
