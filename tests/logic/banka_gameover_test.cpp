@@ -157,5 +157,77 @@ TEST_F(BankAGameOver, EndOfPlayOffersAContinueWithinTheLimit) {
     }
 }
 
+// A granted start during the countdown takes the continue: boxes erased, time bar drawn, time
+// reloaded and, with no tickets left, one ticket with the next-ticket score moved on a step.
+TEST_F(BankAGameOver, ContinueTakenRestartsPlay) {
+    h.image.window16(PAGE_A7, 0x5212 + 4, 0x1234);
+    h.set_ram8(ram::countdown_frames, 30);
+    h.set_ram16(ram::park_countdown, 5);
+    h.set_ram8(ram::redraw_flags, 0x10);
+    h.set_ram8(ram::player_byte_027b, 1);
+    h.set_ram8(ram::park_tickets, 0);
+    h.set_ram16(ram::player_score, 1000);
+    h.set_ram16(ram::player_score + 2, 0);
+    h.set_ram16(ram::player_words_024c, 500);
+    h.set_ram16(ram::player_words_024c + 2, 0);
+    h.set_ram16(ram::player_stats, 2000);
+    h.set_ram16(ram::player_stats + 2, 0);
+    h.set_ram8(ram::player_flags, 1);
+    h.set_ram8(ram::game_options, 0);
+    grant = 1;
+    pass(9);
+    EXPECT_EQ(calls, "QMMDtkA>");
+    EXPECT_EQ(args, (std::vector<u16>{1, 1, 0, 0, 1}));
+    EXPECT_EQ(h.ram8(ram::game_state), 0);
+    EXPECT_EQ(h.ram8(ram::player_byte_027b), 2);
+    EXPECT_EQ(h.ram16(ram::park_countdown), 0);
+    EXPECT_EQ(h.ram8(ram::redraw_flags), 0x02);
+    EXPECT_EQ(h.ram16(ram::text_attr), 0x4000);
+    EXPECT_EQ(h.ram8(ram::player_flags), 2);
+    EXPECT_EQ(h.ram16(ram::player_words_024c), 2000);
+    EXPECT_EQ(h.ram16(ram::player_stats), 2000 + 0x1234);
+    EXPECT_EQ(h.ram16(ram::score_threshold), 2000 + 0x1234);
+
+    // in the first second of the offer the buttons are not polled
+    h.set_ram16(ram::park_countdown, 10);
+    h.set_ram8(ram::countdown_frames, 30);
+    pass(9);
+    EXPECT_EQ(calls, ">");
+    EXPECT_EQ(h.ram8(ram::game_state), 9);
+}
+
+// The game over of a two-player game: the first player's hands over to the second; the second
+// player's reports both stages, enters the higher score first and goes to attract mode.
+TEST_F(BankAGameOver, TwoPlayerGameOver) {
+    h.set_ram8(ram::not_playing, 1);
+    h.set_ram16(ram::player_cash, 0);
+    h.set_ram8(ram::game_mode_flag, 1);
+    h.set_ram8(ram::flow_mode, 5);
+    h.set_ram8(ram::stage, 3);
+    pass(5);
+    EXPECT_EQ(calls, "MBSweZ>");
+    EXPECT_EQ(sounds, (std::vector<u8>{0x05}));
+    EXPECT_EQ(h.ram8(ram::game_state), 7);
+    EXPECT_EQ(h.ram8(ram::first_player_stage), 3);
+    EXPECT_EQ(h.ram8(ram::flow_mode), 4);
+    EXPECT_EQ(step_sp.back(), STACK_TOP - 4);
+
+    h.set_ram8(ram::current_player, 1);
+    h.set_ram8(ram::stage, 6);
+    h.set_ram16(ram::player_score, 0x8000);
+    h.set_ram16(ram::player_score + 2, 0);
+    h.set_ram16(ram::other_player_score, 0x7FFF);
+    h.set_ram16(ram::other_player_score + 2, 0);
+    pass(5);
+    EXPECT_EQ(calls, "MBSwe[c(cc)]ZRHHZRHHZVV>");
+    const std::vector<u16> report(args.begin() + 3, args.begin() + 6);
+    EXPECT_EQ(report, (std::vector<u16>{0x0E, 2, 5}));
+    EXPECT_EQ(h.ram8(ram::game_state), 4);
+    EXPECT_EQ(h.ram16(ram::game_over_timer), 0xFFF6);
+    EXPECT_EQ(h.ram8(ram::flow_mode), 0);
+    EXPECT_EQ(h.ram8(ram::not_playing), 1);
+    EXPECT_EQ(step_sp.back(), STACK_TOP - 4);
+}
+
 }  // namespace
 }  // namespace banka
