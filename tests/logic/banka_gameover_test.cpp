@@ -229,5 +229,32 @@ TEST_F(BankAGameOver, TwoPlayerGameOver) {
     EXPECT_EQ(step_sp.back(), STACK_TOP - 4);
 }
 
+// Cash turned into points a frame at a time (25 cash: 14, 3, 2, 1, 0), through interrupts at
+// every sync point of the game-over sequence.
+TEST_F(BankAGameOver, CashConversionSurvivesPreemption) {
+    h.stand_in("F", 0xEF24, [this] {
+        h.set_ram16(0x0C00, u16(h.ram16(0x0C00) + arg()));
+        h.set_ram8(u16(0x0C04 + h.ram8(0x0C02)), u8(h.ram16(ram::player_cash)));
+        h.set_ram8(0x0C02, u8(h.ram8(0x0C02) + 1));
+    });
+    testsupport::SweepOptions o;
+    o.setup = [this] {
+        T.r[6] = STACK_TOP;
+        h.select_banks(PAGE_A7, PAGE_B3);
+        h.set_ram8(ram::game_state, 5);
+        h.set_ram8(ram::not_playing, 1);
+        h.set_ram8(ram::game_mode_flag, 0);
+        h.set_ram16(ram::player_cash, 25);
+    };
+    o.irq.body = [this] { h.set_ram16(0x0C10, u16(h.ram16(0x0C10) + 1)); };
+    const auto sweep = h.sweep(GAME_OVER_STATES, o);
+    ASSERT_TRUE(sweep.plain.finished);
+    ASSERT_GT(sweep.runs.size(), 100u);
+    EXPECT_EQ(h.ram16(0x0C00), 250);
+    testsupport::Ignore ignore;
+    ignore.ram = {{0x0C10, 0x0C11}};
+    testsupport::expect_sweep_unchanged(sweep, ignore);
+}
+
 }  // namespace
 }  // namespace banka
