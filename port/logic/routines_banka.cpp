@@ -4746,6 +4746,8 @@ void start_game() {
 // Game-flow state machine (page A7, continued in page B3 through window B)
 
 constexpr u16 PARK_MODE_STEP = 0x65FE;                     // B3
+constexpr u16 START_GAME_TOWN = 0x654C;         // B3
+constexpr u16 WIPE_SCREEN_IN = 0x8FD0;
 constexpr u16 CALL_CF5E_KEEP_BANKS = 0xE106;
 constexpr u16 INSTALL_INTERRUPTS_A = 0x81AA;
 constexpr u16 INSTALL_INTERRUPTS_B = 0x820C;
@@ -4802,8 +4804,53 @@ void game_over_tail(u16 pc) {
     add(imm(4), reg(SP), 0x6062);                            // 605E ADD #4,SP
         pc = 0x6062;
     }
-    if (pc == 0x6062) leave_to(0x6062);
-    resume_at(0x62E6);
+    if (pc == 0x6062) {
+    resume_at(0x6062);
+    cmpb(at(ram::game_state), imm(4), 0x6068);               // 6062 CMPB @#game_state,#4
+    if (beq(0x606E, 0x606A)) leave_to(0x606E);               // 6068 BEQ 606E
+    jmp(0x6274);                                             // 606A JMP @#6274
+    cmpb(at(ram::game_state), imm(6), 0x627A);               // 6274 CMPB @#game_state,#6
+    if (!beq(0x6286, 0x627C)) {                              // 627A BEQ 6286
+    cmpb(at(ram::game_state), imm(7), 0x6282);               // 627C CMPB @#game_state,#7
+    if (!beq(0x6286, 0x6284)) {                              // 6282 BEQ 6286
+        br(0x62E6);                                          // 6284 BR 62E6
+        goto turn;
+    }
+    }
+    jsr(0x628A, INSTALL_INTERRUPTS_B);                       // 6286 JSR PC,@#820C
+    cmpb(at(ram::flow_mode), imm(4), 0x6290);                // 628A CMPB @#0F2B,#4
+    if (!bcs(0x62B4, 0x6292)) {                              // 6290 BLO 62B4
+    tstb(at(ram::game_mode_flag), 0x6296);                   // 6292 TSTB @#game_mode_flag
+    if (!beq(0x62B4, 0x6298)) {                              // 6296 BEQ 62B4
+        cmpb(at(ram::game_mode_flag), imm(1), 0x629E);       // 6298 CMPB @#game_mode_flag,#1
+        if (!bne(0x62AE, 0x62A0)) {                          // 629E BNE 62AE
+        cmpb(at(ram::flow_mode), imm(4), 0x62A6);            // 62A0 CMPB @#0F2B,#4
+        if (!beq(0x62AE, 0x62A8))                            // 62A6 BEQ 62AE
+            set_b(ram::flow_mode, 1, 0x62AE);                // 62A8 MOVB #1,@#0F2B
+        }
+        clr_b(ram::countdown_frames, 0x62B2);                // 62AE CLRB @#0F1E
+        br(0x62E0);                                          // 62B2 BR 62E0
+        goto set2;
+    }
+    }
+    jsr(0x62B8, WIPE_SCREEN_IN);                             // 62B4 JSR PC,@#8FD0
+    set_b(ram::current_player, 0, 0x62BE);                   // 62B8 MOVB #0,@#current_player
+    cmpb(at(ram::game_state), imm(6), 0x62C4);               // 62BE CMPB @#game_state,#6
+    if (!bne(0x62D0, 0x62C6)) {                              // 62C4 BNE 62D0
+        clr_b(ram::game_mode_flag, 0x62CA);                  // 62C6 CLRB @#game_mode_flag
+        clr_b(ram::flow_mode, 0x62CE);                       // 62CA CLRB @#0F2B
+        br(0x62DC);                                          // 62CE BR 62DC
+    } else {
+        set_b(ram::game_mode_flag, 1, 0x62D6);               // 62D0 MOVB #1,@#game_mode_flag
+        set_b(ram::flow_mode, 5, 0x62DC);                    // 62D6 MOVB #5,@#0F2B
+    }
+    jsr(0x62E0, START_GAME_TOWN);                            // 62DC JSR PC,@#654C
+ set2:
+    set_b(ram::game_state, 2, 0x62E6);                       // 62E0 MOVB #2,@#game_state
+    } else {
+        resume_at(0x62E6);
+    }
+turn:
     // start of a turn
     cmpb(at(ram::game_state), imm(2), 0x62EC);             // 62E6 CMPB @#game_state,#2
     if (beq(0x62F2, 0x62EE)) {                             // 62EC BEQ 62F2

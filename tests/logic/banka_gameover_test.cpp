@@ -36,12 +36,15 @@ protected:
             step_sp.push_back(T.r[6]);
             local.push_back(t11rt::rw(u16(T.r[6] + 2)));
         });
-        // the attract part of the pass: drops the local word and returns to the main loop
-        h.stand_in("B3", 0x6062, [this] {
-            calls += '>';
-            step_sp.push_back(T.r[6]);
-            T.r[6] = u16(T.r[6] + 2);
-        });
+        // attract screens and the start of a turn: drop the local word, return to the main loop
+        for (auto [pc, c] : {std::pair<u16, char>{0x606E, '>'}, {0x62F2, '<'}})
+            h.stand_in("B3", pc, [this, c = c] {
+                calls += c;
+                step_sp.push_back(T.r[6]);
+                T.r[6] = u16(T.r[6] + 2);
+            });
+        rec("F", 0x8FD0, 'I');
+        rec("B3", 0x654C, 'G');
         rec("F", 0xA8FE, 'X');
         rec("F", 0xE106, 'K');
         rec("F", 0x820C, 'B');
@@ -106,19 +109,33 @@ TEST_F(BankAGameOver, PlayStatesRunOnlyTheParkModeStep) {
     }
 }
 
-// States that wait: nothing is done before the attract part, which sees the local word alone.
-TEST_F(BankAGameOver, WaitingStatesGoStraightOn) {
-    struct Case { u8 state; u16 timer; u8 frames; u16 countdown; };
-    for (const Case c : {Case{4, 0, 0, 0}, Case{8, 3, 0, 0}, Case{9, 0, 30, 10}, Case{2, 0, 0, 0},
-                         Case{6, 0, 0, 0}}) {
+// States that wait, and the start of a game: a new game is set up, a second player's turn only
+// has the countdown stopped; both go on to the start of the turn.
+TEST_F(BankAGameOver, WaitingStatesAndGameStart) {
+    struct Case { u8 state; u16 timer; u8 frames; u8 mode, progress; const char* calls; u8 next; };
+    for (const Case c : {Case{4, 0, 0, 0, 0, ">", 4}, Case{8, 3, 0, 0, 0, "P", 8},
+                         Case{9, 0, 30, 0, 0, "P", 9}, Case{2, 0, 0, 0, 0, "<", 2},
+                         Case{6, 0, 0, 0, 5, "BIG<", 2}, Case{6, 0, 0, 0, 0, "BIG<", 2}, Case{7, 0, 30, 1, 4, "B<", 2},
+                         Case{7, 0, 0, 0, 0, "BIG<", 2}}) {
         SCOPED_TRACE(int(c.state));
         h.set_ram16(ram::state_timer, c.timer);
         h.set_ram8(ram::countdown_frames, c.frames);
-        h.set_ram16(ram::park_countdown, c.countdown);
+        h.set_ram16(ram::park_countdown, 10);
+        h.set_ram8(ram::game_mode_flag, c.mode);
+        h.set_ram8(ram::flow_mode, c.progress);
+        h.set_ram8(ram::current_player, 1);
         pass(c.state);
-        EXPECT_EQ(calls, ">");
-        EXPECT_EQ(h.ram8(ram::game_state), c.state);
-        EXPECT_EQ(step_sp.back(), STACK_TOP - 4);
+        EXPECT_EQ(calls, c.calls);
+        EXPECT_EQ(h.ram8(ram::game_state), c.next);
+        EXPECT_EQ(step_sp.back(), calls.back() == 'P' ? STACK_TOP - 6 : STACK_TOP - 4);
+        if (c.state == 6 || (c.state == 7 && c.calls[1] == 'I')) {
+            EXPECT_EQ(h.ram8(ram::current_player), 0);
+            EXPECT_EQ(h.ram8(ram::game_mode_flag), c.state == 7 ? 1 : 0);
+            EXPECT_EQ(h.ram8(ram::flow_mode), c.state == 7 ? 5 : 0);
+        }
+        if (c.state == 7 && c.calls[1] != 'I') {
+            EXPECT_EQ(h.ram8(ram::countdown_frames), 0);
+        }
     }
 }
 
@@ -143,7 +160,7 @@ TEST_F(BankAGameOver, EndOfPlayOffersAContinueWithinTheLimit) {
         if (c.offered) {
             // offer: chaser off, screens set, settings, sounds, box, panel erased, countdown box,
             // countdown drawn; then the first second: settings, 102, number, 103, 104
-            EXPECT_EQ(calls, "XKBWSDMCWsNss>");
+            EXPECT_EQ(calls, "XKBWSDMCWsNssP");
             EXPECT_EQ(sounds, (std::vector<u8>{0x70, 0x76, 0x53}));
             EXPECT_EQ(h.ram8(ram::game_state), 9);
             EXPECT_EQ(h.ram16(ram::park_countdown), 10);
@@ -176,7 +193,7 @@ TEST_F(BankAGameOver, ContinueTakenRestartsPlay) {
     h.set_ram8(ram::game_options, 0);
     grant = 1;
     pass(9);
-    EXPECT_EQ(calls, "QMMDtkA>");
+    EXPECT_EQ(calls, "QMMDtkAP");
     EXPECT_EQ(args, (std::vector<u16>{1, 1, 0, 0, 1}));
     EXPECT_EQ(h.ram8(ram::game_state), 0);
     EXPECT_EQ(h.ram8(ram::player_byte_027b), 2);
@@ -192,7 +209,7 @@ TEST_F(BankAGameOver, ContinueTakenRestartsPlay) {
     h.set_ram16(ram::park_countdown, 10);
     h.set_ram8(ram::countdown_frames, 30);
     pass(9);
-    EXPECT_EQ(calls, ">");
+    EXPECT_EQ(calls, "P");
     EXPECT_EQ(h.ram8(ram::game_state), 9);
 }
 
@@ -205,9 +222,9 @@ TEST_F(BankAGameOver, TwoPlayerGameOver) {
     h.set_ram8(ram::flow_mode, 5);
     h.set_ram8(ram::stage, 3);
     pass(5);
-    EXPECT_EQ(calls, "MBSweZ>");
+    EXPECT_EQ(calls, "MBSweZB<");  // on through the second player's start (state 7) to 2
     EXPECT_EQ(sounds, (std::vector<u8>{0x05}));
-    EXPECT_EQ(h.ram8(ram::game_state), 7);
+    EXPECT_EQ(h.ram8(ram::game_state), 2);
     EXPECT_EQ(h.ram8(ram::first_player_stage), 3);
     EXPECT_EQ(h.ram8(ram::flow_mode), 4);
     EXPECT_EQ(step_sp.back(), STACK_TOP - 4);
