@@ -33,6 +33,29 @@ std::vector<u8> cleared(std::vector<u8> st) {
     return st;
 }
 
+// Faults of a sweep by kind: how many sync points, and the first.
+struct SweepFaults {
+    std::map<std::string, std::pair<int, int>> kinds;
+    void add(int k, std::string const& kind) {
+        auto& f = kinds[kind];
+        if (f.first++ == 0) f.second = k;
+    }
+    // Every interrupted tick finished, with one handler entry, and no sync point was faulted.
+    void expect_clean(testsupport::SoundSweep const& sweep, size_t min_runs) {
+        EXPECT_TRUE(sweep.plain.finished);
+        EXPECT_GT(sweep.runs.size(), min_runs);
+        for (auto const& r : sweep.runs) {
+            if (!r.run.finished) add(r.k, "tick hangs");
+            EXPECT_EQ(r.handler_entries, 1) << r.k;
+        }
+        std::string summary;
+        for (auto const& [kind, f] : kinds)
+            summary += "\n  " + kind + ": " + std::to_string(f.first) + " sync points, first " +
+                       std::to_string(f.second);
+        EXPECT_TRUE(kinds.empty()) << "of " << sweep.runs.size() << " sync points:" << summary;
+    }
+};
+
 // A stand-in that runs writer actions until no record is in progress or waiting and no score
 // byte waits (at most 400), all in one call.
 inline constexpr u16 SETTLE = 0x3F10;
@@ -161,12 +184,8 @@ TEST_F(RecordSafety, AClearAnywhereInATickLeavesTheCreditAndConsistentRecords) {
         sound::jsr(0x3F00, at::cmd_clear);
         S.a = a, S.x = x, S.y = y;
     };
-    // Faults by kind: how many sync points, and the first.
-    std::map<std::string, std::pair<int, int>> faults;
-    auto fault = [&](int k, std::string const& kind) {
-        auto& f = faults[kind];
-        if (f.first++ == 0) f.second = k;
-    };
+    SweepFaults faults;
+    auto fault = [&](int k, std::string const& kind) { faults.add(k, kind); };
     o.after = [&](int k, testsupport::SoundRun const& run) {
         if (!run.finished) return;
         if (mem(ram::credit_count) != 1) fault(k, "credits");
@@ -183,18 +202,7 @@ TEST_F(RecordSafety, AClearAnywhereInATickLeavesTheCreditAndConsistentRecords) {
             if (!records.empty()) fault(k, "wrong after a power cycle:" + records);
         }
     };
-    const testsupport::SoundSweep sweep = h.sweep(at::irq_system, o);
-    EXPECT_TRUE(sweep.plain.finished);
-    EXPECT_GT(sweep.runs.size(), 300u);
-    for (auto const& r : sweep.runs) {
-        if (!r.run.finished) fault(r.k, "tick hangs");
-        EXPECT_EQ(r.handler_entries, 1) << r.k;
-    }
-    std::string summary;
-    for (auto const& [kind, f] : faults)
-        summary += "\n  " + kind + ": " + std::to_string(f.first) + " sync points, first " +
-                   std::to_string(f.second);
-    EXPECT_TRUE(faults.empty()) << "of " << sweep.runs.size() << " sync points:" << summary;
+    faults.expect_clean(h.sweep(at::irq_system, o), 300u);
 }
 
 // The default scores restored (a clear with data bit 0, alone or with the statistics) at every
@@ -247,11 +255,8 @@ TEST_F(RecordSafety, DefaultScoresAnywhereInATickLeaveTheDefaultScores) {
             sound::jsr(0x3F00, at::cmd_clear);
             S.a = a, S.x = x, S.y = y;
         };
-        std::map<std::string, std::pair<int, int>> faults;
-        auto fault = [&](int k, std::string const& kind) {
-            auto& f = faults[kind];
-            if (f.first++ == 0) f.second = k;
-        };
+        SweepFaults faults;
+        auto fault = [&](int k, std::string const& kind) { faults.add(k, kind); };
         o.after = [&](int k, testsupport::SoundRun const& run) {
             if (!run.finished) return;
             if (!settle()) return fault(k, "writer hangs");
@@ -264,18 +269,7 @@ TEST_F(RecordSafety, DefaultScoresAnywhereInATickLeaveTheDefaultScores) {
             const std::string read_wrong = wrong(tables(), want);
             if (!read_wrong.empty()) fault(k, "wrong after a power cycle at" + read_wrong);
         };
-        const testsupport::SoundSweep sweep = h.sweep(at::irq_system, o);
-        EXPECT_TRUE(sweep.plain.finished);
-        EXPECT_GT(sweep.runs.size(), 150u);
-        for (auto const& r : sweep.runs) {
-            if (!r.run.finished) fault(r.k, "tick hangs");
-            EXPECT_EQ(r.handler_entries, 1) << r.k;
-        }
-        std::string summary;
-        for (auto const& [kind, f] : faults)
-            summary += "\n  " + kind + ": " + std::to_string(f.first) + " sync points, first " +
-                       std::to_string(f.second);
-        EXPECT_TRUE(faults.empty()) << "of " << sweep.runs.size() << " sync points:" << summary;
+        faults.expect_clean(h.sweep(at::irq_system, o), 150u);
     }
 }
 
