@@ -62,6 +62,7 @@ Options parse_options(std::vector<std::string> const& args) {
             o.debug = true;
         } else if (a == "--overlays") o.overlays = true;
         else if (a == "--touch") o.touch = true;
+        else if (a == "--script") o.script = value();
     }
     if (!std::isfinite(o.quit_after)) o.quit_after = 0;
     return o;
@@ -217,6 +218,23 @@ void GameShell::pace(u64 now) {
     }
 }
 
+void GameShell::run_scripted() {
+    u64 start = SDL_GetTicksNS();
+    do {
+        double rotation = 0;
+        script.apply(static_cast<long long>(frames_total), machine->board, rotation, stdout);
+        if (script.quit) {
+            running = false;
+            return;
+        }
+        frame = script.held;
+        service = script.test;
+        rotary.aim = frame.aiming ? frame.aim : NAN;
+        rotary.pending += rotation;
+        machine_frame();
+    } while (SDL_GetTicksNS() - start < 20000000);
+}
+
 void GameShell::release_mouse() {
     if (mouse_captured && window) SDL_SetWindowRelativeMouseMode(window, false);
     mouse_captured = false;
@@ -333,7 +351,12 @@ void GameShell::pass() {
     rotary.aim = frame.aiming ? frame.aim : NAN;
     if (frame.rotation != 0 && std::isfinite(frame.rotation)) rotary.pending += frame.rotation;
     u64 now = SDL_GetTicksNS();
-    pace(now);
+    if (scripted) {
+        run_scripted();
+        if (!running) return;
+    } else {
+        pace(now);
+    }
     if (now - fps_window_start_ns > 999999999ull) {
         fps = frames_this_second * 1e9 / static_cast<double>(now - fps_window_start_ns);
         fps_window_start_ns = now;
@@ -578,12 +601,19 @@ int run_game(int argc, char** argv) {
     touch->enabled = o.touch;
     if (o.touch) SDL_SetHint("SDL_TOUCH_MOUSE_EVENTS", "0");
     g.touch = touch;
+    if (!o.script.empty()) {
+        std::string script_err;
+        if (!g.script.load(o.script, script_err)) {
+            SDL_Log("%s", script_err.c_str());
+            g.running = false;
+            g.screenshot_failed = true;
+        }
+        g.scripted = true;
+    }
     g.start_ns = SDL_GetTicksNS();
     g.next_frame_ns = g.fps_window_start_ns = g.start_ns;
 
-    do {
-        g.pass();
-    } while (g.running);
+    while (g.running) g.pass();
 
     if (o.quit_after > 0) {
         AudioOut const& a = g.audio;
@@ -600,7 +630,7 @@ int run_game(int argc, char** argv) {
     g.save_eeprom();
     std::fflush(stdout);
     std::thread(watchdog).detach();
-    int status = g.screenshot_failed ? 1 : 0;
+    int status = g.screenshot_failed || g.script.failed ? 1 : 0;
     delete machine;
     g.machine = nullptr;
     input->close_gamepads();

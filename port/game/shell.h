@@ -6,6 +6,7 @@
 #include "game/audio_out.h"
 #include "game/input_config.h"
 #include "game/run_control.h"
+#include "game/run_script.h"
 
 #include <SDL3/SDL.h>
 
@@ -36,6 +37,7 @@ struct Options {
     int debug_tab = -1;
     bool overlays = false;
     bool touch = false;
+    std::string script;  // a scripted, unpaced run (game/run_script.h)
 };
 
 inline constexpr int MAX_SCALE = 16;
@@ -82,6 +84,8 @@ public:
     SDL_Texture* texture = nullptr;
     AudioOut audio;
     RunControl run;
+    RunScript script;
+    bool scripted = false;
     Rotary rotary;
     InputFrame frame;
     Options options;
@@ -121,6 +125,9 @@ public:
     void machine_frame();
     // Runs the machine frames that are due at `now` (ns).
     void pace(u64 now);
+    // A scripted run's frames for one pass: as many as fit in about 20 ms, each after the
+    // script's items due at it; ends the loop at the script's quit.
+    void run_scripted();
     // A key-down that is no repeat and no text input; `f_bound`: F's scancode has an action.
     void hot_key(SDL_Keycode key, SDL_Keymod mod, bool f_bound);
     void release_mouse();

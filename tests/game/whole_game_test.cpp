@@ -1,0 +1,252 @@
+// The whole game from power-on: the shipped program, headless, on the synthetic world of
+// GameWorld, driven by a script of inputs and outputs by frame number (--script).
+#include "support/files.h"
+#include "support/game_world.h"
+#include "support/sound_rom_tables.h"
+#include "support/text_world.h"
+
+#include "board/board.h"
+
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <sstream>
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace tw = testsupport::TextWorld;
+using testsupport::TempDir;
+
+struct GameRun {
+    int status = -1;
+    std::string out, err;
+    std::map<long long, std::string> hashes;  // frame -> picture hash
+    std::vector<u8> eeprom;                   // the file saved at exit
+};
+
+// The text layer a "text" item wrote: 48 rows of 64 cell words.
+using TextLayer = std::vector<std::vector<u16>>;
+
+TextLayer read_text_layer(std::string const& path) {
+    TextLayer rows;
+    std::istringstream in(testsupport::read_text(path));
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream words(line);
+        std::vector<u16> row;
+        for (std::string w; words >> w;) row.push_back(static_cast<u16>(std::stoul(w, nullptr, 16)));
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+// True when `text` stands in the large font at cell row `row`, column `col`.
+bool large_text_at(TextLayer const& t, int row, int col, std::string const& text, u16 attr) {
+    if (row + 1 >= static_cast<int>(t.size())) return false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        std::array<u16, 4> cells = tw::large_cells(text[i], attr);
+        size_t c = static_cast<size_t>(col) + 2 * i;
+        if (c + 1 >= t[size_t(row)].size()) return false;
+        if (t[size_t(row)][c] != cells[0] || t[size_t(row)][c + 1] != cells[1] || t[size_t(row) + 1][c] != cells[2] ||
+            t[size_t(row) + 1][c + 1] != cells[3])
+            return false;
+    }
+    return true;
+}
+
+// RGB pixels of a PNG read with libpng; empty when unreadable or not 512 x 384.
+std::vector<u8> read_picture(std::string const& path) {
+    png_image img{};
+    img.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&img, path.c_str())) return {};
+    img.format = PNG_FORMAT_RGB;
+    std::vector<u8> buf(PNG_IMAGE_SIZE(img));
+    if (!png_image_finish_read(&img, nullptr, buf.data(), 0, nullptr) || img.width != 512 || img.height != 384) return {};
+    return buf;
+}
+
+u32 pixel(std::vector<u8> const& rgb, int x, int y) {
+    size_t i = (static_cast<size_t>(y) * 512 + static_cast<size_t>(x)) * 3;
+    return static_cast<u32>(rgb[i] << 16 | rgb[i + 1] << 8 | rgb[i + 2]);
+}
+
+class WholeGame : public testing::Test {
+protected:
+    static inline testsupport::GameWorld* world = nullptr;
+    TempDir dir;
+    std::string bin = dir.path() + "/bin";
+    std::string data = dir.path() + "/data";
+    std::string prefs = data + "/Orvex/Kyxride/";
+
+    static void SetUpTestSuite() { world = new testsupport::GameWorld; }
+    static void TearDownTestSuite() {
+        delete world;
+        world = nullptr;
+    }
+
+    void SetUp() override {
+        fs::create_directories(bin);
+        fs::create_directories(prefs);
+        fs::copy_file(KYXRIDE_PROGRAM, bin + "/kyxride");
+        fs::permissions(bin + "/kyxride", fs::perms::owner_all);
+        std::string err;
+        ASSERT_TRUE(world->write_folder(bin + "/Game", err)) << err;
+    }
+
+    // KYX_KEEP_GAME=<folder> keeps the program, its Game folder and the outputs.
+    void TearDown() override {
+        if (char const* keep = std::getenv("KYX_KEEP_GAME"))
+            fs::copy(dir.path(), keep, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    }
+
+    std::string out(std::string const& name) const { return dir.file(name); }
+
+    // Runs the program on `script` (its outputs named relative to the temporary folder) on
+    // SDL's dummy drivers; a fresh settings folder unless `keep_settings`.
+    GameRun run(std::string const& script, bool keep_settings = false) {
+        if (!keep_settings) {
+            fs::remove_all(data);
+            fs::create_directories(prefs);
+        }
+        EXPECT_TRUE(testsupport::write_text(dir.file("script.txt"), script));
+        std::string cmd = "cd '" + dir.path() + "' && XDG_DATA_HOME='" + data +
+                          "' SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=dummy '" + bin + "/kyxride' --script script.txt 2>stderr.txt";
+        GameRun r;
+        r.status = testsupport::run_program("sh", {"-c", cmd}, &r.out);
+        r.err = testsupport::read_text(dir.file("stderr.txt"));
+        std::istringstream lines(r.out);
+        for (std::string l; std::getline(lines, l);) {
+            long long frame = 0;
+            char hash[32] = {};
+            if (std::sscanf(l.c_str(), "frame %lld hash %31s", &frame, hash) == 2) r.hashes[frame] = hash;
+        }
+        r.eeprom = testsupport::read_bytes(prefs + "kyx.eeprom");
+        return r;
+    }
+
+    // No fatal stop, no routine left where the program does not expect it.
+    static void expect_clean(GameRun const& r) {
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.err.find("FATAL"), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find("was left at"), std::string::npos) << r.err;
+    }
+};
+
+// Self-test strings (GameWorld): string n at cell row 2 + 2 (n mod 16), column 2 + 28 (n / 16).
+int string_row(int n) { return 2 + 2 * (n % 16); }
+int string_col(int n) { return 2 + 28 * (n / 16); }
+
+// Bytes of main RAM the tests read.
+constexpr u16 NOT_PLAYING = 0x018E, GAME_STATE = 0x018F, SOUND_ERROR = 0x01A2;
+
+// Power-on with the switch off: RAM cleared, the sound CPU reset and answering, attract mode
+// set up. (The attract screens themselves are not reached
+// yet: the run ends before the first one.)
+TEST_F(WholeGame, PowerOnEntersAttractMode) {
+    GameRun r = run("5 ram early.bin\n74 ram attract.bin\n74 png attract.png\n74 quit\n");
+    expect_clean(r);
+    std::vector<u8> early = testsupport::read_bytes(out("early.bin")), ram = testsupport::read_bytes(out("attract.bin"));
+    ASSERT_EQ(ram.size(), 0x1000u);
+    ASSERT_EQ(early.size(), 0x1000u);
+    EXPECT_NE(early[GAME_STATE], 4);  // still waiting for the sound CPU's answer
+    EXPECT_EQ(ram[GAME_STATE], 4);
+    EXPECT_EQ(ram[NOT_PLAYING], 1);
+    EXPECT_EQ(ram[SOUND_ERROR], 0);
+    EXPECT_FALSE(read_picture(out("attract.png")).empty());
+}
+
+// Power-on with the switch on: the RAM test, the interrupt timing test and the ROM check pass
+// on the world's checksums ("OK" after every chip, no "BAD "), the prompt waits for a kick, and
+// the kick moves on to the first test screen (the sound screen, string 33).
+TEST_F(WholeGame, SelfTestAtPowerOnPassesItsChecks) {
+    GameRun r = run("0 test 1\n400 text checks.txt\n400 png checks.png\n420 kick 1\n430 kick 0\n"
+                    "480 text sound.txt\n480 quit\n");
+    expect_clean(r);
+    TextLayer t = read_text_layer(out("checks.txt"));
+    ASSERT_EQ(t.size(), 48u);
+    constexpr u16 ATTR = 0xE000;
+    EXPECT_TRUE(large_text_at(t, string_row(14), string_col(14), "RAM OK", ATTR));
+    struct Chip {
+        int string;
+        char const* name;
+    };
+    Chip const CHIPS[] = {{15, "FIXED EVEN "}, {20, "FIXED ODD "}, {16, "BANK 1 EVEN "}, {17, "BANK 2 EVEN "},
+                          {18, "BANK 3 EVEN "}, {21, "BANK 1 ODD "}, {22, "BANK 2 ODD "}, {23, "BANK 3 ODD "}};
+    for (Chip const& c : CHIPS) {
+        std::string name = c.name;
+        // Digits are drawn from the digit cells, not the glyph table: the letters before them.
+        size_t digit = name.find_first_of("0123456789");
+        int row = string_row(c.string), col = string_col(c.string);
+        if (digit != std::string::npos) {
+            EXPECT_TRUE(large_text_at(t, row, col, name.substr(0, digit), ATTR)) << c.name;
+            EXPECT_TRUE(large_text_at(t, row, col + 2 * static_cast<int>(digit + 1), name.substr(digit + 1), ATTR)) << c.name;
+        } else {
+            EXPECT_TRUE(large_text_at(t, row, col, name, ATTR)) << c.name;
+        }
+        EXPECT_TRUE(large_text_at(t, row, col + 2 * static_cast<int>(name.size()), "OK", ATTR)) << c.name;
+    }
+    EXPECT_TRUE(large_text_at(t, string_row(31), string_col(31), "PRESS KICK", ATTR));
+
+    // The picture: the box of the "R" of "RAM OK" in a text colour, the empty corner black.
+    std::vector<u8> rgb = read_picture(out("checks.png"));
+    ASSERT_FALSE(rgb.empty());
+    u32 box = pixel(rgb, string_col(14) * 8 + 3, string_row(14) * 8 + 3);
+    auto rgb_of = [](u16 word) { return Board::raw_rgb(word) & 0xFFFFFF; };
+    EXPECT_TRUE(box == rgb_of(0xFFFF) || box == rgb_of(0xFF0F) || box == rgb_of(0x0FFF)) << std::hex << box;
+    EXPECT_EQ(pixel(rgb, 500, 380), 0u);
+
+    TextLayer sound = read_text_layer(out("sound.txt"));
+    EXPECT_TRUE(large_text_at(sound, string_row(33), string_col(33), "S", ATTR));
+    EXPECT_FALSE(large_text_at(sound, string_row(14), string_col(14), "RAM OK", ATTR));
+}
+
+// Two runs of one script (self-test, a kick, the switch off and the restart into attract mode)
+// give the same pictures frame by frame and the same EEPROM file.
+TEST_F(WholeGame, RunsAreDeterministic) {
+    std::string script = "0 test 1\n";
+    for (int f = 50; f <= 850; f += 50) script += std::to_string(f) + " hash\n";
+    script += "420 kick 1\n430 kick 0\n500 test 0\n560 quit\n";
+    GameRun a = run(script), b = run(script);
+    expect_clean(a);
+    expect_clean(b);
+    EXPECT_EQ(a.hashes.size(), 11u);
+    EXPECT_EQ(a.hashes, b.hashes);
+    std::set<std::string> distinct;
+    for (auto const& [frame, h] : a.hashes) distinct.insert(h);
+    EXPECT_GT(distinct.size(), 3u);
+    ASSERT_EQ(a.eeprom.size(), 512u);
+    EXPECT_EQ(a.eeprom, b.eeprom);
+}
+
+// The EEPROM file written at exit holds the sound program's records in their codewords: every
+// slot reads back "ok" or "erased" through the outside record reader.
+TEST_F(WholeGame, EepromFileAtExitDecodes) {
+    GameRun r = run("60 quit\n");
+    expect_clean(r);
+    ASSERT_EQ(r.eeprom.size(), 512u);
+    std::string positions;
+    for (u8 p : testsupport::RECORD_POSITIONS) positions += (positions.empty() ? "" : ",") + std::to_string(p);
+    std::string decoded;
+    ASSERT_EQ(testsupport::run_python("sound/eeprom_decode.py", {prefs + "kyx.eeprom", positions}, &decoded), 0);
+    std::istringstream lines(decoded);
+    int slots = 0, ok = 0;
+    for (std::string l; std::getline(lines, l); ++slots) {
+        EXPECT_EQ(l.find("bad"), std::string::npos) << l;
+        ok += l.find(" ok ") != std::string::npos;
+    }
+    EXPECT_EQ(slots, 22);
+    EXPECT_GE(ok, 11);
+}
+
+// A script line that does not parse ends the program with 1 before the machine runs.
+TEST_F(WholeGame, BadScriptFails) {
+    GameRun r = run("10 coin3 1\n");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("script.txt:1: not an item"), std::string::npos) << r.err;
+}
+
+}  // namespace
