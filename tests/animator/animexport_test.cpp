@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <filesystem>
 #include <map>
 #include <random>
 #include <set>
@@ -893,6 +894,232 @@ TEST(AnimSheets, WriteFailures) {
     EXPECT_EQ(error, "cannot write " + full.path() + "/i.txt (File too large)");
     EXPECT_EQ(testsupport::read_text(full.file("i.txt")), "previous index\n");
     EXPECT_EQ(testsupport::folder_entries(full.path()), (std::vector<std::string>{"dot.png", "i.txt"}));
+}
+
+// Images 1 (32 x 32, opaque x 7-24, y 2-31), 2 (unused), 3 (20 x 12), 4 (transparent);
+// "walk" also shows a pause and an image the project lacks.
+struct AtlasWorld {
+    Library lib;
+    Project project;
+
+    void image(int id, char const* name, Rgba pixels, int px, int py) {
+        lib.add(id, pixels, px, py);
+        Image im;
+        im.id = id;
+        im.name = name;
+        im.pivot_x = px;
+        im.pivot_y = py;
+        project.images.push_back(im);
+    }
+
+    AtlasWorld() {
+        image(1, "skater", pattern(32, 32, 1, Rect{7, 2, 18, 30}), 16, 32);
+        image(2, "unused", pattern(10, 10, 2), 5, 5);
+        image(3, "board \"big\"", pattern(20, 12, 3), 10, 12);
+        image(4, "air", blank(16, 16), 16, 32);
+        Animation walk = animation("walk", {{cel(1, 4), cel(3, 4, 1, 0, "push"), cel(0, 2), cel(99, 2)},
+                                            {flipped(cel(4, 6), true, false)}});
+        walk.tracks[1].hidden = true;
+        Animation idle = animation("idle", {{flipped(cel(1, 10, -2, 3), false, true)}});
+        project.animations = {walk, idle};
+    }
+};
+
+// The sprite records by id.
+std::map<int, Record> sprites_of(Dump const& d) {
+    std::map<int, Record> out;
+    for (Record const& r : d.all("sprite"))
+        out[r.num("id")] = r;
+    return out;
+}
+
+TEST(AnimAtlas, PagesHoldEveryUsedImageTrimmed) {
+    AtlasWorld w;
+    testsupport::TempDir dir;
+    AtlasOptions o;
+    o.max_page = 256;
+    std::string report, error;
+    ASSERT_TRUE(export_atlas(w.project, w.lib.fetcher(), o, dir.path() + "/", "atlas", report, error)) << error;
+    Dump d = read_export("atlas", dir.file("atlas.atlas"));
+    ASSERT_EQ(d.status, 0) << d.raw;
+
+    std::vector<Record> pages = d.all("page");
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_EQ(pages[0]["file"], "atlas_0.png");
+    int pw = pages[0].num("w"), ph = pages[0].num("h");
+    EXPECT_LE(pw, 256);
+    EXPECT_LE(ph, 256);
+    EXPECT_EQ(pw & (pw - 1), 0);
+    EXPECT_EQ(ph & (ph - 1), 0);
+    EXPECT_EQ(report, "atlas_0.png: " + std::to_string(pw) + " x " + std::to_string(ph) +
+                          "\natlas.atlas: 3 sprites, 2 animations\n");
+
+    std::map<int, Record> sprites = sprites_of(d);
+    ASSERT_EQ(sprites.size(), 3u);  // the images cels show, in project order
+    EXPECT_EQ(d.all("sprite")[0]["id"], "1");
+    EXPECT_EQ(d.all("sprite")[1]["id"], "3");
+    EXPECT_EQ(sprites[1]["w"] + "x" + sprites[1]["h"] + " " + sprites[1]["pivot"], "18x30 9,30");
+    EXPECT_EQ(sprites[3]["name"], "board \"big\"");
+    EXPECT_EQ(sprites[3]["pivot"], "10,12");
+    EXPECT_EQ(sprites[4]["page"] + " " + sprites[4]["x"] + " " + sprites[4]["y"] + " " + sprites[4]["w"] +
+                  " " + sprites[4]["h"] + " " + sprites[4]["pivot"],
+              "-1 0 0 0 0 16,32");
+    EXPECT_EQ(d.sprites.count(4), 0u);
+    EXPECT_EQ(d.sprites[1], crc_of(w.lib.pics[1].pixels.crop(Rect{7, 2, 18, 30})));
+    EXPECT_EQ(d.sprites[3], crc_of(w.lib.pics[3].pixels));
+    // The padding keeps placed sprites apart.
+    Rect a{sprites[1].num("x"), sprites[1].num("y"), 18 + 1, 30 + 1};
+    Rect b{sprites[3].num("x"), sprites[3].num("y"), 20 + 1, 12 + 1};
+    EXPECT_TRUE(a.x + a.w <= b.x || b.x + b.w <= a.x || a.y + a.h <= b.y || b.y + b.h <= a.y);
+
+    // Cels keep their ids: a sprite, a pause, or an id no project image has.
+    for (Record const& c : d.all("cel")) {
+        int id = c.num("image");
+        EXPECT_TRUE(id == 0 || sprites.count(id) || !w.project.image(id)) << id;
+    }
+    EXPECT_EQ(d.all("anim").size(), 2u);
+    std::string text = testsupport::read_text(dir.file("atlas.atlas"));
+    size_t first = text.find("\nanim ");
+    ASSERT_NE(first, std::string::npos);
+    Project back;
+    ASSERT_TRUE(parse_project("kyxANIM 1\n" + text.substr(first + 1), "", back, error, nullptr)) << error;
+    ASSERT_EQ(back.animations.size(), 2u);
+    EXPECT_EQ(back.animations[0].name, "walk");
+    EXPECT_EQ(back.animations[0].cels[0][0][1].event, "push");
+    EXPECT_EQ(testsupport::folder_entries(dir.path()), (std::vector<std::string>{"atlas.atlas", "atlas_0.png"}));
+}
+
+TEST(AnimAtlas, OptionsChooseAndTrimTheSprites) {
+    AtlasWorld w;
+    struct Case {
+        char const* what;
+        bool all_images, trim;
+        std::map<int, std::string> want;  // id: "page w h pivot", page as placed (p) or -1
+    } const cases[] = {
+        {"used, trimmed", false, true, {{1, "p 18 30 9,30"}, {3, "p 20 12 10,12"}, {4, "-1 0 0 16,32"}}},
+        {"all, trimmed", true, true,
+         {{1, "p 18 30 9,30"}, {2, "p 10 10 5,5"}, {3, "p 20 12 10,12"}, {4, "-1 0 0 16,32"}}},
+        {"used, untrimmed", false, false, {{1, "p 32 32 16,32"}, {3, "p 20 12 10,12"}, {4, "p 16 16 16,32"}}},
+    };
+    testsupport::TempDir dir;
+    std::vector<std::string> indexes;
+    for (Case const& c : cases) {
+        AtlasOptions o;
+        o.all_images = c.all_images;
+        o.trim = c.trim;
+        std::string name = "a" + std::to_string(indexes.size()), report, error;
+        ASSERT_TRUE(export_atlas(w.project, w.lib.fetcher(), o, dir.path() + "/", name, report, error)) << error;
+        indexes.push_back(dir.file(name + ".atlas"));
+    }
+    std::vector<Dump> dumps = read_exports("atlas", indexes);
+    for (size_t n = 0; n < indexes.size(); ++n) {
+        Case const& c = cases[n];
+        ASSERT_EQ(dumps[n].status, 0) << dumps[n].raw;
+        std::map<int, std::string> got;
+        for (auto const& [id, r] : sprites_of(dumps[n])) {
+            got[id] = (r.num("page") >= 0 ? "p" : r["page"]) + " " + r["w"] + " " + r["h"] + " " + r["pivot"];
+            if (r.num("page") >= 0) {
+                Rgba const& im = w.lib.pics[id].pixels;
+                Rect area = c.trim ? opaque_bounds(im, Rect{0, 0, im.w, im.h}) : Rect{0, 0, im.w, im.h};
+                EXPECT_EQ(dumps[n].sprites[id], crc_of(im.crop(area))) << c.what << " sprite " << id;
+            }
+        }
+        EXPECT_EQ(got, c.want) << c.what;
+    }
+}
+
+TEST(AnimAtlas, PageSizes) {
+    testsupport::TempDir dir;
+    std::string report, error;
+    // One 18 x 30 sprite with padding 1: a 32 x 32 page.
+    AtlasWorld w;
+    w.project.animations = {animation("one", {{cel(1, 4)}})};
+    ASSERT_TRUE(export_atlas(w.project, w.lib.fetcher(), AtlasOptions{}, dir.path() + "/", "one", report, error))
+        << error;
+    EXPECT_EQ(report, "one_0.png: 32 x 32\none.atlas: 1 sprites, 1 animations\n");
+
+    // Three 40 x 30 pictures on pages of at most 64: two pages, each as small as its contents allow.
+    Library lib;
+    Project p;
+    std::vector<Cel> cels;
+    for (int id = 1; id <= 3; ++id) {
+        lib.add(id, pattern(40, 30, u32(id)));
+        Image im;
+        im.id = id;
+        p.images.push_back(im);
+        cels.push_back(cel(id, 2));
+    }
+    p.animations = {animation("three", {cels})};
+    AtlasOptions o;
+    o.max_page = 64;
+    report.clear();
+    ASSERT_TRUE(export_atlas(p, lib.fetcher(), o, dir.path() + "/", "three", report, error)) << error;
+    Dump d = read_export("atlas", dir.file("three.atlas"));
+    ASSERT_EQ(d.status, 0) << d.raw;
+    std::vector<Record> pages = d.all("page");
+    ASSERT_EQ(pages.size(), 2u);
+    std::set<std::string> sizes;
+    for (Record const& r : pages) {
+        int pw = r.num("w"), ph = r.num("h");
+        EXPECT_TRUE(pw == 64 && (ph == 64 || ph == 32)) << pw << " x " << ph;
+        sizes.insert(r["w"] + "x" + r["h"]);
+        EXPECT_EQ(d.pngs[r["file"]], std::make_pair(pw, ph));
+    }
+    EXPECT_EQ(sizes, (std::set<std::string>{"64x64", "64x32"}));
+    for (int id = 1; id <= 3; ++id)
+        EXPECT_EQ(d.sprites[id], crc_of(lib.pics[id].pixels)) << id;
+}
+
+TEST(AnimAtlas, FailuresAndEmptySprites) {
+    AtlasWorld w;
+    std::string report, error;
+    AtlasOptions o;
+
+    // Too large for a page: nothing is written.
+    testsupport::TempDir big;
+    w.image(5, "wall", solid(2000, 100, 0xFF808080), 0, 0);
+    Project wall = w.project;
+    wall.animations[1].cels[0][0].push_back(cel(5, 2));
+    EXPECT_FALSE(export_atlas(wall, w.lib.fetcher(), o, big.path() + "/", "atlas", report, error));
+    EXPECT_EQ(error.rfind("an image of ", 0), 0u) << error;
+    EXPECT_TRUE(testsupport::folder_entries(big.path()).empty());
+
+    // Nothing to pack.
+    testsupport::TempDir dir;
+    Project unused = w.project;
+    unused.animations = {animation("empty", {{cel(0, 3)}})};
+    for (Project const& p : {unused, Project{}}) {
+        error.clear();
+        EXPECT_FALSE(export_atlas(p, w.lib.fetcher(), o, dir.path() + "/", "atlas", report, error));
+        EXPECT_EQ(error, "the project has no images to pack");
+    }
+    EXPECT_TRUE(testsupport::folder_entries(dir.path()).empty());
+
+    // Only transparent and unreadable images: no page, the index still written.
+    Project clear = w.project;
+    clear.animations = {animation("ghost", {{cel(4, 3), cel(2, 3)}})};
+    w.lib.pics[2].readable = false;
+    report.clear();
+    ASSERT_TRUE(export_atlas(clear, w.lib.fetcher(), o, dir.path() + "/", "clear", report, error)) << error;
+    EXPECT_EQ(report, "clear.atlas: 2 sprites, 1 animations\n"
+                      "1 image(s) could not be read and are empty in the atlas\n");
+    Dump d = read_export("atlas", dir.file("clear.atlas"));
+    ASSERT_EQ(d.status, 0) << d.raw;
+    EXPECT_TRUE(d.all("page").empty());
+    EXPECT_EQ(sprites_of(d)[2]["page"] + " " + sprites_of(d)[2]["w"] + " " + sprites_of(d)[2]["pivot"], "-1 0 5,5");
+    EXPECT_EQ(testsupport::folder_entries(dir.path()), std::vector<std::string>{"clear.atlas"});
+
+    // A page that cannot be written stops the export; an index that cannot be written keeps
+    // the pages.
+    std::string missing = dir.path() + "/nowhere/";
+    EXPECT_FALSE(export_atlas(w.project, w.lib.fetcher(), o, missing, "atlas", report, error));
+    EXPECT_EQ(error, "cannot write " + missing + "atlas_0.png (No such file or directory)");
+    ASSERT_EQ(mkdir(dir.file("atlas.atlas").c_str(), 0755), 0);
+    report.clear();
+    EXPECT_FALSE(export_atlas(w.project, w.lib.fetcher(), o, dir.path() + "/", "atlas", report, error));
+    EXPECT_EQ(error, "cannot write " + dir.path() + "/atlas.atlas (Is a directory)");
+    EXPECT_EQ(report.rfind("atlas_0.png: ", 0), 0u);
+    EXPECT_TRUE(std::filesystem::exists(dir.file("atlas_0.png")));
 }
 
 }  // namespace
