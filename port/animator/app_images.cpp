@@ -281,9 +281,8 @@ ImageView App::image_view(int id) {
         return v;
     }
     PngFile& f = png_file(im->png, true);
-    std::string const name = path_file(f.path);
     if (!f.loaded) {
-        v.reason = name + ": " + (f.error.empty() ? std::string("not found") : f.error);
+        v.reason = path_file(f.path) + ": " + (f.error.empty() ? std::string("not found") : f.error);
         v.w = im->has_rect ? im->rect.w : 16;
         v.h = im->has_rect ? im->rect.h : 16;
         return v;
@@ -294,7 +293,7 @@ ImageView App::image_view(int id) {
     v.w = r.w;
     v.h = r.h;
     if (r.x < 0 || r.y < 0 || s64(r.x) + r.w > W || s64(r.y) + r.h > H) {
-        v.reason = "the rectangle lies outside " + name;
+        v.reason = "the rectangle lies outside " + path_file(f.path);
         return v;
     }
     v.uv0 = {float(r.x) / float(W), float(r.y) / float(H)};

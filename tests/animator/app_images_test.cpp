@@ -312,6 +312,16 @@ TEST(AnimImagesView, ViewTable) {
     int pivot_x = 0, pivot_y = 0;
     EXPECT_TRUE(app.fetcher()(1, px, pivot_x, pivot_y));
     EXPECT_EQ(px.pixels, sheet.pixels);
+
+    // Dropped textures are made again on the next view.
+    SDL_SetNumberProperty(SDL_GetRendererProperties(r.renderer),
+                          SDL_PROP_RENDERER_MAX_TEXTURE_SIZE_NUMBER, 64);
+    f.texture_stale = true;
+    EXPECT_NE(app.image_view(1).texture, nullptr);
+    app.drop_textures();
+    EXPECT_EQ(f.texture, nullptr);
+    EXPECT_TRUE(f.texture_stale);
+    EXPECT_TRUE(app.image_view(1).drawable);
     app.drop_textures();
 }
 
