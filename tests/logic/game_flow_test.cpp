@@ -47,6 +47,15 @@ void text_script() {
         g_rec->entry_frame = g_rec->machine->board.frame_number;
 }
 
+// start_game_town: the new game set up by the real start_game, then the start countdown (one
+// second here).
+void start_game_town() {
+    g_rec->calls += 'G';
+    logic::steps::jsr(0x6550, 0x419A);
+    t11rt::ww(ram::park_countdown, 1);
+    t11rt::RAM[ram::countdown_frames] = 60;
+}
+
 struct StandIn {
     const char* segment;
     u16 address;
@@ -72,6 +81,19 @@ const StandIn STAND_INS[] = {
     {"F", 0x8F74, letter<'O'>},   // wipe_screen_out
     {"F", 0x8FD0, letter<'I'>},   // wipe_screen_in
     {"A7", 0x5A7E, letter<'$'>},  // credit_messages
+    {"F", 0xA8FE, letter<'X'>},   // flush_text_list
+    {"F", 0xCFD6, letter<'i'>},   // init_map_objects
+    {"F", 0xDC24, letter<'F'>},   // wait_fade
+    {"F", 0xEDB2, letter<'j'>},   // show_screen_objects
+    {"B3", 0x6A1C, letter<'d'>},  // load_demo_park
+    {"B3", 0x7446, letter<'T'>},  // draw_status_line
+    {"F", 0x8328, letter<'v'>},   // start_view
+    {"F", 0xD19C, letter<'l'>},   // setup_level_slots
+    {"B3", 0x7DD6, letter<'f'>},  // update_table_0fb4
+    {"B3", 0x79D4, letter<'C'>},  // draw_countdown
+    {"B3", 0x77B4, letter<'u'>},  // update_status_display
+    {"B3", 0x72CA, letter<'k'>},  // add_tickets
+    {"B3", 0x654C, start_game_town},
 };
 
 class GameFlow : public ::testing::Test {
@@ -85,6 +107,8 @@ protected:
         testsupport::ProgramImage image(s.rom);
         // attract_step_table: picture, scores, demo
         image.window_words(PAGE_B3, 0x6546, {0x0000, 0x0072, 0x00E4});
+        // the score steps between awards (A7:5212, a word per award count and option)
+        for (int k = 0; k < 16; ++k) image.window16(PAGE_A7, u16(0x5212 + 2 * k), 5000);
         for (const StandIn& si : STAND_INS)
             logic::set_stand_in(logic::Routine{si.segment, si.address, "stand_in", nullptr, si.fn,
                                                logic::REGISTER, 0});
@@ -205,6 +229,88 @@ TEST_F(GameFlow, GameOverIntoTheHighScoreEntry) {
     }
     want.push_back("2 19 195 ABZ");
     EXPECT_EQ(eeprom_scores(), want);
+}
+
+// The scripted flow: attract screens cycling (the tables, a demo, a picture), a coin counted
+// by the sound program and the start button granted by it, a new game and its first turn
+// (countdown, pause, the report to the sound CPU), play until the time runs out, the end of
+// play without a continue, the game over with the cash counted and the stages reported, the
+// high-score fetch for a score that does not qualify, and attract mode again.
+TEST_F(GameFlow, AttractGameAndBackToAttract) {
+    std::vector<std::string> trace;  // game_state and attract_step after each pass, when changed
+    int passes = 0, play = 0;
+    u16 timer_after = 0;
+    bool back = false;
+    bool started = false;
+    s.main_body = [&] {
+        T.r[6] = STACK_TOP;
+        T.psw = 0;
+        s.start_sound();
+        t11rt::ww(ram::bank_a_copy, PAGE_A7);
+        t11rt::ww(0x1400, PAGE_A7);
+        t11rt::ww(ram::bank_b_copy, PAGE_B3);
+        t11rt::ww(0x1402, PAGE_B3);
+        t11rt::RAM[ram::game_state] = 4;  // as a game over leaves it
+        t11rt::ww(ram::game_over_timer, 0xFFF6);
+        t11rt::RAM[ram::not_playing] = 1;
+        t11rt::ww(ram::text_table, 0x5AC8);
+        for (; passes < 3000 && !back; ++passes) {
+            testsupport::SoundScenario::call(0x8D50);  // wait_vblank
+            testsupport::SoundScenario::call(GAME_OVER_STATES);
+            ASSERT_EQ(T.r[6], STACK_TOP);
+            const u8 state = t11rt::RAM[ram::game_state];
+            std::string now = std::to_string(state);
+            if (state == 4) now += "/" + std::to_string(t11rt::RAM[ram::attract_step]);
+            if (trace.empty() || trace.back() != now) trace.push_back(now);
+            if (state != 4) started = true;
+            if (state == 0 && ++play == 30) t11rt::RAM[ram::game_state] = 8;  // the time is up
+            back = started && state == 4;
+            timer_after = t11rt::rw(ram::game_over_timer);
+        }
+    };
+    int coin_at = -1;
+    for (int f = 0; f < 6000 && !back; ++f) {
+        Inputs& in = m().board.inputs;
+        // the coin once the picture is on (cycle 1), the start button 20 frames later
+        if (coin_at < 0 && ram8(ram::attract_cycle) == 1 && ram8(ram::attract_step) == 0) coin_at = f;
+        in.coin1 = coin_at >= 0 && f >= coin_at && f < coin_at + 2;
+        frame(coin_at >= 0 && f >= coin_at + 20 && f < coin_at + 26);
+        if (ram8(ram::game_state) == 4 && ram16(ram::game_over_timer) != 0xFFFF) {
+            // the screens' time, four frames a frame here
+            const u16 t = ram16(ram::game_over_timer);
+            set16(ram::game_over_timer, t >= 4 || t >= 0x8000 ? u16(t - 4) : 0xFFFF);
+        }
+        if (ram8(ram::countdown_frames) && !--m().board.main_ram[ram::countdown_frames]) {
+            // tick_countdown: one second
+            set16(ram::park_countdown, u16(ram16(ram::park_countdown) - 1));
+            if (s16(ram16(ram::park_countdown)) > 0) set8(ram::countdown_frames, 60);
+        }
+    }
+    ASSERT_TRUE(back) << rec.calls;
+    EXPECT_EQ(ram8(ram::sound_error), 0);
+    // attract: tables, demo, picture (the coin), then the start; the start countdown; play;
+    // attract again at the tables
+    EXPECT_EQ(trace, (std::vector<std::string>{"4/1", "4/2", "4/0", "2", "0", "4/1"}));
+    // the screens of the cycle, the new game, its first turn, the game over
+    const std::string& c = rec.calls;
+    const auto at = [&c](const std::string& what) { return c.find(what); };
+    EXPECT_EQ(c.rfind("JOSSScccn", 0), 0u);          // the tables first, not wiped in
+    EXPECT_NE(at("IdAOTSMM$"), std::string::npos);  // the demo
+    EXPECT_NE(at("IBJjOSMM$"), std::string::npos);  // the picture
+    const auto game = at("BIGJiF");                 // start_game inside start_game_town
+    ASSERT_NE(game, std::string::npos);
+    EXPECT_LT(at("IBJjOSMM$"), game);
+    const auto turn = c.find("CBIvlAfOT", game);    // countdown out, pause, report, start view
+    EXPECT_NE(turn, std::string::npos);
+    const auto over = c.find("XMBS", turn);         // end of play straight into the game over
+    EXPECT_NE(over, std::string::npos);
+    EXPECT_EQ(ram16(ram::player_cash), 0);
+    EXPECT_EQ(ram16(ram::player_score), 1000);      // 100 cash in points
+    EXPECT_EQ(ram16(ram::high_score_rank), 0xFFFF);  // not in the tables
+    EXPECT_EQ(ram8(ram::not_playing), 1);
+    EXPECT_EQ(ram8(ram::game_mode_flag), 0);
+    EXPECT_EQ(ram8(ram::credits) & 0x7C, 0);         // the credit went into the game
+    EXPECT_EQ(timer_after, 480);
 }
 
 }  // namespace
