@@ -141,22 +141,53 @@ int string_row(int n) { return 2 + 2 * (n % 16); }
 int string_col(int n) { return 2 + 28 * (n / 16); }
 
 // Bytes of main RAM the tests read.
-constexpr u16 NOT_PLAYING = 0x018E, GAME_STATE = 0x018F, SOUND_ERROR = 0x01A2;
+constexpr u16 NOT_PLAYING = 0x018E, GAME_STATE = 0x018F, SOUND_ERROR = 0x01A2, LEVEL = 0x0F59;
 
 // Power-on with the switch off: RAM cleared, the sound CPU reset and answering, attract mode
-// set up. (The attract screens themselves are not reached
-// yet: the run ends before the first one.)
+// set up, then its first screen (the picture step, level 6) shown and kept running.
 TEST_F(WholeGame, PowerOnEntersAttractMode) {
-    GameRun r = run("5 ram early.bin\n74 ram attract.bin\n74 png attract.png\n74 quit\n");
+    GameRun r = run("5 ram early.bin\n74 ram attract.bin\n600 ram screen.bin\n600 png screen.png\n600 quit\n");
     expect_clean(r);
     std::vector<u8> early = testsupport::read_bytes(out("early.bin")), ram = testsupport::read_bytes(out("attract.bin"));
+    std::vector<u8> screen = testsupport::read_bytes(out("screen.bin"));
     ASSERT_EQ(ram.size(), 0x1000u);
     ASSERT_EQ(early.size(), 0x1000u);
+    ASSERT_EQ(screen.size(), 0x1000u);
     EXPECT_NE(early[GAME_STATE], 4);  // still waiting for the sound CPU's answer
     EXPECT_EQ(ram[GAME_STATE], 4);
     EXPECT_EQ(ram[NOT_PLAYING], 1);
     EXPECT_EQ(ram[SOUND_ERROR], 0);
-    EXPECT_FALSE(read_picture(out("attract.png")).empty());
+    EXPECT_EQ(screen[GAME_STATE], 4);
+    EXPECT_EQ(screen[LEVEL], 6);
+    EXPECT_EQ(screen[SOUND_ERROR], 0);
+    EXPECT_FALSE(read_picture(out("screen.png")).empty());
+}
+
+// One hour of machine time (216,000 frames) of attract mode, run only with KYX_SOAK=1 (some
+// minutes of wall time): a clean exit, and the memory of the process no larger at the end
+// than that of a run of a minute of machine time, give or take 16 MB.
+TEST_F(WholeGame, SoakOneHourOfAttractMode) {
+    if (!std::getenv("KYX_SOAK")) GTEST_SKIP() << "KYX_SOAK=1 runs the one-hour soak";
+    auto peak_kb = [&](long long frames) {
+        std::string script = std::to_string(frames) + " ram end.bin\n" + std::to_string(frames) + " quit\n";
+        EXPECT_TRUE(testsupport::write_text(dir.file("soak.txt"), script));
+        std::string cmd = "cd '" + dir.path() + "' && XDG_DATA_HOME='" + data +
+                          "' SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=dummy /usr/bin/time -f 'peak %M' '" + bin +
+                          "/kyxride' --script soak.txt 2>soak_err.txt";
+        EXPECT_EQ(testsupport::run_program("sh", {"-c", cmd}), 0);
+        std::string err = testsupport::read_text(dir.file("soak_err.txt"));
+        EXPECT_EQ(err.find("FATAL"), std::string::npos) << err;
+        EXPECT_EQ(err.find("was left at"), std::string::npos) << err;
+        size_t at = err.rfind("peak ");
+        EXPECT_NE(at, std::string::npos) << err;
+        return at == std::string::npos ? 0L : std::stol(err.substr(at + 5));
+    };
+    long minute = peak_kb(3600), hour = peak_kb(216000);
+    EXPECT_GT(minute, 0);
+    EXPECT_LE(hour, minute + 16 * 1024);
+    std::vector<u8> ram = testsupport::read_bytes(out("end.bin"));
+    ASSERT_EQ(ram.size(), 0x1000u);
+    EXPECT_EQ(ram[GAME_STATE], 4);
 }
 
 // Power-on with the switch on: the RAM test, the interrupt timing test and the ROM check pass
@@ -204,16 +235,16 @@ TEST_F(WholeGame, SelfTestAtPowerOnPassesItsChecks) {
     EXPECT_FALSE(large_text_at(sound, string_row(14), string_col(14), "RAM OK", ATTR));
 }
 
-// Two runs of one script (self-test, a kick, the switch off and the restart into attract mode)
+// Two runs of one script (self-test, a kick, the switch off, the restart and attract mode)
 // give the same pictures frame by frame and the same EEPROM file.
 TEST_F(WholeGame, RunsAreDeterministic) {
     std::string script = "0 test 1\n";
-    for (int f = 50; f <= 850; f += 50) script += std::to_string(f) + " hash\n";
-    script += "420 kick 1\n430 kick 0\n500 test 0\n560 quit\n";
+    for (int f = 50; f <= 1000; f += 50) script += std::to_string(f) + " hash\n";
+    script += "420 kick 1\n430 kick 0\n500 test 0\n1000 quit\n";
     GameRun a = run(script), b = run(script);
     expect_clean(a);
     expect_clean(b);
-    EXPECT_EQ(a.hashes.size(), 11u);
+    EXPECT_EQ(a.hashes.size(), 20u);
     EXPECT_EQ(a.hashes, b.hashes);
     std::set<std::string> distinct;
     for (auto const& [frame, h] : a.hashes) distinct.insert(h);
