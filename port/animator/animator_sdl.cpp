@@ -1,5 +1,4 @@
-// The system's file dialogs and message boxes behind the App's seams, the game's ROM set and
-// the PNG files written with a save.
+// The system's file dialogs and message boxes behind the App's seams, and the game's ROM set.
 #include "animator/animator.h"
 
 #include "board/romzip.h"
@@ -90,15 +89,6 @@ void App::load_roms(std::string const& folder, bool quiet) {
     rom_dir = folder;
     rom_error.clear();
     if (!quiet) set_status("Loaded the game's sprites from " + folder + ": 0 frames, 0 animations and tables");
-}
-
-bool App::save_dirty_files(std::string& error) {
-    for (auto& f : pngs) {
-        if (!f.dirty) continue;
-        if (!save_png(f.path, f.pixels, error)) return false;
-        f.dirty = false;
-    }
-    return true;
 }
 
 }  // namespace anim

@@ -11,7 +11,7 @@ namespace anim {
 void App::new_project() {
     Project empty;
     reset_document(std::move(empty), "");
-    pngs.clear();
+    forget_png_files();
     set_status("New project. Import PNG files (Ctrl+I) or the game's animations (Ctrl+R) to begin.");
 }
 
@@ -23,14 +23,13 @@ bool App::open_project(std::string const& path) {
         if (!test_run && error_box) error_box("Could not open\n" + path + "\n\n" + error);
         return false;
     }
-    pngs.clear();
+    forget_png_files();
     reset_document(std::move(loaded), normalise_path(path));
     add_recent(project_path);
     int missing = 0;
     for (auto const& im : project.images)
         if (im.kind == 0) {
-            PngFile* f = png_file(im.png, true);
-            if (!f || !f->loaded) ++missing;
+            if (!png_file(im.png, true).loaded) ++missing;
         }
     std::string msg = "Opened " + path_file(path) + ": " + std::to_string(project.animations.size()) +
                       " animations, " + std::to_string(project.images.size()) + " images";
@@ -167,8 +166,7 @@ void App::replace_image_file(std::string const& path) {
     auto it = std::find_if(project.images.begin(), project.images.end(), [&](Image const& im) { return im.id == sel_image; });
     if (sel_image == 0 || it == project.images.end()) return;
     std::string full = normalise_path(path);
-    PngFile* f = png_file(full, true);
-    if (!f || !f->loaded) {
+    if (!png_file(full, true).loaded) {
         set_status("Cannot read " + path, true);
         return;
     }

@@ -113,29 +113,31 @@ TEST(AnimDialogs, SaveBeforeAnEditableCopy) {
 TEST(AnimDialogs, EditedPngFilesAreWrittenFirst) {
     DialogFixture f;
     App& a = f.app;
-    std::string path = f.png("sheet.png");
-    PngFile* file = a.png_file(path, true);
-    ASSERT_TRUE(file && file->loaded);
-    file->pixels.pixels[0] = 0xFF00FF00u;
-    file->dirty = true;
+    std::filesystem::create_directory(f.dir.file("art"));
+    std::string path = f.png("art/sheet.png");
+    PngFile& file = a.png_file(path, true);
+    ASSERT_TRUE(file.loaded);
+    file.pixels.pixels[0] = 0xFF00FF00u;
+    file.dirty = true;
     a.add_animation();
     ASSERT_TRUE(a.save_project(f.dir.file("p.kyxanim")));
-    EXPECT_FALSE(a.png_file(path, false)->dirty);
+    EXPECT_FALSE(file.dirty);
     Rgba back;
     std::string err;
     ASSERT_TRUE(load_png(path, back, err)) << err;
     EXPECT_EQ(back.pixels[0], 0xFF00FF00u);
 
-    // A PNG that cannot be written stops the save before the project file.
-    PngFile* lost = a.png_file(path, false);
-    lost->path = f.dir.file("gone/sheet.png");
-    lost->dirty = true;
+    // A PNG that cannot be written (a folder now stands in its place) stops the save before the
+    // project file.
+    std::filesystem::remove(path);
+    std::filesystem::create_directory(path);
+    file.dirty = true;
     a.add_animation();
     std::string before = testsupport::read_text(f.dir.file("p.kyxanim"));
     EXPECT_FALSE(a.save_project(f.dir.file("p.kyxanim")));
     EXPECT_EQ(a.status.rfind("Saving the edited PNG files failed: ", 0), 0u) << a.status;
     EXPECT_TRUE(a.modified);
-    EXPECT_TRUE(lost->dirty);
+    EXPECT_TRUE(file.dirty);
     EXPECT_EQ(testsupport::read_text(f.dir.file("p.kyxanim")), before);
 }
 
