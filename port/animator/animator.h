@@ -544,6 +544,8 @@ public:
     void ui_menu();
     void handle_shortcuts();
     void ui_status_bar(float height);
+    // The status bar's right-hand text: mouse position, colour under it, zoom.
+    std::string status_right_text() const;
     void zoom_in();
     void zoom_out();
     // Chooses a menu size in percent: applied before the next frame, saved at once.

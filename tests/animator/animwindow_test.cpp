@@ -254,6 +254,18 @@ TEST(AnimWindow, TypingInAFieldTakesTheKeys) {
 
 
 
+TEST(AnimWindow, StatusBarRightText) {
+    App a;
+    EXPECT_EQ(a.status_right_text(), "    zoom 4x");
+    a.cursor_valid = true;
+    a.cursor_pos = ImVec2(3.7f, -2.2f);
+    a.zoom = 12;
+    EXPECT_EQ(a.status_right_text(), "x 3  y -2    zoom 12x");
+    a.cursor_colour_valid = true;
+    a.cursor_colour = 0x800C0B0Au;  // R in the low byte
+    EXPECT_EQ(a.status_right_text(), "x 3  y -2   colour 0A0B0C a128    zoom 12x");
+}
+
 TEST(AnimStart, OptionTable) {
     testsupport::TempDir dir;
     Project p;
