@@ -1,5 +1,4 @@
-// The system's file dialogs and message boxes behind the App's seams, the game's ROM set and
-// the PNG files written with a save.
+// The system's file dialogs and message boxes behind the App's seams, and the game's ROM set.
 #include "animator/animator.h"
 
 #include "board/romzip.h"
