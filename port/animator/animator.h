@@ -5,6 +5,7 @@
 
 #include "animator/animdoc.h"
 #include "animator/animimage.h"
+#include "animator/romlib.h"
 
 #include <array>
 #include <deque>
@@ -79,11 +80,6 @@ struct DialogRequest {
 
 inline constexpr char const* APP_TITLE = "Kyxride - Animation Editor";
 inline constexpr char const* PROJECT_EXT = ".kyxanim";
-
-// What the import of game animations is told (the settings remember the tick step).
-struct RomImportOptions {
-    int step_ticks = 8;
-};
 
 class App {
 public:
@@ -194,7 +190,7 @@ public:
     bool onion_tint = true;
     float thumb = 48;
     float px_per_tick = 8;
-    RomImportOptions rom_import;
+    RomImportOptions rom_import;  // ticks_per_step is the setting step_ticks
     std::string export_dir;
     std::array<float, 4> paint = {1, 1, 1, 1};
     std::vector<std::string> recent;  // newest first, at most RECENT_MAX
@@ -238,6 +234,12 @@ public:
     static void dialog_done(void* request, char const* const* files, int filter);
     void process_dialogs();
     void handle_drop();
+
+    // ---- Game sprite library ----
+    RomLib lib;
+    // Imports the entries (null ones skipped) as one undo step "Import from the game" and
+    // selects the first new animation; its index, or -1 when nothing was imported.
+    int import_rom(std::vector<RomEntry const*> const& entries, RomImportOptions const& options);
 
     // ---- Editing operations ----
     std::vector<Cel> clipboard;
