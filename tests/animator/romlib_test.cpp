@@ -391,4 +391,211 @@ TEST_F(Lib, RenderInEveryPaletteKind) {
     EXPECT_TRUE(out.pixels.empty());
 }
 
+// ---- Import ----
+
+struct Import : Lib {
+    Project project;
+
+    void SetUp() override {
+        world.add_sample();
+        load();
+    }
+    int import(std::string const& key, RomImportOptions const& o = {}) {
+        return import_rom_entry(project, lib, entry(key), o);
+    }
+    Image const& image_of(Cel const& c) {
+        Image const* im = project.image(c.image);
+        EXPECT_NE(im, nullptr);
+        static Image const none;
+        return im ? *im : none;
+    }
+};
+
+TEST_F(Import, EntriesBecomeAnimations) {
+    auto with = [](auto change) {
+        RomImportOptions o;
+        change(o);
+        return o;
+    };
+    RomImportOptions all;
+    RomImportOptions no_helmet = with([](RomImportOptions& o) { o.helmet = false; });
+    RomImportOptions dir4 = with([](RomImportOptions& o) { o.direction = 4; });
+    RomImportOptions dir16 = with([](RomImportOptions& o) { o.direction = 16; });
+    RomImportOptions step3 = with([](RomImportOptions& o) { o.ticks_per_step = 3; });
+    RomImportOptions step0 = with([](RomImportOptions& o) { o.ticks_per_step = 0; });
+    struct Case {
+        char const* key;
+        RomImportOptions options;
+        std::vector<std::string> tracks;
+        int dirs;
+        Loop loop;
+        int loop_start;
+        std::string name;
+        std::string source;
+        std::string category;
+        int probe;  // direction whose cels are counted
+        size_t cels;
+        int ticks;
+    };
+    std::vector<std::string> skater_helmet{"skater", "helmet"}, skater{"skater"}, sprite{"sprite"};
+    Case const cases[] = {
+        {"set 43C8", all, skater_helmet, 16, Loop::once, 0, "skater jumping 43C8", "rom set 43C8",
+         "Skater", 4, 5, 8},
+        {"set 43C8", dir4, skater_helmet, 1, Loop::once, 0, "skater jumping 43C8 dir 4",
+         "rom set 43C8 dir 4", "Skater", 0, 5, 8},
+        {"set 43C8", dir16, skater_helmet, 16, Loop::once, 0, "skater jumping 43C8 dir 16",
+         "rom set 43C8 dir 16", "Skater", 15, 3, 8},
+        {"anim 4448", all, skater_helmet, 1, Loop::loop, 48, "skater landing / falling 4448",
+         "rom anim 4448", "Skater", 0, 8, 8},
+        {"anim 4448", dir4, skater_helmet, 1, Loop::loop, 48, "skater landing / falling 4448",
+         "rom anim 4448 dir 4", "Skater", 0, 8, 8},
+        {"anim 4448", step3, skater_helmet, 1, Loop::loop, 18, "skater landing / falling 4448",
+         "rom anim 4448", "Skater", 0, 8, 3},
+        {"anim 4448", step0, skater_helmet, 1, Loop::loop, 6, "skater landing / falling 4448",
+         "rom anim 4448", "Skater", 0, 8, 1},
+        {"table 4000", all, skater_helmet, 16, Loop::loop, 0, "skater riding 4000",
+         "rom table 4000", "Skater", 0, 1, 8},
+        {"table 4000", no_helmet, skater, 16, Loop::loop, 0, "skater riding 4000",
+         "rom table 4000", "Skater", 7, 1, 8},
+        {"anim 528C", all, sprite, 1, Loop::loop, 0, "car 528C", "rom anim 528C", "Vehicle", 0,
+         4, 3},
+        {"type 31", step3, sprite, 16, Loop::loop, 0, "type 31 dancer 53B4", "rom type 31",
+         "Person", 9, 2, 4},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + " -> " + c.source);
+        project = Project{};
+        int i = import(c.key, c.options);
+        ASSERT_EQ(i, 0);
+        Animation const& a = project.animations[0];
+        std::vector<std::string> tracks;
+        for (Track const& t : a.tracks) {
+            tracks.push_back(t.name);
+            EXPECT_FALSE(t.hidden || t.locked);
+        }
+        EXPECT_EQ(tracks, c.tracks);
+        ASSERT_EQ(int(a.cels.size()), c.dirs);
+        EXPECT_EQ(a.loop, c.loop);
+        EXPECT_EQ(a.loop_start, c.loop_start);
+        EXPECT_EQ(a.name, c.name);
+        EXPECT_EQ(a.source, c.source);
+        EXPECT_EQ(a.category, c.category);
+        EXPECT_EQ(a.speed, 1.0f);
+        for (auto const& list : a.cels[c.probe]) {
+            ASSERT_EQ(list.size(), c.cels);
+            for (Cel const& cel : list) {
+                EXPECT_EQ(cel.ticks, c.ticks);
+                EXPECT_EQ(std::tie(cel.x, cel.y, cel.flip_h, cel.flip_v),
+                          std::make_tuple(0, 0, false, false));
+            }
+        }
+    }
+}
+
+TEST_F(Import, CelsShowTheEntrysFramesThroughSharedImages) {
+    import("set 43C8");
+    Animation const& a = project.animations[0];
+    Image const& body = image_of(a.cels[4][0][1]);
+    EXPECT_EQ(body.kind, 1);
+    EXPECT_EQ(body.rom, testsupport::SAMPLE_JUMP_FRAME);
+    EXPECT_EQ(image_of(a.cels[4][1][1]).rom, testsupport::SAMPLE_JUMP_HELMET);
+    for (int d = 0; d < 16; ++d)
+        for (size_t k = 0; k < a.cels[d][0].size(); ++k)
+            EXPECT_EQ(image_of(a.cels[d][0][k]).rom, entry("set 43C8").frames[d][k]);
+    EXPECT_EQ(body.name, "0761 " + lib.frame_name(testsupport::SAMPLE_JUMP_FRAME));
+    EXPECT_EQ(body.group, "ROM skater");
+    EXPECT_EQ(std::tie(body.pivot_x, body.pivot_y), std::make_tuple(8, 16));
+    EXPECT_FALSE(body.has_rect);
+    EXPECT_TRUE(body.png.empty());
+
+    // Again: a new name, no new image. In another palette: new images named by it.
+    size_t images = project.images.size();
+    import("table 4000");
+    size_t after_table = project.images.size();
+    EXPECT_GT(after_table, images);
+    EXPECT_EQ(import("table 4000"), 2);
+    EXPECT_EQ(project.animations[2].name, "skater riding 4000 2");
+    EXPECT_EQ(project.images.size(), after_table);
+    RomImportOptions screen2;
+    screen2.game_palette = false;
+    screen2.palette = {1, 2};
+    import("table 4000", screen2);
+    EXPECT_EQ(project.images.size(), after_table + 32);
+    Image const& other = image_of(project.animations[3].cels[0][0][0]);
+    EXPECT_EQ(other.palette, (RomPalette{1, 2}));
+    EXPECT_EQ(other.name, "2000 skater riding, dir 0 (screen 2)");
+
+    std::set<std::tuple<int, int, int>> seen;
+    for (Image const& im : project.images)
+        if (im.kind == 1) {
+            EXPECT_TRUE(seen.insert({im.rom, im.palette.kind, im.palette.index}).second) << im.name;
+        }
+}
+
+TEST_F(Import, NextAnimationOnlyWhenImportedBeforeWithAllDirections) {
+    // 0x5A24 continues with the landing list when it ends.
+    world.words(0x4022, {0x5A24});
+    world.words(0x5A24, {world.frame(), jump(0x4448)});
+    load();
+    ASSERT_EQ(entry("anim 5A24").next, 0x4448);
+
+    EXPECT_EQ(project.animations[import("anim 5A24")].next, "");
+    RomImportOptions dir0;
+    dir0.direction = 0;
+    import("anim 4448", dir0);
+    EXPECT_EQ(project.animations[import("anim 5A24")].next, "");
+    import("anim 4448");
+    import("anim 4448");
+    Animation const& a = project.animations[import("anim 5A24")];
+    EXPECT_EQ(a.next, "skater landing / falling 4448 3");  // the last one imported
+    EXPECT_EQ(a.loop, Loop::once);
+}
+
+TEST(ImportWithoutLibrary, ImagesNamedByNumberOnly) {
+    RomLib lib;
+    Project project;
+    int id = rom_image(project, lib, 0x0761, {});
+    EXPECT_EQ(rom_image(project, lib, 0x0761, {}), id);
+    Image const* im = project.image(id);
+    ASSERT_NE(im, nullptr);
+    EXPECT_EQ(im->name, "0761");
+    EXPECT_EQ(im->group, "ROM frames");
+    EXPECT_EQ(std::tie(im->pivot_x, im->pivot_y), std::make_tuple(0, 0));
+    Image const* p2 = project.image(rom_image(project, lib, 0x0761, {2, 0}));
+    ASSERT_NE(p2, nullptr);
+    EXPECT_EQ(p2->name, "0761 (player 2)");
+
+    RomEntry e;
+    e.key = "anim 4000";
+    e.name = "walk";
+    e.address = 0x4000;
+    e.category = 4;
+    e.frames = {{0x0761, 0x0762}};
+    e.addresses = {{0x4000, 0x4002}};
+    int i = import_rom_entry(project, lib, e, {});
+    EXPECT_EQ(project.animations[i].category, "Vehicle");
+    EXPECT_EQ(project.animations[i].cels[0][0][0].image, id);
+    EXPECT_EQ(project.images.size(), 3u);
+    EXPECT_EQ(rom_source(e, -1), "rom anim 4000");
+}
+
+TEST_F(Import, AppImportIsOneUndoStepAndSelects) {
+    App app;
+    app.lib.entries = lib.entries;  // the catalogue; no frames needed for the step itself
+    EXPECT_EQ(app.import_rom({nullptr}, app.rom_import), -1);
+    EXPECT_TRUE(app.undo.empty());
+    app.project.animations.push_back(make_animation("mine", ""));
+    int first = app.import_rom({lib.find("table 4000"), nullptr, lib.find("anim 4448")},
+                               app.rom_import);
+    EXPECT_EQ(first, 1);
+    EXPECT_EQ(app.project.animations.size(), 3u);
+    EXPECT_EQ(app.sel_anim, 1);
+    ASSERT_EQ(app.undo.size(), 1u);
+    EXPECT_EQ(app.undo.back().label, "Import from the game");
+    EXPECT_TRUE(app.modified);
+    app.undo_redo(false);
+    EXPECT_EQ(app.project.animations.size(), 1u);
+    EXPECT_TRUE(app.project.images.empty());
+}
+
 }  // namespace
