@@ -7,9 +7,13 @@
 #include "animator/animimage.h"
 #include "animator/romlib.h"
 
+#include <SDL3/SDL_render.h>
+#include <SDL3/SDL_stdinc.h>
+
 #include <array>
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -46,16 +50,44 @@ struct UndoStep {
     u64 bytes() const;
 };
 
-// A PNG file the project uses: its pixels and edit state.
+// A PNG file the project uses: its decoded pixels, edit state and texture. One per normalised
+// path in App::png_files.
 struct PngFile {
-    std::string path;       // normalised; the cache key
-    Rgba pixels;
-    bool loaded = false;
-    bool dirty = false;          // painted and not yet saved
-    bool texture_stale = true;   // the texture must be uploaded again
-    u64 version = 0;             // bumped on every change of the pixels
-    std::string error;           // why loading failed
+    std::string path;                // normalised; the cache key
+    Rgba pixels;                     // always 4 channels
+    bool loaded = false;             // pixels hold the file's content
+    bool dirty = false;              // painted and not yet saved
+    std::string error;               // why the last read failed, or why no texture was made
+    SDL_Time mtime = 0;              // the file's modification time when last read or written
+    u64 version = 1;                 // bumped on every change of the pixels
+    SDL_Texture* texture = nullptr;  // owned; freed by App::drop_textures
+    bool texture_stale = true;       // the texture must be uploaded again
+    bool warned = false;             // the changed-on-disk-while-dirty warning was shown
 };
+
+// How a panel draws one image. When not drawable, w x h is a placeholder size and `reason` says
+// why.
+struct ImageView {
+    SDL_Texture* texture = nullptr;  // not owned
+    std::array<float, 2> uv0 = {0, 0};
+    std::array<float, 2> uv1 = {1, 1};
+    int w = 0;
+    int h = 0;
+    int pivot_x = 0;
+    int pivot_y = 0;
+    bool drawable = false;
+    std::string reason;
+};
+
+// Gives an image's pixels and pivot by id; false when it has none.
+using PixelFetch = std::function<bool(int id, Rgba& out, int& pivot_x, int& pivot_y)>;
+
+// Natural order of the file-name parts of two paths: digit runs by value, other bytes ignoring
+// ASCII case, a prefix first. Negative, 0 or positive.
+int natural_compare(std::string const& a, std::string const& b);
+// The file URL of an absolute path: every byte but unreserved ones, '/' and a drive colon is
+// percent-encoded.
+std::string file_url(std::string const& path);
 
 // A finished system file dialog, handed from SDL's callback to the main thread.
 struct DialogResult {
@@ -163,11 +195,69 @@ public:
     // Replaces the document: both stacks emptied, a fresh revision that counts as saved.
     void reset_document(Project p, std::string const& path);
 
+    // ---- Window ----
+    SDL_Window* window = nullptr;
+    SDL_Renderer* renderer = nullptr;  // every texture of the editor is made on it
+
+    // ---- Image library selection and left panel ----
+    int sel_image = 0;             // current image id (0 none); also the last imported image
+    std::set<int> sel_images;
+    int left_tab_request = -1;     // tab the left panel switches to next frame, -1 none
+
     // ---- PNG files ----
-    std::vector<PngFile> pngs;
-    // The cache entry of the file at `path` (normalised), loaded when `load` is set and it is
-    // not yet loaded; null without an entry.
-    PngFile* png_file(std::string const& path, bool load);
+    std::map<std::string, PngFile> png_files;  // by normalised path; entries stay
+    double last_poll = 0;                      // time of the last live-reload poll
+
+    // The cache entry of `path` (normalised), created when missing; with `load` the file is
+    // read if it never was and no error is remembered.
+    PngFile& png_file(std::string const& path, bool load);
+    // Uploads the entry's pixels into its texture (refused past the renderer's size limit).
+    void update_file_texture(PngFile& file);
+    // Live reload: re-reads every cached file whose modification time changed.
+    void poll_files();
+    // Re-reads the file of image `id`, asking first when it has unsaved edits.
+    void reload_image_file(int id);
+    // Writes every file with unsaved edits; false with `err` at the first failure.
+    bool save_dirty_files(std::string& err);
+    // Frees every texture of the image caches.
+    void drop_textures();
+    // Destroys the PNG textures and empties png_files (a new project).
+    void forget_png_files();
+    // Pixels and pivot of image `id`; false when it has none.
+    bool image_pixels(int id, Rgba& out, int& pivot_x, int& pivot_y);
+    // image_pixels of this App as a function object.
+    PixelFetch fetcher();
+    // How to draw image `id`.
+    ImageView image_view(int id);
+    // Imports one PNG file as a project image (or finds the plain image of it); 0 on failure.
+    int import_png(std::string const& path, bool select);
+    // Imports files in natural name order, one undo step when `undo`; the ids of those that
+    // imported.
+    std::vector<int> import_pngs(std::vector<std::string> const& paths, bool undo);
+    // Opens the image's file in the desktop's default program.
+    void open_externally(int id);
+
+    // ---- Paint ----
+    int brush = 1;                      // square brush size, 1..8
+    bool stroke_active = false;
+    int stroke_x = 0, stroke_y = 0;     // last point of the stroke, animation coordinates
+    u64 stroke_key = 0;                 // strokes so far; each stroke's undo merge key
+    std::vector<u32> recent_colours;    // newest first, at most RECENT_COLOURS
+    static constexpr size_t RECENT_COLOURS = 16;
+
+    // The file and rectangle the current cel's image lets paint change; false with `reason`.
+    bool paint_target(PngFile*& file, Rect& rect, std::string& reason);
+    // Pencil or Eraser at animation point (x, y): a new stroke with `start`, else a line on from
+    // the last point.
+    void paint_at(int x, int y, bool start);
+    // Flood fill from (x, y) with the paint colour, or transparency with `clear`.
+    void fill_at(int x, int y, bool clear);
+    // Eyedropper: the topmost visible colour at (x, y) becomes the paint colour.
+    void pick_at(int x, int y);
+    // Moves `colour` to the front of recent_colours.
+    void push_recent_colour(u32 colour);
+    // The paint colour as a pixel word.
+    u32 paint_colour() const;
 
     // ---- Status line ----
     std::string status;

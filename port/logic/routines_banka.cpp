@@ -4766,10 +4766,394 @@ constexpr u16 GAME_OVER_SCRIPT = 0x76E0, CASH_SCRIPT = 0x76E8, FINAL_SCORE_SCRIP
 constexpr u16 PANEL_TIME_BAR = 0x5DEE, PANEL_TIME_OUT = 0x5F06;  // tile blocks
 constexpr u16 READ_SWITCH_SETTINGS = 0x435A, ENTER_HIGH_SCORE = 0x45B0;
 constexpr u16 PARK_ENTRY_PENDING = ram::park_mode_words.at(2);  // byte 0x0F36
+constexpr u16 WIPE_SCREEN_OUT = 0x8F74;
+constexpr u16 SHOW_SCREEN_OBJECTS = 0xEDB2;
+constexpr u16 IRQ_DISABLE_BIT2 = 0x8282;
+constexpr u16 SHOW_HIGH_SCORES = 0x4516;
+constexpr u16 CREDIT_MESSAGES = 0x5A7E;
+constexpr u16 START_VIEW = 0x8328;
+constexpr u16 SETUP_LEVEL_SLOTS = 0xD19C;
+constexpr u16 UPDATE_TICKET_BITS = 0x55DE;      // A7
+constexpr u16 LOAD_DEMO_PARK = 0x6A1C;          // B3
+constexpr u16 DRAW_STATUS_LINE = 0x7446;        // B3
+constexpr u16 UPDATE_TABLE_0FB4 = 0x7DD6;       // B3
+constexpr u16 PARK_START_SCREEN = 0x71DA;       // B3
+constexpr u16 UPDATE_TIME_BAR = 0x78BE;         // B3
+constexpr u16 SAVE_FRAME_COUNTER = 0x7AD2;      // B3
+constexpr u16 FADE_SPRITE_PALETTE = 0xDB4E, LOAD_PALETTE_BLOCK = 0xDC3C;
+constexpr u16 ATTRACT_STEP_TABLE = 0x6546;      // B3: offset from 0x60A8 per attract step
+constexpr u16 PICTURE_STEP = 0x60A8, SCORE_STEP = 0x611A, DEMO_STEP = 0x618C;
+constexpr u16 DEMO_SCRIPT_TABLE = 0x5672;       // A7: text script per demo
+constexpr u16 TOWN_START_VIEW = 0x564E;         // A7: words 564E, 5658; bytes 565E, 5664
+constexpr u16 ATTRACT_BOX_A = 0x78A0, ATTRACT_BOX_B = 0x78A6;  // scripts and boxes, window B
+constexpr u16 PICTURE_SCRIPT = 0x78A8, FOURTH_CYCLE_SCRIPT = 0x7910, SCORE_STEP_SCRIPT = 0x78B4;
+constexpr u16 PANEL_START = 0x5DFE, PANEL_DIFFICULTY = 0x5E06, PANEL_PARKS = 0x5E36;  // tile blocks
+constexpr u16 TURN_START_REPORT = 0x1A, TURN_START_SOUND = 0x44;
+constexpr u16 SCREEN_PALETTE_WORD = io::PALETTE + 0x100;
+
+// B3:606E-6273: one pass of attract mode. R0 is the screen's timer; a negative one shows the
+// next step (picture, scores or demo, by attract_step_table), otherwise every 32 frames the
+// credit lines are redrawn and a hard stick spin jumps to the score step. Ends at 6274; true
+// when a start was granted (on through the JMP at 606A).
+bool attract_mode() {
+    jsr(0x6072, QUERY_ON_BUTTON_PRESS);                      // 606E JSR PC,@#E78E
+    tst(reg(0), 0x6074);                                     // 6072 TST R0
+    if (bne(0x606A, 0x6076)) return true;                    // 6074 BNE 606A
+    mov(at(ram::game_over_timer), reg(0), 0x607A);           // 6076 MOV @#game_over_timer,R0
+    if (bmi(0x6080, 0x607C)) {                               // 607A BMI 6080
+        // the next step: 0, 1, 2, 0, ...; 1 only in even cycles
+        clr(reg(1), 0x6082);                                 // 6080 CLR R1
+        bisb(at(ram::attract_step), reg(1), 0x6086);         // 6082 BISB @#attract_step,R1
+        inc(reg(1), 0x6088);                                 // 6086 INC R1
+        cmp(reg(1), imm(3), 0x608C);                         // 6088 CMP R1,#3
+        if (!bne(0x6092, 0x608E)) {                          // 608C BNE 6092
+            clr(reg(1), 0x6090);                             // 608E CLR R1
+            br(0x60A0);                                      // 6090 BR 60A0
+        } else {
+            cmp(reg(1), imm(1), 0x6096);                     // 6092 CMP R1,#1
+            if (!bne(0x60A0, 0x6098)) {                      // 6096 BNE 60A0
+                bitb(reg(1), at(ram::attract_cycle), 0x609C);  // 6098 BITB R1,@#attract_cycle
+                if (!beq(0x60A0, 0x609E)) inc(reg(1), 0x60A0);  // 609C BEQ 60A0; 609E INC R1
+            }
+        }
+        mov(reg(1), ind(SP), 0x60A2);                        // 60A0 MOV R1,(SP)   local word
+        asl(reg(1), 0x60A4);                                 // 60A2 ASL R1
+        const u16 step = add_pc(idx(1, ATTRACT_STEP_TABLE), 0x60A8);  // 60A4 ADD 6546(R1),PC
+        if (step == PICTURE_STEP) {
+            jsr(0x60AC, WIPE_SCREEN_IN);                     // 60A8 JSR PC,@#8FD0
+            jsr(0x60B0, INSTALL_INTERRUPTS_B);               // 60AC JSR PC,@#820C
+            jsr(0x60B4, CLEAR_OBJECTS_AND_TEXT);             // 60B0 JSR PC,@#BA2E
+            incb(at(ram::attract_cycle), 0x60B8);            // 60B4 INCB @#attract_cycle
+            bitb(imm(3), at(ram::attract_cycle), 0x60BE);    // 60B8 BITB #3,@#attract_cycle
+            if (!beq(0x60DE, 0x60C0)) {                      // 60BE BEQ 60DE
+                mov(imm(1), pre(SP), 0x60C4);                // 60C0 MOV #1,-(SP)
+                jsr(0x60C8, SHOW_SCREEN_OBJECTS);            // 60C4 JSR PC,@#EDB2
+                jsr(0x60CC, WIPE_SCREEN_OUT);                // 60C8 JSR PC,@#8F74
+                mov(imm(PICTURE_SCRIPT), ind(SP), 0x60D0);   // 60CC MOV #78A8,(SP)
+                jsr(0x60D4, RUN_TEXT_SCRIPT);                // 60D0 JSR PC,@#A9FC
+                drop(0x60D4);                                // 60D4 TST (SP)+
+                set_w(ram::game_over_timer, 180, 0x60DC);    // 60D6 MOV #264,@#game_over_timer
+                br(0x6102);                                  // 60DC BR 6102
+            } else {
+                jsr(0x60E2, CLEAR_PLAYFIELD);                // 60DE JSR PC,@#8CE8
+                jsr(0x60E6, WIPE_SCREEN_OUT);                // 60E2 JSR PC,@#8F74
+                set_w(ram::text_table, HINT_TABLE, 0x60EC);  // 60E6 MOV #5CD2,@#text_table
+                mov(imm(FOURTH_CYCLE_SCRIPT), pre(SP), 0x60F0);  // 60EC MOV #7910,-(SP)
+                jsr(0x60F4, RUN_TEXT_SCRIPT);                // 60F0 JSR PC,@#A9FC
+                drop(0x60F4);                                // 60F4 TST (SP)+
+                set_w(ram::text_table, ATTRACT_TABLE, 0x60FC);  // 60F6 MOV #5AC8,@#text_table
+                set_w(ram::game_over_timer, 480, 0x6102);    // 60FC MOV #740,@#game_over_timer
+            }
+            jsr(0x6106, READ_SWITCH_SETTINGS);               // 6102 JSR PC,@#435A
+            clr(reg(3), 0x6108);                             // 6106 CLR R3
+            clr(reg(2), 0x610A);                             // 6108 CLR R2
+            tstb(at(ram::credits), 0x610E);                  // 610A TSTB @#credits
+            if (!bne(0x6114, 0x6110)) mov(imm(64), reg(2), 0x6114);  // 610E BNE 6114; 6110 MOV #100,R2
+            br(0x61E2);                                      // 6114 BR 61E2
+            // 6116-6119 unused
+        } else if (step == SCORE_STEP) {
+            cmp(reg(0), imm(0xFFF6), 0x611E);                // 611A CMP R0,#177766
+            if (!ble(0x6124, 0x6120)) jsr(0x6124, WIPE_SCREEN_IN);  // 611E BLE 6124; 6120 JSR
+            jsr(0x6128, IRQ_DISABLE_BIT2);                   // 6124 JSR PC,@#8282
+            jsr(0x612C, WAIT_VBLANK);                        // 6128 JSR PC,@#8D50
+            set_w(SCREEN_PALETTE_WORD, 0x004F, 0x6132);      // 612C MOV #117,@#1100
+            jsr(0x6136, CLEAR_PLAYFIELD);                    // 6132 JSR PC,@#8CE8
+            jsr(0x613A, CLEAR_OBJECTS_AND_TEXT);             // 6136 JSR PC,@#BA2E
+            jsr(0x613E, WIPE_SCREEN_OUT);                    // 613A JSR PC,@#8F74
+            movb(at(ram::attract_cycle), reg(1), 0x6142);    // 613E MOVB @#attract_cycle,R1
+            bic(imm(0xFFF8), reg(1), 0x6146);                // 6142 BIC #177770,R1
+            cmp(reg(1), imm(2), 0x614A);                     // 6146 CMP R1,#2
+            if (!bne(0x6158, 0x614C)) {                      // 614A BNE 6158
+                mov(imm(SCORE_STEP_SCRIPT), pre(SP), 0x6150);  // 614C MOV #78B4,-(SP)
+                jsr(0x6154, RUN_TEXT_SCRIPT);                // 6150 JSR PC,@#A9FC
+                drop(0x6154);                                // 6154 TST (SP)+
+                br(0x6172);                                  // 6156 BR 6172
+            } else {
+                set_w(ram::palette_job_args, 7, 0x615E);     // 6158 MOV #7,@#0EAC
+                set_w(ram::palette_job_args + 2, 1, 0x6164); // 615E MOV #1,@#0EAE
+                set_w(ram::palette_mailbox, LOAD_PALETTE_BLOCK, 0x616A);  // 6164 MOV #DC3C,@#0EB0
+                jsr(0x616E, WAIT_VBLANK);                    // 616A JSR PC,@#8D50
+                jsr(0x6172, SHOW_HIGH_SCORES);               // 616E JSR PC,@#4516
+            }
+            jsr(0x6176, READ_SWITCH_SETTINGS);               // 6172 JSR PC,@#435A
+            clr(reg(3), 0x6178);                             // 6176 CLR R3
+            clr(reg(2), 0x617A);                             // 6178 CLR R2
+            tstb(at(ram::credits), 0x617E);                  // 617A TSTB @#credits
+            if (!bne(0x6184, 0x6180)) mov(imm(128), reg(2), 0x6184);  // 617E BNE 6184; 6180 MOV #200,R2
+            set_w(ram::game_over_timer, 480, 0x618A);        // 6184 MOV #740,@#game_over_timer
+            br(0x61E2);                                      // 618A BR 61E2
+        } else if (step == DEMO_STEP) {
+            set_w(ram::game_over_timer, 420, 0x6192);        // 618C MOV #644,@#game_over_timer
+            jsr(0x6196, WIPE_SCREEN_IN);                     // 6192 JSR PC,@#8FD0
+            set_w(ram::palette_mailbox, LOAD_TEXT_PALETTE, 0x619C);  // 6196 MOV #DA74,@#0EB0
+            jsr(0x61A0, WAIT_VBLANK);                        // 619C JSR PC,@#8D50
+            set_w(ram::palette_mailbox, FADE_SPRITE_PALETTE, 0x61A6);  // 61A0 MOV #DB4E,@#0EB0
+            jsr(0x61AA, WAIT_VBLANK);                        // 61A6 JSR PC,@#8D50
+            set_w(ram::palette_mailbox, LOAD_PLAYFIELD_PALETTE, 0x61B0);  // 61AA MOV #DABA,@#0EB0
+            jsr(0x61B4, WAIT_VBLANK);                        // 61B0 JSR PC,@#8D50
+            set_b(ram::stage, 9, 0x61BA);                    // 61B4 MOVB #11,@#0F2E
+            clr(reg(1), 0x61BC);                             // 61BA CLR R1
+            bisb(at(ram::attract_cycle), reg(1), 0x61C0);    // 61BC BISB @#attract_cycle,R1
+            bic(imm(0xFFFC), reg(1), 0x61C4);                // 61C0 BIC #177774,R1  demo
+            mov(reg(1), pre(SP), 0x61C6);                    // 61C4 MOV R1,-(SP)
+            jsr(0x61CA, LOAD_DEMO_PARK);                     // 61C6 JSR PC,@#6A1C
+            jsr(0x61CE, INSTALL_INTERRUPTS_A);               // 61CA JSR PC,@#81AA
+            jsr(0x61D2, WIPE_SCREEN_OUT);                    // 61CE JSR PC,@#8F74
+            jsr(0x61D6, DRAW_STATUS_LINE);                   // 61D2 JSR PC,@#7446
+            asl(reg(1), 0x61D8);                             // 61D6 ASL R1
+            mov(idx(1, DEMO_SCRIPT_TABLE), ind(SP), 0x61DC); // 61D8 MOV 5672(R1),(SP)
+            jsr(0x61E0, RUN_TEXT_SCRIPT);                    // 61DC JSR PC,@#A9FC
+            drop(0x61E0);                                    // 61E0 TST (SP)+
+        } else {
+            leave_to(step);
+        }
+        // common end: the two boxes and the credit lines (R2, R3)
+        mov(imm(ATTRACT_BOX_A), pre(SP), 0x61E6);            // 61E2 MOV #78A0,-(SP)
+        clr(pre(SP), 0x61E8);                                // 61E6 CLR -(SP)
+        jsr(0x61EC, MESSAGE_BOX);                            // 61E8 JSR PC,@#4D30
+        mov(imm(ATTRACT_BOX_B), idx(SP, 2), 0x61F2);         // 61EC MOV #78A6,2(SP)
+        clr(ind(SP), 0x61F4);                                // 61F2 CLR (SP)
+        jsr(0x61F8, MESSAGE_BOX);                            // 61F4 JSR PC,@#4D30
+        mov(reg(3), pre(SP), 0x61FA);                        // 61F8 MOV R3,-(SP)
+        mov(reg(2), pre(SP), 0x61FC);                        // 61FA MOV R2,-(SP)
+        jsr(0x6200, CREDIT_MESSAGES);                        // 61FC JSR PC,@#5A7E
+        movb(idx(SP, 8), at(ram::attract_step), 0x6206);     // 6200 MOVB 10(SP),@#attract_step
+        add(imm(8), reg(SP), 0x620A);                        // 6206 ADD #10,SP
+        br(0x6274);                                          // 620A BR 6274
+        return false;
+    }
+    jmp(0x620C);                                             // 607C JMP @#620C
+    bit(imm(0x1F), reg(0), 0x6210);                          // 620C BIT #37,R0
+    if (bne(0x6274, 0x6212)) return false;                   // 6210 BNE 6274
+    mov(reg(0), reg(3), 0x6214);                             // 6212 MOV R0,R3
+    bic(imm(0xFFDF), reg(3), 0x6218);                        // 6214 BIC #177737,R3
+    mov(reg(3), reg(2), 0x621A);                             // 6218 MOV R3,R2
+    tstb(at(ram::credits), 0x621E);                          // 621A TSTB @#credits
+    if (!bne(0x6224, 0x6220)) mov(imm(32), reg(2), 0x6224);  // 621E BNE 6224; 6220 MOV #40,R2
+    mov(reg(3), pre(SP), 0x6226);                            // 6224 MOV R3,-(SP)
+    mov(reg(2), pre(SP), 0x6228);                            // 6226 MOV R2,-(SP)
+    jsr(0x622C, CREDIT_MESSAGES);                            // 6228 JSR PC,@#5A7E
+    mov(at(ram::dial_turn), reg(1), 0x6230);                 // 622C MOV @#dial_turn,R1
+    if (!bpl(0x6234, 0x6232)) neg(reg(1), 0x6234);           // 6230 BPL 6234; 6232 NEG R1
+    cmp(reg(1), imm(6), 0x6238);                             // 6234 CMP R1,#6
+    if (!ble(0x6262, 0x623A)) {                              // 6238 BLE 6262
+        cmpb(at(ram::attract_step), imm(1), 0x6240);         // 623A CMPB @#attract_step,#1
+        if (!beq(0x6262, 0x6242)) {                          // 6240 BEQ 6262
+            // a hard spin: the score step at once
+            set_w(ram::game_over_timer, 0xFFFF, 0x6248);     // 6242 MOV #177777,@#game_over_timer
+            clr_b(ram::attract_step, 0x624C);                // 6248 CLRB @#attract_step
+            jsr(0x6250, INSTALL_INTERRUPTS_B);               // 624C JSR PC,@#820C
+            bicb(imm(7), at(ram::attract_cycle), 0x6256);    // 6250 BICB #7,@#attract_cycle
+            tst(at(ram::dial_turn), 0x625A);                 // 6256 TST @#dial_turn
+            if (!bpl(0x6262, 0x625C))                        // 625A BPL 6262
+                bisb(imm(2), at(ram::attract_cycle), 0x6262);  // 625C BISB #2,@#attract_cycle
+        }
+    }
+    drop2(0x6262);                                           // 6262 CMP (SP)+,(SP)+
+    br(0x6274);                                              // 6264 BR 6274
+    return false;                                            // 6266-6273 unused
+}
+
+// B3:62F2-6413: the start of a turn (game_state 2) once the start countdown has run out or the
+// skater stands on event 24 or 25. The first turn of a game also ends the countdown, waits 120
+// frames and reports the start to the sound CPU. Ends at 6414, or leaves for it at 6308.
+void start_of_turn() {
+    tstb(at(ram::countdown_frames), 0x62F6);                 // 62F2 TSTB @#0F1E
+    if (!beq(0x630C, 0x62F8)) {                              // 62F6 BEQ 630C
+        cmpb(at(ram::tile_events), imm(24), 0x62FE);         // 62F8 CMPB @#tile_events,#30
+        if (!beq(0x630C, 0x6300)) {                          // 62FE BEQ 630C
+            cmpb(at(ram::tile_events), imm(25), 0x6306);     // 6300 CMPB @#tile_events,#31
+            if (!beq(0x630C, 0x6308)) {                      // 6306 BEQ 630C
+                jmp(0x6414);                                 // 6308 JMP @#6414
+                return;
+            }
+        }
+    }
+    bool first = false;
+    cmpb(at(ram::flow_mode), imm(5), 0x6312);                // 630C CMPB @#0F2B,#5
+    if (beq(0x631A, 0x6314)) {                               // 6312 BEQ 631A
+        first = true;
+    } else {
+        tstb(at(ram::game_mode_flag), 0x6318);               // 6314 TSTB @#game_mode_flag
+        first = !bne(0x6384, 0x631A);                        // 6318 BNE 6384
+    }
+    if (first) {
+        clr_b(ram::countdown_frames, 0x631E);                // 631A CLRB @#0F1E
+        bisb(imm(0x10), at(ram::redraw_flags), 0x6324);      // 631E BISB #20,@#redraw_flags
+        jsr(0x6328, DRAW_COUNTDOWN);                         // 6324 JSR PC,@#79D4
+        cmpb(at(ram::tile_events), imm(25), 0x632E);         // 6328 CMPB @#tile_events,#31
+        if (!beq(0x6334, 0x6330)) clr_b(ram::not_playing, 0x6334);  // 632E BEQ 6334; 6330 CLRB
+        jsr(0x6338, INSTALL_INTERRUPTS_B);                   // 6334 JSR PC,@#820C
+        mov(imm(120), pre(SP), 0x633C);                      // 6338 MOV #170,-(SP)
+        jsr(0x6340, WAIT_FRAMES);                            // 633C JSR PC,@#8D74
+        jsr(0x6344, WIPE_SCREEN_IN);                         // 6340 JSR PC,@#8FD0
+        set_w(ram::palette_mailbox, LOAD_PLAYFIELD_PALETTE, 0x634A);  // 6344 MOV #DABA,@#0EB0
+        jsr(0x634E, WAIT_VBLANK);                            // 634A JSR PC,@#8D50
+        jsr(0x6352, SET_FLAG_01A4);                          // 634E JSR PC,@#8E6A
+        mov(imm(TURN_START_REPORT), ind(SP), 0x6356);        // 6352 MOV #32,(SP)
+        jsr(0x635A, SEND_SOUND_COMMAND);                     // 6356 JSR PC,@#8EA2
+        jsr(0x635E, EXPECT_ANSWER_AA);                       // 635A JSR PC,@#8F50
+        clr(ind(SP), 0x6360);                                // 635E CLR (SP)
+        movb(at(ram::not_playing), ind(SP), 0x6364);         // 6360 MOVB @#not_playing,(SP)
+        jsr(0x6368, SEND_SOUND_COMMAND);                     // 6364 JSR PC,@#8EA2
+        jsr(0x636C, EXPECT_ANSWER_55);                       // 6368 JSR PC,@#8F62
+        jsr(0x6370, CLEAR_FLAG_01A4);                        // 636C JSR PC,@#8E72
+        drop(0x6370);                                        // 6370 TST (SP)+
+        set_b(ram::layout_override, 1, 0x6378);              // 6372 MOVB #1,@#0F2D
+        tstb(at(ram::not_playing), 0x637C);                  // 6378 TSTB @#not_playing
+        if (!beq(0x6384, 0x637E)) set_b(ram::layout_override, 0xFF, 0x6384);  // 637C BEQ; 637E MOVB #377
+    }
+    // the start view: six words, the last pushed first
+    push_w(TOWN_START_VIEW, 0x6388);                         // 6384 MOV @#564E,-(SP)
+    push_w(TOWN_START_VIEW + 10, 0x638C);                    // 6388 MOV @#5658,-(SP)
+    clr(pre(SP), 0x638E);                                    // 638C CLR -(SP)
+    clr(pre(SP), 0x6390);                                    // 638E CLR -(SP)
+    clr(pre(SP), 0x6392);                                    // 6390 CLR -(SP)
+    bisb(at(TOWN_START_VIEW + 16), ind(SP), 0x6396);         // 6392 BISB @#565E,(SP)
+    clr(pre(SP), 0x6398);                                    // 6396 CLR -(SP)
+    bisb(at(TOWN_START_VIEW + 22), ind(SP), 0x639C);         // 6398 BISB @#5664,(SP)
+    jsr(0x63A0, START_VIEW);                                 // 639C JSR PC,@#8328
+    clr_b(ram::ticket_state_279, 0x63A4);                    // 63A0 CLRB @#0279
+    mov(imm(3), ind(SP), 0x63A8);                            // 63A4 MOV #3,(SP)
+    jsr(0x63AC, UPDATE_TICKET_BITS);                         // 63A8 JSR PC,@#55DE
+    clr_b(ram::stage, 0x63B0);                               // 63AC CLRB @#0F2E
+    clr(ind(SP), 0x63B2);                                    // 63B0 CLR (SP)
+    jsr(0x63B6, ADD_TIME);                                   // 63B2 JSR PC,@#F028
+    set_b(ram::stage, 1, 0x63BC);                            // 63B6 MOVB #1,@#0F2E
+    jsr(0x63C0, SETUP_LEVEL_SLOTS);                          // 63BC JSR PC,@#D19C
+    jsr(0x63C4, INSTALL_INTERRUPTS_A);                       // 63C0 JSR PC,@#81AA
+    clr(ind(SP), 0x63C6);                                    // 63C4 CLR (SP)
+    jsr(0x63CA, UPDATE_TABLE_0FB4);                          // 63C6 JSR PC,@#7DD6
+    clr_b(ram::game_state, 0x63CE);                          // 63CA CLRB @#game_state
+    clr_b(ram::equipment_bits, 0x63D2);                      // 63CE CLRB @#0ED7
+    clr_b(ram::cash_state, 0x63D6);                          // 63D2 CLRB @#0ED8
+    clr_b(ram::gates_open, 0x63DA);                          // 63D6 CLRB @#0EA4
+    clr_b(ram::ticket_state, 0x63DE);                        // 63DA CLRB @#0ED6
+    clr_b(ram::park_flow_bits, 0x63E2);                      // 63DE CLRB @#0F2A
+    jsr(0x63E6, WIPE_SCREEN_OUT);                            // 63E2 JSR PC,@#8F74
+    cmpb(at(ram::flow_mode), imm(5), 0x63EC);                // 63E6 CMPB @#0F2B,#5
+    bool sound = beq(0x63F4, 0x63EE);                        // 63EC BEQ 63F4
+    if (!sound) {
+        tstb(at(ram::game_mode_flag), 0x63F2);               // 63EE TSTB @#game_mode_flag
+        sound = !bne(0x63FC, 0x63F4);                        // 63F2 BNE 63FC
+    }
+    if (sound) {
+        mov(imm(TURN_START_SOUND), ind(SP), 0x63F8);         // 63F4 MOV #104,(SP)
+        jsr(0x63FC, QUEUE_SOUND);                            // 63F8 JSR PC,@#8E78
+    }
+    jsr(0x6400, DRAW_STATUS_LINE);                           // 63FC JSR PC,@#7446
+    clr_w(ram::hint_timer, 0x6404);                          // 6400 CLR @#hint_timer
+    tstb(at(ram::current_player), 0x6408);                   // 6404 TSTB @#current_player
+    if (!bne(0x6410, 0x640A)) set_w(ram::hint_timer, 15, 0x6410);  // 6408 BNE 6410; 640A MOV #17
+    add(imm(12), reg(SP), 0x6414);                           // 6410 ADD #14,SP
+}
+
+// B3:641E-653D: the park entry once terrain_event has flagged it: first the park's start
+// screen, then, when its countdown has run out or the button is pressed at 9 or below, the
+// panels erased, the countdown box removed, the time bar or time-out panel drawn and play
+// resumed. Ends at 653E.
+void park_entry() {
+    tstb(at(ram::park_flow_bits), 0x6422);                   // 641E TSTB @#0F2A
+    if (!bpl(0x642A, 0x6424)) {                              // 6422 BPL 642A
+        jsr(0x6428, PARK_START_SCREEN);                      // 6424 JSR PC,@#71DA
+        br(0x643E);                                          // 6428 BR 643E
+        jmp(0x653E);                                         // 643E JMP @#653E
+        return;
+    }
+    tstb(at(ram::countdown_frames), 0x642E);                 // 642A TSTB @#0F1E
+    if (!beq(0x6442, 0x6430)) {                              // 642E BEQ 6442
+        cmp(at(ram::park_countdown), imm(9), 0x6436);        // 6430 CMP @#0F1C,#11
+        bool wait = bgt(0x643E, 0x6438);                     // 6436 BGT 643E
+        if (!wait) {
+            tstb(at(ram::input_bits), 0x643C);               // 6438 TSTB @#input_bits
+            wait = !bmi(0x6442, 0x643E);                     // 643C BMI 6442
+        }
+        if (wait) {
+            jmp(0x653E);                                     // 643E JMP @#653E
+            return;
+        }
+    }
+    clr_b(ram::countdown_frames, 0x6446);                    // 6442 CLRB @#0F1E
+    clr_w(ram::park_countdown, 0x644A);                      // 6446 CLR @#0F1C
+    clr_b(PARK_ENTRY_PENDING, 0x644E);                       // 644A CLRB @#0F36
+    bitb(imm(0x3F), at(ram::park_flow_bits), 0x6454);        // 644E BITB #77,@#0F2A
+    if (!bne(0x6468, 0x6456)) {                              // 6454 BNE 6468
+        tstb(at(ram::game_mode_flag), 0x645A);               // 6456 TSTB @#game_mode_flag
+        if (!beq(0x6468, 0x645C)) {                          // 645A BEQ 6468
+            set_b(ram::status_flags, 2, 0x6462);             // 645C MOVB #2,@#status_flags
+            set_w(ram::status_word, 180, 0x6468);            // 6462 MOV #264,@#status_word
+        }
+    }
+    bicb(imm(0x10), at(ram::redraw_flags), 0x646E);          // 6468 BICB #20,@#redraw_flags
+    jsr(0x6472, WAIT_VBLANK);                                // 646E JSR PC,@#8D50
+    // the start-screen panels erased
+    clr(pre(SP), 0x6474);                                    // 6472 CLR -(SP)
+    mov(imm(1), pre(SP), 0x6478);                            // 6474 MOV #1,-(SP)
+    mov(imm(2), reg(1), 0x647C);                             // 6478 MOV #2,R1
+    do {
+        mov(reg(1), reg(0), 0x647E);                         // 647C MOV R1,R0
+        asl(reg(0), 0x6480);                                 // 647E ASL R0
+        asl(reg(0), 0x6482);                                 // 6480 ASL R0
+        asl(reg(0), 0x6484);                                 // 6482 ASL R0
+        add(imm(PANEL_PARKS), reg(0), 0x6488);               // 6484 ADD #5E36,R0
+        mov(reg(0), idx(SP, 2), 0x648C);                     // 6488 MOV R0,2(SP)
+        jsr(0x6490, DRAW_TILE_BLOCK);                        // 648C JSR PC,@#EAD4
+    } while (sob(1, 0x647C, 0x6492));                        // 6490 SOB R1,647C
+    mov(imm(PANEL_START), idx(SP, 2), 0x6498);               // 6492 MOV #5DFE,2(SP)
+    jsr(0x649C, DRAW_TILE_BLOCK);                            // 6498 JSR PC,@#EAD4
+    jsr(0x64A0, DIFFICULTY_STEP);                            // 649C JSR PC,@#52FC
+    asl(reg(0), 0x64A2);                                     // 64A0 ASL R0
+    asl(reg(0), 0x64A4);                                     // 64A2 ASL R0
+    asl(reg(0), 0x64A6);                                     // 64A4 ASL R0
+    add(imm(PANEL_DIFFICULTY), reg(0), 0x64AA);              // 64A6 ADD #5E06,R0
+    mov(reg(0), idx(SP, 2), 0x64AE);                         // 64AA MOV R0,2(SP)
+    jsr(0x64B2, DRAW_TILE_BLOCK);                            // 64AE JSR PC,@#EAD4
+    mov(imm(3), reg(1), 0x64B6);                             // 64B2 MOV #3,R1
+    do {
+        mov(reg(1), reg(0), 0x64B8);                         // 64B6 MOV R1,R0
+        asl(reg(0), 0x64BA);                                 // 64B8 ASL R0
+        asl(reg(0), 0x64BC);                                 // 64BA ASL R0
+        asl(reg(0), 0x64BE);                                 // 64BC ASL R0
+        add(imm(PANEL_PARKS), reg(0), 0x64C2);               // 64BE ADD #5E36,R0
+        mov(reg(0), idx(SP, 2), 0x64C6);                     // 64C2 MOV R0,2(SP)
+        jsr(0x64CA, DRAW_TILE_BLOCK);                        // 64C6 JSR PC,@#EAD4
+        sub(imm(3), reg(1), 0x64CE);                         // 64CA SUB #3,R1
+    } while (bpl(0x64B6, 0x64D0));                           // 64CE BPL 64B6
+    clr_w(ram::park_countdown, 0x64D4);                      // 64D0 CLR @#0F1C
+    clr_b(ram::countdown_frames, 0x64D8);                    // 64D4 CLRB @#0F1E
+    bicb(imm(0x10), at(ram::redraw_flags), 0x64DE);          // 64D8 BICB #20,@#redraw_flags
+    mov(imm(COUNTDOWN_BOX), pre(SP), 0x64E2);                // 64DE MOV #76FC,-(SP)
+    mov(imm(1), pre(SP), 0x64E6);                            // 64E2 MOV #1,-(SP)
+    jsr(0x64EA, MESSAGE_BOX);                                // 64E6 JSR PC,@#4D30
+    tst(at(ram::player_timer), 0x64EE);                      // 64EA TST @#player_timer
+    if (!beq(0x650E, 0x64F0)) {                              // 64EE BEQ 650E
+        set_w(ram::text_attr, 0x4000, 0x64F6);               // 64F0 MOV #40000,@#text_attr
+        mov(imm(PANEL_TIME_BAR), idx(SP, 2), 0x64FC);        // 64F6 MOV #5DEE,2(SP)
+        clr(ind(SP), 0x64FE);                                // 64FC CLR (SP)
+        jsr(0x6502, DRAW_TILE_BLOCK);                        // 64FE JSR PC,@#EAD4
+        bisb(imm(0x04), at(ram::redraw_flags), 0x6508);      // 6502 BISB #4,@#redraw_flags
+        jsr(0x650C, UPDATE_TIME_BAR);                        // 6508 JSR PC,@#78BE
+        br(0x6520);                                          // 650C BR 6520
+    } else {
+        set_w(ram::text_attr, 0x6000, 0x6514);               // 650E MOV #60000,@#text_attr
+        mov(imm(PANEL_TIME_OUT), idx(SP, 2), 0x651A);        // 6514 MOV #5F06,2(SP)
+        clr(ind(SP), 0x651C);                                // 651A CLR (SP)
+        jsr(0x6520, DRAW_TILE_BLOCK);                        // 651C JSR PC,@#EAD4
+    }
+    clr_b(ram::sound_level, 0x6524);                         // 6520 CLRB @#sound_level
+    clr(pre(SP), 0x6526);                                    // 6524 CLR -(SP)
+    jsr(0x652A, WAIT_FADE);                                  // 6526 JSR PC,@#DC24
+    jsr(0x652E, SNAPSHOT_SKATER);                            // 652A JSR PC,@#7A9E
+    jsr(0x6532, SAVE_FRAME_COUNTER);                         // 652E JSR PC,@#7AD2
+    jsr(0x6536, INSTALL_INTERRUPTS_A);                       // 6532 JSR PC,@#81AA
+    clr_b(ram::skater_state, 0x653A);                        // 6536 CLRB @#skater_state
+    add(imm(10), reg(SP), 0x653E);                           // 653A ADD #12,SP
+}
+
 
 // B3:6000-6544, the rest of every pass of game_over_states, entered at `pc` (0x6000, 0x601E,
 // 0x6062 or 0x62E6; any other value counts as 0x62E6). Ends with the pop of the local word and
-// the RTS. Sections not yet built leave to their arcade address.
+// the RTS.
 void game_over_tail(u16 pc) {
     if (pc == 0x6000 || pc == 0x601E) {
     resume_at(pc);
@@ -4807,8 +5191,8 @@ void game_over_tail(u16 pc) {
     if (pc == 0x6062) {
     resume_at(0x6062);
     cmpb(at(ram::game_state), imm(4), 0x6068);               // 6062 CMPB @#game_state,#4
-    if (beq(0x606E, 0x606A)) leave_to(0x606E);               // 6068 BEQ 606E
-    jmp(0x6274);                                             // 606A JMP @#6274
+    if (!beq(0x606E, 0x606A) || attract_mode())              // 6068 BEQ 606E
+        jmp(0x6274);                                         // 606A JMP @#6274
     cmpb(at(ram::game_state), imm(6), 0x627A);               // 6274 CMPB @#game_state,#6
     if (!beq(0x6286, 0x627C)) {                              // 627A BEQ 6286
     cmpb(at(ram::game_state), imm(7), 0x6282);               // 627C CMPB @#game_state,#7
@@ -4853,18 +5237,16 @@ void game_over_tail(u16 pc) {
 turn:
     // start of a turn
     cmpb(at(ram::game_state), imm(2), 0x62EC);             // 62E6 CMPB @#game_state,#2
-    if (beq(0x62F2, 0x62EE)) {                             // 62EC BEQ 62F2
-        leave_to(0x62F2);
-    }
-    jmp(0x6414);                                           // 62EE JMP @#6414
-    resume_at(0x6414);
+    if (beq(0x62F2, 0x62EE))                               // 62EC BEQ 62F2
+        start_of_turn();
+    else
+        jmp(0x6414);                                       // 62EE JMP @#6414
     // park entry
     tstb(at(PARK_ENTRY_PENDING), 0x6418);                  // 6414 TSTB @#0F36
-    if (bne(0x641E, 0x641A)) {                             // 6418 BNE 641E
-        leave_to(0x641E);
-    }
-    jmp(0x653E);                                           // 641A JMP @#653E
-    resume_at(0x653E);
+    if (bne(0x641E, 0x641A))                               // 6418 BNE 641E
+        park_entry();
+    else
+        jmp(0x653E);                                       // 641A JMP @#653E
     // end of the pass
     jsr(0x6542, PARK_MODE_STEP);                           // 653E JSR PC,@#65FE
     drop(0x6542);                                          // 6542 TST (SP)+   local word

@@ -3,6 +3,7 @@
 #include "banka_support.h"
 
 #include <string>
+#include <tuple>
 
 namespace banka {
 namespace {
@@ -10,6 +11,8 @@ namespace {
 constexpr u16 GAME_OVER_STATES = 0x5BB8;
 constexpr u16 PARK_MODE_STEP = 0x65FE;
 constexpr u16 PAGE_B3 = 0x3C00;
+constexpr u16 PARK_ENTRY = 0x0F36;  // set by terrain_event
+constexpr u16 STEP_OFFSETS[3] = {0x60A8 - 0x60A8, 0x611A - 0x60A8, 0x618C - 0x60A8};
 
 class BankAGameOver : public BankA {
 protected:
@@ -19,6 +22,12 @@ protected:
 
     std::vector<u16> args;      // first stack argument of the recorded callees, in order
     u16 grant = 0;              // R0 of query_on_button_press
+    u8 granted_state = 6;       // the state it sets in attract mode when granting
+    struct Pair { char c; u16 a0, a1; };
+    std::vector<Pair> pairs;    // both stack arguments of draw_tile_block, message_box, credit_messages
+    std::vector<u16> view;      // the six arguments of start_view
+    u16 difficulty = 0;         // R0 of difficulty_step
+    int stage_at_add_time = -1;
 
     u16 arg(int k = 0) const { return t11rt::rw(u16(T.r[6] + 2 + 2 * k)); }
     void rec(const char* seg, u16 pc, char c, bool with_arg = false) {
@@ -36,28 +45,54 @@ protected:
             step_sp.push_back(T.r[6]);
             local.push_back(t11rt::rw(u16(T.r[6] + 2)));
         });
-        // attract screens and the start of a turn: drop the local word, return to the main loop
-        for (auto [pc, c] : {std::pair<u16, char>{0x606E, '>'}, {0x62F2, '<'}})
-            h.stand_in("B3", pc, [this, c = c] {
+        // callees of the attract screens, the start of a turn and the park entry
+        for (auto [seg, pc, c] : {std::tuple<const char*, u16, char>{"F", 0x8F74, 'O'},
+                                  {"F", 0xBA2E, 'J'}, {"F", 0x8CE8, 'L'}, {"F", 0x8282, 'q'},
+                                  {"A7", 0x4516, 'h'}, {"B3", 0x7446, 'T'}, {"F", 0xD19C, 'l'},
+                                  {"B3", 0x71DA, 'p'}, {"B3", 0x78BE, 'r'}, {"B3", 0x7A9E, 'n'},
+                                  {"B3", 0x7AD2, 'm'}})
+            rec(seg, pc, c);
+        for (auto [seg, pc, c] : {std::tuple<const char*, u16, char>{"F", 0xEDB2, 'j'},
+                                  {"B3", 0x6A1C, 'd'}, {"A7", 0x55DE, 'b'}, {"B3", 0x7DD6, 'f'},
+                                  {"F", 0xDC24, 'F'}})
+            rec(seg, pc, c, true);
+        for (auto [seg, pc, c] : {std::tuple<const char*, u16, char>{"F", 0xEAD4, 'D'},
+                                  {"A7", 0x4D30, 'M'}, {"A7", 0x5A7E, '$'}})
+            h.stand_in(seg, pc, [this, c = c] {
                 calls += c;
-                step_sp.push_back(T.r[6]);
-                T.r[6] = u16(T.r[6] + 2);
+                args.push_back(arg());
+                pairs.push_back({c, arg(0), arg(1)});
             });
+        h.stand_in("F", 0x8328, [this] {
+            calls += 'v';
+            view.clear();
+            for (int k = 0; k < 6; ++k) view.push_back(arg(k));
+        });
+        h.stand_in("A7", 0x52FC, [this] { calls += 'y'; T.r[0] = difficulty; });
+        h.stand_in("F", 0xF028, [this] {
+            calls += 't';
+            args.push_back(arg());
+            stage_at_add_time = h.ram8(ram::stage);
+        });
         rec("F", 0x8FD0, 'I');
-        rec("B3", 0x654C, 'G');
+        h.stand_in("B3", 0x654C, [this] {  // starts the 8-second start countdown
+            calls += 'G';
+            h.set_ram8(ram::countdown_frames, 60);
+        });
         rec("F", 0xA8FE, 'X');
         rec("F", 0xE106, 'K');
         rec("F", 0x820C, 'B');
         rec("F", 0x81AA, 'A');
         rec("A7", 0x435A, 'W');
         rec("F", 0xA9FC, 'S', true);
-        rec("F", 0xEAD4, 'D', true);
-        rec("A7", 0x4D30, 'M', true);
         rec("B3", 0x79D4, 'C');
         h.stand_in("F", 0x8AB6, [this] { calls += 's'; args.push_back(T.r[0]); });
         rec("F", 0xBA9A, 'N', true);
-        h.stand_in("F", 0xE78E, [this] { calls += 'Q'; T.r[0] = grant; });
-        rec("F", 0xF028, 't', true);
+        h.stand_in("F", 0xE78E, [this] {
+            calls += 'Q';
+            T.r[0] = grant;
+            if (grant && h.ram8(ram::game_state) == 4) h.set_ram8(ram::game_state, granted_state);
+        });
         rec("B3", 0x72CA, 'k', true);
         rec("F", 0xEF24, 'a', true);
         rec("F", 0x8D74, 'w', true);
@@ -73,11 +108,14 @@ protected:
         rec("A7", 0x45B0, 'H', true);
         rec("F", 0x8D50, 'V');
         h.image.window8(0x3C00, 0, 0);  // keep window B mapped
+        // attract_step_table: picture, scores, demo
+        for (int k = 0; k < 3; ++k) h.image.window16(PAGE_B3, u16(0x6546 + 2 * k), STEP_OFFSETS[k]);
     }
 
     void pass(u8 state) {
         calls.clear();
         args.clear();
+        pairs.clear();
         step_sp.clear();
         local.clear();
         sounds.clear();
@@ -109,25 +147,27 @@ TEST_F(BankAGameOver, PlayStatesRunOnlyTheParkModeStep) {
     }
 }
 
-// States that wait, and the start of a game: a new game is set up, a second player's turn only
-// has the countdown stopped; both go on to the start of the turn.
+// States that wait, and the start of a game: a new game is set up and waits for its start
+// countdown; a second player's turn only has the countdown stopped and starts at once.
 TEST_F(BankAGameOver, WaitingStatesAndGameStart) {
     struct Case { u8 state; u16 timer; u8 frames; u8 mode, progress; const char* calls; u8 next; };
-    for (const Case c : {Case{4, 0, 0, 0, 0, ">", 4}, Case{8, 3, 0, 0, 0, "P", 8},
-                         Case{9, 0, 30, 0, 0, "P", 9}, Case{2, 0, 0, 0, 0, "<", 2},
-                         Case{6, 0, 0, 0, 5, "BIG<", 2}, Case{6, 0, 0, 0, 0, "BIG<", 2}, Case{7, 0, 30, 1, 4, "B<", 2},
-                         Case{7, 0, 0, 0, 0, "BIG<", 2}}) {
+    for (const Case c : {Case{4, 0, 0, 0, 0, "QP", 4}, Case{8, 3, 0, 0, 0, "P", 8},
+                         Case{9, 0, 30, 0, 0, "P", 9}, Case{2, 0, 30, 0, 0, "P", 2},
+                         Case{6, 0, 0, 0, 5, "BIGP", 2}, Case{6, 0, 0, 0, 0, "BIGP", 2},
+                         Case{7, 0, 30, 1, 4, "BvbtlAfOTP", 0}, Case{7, 0, 0, 0, 0, "BIGP", 2}}) {
         SCOPED_TRACE(int(c.state));
         h.set_ram16(ram::state_timer, c.timer);
+        h.set_ram16(ram::game_over_timer, 5);
         h.set_ram8(ram::countdown_frames, c.frames);
         h.set_ram16(ram::park_countdown, 10);
         h.set_ram8(ram::game_mode_flag, c.mode);
         h.set_ram8(ram::flow_mode, c.progress);
         h.set_ram8(ram::current_player, 1);
+        h.set_ram8(ram::tile_events, 0);
         pass(c.state);
         EXPECT_EQ(calls, c.calls);
         EXPECT_EQ(h.ram8(ram::game_state), c.next);
-        EXPECT_EQ(step_sp.back(), calls.back() == 'P' ? STACK_TOP - 6 : STACK_TOP - 4);
+        EXPECT_EQ(step_sp.back(), STACK_TOP - 6);
         if (c.state == 6 || (c.state == 7 && c.calls[1] == 'I')) {
             EXPECT_EQ(h.ram8(ram::current_player), 0);
             EXPECT_EQ(h.ram8(ram::game_mode_flag), c.state == 7 ? 1 : 0);
@@ -222,12 +262,12 @@ TEST_F(BankAGameOver, TwoPlayerGameOver) {
     h.set_ram8(ram::flow_mode, 5);
     h.set_ram8(ram::stage, 3);
     pass(5);
-    EXPECT_EQ(calls, "MBSweZB<");  // on through the second player's start (state 7) to 2
+    EXPECT_EQ(calls, "MBSweZBvbtlAfOTP");  // on through the second player's start (7, 2) to play
     EXPECT_EQ(sounds, (std::vector<u8>{0x05}));
-    EXPECT_EQ(h.ram8(ram::game_state), 2);
+    EXPECT_EQ(h.ram8(ram::game_state), 0);
     EXPECT_EQ(h.ram8(ram::first_player_stage), 3);
     EXPECT_EQ(h.ram8(ram::flow_mode), 4);
-    EXPECT_EQ(step_sp.back(), STACK_TOP - 4);
+    EXPECT_EQ(step_sp.back(), STACK_TOP - 6);
 
     h.set_ram8(ram::current_player, 1);
     h.set_ram8(ram::stage, 6);
@@ -236,14 +276,16 @@ TEST_F(BankAGameOver, TwoPlayerGameOver) {
     h.set_ram16(ram::other_player_score, 0x7FFF);
     h.set_ram16(ram::other_player_score + 2, 0);
     pass(5);
-    EXPECT_EQ(calls, "MBSwe[c(cc)]ZRHHZRHHZVV>");
+    // then the first attract screen: the score step, not wiped in
+    EXPECT_EQ(calls, "MBSwe[c(cc)]ZRHHZRHHZVVQqVLJOVhWMM$P");
     const std::vector<u16> report(args.begin() + 3, args.begin() + 6);
     EXPECT_EQ(report, (std::vector<u16>{0x0E, 2, 5}));
     EXPECT_EQ(h.ram8(ram::game_state), 4);
-    EXPECT_EQ(h.ram16(ram::game_over_timer), 0xFFF6);
+    EXPECT_EQ(h.ram16(ram::game_over_timer), 480);
+    EXPECT_EQ(h.ram8(ram::attract_step), 1);
     EXPECT_EQ(h.ram8(ram::flow_mode), 0);
     EXPECT_EQ(h.ram8(ram::not_playing), 1);
-    EXPECT_EQ(step_sp.back(), STACK_TOP - 4);
+    EXPECT_EQ(step_sp.back(), STACK_TOP - 6);
 }
 
 // Cash turned into points a frame at a time (25 cash: 14, 3, 2, 1, 0), through interrupts at
@@ -268,6 +310,314 @@ TEST_F(BankAGameOver, CashConversionSurvivesPreemption) {
     ASSERT_TRUE(sweep.plain.finished);
     ASSERT_GT(sweep.runs.size(), 100u);
     EXPECT_EQ(h.ram16(0x0C00), 250);
+    testsupport::Ignore ignore;
+    ignore.ram = {{0x0C10, 0x0C11}};
+    testsupport::expect_sweep_unchanged(sweep, ignore);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Attract mode, the start of a turn and the park entry
+
+class BankAAttract : public BankAGameOver {
+protected:
+    std::vector<u16> scripts;   // run_text_script's argument
+    std::vector<u16> tables;    // text_table at the time
+
+    void SetUp() override {
+        BankAGameOver::SetUp();
+        h.stand_in("F", 0xA9FC, [this] {
+            calls += 'S';
+            scripts.push_back(arg());
+            tables.push_back(h.ram16(ram::text_table));
+        });
+        // as the real one: R2 ends as the old credit count bits
+        h.stand_in("A7", 0x435A, [this] {
+            calls += 'W';
+            T.r[2] = h.ram8(ram::credits) & 0x7C;
+        });
+        for (int n = 0; n < 4; ++n) h.image.window16(PAGE_A7, u16(0x5672 + 2 * n), u16(0x7A00 + n));
+        h.set_ram16(ram::text_table, 0x5AC8);
+    }
+    void attract_pass() {
+        scripts.clear();
+        tables.clear();
+        pass(4);
+    }
+};
+
+// After a game over (timer -10, step 0, cycle 0) the score step comes first and is not wiped
+// in; then demo, picture, and the score step again only in even cycles: its cycle-2 text, the
+// fourth-cycle picture and the table.
+TEST_F(BankAAttract, StepOrderAfterAGameOver) {
+    h.set_ram16(ram::game_over_timer, 0xFFF6);
+    h.set_ram8(ram::attract_step, 0);
+    h.set_ram8(ram::attract_cycle, 0);
+    h.set_ram8(ram::credits, 0);
+    struct Row { u8 step, cycle; u16 timer; const char* calls; u16 script; };
+    const Row rows[] = {
+        {1, 0, 480, "QqVLJOVhWMM$P", 0},          {2, 0, 420, "QIVVVdAOTSMM$P", 0x7A00},
+        {0, 1, 180, "QIBJjOSWMM$P", 0x78A8},      {2, 1, 420, "QIVVVdAOTSMM$P", 0x7A01},
+        {0, 2, 180, "QIBJjOSWMM$P", 0x78A8},      {1, 2, 480, "QIqVLJOSWMM$P", 0x78B4},
+        {2, 2, 420, "QIVVVdAOTSMM$P", 0x7A02},    {0, 3, 180, "QIBJjOSWMM$P", 0x78A8},
+        {2, 3, 420, "QIVVVdAOTSMM$P", 0x7A03},    {0, 4, 480, "QIBJLOSWMM$P", 0x7910},
+        {1, 4, 480, "QIqVLJOVhWMM$P", 0},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(int(&r - rows));
+        attract_pass();
+        EXPECT_EQ(calls, r.calls);
+        EXPECT_EQ(h.ram8(ram::attract_step), r.step);
+        EXPECT_EQ(h.ram8(ram::attract_cycle), r.cycle);
+        EXPECT_EQ(h.ram16(ram::game_over_timer), r.timer);
+        EXPECT_EQ(h.ram8(ram::game_state), 4);
+        EXPECT_EQ(step_sp.back(), STACK_TOP - 6);
+        EXPECT_EQ(h.ram16(ram::text_table), 0x5AC8);
+        if (r.script) {
+            ASSERT_EQ(scripts.size(), 1u);
+            EXPECT_EQ(scripts[0], r.script);
+            EXPECT_EQ(tables[0], r.script == 0x7910 ? 0x5CD2 : 0x5AC8);
+        }
+        if (r.step == 2) {
+            EXPECT_EQ(args[0], r.cycle & 3);  // the demo's park
+            EXPECT_EQ(h.ram8(ram::stage), 9);
+            EXPECT_EQ(h.ram16(ram::palette_mailbox), 0xDABA);
+        }
+        if (calls.find('h') != std::string::npos) {
+            EXPECT_EQ(h.ram16(ram::palette_mailbox), 0xDC3C);
+            EXPECT_EQ(h.ram16(ram::palette_job_args), 7);
+            EXPECT_EQ(h.ram16(ram::palette_job_args + 2), 1);
+        }
+        if (r.step == 1) {
+            EXPECT_EQ(h.board().palette_ram[0x80], 0x004F);
+        }
+        // both boxes, then the credit lines
+        ASSERT_EQ(pairs.size(), 3u);
+        EXPECT_EQ(pairs[0].a1, 0x78A0);
+        EXPECT_EQ(pairs[1].a1, 0x78A6);
+        EXPECT_EQ(pairs[0].a0 | pairs[1].a0, 0);
+        h.set_ram16(ram::game_over_timer, 0xFFFF);  // the screen's time has run out
+    }
+}
+
+// The credit lines' arguments (line, closing): from the screens, and from the refresh every 32
+// frames; the demo passes R2 and R3 as they were. A start granted in attract mode goes on to
+// the start of a game in the same pass.
+TEST_F(BankAAttract, CreditArguments) {
+    struct Case { u16 timer; u8 step, credits; u16 line, closing; const char* calls; };
+    for (const Case c : {Case{0xFFFF, 2, 0, 64, 0, "QIBJjOSWMM$P"}, Case{0xFFFF, 2, 9, 0, 0, "QIBJjOSWMM$P"},
+                         Case{0xFFFF, 0, 0, 128, 0, "QIqVLJOVhWMM$P"}, Case{0xFFFF, 0, 8, 0, 0, "QIqVLJOVhWMM$P"},
+                         Case{0xFFFF, 1, 5, 0x1234, 0x5678, "QIVVVdAOTSMM$P"},
+                         Case{0x0040, 0, 0, 32, 0, "Q$P"}, Case{0x0020, 0, 0, 32, 32, "Q$P"},
+                         Case{0x0000, 0, 0, 32, 0, "Q$P"}, Case{0x0040, 0, 4, 0, 0, "Q$P"},
+                         Case{0x01E0, 0, 4, 32, 32, "Q$P"}, Case{0x0021, 0, 0, 0, 0, "QP"}}) {
+        SCOPED_TRACE(testing::Message() << c.timer << " " << int(c.step) << " " << int(c.credits));
+        h.set_ram16(ram::game_over_timer, c.timer);
+        h.set_ram8(ram::attract_step, c.step);
+        h.set_ram8(ram::attract_cycle, 4);
+        h.set_ram8(ram::credits, c.credits);
+        h.set_ram16(ram::dial_turn, 0);
+        T.r[2] = 0x1234;
+        T.r[3] = 0x5678;
+        attract_pass();
+        EXPECT_EQ(calls, c.calls);
+        if (calls.find('$') != std::string::npos) {
+            EXPECT_EQ(pairs.back().c, '$');
+            EXPECT_EQ(pairs.back().a0, c.line);
+            EXPECT_EQ(pairs.back().a1, c.closing);
+        }
+    }
+
+    grant = 1;
+    granted_state = 7;
+    h.set_ram16(ram::game_over_timer, 0xFFFF);
+    attract_pass();
+    EXPECT_EQ(calls, "QBIGP");
+    EXPECT_EQ(h.ram8(ram::game_state), 2);
+    EXPECT_EQ(h.ram8(ram::game_mode_flag), 1);
+    EXPECT_EQ(h.ram8(ram::flow_mode), 5);
+}
+
+// A stick spun by more than 6 in a sampled frame cuts a picture or a demo short: the next pass
+// shows the score step, the table after a positive turn, the cycle-2 text after a negative one.
+// A spin of 6, or one while the score step is on screen, is ignored.
+TEST_F(BankAAttract, StickSpinJumpsToTheScoreStep) {
+    struct Case { s16 turn; u8 step; bool spun; u8 cycle; };
+    for (const Case c : {Case{6, 0, false, 0x0D}, Case{7, 0, true, 0x08}, Case{-7, 2, true, 0x0A},
+                         Case{-6, 2, false, 0x0D}, Case{7, 1, false, 0x0D}, Case{-7, 1, false, 0x0D},
+                         Case{-300, 0, true, 0x0A}}) {
+        SCOPED_TRACE(testing::Message() << c.turn << " " << int(c.step));
+        h.set_ram16(ram::game_over_timer, 0x0080);
+        h.set_ram8(ram::attract_step, c.step);
+        h.set_ram8(ram::attract_cycle, 0x0D);
+        h.set_ram16(ram::dial_turn, u16(c.turn));
+        attract_pass();
+        EXPECT_EQ(calls, c.spun ? "Q$BP" : "Q$P");
+        EXPECT_EQ(h.ram8(ram::attract_cycle), c.cycle);
+        EXPECT_EQ(h.ram8(ram::attract_step), c.spun ? 0 : c.step);
+        EXPECT_EQ(h.ram16(ram::game_over_timer), c.spun ? 0xFFFF : 0x0080);
+        if (!c.spun) continue;
+        h.set_ram16(ram::dial_turn, 0);
+        attract_pass();
+        EXPECT_EQ(h.ram8(ram::attract_step), 1);
+        EXPECT_EQ(calls, c.turn > 0 ? "QIqVLJOVhWMM$P" : "QIqVLJOSWMM$P");
+    }
+}
+
+// An attract-step offset leading elsewhere leaves for that address.
+TEST_F(BankAAttract, OtherStepAddressLeaves) {
+    h.image.window16(PAGE_B3, 0x6548, u16(0x6300 - 0x60A8));
+    h.stand_in("B3", 0x6300, [this] {
+        calls += '?';
+        step_sp.push_back(T.r[6]);
+        T.r[6] = u16(T.r[6] + 2);  // the local word
+    });
+    h.set_ram16(ram::game_over_timer, 0xFFFF);
+    h.set_ram8(ram::attract_step, 0);
+    h.set_ram8(ram::attract_cycle, 0);
+    attract_pass();
+    EXPECT_EQ(calls, "Q?");
+    EXPECT_EQ(step_sp.back(), STACK_TOP - 4);
+    EXPECT_EQ(local.size(), 0u);
+}
+
+// The start of a turn: waits for the start countdown unless the skater reached event 24 or 25;
+// the first turn of a game ends the countdown, pauses and reports to the sound CPU; a second
+// player's turn goes straight to the start view. Every turn: the start view from the ROM's
+// parameters, tickets, time, slots, the cleared turn bytes, the status line and the hint delay.
+TEST_F(BankAAttract, StartOfATurn) {
+    h.image.window16(PAGE_A7, 0x564E, 0x1234);
+    h.image.window16(PAGE_A7, 0x5658, 0x5678);
+    h.image.window8(PAGE_A7, 0x565E, 0x9A);
+    h.image.window8(PAGE_A7, 0x5664, 0xBC);
+    struct Case { u8 progress, mode, player, frames, tile, idle; const char* calls;
+                  std::vector<u16> report; u8 layout; bool sound; u16 hint; };
+    const Case cases[] = {
+        {0, 0, 0, 0, 0, 1, "CBwIV[c(c)]vbtlAfOTP", {0x1A, 0}, 1, true, 15},
+        {0, 0, 0, 30, 0, 1, "P", {}, 0x33, false, 0x77},
+        {0, 0, 0, 30, 24, 1, "CBwIV[c(c)]vbtlAfOTP", {0x1A, 0}, 1, true, 15},
+        {0, 0, 0, 30, 25, 1, "CBwIV[c(c)]vbtlAfOTP", {0x1A, 1}, 0xFF, true, 15},
+        {5, 1, 0, 0, 0, 1, "CBwIV[c(c)]vbtlAfOTP", {0x1A, 0}, 1, true, 15},
+        {4, 1, 1, 0, 0, 0, "vbtlAfOTP", {}, 0x33, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(&c - cases));
+        h.set_ram8(ram::flow_mode, c.progress);
+        h.set_ram8(ram::game_mode_flag, c.mode);
+        h.set_ram8(ram::current_player, c.player);
+        h.set_ram8(ram::countdown_frames, c.frames);
+        h.set_ram8(ram::tile_events, u8(c.tile));
+        h.set_ram8(ram::not_playing, c.idle);
+        h.set_ram8(ram::redraw_flags, 0);
+        h.set_ram8(ram::layout_override, 0x33);
+        h.set_ram16(ram::hint_timer, 0x77);
+        h.set_ram8(ram::stage, 7);
+        for (u16 a : {ram::equipment_bits, ram::cash_state, ram::gates_open, ram::ticket_state,
+                      ram::park_flow_bits, ram::ticket_state_279})
+            h.set_ram8(a, 0x5A);
+        h.set_ram8(PARK_ENTRY, 0);
+        view.clear();
+        pass(2);
+        EXPECT_EQ(calls, c.calls);
+        EXPECT_EQ(h.ram8(ram::layout_override), c.layout);
+        EXPECT_EQ(h.ram16(ram::hint_timer), c.hint);
+        EXPECT_EQ(sounds, c.sound ? std::vector<u8>{0x44} : std::vector<u8>{});
+        EXPECT_EQ(step_sp.back(), STACK_TOP - 6);
+        if (c.calls[0] == 'P') {
+            EXPECT_EQ(h.ram8(ram::game_state), 2);
+            EXPECT_EQ(h.ram8(ram::countdown_frames), c.frames);
+            continue;
+        }
+        if (!c.report.empty()) {
+            // w(120), c(0x1A), c(idle), b(3), t(0), f(0)
+            EXPECT_EQ(args, (std::vector<u16>{120, c.report[0], c.report[1], 3, 0, 0}));
+            EXPECT_EQ(h.ram8(ram::countdown_frames), 0);
+            EXPECT_EQ(h.ram8(ram::redraw_flags), 0x10);
+            EXPECT_EQ(h.ram8(ram::not_playing), c.report[1]);
+        } else {
+            EXPECT_EQ(args, (std::vector<u16>{3, 0, 0}));
+        }
+        EXPECT_EQ(view, (std::vector<u16>{0xBC, 0x9A, 0, 0, 0x5678, 0x1234}));
+        EXPECT_EQ(stage_at_add_time, 0);
+        EXPECT_EQ(h.ram8(ram::stage), 1);
+        EXPECT_EQ(h.ram8(ram::game_state), 0);
+        for (u16 a : {ram::equipment_bits, ram::cash_state, ram::gates_open, ram::ticket_state,
+                      ram::park_flow_bits, ram::ticket_state_279})
+            EXPECT_EQ(h.ram8(a), 0) << std::hex << a;
+    }
+}
+
+// The park entry: the start screen first; then the park waits for its countdown, or for the
+// button once it reads 9 or less. The panels are erased in their order, the countdown box
+// removed and the time bar (or the time-out panel) drawn; a two-player game's first park sets
+// the status line.
+TEST_F(BankAAttract, ParkEntry) {
+    difficulty = 3;
+    struct Case { u8 bits, frames; u16 countdown; u8 button, mode; u16 timer; const char* calls; bool status; };
+    for (const Case c : {Case{0x80, 30, 5, 0x80, 0, 100, "pP", false},
+                         Case{0x00, 30, 10, 0x80, 0, 100, "P", false},
+                         Case{0x00, 30, 9, 0x00, 0, 100, "P", false},
+                         Case{0x00, 30, 9, 0x80, 0, 100, "VDDDyDDDMDrFnmAP", false},
+                         Case{0x01, 0, 30, 0x00, 1, 0, "VDDDyDDDMDFnmAP", false},
+                         Case{0x40, 0, 30, 0x00, 1, 100, "VDDDyDDDMDrFnmAP", true}}) {
+        SCOPED_TRACE(testing::Message() << int(c.bits) << " " << c.countdown << " " << c.timer);
+        h.set_ram8(PARK_ENTRY, 1);
+        h.set_ram8(ram::park_flow_bits, c.bits);
+        h.set_ram8(ram::countdown_frames, c.frames);
+        h.set_ram16(ram::park_countdown, c.countdown);
+        h.set_ram8(ram::input_bits, c.button);
+        h.set_ram8(ram::game_mode_flag, c.mode);
+        h.set_ram16(ram::player_timer, c.timer);
+        h.set_ram8(ram::redraw_flags, 0x11);
+        h.set_ram8(ram::status_flags, 0);
+        h.set_ram16(ram::status_word, 0);
+        h.set_ram8(ram::sound_level, 3);
+        h.set_ram8(ram::skater_state, 4);
+        pass(0);
+        EXPECT_EQ(calls, c.calls);
+        EXPECT_EQ(step_sp.back(), STACK_TOP - 6);
+        if (calls.size() < 3) {
+            EXPECT_EQ(h.ram8(PARK_ENTRY), 1);
+            EXPECT_EQ(h.ram8(ram::countdown_frames), c.frames);
+            continue;
+        }
+        const u16 last = c.timer ? 0x5DEE : 0x5F06;
+        std::vector<std::tuple<char, u16, u16>> got, want = {
+            {'D', 1, 0x5E46}, {'D', 1, 0x5E3E}, {'D', 1, 0x5DFE}, {'D', 1, 0x5E1E},
+            {'D', 1, 0x5E4E}, {'D', 1, 0x5E36}, {'M', 1, 0x76FC}, {'D', 0, last}};
+        for (const Pair& p : pairs) got.emplace_back(p.c, p.a0, p.a1);
+        EXPECT_EQ(got, want);
+        EXPECT_EQ(h.ram8(PARK_ENTRY), 0);
+        EXPECT_EQ(h.ram8(ram::countdown_frames), 0);
+        EXPECT_EQ(h.ram16(ram::park_countdown), 0);
+        EXPECT_EQ(h.ram8(ram::redraw_flags), c.timer ? 0x05 : 0x01);
+        EXPECT_EQ(h.ram16(ram::text_attr), c.timer ? 0x4000 : 0x6000);
+        EXPECT_EQ(h.ram8(ram::status_flags), c.status ? 2 : 0);
+        EXPECT_EQ(h.ram16(ram::status_word), c.status ? 180 : 0);
+        EXPECT_EQ(h.ram8(ram::sound_level), 0);
+        EXPECT_EQ(h.ram8(ram::skater_state), 0);
+        EXPECT_EQ(args.back(), 0);  // wait_fade(0)
+    }
+}
+
+// The park entry's panel loops through interrupts at every sync point.
+TEST_F(BankAAttract, ParkEntrySurvivesPreemption) {
+    difficulty = 2;
+    testsupport::SweepOptions o;
+    o.setup = [this] {
+        T.r[6] = STACK_TOP;
+        h.select_banks(PAGE_A7, PAGE_B3);
+        h.set_ram8(ram::game_state, 1);
+        h.set_ram8(PARK_ENTRY, 1);
+        h.set_ram8(ram::countdown_frames, 0);
+        h.set_ram16(ram::player_timer, 50);
+        h.set_ram8(ram::game_mode_flag, 1);
+        pairs.clear();
+    };
+    o.irq.body = [this] { h.set_ram16(0x0C10, u16(h.ram16(0x0C10) + 1)); };
+    const auto sweep = h.sweep(GAME_OVER_STATES, o);
+    ASSERT_TRUE(sweep.plain.finished);
+    ASSERT_GT(sweep.runs.size(), 60u);
+    EXPECT_EQ(pairs.size(), 8u);
     testsupport::Ignore ignore;
     ignore.ram = {{0x0C10, 0x0C11}};
     testsupport::expect_sweep_unchanged(sweep, ignore);
