@@ -331,6 +331,30 @@ public:
     // selects the first new animation; its index, or -1 when nothing was imported.
     int import_rom(std::vector<RomEntry const*> const& entries, RomImportOptions const& options);
 
+    // ---- Game frames as images (app_images_rom.cpp) ----
+    // One rendered frame in one palette.
+    struct RomTex {
+        Rgba pixels;
+        int pivot_x = 0;
+        int pivot_y = 0;
+        bool ok = false;
+        SDL_Texture* texture = nullptr;  // owned; freed by drop_textures
+    };
+    // By frame | kind << 16 | (index & 3) << 20; failed renderings kept too.
+    std::map<unsigned, RomTex> rom_textures;
+    int pending_image = 0;  // image whose editable copy waits for the save-as dialog
+
+    static unsigned rom_key(u16 frame, RomPalette palette);
+    // The cached rendering, made on first use.
+    RomTex& rom_render(u16 frame, RomPalette palette);
+    // The frame's texture, made once; its size through w and h when given. Null when the
+    // frame cannot be drawn (sizes untouched) or is empty.
+    SDL_Texture* rom_texture(u16 frame, RomPalette palette, int* w, int* h);
+    // Makes the game image `id` an editable PNG copy next to the project, as one undo step.
+    void convert_to_png(int id);
+    // Editable copies of every game image the selected animation shows, as one undo step.
+    void convert_anim_rom_images();
+
     // ---- Editing operations ----
     std::vector<Cel> clipboard;
     int rename_anim = -1;
