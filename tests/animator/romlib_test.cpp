@@ -393,7 +393,7 @@ TEST_F(Lib, RenderInEveryPaletteKind) {
 
 // ---- Import ----
 
-struct Import : Lib {
+struct RomImport : Lib {
     Project project;
 
     void SetUp() override {
@@ -411,7 +411,7 @@ struct Import : Lib {
     }
 };
 
-TEST_F(Import, EntriesBecomeAnimations) {
+TEST_F(RomImport, EntriesBecomeAnimations) {
     auto with = [](auto change) {
         RomImportOptions o;
         change(o);
@@ -492,7 +492,7 @@ TEST_F(Import, EntriesBecomeAnimations) {
     }
 }
 
-TEST_F(Import, CelsShowTheEntrysFramesThroughSharedImages) {
+TEST_F(RomImport, CelsShowTheEntrysFramesThroughSharedImages) {
     import("set 43C8");
     Animation const& a = project.animations[0];
     Image const& body = image_of(a.cels[4][0][1]);
@@ -532,7 +532,7 @@ TEST_F(Import, CelsShowTheEntrysFramesThroughSharedImages) {
         }
 }
 
-TEST_F(Import, NextAnimationOnlyWhenImportedBeforeWithAllDirections) {
+TEST_F(RomImport, NextAnimationOnlyWhenImportedBeforeWithAllDirections) {
     // 0x5A24 continues with the landing list when it ends.
     world.words(0x4022, {0x5A24});
     world.words(0x5A24, {world.frame(), jump(0x4448)});
@@ -551,7 +551,7 @@ TEST_F(Import, NextAnimationOnlyWhenImportedBeforeWithAllDirections) {
     EXPECT_EQ(a.loop, Loop::once);
 }
 
-TEST(ImportWithoutLibrary, ImagesNamedByNumberOnly) {
+TEST(RomImportWithoutLibrary, ImagesNamedByNumberOnly) {
     RomLib lib;
     Project project;
     int id = rom_image(project, lib, 0x0761, {});
@@ -579,7 +579,7 @@ TEST(ImportWithoutLibrary, ImagesNamedByNumberOnly) {
     EXPECT_EQ(rom_source(e, -1), "rom anim 4000");
 }
 
-TEST_F(Import, AppImportIsOneUndoStepAndSelects) {
+TEST_F(RomImport, AppImportIsOneUndoStepAndSelects) {
     App app;
     app.lib.entries = lib.entries;  // the catalogue; no frames needed for the step itself
     EXPECT_EQ(app.import_rom({nullptr}, app.rom_import), -1);
