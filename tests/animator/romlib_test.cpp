@@ -19,7 +19,7 @@ using namespace anim;
 using testsupport::jump;
 using testsupport::SpriteWorld;
 
-struct Lib : ::testing::Test {
+struct GameLib : ::testing::Test {
     SpriteWorld world;
     testsupport::TempDir dir;
     RomLib lib;
@@ -45,7 +45,7 @@ struct Lib : ::testing::Test {
     }
 };
 
-TEST_F(Lib, LoadFailuresLeaveNothingAnswering) {
+TEST_F(GameLib, LoadFailuresLeaveNothingAnswering) {
     std::string err;
     EXPECT_FALSE(lib.load(dir.path(), err));  // no ROM files at all
     EXPECT_EQ(err.rfind("missing ROM file: ", 0), 0u) << err;
@@ -78,7 +78,7 @@ TEST_F(Lib, LoadFailuresLeaveNothingAnswering) {
     EXPECT_EQ(std::tie(out.w, px, py), std::make_tuple(3, 5, 6));
 }
 
-TEST_F(Lib, AnimationsAreWalkedBackWordByWord) {
+TEST_F(GameLib, AnimationsAreWalkedBackWordByWord) {
     // 0x5920 starts with a jump into a looping list; 0x5A24 leaves for 0x4448 when it ends.
     std::vector<u16> f = world.frames(3);
     world.words(0x5920, {jump(0x5930)});
@@ -119,7 +119,7 @@ TEST_F(Lib, AnimationsAreWalkedBackWordByWord) {
     EXPECT_EQ(entry("anim 5A24").name, "animation");
 }
 
-TEST_F(Lib, DirectionSetsAreRunsOfExactly16Pointers) {
+TEST_F(GameLib, DirectionSetsAreRunsOfExactly16Pointers) {
     started_list(0x5A24, 2, 0x4020);          // a looping animation: loop index 0
     std::vector<u16> plain = world.frames(2);
     world.words(0x5A9C, plain);               // a plain list
@@ -151,7 +151,7 @@ TEST_F(Lib, DirectionSetsAreRunsOfExactly16Pointers) {
     EXPECT_EQ(s.kind_name(), std::string("direction set"));
 }
 
-TEST_F(Lib, PlainListsStopAtStartsBoundsStrangersAndSixtyFour) {
+TEST_F(GameLib, PlainListsStopAtStartsBoundsStrangersAndSixtyFour) {
     std::vector<u16> w(16, 0x5A9C);
     w[1] = 0x5AA0;  // a list start two frames into direction 0's list
     w[2] = 0x590A;  // three words before the flag range ends
@@ -172,7 +172,7 @@ TEST_F(Lib, PlainListsStopAtStartsBoundsStrangersAndSixtyFour) {
     EXPECT_EQ(s.addresses[4].back(), 0x5950 + 2 * 63);
 }
 
-TEST_F(Lib, DirectionTablesOfTheRanges) {
+TEST_F(GameLib, DirectionTablesOfTheRanges) {
     std::vector<u16> board = world.frames(8);
     world.words(0x4C3C, board);                 // width 8
     world.words(0x43E8, world.frames(32));      // width 16, two tables
@@ -197,7 +197,7 @@ TEST_F(Lib, DirectionTablesOfTheRanges) {
     EXPECT_EQ(entry("table 4428").kind_name(), std::string("direction table"));
 }
 
-TEST_F(Lib, ObjectTypesListEachSetOfDirectionListsOnce) {
+TEST_F(GameLib, ObjectTypesListEachSetOfDirectionListsOnce) {
     // Types 40 and 41: static frames, one per direction, the same ones; 42 points outside.
     std::vector<u16> stat = world.frames(16), table;
     for (int d = 0; d < 16; ++d) {
@@ -242,7 +242,7 @@ TEST_F(Lib, ObjectTypesListEachSetOfDirectionListsOnce) {
     EXPECT_EQ(a.address, 0x5A40);
 }
 
-TEST_F(Lib, FrameRangesOnlyWithAFrameNotYetCovered) {
+TEST_F(GameLib, FrameRangesOnlyWithAFrameNotYetCovered) {
     world.list(0x5A64, world.frames(2), 0);    // frisbee: all covered by the animation
     std::vector<u16> seller = world.frames(2);
     world.list(0x5A9C, seller, 0);
@@ -263,7 +263,7 @@ TEST_F(Lib, FrameRangesOnlyWithAFrameNotYetCovered) {
     EXPECT_FALSE(has("range 461E"));
 }
 
-TEST_F(Lib, HelmetListsOnlyBelowTheHelmetRowAndOnlyWhole) {
+TEST_F(GameLib, HelmetListsOnlyBelowTheHelmetRowAndOnlyWhole) {
     world.words(0x4428, world.frames(16));
     world.helmet_copy(std::vector<u16>{0x4428, 0x442A, 0x442C, 0x442E, 0x4430, 0x4432, 0x4434,
                                        0x4436, 0x4438, 0x443A, 0x443C, 0x443E, 0x4440, 0x4442,
@@ -298,7 +298,7 @@ TEST_F(Lib, HelmetListsOnlyBelowTheHelmetRowAndOnlyWhole) {
     EXPECT_EQ(entry("anim 4450").helmet_frames.size(), 1u);
 }
 
-TEST_F(Lib, CatalogueSortsByCategoryThenAddressAndFindIsExact) {
+TEST_F(GameLib, CatalogueSortsByCategoryThenAddressAndFindIsExact) {
     world.add_sample();
     std::vector<u16> f = started_list(0x5A24, 2, 0x4024);
     world.words(0x5A2A, {world.frame()});  // a frame range at the animation's address
@@ -324,7 +324,7 @@ TEST_F(Lib, CatalogueSortsByCategoryThenAddressAndFindIsExact) {
     for (RomEntry const& e : lib.entries) EXPECT_TRUE(keys.insert(e.key).second) << e.key;
 }
 
-TEST_F(Lib, SampleWorldCatalogue) {
+TEST_F(GameLib, SampleWorldCatalogue) {
     world.add_sample();
     load();
     RomEntry const& jump_set = entry("set 43C8");
@@ -342,7 +342,7 @@ TEST_F(Lib, SampleWorldCatalogue) {
     EXPECT_EQ(entry("type 31").frames[15].size(), 2u);
 }
 
-TEST_F(Lib, RenderInEveryPaletteKind) {
+TEST_F(GameLib, RenderInEveryPaletteKind) {
     world.add_sample();
     u16 medal = world.frame();
     world.words(0x5A7C, {medal});  // a screen frame
@@ -393,7 +393,7 @@ TEST_F(Lib, RenderInEveryPaletteKind) {
 
 // ---- Import ----
 
-struct RomImport : Lib {
+struct RomImport : GameLib {
     Project project;
 
     void SetUp() override {
