@@ -48,7 +48,7 @@ u64 UndoStep::bytes() const {
     return n;
 }
 
-App::App() = default;
+
 
 // ---- Selection ----
 
@@ -287,16 +287,16 @@ void App::edit_anim(char const* label, u64 merge_key, int index) {
 
 void App::edit_pixels(std::string const& path, Rect const& rect, char const* label,
                       u64 merge_key) {
-    PngFile* f = png_file(path, true);
-    if (!f || !f->loaded) return;
+    PngFile& f = png_file(path, true);
+    if (!f.loaded) return;
     if (try_merge(merge_key)) return;
     UndoStep s;
     s.kind = 2;
     s.label = label;
-    s.png_path = f->path;
+    s.png_path = f.path;
     s.rect = rect;
-    s.pixels = read_rect(f->pixels, rect);
-    s.png_dirty = f->dirty;
+    s.pixels = read_rect(f.pixels, rect);
+    s.png_dirty = f.dirty;
     fill_selection(s);
     s.revision = revision;
     s.merge_key = merge_key;
@@ -321,15 +321,15 @@ void App::undo_redo(bool do_redo) {
             project.animations[size_t(s.anim_index)] = s.anim;
         }
     } else if (s.kind == 2) {
-        if (PngFile* f = png_file(s.png_path, true); f && f->loaded) {
+        if (PngFile& f = png_file(s.png_path, true); f.loaded) {
             o.png_path = s.png_path;
             o.rect = s.rect;
-            o.pixels = read_rect(f->pixels, s.rect);
-            o.png_dirty = f->dirty;
-            write_rect(f->pixels, s.rect, s.pixels);
-            f->texture_stale = true;
-            ++f->version;
-            f->dirty = s.png_dirty;
+            o.pixels = read_rect(f.pixels, s.rect);
+            o.png_dirty = f.dirty;
+            write_rect(f.pixels, s.rect, s.pixels);
+            f.texture_stale = true;
+            ++f.version;
+            f.dirty = s.png_dirty;
         }
     } else {
         o.snapshot = std::make_shared<Project const>(std::move(project));
@@ -372,33 +372,12 @@ void App::reset_document(Project p, std::string const& path) {
     merge_open = false;
     ++change_count;
     clear_selection();
+    sel_image = 0;
+    sel_images.clear();
     tick = 0;
     playing = false;
     fit_request = true;
     if (!project.animations.empty()) select_anim(0);
-}
-
-// ---- PNG files ----
-
-PngFile* App::png_file(std::string const& path, bool load) {
-    if (path.empty()) return nullptr;
-    std::string key = normalise_path(path);
-    auto it = std::find_if(pngs.begin(), pngs.end(), [&](PngFile const& f) { return f.path == key; });
-    if (it == pngs.end()) {
-        if (!load) return nullptr;
-        pngs.push_back(PngFile{});
-        it = std::prev(pngs.end());
-        it->path = key;
-    }
-    if (load && !it->loaded) {
-        it->error.clear();
-        if (load_png(key, it->pixels, it->error)) {
-            it->loaded = true;
-            it->texture_stale = true;
-            ++it->version;
-        }
-    }
-    return &*it;
 }
 
 // ---- Status ----

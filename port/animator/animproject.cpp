@@ -11,7 +11,7 @@ namespace anim {
 void App::new_project() {
     Project empty;
     reset_document(std::move(empty), "");
-    pngs.clear();
+    forget_png_files();
     set_status("New project. Import PNG files (Ctrl+I) or the game's animations (Ctrl+R) to begin.");
 }
 
@@ -23,14 +23,13 @@ bool App::open_project(std::string const& path) {
         if (!test_run && error_box) error_box("Could not open\n" + path + "\n\n" + error);
         return false;
     }
-    pngs.clear();
+    forget_png_files();
     reset_document(std::move(loaded), normalise_path(path));
     add_recent(project_path);
     int missing = 0;
     for (auto const& im : project.images)
         if (im.kind == 0) {
-            PngFile* f = png_file(im.png, true);
-            if (!f || !f->loaded) ++missing;
+            if (!png_file(im.png, true).loaded) ++missing;
         }
     std::string msg = "Opened " + path_file(path) + ": " + std::to_string(project.animations.size()) +
                       " animations, " + std::to_string(project.images.size()) + " images";
@@ -44,6 +43,10 @@ bool App::save_project(std::string const& path_in) {
     std::string path = path_in;
     if (path_ext_lower(path) != PROJECT_EXT) path += PROJECT_EXT;
     std::string error;
+    if (!save_dirty_files(error)) {
+        set_status("Saving the edited PNG files failed: " + error, true);
+        return false;
+    }
     if (!save_project_file(path, project, error)) {
         set_status("Saving failed: " + error, true);
         if (!test_run && error_box) error_box("Saving failed:\n" + error);
@@ -139,13 +142,45 @@ void App::process_dialogs() {
             drop_files = r.paths;
             drop_popup = true;
             break;
+        case 4:
+        case 5: open_slicer(path); break;
         case 6:
             export_dir = path;
             if (export_dir.back() != '/' && export_dir.back() != '\\') export_dir += '/';
             break;
+        case 7:
+            load_roms(path, false);
+            if (lib_loaded) save_settings();
+            break;
+        case 8: replace_image_file(path); break;
+        case 9:
+            if (save_project(path) && pending_image != 0) convert_to_png(pending_image);
+            pending_image = 0;
+            break;
         default: break;
         }
     }
+}
+
+void App::replace_image_file(std::string const& path) {
+    auto it = std::find_if(project.images.begin(), project.images.end(), [&](Image const& im) { return im.id == sel_image; });
+    if (sel_image == 0 || it == project.images.end()) return;
+    std::string full = normalise_path(path);
+    PngFile& f = png_file(full, true);
+    if (!f.loaded) {
+        set_status("Cannot read " + path, true);
+        return;
+    }
+    int id = sel_image;
+    edit_doc("Replace image", 0);
+    for (auto& im : project.images)
+        if (im.id == id) {
+            im.kind = 0;
+            im.png = full;
+            im.has_rect = false;
+            im.rect = Rect{};
+        }
+    set_status("The image now shows " + path);
 }
 
 void App::handle_drop() {

@@ -89,8 +89,11 @@ void SpriteSet::decode_types() {
 
         std::set<u16> found;
         Walker walker{view, known, found};
+        u16 step_word = 0;  // where first_step found its frame
         auto first_step = [&](u16 list) {
-            std::vector<u16> f = list_frames(list, 1);
+            std::vector<u16> words;
+            std::vector<u16> f = list_frames(list, 1, &words);
+            step_word = words.empty() ? 0 : words[0];
             return f.empty() ? -1 : static_cast<int>(f[0]);
         };
         if (t.flags & 0x80) {
@@ -110,9 +113,11 @@ void SpriteSet::decode_types() {
                 if (s <= 0x3FFF) {
                     t.dir_anims[k] = d;
                     t.dir_frames[k] = s;
+                    t.dir_frame_words[k] = d;
                 } else if (t.step_frames != 0 && in_area(s)) {
                     t.dir_anims[k] = s;  // a list of lists
                     t.dir_frames[k] = first_step(s);
+                    t.dir_frame_words[k] = step_word;
                 }
                 walker.walk(d, 0);
             }

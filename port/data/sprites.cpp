@@ -188,8 +188,9 @@ Animation const* SpriteSet::animation(u16 address) const {
     return it != animations.end() && it->address == address ? &*it : nullptr;
 }
 
-std::vector<u16> SpriteSet::list_frames(u16 start, int max) const {
+std::vector<u16> SpriteSet::list_frames(u16 start, int max, std::vector<u16>* words) const {
     std::vector<u16> out;
+    if (words) words->clear();
     if (max <= 0) return out;
     RomView view = anim_view();
     std::vector<bool> visited(ANIM_END - ANIM_START);
@@ -204,6 +205,7 @@ std::vector<u16> SpriteSet::list_frames(u16 start, int max) const {
             break;
         } else {
             out.push_back(w);
+            if (words) words->push_back(a);
             a = static_cast<u16>(a + 2);
         }
         if (++steps >= 4L * max) break;
@@ -211,10 +213,14 @@ std::vector<u16> SpriteSet::list_frames(u16 start, int max) const {
     return out;
 }
 
+u16 const* SpriteSet::palette_words(u8 kind, int index) const {
+    if (kind == PALETTE_PLAYER2) return player2_palette;
+    return (kind == PALETTE_SCREEN ? screen_palettes : play_palettes) + 16 * (index & 3);
+}
+
 void SpriteSet::draw(GfxSet const& gfx, Frame const& frame, u32* pixels, int width, int height,
                      int ox, int oy, u16 const* palette) const {
-    if (!palette)
-        palette = (frame.screen ? screen_palettes : play_palettes) + 16 * (frame.palette & 3);
+    if (!palette) palette = palette_words(palette_kind(frame), frame.palette);
     u32 colours[16];
     for (int i = 0; i < 16; ++i) colours[i] = level_palette_rgb(palette[i]);
     for (Column const& c : frame.columns) {

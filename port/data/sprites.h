@@ -91,6 +91,14 @@ struct Frame {
     std::vector<int> types;     // object types whose lists reach the frame, ascending
 };
 
+// Palette kinds a frame can be drawn in: the play palettes, the screen palettes and the second
+// player's palette. A frame record only ever chooses the first two; the game switches a
+// skater to the second player's palette at run time.
+inline constexpr u8 PALETTE_PLAY = 0, PALETTE_SCREEN = 1, PALETTE_PLAYER2 = 2;
+
+// The kind of palette the frame's own record chooses.
+inline u8 palette_kind(Frame const& frame) { return frame.screen ? PALETTE_SCREEN : PALETTE_PLAY; }
+
 // One animation list of the list area (CPU 0x4000-0x5BCB with banks 0x0000 / 0x0400):
 //   0x0000-0x3FFF  a step showing that frame address
 //   bit 15 set     a jump to word & 0x7FFF
@@ -139,6 +147,7 @@ struct ObjectType {
     u16 dir_lists[16] = {};
     u16 dir_anims[16] = {};
     int dir_frames[16] = {};
+    u16 dir_frame_words[16] = {};  // address of the list word holding dir_frames[k]; 0 none
     int frame = -1;        // list mode: first step's frame address; -1 none
     std::vector<u16> frames;  // decoded frames the type's lists reach, ascending
 };
@@ -229,8 +238,12 @@ public:
     // The frame or animation at `address`; null when there is none.
     Frame const* frame(u16 address) const;
     Animation const* animation(u16 address) const;
-    // At most `max` frame addresses of the list at `start`, in showing order.
-    std::vector<u16> list_frames(u16 start, int max) const;
+    // At most `max` frame addresses of the list at `start`, in showing order; the address of
+    // each word read into `words` when given.
+    std::vector<u16> list_frames(u16 start, int max, std::vector<u16>* words = nullptr) const;
+    // The 16 colour words of palette `index` (0-3) of a kind; the second player's palette for
+    // PALETTE_PLAYER2 whatever the index, the play palettes for an unknown kind.
+    u16 const* palette_words(u8 kind, int index) const;
     // Draws `frame` with its origin at (ox, oy) into `width` x `height` 0xFFRRGGBB pixels;
     // `palette` (16 words) null means the frame's own.
     void draw(GfxSet const& gfx, Frame const& frame, u32* pixels, int width, int height, int ox,

@@ -243,8 +243,8 @@ TEST(AnimAppUndo, PixelStepRestoresPixelsAndDirtyFlag) {
     app.edit_pixels(dir.file("a.png"), Rect{30, 20, 24, 32}, "Pencil", 0);  // partly outside
     ASSERT_EQ(app.undo.size(), 1u);
     EXPECT_EQ(app.undo.back().pixels.size(), 24u * 32u);
-    PngFile* png = app.png_file(dir.file("a.png"), false);
-    ASSERT_NE(png, nullptr);
+    PngFile* png = &app.png_file(dir.file("a.png"), false);
+    ASSERT_TRUE(png->loaded);
     u64 version = png->version;
     png->pixels.pixels[size_t(25 * 40 + 35)] = 0xFF00FF00u;
     png->dirty = true;

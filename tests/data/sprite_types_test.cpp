@@ -97,11 +97,15 @@ TEST_F(Types, DirectionTables) {
     EXPECT_EQ(t.dir_lists[1], 0x4820);
     EXPECT_EQ(t.dir_anims[1], 0x4810);
     EXPECT_EQ(t.dir_frames[1], F2);
+    // The words holding those frames: the list's own first word, the inner list's.
+    EXPECT_EQ(t.dir_frame_words[0], 0x4800);
+    EXPECT_EQ(t.dir_frame_words[1], 0x4810);
     // Entry 3 points outside the list area; entry 14 lies past the table bound 0x501C that
     // type 9's word sets for every type; offset 32 is never an entry.
     for (int k : {2, 3, 14, 15}) {
         EXPECT_EQ(t.dir_lists[k], 0) << k;
         EXPECT_EQ(t.dir_frames[k], -1) << k;
+        EXPECT_EQ(t.dir_frame_words[k], 0) << k;
     }
     EXPECT_EQ(frames_of(8), (std::vector<u16>{F1, F2}));
 

@@ -144,6 +144,11 @@ TEST_F(SpriteImage, LoadFailuresAndPalettes) {
     EXPECT_EQ(set.screen_palettes[48 + 15], 0x400F);
     EXPECT_EQ(set.player2_palette[9], 0x6009);
     EXPECT_EQ(set.types.size(), 101u);
+    // Palettes by kind and index: the index wraps at 4, the second player's ignores it.
+    EXPECT_EQ(set.palette_words(sprites::PALETTE_PLAY, 5), set.play_palettes + 16);
+    EXPECT_EQ(set.palette_words(sprites::PALETTE_SCREEN, 3), set.screen_palettes + 48);
+    EXPECT_EQ(set.palette_words(sprites::PALETTE_PLAYER2, 3), set.player2_palette);
+    EXPECT_EQ(set.palette_words(7, 2), set.play_palettes + 32);
 }
 
 TEST_F(SpriteImage, ListFramesFollowJumpsWithinTheirSteps) {
@@ -161,7 +166,11 @@ TEST_F(SpriteImage, ListFramesFollowJumpsWithinTheirSteps) {
     EXPECT_TRUE(set.list_frames(0x3FFE, 4).empty());
     EXPECT_TRUE(set.list_frames(0x5BCC, 4).empty());
     EXPECT_TRUE(set.list_frames(0x4100, 4).empty());
-    EXPECT_EQ(set.list_frames(0x4200, 1), (std::vector<u16>{0x0100}));
+    std::vector<u16> words{1};
+    EXPECT_EQ(set.list_frames(0x4200, 1, &words), (std::vector<u16>{0x0100}));
+    EXPECT_EQ(words, std::vector<u16>{0x4206});  // the word after the jumps
+    EXPECT_TRUE(set.list_frames(0x4100, 4, &words).empty());
+    EXPECT_TRUE(words.empty());
     EXPECT_TRUE(set.list_frames(0x4300, 1).empty());
     EXPECT_EQ(set.list_frames(0x4300, 2), (std::vector<u16>{0x0100}));
     EXPECT_EQ(set.list_frames(0x4400, 64), (std::vector<u16>{0x0100, 0x0200}));  // one pass

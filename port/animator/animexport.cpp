@@ -1,0 +1,596 @@
+#include "animator/animexport.h"
+
+#include "board/replacefile.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <set>
+#include <unordered_map>
+#include <utility>
+
+namespace anim {
+
+namespace {
+
+int clamp_int(s64 v) {
+    return static_cast<int>(std::clamp<s64>(v, INT_MIN, INT_MAX));
+}
+
+// Pixels a fetch gave that can be drawn: a size above 0 and exactly w x h words.
+bool drawable(Rgba const& im) {
+    return im.w > 0 && im.h > 0 && im.pixels.size() == size_t(im.w) * size_t(im.h);
+}
+
+// The cel lists of direction `dir` per track, or null when the direction does not exist.
+std::vector<std::vector<Cel>> const* direction_lists(Animation const& anim, int dir) {
+    if (dir < 0 || dir >= static_cast<int>(anim.cels.size()) || anim.tracks.empty())
+        return nullptr;
+    return &anim.cels[size_t(dir)];
+}
+
+int track_count(Animation const& anim, std::vector<std::vector<Cel>> const& lists) {
+    return static_cast<int>(std::min(anim.tracks.size(), lists.size()));
+}
+
+// Where `bounds` of a w x h image with pivot (px, py) lie in animation coordinates in `cel`.
+Rect place_bounds(Cel const& cel, int w, int h, int px, int py, Rect const& bounds) {
+    Rect corner = cel_rect(cel, w, h, px, py);
+    s64 bx = cel.flip_h ? s64(w) - bounds.x - bounds.w : bounds.x;
+    s64 by = cel.flip_v ? s64(h) - bounds.y - bounds.h : bounds.y;
+    return Rect{clamp_int(corner.x + bx), clamp_int(corner.y + by), bounds.w, bounds.h};
+}
+
+std::string num(s64 v) { return std::to_string(v); }
+
+// Writes `text` to `path` through a ReplacingFile; the error names the path and the reason.
+bool write_text_file(std::string const& path, std::string const& text, std::string& error) {
+    ReplacingFile file;
+    std::string ignored;
+    if (file.open(path, ignored)) {
+        file.write(text.data(), text.size());
+        if (file.commit(ignored))
+            return true;
+    }
+    error = "cannot write " + path + " (" + std::strerror(file.failed_errno()) + ")";
+    return false;
+}
+
+}  // namespace
+
+// ---- Frame timing and composition ----
+
+std::vector<int> frame_starts(Animation const& anim, int dir, bool hidden_too) {
+    auto const* lists = direction_lists(anim, dir);
+    if (!lists)
+        return {0};
+    std::set<s64> starts;
+    s64 end = 0;
+    for (int t = 0; t < track_count(anim, *lists); ++t) {
+        if (!hidden_too && anim.tracks[size_t(t)].hidden)
+            continue;
+        s64 tick = 0;
+        for (Cel const& c : (*lists)[size_t(t)]) {
+            starts.insert(tick);
+            tick += c.ticks;
+        }
+        end = std::max(end, tick);
+    }
+    end = std::min<s64>(end, INT_MAX);
+    std::vector<int> out;
+    for (s64 s : starts)
+        if (s < end)
+            out.push_back(static_cast<int>(s));
+    out.push_back(static_cast<int>(end));
+    return out;
+}
+
+std::string events_at(Animation const& anim, int dir, int tick) {
+    std::string out;
+    auto const* lists = direction_lists(anim, dir);
+    if (!lists)
+        return out;
+    for (int t = 0; t < track_count(anim, *lists); ++t) {
+        auto const& cels = (*lists)[size_t(t)];
+        int start = 0;
+        int i = cel_at(cels, tick, &start);
+        if (i < 0 || start != tick || cels[size_t(i)].event.empty())
+            continue;
+        if (!out.empty())
+            out += ',';
+        out += cels[size_t(i)].event;
+    }
+    return out;
+}
+
+Rect anim_bounds(Animation const& anim, int dir, FetchFn const& fetch, bool hidden_too) {
+    Rect out;
+    auto const* lists = direction_lists(anim, dir);
+    if (!lists)
+        return out;
+    struct Known {
+        int w = 0, h = 0, px = 0, py = 0;
+        Rect bounds;
+    };
+    std::unordered_map<int, Known> known;
+    for (int t = 0; t < track_count(anim, *lists); ++t) {
+        if (!hidden_too && anim.tracks[size_t(t)].hidden)
+            continue;
+        for (Cel const& c : (*lists)[size_t(t)]) {
+            if (c.image == 0)
+                continue;
+            auto it = known.find(c.image);
+            if (it == known.end()) {
+                Known k;
+                Rgba pixels;
+                if (fetch && fetch(c.image, pixels, k.px, k.py) && drawable(pixels)) {
+                    k.w = pixels.w;
+                    k.h = pixels.h;
+                    k.bounds = opaque_bounds(pixels, Rect{0, 0, pixels.w, pixels.h});
+                }
+                it = known.emplace(c.image, k).first;
+            }
+            Known const& k = it->second;
+            if (k.bounds.w <= 0 || k.bounds.h <= 0)
+                continue;
+            out = rect_union(out, place_bounds(c, k.w, k.h, k.px, k.py, k.bounds));
+        }
+    }
+    return out;
+}
+
+void render_frame(Rgba& target, int ox, int oy, Animation const& anim, int dir, int tick,
+                  FetchFn const& fetch, bool hidden_too) {
+    auto const* lists = direction_lists(anim, dir);
+    if (!lists || !fetch || !drawable(target))
+        return;
+    for (int t = 0; t < track_count(anim, *lists); ++t) {
+        if (!hidden_too && anim.tracks[size_t(t)].hidden)
+            continue;
+        auto const& cels = (*lists)[size_t(t)];
+        int i = cel_at(cels, tick, nullptr);
+        if (i < 0 || cels[size_t(i)].image == 0)
+            continue;
+        Rgba pixels;
+        int px = 0, py = 0;
+        if (!fetch(cels[size_t(i)].image, pixels, px, py) || !drawable(pixels))
+            continue;
+        draw_cel(target, ox, oy, pixels, px, py, cels[size_t(i)], 0xFFFFFFFF);
+    }
+}
+
+std::string file_safe(std::string const& name) {
+    std::string out = name;
+    for (char& ch : out) {
+        auto b = static_cast<unsigned char>(ch);
+        bool keep = (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z') || (b >= '0' && b <= '9') ||
+                    b == '-' || b == '.' || b >= 0x80;
+        if (!keep)
+            ch = '_';
+    }
+    if (out.empty() || out == "." || out == "..")
+        out = "unnamed";
+    return out;
+}
+
+// ---- Alignment check ----
+
+namespace {
+
+// What one track shows at one frame start.
+struct Place {
+    bool present = false;
+    u64 hash = 0;
+    Rect rect;       // opaque bounds placed in animation coordinates
+    int flips = 0;   // bit 0 horizontal, bit 1 vertical
+    int image = 0;
+    int cel = -1;
+};
+
+bool same_look(Place const& a, Place const& b) {
+    if (!a.present || !b.present)
+        return a.present == b.present;
+    return a.hash == b.hash && a.rect == b.rect && a.flips == b.flips;
+}
+
+std::string position_text(int dx, int dy) {
+    std::string out;
+    if (dx != 0)
+        out = num(std::abs(s64(dx))) + " px " + (dx > 0 ? "right" : "left");
+    if (dy != 0) {
+        if (!out.empty())
+            out += " and ";
+        out += num(std::abs(s64(dy))) + " px " + (dy > 0 ? "lower" : "higher");
+    }
+    return out.empty() ? "at the same place" : out;
+}
+
+std::string image_name(Project const& project, int id) {
+    Image const* im = project.image(id);
+    return im ? "\"" + im->name + "\"" : "nothing";
+}
+
+}  // namespace
+
+std::vector<AlignIssue> check_alignment(Project const& project, int anim,
+                                        std::function<ImageInfo(int id)> const& info) {
+    std::vector<AlignIssue> out;
+    if (anim < 0 || anim >= static_cast<int>(project.animations.size()))
+        return out;
+    Animation const& a = project.animations[size_t(anim)];
+    std::unordered_map<int, ImageInfo> infos;
+    auto info_of = [&](int id) -> ImageInfo const& {
+        auto it = infos.find(id);
+        if (it == infos.end())
+            it = infos.emplace(id, info ? info(id) : ImageInfo{}).first;
+        return it->second;
+    };
+
+    for (int d = 0; d < static_cast<int>(a.cels.size()); ++d) {
+        auto const* lists = direction_lists(a, d);
+        if (!lists)
+            break;
+        std::vector<int> starts = frame_starts(a, d, true);
+        int frames = static_cast<int>(starts.size()) - 1;
+        if (frames <= 0)
+            continue;
+        int tracks = track_count(a, *lists);
+
+        // looks[t][j]: what track t shows at frame j.
+        std::vector<std::vector<Place>> looks(size_t(tracks), std::vector<Place>(size_t(frames), Place{}));
+        for (int t = 0; t < tracks; ++t) {
+            auto const& cels = (*lists)[size_t(t)];
+            for (int j = 0; j < frames; ++j) {
+                Place& p = looks[size_t(t)][size_t(j)];
+                p.cel = cel_at(cels, starts[size_t(j)], nullptr);
+                if (p.cel < 0)
+                    continue;
+                Cel const& c = cels[size_t(p.cel)];
+                if (c.image == 0)
+                    continue;
+                ImageInfo const& im = info_of(c.image);
+                if (!im.ok || im.bounds.w <= 0 || im.bounds.h <= 0)
+                    continue;
+                p.present = true;
+                p.hash = im.hash;
+                p.rect = place_bounds(c, im.w, im.h, im.pivot_x, im.pivot_y, im.bounds);
+                p.flips = (c.flip_h ? 1 : 0) | (c.flip_v ? 2 : 0);
+                p.image = c.image;
+            }
+        }
+
+        for (int t = 0; t < tracks; ++t) {
+            // The distinct present looks of t with the frames they are seen at.
+            std::vector<std::pair<Place, std::vector<int>>> places;
+            for (int j = 0; j < frames; ++j) {
+                Place const& p = looks[size_t(t)][size_t(j)];
+                if (!p.present)
+                    continue;
+                auto it = std::find_if(places.begin(), places.end(),
+                                       [&](auto const& pl) { return same_look(pl.first, p); });
+                if (it == places.end())
+                    places.push_back({p, {j}});
+                else
+                    it->second.push_back(j);
+            }
+            for (auto const& place : places) {
+                if (place.second.size() < 2)
+                    continue;
+                for (int k = t + 1; k < tracks; ++k) {
+                    std::vector<int> distinct;  // frames of k's distinct looks, first seen first
+                    for (int j : place.second) {
+                        Place const& p = looks[size_t(k)][size_t(j)];
+                        bool seen = std::any_of(distinct.begin(), distinct.end(), [&](int f) {
+                            return same_look(looks[size_t(k)][size_t(f)], p);
+                        });
+                        if (!seen)
+                            distinct.push_back(j);
+                    }
+                    for (size_t i = 1; i < distinct.size(); ++i) {
+                        Place const& first = looks[size_t(k)][size_t(distinct[0])];
+                        Place const& look = looks[size_t(k)][size_t(distinct[i])];
+                        AlignIssue issue;
+                        issue.anim = anim;
+                        issue.dir = d;
+                        issue.track = t;
+                        issue.other_track = k;
+                        issue.tick_a = starts[size_t(distinct[0])];
+                        issue.tick_b = starts[size_t(distinct[i])];
+                        issue.cel_a = first.cel;
+                        issue.cel_b = look.cel;
+                        if (first.present && look.present) {
+                            issue.dx = clamp_int(s64(look.rect.x) - first.rect.x);
+                            issue.dy = clamp_int(s64(look.rect.y) - first.rect.y);
+                        }
+                        issue.same_picture = first.present && look.present && first.hash == look.hash;
+
+                        char head[160];
+                        std::snprintf(head, sizeof head,
+                                      "direction %d: track \"%s\" shows the same picture at ticks "
+                                      "%d and %d, but \"%s\" differs: ",
+                                      d, a.tracks[size_t(t)].name.c_str(), issue.tick_a,
+                                      issue.tick_b, a.tracks[size_t(k)].name.c_str());
+                        std::string text = head;
+                        std::string where = position_text(issue.dx, issue.dy);
+                        if (!first.present)
+                            text += "at tick " + num(issue.tick_a) + " it shows nothing.";
+                        else if (!look.present)
+                            text += "at tick " + num(issue.tick_b) + " it shows nothing.";
+                        else if (issue.same_picture)
+                            text += "at tick " + num(issue.tick_b) + " its picture is " + where +
+                                    " than at tick " + num(issue.tick_a) + ".";
+                        else
+                            text += image_name(project, first.image) + " at tick " +
+                                    num(issue.tick_a) + ", " + image_name(project, look.image) +
+                                    " at tick " + num(issue.tick_b) + " (" + where + ").";
+                        issue.text = std::move(text);
+                        out.push_back(std::move(issue));
+                    }
+                }
+            }
+        }
+    }
+    return out;
+}
+
+// ---- Sprite-sheet export ----
+
+namespace {
+
+inline constexpr s64 MAX_SHEET_SIDE = 16384;
+inline constexpr char const* NOTHING_TO_EXPORT = "nothing to export (the animations have no cels)";
+
+}  // namespace
+
+bool export_sheets(Project const& project, std::vector<int> const& anims, FetchFn const& fetch,
+                   SheetOptions const& options, std::string const& folder,
+                   std::string const& index_name, std::string& report, std::string& error) {
+    std::string index =
+        "kyxSHEETS 1\n"
+        "# Sprite sheets exported by the Kyxride animation editor (animatorkyx), see docs/animator.md.\n"
+        "# Every frame is a cell of cell_w x cell_h; the animation's origin is at 'origin' inside each cell.\n";
+    if (anims.empty()) {
+        error = NOTHING_TO_EXPORT;
+        return false;
+    }
+    bool hidden = options.hidden_too;
+    s64 pad = std::max(options.padding, 0);
+    std::set<std::string> used_names;
+    int written = 0;
+
+    for (int ai : anims) {
+        if (ai < 0 || ai >= static_cast<int>(project.animations.size()))
+            continue;
+        Animation const& a = project.animations[size_t(ai)];
+        int dir_count = static_cast<int>(a.cels.size());
+
+        std::vector<int> dirs;
+        if (options.all_dirs) {
+            for (int d = 0; d < dir_count; ++d)
+                if (a.length(d) > 0)
+                    dirs.push_back(d);
+        } else if (dir_count > 0) {
+            int d = std::clamp(options.dir, 0, dir_count - 1);
+            if (a.length(d) > 0)
+                dirs.push_back(d);
+        }
+
+        Rect bounds;
+        std::vector<std::vector<int>> starts;
+        s64 total = 0, widest = 0;
+        for (int d : dirs) {
+            bounds = rect_union(bounds, anim_bounds(a, d, fetch, hidden));
+            starts.push_back(frame_starts(a, d, hidden));
+            s64 n = s64(starts.back().size()) - 1;
+            total += n;
+            widest = std::max(widest, n);
+        }
+        if (dirs.empty() || total == 0) {
+            report += a.name + ": no cels, skipped\n";
+            continue;
+        }
+
+        if (bounds.w < 1 || bounds.h < 1)
+            bounds = Rect{0, 0, 1, 1};
+        s64 cell_w = s64(bounds.w) + 2 * pad, cell_h = s64(bounds.h) + 2 * pad;
+        s64 origin_x = pad - bounds.x, origin_y = pad - bounds.y;
+
+        s64 columns = 1, rows = 1;
+        if (options.layout == 0) {
+            columns = total;
+        } else if (options.layout == 1) {
+            columns = std::max<s64>(widest, 1);
+            rows = static_cast<s64>(dirs.size());
+        } else {
+            columns = std::max<s64>(std::min<s64>(options.columns, total), 1);
+            rows = (total + columns - 1) / columns;
+        }
+        if (columns * cell_w > MAX_SHEET_SIDE || rows * cell_h > MAX_SHEET_SIDE) {
+            report += a.name +
+                      ": the sheet would be larger than 16384 pixels, skipped (use another layout)\n";
+            continue;
+        }
+
+        std::string base = file_safe(a.name), stem = base;
+        for (int n = 2; used_names.count(stem); ++n)
+            stem = base + "_" + num(n);
+        used_names.insert(stem);
+        std::string file = stem + ".png";
+
+        int cw = static_cast<int>(cell_w), ch = static_cast<int>(cell_h);
+        Rgba sheet;
+        sheet.w = static_cast<int>(columns * cell_w);
+        sheet.h = static_cast<int>(rows * cell_h);
+        sheet.pixels.assign(size_t(sheet.w) * size_t(sheet.h), 0);
+        index += "\nsheet anim=" + quote(a.name) + " file=" + quote(file) + " w=" + num(sheet.w) +
+                 " h=" + num(sheet.h) + " cell_w=" + num(cw) + " cell_h=" + num(ch) +
+                 " origin=" + num(origin_x) + "," + num(origin_y) +
+                 " directions=" + num(s64(dirs.size())) + " frames=" + num(total) +
+                 " loop=" + loop_token(a.loop) + " loop_start=" + num(a.loop_start) + "\n";
+
+        Rgba cell;
+        cell.w = cw;
+        cell.h = ch;
+        s64 counter = 0;
+        for (size_t r = 0; r < dirs.size(); ++r) {
+            std::vector<int> const& st = starts[r];
+            for (size_t i = 0; i + 1 < st.size(); ++i) {
+                s64 col = options.layout == 1 ? s64(i) : counter % columns;
+                s64 row = options.layout == 1 ? s64(r) : counter / columns;
+                ++counter;
+                cell.pixels.assign(size_t(cw) * size_t(ch), 0);
+                render_frame(cell, clamp_int(origin_x), clamp_int(origin_y), a, dirs[r], st[i],
+                             fetch, hidden);
+                int x = static_cast<int>(col * cell_w), y = static_cast<int>(row * cell_h);
+                sheet.paste(cell, x, y);
+                index += "frame dir=" + num(dirs[r]) + " index=" + num(s64(i)) + " x=" + num(x) +
+                         " y=" + num(y) + " ticks=" + num(s64(st[i + 1]) - st[i]);
+                std::string events = events_at(a, dirs[r], st[i]);
+                if (!events.empty())
+                    index += " events=" + quote(events);
+                index += "\n";
+            }
+        }
+
+        if (!save_png(folder + file, sheet, error))
+            return false;
+        report += file + ": " + num(total) + " frames of " + num(cw) + " x " + num(ch) + "\n";
+        ++written;
+    }
+
+    if (written == 0) {
+        error = NOTHING_TO_EXPORT;
+        return false;
+    }
+    if (!write_text_file(folder + index_name, index, error))
+        return false;
+    report += index_name + ": the index\n";
+    return true;
+}
+
+// ---- Atlas export ----
+
+bool export_atlas(Project const& project, FetchFn const& fetch, AtlasOptions const& options,
+                  std::string const& folder, std::string const& name, std::string& report,
+                  std::string& error) {
+    std::set<int> used;
+    for (Animation const& a : project.animations)
+        for (auto const& dir : a.cels)
+            for (auto const& cels : dir)
+                for (Cel const& c : cels)
+                    used.insert(c.image);
+
+    struct Entry {
+        Image const* image = nullptr;
+        Rgba pixels;
+        Rect rect;  // the part that goes onto the page
+        int pivot_x = 0;
+        int pivot_y = 0;
+    };
+    std::vector<Entry> entries;
+    int failed = 0;
+    for (Image const& im : project.images) {
+        if (!options.all_images && !used.count(im.id))
+            continue;
+        Entry e;
+        e.image = &im;
+        e.pivot_x = im.pivot_x;
+        e.pivot_y = im.pivot_y;
+        if (!fetch || !fetch(im.id, e.pixels, e.pivot_x, e.pivot_y) ||
+            (e.pixels.w > 0 && e.pixels.h > 0 && !drawable(e.pixels))) {
+            e.pixels = Rgba{};
+            ++failed;
+        }
+        if (!drawable(e.pixels))
+            e.rect = Rect{};
+        else if (options.trim)
+            e.rect = opaque_bounds(e.pixels, Rect{0, 0, e.pixels.w, e.pixels.h});
+        else
+            e.rect = Rect{0, 0, e.pixels.w, e.pixels.h};
+        entries.push_back(std::move(e));
+    }
+    if (entries.empty()) {
+        error = "the project has no images to pack";
+        return false;
+    }
+
+    int pad = std::max(options.padding, 0);
+    std::vector<PackItem> items(entries.size());
+    for (size_t i = 0; i < entries.size(); ++i) {
+        items[i].w = entries[i].rect.w;
+        items[i].h = entries[i].rect.h;
+    }
+    int pages = 0;
+    if (!pack_rects(items, options.max_page, options.max_page, pad, pages, error))
+        return false;
+
+    // Each page is the smallest power of two holding what lies on it, capped at max_page.
+    std::vector<std::pair<int, int>> sizes(size_t(std::max(pages, 0)), {1, 1});
+    for (PackItem const& it : items) {
+        if (it.page < 0 || it.page >= pages)
+            continue;
+        auto& s = sizes[size_t(it.page)];
+        s.first = clamp_int(std::max<s64>(s.first, s64(it.x) + it.w + pad));
+        s.second = clamp_int(std::max<s64>(s.second, s64(it.y) + it.h + pad));
+    }
+    auto fit = [&](int used_side) {
+        s64 side = 1;
+        while (side < used_side && side < options.max_page)
+            side *= 2;
+        return static_cast<int>(std::min<s64>(side, std::max(options.max_page, 1)));
+    };
+    for (auto& s : sizes)
+        s = {fit(s.first), fit(s.second)};
+
+    std::string index =
+        "kyxATLAS 1\n"
+        "# Atlas exported by the Kyxride animation editor (animatorkyx), see docs/animator.md.\n"
+        "# sprite: its pixels are the rectangle x, y, w, h of the page; pivot is relative to that rectangle.\n"
+        "# The animations below refer to sprites by id (cel image=ID).\n"
+        "\n";
+    auto page_file = [&](int p) { return name + "_" + num(p) + ".png"; };
+    for (int p = 0; p < pages; ++p)
+        index += "page index=" + num(p) + " file=" + quote(page_file(p)) +
+                 " w=" + num(sizes[size_t(p)].first) + " h=" + num(sizes[size_t(p)].second) + "\n";
+    for (size_t i = 0; i < entries.size(); ++i) {
+        Entry const& e = entries[i];
+        bool placed = items[i].page >= 0;
+        index += "sprite id=" + num(e.image->id) + " name=" + quote(e.image->name) +
+                 " page=" + num(items[i].page) + " x=" + num(placed ? items[i].x : 0) +
+                 " y=" + num(placed ? items[i].y : 0) + " w=" + num(e.rect.w) +
+                 " h=" + num(e.rect.h) + " pivot=" + num(s64(e.pivot_x) - e.rect.x) + "," +
+                 num(s64(e.pivot_y) - e.rect.y) + "\n";
+    }
+    write_animations(index, project.animations);
+
+    // Pages are built one at a time, just before each is written.
+    for (int p = 0; p < pages; ++p) {
+        Rgba page;
+        page.w = sizes[size_t(p)].first;
+        page.h = sizes[size_t(p)].second;
+        if (s64(page.w) * page.h > MAX_IMAGE_PIXELS) {
+            error = "PNG encoding failed";
+            return false;
+        }
+        page.pixels.assign(size_t(page.w) * size_t(page.h), 0);
+        for (size_t i = 0; i < entries.size(); ++i)
+            if (items[i].page == p)
+                page.paste(entries[i].pixels.crop(entries[i].rect), items[i].x, items[i].y);
+        std::string file = page_file(p);
+        if (!save_png(folder + file, page, error))
+            return false;
+        report += file + ": " + num(page.w) + " x " + num(page.h) + "\n";
+    }
+
+    if (!write_text_file(folder + name + ".atlas", index, error))
+        return false;
+    report += name + ".atlas: " + num(s64(entries.size())) + " sprites, " +
+              num(s64(project.animations.size())) + " animations\n";
+    if (failed > 0)
+        report += num(failed) + " image(s) could not be read and are empty in the atlas\n";
+    return true;
+}
+
+}  // namespace anim

@@ -1,0 +1,108 @@
+// What the exports, the alignment check and the canvas derive from an animation: frame start
+// ticks, events, covered area and composed frames; the alignment check; sprite-sheet and atlas
+// export. Image pixels come only through a fetch function, so nothing here reads files itself.
+#pragma once
+
+#include "animator/animdoc.h"
+#include "animator/animimage.h"
+#include "board/types.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace anim {
+
+// Gives a project image's pixels and pivot; false when no image has the id or it cannot be
+// read. Pixels of width or height 0 count as no picture.
+using FetchFn = std::function<bool(int id, Rgba& pixels, int& pivot_x, int& pivot_y)>;
+
+// ---- Frame timing and composition ----
+
+// The ticks where any considered track (every track with hidden_too, else the shown ones)
+// starts a cel, ascending and below the end, followed by the end tick (the longest considered
+// track). n + 1 entries describe n frames; {0} for no frame or an invalid direction.
+std::vector<int> frame_starts(Animation const& anim, int dir, bool hidden_too);
+// The events of the cels of every track (hidden ones too) that start exactly at `tick`, in track
+// order, joined by ",".
+std::string events_at(Animation const& anim, int dir, int tick);
+// The union of the visible pixels of every cel of the direction, in animation coordinates;
+// {0, 0, 0, 0} when there are none. Each image is fetched once per call.
+Rect anim_bounds(Animation const& anim, int dir, FetchFn const& fetch, bool hidden_too);
+// Draws the frame showing at `tick` into `target` with the animation's origin at (ox, oy),
+// first track at the back; the target is neither cleared nor resized.
+void render_frame(Rgba& target, int ox, int oy, Animation const& anim, int dir, int tick,
+                  FetchFn const& fetch, bool hidden_too);
+// The name with every byte other than ASCII letters, digits, '-', '.' and bytes of 0x80 and
+// above turned into '_'; "unnamed" in place of "", "." and "..".
+std::string file_safe(std::string const& name);
+
+// ---- Alignment check ----
+
+// What the check needs of one project image; all zero for an unknown id.
+struct ImageInfo {
+    bool ok = false;  // the pixels could be obtained
+    u64 hash = 0;     // pixel_hash of the whole image
+    int w = 0;
+    int h = 0;
+    int pivot_x = 0;
+    int pivot_y = 0;
+    Rect bounds;      // opaque_bounds of the whole image
+};
+
+// One place where a track repeats its picture while a track drawn over it does not.
+struct AlignIssue {
+    int anim = 0;
+    int dir = 0;
+    int track = 0;         // shows the same picture at the same place at both ticks
+    int other_track = 0;   // a later track that looks different at tick_b
+    int tick_a = 0;
+    int tick_b = 0;
+    int cel_a = -1;        // other_track's cel at tick_a, -1 for none
+    int cel_b = -1;        // other_track's cel at tick_b, -1 for none
+    int dx = 0;            // other_track's picture at tick_b against tick_a; 0 unless both show one
+    int dy = 0;
+    bool same_picture = false;  // both show a picture and the pictures hash equal
+    std::string text;
+};
+
+// Every finding of animation `anim`, by direction, repeating track, place, later track, look.
+// `info` is asked at most once per image id; no findings for an invalid index.
+std::vector<AlignIssue> check_alignment(Project const& project, int anim,
+                                        std::function<ImageInfo(int id)> const& info);
+
+// ---- Sprite-sheet export ----
+
+struct SheetOptions {
+    int layout = 1;          // 0 one strip, 1 a row per direction, 2 a grid (any other value)
+    int columns = 8;         // grid columns
+    int padding = 1;         // transparent pixels around the picture area of every cell
+    bool all_dirs = true;    // every direction with cels; else only `dir`
+    int dir = 0;             // clamped to the animation's directions
+    bool hidden_too = false; // hidden tracks are timed and drawn too
+};
+
+// One PNG per animation of `anims` (invalid indices passed over) and the index `index_name`,
+// all written to `folder` + file name. Report lines are appended; true when at least one
+// sheet and the index were written.
+bool export_sheets(Project const& project, std::vector<int> const& anims, FetchFn const& fetch,
+                   SheetOptions const& options, std::string const& folder,
+                   std::string const& index_name, std::string& report, std::string& error);
+
+// ---- Atlas export ----
+
+struct AtlasOptions {
+    int max_page = 1024;     // largest page width and height
+    int padding = 1;         // free pixels between packed images
+    bool trim = true;        // cut transparent borders off before packing
+    bool all_images = false; // also pack images no cel shows
+};
+
+// Packs the images the animations use onto pages `name`_N.png and writes the index
+// `name`.atlas with their places and every animation. Report lines are appended; true when
+// every page and the index were written.
+bool export_atlas(Project const& project, FetchFn const& fetch, AtlasOptions const& options,
+                  std::string const& folder, std::string const& name, std::string& report,
+                  std::string& error);
+
+}  // namespace anim

@@ -1,0 +1,1132 @@
+// Frame timing and composition, the alignment check, and the sheet and atlas exports, whose
+// files a python3 script reads back (its own record parser, zlib-decoded PNG pages).
+#include "animator/animexport.h"
+#include "support/files.h"
+
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <climits>
+#include <filesystem>
+#include <map>
+#include <random>
+#include <set>
+#include <sstream>
+#include <sys/stat.h>
+
+namespace {
+
+using namespace anim;
+
+// ---- Fixtures ----
+
+Rgba blank(int w, int h) {
+    Rgba im;
+    im.w = w;
+    im.h = h;
+    im.pixels.assign(size_t(w) * size_t(h), 0);
+    return im;
+}
+
+Rgba solid(int w, int h, u32 colour) {
+    Rgba im = blank(w, h);
+    std::fill(im.pixels.begin(), im.pixels.end(), colour);
+    return im;
+}
+
+// A w x h picture whose every pixel differs, opaque inside `area`, transparent elsewhere.
+Rgba pattern(int w, int h, u32 seed, Rect area) {
+    Rgba im = blank(w, h);
+    for (int y = area.y; y < area.y + area.h; ++y)
+        for (int x = area.x; x < area.x + area.w; ++x)
+            im.pixels[size_t(y) * size_t(w) + size_t(x)] =
+                0xFF000000u | ((seed * 0x9E3779B1u + u32(x) * 0x010203u + u32(y) * 0x203010u) & 0xFFFFFF);
+    return im;
+}
+
+Rgba pattern(int w, int h, u32 seed) { return pattern(w, h, seed, Rect{0, 0, w, h}); }
+
+struct Pic {
+    Rgba pixels;
+    int px = 0;
+    int py = 0;
+    bool readable = true;
+};
+
+// Images by id, with a fetch function and an information function that count their calls.
+struct Library {
+    std::map<int, Pic> pics;
+    mutable std::map<int, int> fetches;
+    mutable std::map<int, int> infos;
+
+    void add(int id, Rgba pixels, int px = 0, int py = 0) { pics[id] = Pic{std::move(pixels), px, py}; }
+
+    FetchFn fetcher() const {
+        return [this](int id, Rgba& out, int& px, int& py) {
+            ++fetches[id];
+            auto it = pics.find(id);
+            if (it == pics.end() || !it->second.readable)
+                return false;
+            out = it->second.pixels;
+            px = it->second.px;
+            py = it->second.py;
+            return true;
+        };
+    }
+
+    std::function<ImageInfo(int)> info() const {
+        return [this](int id) {
+            ++infos[id];
+            ImageInfo i;
+            auto it = pics.find(id);
+            if (it == pics.end() || !it->second.readable)
+                return i;
+            Rgba const& p = it->second.pixels;
+            i.ok = true;
+            i.hash = pixel_hash(p, Rect{0, 0, p.w, p.h});
+            i.w = p.w;
+            i.h = p.h;
+            i.pivot_x = it->second.px;
+            i.pivot_y = it->second.py;
+            i.bounds = opaque_bounds(p, Rect{0, 0, p.w, p.h});
+            return i;
+        };
+    }
+};
+
+Cel cel(int image, int ticks, int x = 0, int y = 0, std::string event = "") {
+    Cel c;
+    c.image = image;
+    c.ticks = ticks;
+    c.x = x;
+    c.y = y;
+    c.event = std::move(event);
+    return c;
+}
+
+Cel flipped(Cel c, bool h, bool v) {
+    c.flip_h = h;
+    c.flip_v = v;
+    return c;
+}
+
+// An animation with one direction holding the given track lists, tracks named t0, t1, ...
+Animation animation(std::string const& name, std::vector<std::vector<Cel>> tracks) {
+    Animation a = make_animation(name, "");
+    a.tracks.clear();
+    for (size_t t = 0; t < tracks.size(); ++t)
+        a.tracks.push_back(Track{"t" + std::to_string(t), false, false});
+    a.cels = {std::move(tracks)};
+    return a;
+}
+
+// ---- Frame timing and composition ----
+
+TEST(AnimFrames, FrameStarts) {
+    struct Case {
+        char const* what;
+        std::vector<std::vector<int>> tracks;  // ticks of each track's cels
+        std::vector<bool> hidden;
+        bool hidden_too;
+        int dir;
+        std::vector<int> want;
+    } const cases[] = {
+        {"one cel", {{6}}, {false}, false, 0, {0, 6}},
+        {"starts of both tracks", {{4, 4}, {6, 2}}, {false, false}, false, 0, {0, 4, 6, 8}},
+        {"a cel's end starts nothing", {{4, 4}, {6}}, {false, false}, false, 0, {0, 4, 8}},
+        {"hidden track left out", {{6}, {3, 7}}, {false, true}, false, 0, {0, 6}},
+        {"hidden track taken", {{6}, {3, 7}}, {false, true}, true, 0, {0, 3, 10}},
+        {"end of the longest shown track", {{2, 2}, {9}}, {false, false}, false, 0, {0, 2, 9}},
+        {"no cels", {{}, {}}, {false, false}, true, 0, {0}},
+        {"direction -1", {{6}}, {false}, true, -1, {0}},
+        {"direction past the last", {{6}}, {false}, true, 1, {0}},
+    };
+    for (Case const& c : cases) {
+        std::vector<std::vector<Cel>> lists;
+        for (auto const& ticks : c.tracks) {
+            lists.emplace_back();
+            for (int t : ticks)
+                lists.back().push_back(cel(1, t));
+        }
+        Animation a = animation("a", lists);
+        for (size_t t = 0; t < c.hidden.size(); ++t)
+            a.tracks[t].hidden = c.hidden[t];
+        EXPECT_EQ(frame_starts(a, c.dir, c.hidden_too), c.want) << c.what;
+    }
+    Animation none = animation("a", {});
+    EXPECT_EQ(frame_starts(none, 0, true), std::vector<int>{0});
+}
+
+TEST(AnimFrames, EventsAtStartTicksOnly) {
+    Animation a = animation("a", {{cel(1, 4, 0, 0, "step"), cel(1, 4, 0, 0, "land")},
+                                  {cel(1, 4, 0, 0, "hit"), cel(1, 2), cel(1, 2, 0, 0, "spark")},
+                                  {cel(1, 6), cel(1, 4, 0, 0, "dust")}});
+    a.tracks[2].hidden = true;
+    struct Case {
+        int tick;
+        char const* want;
+    } const cases[] = {{0, "step,hit"}, {2, ""}, {4, "land"}, {6, "spark,dust"}, {7, ""}, {20, ""}, {-1, ""}};
+    for (Case const& c : cases)
+        EXPECT_EQ(events_at(a, 0, c.tick), c.want) << "tick " << c.tick;
+    EXPECT_EQ(events_at(a, 1, 0), "");
+    EXPECT_EQ(events_at(a, -1, 0), "");
+}
+
+TEST(AnimFrames, BoundsPlaceTheOpaquePixelsAsTheCelShowsThem) {
+    Rgba dot = blank(16, 16);
+    dot.pixels[0] = 0xFF0000FF;
+    struct Case {
+        bool h, v;
+        Rect want;
+    } const cases[] = {
+        {false, false, {2, 4, 1, 1}},
+        {true, false, {17, 4, 1, 1}},
+        {false, true, {2, 35, 1, 1}},
+        {true, true, {17, 35, 1, 1}},
+    };
+    for (Case const& c : cases) {
+        Library lib;
+        lib.add(1, dot, 8, 16);
+        Cel shown = flipped(cel(1, 4, 10, 20), c.h, c.v);
+        Animation a = animation("a", {{shown, shown}});
+        EXPECT_EQ(anim_bounds(a, 0, lib.fetcher(), false), c.want) << c.h << c.v;
+        EXPECT_EQ(lib.fetches[1], 1);  // fetched once for both cels
+    }
+
+    Library lib;
+    lib.add(1, blank(8, 8));
+    lib.add(2, solid(4, 4, 0xFFFFFFFF));
+    lib.pics[2].readable = false;
+    Animation a = animation("a", {{cel(1, 4), cel(2, 4), cel(0, 4), cel(7, 4)}});
+    EXPECT_EQ(anim_bounds(a, 0, lib.fetcher(), true), Rect{});
+    EXPECT_EQ(lib.fetches.count(0), 0u);
+
+    // A hidden track counts only when asked for.
+    lib.add(3, solid(2, 2, 0xFF00FF00));
+    a.cels[0].push_back({cel(3, 4, 5, 5)});
+    a.tracks.push_back(Track{"hat", true, false});
+    EXPECT_EQ(anim_bounds(a, 0, lib.fetcher(), false), Rect{});
+    EXPECT_EQ(anim_bounds(a, 0, lib.fetcher(), true), (Rect{5, 5, 2, 2}));
+    EXPECT_EQ(anim_bounds(a, 3, lib.fetcher(), true), Rect{});
+}
+
+TEST(AnimFrames, BoundsEqualTheOpaquePixelsOfEveryRenderedFrame) {
+    std::mt19937 rng(7);
+    auto roll = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    for (int round = 0; round < 40; ++round) {
+        Library lib;
+        for (int id = 1; id <= 4; ++id) {
+            int w = roll(1, 12), h = roll(1, 12);
+            Rgba im = blank(w, h);
+            for (int n = roll(0, 4); n > 0; --n)
+                im.pixels[size_t(roll(0, h - 1)) * size_t(w) + size_t(roll(0, w - 1))] =
+                    u32(roll(1, 255)) << 24 | 0x336699;
+            lib.add(id, im, roll(-3, w + 3), roll(-3, h + 3));
+        }
+        std::vector<std::vector<Cel>> tracks(size_t(roll(1, 3)));
+        for (auto& list : tracks)
+            for (int n = roll(0, 5); n > 0; --n)
+                list.push_back(flipped(cel(roll(0, 5), roll(1, 5), roll(-20, 20), roll(-20, 20)),
+                                       roll(0, 1) != 0, roll(0, 1) != 0));
+        Animation a = animation("a", tracks);
+        a.tracks[0].hidden = roll(0, 3) == 0;
+        for (bool hidden_too : {false, true}) {
+            Rect want;
+            std::vector<int> starts = frame_starts(a, 0, hidden_too);
+            for (size_t i = 0; i + 1 < starts.size(); ++i) {
+                Rgba canvas = blank(100, 100);
+                render_frame(canvas, 50, 50, a, 0, starts[i], lib.fetcher(), hidden_too);
+                Rect r = opaque_bounds(canvas, Rect{0, 0, 100, 100});
+                if (r.w > 0)
+                    r.x -= 50, r.y -= 50;
+                want = rect_union(want, r);
+            }
+            ASSERT_EQ(anim_bounds(a, 0, lib.fetcher(), hidden_too), want)
+                << "round " << round << " hidden_too " << hidden_too;
+        }
+    }
+}
+
+TEST(AnimFrames, RenderComposesTracksInOrder) {
+    Library lib;
+    lib.add(1, solid(4, 4, 0xFF0000FF), 2, 2);  // red body, pivot in the middle
+    lib.add(2, solid(2, 1, 0xFF00FF00), 0, 0);  // green hat
+    lib.add(3, solid(1, 1, 0xFFFF0000), 0, 0);  // blue, on a hidden track
+    Animation a = animation("a", {{cel(1, 4), cel(0, 4)}, {cel(2, 8, -1, -2)}, {cel(3, 8, 1, 1)}});
+    a.tracks[2].hidden = true;
+
+    Rgba canvas = solid(6, 6, 0x80FFFFFF);
+    render_frame(canvas, 3, 3, a, 0, 2, lib.fetcher(), false);
+    for (int y = 0; y < 6; ++y)
+        for (int x = 0; x < 6; ++x) {
+            u32 want = 0x80FFFFFF;  // the target is neither cleared nor resized
+            if (x >= 1 && x < 5 && y >= 1 && y < 5)
+                want = 0xFF0000FF;
+            if (y == 1 && (x == 2 || x == 3))
+                want = 0xFF00FF00;  // the later track over the earlier one
+            EXPECT_EQ(canvas.get(x, y), want) << x << "," << y;
+        }
+    EXPECT_EQ(canvas.get(4, 4), 0xFF0000FFu);
+
+    render_frame(canvas, 3, 3, a, 0, 2, lib.fetcher(), true);
+    EXPECT_EQ(canvas.get(4, 4), 0xFFFF0000u);
+
+    // A pause on the body leaves the hat; past the end nothing is drawn.
+    canvas = blank(6, 6);
+    render_frame(canvas, 3, 3, a, 0, 5, lib.fetcher(), false);
+    EXPECT_EQ(opaque_bounds(canvas, Rect{0, 0, 6, 6}), (Rect{2, 1, 2, 1}));
+    canvas = blank(6, 6);
+    render_frame(canvas, 3, 3, a, 0, 8, lib.fetcher(), true);
+    render_frame(canvas, 3, 3, a, 1, 0, lib.fetcher(), true);
+    EXPECT_EQ(opaque_bounds(canvas, Rect{0, 0, 6, 6}), Rect{});
+}
+
+TEST(AnimFrames, FileSafe) {
+    struct Case {
+        char const* in;
+        char const* want;
+    } const cases[] = {
+        {"walk left/2", "walk_left_2"}, {"jump-2.old", "jump-2.old"}, {"H\xC3\xABro", "H\xC3\xABro"},
+        {"", "unnamed"},   {".", "unnamed"}, {"..", "unnamed"}, {"...", "..."},
+        {"a\\b:c*\"d\t", "a_b_c__d_"},
+    };
+    for (Case const& c : cases)
+        EXPECT_EQ(file_safe(c.in), c.want) << c.in;
+}
+
+// ---- Alignment check ----
+
+// A body track (8 x 8, image 1) and a hat track (4 x 2, image 2), 4 ticks a cel.
+Project body_and_hat(std::vector<std::pair<int, int>> body, std::vector<std::pair<int, int>> hat) {
+    Project p;
+    p.images = {Image{}, Image{}};
+    p.images[0].id = 1;
+    p.images[0].name = "body";
+    p.images[1].id = 2;
+    p.images[1].name = "hat";
+    std::vector<Cel> b, h;
+    for (auto [x, y] : body)
+        b.push_back(cel(1, 4, x, y));
+    for (auto [x, y] : hat)
+        h.push_back(cel(2, 4, x, y));
+    p.animations = {animation("a", {b, h})};
+    p.animations[0].tracks = {Track{"body", false, false}, Track{"hat", false, false}};
+    return p;
+}
+
+Library body_and_hat_pictures() {
+    Library lib;
+    lib.add(1, solid(8, 8, 0xFF2040C0));
+    lib.add(2, solid(4, 2, 0xFF10E010));
+    return lib;
+}
+
+std::string head(int d, char const* track, int a, int b, char const* other) {
+    return "direction " + std::to_string(d) + ": track \"" + track + "\" shows the same picture at ticks " +
+           std::to_string(a) + " and " + std::to_string(b) + ", but \"" + other + "\" differs: ";
+}
+
+TEST(AnimAlign, AHatThatMovesOverARepeatedBodyIsFound) {
+    Library lib = body_and_hat_pictures();
+    Project p = body_and_hat({{0, 0}, {0, 2}, {0, 0}}, {{2, -2}, {2, 0}, {3, -2}});
+    auto issues = check_alignment(p, 0, lib.info());
+    ASSERT_EQ(issues.size(), 1u);
+    AlignIssue const& i = issues[0];
+    EXPECT_EQ(i.anim, 0);
+    EXPECT_EQ(i.dir, 0);
+    EXPECT_EQ(i.track, 0);
+    EXPECT_EQ(i.other_track, 1);
+    EXPECT_EQ(i.tick_a, 0);
+    EXPECT_EQ(i.tick_b, 8);
+    EXPECT_EQ(i.cel_a, 0);
+    EXPECT_EQ(i.cel_b, 2);
+    EXPECT_EQ(i.dx, 1);
+    EXPECT_EQ(i.dy, 0);
+    EXPECT_TRUE(i.same_picture);
+    EXPECT_EQ(i.text, head(0, "body", 0, 8, "hat") + "at tick 8 its picture is 1 px right than at tick 0.");
+    for (auto const& [id, calls] : lib.infos)
+        EXPECT_EQ(calls, 1) << "image " << id;
+
+    p.animations[0].cels[0][1][2].x = 2;
+    EXPECT_TRUE(check_alignment(p, 0, lib.info()).empty());
+    EXPECT_TRUE(check_alignment(p, -1, lib.info()).empty());
+    EXPECT_TRUE(check_alignment(p, 1, lib.info()).empty());
+}
+
+TEST(AnimAlign, WhatCountsAsTheSamePicture) {
+    struct Case {
+        char const* what;
+        std::vector<std::pair<int, int>> body, hat;
+        size_t want;
+    } const cases[] = {
+        {"identical hat both times", {{0, 0}, {0, 2}, {0, 0}}, {{2, -2}, {2, 0}, {2, -2}}, 0},
+        {"body never repeats", {{0, 0}, {0, 2}, {0, 4}}, {{2, -2}, {5, 0}, {9, -2}}, 0},
+        {"three hat looks over one body", {{0, 0}, {0, 0}, {0, 0}}, {{2, -2}, {3, -2}, {4, -2}}, 2},
+        {"body repeats twice over", {{0, 0}, {1, 1}, {0, 0}, {1, 1}}, {{0, 0}, {0, 0}, {1, 0}, {0, 1}}, 2},
+    };
+    Library lib = body_and_hat_pictures();
+    for (Case const& c : cases) {
+        Project p = body_and_hat(c.body, c.hat);
+        auto issues = check_alignment(p, 0, lib.info());
+        EXPECT_EQ(issues.size(), c.want) << c.what;
+    }
+    // Every further look is compared with the first.
+    auto three = check_alignment(body_and_hat({{0, 0}, {0, 0}, {0, 0}}, {{2, -2}, {3, -2}, {4, -2}}), 0,
+                                 lib.info());
+    ASSERT_EQ(three.size(), 2u);
+    EXPECT_EQ(three[0].cel_a, 0);
+    EXPECT_EQ(three[0].dx, 1);
+    EXPECT_EQ(three[1].cel_a, 0);
+    EXPECT_EQ(three[1].cel_b, 2);
+    EXPECT_EQ(three[1].dx, 2);
+
+    // A difference on the track under the repeating one is not reported.
+    Project below = body_and_hat({{0, 0}, {0, 2}, {0, 0}}, {{2, -2}, {2, 0}, {3, -2}});
+    std::swap(below.animations[0].cels[0][0], below.animations[0].cels[0][1]);
+    EXPECT_TRUE(check_alignment(below, 0, lib.info()).empty());
+
+    // Two images with the same pixels are the same picture, on either track.
+    lib.add(3, solid(8, 8, 0xFF2040C0));
+    Project twin = body_and_hat({{0, 0}, {0, 2}, {0, 0}}, {{2, -2}, {2, 0}, {2, -2}});
+    twin.animations[0].cels[0][0][2].image = 3;
+    EXPECT_TRUE(check_alignment(twin, 0, lib.info()).empty());
+    twin.animations[0].cels[0][1][2].x = 8;
+    EXPECT_EQ(check_alignment(twin, 0, lib.info()).size(), 1u);
+}
+
+TEST(AnimAlign, WorkedHelmetExampleAndItsDetails) {
+    // Body: A B C B (8 ticks each); B shows at ticks 8 and 24. Helmet cels of 8 ticks.
+    Library lib;
+    lib.add(1, solid(8, 8, 0xFF0000C0), 4, 8);
+    lib.add(2, solid(8, 8, 0xFF00C000), 4, 8);
+    lib.add(3, solid(8, 8, 0xFFC00000), 4, 8);
+    Rgba helmet = blank(6, 4);  // symmetric left to right
+    for (int x = 1; x < 5; ++x)
+        for (int y = 0; y < 3; ++y)
+            helmet.pixels[size_t(y) * 6 + size_t(x)] = 0xFF40A0A0;
+    lib.add(4, helmet, 3, 4);
+    lib.add(5, solid(3, 3, 0xFF808080), 1, 3);
+    Project p;
+    for (int id = 1; id <= 5; ++id) {
+        Image im;
+        im.id = id;
+        im.name = id == 4 ? "helmet" : id == 5 ? "cap" : "body " + std::to_string(id);
+        p.images.push_back(im);
+    }
+    auto body = [] {
+        return std::vector<Cel>{cel(1, 8), cel(2, 8), cel(3, 8), cel(2, 8)};
+    };
+    auto make = [&](std::vector<Cel> top) {
+        Project q = p;
+        q.animations = {animation("a", {body(), top})};
+        q.animations[0].tracks = {Track{"skater", false, false}, Track{"helmet", false, false}};
+        return q;
+    };
+    struct Case {
+        char const* what;
+        std::vector<Cel> helmet;
+        int cel_a, cel_b, dx, dy;
+        bool same;
+        std::string detail;
+    } const cases[] = {
+        {"moved", {cel(4, 8), cel(4, 8), cel(4, 8), cel(4, 8, 6, -3)}, 1, 3, 6, -3, true,
+         "at tick 24 its picture is 6 px right and 3 px higher than at tick 8."},
+        {"moved left and down", {cel(4, 8), cel(4, 8), cel(4, 8), cel(4, 8, -2, 5)}, 1, 3, -2, 5, true,
+         "at tick 24 its picture is 2 px left and 5 px lower than at tick 8."},
+        {"flipped in place", {cel(4, 8), cel(4, 8), cel(4, 8), flipped(cel(4, 8), true, false)}, 1, 3, 0, 0,
+         true, "at tick 24 its picture is at the same place than at tick 8."},
+        {"other picture", {cel(4, 8), cel(4, 8), cel(4, 8), cel(5, 8, -1, -3)}, 1, 3, 0, -2, false,
+         "\"helmet\" at tick 8, \"cap\" at tick 24 (2 px higher)."},
+        {"unknown image", {cel(4, 8), cel(4, 8), cel(4, 8), cel(6, 8)}, 1, 3, 0, 0, false,
+         "at tick 24 it shows nothing."},
+        {"pause", {cel(4, 8), cel(4, 8), cel(4, 8), cel(0, 8)}, 1, 3, 0, 0, false,
+         "at tick 24 it shows nothing."},
+        {"no cel", {cel(4, 8), cel(4, 8), cel(4, 8)}, 1, -1, 0, 0, false, "at tick 24 it shows nothing."},
+        {"nothing first", {cel(4, 8), cel(0, 8), cel(4, 8), cel(4, 8)}, 1, 3, 0, 0, false,
+         "at tick 8 it shows nothing."},
+    };
+    for (Case const& c : cases) {
+        auto issues = check_alignment(make(c.helmet), 0, lib.info());
+        ASSERT_EQ(issues.size(), 1u) << c.what;
+        AlignIssue const& i = issues[0];
+        EXPECT_EQ(i.track, 0) << c.what;
+        EXPECT_EQ(i.other_track, 1) << c.what;
+        EXPECT_EQ(i.tick_a, 8) << c.what;
+        EXPECT_EQ(i.tick_b, 24) << c.what;
+        EXPECT_EQ(i.cel_a, c.cel_a) << c.what;
+        EXPECT_EQ(i.cel_b, c.cel_b) << c.what;
+        EXPECT_EQ(i.dx, c.dx) << c.what;
+        EXPECT_EQ(i.dy, c.dy) << c.what;
+        EXPECT_EQ(i.same_picture, c.same) << c.what;
+        EXPECT_EQ(i.text, head(0, "skater", 8, 24, "helmet") + c.detail) << c.what;
+    }
+}
+
+TEST(AnimAlign, FramesNotCelsAndHiddenTracks) {
+    Library lib = body_and_hat_pictures();
+    // One long body cel over two frame starts made by the hat changing cel.
+    Project p = body_and_hat({}, {{2, -2}, {4, -2}});
+    p.animations[0].cels[0][0] = {cel(1, 8)};
+    auto issues = check_alignment(p, 0, lib.info());
+    ASSERT_EQ(issues.size(), 1u);
+    EXPECT_EQ(issues[0].tick_b, 4);
+    EXPECT_EQ(issues[0].dx, 2);
+
+    // Hidden tracks take part on both sides; a second direction is reported under its index.
+    p.animations[0].tracks[0].hidden = true;
+    p.animations[0].tracks[1].hidden = true;
+    EXPECT_EQ(check_alignment(p, 0, lib.info()).size(), 1u);
+    set_direction_count(p.animations[0], 2, true);
+    issues = check_alignment(p, 0, lib.info());
+    ASSERT_EQ(issues.size(), 2u);
+    EXPECT_EQ(issues[1].dir, 1);
+    EXPECT_EQ(issues[1].text.rfind("direction 1: ", 0), 0u);
+
+    // Only one track: nothing to compare.
+    p.animations[0].tracks.pop_back();
+    for (auto& lists : p.animations[0].cels)
+        lists.pop_back();
+    EXPECT_TRUE(check_alignment(p, 0, lib.info()).empty());
+}
+
+TEST(AnimAlign, LongTrackNamesAreCutInTheHeadOnly) {
+    Library lib = body_and_hat_pictures();
+    Project p = body_and_hat({{0, 0}, {0, 2}, {0, 0}}, {{2, -2}, {2, 0}, {3, -2}});
+    p.animations[0].tracks[0].name = std::string(200, 'b');
+    auto issues = check_alignment(p, 0, lib.info());
+    ASSERT_EQ(issues.size(), 1u);
+    std::string detail = "at tick 8 its picture is 1 px right than at tick 0.";
+    std::string full = "direction 0: track \"" + std::string(200, 'b');
+    ASSERT_EQ(issues[0].text.size(), 159 + detail.size());
+    EXPECT_EQ(issues[0].text.substr(0, 159), full.substr(0, 159));
+    EXPECT_EQ(issues[0].text.substr(159), detail);
+}
+
+// ---- Exports, read back by python3 ----
+
+u32 crc_of(Rgba const& im) {
+    std::vector<u8> bytes;
+    for (u32 p : im.pixels)
+        for (int shift = 0; shift < 32; shift += 8)
+            bytes.push_back(u8(p >> shift));
+    return u32(crc32(0, bytes.data(), uInt(bytes.size())));
+}
+
+struct Record {
+    std::string word;
+    std::vector<std::pair<std::string, std::string>> keys;
+
+    bool has(std::string const& key) const {
+        for (auto const& kv : keys)
+            if (kv.first == key)
+                return true;
+        return false;
+    }
+    std::string operator[](std::string const& key) const {
+        for (auto const& kv : keys)
+            if (kv.first == key)
+                return kv.second;
+        return "<none>";
+    }
+    int num(std::string const& key) const { return std::stoi((*this)[key]); }
+};
+
+// What read_export.py made of an index and its PNG files.
+struct Dump {
+    int status = -1;
+    std::string raw;
+    std::vector<Record> records;
+    std::map<std::string, std::pair<int, int>> pngs;
+    std::map<std::string, u32> cells;  // "file dir index"
+    std::map<int, u32> sprites;
+
+    std::vector<Record> all(std::string const& word) const {
+        std::vector<Record> out;
+        for (Record const& r : records)
+            if (r.word == word)
+                out.push_back(r);
+        return out;
+    }
+};
+
+// One python3 run over several indexes (it starts slowly), a dump per index.
+std::vector<Dump> read_exports(std::string const& mode, std::vector<std::string> const& indexes) {
+    std::vector<std::string> args{mode};
+    args.insert(args.end(), indexes.begin(), indexes.end());
+    std::string raw;
+    int status = testsupport::run_python("animator/read_export.py", args, &raw);
+    std::vector<Dump> dumps;
+    std::istringstream lines(raw);
+    std::string line;
+    while (std::getline(lines, line)) {
+        std::vector<std::string> f;
+        std::istringstream fields(line);
+        for (std::string part; std::getline(fields, part, '\t');)
+            f.push_back(part);
+        if (f.empty())
+            continue;
+        if (f[0] == "INDEX") {
+            dumps.emplace_back();
+            dumps.back().status = status;
+            continue;
+        }
+        if (dumps.empty())
+            break;
+        Dump& d = dumps.back();
+        d.raw += line + "\n";
+        if (f[0] == "ERROR") {
+            d.status = 1;
+        } else if (f[0] == "R") {
+            Record r{f[1], {}};
+            for (size_t i = 2; i < f.size(); ++i) {
+                size_t eq = f[i].find('=');
+                r.keys.push_back({f[i].substr(0, eq), f[i].substr(eq + 1)});
+            }
+            d.records.push_back(r);
+        } else if (f[0] == "PNG") {
+            d.pngs[f[1]] = {std::stoi(f[2]), std::stoi(f[3])};
+        } else if (f[0] == "CELL") {
+            d.cells[f[1] + " " + f[2] + " " + f[3]] = u32(std::stoul(f[4]));
+        } else if (f[0] == "SPRITE") {
+            d.sprites[std::stoi(f[1])] = u32(std::stoul(f[2]));
+        }
+    }
+    dumps.resize(indexes.size());
+    for (Dump& d : dumps)
+        if (d.raw.empty())
+            d.raw = raw;
+    return dumps;
+}
+
+Dump read_export(std::string const& mode, std::string const& index) {
+    return read_exports(mode, {index})[0];
+}
+
+// "walk": eight 32 x 32 body pictures of 3 ticks under a hat track that changes at tick 12;
+// "spin": four directions, one of them empty, another mirrored.
+struct SheetWorld {
+    Library lib;
+    Project project;
+
+    SheetWorld() {
+        for (int id = 1; id <= 8; ++id)
+            lib.add(id, pattern(32, 32, u32(id)), 16, 31);
+        lib.add(9, pattern(6, 4, 9, Rect{1, 1, 4, 2}), 3, 4);
+        std::vector<Cel> body, hat{flipped(cel(9, 12, 2, -20, "wave"), true, false), cel(9, 12, -3, -20, "hit")};
+        for (int id = 1; id <= 8; ++id)
+            body.push_back(cel(id, 3, 0, 0, id == 1 || id == 5 ? "step" : ""));
+        Animation walk = animation("walk", {body, hat});
+        walk.loop = Loop::pingpong;
+        walk.loop_start = 6;
+
+        Animation spin = animation("spin", {{cel(1, 2), cel(2, 5, 3, 1)}, {cel(9, 4, -4, -30)}});
+        set_direction_count(spin, 4, true);
+        spin.cels[1][0] = {flipped(cel(3, 7, 0, 0, "turn"), true, true)};
+        spin.cels[2] = {{}, {}};
+        mirror_cels(spin.cels[3][0]);
+        project.animations = {walk, spin};
+    }
+};
+
+// The checks every written sheet must pass: sizes, frame records and each cell's pixels.
+void verify_sheets(Dump const& dump, Project const& project, Library const& lib, SheetOptions const& o) {
+    ASSERT_EQ(dump.status, 0) << dump.raw;
+    std::vector<Record> const& recs = dump.records;
+    for (size_t i = 0; i < recs.size(); ++i) {
+        if (recs[i].word != "sheet")
+            continue;
+        Record const& s = recs[i];
+        int ai = project.find_anim(s["anim"]);
+        ASSERT_GE(ai, 0) << s["anim"];
+        Animation const& a = project.animations[size_t(ai)];
+        int cw = s.num("cell_w"), ch = s.num("cell_h");
+        int ox = std::stoi(s["origin"]), oy = std::stoi(s["origin"].substr(s["origin"].find(',') + 1));
+        EXPECT_EQ(s["loop"], loop_token(a.loop));
+        EXPECT_EQ(s.num("loop_start"), a.loop_start);
+        std::vector<int> dirs;
+        for (int d = 0; d < int(a.cels.size()); ++d)
+            if (a.length(d) > 0)
+                dirs.push_back(d);
+        EXPECT_EQ(s.num("directions"), int(dirs.size()));
+        int total = 0, widest = 0;
+        for (int d : dirs) {
+            int n = int(frame_starts(a, d, o.hidden_too).size()) - 1;
+            total += n;
+            widest = std::max(widest, n);
+        }
+        EXPECT_EQ(s.num("frames"), total);
+        int cols = o.layout == 0 ? total : o.layout == 1 ? widest : std::min(o.columns, total);
+        int rows = o.layout == 1 ? int(dirs.size()) : (total + cols - 1) / cols;
+        EXPECT_EQ(s.num("w"), cols * cw) << s["anim"] << " layout " << o.layout;
+        EXPECT_EQ(s.num("h"), rows * ch) << s["anim"] << " layout " << o.layout;
+
+        size_t f = i + 1;
+        int counter = 0;
+        for (size_t r = 0; r < dirs.size(); ++r) {
+            std::vector<int> starts = frame_starts(a, dirs[r], o.hidden_too);
+            for (size_t k = 0; k + 1 < starts.size(); ++k, ++f, ++counter) {
+                ASSERT_LT(f, recs.size());
+                Record const& fr = recs[f];
+                ASSERT_EQ(fr.word, "frame");
+                EXPECT_EQ(fr.num("dir"), dirs[r]);
+                EXPECT_EQ(fr.num("index"), int(k));
+                EXPECT_EQ(fr.num("ticks"), starts[k + 1] - starts[k]);
+                int col = o.layout == 1 ? int(k) : counter % cols;
+                int row = o.layout == 1 ? int(r) : counter / cols;
+                EXPECT_EQ(fr.num("x"), col * cw);
+                EXPECT_EQ(fr.num("y"), row * ch);
+                std::string ev = events_at(a, dirs[r], starts[k]);
+                EXPECT_EQ(fr.has("events"), !ev.empty());
+                if (!ev.empty()) {
+                    EXPECT_EQ(fr["events"], ev);
+                }
+                Rgba want = blank(cw, ch);
+                render_frame(want, ox, oy, a, dirs[r], starts[k], lib.fetcher(), o.hidden_too);
+                std::string key = s["file"] + " " + std::to_string(dirs[r]) + " " + std::to_string(k);
+                ASSERT_TRUE(dump.cells.count(key)) << key;
+                EXPECT_EQ(dump.cells.at(key), crc_of(want)) << key;
+            }
+        }
+        EXPECT_TRUE(f == recs.size() || recs[f].word == "sheet") << "extra frame records";
+    }
+}
+
+TEST(AnimSheets, EveryLayoutHoldsTheRenderedFrames) {
+    SheetWorld w;
+    int const layouts[] = {0, 1, 2, 7};
+    auto options = [](int layout) {
+        SheetOptions o;
+        o.layout = layout;
+        o.columns = layout == 2 ? 3 : 5;
+        return o;
+    };
+    testsupport::TempDir dir;
+    std::vector<std::string> indexes;
+    std::vector<std::string> reports;
+    for (int layout : layouts) {
+        std::string folder = dir.file(std::to_string(layout));
+        ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+        std::string report = "earlier\n", error;
+        ASSERT_TRUE(export_sheets(w.project, {0, 1}, w.lib.fetcher(), options(layout), folder + "/",
+                                  "sheets.txt", report, error))
+            << error;
+        indexes.push_back(folder + "/sheets.txt");
+        reports.push_back(report);
+    }
+    std::vector<Dump> dumps = read_exports("sheets", indexes);
+    for (size_t n = 0; n < indexes.size(); ++n) {
+        int layout = layouts[n];
+        SCOPED_TRACE("layout " + std::to_string(layout));
+        Dump const& dump = dumps[n];
+        std::string const& report = reports[n];
+        verify_sheets(dump, w.project, w.lib, options(layout));
+        ASSERT_EQ(dump.all("sheet").size(), 2u);
+        Record walk = dump.all("sheet")[0];
+        EXPECT_EQ(walk["file"], "walk.png");
+        EXPECT_EQ(walk["origin"], "17,32");
+        EXPECT_EQ(walk["cell_w"], "34");
+        EXPECT_EQ(walk["cell_h"], "34");
+        EXPECT_EQ(walk["loop"], "pingpong");
+        if (layout < 2) {
+            EXPECT_EQ(walk["w"], "272");
+            EXPECT_EQ(walk["h"], "34");
+        }
+        std::vector<Record> frames = dump.all("frame");
+        EXPECT_EQ(frames[0]["events"], "step,wave");
+        EXPECT_FALSE(frames[1].has("events"));
+        EXPECT_EQ(frames[4]["events"], "step,hit");
+        Record spin = dump.all("sheet")[1];
+        EXPECT_EQ(spin["directions"], "3");
+        EXPECT_EQ(report.substr(0, 42), "earlier\nwalk.png: 8 frames of 34 x 34\nspin");
+        EXPECT_EQ(report.substr(report.size() - 23), "\nsheets.txt: the index\n");
+        EXPECT_EQ(testsupport::folder_entries(dir.file(std::to_string(layout))),
+                  (std::vector<std::string>{"sheets.txt", "spin.png", "walk.png"}));
+    }
+}
+
+TEST(AnimSheets, NamesSkipsAndDirections) {
+    SheetWorld w;
+    Project& p = w.project;
+    p.animations.push_back(p.animations[0]);
+    p.animations.push_back(p.animations[0]);
+    p.animations.push_back(p.animations[0]);
+    p.animations.back().name = "walk left/2";
+    p.animations.push_back(animation("still", {{}}));
+    testsupport::TempDir dir;
+    SheetOptions o;
+    std::string report, error;
+    ASSERT_TRUE(export_sheets(p, {0, 5, 2, 99, 3, -1, 4}, w.lib.fetcher(), o, dir.path() + "/", "all.txt",
+                              report, error))
+        << error;
+    EXPECT_EQ(report,
+              "walk.png: 8 frames of 34 x 34\nstill: no cels, skipped\nwalk_2.png: 8 frames of 34 x 34\n"
+              "walk_3.png: 8 frames of 34 x 34\nwalk_left_2.png: 8 frames of 34 x 34\nall.txt: the index\n");
+    Dump dump = read_export("sheets", dir.file("all.txt"));
+    verify_sheets(dump, p, w.lib, o);
+    std::vector<Record> sheets = dump.all("sheet");
+    ASSERT_EQ(sheets.size(), 4u);
+    EXPECT_EQ(sheets[3]["anim"], "walk left/2");
+    EXPECT_EQ(sheets[3]["file"], "walk_left_2.png");
+
+    // One direction asked for, clamped into the animation's directions.
+    testsupport::TempDir one;
+    o.all_dirs = false;
+    o.dir = 5;
+    ASSERT_TRUE(export_sheets(p, {1}, w.lib.fetcher(), o, one.path() + "/", "s.txt", report, error)) << error;
+    dump = read_export("sheets", one.file("s.txt"));
+    ASSERT_EQ(dump.status, 0) << dump.raw;
+    EXPECT_EQ(dump.all("sheet")[0]["directions"], "1");
+    for (Record const& f : dump.all("frame"))
+        EXPECT_EQ(f["dir"], "3");
+    o.dir = 2;  // spin's empty direction
+    report.clear();
+    EXPECT_FALSE(export_sheets(p, {1}, w.lib.fetcher(), o, one.path() + "/", "s.txt", report, error));
+    EXPECT_EQ(report, "spin: no cels, skipped\n");
+
+    // Nothing to export.
+    testsupport::TempDir none;
+    for (std::vector<int> list : {std::vector<int>{}, std::vector<int>{5, 5}, std::vector<int>{42}}) {
+        error.clear();
+        EXPECT_FALSE(export_sheets(p, list, w.lib.fetcher(), o, none.path() + "/", "s.txt", report, error));
+        EXPECT_EQ(error, "nothing to export (the animations have no cels)");
+    }
+    EXPECT_TRUE(testsupport::folder_entries(none.path()).empty());
+}
+
+TEST(AnimSheets, HiddenTracksAndDirectionsWithoutFrames) {
+    Library lib;
+    lib.add(1, solid(4, 4, 0xFF0000FF), 0, 0);
+    lib.add(2, solid(10, 2, 0xFF00FF00), 0, 0);
+    Animation a = animation("ghost", {{cel(1, 4), cel(1, 4, 2, 0)}, {cel(2, 8, -3, 0)}});
+    a.tracks[1].hidden = true;
+    set_direction_count(a, 2, true);
+    a.cels[1][0].clear();  // direction 1 has cels only on the hidden track
+    Project p;
+    p.animations = {a};
+
+    testsupport::TempDir dir;
+    SheetOptions o;
+    o.padding = -3;  // counts as 0
+    std::string report, error;
+    ASSERT_TRUE(export_sheets(p, {0}, lib.fetcher(), o, dir.path() + "/", "i.txt", report, error)) << error;
+    Dump dump = read_export("sheets", dir.file("i.txt"));
+    ASSERT_EQ(dump.status, 0) << dump.raw;
+    Record s = dump.all("sheet")[0];
+    EXPECT_EQ(s["directions"], "2");
+    EXPECT_EQ(s["frames"], "2");
+    EXPECT_EQ(s["cell_w"], "6");  // the hidden hat adds nothing to the bounds
+    EXPECT_EQ(s["w"], "12");
+    EXPECT_EQ(s["h"], "8");       // direction 1 keeps its empty row
+    EXPECT_EQ(s["origin"], "0,0");
+
+    o.hidden_too = true;
+    ASSERT_TRUE(export_sheets(p, {0}, lib.fetcher(), o, dir.path() + "/", "i.txt", report, error)) << error;
+    dump = read_export("sheets", dir.file("i.txt"));
+    verify_sheets(dump, p, lib, o);
+    EXPECT_EQ(dump.all("sheet")[0]["frames"], "3");
+    EXPECT_EQ(dump.all("sheet")[0]["origin"], "3,0");
+
+    // Only hidden cels in the one direction asked for: no frame at all.
+    o.hidden_too = false;
+    o.all_dirs = false;
+    o.dir = 1;
+    report.clear();
+    EXPECT_FALSE(export_sheets(p, {0}, lib.fetcher(), o, dir.path() + "/", "i.txt", report, error));
+    EXPECT_EQ(report, "ghost: no cels, skipped\n");
+}
+
+TEST(AnimSheets, SheetSizeLimit) {
+    Library lib;
+    lib.add(1, solid(16382, 1, 0xFFFFFFFF));
+    lib.add(2, solid(16383, 1, 0xFFFFFFFF));
+    lib.add(3, solid(2498, 1, 0xFFFFFFFF));
+    Project p;
+    p.animations = {animation("fits", {{cel(1, 2)}}), animation("wider", {{cel(2, 2)}}),
+                    animation("strip", {std::vector<Cel>(8, cel(3, 2))})};
+    for (int i = 0; i < 8; ++i)
+        p.animations[2].cels[0][0][size_t(i)].x = i;  // eight frames of one picture, each further right
+    testsupport::TempDir dir;
+    SheetOptions o;
+    o.layout = 0;
+    std::string report, error;
+    ASSERT_TRUE(export_sheets(p, {0, 1, 2}, lib.fetcher(), o, dir.path() + "/", "i.txt", report, error))
+        << error;
+    std::string note = ": the sheet would be larger than 16384 pixels, skipped (use another layout)\n";
+    EXPECT_EQ(report, "fits.png: 1 frames of 16384 x 3\nwider" + note + "strip" + note + "i.txt: the index\n");
+    Rgba back;
+    ASSERT_TRUE(load_png(dir.file("fits.png"), back, error)) << error;
+    EXPECT_EQ(back.w, 16384);
+    EXPECT_EQ(back.h, 3);
+
+    o.layout = 2;
+    o.columns = 4;
+    report.clear();
+    ASSERT_TRUE(export_sheets(p, {2}, lib.fetcher(), o, dir.path() + "/", "i.txt", report, error)) << error;
+    EXPECT_EQ(report, "strip.png: 8 frames of 2507 x 3\ni.txt: the index\n");
+
+    // A padding whose cell size does not fit in an int is too large, not a wrapped size.
+    o.padding = INT_MAX;
+    report.clear();
+    EXPECT_FALSE(export_sheets(p, {0}, lib.fetcher(), o, dir.path() + "/", "j.txt", report, error));
+    EXPECT_EQ(report, "fits" + note);
+}
+
+TEST(AnimSheets, WriteFailures) {
+    Library lib;
+    lib.add(1, solid(1, 1, 0xFF0000FF));
+    Project p;
+    p.animations = {animation("dot", {{cel(1, 2)}}), animation("dot2", {{cel(1, 2)}})};
+    SheetOptions o;
+    std::string report, error;
+
+    testsupport::TempDir dir;
+    std::string missing = dir.path() + "/nowhere/";
+    EXPECT_FALSE(export_sheets(p, {0, 1}, lib.fetcher(), o, missing, "i.txt", report, error));
+    EXPECT_EQ(error, "cannot write " + missing + "dot.png (No such file or directory)");
+    EXPECT_TRUE(report.empty());
+
+    // The index name is a folder: the sheets are written, the index is not.
+    ASSERT_EQ(mkdir(dir.file("i.txt").c_str(), 0755), 0);
+    EXPECT_FALSE(export_sheets(p, {0, 1}, lib.fetcher(), o, dir.path() + "/", "i.txt", report, error));
+    EXPECT_EQ(error, "cannot write " + dir.path() + "/i.txt (Is a directory)");
+    EXPECT_EQ(report, "dot.png: 1 frames of 3 x 3\ndot2.png: 1 frames of 3 x 3\n");
+
+    // An index that cannot be written whole leaves the previous one as it was.
+    testsupport::TempDir full;
+    ASSERT_TRUE(testsupport::write_text(full.file("i.txt"), "previous index\n"));
+    {
+        testsupport::FileSizeLimit limit(300);
+        EXPECT_FALSE(export_sheets(p, {0}, lib.fetcher(), o, full.path() + "/", "i.txt", report, error));
+    }
+    EXPECT_EQ(error, "cannot write " + full.path() + "/i.txt (File too large)");
+    EXPECT_EQ(testsupport::read_text(full.file("i.txt")), "previous index\n");
+    EXPECT_EQ(testsupport::folder_entries(full.path()), (std::vector<std::string>{"dot.png", "i.txt"}));
+}
+
+// Images 1 (32 x 32, opaque x 7-24, y 2-31), 2 (unused), 3 (20 x 12), 4 (transparent);
+// "walk" also shows a pause and an image the project lacks.
+struct AtlasWorld {
+    Library lib;
+    Project project;
+
+    void image(int id, char const* name, Rgba pixels, int px, int py) {
+        lib.add(id, pixels, px, py);
+        Image im;
+        im.id = id;
+        im.name = name;
+        im.pivot_x = px;
+        im.pivot_y = py;
+        project.images.push_back(im);
+    }
+
+    AtlasWorld() {
+        image(1, "skater", pattern(32, 32, 1, Rect{7, 2, 18, 30}), 16, 32);
+        image(2, "unused", pattern(10, 10, 2), 5, 5);
+        image(3, "board \"big\"", pattern(20, 12, 3), 10, 12);
+        image(4, "air", blank(16, 16), 16, 32);
+        Animation walk = animation("walk", {{cel(1, 4), cel(3, 4, 1, 0, "push"), cel(0, 2), cel(99, 2)},
+                                            {flipped(cel(4, 6), true, false)}});
+        walk.tracks[1].hidden = true;
+        Animation idle = animation("idle", {{flipped(cel(1, 10, -2, 3), false, true)}});
+        project.animations = {walk, idle};
+    }
+};
+
+// The sprite records by id.
+std::map<int, Record> sprites_of(Dump const& d) {
+    std::map<int, Record> out;
+    for (Record const& r : d.all("sprite"))
+        out[r.num("id")] = r;
+    return out;
+}
+
+TEST(AnimAtlas, PagesHoldEveryUsedImageTrimmed) {
+    AtlasWorld w;
+    testsupport::TempDir dir;
+    AtlasOptions o;
+    o.max_page = 256;
+    std::string report, error;
+    ASSERT_TRUE(export_atlas(w.project, w.lib.fetcher(), o, dir.path() + "/", "atlas", report, error)) << error;
+    Dump d = read_export("atlas", dir.file("atlas.atlas"));
+    ASSERT_EQ(d.status, 0) << d.raw;
+
+    std::vector<Record> pages = d.all("page");
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_EQ(pages[0]["file"], "atlas_0.png");
+    int pw = pages[0].num("w"), ph = pages[0].num("h");
+    EXPECT_LE(pw, 256);
+    EXPECT_LE(ph, 256);
+    EXPECT_EQ(pw & (pw - 1), 0);
+    EXPECT_EQ(ph & (ph - 1), 0);
+    EXPECT_EQ(report, "atlas_0.png: " + std::to_string(pw) + " x " + std::to_string(ph) +
+                          "\natlas.atlas: 3 sprites, 2 animations\n");
+
+    std::map<int, Record> sprites = sprites_of(d);
+    ASSERT_EQ(sprites.size(), 3u);  // the images cels show, in project order
+    EXPECT_EQ(d.all("sprite")[0]["id"], "1");
+    EXPECT_EQ(d.all("sprite")[1]["id"], "3");
+    EXPECT_EQ(sprites[1]["w"] + "x" + sprites[1]["h"] + " " + sprites[1]["pivot"], "18x30 9,30");
+    EXPECT_EQ(sprites[3]["name"], "board \"big\"");
+    EXPECT_EQ(sprites[3]["pivot"], "10,12");
+    EXPECT_EQ(sprites[4]["page"] + " " + sprites[4]["x"] + " " + sprites[4]["y"] + " " + sprites[4]["w"] +
+                  " " + sprites[4]["h"] + " " + sprites[4]["pivot"],
+              "-1 0 0 0 0 16,32");
+    EXPECT_EQ(d.sprites.count(4), 0u);
+    EXPECT_EQ(d.sprites[1], crc_of(w.lib.pics[1].pixels.crop(Rect{7, 2, 18, 30})));
+    EXPECT_EQ(d.sprites[3], crc_of(w.lib.pics[3].pixels));
+    // The padding keeps placed sprites apart.
+    Rect a{sprites[1].num("x"), sprites[1].num("y"), 18 + 1, 30 + 1};
+    Rect b{sprites[3].num("x"), sprites[3].num("y"), 20 + 1, 12 + 1};
+    EXPECT_TRUE(a.x + a.w <= b.x || b.x + b.w <= a.x || a.y + a.h <= b.y || b.y + b.h <= a.y);
+
+    // Cels keep their ids: a sprite, a pause, or an id no project image has.
+    for (Record const& c : d.all("cel")) {
+        int id = c.num("image");
+        EXPECT_TRUE(id == 0 || sprites.count(id) || !w.project.image(id)) << id;
+    }
+    EXPECT_EQ(d.all("anim").size(), 2u);
+    std::string text = testsupport::read_text(dir.file("atlas.atlas"));
+    size_t first = text.find("\nanim ");
+    ASSERT_NE(first, std::string::npos);
+    Project back;
+    ASSERT_TRUE(parse_project("kyxANIM 1\n" + text.substr(first + 1), "", back, error, nullptr)) << error;
+    ASSERT_EQ(back.animations.size(), 2u);
+    EXPECT_EQ(back.animations[0].name, "walk");
+    EXPECT_EQ(back.animations[0].cels[0][0][1].event, "push");
+    EXPECT_EQ(testsupport::folder_entries(dir.path()), (std::vector<std::string>{"atlas.atlas", "atlas_0.png"}));
+}
+
+TEST(AnimAtlas, OptionsChooseAndTrimTheSprites) {
+    AtlasWorld w;
+    struct Case {
+        char const* what;
+        bool all_images, trim;
+        std::map<int, std::string> want;  // id: "page w h pivot", page as placed (p) or -1
+    } const cases[] = {
+        {"used, trimmed", false, true, {{1, "p 18 30 9,30"}, {3, "p 20 12 10,12"}, {4, "-1 0 0 16,32"}}},
+        {"all, trimmed", true, true,
+         {{1, "p 18 30 9,30"}, {2, "p 10 10 5,5"}, {3, "p 20 12 10,12"}, {4, "-1 0 0 16,32"}}},
+        {"used, untrimmed", false, false, {{1, "p 32 32 16,32"}, {3, "p 20 12 10,12"}, {4, "p 16 16 16,32"}}},
+    };
+    testsupport::TempDir dir;
+    std::vector<std::string> indexes;
+    for (Case const& c : cases) {
+        AtlasOptions o;
+        o.all_images = c.all_images;
+        o.trim = c.trim;
+        std::string name = "a" + std::to_string(indexes.size()), report, error;
+        ASSERT_TRUE(export_atlas(w.project, w.lib.fetcher(), o, dir.path() + "/", name, report, error)) << error;
+        indexes.push_back(dir.file(name + ".atlas"));
+    }
+    std::vector<Dump> dumps = read_exports("atlas", indexes);
+    for (size_t n = 0; n < indexes.size(); ++n) {
+        Case const& c = cases[n];
+        ASSERT_EQ(dumps[n].status, 0) << dumps[n].raw;
+        std::map<int, std::string> got;
+        for (auto const& [id, r] : sprites_of(dumps[n])) {
+            got[id] = (r.num("page") >= 0 ? "p" : r["page"]) + " " + r["w"] + " " + r["h"] + " " + r["pivot"];
+            if (r.num("page") >= 0) {
+                Rgba const& im = w.lib.pics[id].pixels;
+                Rect area = c.trim ? opaque_bounds(im, Rect{0, 0, im.w, im.h}) : Rect{0, 0, im.w, im.h};
+                EXPECT_EQ(dumps[n].sprites[id], crc_of(im.crop(area))) << c.what << " sprite " << id;
+            }
+        }
+        EXPECT_EQ(got, c.want) << c.what;
+    }
+}
+
+TEST(AnimAtlas, PageSizes) {
+    testsupport::TempDir dir;
+    std::string report, error;
+    // One 18 x 30 sprite with padding 1: a 32 x 32 page.
+    AtlasWorld w;
+    w.project.animations = {animation("one", {{cel(1, 4)}})};
+    ASSERT_TRUE(export_atlas(w.project, w.lib.fetcher(), AtlasOptions{}, dir.path() + "/", "one", report, error))
+        << error;
+    EXPECT_EQ(report, "one_0.png: 32 x 32\none.atlas: 1 sprites, 1 animations\n");
+
+    // Three 40 x 30 pictures on pages of at most 64: two pages, each as small as its contents allow.
+    Library lib;
+    Project p;
+    std::vector<Cel> cels;
+    for (int id = 1; id <= 3; ++id) {
+        lib.add(id, pattern(40, 30, u32(id)));
+        Image im;
+        im.id = id;
+        p.images.push_back(im);
+        cels.push_back(cel(id, 2));
+    }
+    p.animations = {animation("three", {cels})};
+    AtlasOptions o;
+    o.max_page = 64;
+    report.clear();
+    ASSERT_TRUE(export_atlas(p, lib.fetcher(), o, dir.path() + "/", "three", report, error)) << error;
+    Dump d = read_export("atlas", dir.file("three.atlas"));
+    ASSERT_EQ(d.status, 0) << d.raw;
+    std::vector<Record> pages = d.all("page");
+    ASSERT_EQ(pages.size(), 2u);
+    std::set<std::string> sizes;
+    for (Record const& r : pages) {
+        int pw = r.num("w"), ph = r.num("h");
+        EXPECT_TRUE(pw == 64 && (ph == 64 || ph == 32)) << pw << " x " << ph;
+        sizes.insert(r["w"] + "x" + r["h"]);
+        EXPECT_EQ(d.pngs[r["file"]], std::make_pair(pw, ph));
+    }
+    EXPECT_EQ(sizes, (std::set<std::string>{"64x64", "64x32"}));
+    for (int id = 1; id <= 3; ++id)
+        EXPECT_EQ(d.sprites[id], crc_of(lib.pics[id].pixels)) << id;
+}
+
+TEST(AnimAtlas, FailuresAndEmptySprites) {
+    AtlasWorld w;
+    std::string report, error;
+    AtlasOptions o;
+
+    // Too large for a page: nothing is written.
+    testsupport::TempDir big;
+    w.image(5, "wall", solid(2000, 100, 0xFF808080), 0, 0);
+    Project wall = w.project;
+    wall.animations[1].cels[0][0].push_back(cel(5, 2));
+    EXPECT_FALSE(export_atlas(wall, w.lib.fetcher(), o, big.path() + "/", "atlas", report, error));
+    EXPECT_EQ(error.rfind("an image of ", 0), 0u) << error;
+    EXPECT_TRUE(testsupport::folder_entries(big.path()).empty());
+
+    // Nothing to pack.
+    testsupport::TempDir dir;
+    Project unused = w.project;
+    unused.animations = {animation("empty", {{cel(0, 3)}})};
+    for (Project const& p : {unused, Project{}}) {
+        error.clear();
+        EXPECT_FALSE(export_atlas(p, w.lib.fetcher(), o, dir.path() + "/", "atlas", report, error));
+        EXPECT_EQ(error, "the project has no images to pack");
+    }
+    EXPECT_TRUE(testsupport::folder_entries(dir.path()).empty());
+
+    // Only transparent and unreadable images: no page, the index still written.
+    Project clear = w.project;
+    clear.animations = {animation("ghost", {{cel(4, 3), cel(2, 3)}})};
+    w.lib.pics[2].readable = false;
+    report.clear();
+    ASSERT_TRUE(export_atlas(clear, w.lib.fetcher(), o, dir.path() + "/", "clear", report, error)) << error;
+    EXPECT_EQ(report, "clear.atlas: 2 sprites, 1 animations\n"
+                      "1 image(s) could not be read and are empty in the atlas\n");
+    Dump d = read_export("atlas", dir.file("clear.atlas"));
+    ASSERT_EQ(d.status, 0) << d.raw;
+    EXPECT_TRUE(d.all("page").empty());
+    EXPECT_EQ(sprites_of(d)[2]["page"] + " " + sprites_of(d)[2]["w"] + " " + sprites_of(d)[2]["pivot"], "-1 0 5,5");
+    EXPECT_EQ(testsupport::folder_entries(dir.path()), std::vector<std::string>{"clear.atlas"});
+
+    // A page that cannot be written stops the export; an index that cannot be written keeps
+    // the pages.
+    std::string missing = dir.path() + "/nowhere/";
+    EXPECT_FALSE(export_atlas(w.project, w.lib.fetcher(), o, missing, "atlas", report, error));
+    EXPECT_EQ(error, "cannot write " + missing + "atlas_0.png (No such file or directory)");
+    ASSERT_EQ(mkdir(dir.file("atlas.atlas").c_str(), 0755), 0);
+    report.clear();
+    EXPECT_FALSE(export_atlas(w.project, w.lib.fetcher(), o, dir.path() + "/", "atlas", report, error));
+    EXPECT_EQ(error, "cannot write " + dir.path() + "/atlas.atlas (Is a directory)");
+    EXPECT_EQ(report.rfind("atlas_0.png: ", 0), 0u);
+    EXPECT_TRUE(std::filesystem::exists(dir.file("atlas_0.png")));
+}
+
+}  // namespace
