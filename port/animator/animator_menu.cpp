@@ -361,6 +361,22 @@ void App::handle_shortcuts() {
 
 // ---- Status bar ----
 
+std::string App::status_right_text() const {
+    std::string right;
+    char buf[96];
+    if (cursor_valid) {
+        std::snprintf(buf, sizeof buf, "x %d  y %d", int(cursor_pos.x), int(cursor_pos.y));
+        right += buf;
+        if (cursor_colour_valid) {
+            std::snprintf(buf, sizeof buf, "   colour %02X%02X%02X a%d", unsigned(cursor_colour & 0xFF),
+                          unsigned((cursor_colour >> 8) & 0xFF), unsigned((cursor_colour >> 16) & 0xFF),
+                          int(cursor_colour >> 24));
+            right += buf;
+        }
+    }
+    return right + "    zoom " + std::to_string(zoom) + "x";
+}
+
 void App::ui_status_bar(float height) {
     float s = ImGui::GetFontSize() / 13.0f;
     ImGuiViewport const* vp = ImGui::GetMainViewport();
@@ -374,20 +390,7 @@ void App::ui_status_bar(float height) {
     bool open = ImGui::Begin("##status", nullptr, flags);
     ImGui::PopStyleVar();
     if (open) {
-        std::string right;
-        char buf[96];
-        if (cursor_valid) {
-            std::snprintf(buf, sizeof buf, "x %d  y %d", int(cursor_pos.x), int(cursor_pos.y));
-            right += buf;
-            if (cursor_colour_valid) {
-                std::snprintf(buf, sizeof buf, "   colour %02X%02X%02X a%d", unsigned(cursor_colour & 0xFF),
-                              unsigned((cursor_colour >> 8) & 0xFF), unsigned((cursor_colour >> 16) & 0xFF),
-                              int(cursor_colour >> 24));
-                right += buf;
-            }
-        }
-        right += "    zoom " + std::to_string(zoom) + "x";
-
+        std::string right = status_right_text();
         ImVec4 colour = status_error ? ImVec4(1.0f, 0.55f, 0.4f, 1.0f)
                         : ImGui::GetTime() - status_time < 6 ? ImVec4(0.95f, 0.95f, 0.85f, 1.0f)
                                                               : ImGui::GetStyleColorVec4(ImGuiCol_TextDisabled);

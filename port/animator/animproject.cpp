@@ -138,6 +138,11 @@ void App::process_dialogs() {
             else if (after == AFTER_OPEN_DIALOG) show_dialog(1);
             break;
         }
+        case 9:
+            after_save = AFTER_NOTHING;
+            if (save_project(path) && pending_image != 0) convert_to_png(pending_image);
+            pending_image = 0;
+            break;
         case 3:
             drop_files = r.paths;
             drop_popup = true;
@@ -150,13 +155,9 @@ void App::process_dialogs() {
             break;
         case 7:
             load_roms(path, false);
-            if (lib_loaded) save_settings();
+            if (lib.loaded) save_settings();
             break;
         case 8: replace_image_file(path); break;
-        case 9:
-            if (save_project(path) && pending_image != 0) convert_to_png(pending_image);
-            pending_image = 0;
-            break;
         default: break;
         }
     }
@@ -166,8 +167,7 @@ void App::replace_image_file(std::string const& path) {
     auto it = std::find_if(project.images.begin(), project.images.end(), [&](Image const& im) { return im.id == sel_image; });
     if (sel_image == 0 || it == project.images.end()) return;
     std::string full = normalise_path(path);
-    PngFile& f = png_file(full, true);
-    if (!f.loaded) {
+    if (!png_file(full, true).loaded) {
         set_status("Cannot read " + path, true);
         return;
     }

@@ -191,6 +191,30 @@ TEST(AnimAppUndo, StackLimitRedoClearingAndRevisions) {
     EXPECT_EQ(b.status, "");
 }
 
+TEST(AnimAppUndo, MemoryLimitDropsTheOldestSteps) {
+    AppFixture f(2);
+    auto& app = f.app;
+    // 380 steps sharing one snapshot of about 1.5 MiB count 570 MiB, under the 400-step cap.
+    Project big;
+    big.animations.push_back(make_animation(std::string(size_t(3) << 19, 'n'), ""));
+    auto shared = std::make_shared<Project const>(big);
+    for (int i = 0; i < 380; ++i) {
+        UndoStep s;
+        s.label = "old " + std::to_string(i);
+        s.snapshot = shared;
+        app.undo.push_back(s);
+    }
+    u64 one = app.undo.front().bytes();
+    app.edit_doc("Newest", 0);
+    u64 total = 0;
+    for (auto const& s : app.undo) total += s.bytes();
+    EXPECT_LE(total, App::UNDO_MAX_BYTES);
+    EXPECT_GT(total + one, App::UNDO_MAX_BYTES);  // no more dropped than needed
+    EXPECT_EQ(app.undo.back().label, "Newest");
+    EXPECT_EQ(app.undo.front().label, "old " + std::to_string(380 - (app.undo.size() - 1)));
+    EXPECT_LT(app.undo.size(), 350u);
+}
+
 TEST(AnimAppUndo, NudgesMergeWithinTheWindow) {
     AppFixture f(3);
     auto& app = f.app;

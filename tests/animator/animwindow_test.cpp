@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -47,6 +48,52 @@ TEST(AnimWindow, LayoutClampsTheStoredSizes) {
     h.frames(2);
     EXPECT_EQ(h.app.left_w, 200);
     EXPECT_EQ(h.app.right_w, 200);
+}
+
+TEST(AnimWindow, SplittersHoldTheirLimits) {
+    AnimatorHarness h(1280, 800);
+    ASSERT_TRUE(h.ok);
+    App& a = h.app;
+    auto drag = [&](float x, float y, float dx, float dy) {
+        h.mouse_move(x, y);
+        h.frames(1);
+        h.mouse_button(0, true);
+        h.frames(1);
+        h.mouse_move(x + dx / 2, y + dy / 2);
+        h.frames(1);
+        h.mouse_move(x + dx, y + dy);
+        h.frames(1);
+        h.mouse_button(0, false);
+        h.frames(1);
+    };
+    float mid = 400;
+    // Left splitter far to the right: held at (1280 - 420) / 2.
+    drag(a.layout_left + 3, mid, 600, 0);
+    EXPECT_EQ(a.left_w, 430);
+    // Right splitter dragged right makes the inspector narrower, down to 200.
+    drag(1280 - a.layout_right - 3, mid, 400, 0);
+    EXPECT_EQ(a.right_w, 200);
+    // Timeline splitter dragged up by 50 makes the timeline 50 taller.
+    ImGuiViewport const* vp = ImGui::GetMainViewport();
+    float hb = ImGui::GetFrameHeight() + 4;
+    float top = vp->WorkPos.y + (vp->WorkSize.y - hb) - a.layout_timeline - 6;
+    float before = a.timeline_h;
+    drag(a.layout_left + 6 + 100, top + 3, 0, -50);
+    EXPECT_EQ(a.timeline_h, before + 50);
+}
+
+TEST(AnimWindow, MenuSizeAppliesBeforeTheNextFrame) {
+    AnimatorHarness h;
+    ASSERT_TRUE(h.ok);
+    EXPECT_EQ(ImGui::GetFontSize(), 13);
+    h.app.set_menu_size(150);
+    EXPECT_TRUE(h.app.scale_pending);
+    EXPECT_FLOAT_EQ(h.app.scale_arg, 1.5f);
+    h.frames(1);
+    EXPECT_FALSE(h.app.scale_pending);
+    EXPECT_FLOAT_EQ(ImGui::GetFontSize(), 20);  // round(13 x 1.5)
+    // The panels keep their unscaled sizes and grow in pixels.
+    EXPECT_EQ(h.app.layout_left, std::floor(h.app.left_w * 20 / 13.0f));
 }
 
 TEST(AnimWindow, QuitAndDropsThroughTheLoop) {
@@ -206,6 +253,18 @@ TEST(AnimWindow, TypingInAFieldTakesTheKeys) {
 }
 
 
+
+TEST(AnimWindow, StatusBarRightText) {
+    App a;
+    EXPECT_EQ(a.status_right_text(), "    zoom 4x");
+    a.cursor_valid = true;
+    a.cursor_pos = ImVec2(3.7f, -2.2f);
+    a.zoom = 12;
+    EXPECT_EQ(a.status_right_text(), "x 3  y -2    zoom 12x");
+    a.cursor_colour_valid = true;
+    a.cursor_colour = 0x800C0B0Au;  // R in the low byte
+    EXPECT_EQ(a.status_right_text(), "x 3  y -2   colour 0A0B0C a128    zoom 12x");
+}
 
 TEST(AnimStart, OptionTable) {
     testsupport::TempDir dir;
