@@ -4,6 +4,7 @@
 #pragma once
 
 #include "animator/animdoc.h"
+#include "animator/animexport.h"
 #include "animator/animimage.h"
 
 #include <SDL3/SDL_render.h>
@@ -88,9 +89,6 @@ struct ImageView {
     bool drawable = false;
     std::string reason;
 };
-
-// Gives an image's pixels and pivot by id; false when it has none.
-using PixelFetch = std::function<bool(int id, Rgba& out, int& pivot_x, int& pivot_y)>;
 
 // Natural order of the file-name parts of two paths: digit runs by value, other bytes ignoring
 // ASCII case, a prefix first. Negative, 0 or positive.
@@ -268,6 +266,13 @@ public:
 
     // ---- PNG files ----
     std::map<std::string, PngFile> png_files;  // by normalised path; entries stay
+    // image_info's cache: valid while stamp (never 0) equals change_count * 1000003 plus the
+    // version of the image's file entry.
+    struct InfoCache {
+        u64 stamp = 0;
+        ImageInfo info;
+    };
+    std::map<int, InfoCache> info_cache;
     double last_poll = 0;                      // time of the last live-reload poll
 
     // The cache entry of `path` (normalised), created when missing; with `load` the file is
@@ -283,12 +288,14 @@ public:
     bool save_dirty_files(std::string& err);
     // Frees every texture of the image caches.
     void drop_textures();
-    // Destroys the PNG textures and empties png_files (a new project).
+    // Destroys the PNG textures and empties png_files and info_cache (a new project).
     void forget_png_files();
     // Pixels and pivot of image `id`; false when it has none.
     bool image_pixels(int id, Rgba& out, int& pivot_x, int& pivot_y);
     // image_pixels of this App as a function object.
-    PixelFetch fetcher();
+    FetchFn fetcher();
+    // What the alignment check needs of image `id`, kept until a change could affect it.
+    ImageInfo image_info(int id);
     // How to draw image `id`.
     ImageView image_view(int id);
     // Imports one PNG file as a project image (or finds the plain image of it); 0 on failure.
@@ -411,7 +418,7 @@ public:
     void set_cel_ticks(int ticks);
     void flip_cels(bool h, bool v);
 
-    // ---- Window and frame loop ----
+    // ---- Frame loop ----
     std::string rom_error;
     bool lib_loaded = false;  // the game sprite library loaded (replaced by the library's flag)
     std::string layout_path;  // ImGui's layout file; empty: none
@@ -471,7 +478,6 @@ public:
     bool cursor_valid = false;
     u32 cursor_colour = 0;             // RGBA, R in the low byte
     bool cursor_colour_valid = false;
-
 
     // ---- Layout and UI scale ----
     bool scale_pending = false;
@@ -575,7 +581,7 @@ public:
     void open_slicer(std::string const& path);  // ui_panels.cpp
     void run_full_check();   // ui_panels.cpp
 
-    // ---- Game frames as editable copies (app_images.cpp) ----
+    // ---- Game frames as images ----
     void convert_to_png(int image_id);
     void convert_anim_rom_images();
 

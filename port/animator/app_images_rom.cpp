@@ -1,4 +1,4 @@
-// Editable PNG copies of game frames.
+// Game frames as project images and their editable PNG copies.
 #include "animator/animator.h"
 
 namespace anim {
