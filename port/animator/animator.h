@@ -418,7 +418,7 @@ public:
     void set_cel_ticks(int ticks);
     void flip_cels(bool h, bool v);
 
-    // ---- Frame loop ----
+    // ---- Window and frame loop ----
     std::string rom_error;
     bool lib_loaded = false;  // the game sprite library loaded (replaced by the library's flag)
     std::string layout_path;  // ImGui's layout file; empty: none
@@ -478,6 +478,7 @@ public:
     bool cursor_valid = false;
     u32 cursor_colour = 0;             // RGBA, R in the low byte
     bool cursor_colour_valid = false;
+
 
     // ---- Layout and UI scale ----
     bool scale_pending = false;
@@ -581,7 +582,7 @@ public:
     void open_slicer(std::string const& path);  // ui_panels.cpp
     void run_full_check();   // ui_panels.cpp
 
-    // ---- Game frames as images ----
+    // ---- Game frames as editable copies (app_images.cpp) ----
     void convert_to_png(int image_id);
     void convert_anim_rom_images();
 

@@ -166,8 +166,7 @@ void App::replace_image_file(std::string const& path) {
     auto it = std::find_if(project.images.begin(), project.images.end(), [&](Image const& im) { return im.id == sel_image; });
     if (sel_image == 0 || it == project.images.end()) return;
     std::string full = normalise_path(path);
-    PngFile& f = png_file(full, true);
-    if (!f.loaded) {
+    if (!png_file(full, true).loaded) {
         set_status("Cannot read " + path, true);
         return;
     }

@@ -1,4 +1,4 @@
-// Game frames as project images and their editable PNG copies.
+// Editable PNG copies of game frames.
 #include "animator/animator.h"
 
 namespace anim {
