@@ -6,6 +6,7 @@
 #include "animator/animdoc.h"
 #include "animator/animexport.h"
 #include "animator/animimage.h"
+#include "animator/romlib.h"
 
 #include <SDL3/SDL_render.h>
 #include <SDL3/SDL_stdinc.h>
@@ -164,11 +165,6 @@ struct DialogRequest {
 
 inline constexpr char const* APP_TITLE = "Kyxride - Animation Editor";
 inline constexpr char const* PROJECT_EXT = ".kyxanim";
-
-// What the import of game animations is told (the settings remember the tick step).
-struct RomImportOptions {
-    int step_ticks = 8;
-};
 
 class App {
 public:
@@ -349,7 +345,7 @@ public:
     bool onion_tint = true;
     float thumb = 48;
     float px_per_tick = 8;
-    RomImportOptions rom_import;
+    RomImportOptions rom_import;  // ticks_per_step is the setting step_ticks
     std::string export_dir;
     std::array<float, 4> paint = {1, 1, 1, 1};
     std::vector<std::string> recent;  // newest first, at most RECENT_MAX
@@ -396,6 +392,36 @@ public:
     // The current library image shows the whole PNG file at `path` (dialog kind 8).
     void replace_image_file(std::string const& path);
 
+    // ---- Game sprite library ----
+    RomLib lib;
+    // Imports the entries (null ones skipped) as one undo step "Import from the game" and
+    // selects the first new animation; its index, or -1 when nothing was imported.
+    int import_rom(std::vector<RomEntry const*> const& entries, RomImportOptions const& options);
+
+    // ---- Game frames as images (app_images_rom.cpp) ----
+    // One rendered frame in one palette.
+    struct RomTex {
+        Rgba pixels;
+        int pivot_x = 0;
+        int pivot_y = 0;
+        bool ok = false;
+        SDL_Texture* texture = nullptr;  // owned; freed by drop_textures
+    };
+    // By frame | kind << 16 | (index & 3) << 20; failed renderings kept too.
+    std::map<unsigned, RomTex> rom_textures;
+    int pending_image = 0;  // image whose editable copy waits for the save-as dialog
+
+    static unsigned rom_key(u16 frame, RomPalette palette);
+    // The cached rendering, made on first use.
+    RomTex& rom_render(u16 frame, RomPalette palette);
+    // The frame's texture, made once; its size through w and h when given. Null when the
+    // frame cannot be drawn (sizes untouched) or is empty.
+    SDL_Texture* rom_texture(u16 frame, RomPalette palette, int* w, int* h);
+    // Makes the game image `id` an editable PNG copy next to the project, as one undo step.
+    void convert_to_png(int id);
+    // Editable copies of every game image the selected animation shows, as one undo step.
+    void convert_anim_rom_images();
+
     // ---- Editing operations ----
     std::vector<Cel> clipboard;
     int rename_anim = -1;
@@ -420,7 +446,6 @@ public:
 
     // ---- Window and frame loop ----
     std::string rom_error;
-    bool lib_loaded = false;  // the game sprite library loaded (replaced by the library's flag)
     std::string layout_path;  // ImGui's layout file; empty: none
     bool imgui_ready = false;
 
@@ -544,7 +569,6 @@ public:
     int export_request = 0;
     u64 issues_stamp = 0;
     int issues_anim = -1;
-    int pending_image = 0;
     int shot_frames = 6;
 
     // ---- Menus, shortcuts and status bar (animator_menu.cpp) ----
@@ -582,9 +606,6 @@ public:
     void open_slicer(std::string const& path);  // ui_panels.cpp
     void run_full_check();   // ui_panels.cpp
 
-    // ---- Game frames as editable copies (app_images.cpp) ----
-    void convert_to_png(int image_id);
-    void convert_anim_rom_images();
 
 private:
     double time_now() const { return now ? now() : 0.0; }

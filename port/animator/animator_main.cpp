@@ -74,7 +74,7 @@ void App::start(Options const& o) {
     help_view = std::make_unique<DocView>();
     help_view->load(GUIDE_MD);
     new_project();
-    if (lib_loaded)
+    if (lib.loaded)
         set_status("Ready. The game's sprites are loaded from " + rom_dir + ".");
     else
         set_status("The game's ROMs were not found: importing from the game is off (File > Choose the game's ROM "
@@ -164,7 +164,7 @@ int run_main(int argc, char** argv) {
     app.load_settings();
     if (o.menu_size != 0) app.menu_size = float(std::clamp(o.menu_size, 100, 250)) / 100.0f;
     app.load_roms(app.start_rom_folder(o.roms), true);
-    if (!app.test_run && o.roms.empty() && !app.lib_loaded) app.rom_dir.clear();
+    if (!app.test_run && o.roms.empty() && !app.lib.loaded) app.rom_dir.clear();
     if (!app.init_window(o.width, o.height, app.test_run)) {
         SDL_Quit();
         return 1;

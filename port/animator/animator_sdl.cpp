@@ -79,16 +79,16 @@ void App::show_about() {
 void App::load_roms(std::string const& folder, bool quiet) {
     drop_textures();
     std::string error;
-    RomSet set;
-    if (!set.load(folder, error)) {
+    if (!lib.load(folder, error)) {
         rom_error = error;
         if (!quiet) set_status("No usable ROM set in " + folder + ": " + error, true);
         return;
     }
-    lib_loaded = true;
     rom_dir = folder;
     rom_error.clear();
-    if (!quiet) set_status("Loaded the game's sprites from " + folder + ": 0 frames, 0 animations and tables");
+    if (!quiet)
+        set_status("Loaded the game's sprites from " + folder + ": " + std::to_string(lib.sprites.frames.size()) +
+                   " frames, " + std::to_string(lib.entries.size()) + " animations and tables");
 }
 
 }  // namespace anim

@@ -138,6 +138,11 @@ void App::process_dialogs() {
             else if (after == AFTER_OPEN_DIALOG) show_dialog(1);
             break;
         }
+        case 9:
+            after_save = AFTER_NOTHING;
+            if (save_project(path) && pending_image != 0) convert_to_png(pending_image);
+            pending_image = 0;
+            break;
         case 3:
             drop_files = r.paths;
             drop_popup = true;
@@ -150,13 +155,9 @@ void App::process_dialogs() {
             break;
         case 7:
             load_roms(path, false);
-            if (lib_loaded) save_settings();
+            if (lib.loaded) save_settings();
             break;
         case 8: replace_image_file(path); break;
-        case 9:
-            if (save_project(path) && pending_image != 0) convert_to_png(pending_image);
-            pending_image = 0;
-            break;
         default: break;
         }
     }

@@ -72,7 +72,7 @@ void App::load_settings() {
         else if (key == "onion_tint") flag(onion_tint);
         else if (key == "thumb") thumb = std::clamp(to_num(v), 24.0f, 128.0f);
         else if (key == "px_per_tick") px_per_tick = std::clamp(to_num(v), 1.0f, 64.0f);
-        else if (key == "step_ticks") rom_import.step_ticks = int(std::clamp(to_int(v), 1L, 120L));
+        else if (key == "step_ticks") rom_import.ticks_per_step = int(std::clamp(to_int(v), 1L, 120L));
         else if (key == "export_dir") export_dir = v;
         else if (key == "paint") {
             unsigned x;
@@ -111,7 +111,7 @@ std::string App::settings_text() const {
     flag("onion_tint", onion_tint);
     put("thumb", fmt("%.0f", thumb));
     put("px_per_tick", fmt("%.2f", px_per_tick));
-    put("step_ticks", std::to_string(rom_import.step_ticks));
+    put("step_ticks", std::to_string(rom_import.ticks_per_step));
     if (!export_dir.empty() && one_line(export_dir)) put("export_dir", export_dir);
     char hex[16];
     std::snprintf(hex, sizeof hex, "%08X",

@@ -237,6 +237,8 @@ void App::drop_textures() {
         f.texture_stale = true;
     }
     info_cache.clear();
+    for (auto& [key, t] : rom_textures) SDL_DestroyTexture(t.texture);
+    rom_textures.clear();
 }
 
 void App::forget_png_files() {
@@ -251,7 +253,12 @@ bool App::image_pixels(int id, Rgba& out, int& pivot_x, int& pivot_y) {
     if (!im) return false;
     pivot_x = im->pivot_x;
     pivot_y = im->pivot_y;
-    if (im->kind != 0) return false;  // game frames come from the sprite library
+    if (im->kind != 0) {
+        RomTex const& t = rom_render(im->rom, im->palette);
+        if (!t.ok) return false;
+        out = t.pixels;
+        return true;
+    }
     PngFile& f = png_file(im->png, true);
     if (!f.loaded) return false;
     if (!im->has_rect) {
@@ -305,8 +312,20 @@ ImageView App::image_view(int id) {
     v.pivot_x = im->pivot_x;
     v.pivot_y = im->pivot_y;
     if (im->kind != 0) {
-        v.reason = "the game's ROMs are not loaded";
         v.w = v.h = 16;
+        if (!lib.loaded) {
+            v.reason = "the game's ROMs are not loaded";
+            return v;
+        }
+        int w = 0, h = 0;
+        v.texture = rom_texture(im->rom, im->palette, &w, &h);
+        if (!rom_render(im->rom, im->palette).ok) {
+            v.reason = "the ROM set has no frame " + hex4(im->rom);
+            return v;
+        }
+        v.w = w;
+        v.h = h;
+        v.drawable = true;
         return v;
     }
     PngFile& f = png_file(im->png, true);

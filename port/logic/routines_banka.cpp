@@ -4844,6 +4844,7 @@ bool attract_mode() {
                 set_w(ram::text_table, ATTRACT_TABLE, 0x60FC);  // 60F6 MOV #5AC8,@#text_table
                 set_w(ram::game_over_timer, 480, 0x6102);    // 60FC MOV #740,@#game_over_timer
             }
+            // the credit arguments after the read, which leaves R2 changed
             jsr(0x6106, READ_SWITCH_SETTINGS);               // 6102 JSR PC,@#435A
             clr(reg(3), 0x6108);                             // 6106 CLR R3
             clr(reg(2), 0x610A);                             // 6108 CLR R2

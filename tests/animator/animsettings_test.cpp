@@ -46,14 +46,14 @@ TEST(AnimSettings, ReadingClampsAndIgnoresMalformedLines) {
     f.write("onion_prev=-2\r\nstep_ticks=0\r\npaint=80FF0000\r\nbg=1,2\r\nnonsense\r\n");
     f.app.load_settings();
     EXPECT_EQ(f.app.onion_prev, 0);
-    EXPECT_EQ(f.app.rom_import.step_ticks, 1);
+    EXPECT_EQ(f.app.rom_import.ticks_per_step, 1);
     EXPECT_FLOAT_EQ(f.app.paint[2], 1.0f);
     EXPECT_FLOAT_EQ(f.app.paint[0], 0.0f);
     EXPECT_FLOAT_EQ(f.app.paint[3], 128 / 255.0f);
     EXPECT_FLOAT_EQ(f.app.bg[0], 56 / 255.0f);  // two numbers: ignored
     f.write("step_ticks=500");
     f.app.load_settings();
-    EXPECT_EQ(f.app.rom_import.step_ticks, 120);
+    EXPECT_EQ(f.app.rom_import.ticks_per_step, 120);
 }
 
 TEST(AnimSettings, RoundTripAndRecentList) {

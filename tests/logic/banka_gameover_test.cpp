@@ -623,5 +623,32 @@ TEST_F(BankAAttract, ParkEntrySurvivesPreemption) {
     testsupport::expect_sweep_unchanged(sweep, ignore);
 }
 
+// An attract pass that shows the demo, then the credit lines, through interrupts at every sync
+// point.
+TEST_F(BankAAttract, DemoStepSurvivesPreemption) {
+    testsupport::SweepOptions o;
+    o.setup = [this] {
+        T.r[6] = STACK_TOP;
+        T.r[2] = 0x20;
+        T.r[3] = 0x20;
+        h.select_banks(PAGE_A7, PAGE_B3);
+        h.set_ram8(ram::game_state, 4);
+        h.set_ram16(ram::game_over_timer, 0xFFFF);
+        h.set_ram8(ram::attract_step, 1);
+        h.set_ram8(ram::attract_cycle, 3);
+        h.set_ram16(ram::text_table, 0x5AC8);
+        pairs.clear();
+    };
+    o.irq.body = [this] { h.set_ram16(0x0C10, u16(h.ram16(0x0C10) + 1)); };
+    const auto sweep = h.sweep(GAME_OVER_STATES, o);
+    ASSERT_TRUE(sweep.plain.finished);
+    ASSERT_GT(sweep.runs.size(), 40u);
+    EXPECT_EQ(h.ram8(ram::attract_step), 2);
+    EXPECT_EQ(h.ram16(ram::game_over_timer), 420);
+    testsupport::Ignore ignore;
+    ignore.ram = {{0x0C10, 0x0C11}};
+    testsupport::expect_sweep_unchanged(sweep, ignore);
+}
+
 }  // namespace
 }  // namespace banka

@@ -1,0 +1,101 @@
+#include "support/sprite_world.h"
+
+#include "data/sprites.h"
+
+namespace testsupport {
+
+SpriteWorld::SpriteWorld() {
+    std::array<u8, 16> offsets{};
+    for (int k = 0; k < 16; ++k) offsets[k] = static_cast<u8>(2 * k);
+    put_direction_offsets(image, offsets);
+}
+
+u16 SpriteWorld::frame(u16 picture) {
+    u16 n = next_frame_;
+    put_frame(image, n, simple_frame(picture));
+    next_frame_ = static_cast<u16>(next_frame_ + 8);
+    return n;
+}
+
+std::vector<u16> SpriteWorld::frames(int count) {
+    std::vector<u16> out;
+    for (int i = 0; i < count; ++i) out.push_back(frame(static_cast<u16>(1 + i % 64)));
+    return out;
+}
+
+u16 SpriteWorld::frame_at(u16 number, u16 picture) {
+    put_frame(image, number, simple_frame(picture));
+    return number;
+}
+
+void SpriteWorld::words(u16 address, std::vector<u16> const& w) { put_list(image, address, w); }
+
+void SpriteWorld::list(u16 address, std::vector<u16> const& frames, int loop) {
+    std::vector<u16> w = frames;
+    if (loop >= 0) w.push_back(jump(static_cast<u16>(address + 2 * loop)));
+    put_list(image, address, w);
+}
+
+void SpriteWorld::helmet_copy(std::vector<u16> const& addresses) {
+    for (u16 a : addresses) words(static_cast<u16>(a + HELMET_COPY), {frame()});
+}
+
+u16 SpriteWorld::range_start(std::string const& name) {
+    for (sprites::AnimRange const& r : sprites::anim_ranges())
+        if (name == r.name) return r.start;
+    return 0;
+}
+
+void SpriteWorld::add_sample() {
+    auto span = [](u16 start, int count) {
+        std::vector<u16> out;
+        for (int i = 0; i < count; ++i) out.push_back(static_cast<u16>(start + 2 * i));
+        return out;
+    };
+
+    // Skater riding: one direction table.
+    words(0x4000, frames(16));
+    helmet_copy(span(0x4000, 16));
+
+    // Skater jumping: 16 lists one after another, then the 16 pointers to them at 0x43C8.
+    frame_at(SAMPLE_JUMP_FRAME, 2);
+    frame_at(SAMPLE_JUMP_HELMET, 3);
+    std::vector<u16> pointers;
+    u16 at = 0x4350;
+    for (int d = 0; d < 16; ++d) {
+        std::vector<u16> f = frames(d == 4 ? 5 : 3);
+        if (d == 4) f[1] = SAMPLE_JUMP_FRAME;
+        words(at, f);
+        helmet_copy(span(at, static_cast<int>(f.size())));
+        if (d == 4) words(static_cast<u16>(at + 2 + HELMET_COPY), {SAMPLE_JUMP_HELMET});
+        pointers.push_back(at);
+        at = static_cast<u16>(at + 2 * f.size());
+    }
+    words(0x43C8, pointers);
+
+    // Skater landing: eight frames looping back to the seventh.
+    list(0x4448, frames(8), 6);
+    words(0x4020, {0x4448});  // a lone pointer makes it a list start
+    helmet_copy(span(0x4448, 8));
+
+    // A car played by a list-mode type at 3 ticks a step.
+    list(0x528C, frames(4), 0);
+    put_type(image, 30, {.anim_table = 0x528C, .flags = 0x80, .step_frames = 3});
+
+    // A dancer type with 16 two-frame lists (each closed by a zero word), 4 ticks a step; its
+    // direction table lies outside the list area.
+    std::vector<u16> table;
+    for (int d = 0; d < 16; ++d) {
+        u16 list_at = static_cast<u16>(0x53B4 + 6 * d);
+        words(list_at, frames(2));
+        table.push_back(list_at);
+    }
+    words(0x5BD0, table);
+    put_type(image, 31, {.anim_table = 0x5BD0, .step_frames = 4});
+}
+
+bool SpriteWorld::write_folder(std::string const& dir, std::string& err) const {
+    return write_rom_folder(dir, rom, err);
+}
+
+}  // namespace testsupport
