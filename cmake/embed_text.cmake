@@ -1,9 +1,15 @@
-# cmake -DIN=<text file> -DOUT=<source> -DNAME=<symbol> -P embed_text.cmake: the file's text as
-# a C++ string constant.
+# cmake -DIN=<text file> -DOUT=<source> -DNAME=<symbol> [-DNS=<namespace>] -P embed_text.cmake:
+# the file's text as a C++ string constant.
 file(READ "${IN}" text)
 string(FIND "${text}" ")kyxtext\"" clash)
 if(NOT clash EQUAL -1)
   message(FATAL_ERROR "${IN} holds the string delimiter")
 endif()
-file(WRITE "${OUT}.tmp" "extern char const* const ${NAME};\nchar const* const ${NAME} = R\"kyxtext(${text})kyxtext\";\n")
+set(open "")
+set(close "")
+if(NS)
+  set(open "namespace ${NS} {\n")
+  set(close "}\n")
+endif()
+file(WRITE "${OUT}.tmp" "${open}extern char const* const ${NAME};\nchar const* const ${NAME} = R\"kyxtext(${text})kyxtext\";\n${close}")
 file(RENAME "${OUT}.tmp" "${OUT}")

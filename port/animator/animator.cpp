@@ -48,7 +48,7 @@ u64 UndoStep::bytes() const {
     return n;
 }
 
-App::App() = default;
+
 
 // ---- Selection ----
 

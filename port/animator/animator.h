@@ -4,11 +4,13 @@
 #pragma once
 
 #include "animator/animdoc.h"
+#include "animator/animexport.h"
 #include "animator/animimage.h"
 #include "animator/romlib.h"
 
 #include <SDL3/SDL_render.h>
 #include <SDL3/SDL_stdinc.h>
+#include <imgui.h>
 
 #include <array>
 #include <deque>
@@ -20,10 +22,20 @@
 #include <string>
 #include <vector>
 
+class DocView;
+struct SDL_Window;
+struct SDL_Renderer;
+struct SDL_Texture;
+union SDL_Event;
+
 namespace anim {
 
 // Canvas tools, keys V P X B E G I.
 enum class Tool : int { move = 0, points = 1, boxes = 2, pencil = 3, eraser = 4, fill = 5, eyedropper = 6 };
+inline constexpr int TOOL_COUNT = 7;
+// "Move", "Points", ... and the single-key shortcut "V", "P", ...
+char const* tool_name(Tool t);
+char const* tool_key(Tool t);
 
 // One entry of the undo or redo stack: what an edit is about to change.
 struct UndoStep {
@@ -79,9 +91,6 @@ struct ImageView {
     std::string reason;
 };
 
-// Gives an image's pixels and pivot by id; false when it has none.
-using PixelFetch = std::function<bool(int id, Rgba& out, int& pivot_x, int& pivot_y)>;
-
 // Natural order of the file-name parts of two paths: digit runs by value, other bytes ignoring
 // ASCII case, a prefix first. Negative, 0 or positive.
 int natural_compare(std::string const& a, std::string const& b);
@@ -103,7 +112,51 @@ enum AfterSave : int { AFTER_NOTHING = 0, AFTER_QUIT = 1, AFTER_NEW = 2, AFTER_O
 // What the user answered to the unsaved-changes question.
 enum class DiscardAnswer : int { unavailable = -1, cancel = 0, dont_save = 1, save = 2 };
 
+// Panel helpers shared by the editor's windows.
+// A disabled "(?)" on the same line whose tooltip shows `text`.
+void help_marker(char const* text);
+// A button drawn in the active colour when `active`, with an optional tooltip.
+bool tool_button(char const* label, bool active, char const* tooltip, ImVec2 size = ImVec2(0, 0));
+// Lays groups of widgets out left to right, wrapping to a new row at the right edge.
+class Flow {
+public:
+    Flow();
+    // Before each group of width `w`: stays on the row when it fits after `spacing`.
+    void group(float w, float spacing = -1.0f);
+
+private:
+    float right_;
+    bool first_ = true;
+};
+float button_w(char const* label);
+float check_w(char const* label);
+// The low 16 bits of n as "%04X".
+std::string hex4s(int n);
+std::string lower(std::string s);
+// True when `needle` is null or empty, or lower(text) contains lower(needle).
+bool contains_ci(std::string const& text, char const* needle);
+
+// The command line of animatorkyx.
+struct Options {
+    std::string roms, open, screenshot, select_anim, import_rom, show, slice, tool, rom_select, script;
+    bool selftest = false;
+    int onion = -1, dir = -1, track = -1, cel = -1;
+    double tick = -1;
+    int zoom = 0, left_tab = -1, menu_size = 0, frames = 0;
+    int width = 1600, height = 960;
+};
+// Reads argv[1..]; false with the offending argument in `bad` (exit code 2).
+bool parse_options(int argc, char const* const* argv, Options& out, std::string& bad);
+// The whole program: returns its exit code.
+int run_main(int argc, char** argv);
+// --selftest: its exit code.
+int run_selftest(std::string const& rom_dir);
+
 class App;
+// Saves what the renderer shows as an opaque PNG; logs "screenshot: ..." and returns false
+// when it cannot.
+bool save_window(SDL_Renderer* renderer, std::string const& path);
+
 // The user data of one open system dialog: allocated when it opens, freed by App::dialog_done.
 struct DialogRequest {
     App* app;
@@ -120,6 +173,9 @@ public:
     static constexpr double MERGE_IDLE_S = 0.7;
 
     App();
+    ~App();
+    App(App const&) = delete;
+    App& operator=(App const&) = delete;
 
     // ---- Document ----
     Project project;
@@ -206,6 +262,13 @@ public:
 
     // ---- PNG files ----
     std::map<std::string, PngFile> png_files;  // by normalised path; entries stay
+    // image_info's cache: valid while stamp (never 0) equals change_count * 1000003 plus the
+    // version of the image's file entry.
+    struct InfoCache {
+        u64 stamp = 0;
+        ImageInfo info;
+    };
+    std::map<int, InfoCache> info_cache;
     double last_poll = 0;                      // time of the last live-reload poll
 
     // The cache entry of `path` (normalised), created when missing; with `load` the file is
@@ -221,12 +284,14 @@ public:
     bool save_dirty_files(std::string& err);
     // Frees every texture of the image caches.
     void drop_textures();
-    // Destroys the PNG textures and empties png_files (a new project).
+    // Destroys the PNG textures and empties png_files and info_cache (a new project).
     void forget_png_files();
     // Pixels and pivot of image `id`; false when it has none.
     bool image_pixels(int id, Rgba& out, int& pivot_x, int& pivot_y);
     // image_pixels of this App as a function object.
-    PixelFetch fetcher();
+    FetchFn fetcher();
+    // What the alignment check needs of image `id`, kept until a change could affect it.
+    ImageInfo image_info(int id);
     // How to draw image `id`.
     ImageView image_view(int id);
     // Imports one PNG file as a project image (or finds the plain image of it); 0 on failure.
@@ -324,6 +389,8 @@ public:
     static void dialog_done(void* request, char const* const* files, int filter);
     void process_dialogs();
     void handle_drop();
+    // The current library image shows the whole PNG file at `path` (dialog kind 8).
+    void replace_image_file(std::string const& path);
 
     // ---- Game sprite library ----
     RomLib lib;
@@ -342,7 +409,6 @@ public:
     };
     // By frame | kind << 16 | (index & 3) << 20; failed renderings kept too.
     std::map<unsigned, RomTex> rom_textures;
-    int pending_image = 0;  // image whose editable copy waits for the save-as dialog
 
     static unsigned rom_key(u16 frame, RomPalette palette);
     // The cached rendering, made on first use.
@@ -350,10 +416,6 @@ public:
     // The frame's texture, made once; its size through w and h when given. Null when the
     // frame cannot be drawn (sizes untouched) or is empty.
     SDL_Texture* rom_texture(u16 frame, RomPalette palette, int* w, int* h);
-    // Makes the game image `id` an editable PNG copy next to the project, as one undo step.
-    void convert_to_png(int id);
-    // Editable copies of every game image the selected animation shows, as one undo step.
-    void convert_anim_rom_images();
 
     // ---- Editing operations ----
     std::vector<Cel> clipboard;
@@ -376,6 +438,172 @@ public:
     void nudge(int dx, int dy);
     void set_cel_ticks(int ticks);
     void flip_cels(bool h, bool v);
+
+    // ---- Frame loop ----
+    std::string rom_error;
+    std::string layout_path;  // ImGui's layout file; empty: none
+    bool imgui_ready = false;
+
+    // Window and renderer titled APP_TITLE, w by h, resizable unless a test run; logs and
+    // returns false when SDL cannot make them.
+    bool init_window(int w, int h, bool test_run);
+    // Dear ImGui on the window: context, layout file (none in a test run), back ends, font and
+    // style at menu_size. `script`: every queued input event takes effect in one frame.
+    void init_imgui(bool script);
+    // One whole frame of the interface, between ImGui's NewFrame and Render.
+    void frame();
+    // The host window with the four panels, three splitters and the status bar.
+    void ui_layout();
+    // Textures, then the ImGui back ends and context, renderer and window.
+    void shutdown();
+    void close_window();
+    // Sets the window title when window_title() differs from it.
+    void apply_title();
+
+    // What the loop hands the script driver and reports back.
+    struct FrameLoop {
+        std::string shot_path;                    // --screenshot: the picture taken on shot_frames
+        int frames = 0;                           // frames made so far
+        bool shot_failed = false;
+        std::function<void()> before_frame;       // script step, before NewFrame
+        std::function<std::string()> script_shot; // a path when the script wants this frame saved
+        std::function<bool()> script_done;        // the script has ended
+    };
+    // Events, UI scale, one drawn and presented frame, the quit question; false ends the loop.
+    bool loop_pass(FrameLoop& loop);
+    // Feeds one SDL event to ImGui and the editor; true for a drop-file event.
+    bool handle_event(SDL_Event const& e, bool& drop_complete);
+
+    // Start-up after the window and ImGui exist: the built-in guide, a new project, the start
+    // status, then the command line's project and view options in their fixed order.
+    void start(Options const& o);
+    // The ROM folder the start-up loads: --roms, else a usable remembered one, else the search.
+    std::string start_rom_folder(std::string const& given) const;
+
+    // ---- Canvas view (read by the status bar and shortcuts) ----
+    float speed = 1.0f;
+    bool repeat = true;
+    int zoom = 4;
+    float pan_x = 0, pan_y = 0;
+    bool onion = false;
+    bool onion_track_only = false;
+    bool space_down = false;
+    bool space_used = false;
+    bool panning = false;
+    int drag_mode = 0;
+    int drag_index = 0;
+    int drag_start_x = 0, drag_start_y = 0;
+    std::vector<std::pair<int, int>> drag_origins;
+    ImVec2 cursor_pos{0, 0};           // animation pixel under the mouse
+    bool cursor_valid = false;
+    u32 cursor_colour = 0;             // RGBA, R in the low byte
+    bool cursor_colour_valid = false;
+
+    // ---- Layout and UI scale ----
+    bool scale_pending = false;
+    float scale_arg = 1.0f;
+    // Pixel sizes of the last layout (for tests and panels).
+    float layout_left = 0, layout_right = 0, layout_timeline = 0;
+
+    // ---- Left panel and lists ----
+    int left_tab = 0;
+    char anim_filter[96] = {};
+    char image_filter[96] = {};
+    char frame_filter[96] = {};
+    int frame_palette = -1;
+    bool show_unused = false;
+    std::vector<int> drag_images;
+    bool image_list_focused = false;
+    bool delete_images_request = false;
+    u16 sel_frame = 0;
+
+    // ---- Timeline ----
+    int tl_drag = 0;
+    int tl_drag_cel = -1;
+    float tl_drag_f = 0;
+    int tl_drop_at = -1;
+
+    // ---- Tool windows ----
+    bool show_help = false;
+    bool show_rom_browser = false;
+    bool show_export = false;
+    bool show_check = false;
+    int help_page = 0;
+    bool show_slicer = false;
+    std::string slicer_path;
+    Rgba slicer_image;
+    std::string slicer_error;
+    SDL_Texture* slicer_texture = nullptr;
+    SliceOptions slice;
+    bool slice_skip_empty = true;
+    int slice_pivot = 0;
+    int slice_pivot_x = 0, slice_pivot_y = 0;
+    char slice_names[64] = {};
+    char slice_group[64] = {};
+    bool slice_make_anim = true;
+    char slice_anim_name[64] = {};
+    int slice_ticks = 6;
+    float slice_zoom = 0;
+    std::unique_ptr<DocView> help_view;
+    char rom_filter[96] = {};
+    int rom_kind = -1;
+    std::set<int> rom_sel;
+    int rom_anchor = -1, rom_anchor2 = -1;
+    int rom_preview_dir = 0;
+    bool rom_all_dirs = false;
+    int rom_palette = -1;
+    int rom_zoom = 3;
+    bool rom_scroll = false;
+
+    // ---- Export ----
+    int sheet_scope = 0;
+    char atlas_name[64] = "atlas";
+    char sheet_index[64] = "sheets.txt";
+    std::string export_result;
+    int export_request = 0;
+    u64 issues_stamp = 0;
+    int issues_anim = -1;
+    int pending_image = 0;
+    int shot_frames = 6;
+
+    // ---- Menus, shortcuts and status bar (animator_menu.cpp) ----
+    void ui_menu();
+    void handle_shortcuts();
+    void ui_status_bar(float height);
+    void zoom_in();
+    void zoom_out();
+    // Chooses a menu size in percent: applied before the next frame, saved at once.
+    void set_menu_size(int percent);
+
+    // ---- System dialogs, message boxes and the ROM set (animator_sdl.cpp) ----
+    // Points open_dialog, ask_discard and error_box at SDL's dialogs and message boxes.
+    void use_system_dialogs();
+    // Loads the game's ROM set from `folder`; `quiet` sets no status.
+    void load_roms(std::string const& folder, bool quiet);
+    // Information box of the Help menu's "About".
+    void show_about();
+
+    // ---- Panels (each in the file of its own panel) ----
+    void ui_left_panel();    // ui_lists.cpp
+    void ui_canvas();        // ui_canvas.cpp
+    void ui_transport();     // ui_timeline.cpp
+    void ui_timeline();      // ui_timeline.cpp
+    void advance_playback(float dt);  // ui_timeline.cpp
+    void ui_inspector();     // ui_panels.cpp
+    void ui_rom_browser();   // ui_panels.cpp
+    void ui_slicer();        // ui_panels.cpp
+    void ui_export();        // ui_panels.cpp
+    void ui_check();         // ui_panels.cpp
+    void ui_help();          // ui_panels.cpp
+    void ui_drop_popup();    // ui_panels.cpp
+    void open_slicer(std::string const& path);  // ui_panels.cpp
+    void run_full_check();   // ui_panels.cpp
+
+    // ---- Game frames as images ----
+    // Makes the game image `id` an editable PNG copy next to the project, as one undo step.
+    void convert_to_png(int image_id);
+    // Editable copies of every game image the selected animation shows, as one undo step.
+    void convert_anim_rom_images();
 
 private:
     double time_now() const { return now ? now() : 0.0; }

@@ -138,22 +138,49 @@ void App::process_dialogs() {
             else if (after == AFTER_OPEN_DIALOG) show_dialog(1);
             break;
         }
-        case 9:
-            after_save = AFTER_NOTHING;
-            if (save_project(path) && pending_image != 0) convert_to_png(pending_image);
-            pending_image = 0;
-            break;
         case 3:
             drop_files = r.paths;
             drop_popup = true;
             break;
+        case 4:
+        case 5: open_slicer(path); break;
         case 6:
             export_dir = path;
             if (export_dir.back() != '/' && export_dir.back() != '\\') export_dir += '/';
             break;
+        case 7:
+            load_roms(path, false);
+            if (lib.loaded) save_settings();
+            break;
+        case 8: replace_image_file(path); break;
+        case 9:
+            if (save_project(path) && pending_image != 0) convert_to_png(pending_image);
+            pending_image = 0;
+            break;
         default: break;
         }
     }
+}
+
+void App::replace_image_file(std::string const& path) {
+    auto it = std::find_if(project.images.begin(), project.images.end(), [&](Image const& im) { return im.id == sel_image; });
+    if (sel_image == 0 || it == project.images.end()) return;
+    std::string full = normalise_path(path);
+    PngFile& f = png_file(full, true);
+    if (!f.loaded) {
+        set_status("Cannot read " + path, true);
+        return;
+    }
+    int id = sel_image;
+    edit_doc("Replace image", 0);
+    for (auto& im : project.images)
+        if (im.id == id) {
+            im.kind = 0;
+            im.png = full;
+            im.has_rect = false;
+            im.rect = Rect{};
+        }
+    set_status("The image now shows " + path);
 }
 
 void App::handle_drop() {

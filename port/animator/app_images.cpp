@@ -238,6 +238,7 @@ void App::drop_textures() {
     }
     for (auto& [key, t] : rom_textures) SDL_DestroyTexture(t.texture);
     rom_textures.clear();
+    info_cache.clear();
 }
 
 void App::forget_png_files() {
@@ -267,10 +268,38 @@ bool App::image_pixels(int id, Rgba& out, int& pivot_x, int& pivot_y) {
     return rect_pixels(f.pixels, im->rect, out);
 }
 
-PixelFetch App::fetcher() {
+FetchFn App::fetcher() {
     return [this](int id, Rgba& out, int& pivot_x, int& pivot_y) {
         return image_pixels(id, out, pivot_x, pivot_y);
     };
+}
+
+ImageInfo App::image_info(int id) {
+    Image const* im = project.image(id);
+    if (!im) return ImageInfo{};
+    u64 stamp = change_count * 1000003;
+    if (im->kind == 0) {  // the file's version counts only when it is cached already
+        auto it = png_files.find(im->png);
+        if (it == png_files.end()) it = png_files.find(normalise_path(im->png));
+        if (it != png_files.end()) stamp += it->second.version;
+    }
+    InfoCache& cache = info_cache[id];
+    if (cache.stamp != 0 && cache.stamp == stamp) return cache.info;
+    ImageInfo info;
+    Rgba pixels;
+    info.pivot_x = im->pivot_x;
+    info.pivot_y = im->pivot_y;
+    if (image_pixels(id, pixels, info.pivot_x, info.pivot_y)) {
+        Rect const whole{0, 0, pixels.w, pixels.h};
+        info.ok = true;
+        info.hash = pixel_hash(pixels, whole);
+        info.w = pixels.w;
+        info.h = pixels.h;
+        info.bounds = opaque_bounds(pixels, whole);
+    }
+    cache.stamp = stamp;
+    cache.info = info;
+    return info;
 }
 
 ImageView App::image_view(int id) {

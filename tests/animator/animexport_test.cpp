@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <climits>
 #include <filesystem>
 #include <map>
 #include <random>
@@ -862,6 +863,12 @@ TEST(AnimSheets, SheetSizeLimit) {
     report.clear();
     ASSERT_TRUE(export_sheets(p, {2}, lib.fetcher(), o, dir.path() + "/", "i.txt", report, error)) << error;
     EXPECT_EQ(report, "strip.png: 8 frames of 2507 x 3\ni.txt: the index\n");
+
+    // A padding whose cell size does not fit in an int is too large, not a wrapped size.
+    o.padding = INT_MAX;
+    report.clear();
+    EXPECT_FALSE(export_sheets(p, {0}, lib.fetcher(), o, dir.path() + "/", "j.txt", report, error));
+    EXPECT_EQ(report, "fits" + note);
 }
 
 TEST(AnimSheets, WriteFailures) {

@@ -353,6 +353,42 @@ TEST(AnimImagesView, PixelsOfARectAreTransparentOutsideTheFile) {
     EXPECT_FALSE(app.image_pixels(id + 1, out, px, py));
 }
 
+TEST(AnimImagesView, ImageInfoIsCachedUntilAChange) {
+    Rgba picture = solid(8, 6, 0);
+    picture.pixels[2 * 8 + 3] = GREY;
+    PaintFixture fx(picture);
+    App& app = fx.app;
+    fx.image().pivot_x = 4;
+    fx.file();  // cached already (a first read raises the version, and so the stamp)
+    ImageInfo info = app.image_info(1);
+    EXPECT_TRUE(info.ok);
+    EXPECT_EQ(info.w, 8);
+    EXPECT_EQ(info.h, 6);
+    EXPECT_EQ(info.pivot_x, 4);
+    EXPECT_EQ(info.bounds, (Rect{3, 2, 1, 1}));
+    EXPECT_EQ(info.hash, pixel_hash(picture, Rect{0, 0, 8, 6}));
+
+    // Pixels changed behind the cache's back: still the cached value; a new version or any
+    // document change recomputes it.
+    fx.file().pixels.pixels[0] = RED;
+    EXPECT_EQ(app.image_info(1).bounds, (Rect{3, 2, 1, 1}));
+    ++fx.file().version;
+    EXPECT_EQ(app.image_info(1).bounds, (Rect{0, 0, 4, 3}));
+    fx.file().pixels.pixels[0] = 0;
+    app.touched();
+    EXPECT_EQ(app.image_info(1).bounds, (Rect{3, 2, 1, 1}));
+
+    fx.image().png = normalise_path(fx.dir.file("none.png"));
+    app.touched();
+    info = app.image_info(1);
+    EXPECT_FALSE(info.ok);
+    EXPECT_EQ(info.w, 0);
+    EXPECT_EQ(info.pivot_x, 4);
+    EXPECT_EQ(app.image_info(9).pivot_x, 0);
+    app.drop_textures();
+    EXPECT_TRUE(app.info_cache.empty());
+}
+
 // ---- Import ----
 
 TEST(AnimImagesImport, NaturalOrderTableAndStrictWeakOrder) {

@@ -230,6 +230,8 @@ TEST_F(SelftestLive, BarPagesChartTheKeptCounts) {
     std::vector<u16> printed;
     stand_in<0x8B04>("F", [&] {
         if (labels++ > 0) t11rt::ww(ram::text_cursor, u16(0x2000 + 256 * (labels - 1) + 20));
+        t11rt::ww(ram::video_page_copy, 0);  // as the string routine: the text layer stays mapped
+        t11rt::B->select_video_page(0);
     });
     stand_in<0xBA96>("F", [&] {
         printed.push_back(arg(4));
@@ -245,6 +247,11 @@ TEST_F(SelftestLive, BarPagesChartTheKeptCounts) {
     EXPECT_EQ(printed, both);
     EXPECT_EQ(std::count(seen.begin(), seen.end(), "fault"), 0);
     EXPECT_EQ(std::count(seen.begin(), seen.end(), "wait"), 2);
+    // the bar cells are on the text layer, none on the playfield
+    const auto cells = [](const u16* w, size_t n) { return std::count_if(w, w + n, [](u16 c) { return c == 0x96; }); };
+    const Board& b = s.machine->board;
+    EXPECT_GT(cells(b.alpha_ram, std::size(b.alpha_ram)), 0);
+    EXPECT_EQ(cells(b.playfield_ram[0], 0x1000) + cells(b.playfield_ram[1], 0x1000), 0);
 }
 
 // The switch-settings screen's option byte goes to the sound program, which keeps it in the

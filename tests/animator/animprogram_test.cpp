@@ -1,0 +1,109 @@
+// The animatorkyx program: exit codes and messages of its command line, and --screenshot
+// pictures under a virtual X server read back by an outside PNG reader.
+#include "support/files.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+
+namespace {
+
+using namespace testsupport;
+namespace fs = std::filesystem;
+
+// Runs the program through sh with `env` settings first; stderr joins stdout.
+int run_with(std::string const& env, std::vector<std::string> const& args, std::string* out) {
+    std::string cmd = env + " \"$0\"";
+    for (size_t i = 0; i < args.size(); ++i) cmd += " \"$" + std::to_string(i + 1) + "\"";
+    cmd += " 2>&1";
+    std::vector<std::string> argv{"-c", cmd, ANIMATORKYX_PATH};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return run_program("sh", argv, out);
+}
+
+TEST(AnimProgram, CommandLineFailures) {
+    TempDir data;
+    std::string home = "XDG_DATA_HOME=" + data.path();
+    struct Row {
+        char const* env;
+        std::vector<std::string> args;
+        int code;
+        char const* message;
+    };
+    // A video driver that does not exist: a 2 proves the check ran before SDL started.
+    Row const rows[] = {
+        {"SDL_VIDEODRIVER=nosuch", {"--bogus"}, 2, "unknown option --bogus\n"},
+        {"SDL_VIDEODRIVER=nosuch", {"one.kyxanim", "two.kyxanim"}, 2, "unknown option two.kyxanim\n"},
+        {"SDL_VIDEODRIVER=nosuch", {"--open", "a", ""}, 2, "unknown option \n"},
+        {"SDL_VIDEODRIVER=nosuch", {}, 1, "SDL_Init failed"},
+        {"SDL_VIDEODRIVER=dummy", {"--script", "/no/such/script.txt"}, 2, "script /no/such/script.txt: "},
+    };
+    for (auto const& r : rows) {
+        std::string out;
+        EXPECT_EQ(run_with(home + " " + r.env, r.args, &out), r.code) << out;
+        EXPECT_NE(out.find(r.message), std::string::npos) << out;
+    }
+}
+
+struct AnimShot : ::testing::Test {
+    TempDir dir, data;
+    void SetUp() override {
+        if (run_program("sh", {"-c", "command -v xvfb-run >/dev/null"}) != 0)
+            GTEST_SKIP() << "xvfb-run is not installed";
+        fs::create_directories(data.file("Orvex/Kyxride"));
+    }
+    int shot(std::vector<std::string> const& options, std::string const& png) {
+        std::vector<std::string> args{"-a", "env", "XDG_DATA_HOME=" + data.path(), ANIMATORKYX_PATH, "--screenshot", png};
+        args.insert(args.end(), options.begin(), options.end());
+        int status = run_program("xvfb-run", args);
+        // KYX_ANIMATOR_SHOTS names a folder that keeps the pictures for looking at.
+        if (char const* keep = std::getenv("KYX_ANIMATOR_SHOTS"); keep && fs::exists(png))
+            fs::copy_file(png, fs::path(keep) / fs::path(png).filename(), fs::copy_options::overwrite_existing);
+        return status;
+    }
+    // Size and smallest alpha, then the colour edges along `row`.
+    void probe(std::string const& png, int row, int& w, int& h, int& alpha, std::vector<int>& edges) {
+        std::string out;
+        ASSERT_EQ(run_python("animator/shot_probe.py", {png, std::to_string(row)}, &out), 0);
+        std::istringstream in(out);
+        in >> w >> h >> alpha;
+        edges.clear();
+        for (int x; in >> x;) edges.push_back(x);
+    }
+};
+
+TEST_F(AnimShot, ScreenshotSizeAndClampedPanels) {
+    write_text(data.file("Orvex/Kyxride/animator.cfg"), "left_w=900\r\nright_w=900\n");
+    std::string png = dir.file("small.png");
+    ASSERT_EQ(shot({"--size", "960x600"}, png), 0);
+    int w = 0, h = 0, alpha = 0;
+    std::vector<int> edges;
+    probe(png, 300, w, h, alpha, edges);
+    EXPECT_EQ(w, 960);
+    EXPECT_EQ(h, 600);
+    EXPECT_EQ(alpha, 255);
+    // Both side panels clamped to 270: the left one's border and splitter line end by 276, the
+    // right splitter starts at 960 - 270 - 6.
+    std::erase_if(edges, [](int x) { return x < 8; });  // the window's own left edge
+    ASSERT_FALSE(edges.empty());
+    EXPECT_GE(edges.front(), 264);
+    EXPECT_LE(edges.front(), 276);
+    EXPECT_TRUE(std::any_of(edges.begin(), edges.end(), [](int x) { return x >= 684 && x <= 696; }));
+    // The settings file is read, never written, in a test run.
+    EXPECT_EQ(read_text(data.file("Orvex/Kyxride/animator.cfg")), "left_w=900\r\nright_w=900\n");
+    EXPECT_FALSE(fs::exists(data.file("Orvex/Kyxride/animator_layout.ini")));
+
+    std::string big = dir.file("default.png");
+    ASSERT_EQ(shot({"--size", "abc", "--frames", "2"}, big), 0);
+    probe(big, 10, w, h, alpha, edges);
+    EXPECT_EQ(w, 1600);
+    EXPECT_EQ(h, 960);
+}
+
+TEST_F(AnimShot, AnUnwritableScreenshotFails) {
+    EXPECT_EQ(shot({"--size", "960x600"}, dir.file("no/such/folder/x.png")), 1);
+}
+
+}  // namespace

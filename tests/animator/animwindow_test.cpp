@@ -1,0 +1,294 @@
+// The editor in a window on the dummy driver: the layout and its clamps, the frame loop's quit
+// and drops, the keyboard shortcuts, and the start-up options applied to the editor.
+#include "support/animator_harness.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace {
+
+using namespace anim;
+using animtest::AnimatorHarness;
+
+// An animation of three cels, the middle one current, with one point.
+void three_cels(App& app) {
+    app.add_animation();
+    app.add_images_to_track({1, 1, 1}, 0);
+    app.select_cel(1, false, false);
+    app.cur_cel()->points.push_back(Point{"hand", 2, 3});
+}
+
+TEST(AnimWindow, LayoutClampsTheStoredSizes) {
+    AnimatorHarness h(960, 600, "left_w=900\nright_w=150\ntimeline_h=900\n");
+    ASSERT_TRUE(h.ok);
+    // Side panels at most (960 - 420) / 2 = 270; right at least 200; timeline within the height.
+    EXPECT_EQ(h.app.left_w, 270);
+    EXPECT_EQ(h.app.right_w, 200);
+    EXPECT_EQ(h.app.layout_left, 270);
+    EXPECT_LT(h.app.timeline_h, 600 - 160);
+    int w = 0, ht = 0;
+    auto px = h.pixels(&w, &ht);
+    ASSERT_EQ(w, 960);
+    ASSERT_EQ(ht, 600);
+    // Mid-height, the left panel's border ends at 270 and the splitter's line lies in the 6
+    // pixels after it; the empty panel before them shows nothing.
+    u32 back = px[size_t(300) * 960 + 100];
+    std::vector<int> marks;
+    for (int x = 4; x < 300; ++x)
+        if (px[size_t(300) * 960 + size_t(x)] != back) marks.push_back(x);
+    ASSERT_FALSE(marks.empty());
+    EXPECT_GE(marks.front(), 265);
+    EXPECT_TRUE(std::any_of(marks.begin(), marks.end(), [](int x) { return x < 270; }));
+    EXPECT_TRUE(std::any_of(marks.begin(), marks.end(), [](int x) { return x >= 270 && x < 276; }));
+
+    // Narrower than 820 unscaled pixels the side maximum stays 200 and the centre keeps 100.
+    SDL_SetWindowSize(h.app.window, 700, 600);
+    h.frames(2);
+    EXPECT_EQ(h.app.left_w, 200);
+    EXPECT_EQ(h.app.right_w, 200);
+}
+
+TEST(AnimWindow, QuitAndDropsThroughTheLoop) {
+    AnimatorHarness h;
+    ASSERT_TRUE(h.ok);
+    // Dropped files handled together once the drop completes.
+    SDL_Event e{};
+    for (char const* p : {"/x/a.png", "/x/b.txt", "/x/c.PNG"}) {
+        e = {};
+        e.type = SDL_EVENT_DROP_FILE;
+        e.drop.data = p;
+        bool complete = false;
+        h.app.handle_event(e, complete);
+    }
+    EXPECT_EQ(h.app.dropped.size(), 3u);
+    h.frames(1);
+    EXPECT_TRUE(h.app.dropped.empty());
+    EXPECT_EQ(h.app.drop_files, (std::vector<std::string>{"/x/a.png", "/x/c.PNG"}));
+
+    // A quit event ends the loop (a test run discards without asking).
+    h.app.add_animation();
+    e = {};
+    e.type = SDL_EVENT_QUIT;
+    SDL_PushEvent(&e);
+    EXPECT_FALSE(h.frames(1));
+    EXPECT_EQ(SDL_GetWindowTitle(h.app.window), std::string("Kyxride - Animation Editor - untitled *"));
+}
+
+TEST(AnimWindow, Shortcuts) {
+    AnimatorHarness h;
+    ASSERT_TRUE(h.ok);
+    App& a = h.app;
+    constexpr int C = ImGuiMod_Ctrl, S = ImGuiMod_Shift;
+
+    // Redo by Ctrl+Shift+Z; Ctrl+Shift+C matches no chord.
+    three_cels(a);
+    a.undo_redo(false);
+    ASSERT_FALSE(a.redo.empty());
+    h.press(ImGuiKey_Z, C | S);
+    EXPECT_TRUE(a.redo.empty());
+    a.select_cel(1, false, false);
+    h.press(ImGuiKey_C, C | S);
+    EXPECT_TRUE(a.clipboard.empty());
+    h.press(ImGuiKey_C, C);
+    EXPECT_EQ(a.clipboard.size(), 1u);
+    h.press(ImGuiKey_A, C);
+    EXPECT_EQ(a.sel_cels, (std::set<int>{0, 1, 2}));
+
+    // Tools: Shift+V leaves the tool, V chooses Move.
+    a.tool = Tool::pencil;
+    h.press(ImGuiKey_V, S);
+    EXPECT_EQ(a.tool, Tool::pencil);
+    h.press(ImGuiKey_V);
+    EXPECT_EQ(a.tool, Tool::move);
+    h.press(ImGuiKey_I);
+    EXPECT_EQ(a.tool, Tool::eyedropper);
+
+    // Nudges: 1 pixel, 8 with Shift.
+    a.select_cel(1, false, false);
+    h.press(ImGuiKey_LeftArrow);
+    EXPECT_EQ(a.cur_cel()->x, -1);
+    h.press(ImGuiKey_LeftArrow, S);
+    EXPECT_EQ(a.cur_cel()->x, -9);
+    h.press(ImGuiKey_DownArrow, S);
+    EXPECT_EQ(a.cur_cel()->y, 8);
+
+    // Zoom steps.
+    struct Z {
+        ImGuiKey key;
+        int from, to;
+    };
+    for (Z z : {Z{ImGuiKey_Equal, 7, 8}, Z{ImGuiKey_Equal, 8, 10}, Z{ImGuiKey_KeypadAdd, 16, 16},
+                Z{ImGuiKey_Minus, 10, 8}, Z{ImGuiKey_Minus, 8, 7}, Z{ImGuiKey_KeypadSubtract, 1, 1}}) {
+        a.zoom = z.from;
+        h.press(z.key);
+        EXPECT_EQ(a.zoom, z.to) << z.from;
+    }
+
+    // Delete with the Points tool removes the selected point, not the cel.
+    a.tool = Tool::points;
+    a.sel_point = 0;
+    h.press(ImGuiKey_Delete);
+    EXPECT_TRUE(a.cur_cel()->points.empty());
+    EXPECT_EQ(a.sel_point, -1);
+    EXPECT_EQ(a.undo.back().label, "Delete point");
+    EXPECT_EQ(a.cur_cels()->size(), 3u);
+    a.tool = Tool::move;
+    h.press(ImGuiKey_Backspace);
+    EXPECT_EQ(a.cur_cels()->size(), 2u);
+
+    // Directions wrap.
+    set_direction_count(*a.cur_anim(), 4, true);
+    h.press(ImGuiKey_LeftBracket);
+    EXPECT_EQ(a.sel_dir, 3);
+    h.press(ImGuiKey_RightBracket);
+    EXPECT_EQ(a.sel_dir, 0);
+
+    // Space tapped toggles playback; a hold used to pan does not.
+    ImGuiIO& io = ImGui::GetIO();
+    h.press(ImGuiKey_Space);
+    EXPECT_TRUE(a.playing);
+    io.AddKeyEvent(ImGuiKey_Space, true);
+    h.frames(1);
+    EXPECT_TRUE(a.space_down);
+    a.space_used = true;  // as the canvas does when it pans
+    io.AddKeyEvent(ImGuiKey_Space, false);
+    h.frames(1);
+    EXPECT_FALSE(a.space_down);
+    EXPECT_TRUE(a.playing);
+
+    // L toggles repeat with a status; Ctrl+Down and Ctrl+Up move through the animations.
+    h.press(ImGuiKey_L);
+    EXPECT_FALSE(a.repeat);
+    EXPECT_EQ(a.status, "Playback stops at the end");
+    a.add_animation();
+    a.select_anim(0);
+    h.press(ImGuiKey_DownArrow, C);
+    EXPECT_EQ(a.sel_anim, 1);
+    h.press(ImGuiKey_DownArrow, C);
+    EXPECT_EQ(a.sel_anim, 1);
+    h.press(ImGuiKey_UpArrow, C);
+    EXPECT_EQ(a.sel_anim, 0);
+}
+
+TEST(AnimWindow, TypingInAFieldTakesTheKeys) {
+    AnimatorHarness h;
+    ASSERT_TRUE(h.ok);
+    App& a = h.app;
+    three_cels(a);
+    a.tool = Tool::pencil;
+    static char text[64] = "ab";
+    bool focus = true;
+    auto field = [&] {
+        ImGui::Begin("field");
+        if (focus) ImGui::SetKeyboardFocusHere();
+        focus = false;
+        ImGui::InputText("##search", text, sizeof text);
+        ImGui::End();
+    };
+    for (int i = 0; i < 3; ++i) h.frame_with(field);
+    ASSERT_TRUE(ImGui::GetIO().WantTextInput);
+    ImGuiIO& io = ImGui::GetIO();
+    auto key = [&](ImGuiKey k) {
+        io.AddKeyEvent(k, true);
+        h.frame_with(field);
+        io.AddKeyEvent(k, false);
+        h.frame_with(field);
+    };
+    key(ImGuiKey_V);
+    key(ImGuiKey_Delete);
+    key(ImGuiKey_Space);
+    EXPECT_EQ(a.tool, Tool::pencil);
+    EXPECT_EQ(a.cur_cels()->size(), 3u);
+    EXPECT_FALSE(a.playing);
+    key(ImGuiKey_F1);
+    EXPECT_TRUE(a.show_help);
+}
+
+
+
+TEST(AnimStart, OptionTable) {
+    testsupport::TempDir dir;
+    Project p;
+    Animation two = make_animation("walk", "");
+    set_direction_count(two, 2, true);
+    two.cels[0][0].push_back(Cel{});
+    two.cels[0][0].push_back(Cel{});
+    p.animations.push_back(two);
+    p.animations.push_back(make_animation("idle", ""));
+    std::string err, project = dir.file("p.kyxanim");
+    ASSERT_TRUE(save_project_file(project, p, err)) << err;
+
+    struct Row {
+        std::vector<char const*> args;
+        std::function<void(App&)> check;
+    };
+    std::vector<Row> rows = {
+        {{"--zoom", "40"}, [](App& a) { EXPECT_EQ(a.zoom, 16); EXPECT_FALSE(a.fit_request); }},
+        {{"--zoom", "0"}, [](App& a) { EXPECT_EQ(a.zoom, 4); EXPECT_TRUE(a.fit_request); }},
+        {{"--onion", "0"}, [](App& a) { EXPECT_FALSE(a.onion); EXPECT_EQ(a.onion_prev, 1); EXPECT_EQ(a.onion_next, 1); }},
+        {{"--onion", "9"}, [](App& a) { EXPECT_TRUE(a.onion); EXPECT_EQ(a.onion_prev, 3); EXPECT_EQ(a.onion_next, 3); }},
+        {{"--tool", "EyeDropper"}, [](App& a) { EXPECT_EQ(a.tool, Tool::eyedropper); }},
+        {{"--tool", "brush"}, [](App& a) { EXPECT_EQ(a.tool, Tool::move); }},
+        {{"--dir", "3"}, [](App& a) { EXPECT_EQ(a.sel_dir, 0); }},  // no animation selected
+        {{project.c_str(), "--dir", "3"}, [](App& a) { EXPECT_EQ(a.sel_anim, 0); EXPECT_EQ(a.sel_dir, 1); }},
+        {{project.c_str(), "--select-anim", "idle"}, [](App& a) { EXPECT_EQ(a.sel_anim, 1); }},
+        {{project.c_str(), "--select-anim", "run"},
+         [](App& a) { EXPECT_TRUE(a.status_error); EXPECT_EQ(a.status, "--select-anim: no animation \"run\""); }},
+        {{project.c_str(), "--cel", "1", "--tick", "3"}, [](App& a) { EXPECT_EQ(a.tick, 3); EXPECT_EQ(a.sel_cel, 0); }},
+        {{project.c_str(), "--tick", "9", "--tick"}, [](App& a) { EXPECT_EQ(a.tick, 0); }},
+        {{"--show", "atlas"}, [](App& a) { EXPECT_TRUE(a.show_export); EXPECT_EQ(a.export_request, 1); }},
+        {{"--show", "guide"}, [](App& a) { EXPECT_TRUE(a.show_help); EXPECT_EQ(a.help_page, 2); }},
+        {{"--show", "nothing", "--left-tab", "2", "--frames", "9"},
+         [](App& a) { EXPECT_FALSE(a.show_help); EXPECT_EQ(a.left_tab_request, 2); EXPECT_EQ(a.shot_frames, 9); }},
+        {{"--import-rom", "set 1234"}, [](App& a) { EXPECT_EQ(a.status, "--import-rom: no entry \"set 1234\""); }},
+    };
+    for (auto const& r : rows) {
+        std::vector<char const*> argv{"animatorkyx"};
+        argv.insert(argv.end(), r.args.begin(), r.args.end());
+        Options o;
+        std::string bad;
+        ASSERT_TRUE(parse_options(int(argv.size()), argv.data(), o, bad)) << bad;
+        App a;
+        a.test_run = true;
+        a.start(o);
+        SCOPED_TRACE(r.args.front());
+        r.check(a);
+    }
+}
+
+TEST(AnimStart, ParseTable) {
+    struct Row {
+        std::vector<char const*> args;
+        bool ok;
+        char const* bad;
+        int w, h, menu;
+    };
+    Row const rows[] = {
+        {{"a.kyxanim", "b.kyxanim"}, false, "b.kyxanim", 0, 0, 0},
+        {{"--open", "a", "b"}, false, "b", 0, 0, 0},
+        {{"a", "--open", "b"}, true, "", 1600, 960, 0},
+        {{"-x"}, false, "-x", 0, 0, 0},
+        {{""}, false, "", 0, 0, 0},
+        {{"--size", "abc"}, true, "", 1600, 960, 0},
+        {{"--size", "800"}, true, "", 1600, 960, 0},
+        {{"--size", "960x600", "--menu-size", "80"}, true, "", 960, 600, 80},
+        {{"--size"}, true, "", 1600, 960, 0},
+    };
+    for (auto const& r : rows) {
+        std::vector<char const*> argv{"animatorkyx"};
+        argv.insert(argv.end(), r.args.begin(), r.args.end());
+        Options o;
+        std::string bad;
+        EXPECT_EQ(parse_options(int(argv.size()), argv.data(), o, bad), r.ok) << r.args.front();
+        if (!r.ok) {
+            EXPECT_EQ(bad, r.bad);
+            continue;
+        }
+        EXPECT_EQ(o.width, r.w);
+        EXPECT_EQ(o.height, r.h);
+        EXPECT_EQ(o.menu_size, r.menu);
+    }
+}
+
+}  // namespace
