@@ -409,7 +409,6 @@ public:
     };
     // By frame | kind << 16 | (index & 3) << 20; failed renderings kept too.
     std::map<unsigned, RomTex> rom_textures;
-    int pending_image = 0;  // image whose editable copy waits for the save-as dialog
 
     static unsigned rom_key(u16 frame, RomPalette palette);
     // The cached rendering, made on first use.
@@ -417,10 +416,6 @@ public:
     // The frame's texture, made once; its size through w and h when given. Null when the
     // frame cannot be drawn (sizes untouched) or is empty.
     SDL_Texture* rom_texture(u16 frame, RomPalette palette, int* w, int* h);
-    // Makes the game image `id` an editable PNG copy next to the project, as one undo step.
-    void convert_to_png(int id);
-    // Editable copies of every game image the selected animation shows, as one undo step.
-    void convert_anim_rom_images();
 
     // ---- Editing operations ----
     std::vector<Cel> clipboard;
@@ -569,6 +564,7 @@ public:
     int export_request = 0;
     u64 issues_stamp = 0;
     int issues_anim = -1;
+    int pending_image = 0;  // image whose editable copy waits for the save-as dialog
     int shot_frames = 6;
 
     // ---- Menus, shortcuts and status bar (animator_menu.cpp) ----
@@ -606,6 +602,11 @@ public:
     void open_slicer(std::string const& path);  // ui_panels.cpp
     void run_full_check();   // ui_panels.cpp
 
+    // ---- Game frames as images ----
+    // Makes the game image `id` an editable PNG copy next to the project, as one undo step.
+    void convert_to_png(int image_id);
+    // Editable copies of every game image the selected animation shows, as one undo step.
+    void convert_anim_rom_images();
 
 private:
     double time_now() const { return now ? now() : 0.0; }

@@ -599,3 +599,22 @@ TEST_F(RomImport, AppImportIsOneUndoStepAndSelects) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(RomImport, StartImportsTheEntryNamedOnTheCommandLine) {
+    App app;
+    app.test_run = true;
+    std::string err;
+    ASSERT_TRUE(app.lib.load(dir.path(), err)) << err;
+    Options o;
+    o.import_rom = "set 43C8";
+    app.start(o);
+    ASSERT_EQ(app.project.animations.size(), 1u);
+    EXPECT_EQ(app.project.animations[0].source, "rom set 43C8");
+    EXPECT_EQ(app.sel_anim, 0);
+    ASSERT_EQ(app.undo.size(), 1u);
+    EXPECT_EQ(app.undo.back().label, "Import from the game");
+}
+
+}  // namespace
