@@ -81,7 +81,12 @@ void App::start(Options const& o) {
                    "folder). PNG images work as usual.",
                    true);
     if (!o.open.empty()) open_project(o.open);
-    if (!o.import_rom.empty()) set_status("--import-rom: no entry \"" + o.import_rom + "\"", true);
+    if (!o.import_rom.empty()) {
+        if (RomEntry const* e = lib.find(o.import_rom))
+            import_rom({e}, rom_import);
+        else
+            set_status("--import-rom: no entry \"" + o.import_rom + "\"", true);
+    }
     if (!o.select_anim.empty()) {
         auto& list = project.animations;
         auto it = std::find_if(list.begin(), list.end(), [&](Animation const& a) { return a.name == o.select_anim; });
@@ -128,6 +133,14 @@ void App::start(Options const& o) {
         run_full_check();
         show_check = true;
     }
+    if (!o.rom_select.empty())
+        for (size_t i = 0; i < lib.entries.size(); ++i)
+            if (lib.entries[i].key == o.rom_select) {
+                rom_sel = {int(i)};
+                rom_anchor = rom_anchor2 = int(i);
+                rom_scroll = true;
+                break;
+            }
 }
 
 int run_main(int argc, char** argv) {
