@@ -133,6 +133,14 @@ void App::start(Options const& o) {
         run_full_check();
         show_check = true;
     }
+    if (!o.rom_select.empty())
+        for (size_t i = 0; i < lib.entries.size(); ++i)
+            if (lib.entries[i].key == o.rom_select) {
+                rom_sel = {int(i)};
+                rom_anchor = rom_anchor2 = int(i);
+                rom_scroll = true;
+                break;
+            }
 }
 
 int run_main(int argc, char** argv) {

@@ -1,6 +1,7 @@
 // The editor in a window on the dummy driver: the layout and its clamps, the frame loop's quit
 // and drops, the keyboard shortcuts, and the start-up options applied to the editor.
 #include "support/animator_harness.h"
+#include "support/sprite_world.h"
 
 #include <gtest/gtest.h>
 
@@ -314,6 +315,39 @@ TEST(AnimStart, OptionTable) {
         SCOPED_TRACE(r.args.front());
         r.check(a);
     }
+}
+
+TEST(AnimStart, GameEntriesByKey) {
+    testsupport::TempDir dir;
+    testsupport::SpriteWorld world;
+    world.add_sample();
+    std::string err;
+    ASSERT_TRUE(world.write_folder(dir.path(), err)) << err;
+    App a;
+    a.test_run = true;
+    a.load_roms(dir.path(), true);
+    ASSERT_TRUE(a.lib.loaded) << a.rom_error;
+    Options o;
+    o.import_rom = "anim 4448";
+    o.rom_select = "set 43C8";
+    o.dir = 0;
+    a.start(o);
+    ASSERT_EQ(a.project.animations.size(), 1u);
+    EXPECT_EQ(a.sel_anim, 0);
+    EXPECT_EQ(a.undo.back().label, "Import from the game");
+    ASSERT_EQ(a.rom_sel.size(), 1u);
+    EXPECT_EQ(a.lib.entries[size_t(*a.rom_sel.begin())].key, "set 43C8");
+    EXPECT_EQ(a.rom_anchor, *a.rom_sel.begin());
+    EXPECT_TRUE(a.rom_scroll);
+
+    App b;  // a key that is not exact selects nothing
+    b.test_run = true;
+    b.load_roms(dir.path(), true);
+    o.import_rom.clear();
+    o.rom_select = "set 43c8";
+    b.start(o);
+    EXPECT_TRUE(b.rom_sel.empty());
+    EXPECT_FALSE(b.rom_scroll);
 }
 
 TEST(AnimStart, ParseTable) {
