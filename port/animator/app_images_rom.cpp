@@ -76,13 +76,16 @@ void App::convert_to_png(int id) {
         show_dialog(9);
         return;
     }
-    edit_doc("Make an editable copy", 0);
-    im = project.image(id);
+    // Converted on a copy first: a failed copy changes nothing and records no step.
+    Image copy = *im;
     std::string err;
-    if (!convert_image(*this, *im, err)) {
+    if (!convert_image(*this, copy, err)) {
         set_status("The copy failed: " + err, true);
         return;
     }
+    edit_doc("Make an editable copy", 0);
+    im = project.image(id);
+    *im = copy;
     touched();
     set_status("\"" + im->name + "\" is now the editable PNG " +
                relative_path(im->png, path_dir(project_path)));
@@ -107,19 +110,23 @@ void App::convert_anim_rom_images() {
         show_dialog(2);
         return;
     }
-    edit_doc("Make editable copies", 0);
-    int done = 0;
+    std::vector<Image> done;
+    std::string err;
     for (int id : ids) {
-        std::string err;
-        if (!convert_image(*this, *project.image(id), err)) {
-            if (done) touched();
-            set_status("A copy failed: " + err, true);
-            return;
-        }
-        ++done;
+        Image copy = *project.image(id);
+        if (!convert_image(*this, copy, err)) break;
+        done.push_back(std::move(copy));
     }
-    touched();
-    set_status(std::to_string(done) + " game image(s) are now editable PNG files in " +
+    if (!done.empty()) {
+        edit_doc("Make editable copies", 0);
+        for (Image const& im : done) *project.image(im.id) = im;
+        touched();
+    }
+    if (done.size() < ids.size()) {
+        set_status("A copy failed: " + err, true);
+        return;
+    }
+    set_status(std::to_string(done.size()) + " game image(s) are now editable PNG files in " +
                path_dir(project_path) + "images/");
 }
 

@@ -188,14 +188,14 @@ TEST_F(RomImages, EditableCopyWritesTheRenderingOnceAndReusesIt) {
     EXPECT_TRUE(testsupport::read_bytes(file).size() == 3);  // the file outlives the conversion
 }
 
-TEST_F(RomImages, CopyFailuresKeepTheStep) {
+TEST_F(RomImages, CopyFailuresRecordNothing) {
     saved_at("x.kyxanim");
     ASSERT_TRUE(testsupport::write_bytes(work.file("images"), {0}));  // no folder can be made
     int id = add(SAMPLE_JUMP_FRAME, {});
     app.convert_to_png(id);
     EXPECT_TRUE(app.status_error);
     EXPECT_EQ(app.status.rfind("The copy failed: cannot write ", 0), 0u) << app.status;
-    EXPECT_EQ(app.undo.size(), 1u);
+    EXPECT_TRUE(app.undo.empty());  // nothing changed, nothing recorded
     EXPECT_EQ(app.project.image(id)->kind, 1);
 
     int unknown = add(0x3000, {});
