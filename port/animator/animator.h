@@ -152,6 +152,21 @@ int run_main(int argc, char** argv);
 // --selftest: its exit code.
 int run_selftest(std::string const& rom_dir);
 
+// Left panel drawing helpers (ui_lists.cpp).
+// `view` scaled into min-max (whole multiples when magnified), or a crossed placeholder.
+void draw_fitted(ImDrawList* dl, ImageView const& view, ImVec2 min, ImVec2 max, ImU32 tint, bool flip_h,
+                 bool flip_v);
+void draw_checker(ImDrawList* dl, ImVec2 min, ImVec2 max, float cell, ImU32 colour_a, ImU32 colour_b);
+// A size x size thumbnail at the cursor; true on the frame it is clicked.
+bool thumb_button(char const* id, ImageView const& view, float size, bool selected, ImU32 badge_colour,
+                  char const* badge_text);
+// `text` cut to at most `max` bytes, ending on a UTF-8 character boundary.
+std::string cut_utf8(std::string const& text, size_t max);
+// Label of a palette choice -1..8 ("as in the game", "play 0", ...).
+char const* palette_choice_name(int choice);
+// The palette of choice 0..8 (8 or more: player 2).
+RomPalette palette_of_choice(int choice);
+
 class App;
 // Saves what the renderer shows as an opaque PNG; logs "screenshot: ..." and returns false
 // when it cannot.
@@ -607,6 +622,25 @@ public:
     void convert_to_png(int image_id);
     // Editable copies of every game image the selected animation shows, as one undo step.
     void convert_anim_rom_images();
+
+    // ---- Left panel lists (ui_lists.cpp) ----
+    void ui_anim_list();
+    void ui_image_library();
+    void ui_rom_frames();
+    // Confirms the in-place rename of animation `i` with `text`.
+    void rename_animation(int i, std::string const& text);
+    // Moves animation `from` just before animation `to`, taking its category.
+    void reorder_animation(int from, int to);
+    // Deletes the request image, or every selected image when it is selected.
+    void delete_images(int request);
+    // The images delete_images(request) removes, and how many cels show them.
+    std::set<int> images_to_delete(int request, int& uses) const;
+    // Double-click of a game frame: one cel showing it after the selected cel.
+    void add_rom_frame(u16 frame, RomPalette palette);
+    char new_category[64] = {};
+    char image_rename_text[128] = {};
+    char image_group_text[128] = {};
+    int image_rename_id = 0;
 
 private:
     double time_now() const { return now ? now() : 0.0; }

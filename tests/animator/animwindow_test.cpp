@@ -16,6 +16,7 @@ using animtest::AnimatorHarness;
 // An animation of three cels, the middle one current, with one point.
 void three_cels(App& app) {
     app.add_animation();
+    app.rename_anim = -1;  // the new animation's name field would take the keys
     app.add_images_to_track({1, 1, 1}, 0);
     app.select_cel(1, false, false);
     app.cur_cel()->points.push_back(Point{"hand", 2, 3});
@@ -210,6 +211,7 @@ TEST(AnimWindow, Shortcuts) {
     EXPECT_FALSE(a.repeat);
     EXPECT_EQ(a.status, "Playback stops at the end");
     a.add_animation();
+    a.rename_anim = -1;
     a.select_anim(0);
     h.press(ImGuiKey_DownArrow, C);
     EXPECT_EQ(a.sel_anim, 1);

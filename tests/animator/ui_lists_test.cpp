@@ -1,0 +1,317 @@
+// The left panel: the animations list, the image library and the game frames tab.
+#include "animator/animator.h"
+
+#include "support/animator_harness.h"
+#include "support/files.h"
+#include "support/sprite_world.h"
+
+#include <gtest/gtest.h>
+#include <imgui_internal.h>
+
+namespace {
+
+using namespace anim;
+using animtest::AnimatorHarness;
+
+// Animations walk (next: walk), run (next: walk) in "hero" and idle without category.
+void three_anims(App& a) {
+    Project p;
+    Animation walk = make_animation("walk", "hero");
+    walk.next = "walk";
+    Animation run = make_animation("run", "hero");
+    run.next = "walk";
+    p.animations = {walk, run, make_animation("idle", "")};
+    a.reset_document(p, "");
+}
+
+std::vector<std::string> names(App const& a) {
+    std::vector<std::string> out;
+    for (auto const& an : a.project.animations) out.push_back(an.name);
+    return out;
+}
+
+TEST(AnimList, RenameTable) {
+    struct Case {
+        char const* text;
+        char const* name;     // of animation 0 afterwards
+        bool step;
+        char const* status;   // part of the status, "" for none
+    };
+    Case const cases[] = {
+        {"stroll", "stroll", true, ""},
+        {"run", "run 2", true, "An animation is already called \"run\": named it \"run 2\""},
+        {"", "walk", false, ""},
+        {"walk", "walk", false, ""},
+    };
+    for (Case const& c : cases) {
+        App a;
+        three_anims(a);
+        a.rename_anim = 0;
+        a.rename_animation(0, c.text);
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(a.rename_anim, -1);
+        EXPECT_EQ(a.project.animations[0].name, c.name);
+        EXPECT_EQ(a.undo.size(), c.step ? 1u : 0u);
+        EXPECT_NE(a.status.find(c.status), std::string::npos);
+        // Every next that named the old name follows the rename.
+        EXPECT_EQ(a.project.animations[0].next, c.name);
+        EXPECT_EQ(a.project.animations[1].next, c.name);
+    }
+}
+
+TEST(AnimList, ReorderTable) {
+    struct Case {
+        int from, to;
+        std::vector<std::string> order;
+        int sel;
+    };
+    // Order walk run idle; a row dropped on another goes just before it.
+    Case const cases[] = {
+        {0, 2, {"run", "walk", "idle"}, 1},
+        {2, 0, {"idle", "walk", "run"}, 0},
+        {1, 1, {"walk", "run", "idle"}, -1},
+        {0, 7, {"walk", "run", "idle"}, -1},
+    };
+    for (Case const& c : cases) {
+        App a;
+        three_anims(a);
+        a.reorder_animation(c.from, c.to);
+        SCOPED_TRACE(c.from * 10 + c.to);
+        EXPECT_EQ(names(a), c.order);
+        if (c.sel < 0) {
+            EXPECT_TRUE(a.undo.empty());
+            continue;
+        }
+        EXPECT_EQ(a.sel_anim, c.sel);
+        EXPECT_EQ(a.undo.back().label, "Reorder animations");
+        int to_cat = c.to == 2 ? 0 : 1;  // the category of the target row
+        EXPECT_EQ(a.project.animations[size_t(c.sel)].category, to_cat ? "hero" : "");
+        a.undo_redo(false);
+        EXPECT_EQ(names(a), (std::vector<std::string>{"walk", "run", "idle"}));
+    }
+}
+
+TEST(AnimList, RenameCutsOnACharacterBoundary) {
+    std::string s(126, 'a');
+    s += "\xC3\xA9x";  // the two-byte character straddles byte 127
+    EXPECT_EQ(cut_utf8(s, 127), std::string(126, 'a'));
+    EXPECT_EQ(cut_utf8("short", 127), "short");
+    std::string exact(125, 'b');
+    exact += "\xC3\xA9";
+    EXPECT_EQ(cut_utf8(exact + "z", 127), exact);
+}
+
+TEST(AnimList, F2AndTypingRenamesInPlace) {
+    AnimatorHarness h;
+    ASSERT_TRUE(h.ok);
+    App& a = h.app;
+    three_anims(a);
+    a.select_anim(1);
+    h.frames(2);
+    h.press(ImGuiKey_F2);
+    EXPECT_EQ(a.rename_anim, 1);
+    EXPECT_STREQ(a.rename_buf, "run");
+    h.frames(2);
+    ImGuiIO& io = ImGui::GetIO();
+    io.AddInputCharactersUTF8("walk");  // replaces the selected text
+    h.frames(1);
+    h.press(ImGuiKey_Enter);
+    EXPECT_EQ(a.rename_anim, -1);
+    EXPECT_EQ(a.project.animations[1].name, "walk 2");
+    EXPECT_EQ(a.undo.size(), 1u);
+
+    // Escape leaves the name as it was.
+    h.press(ImGuiKey_F2);
+    h.frames(2);
+    io.AddInputCharactersUTF8("zzz");
+    h.frames(1);
+    h.press(ImGuiKey_Escape);
+    EXPECT_EQ(a.rename_anim, -1);
+    EXPECT_EQ(a.project.animations[1].name, "walk 2");
+    EXPECT_EQ(a.undo.size(), 1u);
+}
+
+struct ImageLib : ::testing::Test {
+    App a;
+    void SetUp() override {
+        Project p;
+        for (char const* n : {"a", "b", "c", "d"}) {
+            Image im;
+            im.name = n;
+            im.png = "/nowhere/" + std::string(n) + ".png";
+            p.add_image(im);
+        }
+        Animation an = make_animation("walk", "");
+        Cel c;
+        c.image = 1;
+        an.cels[0][0] = {c, c};
+        c.image = 3;
+        an.cels[0][0].push_back(c);
+        p.animations.push_back(an);
+        a.reset_document(p, "");
+        a.test_run = true;  // no question box
+    }
+};
+
+TEST_F(ImageLib, DeleteCountsEveryImageOfTheSet) {
+    struct Case {
+        std::set<int> sel;
+        int request;
+        std::set<int> gone;
+        int uses;
+    };
+    Case const cases[] = {
+        {{1, 2, 3}, 2, {1, 2, 3}, 3},  // the clicked image has no cel; its companions do
+        {{1, 2}, 3, {3}, 1},           // not selected: only itself
+        {{}, 4, {4}, 0},
+    };
+    for (Case const& c : cases) {
+        SetUp();
+        a.sel_images = c.sel;
+        int uses = -1;
+        EXPECT_EQ(a.images_to_delete(c.request, uses), c.gone);
+        EXPECT_EQ(uses, c.uses);
+        a.delete_images(c.request);
+        EXPECT_EQ(a.project.images.size(), 4u - c.gone.size());
+        for (auto const& cel : a.project.animations[0].cels[0][0]) EXPECT_FALSE(c.gone.count(cel.image));
+        EXPECT_EQ(a.project.animations[0].cels[0][0].size(), 3u);  // pauses stay
+        EXPECT_EQ(a.status, "Deleted " + std::to_string(c.gone.size()) + " image(s)");
+        EXPECT_TRUE(a.sel_images.empty());
+        a.undo_redo(false);
+        EXPECT_EQ(a.project.images.size(), 4u);
+        EXPECT_EQ(a.project.animations[0].cels[0][0][2].image, 3);
+    }
+}
+
+// The library's list child window and its first thumbnail square.
+ImGuiWindow* child_named(char const* part) {
+    for (ImGuiWindow* w : ImGui::GetCurrentContext()->Windows)
+        if (std::string(w->Name).find(part) != std::string::npos && w->Active) return w;
+    return nullptr;
+}
+
+TEST(ImageLibUi, ClickSelectionAndContextMenu) {
+    AnimatorHarness h;
+    ASSERT_TRUE(h.ok);
+    App& a = h.app;
+    Project p;
+    for (char const* n : {"w1", "w2", "w3"}) {
+        Image im;
+        im.name = n;
+        im.png = "/nowhere/" + std::string(n) + ".png";
+        p.add_image(im);
+    }
+    a.reset_document(p, "");
+    a.thumb = 48;
+    a.left_tab_request = 1;
+    h.frames(3);
+    ASSERT_EQ(a.left_tab, 1);
+    ImGuiWindow* list = child_named("imglist");
+    ASSERT_NE(list, nullptr);
+    ImGuiStyle const& st = ImGui::GetStyle();
+    float fs = ImGui::GetFontSize();
+    float t = std::floor(fs * 48 / 13), s = fs * 4 / 13;
+    ImVec2 o = list->ContentRegionRect.Min;
+    float y = o.y + ImGui::GetFrameHeight() + st.ItemSpacing.y + t / 2;
+    auto thumb_x = [&](int k) { return o.x + k * (t + s) + t / 2; };
+    auto click = [&](int k, int mods, int button = 0) {
+        h.mouse_move(thumb_x(k), y);
+        h.frames(1);
+        AnimatorHarness::mods(mods, true);
+        h.mouse_button(button, true);
+        h.frames(1);
+        h.mouse_button(button, false);
+        h.frames(1);
+        AnimatorHarness::mods(mods, false);
+        h.frames(1);
+    };
+    click(0, 0);
+    EXPECT_EQ(a.sel_images, (std::set<int>{1}));
+    click(2, ImGuiMod_Shift);
+    EXPECT_EQ(a.sel_images, (std::set<int>{1, 2, 3}));
+    EXPECT_EQ(a.sel_image, 3);
+    click(1, ImGuiMod_Ctrl);
+    EXPECT_EQ(a.sel_images, (std::set<int>{1, 3}));
+    EXPECT_EQ(a.sel_image, 2);
+    // A right click on an unselected image makes it the only one.
+    click(1, 0, 1);
+    EXPECT_EQ(a.sel_images, (std::set<int>{2}));
+    // Right click on a selected one keeps the selection.
+    a.sel_images = {1, 2, 3};
+    h.press(ImGuiKey_Escape);
+    click(0, 0, 1);
+    EXPECT_EQ(a.sel_images, (std::set<int>{1, 2, 3}));
+}
+
+struct RomFrames : ::testing::Test {
+    testsupport::SpriteWorld world;
+    testsupport::TempDir roms;
+    App app;
+    void SetUp() override {
+        world.add_sample();
+        std::string err;
+        ASSERT_TRUE(world.write_folder(roms.path(), err)) << err;
+        ASSERT_TRUE(app.lib.load(roms.path(), err)) << err;
+        Project p;
+        p.animations.push_back(make_animation("walk", ""));
+        app.reset_document(p, "");
+        app.select_anim(0);
+    }
+};
+
+TEST_F(RomFrames, DoubleClickAddsImageAndCelAsOneStep) {
+    RomPalette pal{1, 2};
+    app.add_rom_frame(testsupport::SAMPLE_JUMP_FRAME, pal);
+    ASSERT_EQ(app.project.images.size(), 1u);
+    EXPECT_EQ(app.project.images[0].palette, pal);
+    ASSERT_EQ(app.cur_cels()->size(), 1u);
+    EXPECT_EQ((*app.cur_cels())[0].image, app.project.images[0].id);
+    ASSERT_EQ(app.undo.size(), 1u);
+    app.undo_redo(false);
+    EXPECT_TRUE(app.project.images.empty());
+    EXPECT_TRUE(app.cur_cels()->empty());
+    app.undo_redo(true);
+    EXPECT_EQ(app.project.images.size(), 1u);
+    EXPECT_EQ(app.cur_cels()->size(), 1u);
+
+    // The same frame again reuses its image: one more one-animation step.
+    app.add_rom_frame(testsupport::SAMPLE_JUMP_FRAME, pal);
+    EXPECT_EQ(app.project.images.size(), 1u);
+    EXPECT_EQ(app.cur_cels()->size(), 2u);
+    EXPECT_EQ(app.undo.size(), 2u);
+}
+
+TEST_F(RomFrames, LockedTrackAddsNothing) {
+    app.project.animations[0].tracks[0].locked = true;
+    app.add_rom_frame(testsupport::SAMPLE_JUMP_FRAME, RomPalette{});
+    EXPECT_TRUE(app.project.images.empty());
+    EXPECT_TRUE(app.cur_cels()->empty());
+    EXPECT_TRUE(app.undo.empty());
+    EXPECT_EQ(app.status, "The track is locked");
+    EXPECT_TRUE(app.status_error);
+}
+
+TEST(LeftPanel, TabRequestIsConsumed) {
+    AnimatorHarness h;
+    ASSERT_TRUE(h.ok);
+    App& a = h.app;
+    EXPECT_EQ(a.left_tab, 0);
+    a.left_tab_request = 2;
+    h.frames(2);
+    EXPECT_EQ(a.left_tab, 2);
+    EXPECT_EQ(a.left_tab_request, -1);
+    a.left_tab_request = 1;
+    h.frames(2);
+    EXPECT_EQ(a.left_tab, 1);
+}
+
+TEST(LeftPanel, PaletteChoices) {
+    EXPECT_STREQ(palette_choice_name(-1), "as in the game");
+    EXPECT_STREQ(palette_choice_name(6), "screen 2");
+    EXPECT_STREQ(palette_choice_name(8), "player 2");
+    EXPECT_EQ(palette_of_choice(3), (RomPalette{0, 3}));
+    EXPECT_EQ(palette_of_choice(6), (RomPalette{1, 2}));
+    EXPECT_EQ(palette_of_choice(8), (RomPalette{2, 0}));
+}
+
+}  // namespace
