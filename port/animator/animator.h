@@ -526,6 +526,8 @@ public:
     void draw_tracks_at(int t, ImU32 colour, bool only_selected);
     // What the mouse does with the active tool; run by ui_canvas after drawing.
     void canvas_tools(bool hovered, bool active, bool shown);
+    // A game frame dropped on the canvas (palette code kind x 4 + index) becomes a cel.
+    void drop_rom_frame(int frame, int code);
     ImVec2 canvas_org{0, 0};           // screen position of the animation origin this frame
     std::string canvas_reason;         // first reason this frame an image could not be drawn
 

@@ -242,6 +242,24 @@ void App::draw_tracks_at(int t, ImU32 colour, bool only_selected) {
     }
 }
 
+void App::drop_rom_frame(int frame, int code) {
+    if (code < 0 || code > 8) return;
+    if (cur_anim() && track_locked()) {
+        set_status("The track is locked", true);
+        return;
+    }
+    RomPalette pal;
+    pal.kind = u8(code / 4);
+    pal.index = code % 4;
+    u16 const f = u16(frame & 0xFFFF);
+    bool const known = std::any_of(project.images.begin(), project.images.end(),
+                                   [&](Image const& im) { return im.kind == 1 && im.rom == f && im.palette == pal; });
+    // A new image is a step of its own, so undoing the drop takes the image away too.
+    if (!known) edit_doc("Add game frame", 0);
+    int const id = rom_image(project, lib, f, pal);
+    if (id > 0) add_images_to_track({id}, -1);
+}
+
 void App::ui_canvas() {
     ui_canvas_toolbar();
     float const u = unit();
@@ -268,21 +286,7 @@ void App::ui_canvas() {
             if (pl->DataSize >= 8) {
                 s32 v[2];
                 std::memcpy(v, pl->Data, 8);
-                if (cur_anim() && track_locked()) {
-                    set_status("The track is locked", true);
-                } else if (v[1] >= 0 && v[1] <= 8) {
-                    RomPalette pal;
-                    pal.kind = u8(v[1] / 4);
-                    pal.index = v[1] % 4;
-                    int const before = int(project.images.size());
-                    Project probe = project;
-                    int const id = rom_image(probe, lib, u16(v[0] & 0xFFFF), pal);
-                    if (int(probe.images.size()) != before) {
-                        edit_doc("Add game frame", 0);
-                        project = std::move(probe);
-                    }
-                    if (id > 0) add_images_to_track({id}, -1);
-                }
+                drop_rom_frame(v[0], v[1]);
             }
         }
         ImGui::EndDragDropTarget();

@@ -41,6 +41,34 @@ TEST(AnimCanvas, BoxColours) {
     EXPECT_EQ(box_colour("", 255), IM_COL32((0xC5 & 0x7F) + 120, (0x9D & 0x7F) + 120, (0x1C & 0x7F) + 120, 255));
 }
 
+TEST(AnimCanvas, RomFrameDropAddsImageAndCelUndoneTogether) {
+    App app;
+    app.add_animation();
+    size_t const base = app.undo.size();
+    app.drop_rom_frame(0x10123, 5);  // low 16 bits; palette code 5 is screen palette 1
+    ASSERT_EQ(app.project.images.size(), 1u);
+    Image const& im = app.project.images[0];
+    EXPECT_EQ(im.rom, 0x0123);
+    EXPECT_EQ(im.palette, (RomPalette{1, 1}));
+    ASSERT_EQ(app.cur_cels()->size(), 1u);
+    // The same frame again reuses its image and records only the cel.
+    app.drop_rom_frame(0x0123, 5);
+    EXPECT_EQ(app.project.images.size(), 1u);
+    EXPECT_EQ(app.cur_cels()->size(), 2u);
+    EXPECT_EQ(app.undo.size(), base + 3);
+    app.undo_redo(false);
+    app.undo_redo(false);
+    EXPECT_TRUE(app.cur_cels()->empty());
+    app.undo_redo(false);
+    EXPECT_TRUE(app.project.images.empty());  // the image goes with the first drop
+
+    // A locked track refuses before any image is made.
+    app.project.animations[0].tracks[0].locked = true;
+    app.drop_rom_frame(0x0200, 0);
+    EXPECT_TRUE(app.project.images.empty());
+    EXPECT_EQ(app.status, "The track is locked");
+}
+
 u8 ch(u32 v, int i) { return u8(v >> (8 * i)); }
 
 // A harness with the view aids off over a flat background, zoom 4, fit off.
