@@ -178,6 +178,15 @@ struct DialogRequest {
     int kind;
 };
 
+// ---- Canvas (ui_canvas.cpp) ----
+// The zoom steps of the canvas.
+inline constexpr int ZOOMS[10] = {1, 2, 3, 4, 5, 6, 8, 10, 12, 16};
+// One step up (step > 0) or down from `zoom` in ZOOMS; a zoom between steps goes to the steps
+// around its next one.
+int zoom_step(int zoom, int step);
+// A box's colour by its name (hit/attack red, hurt/body green, coll/solid blue, else hashed).
+ImU32 box_colour(std::string const& name, int alpha);
+
 inline constexpr char const* APP_TITLE = "Kyxride - Animation Editor";
 inline constexpr char const* PROJECT_EXT = ".kyxanim";
 
@@ -514,6 +523,23 @@ public:
     u32 cursor_colour = 0;             // RGBA, R in the low byte
     bool cursor_colour_valid = false;
 
+
+    // ---- Canvas (ui_canvas.cpp) ----
+    std::vector<AlignIssue> anim_issues;  // findings of the selected animation, kept by the inspector
+    // The row of tools and switches above the canvas.
+    void ui_canvas_toolbar();
+    // Zoom and pan so the selected animation fits a w x h canvas.
+    void fit_view(float w, float h);
+    // One cel at its place on the canvas, tinted (opaque white leaves it unchanged).
+    void draw_canvas_cel(Cel const& cel, ImU32 colour);
+    // The cel at `t` of every shown track (only sel_track with `only_selected`).
+    void draw_tracks_at(int t, ImU32 colour, bool only_selected);
+    // What the mouse does with the active tool; run by ui_canvas after drawing.
+    void canvas_tools(bool hovered, bool active, bool shown);
+    // A game frame dropped on the canvas (palette code kind x 4 + index) becomes a cel.
+    void drop_rom_frame(int frame, int code);
+    ImVec2 canvas_org{0, 0};           // screen position of the animation origin this frame
+    std::string canvas_reason;         // first reason this frame an image could not be drawn
 
     // ---- Layout and UI scale ----
     bool scale_pending = false;
