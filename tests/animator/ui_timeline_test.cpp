@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <imgui_internal.h>
+
 #include <cmath>
 
 namespace {
@@ -324,3 +326,51 @@ TEST_F(TimelineFixture, TrackHeaderClicksHideAndLock) {
 }
 
 }  // namespace
+
+namespace {
+
+// Right-clicks cel `cel` and clicks the menu's line `line` (0 the header; separators counted
+// in `separators` before it).
+void cel_menu_pick(TimelineFixture& f, int cel_tick, int line, int separators) {
+    AnimatorHarness& h = f.h;
+    h.mouse_move(f.cel_x(cel_tick), f.row_y(0));
+    h.frames(1);
+    h.mouse_button(1, true);
+    h.frames(1);
+    h.mouse_button(1, false);
+    h.frames(2);
+    ImGuiContext& g = *ImGui::GetCurrentContext();
+    ASSERT_FALSE(g.OpenPopupStack.empty());
+    ImGuiWindow* w = g.OpenPopupStack.back().Window;
+    ASSERT_NE(w, nullptr);
+    ImGuiStyle const& st = ImGui::GetStyle();
+    float lh = ImGui::GetTextLineHeight(), sp = st.ItemSpacing.y;
+    float y = w->Pos.y + st.WindowPadding.y + line * (lh + sp) + separators * (1 + sp) + lh / 2;
+    h.mouse_move(w->Pos.x + st.WindowPadding.x + 10, y);
+    h.frames(1);
+    h.mouse_button(0, true);
+    h.frames(1);
+    h.mouse_button(0, false);
+    h.frames(2);
+}
+
+}  // namespace
+
+TEST_F(TimelineFixture, CelMenuInsertsAroundTheSelection) {
+    // Cels 2 and 4 selected; the menu on cel 4 (9 ticks) inserts before 2 and after the last.
+    a.cur_cels()->at(4).ticks = 9;
+    a.select_cel(2, false, false);
+    a.select_cel(4, true, false);
+    h.frames(1);
+    cel_menu_pick(*this, 26, 6, 2);
+    ASSERT_EQ(a.cur_cels()->size(), 6u);
+    EXPECT_EQ(a.cur_cels()->at(2).image, 0);
+    EXPECT_EQ(a.cur_cels()->at(2).ticks, 9);
+    EXPECT_EQ(a.undo.back().label, "Insert empty cel");
+    // The menu on the unselected cel 5 (the 9-tick one, from 33) selects it alone.
+    cel_menu_pick(*this, 35, 7, 2);
+    EXPECT_EQ(a.cur_cels()->at(5).ticks, 9);
+    ASSERT_EQ(a.cur_cels()->size(), 7u);
+    EXPECT_EQ(a.cur_cels()->at(6).image, 0);
+    EXPECT_EQ(a.cur_cels()->at(6).ticks, 9);
+}
