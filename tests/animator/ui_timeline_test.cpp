@@ -374,3 +374,26 @@ TEST_F(TimelineFixture, CelMenuInsertsAroundTheSelection) {
     EXPECT_EQ(a.cur_cels()->at(6).image, 0);
     EXPECT_EQ(a.cur_cels()->at(6).ticks, 9);
 }
+
+TEST_F(TimelineFixture, CtrlWheelZoomStaysInRange) {
+    a.px_per_tick = 64;  // as a settings file may hold
+    h.frames(2);
+    EXPECT_EQ(a.px_per_tick, 64);
+    ImGuiIO& io = ImGui::GetIO();
+    h.mouse_move(cel_x(3), row_y(0));
+    h.frames(1);
+    AnimatorHarness::mods(ImGuiMod_Ctrl, true);
+    io.AddMouseWheelEvent(0, 1);
+    h.frames(1);
+    EXPECT_EQ(a.px_per_tick, 48);
+    for (int k = 0; k < 20; ++k) {
+        io.AddMouseWheelEvent(0, -1);
+        h.frames(1);
+    }
+    EXPECT_EQ(a.px_per_tick, 1);
+    io.AddMouseWheelEvent(0, 1);
+    h.frames(1);
+    EXPECT_FLOAT_EQ(a.px_per_tick, 1.25f);
+    AnimatorHarness::mods(ImGuiMod_Ctrl, false);
+    h.frames(1);
+}
