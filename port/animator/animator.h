@@ -565,6 +565,33 @@ public:
     float tl_drag_f = 0;
     int tl_drop_at = -1;
 
+    // ---- Transport and timeline (ui_timeline.cpp) ----
+    int cel_dur = 6;               // the cel menu's duration field
+    char track_name[64] = {};      // the track being renamed
+    int rename_track = -1;
+    bool rename_track_open = false;
+    // Geometry of the last timeline frame (screen pixels), for hit tests and tests.
+    ImVec2 tl_origin{0, 0};
+    float tl_header_w = 0, tl_ruler_h = 0, tl_row_h = 0;
+    ImVec2 tl_view_min{0, 0}, tl_view_max{0, 0};
+    // The direction dial: a size x size item at the cursor.
+    void ui_direction_picker(char const* label, int& direction, int count, float size);
+    // The right-clicked cel's menu, inside the open popup.
+    void ui_cel_menu(int cel);
+    // Drops images (or the game frame `rom_frame` in `rom_palette` when `rom_frame` >= 0) on
+    // the selected track: before `index`, or onto cel `column` (>= 0) to replace its image.
+    void drop_images_at(int index, int column, std::vector<int> ids, int rom_frame, RomPalette rom_palette);
+    // Track operations of the header column and its menu.
+    void track_add(int at);
+    void track_duplicate(int t);
+    void track_move(int t, int to);
+    void track_delete(int t);
+    void track_toggle(int t, bool lock);
+    // Starts renaming track t: its name, cut to 63 bytes on a character boundary.
+    void track_rename_begin(int t);
+    // Renames rename_track to track_name; false when nothing changed.
+    bool track_rename_commit();
+
     // ---- Tool windows ----
     bool show_help = false;
     bool show_rom_browser = false;
