@@ -289,3 +289,61 @@ TEST(Inspector, TextCutAtCharacterBoundary) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every section at once: paint tool, an 8-direction animation with a cel showing a PNG image.
+// The picture is written to KYX_SHOT_DIR when set, for looking at.
+TEST(Inspector, ShotOfEverySection) {
+    Insp t;
+    ASSERT_TRUE(t.h.ok);
+    Rgba img;
+    img.w = 24;
+    img.h = 32;
+    img.pixels.assign(24 * 32, 0xFF30A030u);
+    img.pixels[0] = 0xFFFF0000u;
+    std::string path = t.h.dir.path() + "/guy.png", err;
+    ASSERT_TRUE(save_png(path, img, err)) << err;
+    int id = t.a.import_png(path, false);
+    ASSERT_GT(id, 0);
+    t.a.project.image(id)->pivot_x = 12;
+    t.a.project.image(id)->pivot_y = 32;
+    Animation an = anim_with_cels("walk", 8, {0, 1});
+    an.source = "rom set 43C8";
+    an.cels[0][0][0].image = id;
+    an.cels[0][0][0].points = {{"head", 0, -30}};
+    an.cels[0][0][0].boxes = {{"hit", -12, -32, 24, 32}};
+    t.a.project.animations = {an};
+    t.select(0);
+    t.a.select_cel(0, false, false);
+    t.a.tool = Tool::pencil;
+    t.a.recent_colours = {0xFF0000FFu, 0xFF00FF00u};
+    t.h.frames(3);
+    int w = 0, h = 0;
+    std::vector<u32> px = t.h.pixels(&w, &h);
+    ASSERT_EQ(px.size(), size_t(w) * size_t(h));
+    if (char const* d = std::getenv("KYX_SHOT_DIR")) {
+        Rgba shot;
+        shot.w = w;
+        shot.h = h;
+        shot.pixels = px;
+        save_png(std::string(d) + "/inspector.png", shot, err);
+    }
+    for (char const* key : {"anim/name", "dirs/picker", "cel/ticks", "cel/point0/name", "cel/box0/xywh",
+                            "image/preview", "img/0", "recent/1"})
+        EXPECT_EQ(t.a.insp_items.count(key), 1u) << key;
+    // The pivot cross: red at the pivot of the preview.
+    auto r = t.rect("image/preview");
+    float s = std::floor(std::min(160 * ImGui::GetFontSize() / 13.0f, 999.0f) / 32);
+    int cx = int(r[0] + 12 * s), cy = int(r[1] + 32 * s);
+    int red = 0;
+    for (int y = cy - 3; y <= cy + 3; ++y)
+        for (int x = cx - 5; x <= cx + 5; ++x)
+            if ((px[size_t(y) * size_t(w) + size_t(x)] & 0xFFFFFFu) == 0x3C3CFFu) ++red;
+    EXPECT_GT(red, 10);
+    // The image's own colours as swatches, the count line first.
+    EXPECT_EQ(t.a.insp_items.count("img/1"), 1u);
+    EXPECT_EQ(t.a.insp_items.count("img/2"), 0u);
+}
+
+}  // namespace
