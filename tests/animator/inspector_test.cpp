@@ -347,3 +347,66 @@ TEST(Inspector, ShotOfEverySection) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Inspector, CelEditsAndSelection) {
+    Insp t;
+    ASSERT_TRUE(t.h.ok);
+    Animation an = make_animation("a", "");
+    Cel flipped;
+    flipped.flip_h = true;
+    flipped.x = 9;
+    an.cels[0][0] = {Cel{}, flipped, Cel{}};
+    an.cels[0][0][2].event = "step";
+    t.a.project.animations = {an};
+    Image im;
+    im.name = "pic";
+    im.kind = 1;
+    im.rom = 0x1234;
+    int id = t.a.project.add_image(im);
+    t.select(0);
+    t.a.select_cel(1, false, false);
+    t.a.select_cel(0, true, false);  // current: cel 0, cels 0 and 1 selected
+    t.h.frames(2);
+    auto cels = [&] { return t.a.project.animations[0].cels[0][0]; };
+
+    // "Use the library's image" waits for an image in the Images tab.
+    size_t base = t.a.undo.size();
+    t.click("cel/use");
+    EXPECT_EQ(t.a.undo.size(), base);
+    t.a.sel_image = id;
+    t.click("cel/use");
+    EXPECT_EQ(cels()[0].image, id);
+    EXPECT_EQ(cels()[1].image, id);
+    EXPECT_EQ(cels()[2].image, 0);
+
+    // Ticking "horizontal" on the unflipped current cel flips both selected cels.
+    t.click("cel/fliph", 6);
+    EXPECT_TRUE(cels()[0].flip_h);
+    EXPECT_TRUE(cels()[1].flip_h);
+    EXPECT_FALSE(cels()[2].flip_h);
+
+    // The offset goes to all selected cels only through its button.
+    t.click("cel/alloff");
+    EXPECT_EQ(cels()[1].x, 0);
+    EXPECT_EQ(t.a.undo.size(), base + 3);
+
+    // The event typed and the track renamed; an empty track name is ignored.
+    t.type("cel/event", "jump");
+    EXPECT_EQ(cels()[0].event, "jump");
+    EXPECT_EQ(cels()[1].event, "");
+
+    // The image section shows the game frame: choosing its own palette records nothing.
+    ASSERT_EQ(t.a.insp_items.count("image/palette"), 1u);
+    base = t.a.undo.size();
+    t.click("image/palette");
+    t.click("image/palette");  // and closed again
+    t.type("image/name", "");
+    EXPECT_EQ(t.a.project.image(id)->name, "pic");
+    t.type("image/name", "hero");
+    EXPECT_EQ(t.a.project.image(id)->name, "hero");
+    EXPECT_EQ(t.a.undo.size(), base + 1);
+}
+
+}  // namespace
