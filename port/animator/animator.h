@@ -133,6 +133,8 @@ float check_w(char const* label);
 // The low 16 bits of n as "%04X".
 std::string hex4s(int n);
 std::string lower(std::string s);
+// At most `max` bytes of `s`, cut back to a UTF-8 character boundary.
+std::string cut_utf8(std::string const& s, size_t max);
 // True when `needle` is null or empty, or lower(text) contains lower(needle).
 bool contains_ci(std::string const& text, char const* needle);
 
@@ -694,6 +696,21 @@ public:
     char image_rename_text[128] = {};
     char image_group_text[128] = {};
     int image_rename_id = 0;
+
+    // ---- Inspector (ui_inspector.cpp) ----
+    void ui_paint_settings();
+    void insp_animation();
+    void insp_directions();
+    void insp_track();
+    void insp_cel();
+    void insp_points_boxes();
+    void insp_image();
+    int dir_pending = 0;             // a smaller direction count waiting for "Change"; 0 none
+    int dir_pending_anim = -1;       // the animation it was chosen for; another selection drops it
+    std::array<bool, 16> dir_targets{};  // directions ticked in the copy popup
+    // Screen rectangles (x0, y0, x1, y1) of the inspector's widgets in the last frame, by
+    // "section/widget"; lets tests and scripts find them.
+    std::map<std::string, std::array<float, 4>> insp_items;
 
 private:
     double time_now() const { return now ? now() : 0.0; }

@@ -3,8 +3,6 @@
 
 namespace anim {
 
-void App::ui_inspector() {}
-
 void App::ui_rom_browser() {}
 
 void App::ui_slicer() {}
