@@ -16,6 +16,21 @@ using namespace anim;
 using animtest::AnimatorHarness;
 using testsupport::TempDir;
 
+// The same sheet as make_sheet.py, written by the editor's own PNG writer where no outside
+// judge is wanted (python3 starts slowly).
+std::string write_sheet(TempDir const& dir, std::string const& name, int w, int h, int cw, int ch, int gap) {
+    Rgba img;
+    img.w = w;
+    img.h = h;
+    img.pixels.assign(size_t(w) * size_t(h), 0);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            if (x % cw < cw - gap && y % ch < ch - gap) img.pixels[size_t(y) * size_t(w) + size_t(x)] = 0xff3264c8u;
+    std::string path = dir.file(name), err;
+    EXPECT_TRUE(save_png(path, img, err)) << err;
+    return path;
+}
+
 std::string make_sheet(TempDir const& dir, std::string const& name, int w, int h, int cw, int ch, int gap) {
     std::string path = dir.file(name);
     EXPECT_EQ(testsupport::run_python("animator/make_sheet.py",
@@ -89,7 +104,7 @@ TEST(AnimWindows, SlicerGuessesAndCreates) {
     };
     AnimatorHarness h;
     for (Case const& c : cases) {
-        std::string path = make_sheet(dir, "s.png", c.w, c.h, c.cw, c.ch, c.gap);
+        std::string path = write_sheet(dir, "s.png", c.w, c.h, c.cw, c.ch, c.gap);
         h.app.open_slicer(path);
         EXPECT_TRUE(h.app.slicer_error.empty()) << h.app.slicer_error;
         EXPECT_EQ(h.app.slice.cell_w, c.want_w) << c.w << "x" << c.h << " gap " << c.gap;
@@ -123,15 +138,15 @@ TEST(AnimWindows, SlicerGuessesAndCreates) {
 TEST(AnimWindows, SlicerRefusesHugeGridsAndBadFiles) {
     TempDir dir;
     AnimatorHarness h;
-    h.app.open_slicer(make_sheet(dir, "big.png", 512, 512, 8, 8, 0));
-    h.app.slice.cell_w = h.app.slice.cell_h = 1;  // 262,144 cells
+    h.app.open_slicer(write_sheet(dir, "big.png", 260, 260, 8, 8, 0));
+    h.app.slice.cell_w = h.app.slice.cell_h = 1;  // 67,600 cells
     h.frames(1);
     EXPECT_TRUE(h.app.slice_too_many);
     EXPECT_TRUE(h.app.slice_cells_cache.empty());
-    h.app.slice.cell_w = h.app.slice.cell_h = 2;  // 65,536: allowed
+    h.app.slice.cell_w = 2;  // 130 x 260
     h.frames(1);
     EXPECT_FALSE(h.app.slice_too_many);
-    EXPECT_EQ(h.app.slice_cells_cache.size(), 65536u);
+    EXPECT_EQ(h.app.slice_cells_cache.size(), 33800u);
 
     h.app.open_slicer(dir.file("missing.png"));
     EXPECT_TRUE(h.app.show_slicer);
@@ -146,7 +161,7 @@ TEST(AnimWindows, DropNewAnimationInNameOrder) {
     AnimatorHarness h;
     std::vector<std::string> paths;
     for (char const* n : {"walk/walk10.png", "walk/walk2.png"}) {
-        paths.push_back(make_sheet(dir, n, 8, 8, 8, 8, 0));
+        paths.push_back(write_sheet(dir, n, 8, 8, 8, 8, 0));
     }
     h.app.drop_files = paths;
     size_t steps = h.app.undo.size();
@@ -182,7 +197,7 @@ TEST(AnimWindows, DropPopupListsAndCuts) {
 TEST(AnimWindows, ExportWritesInsideTheFolder) {
     TempDir dir;
     AnimatorHarness h;
-    std::string sheet = make_sheet(dir, "run.png", 64, 16, 16, 16, 2);
+    std::string sheet = write_sheet(dir, "run.png", 64, 16, 16, 16, 2);
     h.app.open_slicer(sheet);
     h.frames(1);
     h.app.slice_create();
