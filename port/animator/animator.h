@@ -160,6 +160,11 @@ int guess_pitch(std::vector<int> const& counts, int n);
 // of `filtered` from the anchor to i).
 void rom_list_click(std::set<int>& selection, int& anchor, std::vector<int> const& filtered, int i,
                     bool ctrl, bool shift);
+// The frame a ROM preview shows of a list of `count` frames stepped every `step` ticks at time t.
+int rom_preview_index(double t, int step, int count);
+// The direction under (mx, my) of a grid of `n` directions in 4 columns of cell_w x cell_h
+// from the canvas corner; -1 for a cell past the last direction.
+int rom_grid_hit(float mx, float my, float cell_w, float cell_h, int n);
 // The name the dropped-files popup gives a new animation of `paths`.
 std::string drop_anim_base(std::vector<std::string> const& paths);
 // Saves what the renderer shows as an opaque PNG; logs "screenshot: ..." and returns false
@@ -635,6 +640,7 @@ public:
     void slice_create();
     void build_rom_issues();
     void import_rom_list(std::vector<int> const& list, int direction);
+    void ui_rom_preview(RomEntry const& e);
     bool export_sheets_now();
     bool export_atlas_now();
     std::vector<int> export_anims();

@@ -159,6 +159,150 @@ char const* const CHOICE_NAME[10] = {"as in the game", "play 0",   "play 1",   "
 
 }  // namespace
 
+int rom_preview_index(double t, int step, int count) {
+    if (count <= 0) return 0;
+    return int(static_cast<long long>(t * 60.0 / std::max(step, 1)) % count);
+}
+
+int rom_grid_hit(float mx, float my, float cell_w, float cell_h, int n) {
+    int rows = (n + 3) / 4;
+    if (rows < 1 || cell_w <= 0 || cell_h <= 0) return -1;
+    int col = std::clamp(int(mx / cell_w), 0, 3);
+    int row = std::clamp(int(my / cell_h), 0, rows - 1);
+    int d = row * 4 + col;
+    return d < n ? d : -1;
+}
+
+void App::ui_rom_preview(RomEntry const& e) {
+    int n = std::max(e.directions, 1);
+    int step = std::max(e.rate > 0 ? e.rate : rom_import.ticks_per_step, 1);
+    double t = now ? now() : ImGui::GetTime();
+    bool helmet = rom_import.helmet && !e.helmet_frames.empty();
+    Rect B;
+    auto add = [&](std::vector<std::vector<u16>> const& lists) {
+        for (auto const& l : lists)
+            for (u16 f : l)
+                if (sprites::Frame const* r = lib.known(f); r && r->right - r->left > 0)
+                    B = rect_union(B, Rect{r->left, r->top, r->right - r->left, r->bottom - r->top});
+    };
+    add(e.frames);
+    if (rom_import.helmet) add(e.helmet_frames);
+    if (B.w < 1 || B.h < 1) B = Rect{-8, -8, 16, 16};
+
+    ImGui::SetNextItemWidth(110 * fs());
+    ImGui::SliderInt("zoom##rz", &rom_zoom, 1, 8, "%dx");
+    if (n > 1) {
+        ImGui::SameLine();
+        ImGui::Checkbox("all directions", &rom_all_dirs);
+    }
+    ImVec2 avail = ImGui::GetContentRegionAvail();
+    ImVec2 c0 = ImGui::GetCursorScreenPos();
+    ImVec2 csize(avail.x, std::max(0.55f * avail.y, 160 * fs()));
+    ImGui::InvisibleButton("##romcanvas", ImVec2(std::max(csize.x, 1.0f), csize.y));
+    bool clicked = ImGui::IsItemClicked(0);
+    ImDrawList* dl = ImGui::GetWindowDrawList();
+    ImVec2 c1(c0.x + csize.x, c0.y + csize.y);
+    fill_checker(dl, c0, c1, 10 * fs(), 0xff473d38, 0xff504540);
+    dl->PushClipRect(c0, c1, true);
+    bool game_pal = rom_palette < 0;
+    RomPalette chosen = choice_palette(rom_palette);
+    auto draw_frame = [&](u16 f, float ox, float oy, int z) {
+        sprites::Frame const* r = lib.known(f);
+        int w = 0, h = 0;
+        SDL_Texture* tex = rom_texture(f, game_pal ? lib.default_palette(f) : chosen, &w, &h);
+        if (!r || !tex) return;
+        ImVec2 a(ox + r->left * z, oy + r->top * z);
+        dl->AddImage(ImTextureRef(ImTextureID(tex)), a, ImVec2(a.x + w * z, a.y + h * z));
+    };
+    int shown = 0;
+    auto draw_dir = [&](int d, ImVec2 p0, ImVec2 p1, int z) {
+        if (d >= int(e.frames.size()) || e.frames[d].empty()) return;
+        int k = rom_preview_index(t, step, int(e.frames[d].size()));
+        float ox = std::floor((p0.x + p1.x) / 2 - (B.x + B.w / 2.0f) * z);
+        float oy = std::floor((p0.y + p1.y) / 2 - (B.y + B.h / 2.0f) * z);
+        draw_frame(e.frames[d][k], ox, oy, z);
+        if (helmet && d < int(e.helmet_frames.size()) && k < int(e.helmet_frames[d].size()))
+            draw_frame(e.helmet_frames[d][k], ox, oy, z);
+        dl->AddLine(ImVec2(ox - 4, oy), ImVec2(ox + 5, oy), 0x78ffffff);
+        dl->AddLine(ImVec2(ox, oy - 4), ImVec2(ox, oy + 5), 0x78ffffff);
+        shown = k;
+    };
+    int dir = std::clamp(rom_preview_dir, 0, n - 1);
+    bool grid = rom_all_dirs && n > 1;
+    if (!grid) {
+        draw_dir(dir, c0, c1, rom_zoom);
+    } else {
+        int rows = (n + 3) / 4;
+        float W = csize.x / 4, H = csize.y / rows;
+        int z = 1;
+        for (int k = 8; k >= 2; --k)
+            if (W - 6 >= B.w * k && H - 16 >= B.h * k) {
+                z = k;
+                break;
+            }
+        for (int i = 0; i < n; ++i) {
+            ImVec2 a(c0.x + (i % 4) * W, c0.y + (i / 4) * H), b(a.x + W, a.y + H);
+            draw_dir(i, ImVec2(a.x, a.y + ImGui::GetTextLineHeight()), b, z);
+            dl->AddText(ImVec2(a.x + 3, a.y + 1), i == dir ? 0xff3cc8ff : 0xffd2c8c8, direction_label(i, n).c_str());
+            dl->AddRect(a, b, 0x3c000000);
+        }
+        if (clicked) {
+            ImVec2 m = ImGui::GetIO().MousePos;
+            int d = rom_grid_hit(m.x - c0.x, m.y - c0.y, W, H, n);
+            if (d >= 0) rom_preview_dir = d;
+        }
+    }
+    dl->PopClipRect();
+    if (n > 1) {
+        ImGui::SetNextItemWidth(std::floor(52 * fs()) * 2);
+        ImGui::SliderInt("##romdir", &rom_preview_dir, 0, n - 1, "");
+        ImGui::SameLine();
+        ImGui::BeginGroup();
+        ImGui::Text("direction %s", direction_label(dir, n).c_str());
+        ImGui::TextDisabled("(the game's direction %d)", dir);
+        ImGui::EndGroup();
+    }
+    auto const& found = rom_entry_issues[e.key];
+    if (!found.empty()) {
+        ImGui::TextColored(ImVec4(1.0f, 0.65f, 0.25f, 1.0f), "The helmet does not match the body in %d place(s):",
+                           int(found.size()));
+        for (size_t k = 0; k < found.size() && k < 4; ++k) {
+            ImGui::Bullet();
+            ImGui::TextWrapped("%s", found[k].c_str());
+        }
+    }
+    bool hcol = !e.helmet_frames.empty();
+    if (dir < int(e.frames.size()) &&
+        ImGui::BeginTable("romframes", hcol ? 4 : 3,
+                          ImGuiTableFlags_RowBg | ImGuiTableFlags_BordersInnerV | ImGuiTableFlags_ScrollY)) {
+        ImGui::TableSetupScrollFreeze(0, 1);
+        ImGui::TableSetupColumn("#", ImGuiTableColumnFlags_WidthFixed, 24 * fs());
+        ImGui::TableSetupColumn("word", ImGuiTableColumnFlags_WidthFixed, 44 * fs());
+        ImGui::TableSetupColumn("frame", ImGuiTableColumnFlags_WidthStretch);
+        if (hcol) ImGui::TableSetupColumn("helmet", ImGuiTableColumnFlags_WidthStretch);
+        ImGui::TableHeadersRow();
+        auto const& fl = e.frames[dir];
+        for (int k = 0; k < int(fl.size()); ++k) {
+            ImGui::TableNextRow();
+            if (!grid && k == shown) ImGui::TableSetBgColor(ImGuiTableBgTarget_RowBg1, 0xa0825a46);
+            ImGui::TableNextColumn();
+            ImGui::Text("%d", k + 1);
+            ImGui::TableNextColumn();
+            if (dir < int(e.addresses.size()) && k < int(e.addresses[dir].size()))
+                ImGui::Text("%04X", unsigned(e.addresses[dir][k]));
+            ImGui::TableNextColumn();
+            ImGui::Text("%04X %s", unsigned(fl[k]), lib.frame_name(fl[k]).c_str());
+            if (hcol) {
+                ImGui::TableNextColumn();
+                if (dir < int(e.helmet_frames.size()) && k < int(e.helmet_frames[dir].size()) &&
+                    k < int(e.helmet_addresses[dir].size()))
+                    ImGui::Text("%04X at %04X", unsigned(e.helmet_frames[dir][k]), unsigned(e.helmet_addresses[dir][k]));
+            }
+        }
+        ImGui::EndTable();
+    }
+}
+
 void App::build_rom_issues() {
     rom_entry_issues.clear();
     rom_issues_built = true;
@@ -347,15 +491,7 @@ void App::ui_rom_browser() {
         ImGui::TextWrapped("%s at %04X, %d direction%s, %d frames, %s", e.kind_name(), unsigned(e.address), n,
                            n == 1 ? "" : "s", e.frame_count(), rate.c_str());
         ImGui::PopStyleColor();
-        auto const& found = rom_entry_issues[e.key];
-        if (!found.empty()) {
-            ImGui::TextColored(ImVec4(1.0f, 0.65f, 0.25f, 1.0f), "The helmet does not match the body in %d place(s):",
-                               int(found.size()));
-            for (size_t k = 0; k < found.size() && k < 4; ++k) {
-                ImGui::Bullet();
-                ImGui::TextWrapped("%s", found[k].c_str());
-            }
-        }
+        ui_rom_preview(e);
     } else {
         ImGui::TextWrapped(
             "Pick an entry on the left to see it move. The list holds the game's animations (lists it steps "

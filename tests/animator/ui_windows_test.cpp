@@ -85,6 +85,19 @@ TEST(AnimWindows, RomListClicks) {
     }
 }
 
+TEST(AnimWindows, RomPreviewIndexAndGridHit) {
+    // Rate 0 at 8 ticks per step changes frame every 8/60 s; rate 4 every 4/60 s.
+    EXPECT_EQ(rom_preview_index(7.9 / 60, 8, 5), 0);
+    EXPECT_EQ(rom_preview_index(8.1 / 60, 8, 5), 1);
+    EXPECT_EQ(rom_preview_index(4.1 / 60, 4, 5), 1);
+    EXPECT_EQ(rom_preview_index(41.0 / 60, 8, 5), 0);  // wraps
+    EXPECT_EQ(rom_preview_index(1.0, 0, 3), 0);         // step 0 counts as 1: 60 % 3
+    // 16 directions in 4 x 4 cells of 100 x 50: the third cell of the second row is 6.
+    EXPECT_EQ(rom_grid_hit(250, 75, 100, 50, 16), 6);
+    EXPECT_EQ(rom_grid_hit(999, 999, 100, 50, 16), 15);  // clamped to the grid
+    EXPECT_EQ(rom_grid_hit(350, 10, 100, 50, 2), -1);    // past the last direction
+}
+
 TEST(AnimWindows, DropAnimationBase) {
     EXPECT_EQ(drop_anim_base({"/art/walk/walk10.png", "/art/walk/walk2.png"}), "walk");
     EXPECT_EQ(drop_anim_base({"/art/sheet.png"}), "sheet");
@@ -259,6 +272,8 @@ TEST_F(RomWindow, HelmetCacheAndListImport) {
     EXPECT_TRUE(h.app.rom_issues_built);
     EXPECT_TRUE(h.app.rom_entry_issues.count("table 4000"));
     u64 key = h.app.rom_issues_key;
+    h.app.rom_anchor2 = 0;  // preview the first entry, all directions
+    h.app.rom_all_dirs = true;
     h.frames(1);
     EXPECT_EQ(h.app.rom_issues_key, key);
 
