@@ -162,14 +162,26 @@ void draw_checker(ImDrawList* dl, ImVec2 min, ImVec2 max, float cell, ImU32 colo
 // A size x size thumbnail at the cursor; true on the frame it is clicked.
 bool thumb_button(char const* id, ImageView const& view, float size, bool selected, ImU32 badge_colour,
                   char const* badge_text);
-// `text` cut to at most `max` bytes, ending on a UTF-8 character boundary.
-std::string cut_utf8(std::string const& text, size_t max);
 // Label of a palette choice -1..8 ("as in the game", "play 0", ...).
 char const* palette_choice_name(int choice);
 // The palette of choice 0..8 (8 or more: player 2).
 RomPalette palette_of_choice(int choice);
 
 class App;
+
+// Repeat distance of the opaque runs in counts[0..n); n for one run or none.
+int guess_pitch(std::vector<int> const& counts, int n);
+// A click on catalogue entry i of the ROM browser's list (Ctrl toggles, Shift adds the range
+// of `filtered` from the anchor to i).
+void rom_list_click(std::set<int>& selection, int& anchor, std::vector<int> const& filtered, int i,
+                    bool ctrl, bool shift);
+// The frame a ROM preview shows of a list of `count` frames stepped every `step` ticks at time t.
+int rom_preview_index(double t, int step, int count);
+// The direction under (mx, my) of a grid of `n` directions in 4 columns of cell_w x cell_h
+// from the canvas corner; -1 for a cell past the last direction.
+int rom_grid_hit(float mx, float my, float cell_w, float cell_h, int n);
+// The name the dropped-files popup gives a new animation of `paths`.
+std::string drop_anim_base(std::vector<std::string> const& paths);
 // Saves what the renderer shows as an opaque PNG; logs "screenshot: ..." and returns false
 // when it cannot.
 bool save_window(SDL_Renderer* renderer, std::string const& path);
@@ -663,7 +675,7 @@ public:
     void ui_timeline();      // ui_timeline.cpp
     void advance_playback(float dt);  // ui_timeline.cpp
     void ui_inspector();     // ui_panels.cpp
-    void ui_rom_browser();   // ui_panels.cpp
+    void ui_rom_browser();   // ui_windows.cpp
     void ui_slicer();        // ui_panels.cpp
     void ui_export();        // ui_panels.cpp
     void ui_check();         // ui_panels.cpp
@@ -711,6 +723,35 @@ public:
     // Screen rectangles (x0, y0, x1, y1) of the inspector's widgets in the last frame, by
     // "section/widget"; lets tests and scripts find them.
     std::map<std::string, std::array<float, 4>> insp_items;
+
+    // ---- Tool windows: check, ROM browser, slicer, export, help, drop popup (ui_windows.cpp) ----
+    std::vector<AlignIssue> check_issues;  // the last project-wide alignment check
+    SheetOptions sheet_options;
+    AtlasOptions atlas_options;
+    // Slicer cells, recomputed only when the sheet or the grid changes.
+    std::vector<SliceCell> slice_cells_cache;
+    int slice_columns = 0, slice_rows = 0;
+    u64 slice_sheet_stamp = 0;     // raised by open_slicer
+    u64 slice_cache_stamp = 0;     // the sheet stamp the cells were made for
+    SliceOptions slice_cache_options;
+    bool slice_too_many = false;   // the grid has more than SLICE_MAX_CELLS cells
+    static constexpr long SLICE_MAX_CELLS = 65536;
+    // Helmet findings of the ROM browser by catalogue key, built once per loaded catalogue.
+    std::map<std::string, std::vector<std::string>> rom_entry_issues;
+    bool rom_issues_built = false;
+    u64 rom_issues_key = 0;        // fingerprint of the catalogue they were built from
+    void refresh_slice_cells();
+    void slice_create();
+    void build_rom_issues();
+    void import_rom_list(std::vector<int> const& list, int direction);
+    void ui_rom_preview(RomEntry const& e);
+    bool export_sheets_now();
+    bool export_atlas_now();
+    std::vector<int> export_anims();
+    void drop_add_images();
+    void drop_new_animation();
+    void drop_add_to_track();
+
 
 private:
     double time_now() const { return now ? now() : 0.0; }

@@ -63,16 +63,6 @@ void tooltip(char const* text, bool disabled_too = false) {
     if (ImGui::IsItemHovered(f)) ImGui::SetTooltip("%s", text);
 }
 
-}  // namespace
-
-std::string cut_utf8(std::string const& s, size_t max) {
-    if (s.size() <= max) return s;
-    size_t n = max;
-    while (n > 0 && (u8(s[n]) & 0xC0) == 0x80) --n;
-    return s.substr(0, n);
-}
-
-namespace {
 
 bool commit_text(char const* label, std::string const& value, std::string& out, char const* hint_text) {
     ImGuiID id = ImGui::GetID(label);
@@ -91,36 +81,6 @@ bool commit_text(char const* label, std::string const& value, std::string& out, 
         return true;
     }
     return false;
-}
-
-void draw_checker(ImDrawList* dl, ImVec2 p0, ImVec2 p1, float sq, ImU32 a, ImU32 b) {
-    dl->AddRectFilled(p0, p1, a);
-    if (sq < 2) return;
-    dl->PushClipRect(p0, p1, true);
-    int r = 0;
-    for (float y = p0.y; y < p1.y; y += sq, ++r)
-        for (float x = p0.x + ((r & 1) ? sq : 0); x < p1.x; x += 2 * sq)
-            dl->AddRectFilled(ImVec2(x, y), ImVec2(std::min(x + sq, p1.x), std::min(y + sq, p1.y)), b);
-    dl->PopClipRect();
-}
-
-void draw_fitted(ImDrawList* dl, ImageView const& v, ImVec2 p0, ImVec2 p1, ImU32 tint, bool fh, bool fv) {
-    float bw = p1.x - p0.x, bh = p1.y - p0.y;
-    if (!v.drawable || !v.texture || v.w <= 0 || v.h <= 0) {
-        ImU32 g = IM_COL32(160, 160, 160, 110);
-        dl->AddRect(p0, p1, g);
-        dl->AddLine(p0, p1, g);
-        dl->AddLine(ImVec2(p0.x, p1.y), ImVec2(p1.x, p0.y), g);
-        return;
-    }
-    float s = std::min(bw / float(v.w), bh / float(v.h));
-    if (s >= 1) s = std::floor(s);
-    float w = float(v.w) * s, h = float(v.h) * s;
-    ImVec2 a(std::floor(p0.x + (bw - w) / 2), std::floor(p0.y + (bh - h) / 2));
-    ImVec2 uv0(v.uv0[0], v.uv0[1]), uv1(v.uv1[0], v.uv1[1]);
-    if (fh) std::swap(uv0.x, uv1.x);
-    if (fv) std::swap(uv0.y, uv1.y);
-    dl->AddImage(ImTextureRef(ImTextureID(v.texture)), a, ImVec2(a.x + w, a.y + h), uv0, uv1, tint);
 }
 
 // A round picker of n directions, direction 0 at the right, counter-clockwise.

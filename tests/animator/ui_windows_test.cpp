@@ -1,0 +1,306 @@
+// The tool windows: slicer guesses and cells, ROM browser clicks and imports, the export
+// window's writes, the dropped-files popup and the alignment check window.
+#include "animator/animator.h"
+
+#include "support/animator_harness.h"
+#include "support/files.h"
+#include "support/sprite_world.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace {
+
+using namespace anim;
+using animtest::AnimatorHarness;
+using testsupport::TempDir;
+
+// The same sheet as make_sheet.py, written by the editor's own PNG writer where no outside
+// judge is wanted (python3 starts slowly).
+std::string write_sheet(TempDir const& dir, std::string const& name, int w, int h, int cw, int ch, int gap) {
+    Rgba img;
+    img.w = w;
+    img.h = h;
+    img.pixels.assign(size_t(w) * size_t(h), 0);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            if (x % cw < cw - gap && y % ch < ch - gap) img.pixels[size_t(y) * size_t(w) + size_t(x)] = 0xff3264c8u;
+    std::string path = dir.file(name), err;
+    EXPECT_TRUE(save_png(path, img, err)) << err;
+    return path;
+}
+
+std::string make_sheet(TempDir const& dir, std::string const& name, int w, int h, int cw, int ch, int gap) {
+    std::string path = dir.file(name);
+    EXPECT_EQ(testsupport::run_python("animator/make_sheet.py",
+                                      {path, std::to_string(w), std::to_string(h), std::to_string(cw),
+                                       std::to_string(ch), std::to_string(gap)}),
+              0);
+    return path;
+}
+
+TEST(AnimWindows, GuessPitch) {
+    struct Case {
+        std::vector<int> counts;
+        int want;
+    } const cases[] = {
+        {{0, 5, 5, 0, 0, 5, 5, 0, 0, 5, 5, 0}, 4},
+        {{3, 0, 0, 0, 0, 3, 0, 0, 0, 0, 3, 0, 0}, 5},  // 13: no near value divides, p stays
+        {{}, 0},
+        {{0, 1, 1, 1, 0}, 5},                           // one run: the whole length
+        {{0, 0, 0}, 3},                                 // nothing opaque
+    };
+    for (Case const& c : cases) EXPECT_EQ(guess_pitch(c.counts, int(c.counts.size())), c.want);
+    // Gaps 4, 6, 6, 4 tie: the smaller, 4, does not divide 25 but 5 does.
+    std::vector<int> tie(25, 0);
+    for (int s : {0, 4, 10, 16, 20}) tie[s] = 1;
+    EXPECT_EQ(guess_pitch(tie, 25), 5);
+}
+
+TEST(AnimWindows, RomListClicks) {
+    std::vector<int> filtered = {1, 3, 5, 7, 9};
+    struct Case {
+        std::set<int> sel;
+        int anchor;
+        int click;
+        bool ctrl, shift;
+        std::set<int> want;
+        int want_anchor;
+    } const cases[] = {
+        {{1, 3}, 3, 7, false, false, {7}, 7},          // plain
+        {{1}, 1, 5, true, false, {1, 5}, 5},           // Ctrl adds
+        {{5}, 5, 5, true, false, {}, 5},               // Ctrl on the only one empties
+        {{3}, 3, 7, false, true, {3, 5, 7}, 3},        // Shift: the range, anchor stays
+        {{}, 9, 3, false, true, {3, 5, 7, 9}, 9},      // the range in either order
+        {{2}, -1, 5, false, true, {5}, 5},             // no anchor: a plain click
+        {{4}, 4, 5, false, true, {4}, 4},              // anchor filtered out: nothing added
+    };
+    for (Case const& c : cases) {
+        std::set<int> sel = c.sel;
+        int anchor = c.anchor;
+        rom_list_click(sel, anchor, filtered, c.click, c.ctrl, c.shift);
+        EXPECT_EQ(sel, c.want) << c.click;
+        EXPECT_EQ(anchor, c.want_anchor) << c.click;
+    }
+}
+
+TEST(AnimWindows, RomPreviewIndexAndGridHit) {
+    // Rate 0 at 8 ticks per step changes frame every 8/60 s; rate 4 every 4/60 s.
+    EXPECT_EQ(rom_preview_index(7.9 / 60, 8, 5), 0);
+    EXPECT_EQ(rom_preview_index(8.1 / 60, 8, 5), 1);
+    EXPECT_EQ(rom_preview_index(4.1 / 60, 4, 5), 1);
+    EXPECT_EQ(rom_preview_index(41.0 / 60, 8, 5), 0);  // wraps
+    EXPECT_EQ(rom_preview_index(1.0, 0, 3), 0);         // step 0 counts as 1: 60 % 3
+    // 16 directions in 4 x 4 cells of 100 x 50: the third cell of the second row is 6.
+    EXPECT_EQ(rom_grid_hit(250, 75, 100, 50, 16), 6);
+    EXPECT_EQ(rom_grid_hit(999, 999, 100, 50, 16), 15);  // clamped to the grid
+    EXPECT_EQ(rom_grid_hit(350, 10, 100, 50, 2), -1);    // past the last direction
+}
+
+TEST(AnimWindows, DropAnimationBase) {
+    EXPECT_EQ(drop_anim_base({"/art/walk/walk10.png", "/art/walk/walk2.png"}), "walk");
+    EXPECT_EQ(drop_anim_base({"/art/sheet.png"}), "sheet");
+    EXPECT_EQ(drop_anim_base({"a.png", "b.png"}), "a");  // no folder part
+}
+
+TEST(AnimWindows, SlicerGuessesAndCreates) {
+    TempDir dir;
+    struct Case {
+        int w, h, cw, ch, gap;
+        int want_w, want_h;
+    } const cases[] = {
+        {256, 32, 32, 32, 4, 32, 32},   // gaps between the sprites
+        {256, 32, 32, 32, 0, 32, 32},   // touching: one run, the strip rule
+        {64, 64, 16, 16, 2, 16, 16},
+        {40, 30, 40, 30, 0, 40, 30},    // one sprite: the whole sheet
+    };
+    AnimatorHarness h;
+    for (Case const& c : cases) {
+        std::string path = write_sheet(dir, "s.png", c.w, c.h, c.cw, c.ch, c.gap);
+        h.app.open_slicer(path);
+        EXPECT_TRUE(h.app.slicer_error.empty()) << h.app.slicer_error;
+        EXPECT_EQ(h.app.slice.cell_w, c.want_w) << c.w << "x" << c.h << " gap " << c.gap;
+        EXPECT_EQ(h.app.slice.cell_h, c.want_h) << c.w << "x" << c.h << " gap " << c.gap;
+    }
+
+    std::string path = make_sheet(dir, "walk.png", 256, 32, 32, 32, 4);
+    h.app.open_slicer(path);
+    EXPECT_STREQ(h.app.slice_names, "walk");
+    h.frames(2);
+    EXPECT_NE(h.app.slicer_texture, nullptr);
+    size_t steps = h.app.undo.size();
+    h.app.slice_create();
+    EXPECT_EQ(h.app.undo.size(), steps + 1);
+    ASSERT_EQ(h.app.project.images.size(), 8u);
+    Image const& third = h.app.project.images[2];
+    EXPECT_EQ(third.name, "walk 3");
+    EXPECT_EQ(third.rect, (Rect{64, 0, 32, 32}));
+    EXPECT_EQ(third.pivot_x, 16);  // bottom centre
+    EXPECT_EQ(third.pivot_y, 32);
+    ASSERT_EQ(h.app.project.animations.size(), 1u);
+    Animation const& a = h.app.project.animations[0];
+    EXPECT_EQ(a.name, "walk");
+    ASSERT_EQ(a.cels[0][0].size(), 8u);
+    EXPECT_EQ(a.cels[0][0][7].image, h.app.project.images[7].id);
+    EXPECT_EQ(h.app.sel_anim, 0);
+    EXPECT_FALSE(h.app.show_slicer);
+    EXPECT_EQ(h.app.status, "Made 8 images and the animation \"walk\"");
+}
+
+TEST(AnimWindows, SlicerRefusesHugeGridsAndBadFiles) {
+    TempDir dir;
+    AnimatorHarness h;
+    h.app.open_slicer(write_sheet(dir, "big.png", 260, 260, 8, 8, 0));
+    h.app.slice.cell_w = h.app.slice.cell_h = 1;  // 67,600 cells
+    h.frames(1);
+    EXPECT_TRUE(h.app.slice_too_many);
+    EXPECT_TRUE(h.app.slice_cells_cache.empty());
+    h.app.slice.cell_w = 2;  // 130 x 260
+    h.frames(1);
+    EXPECT_FALSE(h.app.slice_too_many);
+    EXPECT_EQ(h.app.slice_cells_cache.size(), 33800u);
+
+    h.app.open_slicer(dir.file("missing.png"));
+    EXPECT_TRUE(h.app.show_slicer);
+    EXPECT_FALSE(h.app.slicer_error.empty());
+    EXPECT_TRUE(h.app.status_error);
+    EXPECT_EQ(h.app.status.rfind("Cannot read " + dir.file("missing.png") + ": ", 0), 0u) << h.app.status;
+}
+
+TEST(AnimWindows, DropNewAnimationInNameOrder) {
+    TempDir dir;
+    std::filesystem::create_directories(dir.file("walk"));
+    AnimatorHarness h;
+    std::vector<std::string> paths;
+    for (char const* n : {"walk/walk10.png", "walk/walk2.png"}) {
+        paths.push_back(write_sheet(dir, n, 8, 8, 8, 8, 0));
+    }
+    h.app.drop_files = paths;
+    size_t steps = h.app.undo.size();
+    h.app.drop_new_animation();
+    EXPECT_EQ(h.app.undo.size(), steps + 1);
+    ASSERT_EQ(h.app.project.animations.size(), 1u);
+    Animation const& a = h.app.project.animations[0];
+    EXPECT_EQ(a.name, "walk");
+    ASSERT_EQ(a.cels[0][0].size(), 2u);
+    EXPECT_EQ(h.app.project.image(a.cels[0][0][0].image)->name.find("walk2"), 0u);
+    EXPECT_EQ(a.cels[0][0][0].ticks, 6);
+    h.app.drop_new_animation();
+    EXPECT_EQ(h.app.project.animations[1].name, "walk 2");
+    h.app.undo_redo(false);
+    EXPECT_EQ(h.app.project.animations.size(), 1u);
+}
+
+TEST(AnimWindows, DropPopupListsAndCuts) {
+    TempDir dir;
+    AnimatorHarness h;
+    std::vector<std::string> paths;
+    for (int i = 0; i < 11; ++i) paths.push_back(dir.file("f" + std::to_string(i) + ".png"));
+    h.app.drop_files = paths;
+    h.app.drop_popup = true;
+    h.frames(2);
+    EXPECT_TRUE(h.app.drop_popup_flag);
+    h.press(ImGuiKey_Escape);
+    EXPECT_FALSE(h.app.drop_popup_flag);
+    EXPECT_TRUE(h.app.project.images.empty());
+    EXPECT_EQ(h.app.drop_files.size(), 11u);  // kept until the next drop
+}
+
+TEST(AnimWindows, ExportWritesInsideTheFolder) {
+    TempDir dir;
+    AnimatorHarness h;
+    std::string sheet = write_sheet(dir, "run.png", 64, 16, 16, 16, 2);
+    h.app.open_slicer(sheet);
+    h.frames(1);
+    h.app.slice_create();
+    std::string out = dir.path() + "/out/";
+    h.app.export_dir = out;
+    h.app.sheet_scope = 1;
+    std::snprintf(h.app.sheet_index, sizeof h.app.sheet_index, "../escape.txt");
+    EXPECT_TRUE(h.app.export_sheets_now()) << h.app.export_result;
+    EXPECT_FALSE(std::filesystem::exists(dir.file("escape.txt")));
+    EXPECT_TRUE(std::filesystem::exists(out + file_safe("../escape.txt")));
+    EXPECT_EQ(h.app.export_result.rfind("Written to " + out + ":\n", 0), 0u);
+    std::string report;
+    EXPECT_EQ(testsupport::run_python("animator/read_export.py", {"sheets", out + file_safe("../escape.txt")}, &report),
+              0)
+        << report;
+    EXPECT_NE(report.find("PNG"), std::string::npos) << report;
+
+    std::snprintf(h.app.atlas_name, sizeof h.app.atlas_name, "a/b");
+    EXPECT_TRUE(h.app.export_atlas_now()) << h.app.export_result;
+    EXPECT_TRUE(std::filesystem::exists(out + "a_b.atlas"));
+    EXPECT_EQ(testsupport::run_python("animator/read_export.py", {"atlas", out + "a_b.atlas"}, &report), 0) << report;
+
+    h.app.export_dir.clear();
+    h.app.project_path = "/p/walk.kyxanim";
+    h.app.show_export = true;
+    h.frames(1);
+    EXPECT_EQ(h.app.export_dir, "/p/export/");
+}
+
+TEST(AnimWindows, FullCheckStatus) {
+    AnimatorHarness h;
+    h.app.run_full_check();
+    EXPECT_TRUE(h.app.check_issues.empty());
+    EXPECT_EQ(h.app.status, "Alignment check: every animation's tracks match");
+    h.app.show_check = true;
+    h.app.show_help = true;
+    h.app.help_page = 2;
+    h.frames(2);
+    EXPECT_EQ(h.app.help_page, -1);
+}
+
+struct RomWindow : ::testing::Test {
+    testsupport::SpriteWorld world;
+    TempDir dir;
+    void load(AnimatorHarness& h) {
+        world.add_sample();
+        std::string err;
+        ASSERT_TRUE(world.write_folder(dir.path(), err)) << err;
+        h.app.load_roms(dir.path(), true);
+        ASSERT_TRUE(h.app.lib.loaded) << h.app.rom_error;
+    }
+};
+
+TEST_F(RomWindow, HelmetCacheAndListImport) {
+    AnimatorHarness h;
+    load(h);
+    h.app.show_rom_browser = true;
+    h.frames(2);
+    EXPECT_TRUE(h.app.rom_issues_built);
+    EXPECT_TRUE(h.app.rom_entry_issues.count("table 4000"));
+    u64 key = h.app.rom_issues_key;
+    h.app.rom_anchor2 = 0;  // preview the first entry, all directions
+    h.app.rom_all_dirs = true;
+    h.frames(1);
+    EXPECT_EQ(h.app.rom_issues_key, key);
+
+    size_t steps = h.app.undo.size();
+    h.app.import_rom_list({0, 1, 2}, -1);
+    EXPECT_EQ(h.app.project.animations.size(), 3u);
+    EXPECT_EQ(h.app.undo.size(), steps + 1);
+    EXPECT_EQ(h.app.sel_anim, 0);
+    EXPECT_EQ(h.app.left_tab_request, 0);
+    h.app.undo_redo(false);
+    EXPECT_TRUE(h.app.project.animations.empty());
+
+    int sixteen = -1;
+    for (int i = 0; i < int(h.app.lib.entries.size()); ++i)
+        if (h.app.lib.entries[i].directions == 16) sixteen = i;
+    ASSERT_GE(sixteen, 0);
+    h.app.import_rom_list({sixteen}, 3);
+    ASSERT_EQ(h.app.project.animations.size(), 1u);
+    EXPECT_EQ(h.app.project.animations[0].source, rom_source(h.app.lib.entries[sixteen], 3));
+
+    // Another catalogue (a reload of a changed folder) rebuilds the findings.
+    world.list(0x5000, world.frames(2), 0);
+    std::string err;
+    ASSERT_TRUE(world.write_folder(dir.path(), err)) << err;
+    h.app.load_roms(dir.path(), true);
+    h.frames(1);
+    EXPECT_NE(h.app.rom_issues_key, key);
+}
+
+}  // namespace
