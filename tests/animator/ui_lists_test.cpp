@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 #include <imgui_internal.h>
 
+#include <sstream>
+
 namespace {
 
 using namespace anim;
@@ -312,6 +314,55 @@ TEST(LeftPanel, PaletteChoices) {
     EXPECT_EQ(palette_of_choice(3), (RomPalette{0, 3}));
     EXPECT_EQ(palette_of_choice(6), (RomPalette{1, 2}));
     EXPECT_EQ(palette_of_choice(8), (RomPalette{2, 0}));
+}
+
+}  // namespace
+
+namespace {
+
+// --screenshot of a fixture project with the Images or the Game frames tab in front.
+TEST(LeftPanelShot, ImagesAndGameFramesTabs) {
+    using testsupport::run_program;
+    if (run_program("sh", {"-c", "command -v xvfb-run >/dev/null"}) != 0) GTEST_SKIP() << "xvfb-run is not installed";
+    testsupport::TempDir dir, data, roms;
+    // Two solid red 8 x 8 images: each thumbnail shows one 5 times magnified (40 x 40).
+    Rgba red;
+    red.w = red.h = 8;
+    red.pixels.assign(64, 0xFF0000FFu);
+    std::string err;
+    ASSERT_TRUE(save_png(dir.file("a.png"), red, err)) << err;
+    ASSERT_TRUE(save_png(dir.file("b.png"), red, err)) << err;
+    ASSERT_TRUE(testsupport::write_text(dir.file("fix.kyxanim"),
+                                        "kyxANIM 1\n"
+                                        "image id=1 name=\"a\" group=\"hero\" png=\"a.png\" pivot=0,0\n"
+                                        "image id=2 name=\"b\" group=\"hero\" png=\"b.png\" pivot=0,0\n"));
+    testsupport::SpriteWorld world;
+    world.add_sample();
+    ASSERT_TRUE(world.write_folder(roms.path(), err)) << err;
+    // Red and checker pixels of the left panel.
+    auto shot = [&](int tab) {
+        std::string png = dir.file("tab" + std::to_string(tab) + ".png");
+        std::vector<std::string> args{"-a", "env", "XDG_DATA_HOME=" + data.path(), ANIMATORKYX_PATH,
+                                      "--screenshot", png, "--size", "640x480", "--roms", roms.path(),
+                                      "--left-tab", std::to_string(tab), dir.file("fix.kyxanim")};
+        EXPECT_EQ(run_program("xvfb-run", args), 0);
+        if (char const* keep = std::getenv("KYX_ANIMATOR_SHOTS")) run_program("cp", {png, keep});
+        std::string out;
+        EXPECT_EQ(testsupport::run_python("animator/region_colours.py",
+                                          {png, "0", "20", "250", "450", "255,0,0", "70,72,80"}, &out),
+                  0);
+        std::istringstream in(out);
+        std::pair<int, int> hits{-1, -1};
+        in >> hits.first >> hits.second;
+        return hits;
+    };
+    auto images = shot(1);
+    EXPECT_EQ(images.first, 2 * 40 * 40);
+    // The game frames tab fills the panel with checkered thumbnail squares, many more than the
+    // two image thumbnails hold.
+    auto frames = shot(2);
+    EXPECT_EQ(frames.first, 0);
+    EXPECT_GT(frames.second, 5 * images.second);
 }
 
 }  // namespace
