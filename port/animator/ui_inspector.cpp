@@ -205,10 +205,12 @@ void App::insp_animation() {
         row("Loop start");
         ImGui::SetNextItemWidth(row_w() - 64 * s);
         int v = a->loop_start;
-        if (ImGui::DragInt("##ls", &v, 0.2f, 0, std::max(0, a->max_length() - 1), "tick %d")) {
+        int top = std::max(0, a->max_length() - 1);
+        // A range of 0 to 0 would leave the drag unbounded.
+        if (ImGui::DragInt("##ls", &v, 0.2f, 0, top, "tick %d")) {
             edit_anim("Loop start", 0x6C73, -1);
             a = cur_anim();
-            a->loop_start = std::max(0, v);
+            a->loop_start = std::clamp(v, 0, top);
         }
         note(*this, "anim/ls");
         tooltip("After the last cel, playing continues here (the green mark on the ruler)");
