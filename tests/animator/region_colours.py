@@ -4,8 +4,8 @@ rectangle [X0, X1) x [Y0, Y1) have it."""
 import os
 import sys
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from shot_probe import read  # noqa: E402
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from pngread import read  # noqa: E402
 
 
 def main(args):
