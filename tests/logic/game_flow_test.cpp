@@ -124,6 +124,18 @@ protected:
         set8(u16(a + 1), u8(v >> 8));
     }
 
+    // The main program's start as the main loop leaves it: stack, sound CPU running, windows A7
+    // and B3 selected with their RAM copies.
+    void begin_main() {
+        T.r[6] = STACK_TOP;
+        T.psw = 0;
+        s.start_sound();
+        t11rt::ww(ram::bank_a_copy, PAGE_A7);
+        t11rt::ww(0x1400, PAGE_A7);
+        t11rt::ww(ram::bank_b_copy, PAGE_B3);
+        t11rt::ww(0x1402, PAGE_B3);
+    }
+
     // One machine frame, then the vertical-blank work: the flag, the frame counter, the button.
     void frame(bool button) {
         s.run_frames(1);
@@ -163,13 +175,7 @@ TEST_F(GameFlow, GameOverIntoTheHighScoreEntry) {
     std::vector<u8> table;
     bool done = false;
     s.main_body = [&] {
-        T.r[6] = STACK_TOP;
-        T.psw = 0;
-        s.start_sound();
-        t11rt::ww(ram::bank_a_copy, PAGE_A7);
-        t11rt::ww(0x1400, PAGE_A7);
-        t11rt::ww(ram::bank_b_copy, PAGE_B3);
-        t11rt::ww(0x1402, PAGE_B3);
+        begin_main();
         t11rt::RAM[ram::game_state] = 5;
         t11rt::RAM[ram::not_playing] = 1;
         t11rt::RAM[ram::game_mode_flag] = 0;
@@ -243,13 +249,7 @@ TEST_F(GameFlow, AttractGameAndBackToAttract) {
     bool back = false;
     bool started = false;
     s.main_body = [&] {
-        T.r[6] = STACK_TOP;
-        T.psw = 0;
-        s.start_sound();
-        t11rt::ww(ram::bank_a_copy, PAGE_A7);
-        t11rt::ww(0x1400, PAGE_A7);
-        t11rt::ww(ram::bank_b_copy, PAGE_B3);
-        t11rt::ww(0x1402, PAGE_B3);
+        begin_main();
         t11rt::RAM[ram::game_state] = 4;  // as a game over leaves it
         t11rt::ww(ram::game_over_timer, 0xFFF6);
         t11rt::RAM[ram::not_playing] = 1;
