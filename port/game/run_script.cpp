@@ -1,6 +1,7 @@
 #include "game/run_script.h"
 
 #include "board/board.h"
+#include "board/replacefile.h"
 #include "board/romzip.h"
 
 #include <algorithm>
@@ -29,17 +30,17 @@ bool known_key(std::string const& key) {
 }
 
 bool write_text_layer(std::string const& path, Board const& b) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
+    std::string text;
     char cell[8];
     for (int row = 0; row < 0xC00 / 64; ++row) {
         for (int col = 0; col < 64; ++col) {
             std::snprintf(cell, sizeof cell, col ? " %04X" : "%04X", b.alpha_ram[row * 64 + col]);
-            out << cell;
+            text += cell;
         }
-        out << '\n';
+        text += '\n';
     }
-    return static_cast<bool>(out.flush());
+    std::string err;
+    return replace_file(path, text.data(), text.size(), err);
 }
 
 }  // namespace
@@ -89,8 +90,8 @@ void RunScript::apply(long long frame, Board const& b, double& rotation, std::FI
         } else if (it.key == "text") {
             written = write_text_layer(it.value, b);
         } else if (it.key == "ram") {
-            std::ofstream ram(it.value, std::ios::binary | std::ios::trunc);
-            written = ram.write(reinterpret_cast<char const*>(b.main_ram), sizeof b.main_ram) && ram.flush();
+            std::string err;
+            written = replace_file(it.value, b.main_ram, sizeof b.main_ram, err);
         } else if (it.key == "hash") {
             std::fprintf(out, "frame %lld hash %016llx\n", frame, picture_hash(b));
         } else if (it.key == "quit") {
