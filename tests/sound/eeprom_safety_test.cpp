@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -79,6 +80,23 @@ protected:
             sound::rts();
         });
         h.stand_in(at::nmi_done);  // back to the caller of the command
+    }
+    // Sweep options whose every run starts from the sound RAM and EEPROM as they are now, with
+    // a clear run as the NMI runs it (registers kept as the NMI's entry and nmi_done keep them).
+    testsupport::SoundSweepOptions clear_sweep() {
+        testsupport::SoundSweepOptions o;
+        auto ram_before = std::make_shared<std::vector<u8>>(h.board().sound_ram, h.board().sound_ram + 0x1000);
+        auto eeprom_before = std::make_shared<std::vector<u8>>(eeprom());
+        o.setup = [this, ram_before, eeprom_before] {
+            std::copy(ram_before->begin(), ram_before->end(), h.board().sound_ram);
+            std::copy(eeprom_before->begin(), eeprom_before->end(), h.board().eeprom);
+        };
+        o.interrupt.body = [] {
+            const u8 a = S.a, x = S.x, y = S.y;
+            sound::jsr(0x3F00, at::cmd_clear);
+            S.a = a, S.x = x, S.y = y;
+        };
+        return o;
     }
     std::vector<u8> eeprom() const {
         return std::vector<u8>(h.machine->board.eeprom, h.machine->board.eeprom + 512);
@@ -170,20 +188,7 @@ TEST_F(RecordSafety, AClearAnywhereInATickLeavesTheCreditAndConsistentRecords) {
     mem(ram::statistics + 66) += 1;    // ... and a count behind it
     queue(6);
     mem(ram::write_delay) = 1;         // the writer acts in the swept tick
-    const std::vector<u8> ram_before(h.board().sound_ram, h.board().sound_ram + 0x1000);
-    const std::vector<u8> eeprom_before = eeprom();
-
-    testsupport::SoundSweepOptions o;
-    o.setup = [&] {
-        std::copy(ram_before.begin(), ram_before.end(), h.board().sound_ram);
-        std::copy(eeprom_before.begin(), eeprom_before.end(), h.board().eeprom);
-    };
-    // The clear as the NMI runs it, registers kept as the NMI's entry and nmi_done keep them.
-    o.interrupt.body = [&] {
-        const u8 a = S.a, x = S.x, y = S.y;
-        sound::jsr(0x3F00, at::cmd_clear);
-        S.a = a, S.x = x, S.y = y;
-    };
+    testsupport::SoundSweepOptions o = clear_sweep();
     SweepFaults faults;
     auto fault = [&](int k, std::string const& kind) { faults.add(k, kind); };
     o.after = [&](int k, testsupport::SoundRun const& run) {
@@ -242,19 +247,7 @@ TEST_F(RecordSafety, DefaultScoresAnywhereInATickLeaveTheDefaultScores) {
             call(at::score_store);
         }
         mem(ram::write_delay) = 1;  // the writer acts in the swept tick
-        const std::vector<u8> ram_before(h.board().sound_ram, h.board().sound_ram + 0x1000);
-        const std::vector<u8> eeprom_before = eeprom();
-
-        testsupport::SoundSweepOptions o;
-        o.setup = [&] {
-            std::copy(ram_before.begin(), ram_before.end(), h.board().sound_ram);
-            std::copy(eeprom_before.begin(), eeprom_before.end(), h.board().eeprom);
-        };
-        o.interrupt.body = [&] {
-            const u8 a = S.a, x = S.x, y = S.y;
-            sound::jsr(0x3F00, at::cmd_clear);
-            S.a = a, S.x = x, S.y = y;
-        };
+        testsupport::SoundSweepOptions o = clear_sweep();
         SweepFaults faults;
         auto fault = [&](int k, std::string const& kind) { faults.add(k, kind); };
         o.after = [&](int k, testsupport::SoundRun const& run) {
