@@ -725,6 +725,9 @@ public:
     std::map<std::string, std::array<float, 4>> insp_items;
 
     // ---- Tool windows: check, ROM browser, slicer, export, help, drop popup (ui_windows.cpp) ----
+    // Appends `a` with one cel of `ticks` per image of `ids` in its first direction and track,
+    // selects it and shows the animations tab; its name.
+    std::string add_image_animation(Animation a, std::vector<int> const& ids, int ticks);
     std::vector<AlignIssue> check_issues;  // the last project-wide alignment check
     SheetOptions sheet_options;
     AtlasOptions atlas_options;

@@ -668,18 +668,8 @@ void App::slice_create() {
     if (slice_make_anim) {
         Animation const* ca = cur_anim();
         std::string base = slice_anim_name[0] ? slice_anim_name : "animation";
-        Animation a = make_animation(project.unique_anim_name(base, -1), ca ? ca->category : "");
-        for (int id : ids) {
-            Cel c;
-            c.image = id;
-            c.ticks = slice_ticks;
-            a.cels[0][0].push_back(c);
-        }
-        std::string name = a.name;
-        project.animations.push_back(std::move(a));
-        sel_anim = -1;
-        select_anim(int(project.animations.size()) - 1);
-        left_tab_request = 0;
+        std::string name = add_image_animation(
+            make_animation(project.unique_anim_name(base, -1), ca ? ca->category : ""), ids, slice_ticks);
         set_status("Made " + std::to_string(ids.size()) + " images and the animation \"" + name + "\"");
     } else {
         left_tab_request = 1;
@@ -1085,6 +1075,21 @@ std::string drop_anim_base(std::vector<std::string> const& paths) {
     return path_stem(paths[0]);
 }
 
+std::string App::add_image_animation(Animation a, std::vector<int> const& ids, int ticks) {
+    for (int id : ids) {
+        Cel c;
+        c.image = id;
+        c.ticks = ticks;
+        a.cels[0][0].push_back(c);
+    }
+    std::string name = a.name;
+    project.animations.push_back(std::move(a));
+    sel_anim = -1;
+    select_anim(int(project.animations.size()) - 1);
+    left_tab_request = 0;
+    return name;
+}
+
 void App::drop_add_images() {
     std::vector<int> ids = import_pngs(drop_files, true);
     set_status("Added " + std::to_string(ids.size()) + " image(s): drag them into the timeline");
@@ -1094,18 +1099,8 @@ void App::drop_new_animation() {
     edit_doc("New animation from images", 0);
     std::vector<int> ids = import_pngs(drop_files, false);
     if (ids.empty()) return;
-    Animation a = make_animation(project.unique_anim_name(drop_anim_base(drop_files), -1), "");
-    for (int id : ids) {
-        Cel c;
-        c.image = id;
-        c.ticks = 6;
-        a.cels[0][0].push_back(c);
-    }
-    std::string name = a.name;
-    project.animations.push_back(std::move(a));
-    sel_anim = -1;
-    select_anim(int(project.animations.size()) - 1);
-    left_tab_request = 0;
+    std::string name =
+        add_image_animation(make_animation(project.unique_anim_name(drop_anim_base(drop_files), -1), ""), ids, 6);
     set_status("Made the animation \"" + name + "\" of " + std::to_string(ids.size()) + " cel(s): press Space to play");
 }
 
