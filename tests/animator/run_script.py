@@ -74,11 +74,15 @@ def run(binary, script, folder):
     if extra and hasattr(extra, "setup"):
         extra.setup(work)
     before = snapshot(settings)
-    args = ["xvfb-run", "-a", "env", "XDG_DATA_HOME=" + os.path.join(folder, ".data"), "SDL_VIDEODRIVER=x11",
+    args = ["xvfb-run", "-a", "-s", "-screen 0 1280x1024x24", "env", "XDG_DATA_HOME=" + os.path.join(folder, ".data"), "SDL_VIDEODRIVER=x11",
             binary, "--script", script, "--size", "1280x800"]
     for a in d["args"]:
         args += shlex.split(a)
-    done = subprocess.run(args, cwd=work, stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=300)
+    # Parallel runs can race for a display number; a server that did not start is tried again.
+    for _ in range(3):
+        done = subprocess.run(args, cwd=work, stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=300)
+        if b"Xvfb failed to start" not in done.stderr:
+            break
     output = done.stdout.decode("utf-8", "replace")
     sys.stdout.write(output)
     sys.stdout.write(done.stderr.decode("utf-8", "replace"))
