@@ -764,6 +764,11 @@ public:
     void drop_new_animation();
     void drop_add_to_track();
 
+    // ---- uinsp2: alignment findings of the selected animation (ui_inspector.cpp) ----
+    // Recomputes anim_issues when the document or the selected animation changed since.
+    void refresh_issues();
+    // The "Alignment check" section: the findings with jumps to them, and the project check.
+    void ui_alignment_section();
 
 private:
     double time_now() const { return now ? now() : 0.0; }
