@@ -133,6 +133,10 @@ TEST(AnimSelftest, NoWorkingFolderIsOneFailure) {
                   return l.rfind("FAIL  make the working folder", 0) == 0;
               }),
               1);
+    // The checks that write files fail on their own, with the writer's reason.
+    EXPECT_TRUE(std::any_of(r.lines.begin(), r.lines.end(), [](std::string const& l) {
+        return l.rfind("FAIL  save a PNG: ", 0) == 0 && l.size() > 18;
+    }));
     EXPECT_EQ(r.lines.back().rfind("selftest: ", 0), 0u) << "no folder to keep";
     EXPECT_EQ(read_text(not_a_folder), "x");
     EXPECT_EQ(folder_entries(tmp.path()), std::vector<std::string>{"plain"});
