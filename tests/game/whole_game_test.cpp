@@ -141,7 +141,11 @@ int string_row(int n) { return 2 + 2 * (n % 16); }
 int string_col(int n) { return 2 + 28 * (n / 16); }
 
 // Bytes of main RAM the tests read.
-constexpr u16 NOT_PLAYING = 0x018E, GAME_STATE = 0x018F, SOUND_ERROR = 0x01A2, CREDITS = 0x01F9, LEVEL = 0x0F59;
+constexpr u16 NOT_PLAYING = 0x018E, GAME_STATE = 0x018F, SOUND_ERROR = 0x01A2, CREDITS = 0x01F9, LEVEL = 0x0F59,
+              PLAYER_TIMER = 0x0254;
+
+// Two coins in the left slot.
+constexpr char const* TWO_COINS = "700 coin1 1\n712 coin1 0\n730 coin1 1\n742 coin1 0\n";
 
 // Power-on with the switch off: RAM cleared, the sound CPU reset and answering, attract mode
 // set up, then its first screen (the picture step, level 6) shown and kept running.
@@ -174,6 +178,27 @@ TEST_F(WholeGame, CoinRaisesTheCredits) {
     EXPECT_EQ(before[CREDITS] >> 2 & 0x1F, 0);
     EXPECT_EQ(after[CREDITS] >> 2 & 0x1F, 1);
     EXPECT_EQ(after[GAME_STATE], 4);
+}
+
+// Two coins pay for a one-player game at the default price; the first button starts it. The
+// skater rolls in the town (level 0) while the timer runs down, and when it has run out the
+// game moves on to its time-out state (1).
+TEST_F(WholeGame, OnePlayerGameStartsAndItsTimeRunsOut) {
+    GameRun r = run(std::string(TWO_COINS) + "950 start1 1\n960 start1 0\n1000 ram granted.bin\n2000 ram town.bin\n"
+                    "2200 ram later.bin\n2600 ram out.bin\n2600 quit\n");
+    expect_clean(r);
+    std::vector<u8> granted = testsupport::read_bytes(out("granted.bin")), town = testsupport::read_bytes(out("town.bin"));
+    std::vector<u8> later = testsupport::read_bytes(out("later.bin")), end = testsupport::read_bytes(out("out.bin"));
+    for (auto const* ram : {&granted, &town, &later, &end}) ASSERT_EQ(ram->size(), 0x1000u);
+    EXPECT_EQ(granted[GAME_STATE], 6);  // a one-player start granted
+    EXPECT_EQ(town[GAME_STATE], 0);
+    EXPECT_EQ(town[NOT_PLAYING], 0);
+    EXPECT_EQ(town[LEVEL], 0);
+    auto timer = [](std::vector<u8> const& ram) { return ram[PLAYER_TIMER] | ram[PLAYER_TIMER + 1] << 8; };
+    EXPECT_GT(timer(town), timer(later));
+    EXPECT_GT(timer(later), 0);
+    EXPECT_EQ(timer(end), 0);
+    EXPECT_EQ(end[GAME_STATE], 1);
 }
 
 // One hour of machine time (216,000 frames) of attract mode, run only with KYX_SOAK=1 (some
