@@ -328,6 +328,21 @@ TEST_F(WholeGame, RunsAreDeterministic) {
     EXPECT_EQ(a.eeprom, b.eeprom);
 }
 
+// Two runs of a one-player game (two coins, a start, the town, a kick and a spin, the time
+// running out) give the same pictures frame by frame and the same EEPROM file.
+TEST_F(WholeGame, PlayIsDeterministic) {
+    std::string script = std::string(TWO_COINS) + "950 start1 1\n960 start1 0\n1500 kick 1\n1510 kick 0\n1600 spin 20\n";
+    for (int f = 1000; f <= 2500; f += 100) script += std::to_string(f) + " hash\n";
+    script += "2500 quit\n";
+    GameRun a = run(script), b = run(script);
+    expect_clean(a);
+    expect_clean(b);
+    EXPECT_EQ(a.hashes.size(), 16u);
+    EXPECT_EQ(a.hashes, b.hashes);
+    ASSERT_EQ(a.eeprom.size(), 512u);
+    EXPECT_EQ(a.eeprom, b.eeprom);
+}
+
 // The EEPROM file written at exit holds the sound program's records in their codewords: every
 // slot reads back "ok" or "erased" through the outside record reader.
 TEST_F(WholeGame, EepromFileAtExitDecodes) {
