@@ -75,7 +75,9 @@ struct CanvasShot : ::testing::Test {
 
     // Takes the picture of the fixture at `tick` and zoom, with more options after.
     void shot(std::string const& png, int tick, int zoom, std::vector<std::string> more = {}) {
-        std::vector<std::string> args{"-a",       "env",           "XDG_DATA_HOME=" + data.path(),
+        // Drawn on the virtual X server, not on the dummy driver the suite may run with.
+        std::vector<std::string> args{"-a",       "env",           "-u", "SDL_VIDEODRIVER",
+                                      "XDG_DATA_HOME=" + data.path(),
                                       ANIMATORKYX_PATH, "--screenshot", png,
                                       "--size",  "960x600",       "--open",
                                       project,   "--select-anim",  "fixture",
