@@ -2,7 +2,7 @@
 
 project(folder, images, anims) writes project.kyxanim: images as (name, png file, pivot x,
 pivot y), numbered from 1; anims as dicts with name, next (optional), directions, tracks (names)
-and cels: {direction: {track: [(image, ticks, x, y), ...]}}."""
+and cels: {direction: {track: [(image, ticks, x, y[, extra lines such as points]), ...]}}."""
 import os
 
 import fixtures
@@ -25,7 +25,9 @@ def project(folder, images, anims):
             out.append("dir index=%d" % d)
             for t, cels in sorted(a["cels"].get(d, {}).items()):
                 out.append("cels track=%d" % t)
-                out += ["cel image=%d ticks=%d x=%d y=%d" % c for c in cels]
+                for c in cels:
+                    out.append("cel image=%d ticks=%d x=%d y=%d" % c[:4])
+                    out += list(c[4:5] and c[4])
         out.append("end")
     with open(os.path.join(folder, "project.kyxanim"), "w", encoding="utf-8") as f:
         f.write("\n".join(out) + "\n")
