@@ -1,0 +1,1 @@
+from canvas_fixture import setup  # noqa: F401

@@ -1,0 +1,1 @@
+from timeline_fixture import setup  # noqa: F401
