@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 
 namespace anim {
 
@@ -55,6 +54,38 @@ bool copy_file(std::string const& from, std::string const& to, std::string& err)
     bool ok = replace_file(to, data, size, err);
     SDL_free(data);
     return ok;
+}
+
+// The checks whose value is a number of the editor state.
+struct NumberCheck {
+    char const* key;
+    int (*value)(App& app);
+};
+
+int size_or(auto const* list) { return list ? int(list->size()) : -1; }
+
+constexpr NumberCheck NUMBER_CHECKS[] = {
+    {"anims", [](App& app) { return int(app.project.animations.size()); }},
+    {"images", [](App& app) { return int(app.project.images.size()); }},
+    {"cels", [](App& app) { return size_or(app.cur_cels()); }},
+    {"cel", [](App& app) { return app.sel_cel; }},
+    {"modified", [](App& app) { return app.modified ? 1 : 0; }},
+    {"playing", [](App& app) { return app.playing ? 1 : 0; }},
+    {"points", [](App& app) { return app.cur_cel() ? int(app.cur_cel()->points.size()) : -1; }},
+    {"boxes", [](App& app) { return app.cur_cel() ? int(app.cur_cel()->boxes.size()) : -1; }},
+    {"tracks", [](App& app) { return app.cur_anim() ? int(app.cur_anim()->tracks.size()) : -1; }},
+    {"dir", [](App& app) { return app.sel_dir; }},
+    {"tab", [](App& app) { return app.left_tab; }},
+    {"dirs", [](App& app) { return app.cur_anim() ? int(app.cur_anim()->cels.size()) : -1; }},
+    {"dirty", [](App& app) {
+         return int(std::count_if(app.png_files.begin(), app.png_files.end(), [](auto const& f) { return f.second.dirty; }));
+     }},
+};
+
+NumberCheck const* number_check(std::string const& key) {
+    for (NumberCheck const& n : NUMBER_CHECKS)
+        if (key == n.key) return &n;
+    return nullptr;
 }
 
 }  // namespace
@@ -265,43 +296,28 @@ void Script::expect(Step const& step, App& app) {
     std::string joined;
     for (size_t i = 1; i < a.size(); ++i) joined += (i > 1 ? " " : "") + a[i];
 
-    Animation* an = app.cur_anim();
-    std::vector<Cel>* cels = app.cur_cels();
-    Cel* cel = app.cur_cel();
-    bool is_number = true, known = true;
+    bool is_number = true;
     int value = 0;
     std::string got;
     bool pass = false;
-    if (key == "anims") value = int(app.project.animations.size());
-    else if (key == "images") value = int(app.project.images.size());
-    else if (key == "cels") value = cels ? int(cels->size()) : -1;
-    else if (key == "ticks" && a.size() >= 3) {
+    if (NumberCheck const* n = number_check(key)) {
+        value = n->value(app);
+    } else if (key == "ticks" && a.size() >= 3) {
+        std::vector<Cel>* cels = app.cur_cels();
         int i = integer(a[1]);
         value = cels && i >= 0 && i < int(cels->size()) ? (*cels)[size_t(i)].ticks : -1;
-    } else if (key == "cel") value = app.sel_cel;
-    else if (key == "modified") value = app.modified ? 1 : 0;
-    else if (key == "playing") value = app.playing ? 1 : 0;
-    else if (key == "points") value = cel ? int(cel->points.size()) : -1;
-    else if (key == "boxes") value = cel ? int(cel->boxes.size()) : -1;
-    else if (key == "tracks") value = an ? int(an->tracks.size()) : -1;
-    else if (key == "dir") value = app.sel_dir;
-    else if (key == "tab") value = app.left_tab;
-    else if (key == "dirs") value = an ? int(an->cels.size()) : -1;
-    else if (key == "dirty") value = int(std::count_if(app.png_files.begin(), app.png_files.end(),
-                                                       [](auto const& f) { return f.second.dirty; }));
-    else {
+    } else {
         is_number = false;
         if (key == "tool") {
             got = tool_name(app.tool);
             pass = lower(got) == lower(a.back());
         } else if (key == "anim") {
-            got = an ? an->name : "(none)";
+            got = app.cur_anim() ? app.cur_anim()->name : "(none)";
             pass = got == joined;
         } else if (key == "status") {
             got = app.status;
             pass = got.find(joined) != std::string::npos;
         } else {
-            known = false;
             got = "(unknown check)";
         }
     }
@@ -309,7 +325,6 @@ void Script::expect(Step const& step, App& app) {
         got = std::to_string(value);
         pass = value == integer(want);
     }
-    pass = pass && known;
     ++checks;
     if (!pass) ++failed;
     std::string shown;

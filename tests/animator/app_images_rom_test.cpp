@@ -7,6 +7,7 @@
 #include <SDL3/SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 #include <tuple>
 
@@ -24,6 +25,7 @@ struct RomImages : ::testing::Test {
 
     void SetUp() override {
         world.add_sample();
+        world.draw_pictures();
         std::string err;
         ASSERT_TRUE(world.write_folder(roms.path(), err)) << err;
         ASSERT_TRUE(app.lib.load(roms.path(), err)) << err;
@@ -154,6 +156,7 @@ TEST_F(RomImages, EditableCopyWritesTheRenderingOnceAndReusesIt) {
     App::RomTex const& t = app.rom_render(SAMPLE_JUMP_HELMET, {1, 2});
     EXPECT_EQ(std::tie(drawn.w, drawn.h), std::tie(t.pixels.w, t.pixels.h));
     EXPECT_EQ(drawn.pixels, t.pixels.pixels);
+    EXPECT_EQ(std::count(drawn.pixels.begin(), drawn.pixels.end(), 0u), 16 * 16 - 14 * 14);  // the margin
     ASSERT_EQ(app.undo.size(), 1u);
     EXPECT_EQ(app.undo.back().label, "Make an editable copy");
     EXPECT_TRUE(app.modified);

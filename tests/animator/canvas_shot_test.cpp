@@ -75,11 +75,12 @@ struct CanvasShot : ::testing::Test {
 
     // Takes the picture of the fixture at `tick` and zoom, with more options after.
     void shot(std::string const& png, int tick, int zoom, std::vector<std::string> more = {}) {
-        // A screen larger than the window, so the window is never resized after it opened.
-        std::vector<std::string> args{"-a", "-s", "-screen 0 1280x1024x24", "env", "XDG_DATA_HOME=" + data.path(),
-                                      ANIMATORKYX_PATH, "--screenshot", png, "--size", "960x600", "--open", project,
-                                      "--select-anim", "fixture", "--track", "0", "--tick", std::to_string(tick),
-                                      "--zoom", std::to_string(zoom)};
+        // Drawn on the virtual X server, not on the dummy driver the suite may run with, on a
+        // screen larger than the window, so the window is never resized after it opened.
+        std::vector<std::string> args{"-a", "-s", "-screen 0 1280x1024x24", "env", "-u", "SDL_VIDEODRIVER",
+                                      "XDG_DATA_HOME=" + data.path(), ANIMATORKYX_PATH, "--screenshot", png,
+                                      "--size", "960x600", "--open", project, "--select-anim", "fixture", "--track",
+                                      "0", "--tick", std::to_string(tick), "--zoom", std::to_string(zoom)};
         args.insert(args.end(), more.begin(), more.end());
         ASSERT_EQ(run_program("xvfb-run", args), 0);
         // KYX_ANIMATOR_SHOTS names a folder that keeps the pictures for looking at.

@@ -3,13 +3,16 @@
 #include "animator/script.h"
 
 #include "animator/animator.h"
+#include "support/animator_harness.h"
 #include "support/files.h"
 
 #include <gtest/gtest.h>
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include <cstdio>
 #include <filesystem>
+#include <utility>
 
 namespace {
 
@@ -311,6 +314,33 @@ TEST(AnimScriptEvents, CopyGoesThroughATemporaryAndFailsOnce) {
     int files = 0;
     for (auto const& e : std::filesystem::directory_iterator(dir.path())) files += e.is_regular_file();
     EXPECT_EQ(files, 2);
+}
+
+// The driver hooked into the editor's own loop: a click reaches the left panel's tabs, and the
+// loop saves the shot a step asks for, or reports why it could not.
+TEST(AnimScriptLoop, StepsDriveTheWindowAndShotsAreSaved) {
+    animtest::AnimatorHarness h;
+    ASSERT_TRUE(h.ok);
+    Script script;
+    script.load("click 115 36\nexpect tab 1\nshot " + h.dir.file("a.png") + "\nshot " + h.dir.file("no/b.png") +
+                "\n");
+    std::string shot;
+    bool quit = false;
+    h.loop.before_frame = [&] { script.frame(h.app, ImGui::GetIO(), shot, quit); };
+    h.loop.script_shot = [&] { return std::exchange(shot, std::string()); };
+    h.loop.script_shot_failed = [&](std::string const& why) { script.shot_failed(why); };
+    h.loop.script_done = [&] { return quit; };
+    testing::internal::CaptureStdout();
+    int frames = 0;
+    while (h.frames(1) && frames < 20) ++frames;
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(frames, 6);  // click (3), expect, two shots; the seventh frame ends the run
+    EXPECT_EQ(script.checks, 1);
+    EXPECT_EQ(script.failed, 1) << out;
+    EXPECT_NE(out.find("ok    script line 2: expect tab 1 (got 1)"), std::string::npos) << out;
+    EXPECT_NE(out.find("FAIL  script line 4: shot: cannot write " + h.dir.file("no/b.png")), std::string::npos) << out;
+    std::string png = testsupport::read_text(h.dir.file("a.png"));
+    EXPECT_EQ(png.substr(1, 3), "PNG");
 }
 
 }  // namespace

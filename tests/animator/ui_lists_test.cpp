@@ -534,8 +534,9 @@ TEST(LeftPanelShot, ImagesAndGameFramesTabs) {
     ASSERT_TRUE(world.write_folder(roms.path(), err)) << err;
     auto shot = [&](int tab) {
         std::string png = dir.file("tab" + std::to_string(tab) + ".png");
-        std::vector<std::string> args{"-a", "env", "XDG_DATA_HOME=" + data.path(), ANIMATORKYX_PATH,
-                                      "--screenshot", png, "--size", "640x480", "--roms", roms.path(),
+        // Drawn on the virtual X server, not on the dummy driver the suite may run with.
+        std::vector<std::string> args{"-a", "env", "-u", "SDL_VIDEODRIVER", "XDG_DATA_HOME=" + data.path(),
+                                      ANIMATORKYX_PATH, "--screenshot", png, "--size", "640x480", "--roms", roms.path(),
                                       "--left-tab", std::to_string(tab), dir.file("fix.kyxanim")};
         EXPECT_EQ(run_program("xvfb-run", args), 0);
         if (char const* keep = std::getenv("KYX_ANIMATOR_SHOTS")) run_program("cp", {png, keep});
@@ -568,9 +569,9 @@ TEST(LeftPanelShot, RomBrowserPreview) {
     std::string err;
     ASSERT_TRUE(world.write_folder(roms.path(), err)) << err;
     std::string png = dir.file("rom.png");
-    EXPECT_EQ(run_program("xvfb-run", {"-a", "env", "XDG_DATA_HOME=" + data.path(), ANIMATORKYX_PATH, "--screenshot",
-                                       png, "--size", "1280x800", "--roms", roms.path(), "--show", "rom",
-                                       "--rom-select", "table 4000"}),
+    EXPECT_EQ(run_program("xvfb-run", {"-a", "env", "-u", "SDL_VIDEODRIVER", "XDG_DATA_HOME=" + data.path(),
+                                       ANIMATORKYX_PATH, "--screenshot", png, "--size", "1280x800", "--roms",
+                                       roms.path(), "--show", "rom", "--rom-select", "table 4000"}),
               0);
     if (char const* keep = std::getenv("KYX_ANIMATOR_SHOTS")) run_program("cp", {png, keep});
     // The preview canvas at 3x: the 14 x 14 opaque inside of the frame covers 42 x 42 pixels;

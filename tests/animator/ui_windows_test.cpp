@@ -282,6 +282,18 @@ TEST(AnimWindows, FullCheckStatus) {
     EXPECT_EQ(h.app.help_page, -1);
 }
 
+// Ticks "all directions" in the ROM browser, then clicks the grid's second row, third cell.
+std::string grid_script(TempDir const& work) {
+    return "wait 3\n"
+           "click 834 164\n"
+           "wait 3\n"
+           "shot " + work.file("grid.png") + "\n"
+           "click 955 280\n"
+           "wait 3\n"
+           "shot " + work.file("grid6.png") + "\n";
+}
+std::array<int, 4> const CELL0{676, 178, 786, 194}, CELL6{900, 243, 1010, 259};  // label strips of cells 0 and 6
+
 struct RomWindow : ::testing::Test {
     testsupport::SpriteWorld world;
     TempDir dir;
@@ -331,6 +343,42 @@ TEST_F(RomWindow, HelmetCacheAndListImport) {
     h.app.load_roms(dir.path(), true);
     h.frames(1);
     EXPECT_NE(h.app.rom_issues_key, key);
+}
+
+// The ROM browser under a script run: the 16-direction grid of "set 43C8", and a click on the
+// second row's third cell making direction 6 the current one (its label in the highlight colour).
+TEST_F(RomWindow, SixteenDirectionGridByScript) {
+    using testsupport::run_program;
+    if (run_program("sh", {"-c", "command -v xvfb-run >/dev/null"}) != 0) GTEST_SKIP() << "xvfb-run is not installed";
+    world.add_sample();
+    world.draw_pictures();
+    std::string err;
+    ASSERT_TRUE(world.write_folder(dir.path(), err)) << err;
+    TempDir work, data;
+    ASSERT_TRUE(testsupport::write_text(work.file("grid.txt"), grid_script(work)));
+    std::string out;
+    int rc = run_program("xvfb-run", {"-a", "env", "XDG_DATA_HOME=" + data.path(), ANIMATORKYX_PATH, "--script",
+                                      work.file("grid.txt"), "--size", "1280x800", "--roms", dir.path(), "--show", "rom",
+                                      "--rom-select", "set 43C8"},
+                         &out);
+    EXPECT_EQ(rc, 0) << out;
+    if (char const* keep = std::getenv("KYX_ANIMATOR_SHOTS"))
+        for (char const* f : {"grid.png", "grid6.png"}) run_program("cp", {work.file(f), keep});
+    // Pixels of the label colour inside a cell's label strip.
+    auto highlight = [&](char const* shot, std::array<int, 4> cell) {
+        Rgba img;
+        std::string e;
+        EXPECT_TRUE(load_png(work.file(shot), img, e)) << e;
+        int n = 0;
+        for (int y = cell[1]; y < cell[3] && y < img.h; ++y)
+            for (int x = cell[0]; x < cell[2] && x < img.w; ++x)
+                n += (img.pixels[size_t(y) * size_t(img.w) + size_t(x)] & 0xFFFFFFu) == 0x3CC8FFu;
+        return n;
+    };
+    EXPECT_GT(highlight("grid.png", CELL0), 10);
+    EXPECT_EQ(highlight("grid.png", CELL6), 0);
+    EXPECT_EQ(highlight("grid6.png", CELL0), 0);
+    EXPECT_GT(highlight("grid6.png", CELL6), 10);
 }
 
 }  // namespace

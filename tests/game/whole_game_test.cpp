@@ -328,17 +328,19 @@ TEST_F(WholeGame, RunsAreDeterministic) {
     EXPECT_EQ(a.eeprom, b.eeprom);
 }
 
-// Two runs of a one-player game (two coins, a start, the town, a kick and a spin, the time
-// running out) give the same pictures frame by frame and the same EEPROM file.
+// Two runs of a one-player game (two coins, a start, the town, a kick and a spin) give the same pictures frame by frame and the same EEPROM file.
 TEST_F(WholeGame, PlayIsDeterministic) {
     std::string script = std::string(TWO_COINS) + "950 start1 1\n960 start1 0\n1500 kick 1\n1510 kick 0\n1600 spin 20\n";
-    for (int f = 1000; f <= 2500; f += 100) script += std::to_string(f) + " hash\n";
-    script += "2500 quit\n";
+    for (int f = 1000; f <= 1800; f += 50) script += std::to_string(f) + " hash\n";
+    script += "1800 quit\n";
     GameRun a = run(script), b = run(script);
     expect_clean(a);
     expect_clean(b);
-    EXPECT_EQ(a.hashes.size(), 16u);
+    EXPECT_EQ(a.hashes.size(), 17u);
     EXPECT_EQ(a.hashes, b.hashes);
+    std::set<std::string> distinct;
+    for (auto const& [frame, h] : a.hashes) distinct.insert(h);
+    EXPECT_GT(distinct.size(), 3u);  // the pictures change as the game goes on
     ASSERT_EQ(a.eeprom.size(), 512u);
     EXPECT_EQ(a.eeprom, b.eeprom);
 }
