@@ -357,9 +357,11 @@ TEST_F(RomWindow, SixteenDirectionGridByScript) {
     TempDir work, data;
     ASSERT_TRUE(testsupport::write_text(work.file("grid.txt"), grid_script(work)));
     std::string out;
-    int rc = run_program("xvfb-run", {"-a", "env", "XDG_DATA_HOME=" + data.path(), ANIMATORKYX_PATH, "--script",
-                                      work.file("grid.txt"), "--size", "1280x800", "--roms", dir.path(), "--show", "rom",
-                                      "--rom-select", "set 43C8"},
+    // Drawn on the virtual X server, not on the dummy driver the suite may run with.
+    int rc = run_program("xvfb-run",
+                         {"-a", "env", "-u", "SDL_VIDEODRIVER", "XDG_DATA_HOME=" + data.path(), ANIMATORKYX_PATH,
+                          "--script", work.file("grid.txt"), "--size", "1280x800", "--roms", dir.path(), "--show",
+                          "rom", "--rom-select", "set 43C8"},
                          &out);
     EXPECT_EQ(rc, 0) << out;
     if (char const* keep = std::getenv("KYX_ANIMATOR_SHOTS"))
