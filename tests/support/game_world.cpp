@@ -1,6 +1,7 @@
 #include "support/game_world.h"
 
 #include "support/attract_world.h"
+#include "support/game_world_sprites.h"
 #include "support/board_support.h"
 #include "support/logic_harness.h"
 #include "support/main_image.h"
@@ -110,6 +111,8 @@ GameWorld::GameWorld() {
     // Jump powers of the four trick heights (page 0x2C00 + 0x1C70); the game's debug menu
     // holds them to 1-255 when it applies its physics settings, so none is 0.
     MainImage(rom).put(static_cast<u32>(LevelSet::rom_bank_offset(0x2C00) + 0x1C70), {24, 32, 40, 48});
+
+    place_attract_screens(rom);
 
     // The sums are those of the image the loader assembles from the files.
     rom = assemble_rom_set(split_rom_set(rom));
