@@ -13,6 +13,7 @@
 #include <imgui.h>
 
 #include <array>
+#include <cstdio>
 #include <deque>
 #include <functional>
 #include <map>
@@ -153,6 +154,14 @@ bool parse_options(int argc, char const* const* argv, Options& out, std::string&
 int run_main(int argc, char** argv);
 // --selftest: its exit code.
 int run_selftest(std::string const& rom_dir);
+
+// ---- Self-test (selftest.cpp; aselftest) ----
+// The self-test with its lines written to `out`.
+int run_selftest(std::string const& rom_dir, std::FILE* out);
+// Creates the folder `name` inside `parent`, or `name`-2, -3, ... while those exist; never one
+// that was there before. False with `error` when none could be made.
+bool make_fresh_folder(std::string const& parent, std::string const& name, std::string& made,
+                       std::string& error);
 
 // Left panel drawing helpers (ui_lists.cpp).
 // `view` scaled into min-max (whole multiples when magnified), or a crossed placeholder.
@@ -755,6 +764,11 @@ public:
     void drop_new_animation();
     void drop_add_to_track();
 
+    // ---- uinsp2: alignment findings of the selected animation (ui_inspector.cpp) ----
+    // Recomputes anim_issues when the document or the selected animation changed since.
+    void refresh_issues();
+    // The "Alignment check" section: the findings with jumps to them, and the project check.
+    void ui_alignment_section();
 
 private:
     double time_now() const { return now ? now() : 0.0; }

@@ -130,9 +130,12 @@ std::vector<int> selected_in(std::set<int> const& sel, size_t n) {
 
 void App::ui_inspector() {
     insp_items.clear();
+    refresh_issues();
     if (dir_pending != 0 && dir_pending_anim != sel_anim) dir_pending = 0;
     if (tool == Tool::pencil || tool == Tool::eraser || tool == Tool::fill || tool == Tool::eyedropper)
         ui_paint_settings();
+    bool const issues_on_top = !anim_issues.empty();
+    if (issues_on_top) ui_alignment_section();
     if (cur_anim()) {
         insp_animation();
         insp_directions();
@@ -140,11 +143,66 @@ void App::ui_inspector() {
         insp_cel();
     }
     insp_image();
+    if (!issues_on_top) ui_alignment_section();
     if (!cur_anim()) {
         hint("Nothing selected.");
         ImGui::Spacing();
         ImGui::TextWrapped("Press F1 for the keyboard and mouse reference, or see Help > Getting started.");
     }
+}
+
+// ---- Alignment findings ----
+
+void App::refresh_issues() {
+    if (issues_stamp == change_count && issues_anim == sel_anim) return;
+    issues_stamp = change_count;
+    issues_anim = sel_anim;
+    anim_issues = check_alignment(project, sel_anim, [this](int id) { return image_info(id); });
+}
+
+void App::ui_alignment_section() {
+    Animation const* a = cur_anim();
+    if (!a || a->tracks.size() < 2) return;
+    if (!ImGui::CollapsingHeader("Alignment check", ImGuiTreeNodeFlags_DefaultOpen)) return;
+    ImGui::PushID("align");
+    note(*this, "align/header");
+    if (anim_issues.empty()) {
+        hint("The tracks match: wherever a track shows the same picture twice, the tracks over it do too.");
+    } else {
+        ImGui::TextColored(ImVec4(1.0f, 0.65f, 0.25f, 1.0f), "%d place(s) where the tracks do not match:",
+                           int(anim_issues.size()));
+        // A button's jump is made once the list is drawn.
+        int go = -1, go_tick = 0;
+        for (int i = 0; i < int(anim_issues.size()) && i < 50; ++i) {
+            AlignIssue const& f = anim_issues[size_t(i)];
+            ImGui::PushID(i);
+            ImGui::Bullet();
+            ImGui::TextWrapped("%s", f.text.c_str());
+            std::string const n = std::to_string(i);
+            if (ImGui::SmallButton("show the first")) go = i, go_tick = f.tick_a;
+            note(*this, "align/first" + n);
+            ImGui::SameLine();
+            if (ImGui::SmallButton("show the second")) go = i, go_tick = f.tick_b;
+            note(*this, "align/second" + n);
+            ImGui::PopID();
+        }
+        if (go >= 0) {
+            AlignIssue const& f = anim_issues[size_t(go)];
+            sel_dir = f.dir;
+            sel_track = f.other_track;
+            clamp_selection();
+            set_tick(go_tick, true);
+            playing = false;
+            scroll_to_tick = true;
+        }
+        hint("On the canvas, the dashed box shows where the other picture sits.");
+    }
+    if (ImGui::SmallButton("Check all animations...")) {
+        run_full_check();
+        show_check = true;
+    }
+    note(*this, "align/all");
+    ImGui::PopID();
 }
 
 void App::insp_animation() {

@@ -531,8 +531,14 @@ void App::ui_timeline() {
         if (p < sx + head_w + 10 || p > sx + head_w + v - 20) ImGui::SetScrollX(std::max(0.0f, p - head_w - v / 3));
         scroll_to_tick = false;
     }
-    // 3. Alignment marks (none until the check's results are kept).
+    // 3. Alignment marks: both cels of the differing track, in this direction.
+    refresh_issues();  // the inspector, drawn later, would leave them a frame behind an edit
     std::set<std::pair<int, int>> marks;
+    for (AlignIssue const& is : anim_issues) {
+        if (is.dir != sel_dir) continue;
+        if (is.cel_a >= 0) marks.insert({is.other_track, is.cel_a});
+        if (is.cel_b >= 0) marks.insert({is.other_track, is.cel_b});
+    }
 
     bool image_drag = false;
     if (ImGuiPayload const* pl = ImGui::GetDragDropPayload())

@@ -740,7 +740,7 @@ void move_objects() {
 }
 
 // F:BA2E clear_objects_and_text: with every interrupt masked, clears the motion-object RAM
-// and all object, sprite-list and piece-queue RAM; entry 127 links to itself, list 0 is
+// and all object, sprite-list and piece-queue RAM; entry 127 links to itself, both lists are
 // empty. Returns at priority 0 with R0 = 0x0995.
 u16 clear_objects_and_text(const Args&) {
     mov(reg(1), pre(SP), 0xBA30);                                      // BA2E MOV R1,-(SP)
@@ -754,7 +754,9 @@ u16 clear_objects_and_text(const Args&) {
     } while (bne(0xBA40, 0xBA48));                                     // BA46 BNE BA40
     mov(imm(0x03F8), reg(1), 0xBA4C);                                  // BA48 MOV #1770,R1
     mov(reg(1), at(MO_BASE + 8 * 127 + 6), 0xBA50);                    // BA4C MOV R1,@#3BFE
-    set_b(ram::sprite_heads, 0xFF, 0xBA56);                            // BA50 MOVB #377,@#0988
+    // Both heads as one word: a list 1 head left at 0 would hold id 0 linked to itself, and
+    // the next list-1 rebuild or link would walk it for ever.
+    set_w(ram::sprite_heads, 0xFFFF, 0xBA56);                          // BA50 MOV #177777,@#0988
     mtps_imm(0, 0xBA5A);                                               // BA56 MTPS #0
     mov(post(SP), reg(1), 0xBA5C);                                     // BA5A MOV (SP)+,R1
     rts();                                                             // BA5C RTS PC

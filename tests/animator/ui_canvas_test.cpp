@@ -3,9 +3,12 @@
 #include "support/animator_harness.h"
 
 #include <gtest/gtest.h>
+#include <imgui_internal.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
+#include <map>
 
 namespace {
 
@@ -340,6 +343,142 @@ TEST(AnimCanvas, PointsAndBoxesTools) {
     drag(c, 5, 15, 8, 18);
     EXPECT_EQ(a.cur_cel()->boxes.size(), 2u);
     EXPECT_EQ(a.status, "The track is locked");
+}
+
+}  // namespace
+
+namespace {
+
+using namespace anim;
+using animtest::AnimatorHarness;
+
+// The toolbar's widgets found by moving the mouse along its rows: each id hovered maps to the
+// middle of the x range and the row it was hovered on.
+struct Toolbar {
+    Canvas& c;
+    std::map<ImGuiID, ImVec2> at;
+    ImGuiWindow* win = nullptr;
+
+    static ImGuiWindow* window_named(char const* part) {
+        for (ImGuiWindow* w : ImGui::GetCurrentContext()->Windows)
+            if (w->Active && std::strstr(w->Name, part)) return w;
+        return nullptr;
+    }
+    // Scans `rows` rows of window w from its content start, every 7 pixels over `width` (the
+    // whole window when 0).
+    void scan(ImGuiWindow* w, int rows, float width = 0) {
+        at.clear();
+        std::map<ImGuiID, std::pair<float, float>> span;
+        float const fh = ImGui::GetFrameHeight(), step = fh + ImGui::GetStyle().ItemSpacing.y;
+        for (int r = 0; r < rows; ++r) {
+            float const y = w->DC.CursorStartPos.y + fh / 2 + float(r) * step;
+            float const end = w->Pos.x + (width > 0 ? width : w->Size.x - 1);
+            for (float x = w->Pos.x + 1; x < end; x += 7) {
+                c.h.mouse_move(x, y);
+                c.h.frames(1);
+                ImGuiID const id = ImGui::GetCurrentContext()->HoveredId;
+                if (!id) continue;
+                auto [it, fresh] = span.try_emplace(id, x, x);
+                if (!fresh && std::abs(at[id].y - y) < 1) it->second.second = x;
+                if (fresh) at[id] = ImVec2(0, y);
+            }
+        }
+        for (auto const& [id, s] : span) at[id].x = (s.first + s.second) / 2;
+    }
+    void click(ImGuiWindow* w, char const* label) {
+        auto it = at.find(w->GetID(label));
+        ASSERT_NE(it, at.end()) << label;
+        c.h.mouse_move(it->second.x, it->second.y);
+        c.h.frames(1);
+        c.h.mouse_button(0, true);
+        c.h.frames(1);
+        c.h.mouse_button(0, false);
+        c.h.frames(2);
+    }
+    void click(char const* label) { click(win, label); }
+};
+
+TEST(AnimCanvas, ToolbarButtonsClicked) {
+    Canvas c;
+    ASSERT_TRUE(c.h.ok);
+    App& a = c.h.app;
+    int id = c.image("s.png", solid(4, 4, 0xFF2040FFu));
+    a.add_animation();
+    a.add_images_to_track({id}, 0);
+    c.shot();
+    Toolbar t{c, {}};
+    t.win = Toolbar::window_named("/canvas_");
+    ASSERT_NE(t.win, nullptr);
+    t.scan(t.win, 2);  // the groups wrap onto two lines at this width
+
+    struct ToolCase {
+        char const* label;
+        Tool tool;
+    };
+    for (ToolCase k : {ToolCase{"Pick", Tool::eyedropper}, ToolCase{"Boxes", Tool::boxes}, ToolCase{"Fill", Tool::fill},
+                       ToolCase{"Eraser", Tool::eraser}, ToolCase{"Pencil", Tool::pencil},
+                       ToolCase{"Points", Tool::points}, ToolCase{"Move", Tool::move}}) {
+        t.click(k.label);
+        EXPECT_EQ(a.tool, k.tool) << k.label;
+    }
+
+    struct ZoomCase {
+        int from;
+        char const* label;
+        int to;
+    };
+    for (ZoomCase k : {ZoomCase{7, "-", 6}, ZoomCase{7, "+", 10}, ZoomCase{14, "-", 12}, ZoomCase{14, "+", 16},
+                       ZoomCase{1, "-", 1}, ZoomCase{16, "+", 16}}) {
+        a.zoom = k.from;
+        t.click(k.label);
+        EXPECT_EQ(a.zoom, k.to) << k.from << k.label;
+    }
+    // Fit: the 4 x 4 sprite (with the 8 x 8 around the origin) fills the canvas at 16x.
+    a.zoom = 1;
+    a.pan_x = a.pan_y = 33;
+    t.click("Fit");
+    EXPECT_EQ(a.zoom, 16);
+    EXPECT_FLOAT_EQ(a.pan_x, 0);
+    EXPECT_FLOAT_EQ(a.pan_y, 0);
+    EXPECT_FALSE(a.fit_request);
+
+    struct SwitchCase {
+        char const* label;
+        bool* value;
+    };
+    for (SwitchCase k : {SwitchCase{"Onion", &a.onion}, SwitchCase{"Grid", &a.grid}, SwitchCase{"Ground", &a.ground},
+                         SwitchCase{"Checker", &a.checker}}) {
+        bool const before = *k.value;
+        t.click(k.label);
+        EXPECT_NE(*k.value, before) << k.label;
+    }
+
+    // The arrow opens the onion popup, whose switches work while it stays open.
+    t.click("##onionopts");
+    ImGuiContext& g = *ImGui::GetCurrentContext();
+    ASSERT_EQ(g.OpenPopupStack.size(), 1u);
+    EXPECT_EQ(g.OpenPopupStack[0].PopupId, t.win->GetID("onionpop"));
+    ImGuiWindow* pop = g.OpenPopupStack[0].Window;
+    ASSERT_NE(pop, nullptr);
+    Toolbar in{c, {}};
+    in.scan(pop, 7, 40);
+    bool const tint = a.onion_tint, only = a.onion_track_only, dim = a.dim_others;
+    in.click(pop, "tint (red before, blue after)");
+    in.click(pop, "only the selected track");
+    in.click(pop, "dim the other tracks");
+    EXPECT_NE(a.onion_tint, tint);
+    EXPECT_NE(a.onion_track_only, only);
+    EXPECT_NE(a.dim_others, dim);
+    EXPECT_EQ(g.OpenPopupStack.size(), 1u);
+    // A click outside closes it.
+    ImVec2 s = c.screen(40, 40);
+    c.h.mouse_move(s.x, s.y);
+    c.h.frames(1);
+    c.h.mouse_button(0, true);
+    c.h.frames(1);
+    c.h.mouse_button(0, false);
+    c.h.frames(2);
+    EXPECT_TRUE(g.OpenPopupStack.empty());
 }
 
 }  // namespace

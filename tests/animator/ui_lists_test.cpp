@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <imgui_internal.h>
 
+#include <array>
 #include <sstream>
 
 namespace {
@@ -320,6 +321,22 @@ TEST(LeftPanel, PaletteChoices) {
 
 namespace {
 
+// Counts of each colour in [x0, x1) x [y0, y1) of a PNG, then of the pixels of none of them.
+std::vector<int> region_colours(std::string const& png, std::array<int, 4> rect,
+                                std::vector<std::string> const& colours) {
+    std::vector<std::string> args{png};
+    for (int v : rect) args.push_back(std::to_string(v));
+    args.insert(args.end(), colours.begin(), colours.end());
+    std::string out;
+    EXPECT_EQ(testsupport::run_python("animator/region_colours.py", args, &out), 0);
+    std::istringstream in(out);
+    std::vector<int> counts;
+    for (int n; in >> n;) counts.push_back(n);
+    EXPECT_EQ(counts.size(), colours.size() + 1) << out;
+    counts.resize(colours.size() + 1, -1);
+    return counts;
+}
+
 // --screenshot of a fixture project with the Images or the Game frames tab in front.
 TEST(LeftPanelShot, ImagesAndGameFramesTabs) {
     using testsupport::run_program;
@@ -338,8 +355,8 @@ TEST(LeftPanelShot, ImagesAndGameFramesTabs) {
                                         "image id=2 name=\"b\" group=\"hero\" png=\"b.png\" pivot=0,0\n"));
     testsupport::SpriteWorld world;
     world.add_sample();
+    world.draw_pictures();
     ASSERT_TRUE(world.write_folder(roms.path(), err)) << err;
-    // Red and checker pixels of the left panel.
     auto shot = [&](int tab) {
         std::string png = dir.file("tab" + std::to_string(tab) + ".png");
         std::vector<std::string> args{"-a", "env", "XDG_DATA_HOME=" + data.path(), ANIMATORKYX_PATH,
@@ -347,22 +364,45 @@ TEST(LeftPanelShot, ImagesAndGameFramesTabs) {
                                       "--left-tab", std::to_string(tab), dir.file("fix.kyxanim")};
         EXPECT_EQ(run_program("xvfb-run", args), 0);
         if (char const* keep = std::getenv("KYX_ANIMATOR_SHOTS")) run_program("cp", {png, keep});
-        std::string out;
-        EXPECT_EQ(testsupport::run_python("animator/region_colours.py",
-                                          {png, "0", "20", "250", "450", "255,0,0", "70,72,80"}, &out),
-                  0);
-        std::istringstream in(out);
-        std::pair<int, int> hits{-1, -1};
-        in >> hits.first >> hits.second;
-        return hits;
+        return png;
     };
-    auto images = shot(1);
-    EXPECT_EQ(images.first, 2 * 40 * 40);
+    // Red and checker pixels of the left panel.
+    std::array<int, 4> const panel{0, 20, 250, 450};
+    std::vector<int> images = region_colours(shot(1), panel, {"255,0,0", "70,72,80"});
+    EXPECT_EQ(images[0], 2 * 40 * 40);
     // The game frames tab fills the panel with checkered thumbnail squares, many more than the
     // two image thumbnails hold.
-    auto frames = shot(2);
-    EXPECT_EQ(frames.first, 0);
-    EXPECT_GT(frames.second, 5 * images.second);
+    std::string frames = shot(2);
+    std::vector<int> game = region_colours(frames, panel, {"255,0,0", "70,72,80"});
+    EXPECT_EQ(game[0], 0);
+    EXPECT_GT(game[1], 5 * images[1]);
+    // The first thumbnail (48 x 48 at 8, 119) shows its 16 x 16 frame twice magnified: the 14 x 14
+    // opaque inside of the picture covers 28 x 28 pixels of checker, frame and border colours.
+    std::vector<int> cell = region_colours(frames, {8, 119, 56, 167}, {"58,60,66", "70,72,80", "90,92,100"});
+    EXPECT_EQ(cell[3], 28 * 28);
+}
+
+// --screenshot of the ROM browser previewing a one-frame direction table.
+TEST(LeftPanelShot, RomBrowserPreview) {
+    using testsupport::run_program;
+    if (run_program("sh", {"-c", "command -v xvfb-run >/dev/null"}) != 0) GTEST_SKIP() << "xvfb-run is not installed";
+    testsupport::TempDir dir, data, roms;
+    testsupport::SpriteWorld world;
+    world.add_sample();
+    world.draw_pictures();
+    std::string err;
+    ASSERT_TRUE(world.write_folder(roms.path(), err)) << err;
+    std::string png = dir.file("rom.png");
+    EXPECT_EQ(run_program("xvfb-run", {"-a", "env", "XDG_DATA_HOME=" + data.path(), ANIMATORKYX_PATH, "--screenshot",
+                                       png, "--size", "1280x800", "--roms", roms.path(), "--show", "rom",
+                                       "--rom-select", "table 4000"}),
+              0);
+    if (char const* keep = std::getenv("KYX_ANIMATOR_SHOTS")) run_program("cp", {png, keep});
+    // The preview canvas at 3x: the 14 x 14 opaque inside of the frame covers 42 x 42 pixels;
+    // only the pivot cross's blended (and, by renderer, smoothed) pixels add to them.
+    std::vector<int> canvas = region_colours(png, {680, 180, 1120, 435}, {"64,69,80", "56,61,71"});
+    EXPECT_GE(canvas[2], 42 * 42);
+    EXPECT_LE(canvas[2], 42 * 42 + 80);
 }
 
 }  // namespace

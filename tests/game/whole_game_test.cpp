@@ -141,7 +141,7 @@ int string_row(int n) { return 2 + 2 * (n % 16); }
 int string_col(int n) { return 2 + 28 * (n / 16); }
 
 // Bytes of main RAM the tests read.
-constexpr u16 NOT_PLAYING = 0x018E, GAME_STATE = 0x018F, SOUND_ERROR = 0x01A2, LEVEL = 0x0F59;
+constexpr u16 NOT_PLAYING = 0x018E, GAME_STATE = 0x018F, SOUND_ERROR = 0x01A2, CREDITS = 0x01F9, LEVEL = 0x0F59;
 
 // Power-on with the switch off: RAM cleared, the sound CPU reset and answering, attract mode
 // set up, then its first screen (the picture step, level 6) shown and kept running.
@@ -161,6 +161,19 @@ TEST_F(WholeGame, PowerOnEntersAttractMode) {
     EXPECT_EQ(screen[LEVEL], 6);
     EXPECT_EQ(screen[SOUND_ERROR], 0);
     EXPECT_FALSE(read_picture(out("screen.png")).empty());
+}
+
+// A coin in the left slot: the sound CPU counts it and the attract cycle reads one credit (the
+// count in bits 2-6 of `credits`) at its next screen.
+TEST_F(WholeGame, CoinRaisesTheCredits) {
+    GameRun r = run("690 ram before.bin\n700 coin1 1\n712 coin1 0\n900 ram after.bin\n900 quit\n");
+    expect_clean(r);
+    std::vector<u8> before = testsupport::read_bytes(out("before.bin")), after = testsupport::read_bytes(out("after.bin"));
+    ASSERT_EQ(before.size(), 0x1000u);
+    ASSERT_EQ(after.size(), 0x1000u);
+    EXPECT_EQ(before[CREDITS] >> 2 & 0x1F, 0);
+    EXPECT_EQ(after[CREDITS] >> 2 & 0x1F, 1);
+    EXPECT_EQ(after[GAME_STATE], 4);
 }
 
 // One hour of machine time (216,000 frames) of attract mode, run only with KYX_SOAK=1 (some

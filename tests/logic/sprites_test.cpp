@@ -415,7 +415,8 @@ TEST_F(Sprites, ClearingEmptiesTheObjectsAndTheLists) {
     run(CLEAR_OBJECTS);
     EXPECT_EQ(h.count(CLEAR_TEXT_RAM), 1);
     int dirty = 0;
-    for (u16 a = 0x0370; a < 0x0995; ++a) dirty += h.ram8(a) != (a == ram::sprite_heads ? 0xFF : 0);
+    // Both list heads empty: a list 1 head of 0 would be id 0 linked to itself.
+    for (u16 a = 0x0370; a < 0x0995; ++a) dirty += h.ram8(a) != (a == ram::sprite_heads || a == ram::sprite_heads + 1 ? 0xFF : 0);
     EXPECT_EQ(dirty, 0);
     EXPECT_EQ(h.ram8(ram::frozen), 0x5A);
     EXPECT_EQ(vid(mo(127, 3)), 0x03F8);

@@ -4,6 +4,7 @@
 #include "support/game_world_sprites.h"
 #include "support/board_support.h"
 #include "support/logic_harness.h"
+#include "support/level_builder.h"
 #include "support/main_image.h"
 #include "support/sound_rom_builder.h"
 #include "support/sound_rom_tables.h"
@@ -20,6 +21,13 @@ namespace tw = TextWorld;
 
 // Pen p of a colour group: 0 black, 1 white, 2 yellow, 3 cyan (RRRR GGGG BBBB IIII).
 constexpr u16 PEN_WORDS[4] = {0x0000, 0xFFFF, 0xFF0F, 0x0FFF};
+
+// Handlers of the text scripts' commands, in the order their codes select them.
+constexpr u16 SCRIPT_STRINGS[8] = {0xAA68, 0xAA6C, 0xAA74, 0xAAAA, 0xAAB2, 0xAABA, 0xAAC2, 0xAAE6};
+constexpr u16 SCRIPT_NUMBERS[19] = {0xAB2E, 0xAB14, 0xAB14, 0xAB14, 0xAB14, 0xAB34, 0xAB7A,
+                                    0xAB90, 0xAB9C, 0xABA4, 0xABAE, 0xABC4, 0xABC8, 0xABBC,
+                                    0xABBC, 0xABBC, 0xABBC, 0xABBC, 0xABBC};
+constexpr u16 SCRIPT_FORMATS[8] = {0xAC04, 0xAC1E, 0xAC5C, 0xAC66, 0xAC76, 0xAC8A, 0xAC9E, 0xACAC};
 
 // Self-test messages (table 0x5C04), drawn in the large font (two cell rows, two cells a
 // character): string n at cell row 2 + 2 x (n mod 16), column 2 + 28 x (n / 16).
@@ -111,6 +119,19 @@ GameWorld::GameWorld() {
     // Jump powers of the four trick heights (page 0x2C00 + 0x1C70); the game's debug menu
     // holds them to 1-255 when it applies its physics settings, so none is 0.
     MainImage(rom).put(static_cast<u32>(LevelSet::rom_bank_offset(0x2C00) + 0x1C70), {24, 32, 40, 48});
+
+    // One sprite piece for every object type the sprite data below does not define: a count
+    // of 0 would have build_sprite_pieces run its piece loop 65,536 times per object.
+    for (int t = 0; t <= 100; ++t) image.window8(LIST_BANK_A, static_cast<u16>(0x5C96 + t), 1);
+
+    // The text scripts' dispatch tables (F:FD36 strings by H, F:FD46 numbers by L - 0x80,
+    // F:FD6C formats by H & 7): offsets from the word after each dispatch.
+    for (size_t h = 0; h < std::size(SCRIPT_STRINGS); ++h)
+        image.fixed16(static_cast<u16>(0xFD36 + 2 * h), static_cast<u16>(SCRIPT_STRINGS[h] - 0xAA68));
+    for (size_t l = 0; l < std::size(SCRIPT_NUMBERS); ++l)
+        image.fixed16(static_cast<u16>(0xFD46 + 2 * l), static_cast<u16>(SCRIPT_NUMBERS[l] - 0xAB14));
+    for (size_t h = 0; h < std::size(SCRIPT_FORMATS); ++h)
+        image.fixed16(static_cast<u16>(0xFD6C + 2 * h), static_cast<u16>(SCRIPT_FORMATS[h] - 0xAC04));
 
     place_attract_screens(rom);
 

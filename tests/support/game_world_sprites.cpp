@@ -16,19 +16,8 @@ namespace tw = TextWorld;
 
 constexpr u16 PAGE_A7 = 0x3800, PAGE_B3 = 0x3C00, PAGE_B6 = 0x2800, PAGE_B1 = 0x1C00;
 
-// Text interpreter handlers in the order of their dispatch tables, and the tile-block run
-// continuations of modes 0-3.
-constexpr u16 STRING_HANDLERS[] = {0xAA68, 0xAA6C, 0xAA74, 0xAAAA, 0xAAB2, 0xAABA, 0xAAC2, 0xAAE6};
-constexpr u16 VALUE_HANDLERS[] = {0xAB9C, 0xAB14, 0xAB14, 0xAB14, 0xAB14, 0xAB2E, 0xAB34,
-                                  0xAB7A, 0xAB90, 0xABA4, 0xABAE, 0xABC4, 0xABC8, 0xABC4,
-                                  0xABBC, 0xABBC, 0xABBC, 0xABBC, 0xABC4};
-constexpr u16 FORMAT_HANDLERS[] = {0xAC04, 0xAC1E, 0xAC5C, 0xAC66, 0xAC76, 0xAC8A, 0xAC9E, 0xACAC};
+// Tile-block run continuations of modes 0-3 (offsets from F:EBA6).
 constexpr u16 BLOCK_RUNS[4] = {0, 22, 6, 18};
-
-template <size_t N>
-void offsets(ProgramImage& image, u16 table, u16 const (&handlers)[N], u16 base) {
-    for (size_t i = 0; i < N; ++i) image.fixed16(static_cast<u16>(table + 2 * i), static_cast<u16>(handlers[i] - base));
-}
 
 // A message-box descriptor: position word (byte offset of the top-left cell), rows, columns.
 std::vector<u16> box(int row, int col, int rows, int cols) {
@@ -106,8 +95,6 @@ void place_sprites(RomSet& rom) {
         anims.push_back(list_at);
         list_at = static_cast<u16>(list_at + 2 * frames.size());
     }
-    // The town's map objects: none.
-    put_town_list(image, {});
     // Which list the sprite pieces are built in follows the screen y: list 0 takes y from
     // 0x4F80 less the type's word up, list 1 up to 0x5080.
     prog.fixed_bytes(0xFD7C, {0x02, 0x04, 0x08, 0x10, 0x20, 0x40});
@@ -125,9 +112,6 @@ void place_sprites(RomSet& rom) {
 
 void place_attract_screens(RomSet& rom) {
     ProgramImage image(rom);
-    offsets(image, 0xFD36, STRING_HANDLERS, 0xAA68);
-    offsets(image, 0xFD46, VALUE_HANDLERS, 0xAB14);
-    offsets(image, 0xFD6C, FORMAT_HANDLERS, 0xAC04);
     for (int m = 0; m < 4; ++m) image.fixed16(static_cast<u16>(0xFF0A + 2 * m), BLOCK_RUNS[m]);
     // Attract steps: picture 0x60A8, score 0x611A, demo 0x618C as offsets from 0x60A8.
     image.window_words(PAGE_B3, 0x6546, {0x0000, 0x0072, 0x00E4});

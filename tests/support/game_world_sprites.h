@@ -1,14 +1,13 @@
 // What the attract screens of GameWorld read beyond the text and level worlds: sprite frames,
 // object types and animation lists, the picture screens' objects, the text scripts and message
-// boxes of the attract steps and the score table, the string tables they print from, the text
-// interpreter's dispatch tables, the tile-block run table, the sprite-list masks and the attract
-// step table. Every value follows a simple rule so that tests can predict the screens:
+// boxes of the attract steps and the score table, the string tables they print from, the
+// tile-block run table, the sprite-list masks and the attract step table. Every value follows a simple rule so that tests can predict the screens:
 //   string n of table 0x5AC8: ATTRACT_TITLES[n] for n = 1-7 at attract_title_row/col, else "S"
 //     and n in hex; string 0 of table 0x5CD2: FOURTH_CYCLE_TITLE
 //   object types 1-5: one sprite piece, an animation of two one-strip frames (pictures 8t and
 //     8t + 1, filled with pen t); the picture screens' slots 0-4 hold types 1-5, slot 0 in the
 //     top half of the screen, slots 1-2 lower; screen 0 shows slots 0-1, screen 1 slots 0-2
-//   scripts: a box, then title strings; the town holds no map objects
+//   scripts: a box, then title strings
 //
 //   testsupport::place_attract_screens(rom);   // before the ROM checksums are fixed
 #pragma once

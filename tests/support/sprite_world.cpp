@@ -1,5 +1,7 @@
 #include "support/sprite_world.h"
 
+#include "support/board_support.h"
+
 #include "data/sprites.h"
 
 namespace testsupport {
@@ -38,6 +40,29 @@ void SpriteWorld::list(u16 address, std::vector<u16> const& frames, int loop) {
 
 void SpriteWorld::helmet_copy(std::vector<u16> const& addresses) {
     for (u16 a : addresses) words(static_cast<u16>(a + HELMET_COPY), {frame()});
+}
+
+void SpriteWorld::draw_pictures(int first, int count) {
+    for (int p = first; p < first + count; ++p) {
+        u8 pens[256];
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 16; ++x) {
+                bool margin = x == 0 || y == 0 || x == 15 || y == 15;
+                bool mark = x >= 1 && x <= 4 && y >= 1 && y <= 4;
+                pens[16 * y + x] = margin ? 15 : mark ? 14 : static_cast<u8>(1 + p % 13);
+            }
+        put_object(rom, p, pens);
+    }
+    // Colour words: red, green, blue nibbles from bit 12 down, intensity in bits 0-3.
+    std::array<u16, 16> colours{};
+    for (int k = 0; k < 16; ++k) {
+        int r = (k * 5) % 16, g = (k * 11 + 4) % 16, b = (k * 7 + 9) % 16;
+        colours[k] = static_cast<u16>(r << 12 | g << 8 | b << 4 | 0xF);
+    }
+    for (int p = 0; p < 4; ++p)
+        put_palette(image, LIST_BANK_A, LIST_BANK_B, static_cast<u16>(0x7F2C + 32 * p), colours);
+    for (u16 at : {u16(0x7F0C), u16(0x7F2C), u16(0x7F4C)})
+        put_palette(image, SCREEN_BANK_A, SCREEN_BANK_B, at, colours);
 }
 
 u16 SpriteWorld::range_start(std::string const& name) {

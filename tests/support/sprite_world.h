@@ -7,6 +7,9 @@
 // a word of the list area shows it. Zero words are frame number 0, which is never a frame.
 // The direction offsets at F:FDBA are 0, 2, ..., 30.
 //
+// The object graphics are blank (every pen transparent) until draw_pictures() gives pictures
+// visible pixels and the palettes visible colours.
+//
 // add_sample() fills in a small catalogue that later tests can rely on (keys as RomLib makes
 // them; all rates 0 unless given):
 //   "table 4000"  skater riding: 16 directions, one frame each, with helmet frames
@@ -53,6 +56,11 @@ public:
     void list(u16 address, std::vector<u16> const& frames, int loop = -1);
     // New frames at the helmet copy of every skater word address given.
     void helmet_copy(std::vector<u16> const& addresses);
+    // Gives pictures first .. first + count - 1 a visible shape and every palette (play,
+    // screen, second player) 15 distinct bright colours. Picture p is opaque inside a one-pixel
+    // transparent margin: pen 1 + p % 13 with a 4 x 4 block of pen 14 at its top-left, so a
+    // flip shows.
+    void draw_pictures(int first = 1, int count = 64);
     // Start of the named range (the first of that name); 0 when none.
     static u16 range_start(std::string const& name);
 

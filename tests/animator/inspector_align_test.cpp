@@ -1,0 +1,161 @@
+// Alignment findings of the selected animation: the inspector's section with its jumps and the
+// marks on the timeline's cels, on a helmet that jumps over a repeated body picture.
+#include "support/animator_harness.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace anim;
+using animtest::AnimatorHarness;
+
+Rgba solid(int w, int h, u32 c) {
+    Rgba img;
+    img.w = w;
+    img.h = h;
+    img.pixels.assign(size_t(w * h), c);
+    return img;
+}
+
+Cel cel_of(int image, int x, int y) {
+    Cel c;
+    c.image = image;
+    c.ticks = 12;
+    c.x = x;
+    c.y = y;
+    return c;
+}
+
+struct AlignFixture {
+    AnimatorHarness h;
+    App& a = h.app;
+    int body = 0, hat = 0;
+
+    explicit AlignFixture(int w = 1280, int ht = 800) : h(w, ht) {
+        body = image("body.png", solid(8, 8, 0xFF2040C0u));
+        hat = image("hat.png", solid(4, 2, 0xFF10E010u));
+    }
+    int image(std::string const& name, Rgba const& img) {
+        std::string err;
+        EXPECT_TRUE(save_png(h.dir.file(name), img, err)) << err;
+        int id = a.import_png(h.dir.file(name), false);
+        EXPECT_GT(id, 0);
+        return id;
+    }
+    // The body shows the same picture at the same place at ticks 0 and 24; the helmet over
+    // it sits 1 px further right the second time unless `fixed`.
+    Animation jump(bool fixed) const {
+        Animation an = make_animation("jump", "");
+        an.tracks.push_back(Track{"helmet", false, false});
+        normalise(an);
+        an.cels[0][0] = {cel_of(body, 0, 0), cel_of(body, 0, 2), cel_of(body, 0, 0)};
+        an.cels[0][1] = {cel_of(hat, 2, -2), cel_of(hat, 2, 0), cel_of(hat, fixed ? 2 : 3, -2)};
+        return an;
+    }
+    void select(int i) {
+        a.sel_anim = -1;
+        a.select_anim(i);
+        h.frames(2);
+    }
+    bool has(std::string const& key) const { return a.insp_items.count(key) > 0; }
+    float top(std::string const& key) const { return a.insp_items.at(key)[1]; }
+    void click(std::string const& key) {
+        h.frames(1);
+        auto r = a.insp_items.at(key);
+        h.mouse_move((r[0] + r[2]) / 2, (r[1] + r[3]) / 2);
+        h.frames(1);
+        h.mouse_button(0, true);
+        h.frames(1);
+        h.mouse_button(0, false);
+        h.frames(1);
+    }
+};
+
+TEST(InspectorAlign, SectionListsJumpsAndFollowsTheDocument) {
+    AlignFixture t(1400, 1600);
+    ASSERT_TRUE(t.h.ok);
+    Animation single = make_animation("single", "");
+    single.cels[0][0] = {cel_of(t.body, 0, 0), cel_of(t.body, 0, 0)};
+    t.a.project.animations = {t.jump(false), single};
+    t.select(0);
+    ASSERT_EQ(t.a.anim_issues.size(), 1u);
+    EXPECT_EQ(t.a.anim_issues[0].tick_b, 24);
+    ASSERT_TRUE(t.has("align/second0"));
+    EXPECT_LT(t.top("align/header"), t.top("anim/name")) << "findings go to the top";
+
+    t.a.playing = true;
+    t.click("align/second0");
+    EXPECT_EQ(t.a.sel_track, 1);
+    EXPECT_EQ(t.a.sel_cel, 2);
+    EXPECT_EQ(int(t.a.tick), 24);
+    EXPECT_FALSE(t.a.playing);
+    t.click("align/first0");
+    EXPECT_EQ(t.a.sel_cel, 0);
+    EXPECT_EQ(int(t.a.tick), 0);
+
+    t.click("align/all");
+    EXPECT_TRUE(t.a.show_check);
+    EXPECT_EQ(t.a.check_issues.size(), 1u);
+
+    // Fixed: the section stays, at the bottom, while the window keeps its findings.
+    t.a.edit_anim("Move cel", 0, -1);
+    t.a.cur_anim()->cels[0][1][2].x = 2;
+    t.h.frames(2);
+    EXPECT_TRUE(t.a.anim_issues.empty());
+    ASSERT_TRUE(t.has("align/header"));
+    EXPECT_FALSE(t.has("align/first0"));
+    EXPECT_GT(t.top("align/header"), t.top("anim/name"));
+    EXPECT_EQ(t.a.check_issues.size(), 1u);
+    t.a.undo_redo(false);
+    t.h.frames(1);
+    EXPECT_EQ(t.a.anim_issues.size(), 1u) << "undo brings the finding back";
+
+    t.select(1);
+    EXPECT_TRUE(t.a.anim_issues.empty());
+    EXPECT_FALSE(t.has("align/header")) << "one track: no section";
+}
+
+TEST(InspectorAlign, ListsFiftyOfSixtyFindings) {
+    AlignFixture t(1400, 1600);
+    ASSERT_TRUE(t.h.ok);
+    Animation an = t.jump(false);
+    an.cels[0][0].assign(61, cel_of(t.body, 0, 0));
+    an.cels[0][1].clear();
+    for (int i = 0; i < 61; ++i) an.cels[0][1].push_back(cel_of(t.hat, i, -2));
+    t.a.project.animations = {an};
+    t.select(0);
+    EXPECT_EQ(t.a.anim_issues.size(), 60u);
+    EXPECT_TRUE(t.has("align/second49"));
+    EXPECT_FALSE(t.has("align/first50"));
+    EXPECT_TRUE(t.has("align/all"));
+}
+
+TEST(InspectorAlign, TimelineMarksBothCelsOfTheDifferingTrack) {
+    for (bool fixed : {false, true}) {
+        AlignFixture t;
+        ASSERT_TRUE(t.h.ok);
+        t.a.project.animations = {t.jump(fixed)};
+        t.select(0);
+        int w = 0, ht = 0;
+        std::vector<u32> px = t.h.pixels(&w, &ht);
+        ASSERT_EQ(px.size(), size_t(w) * size_t(ht));
+        if (char const* d = std::getenv("KYX_SHOT_DIR"); d && !fixed) {
+            Rgba shot;
+            shot.w = w;
+            shot.h = ht;
+            shot.pixels = px;
+            std::string err;
+            save_png(std::string(d) + "/alignment.png", shot, err);
+        }
+        for (int track = 0; track < 2; ++track)
+            for (int i = 0; i < 3; ++i) {
+                float x1 = t.a.tl_origin.x + t.a.tl_header_w + float(12 * (i + 1)) * t.a.px_per_tick;
+                float top = t.a.tl_origin.y + t.a.tl_ruler_h + float(track) * t.a.tl_row_h;
+                u32 c = px[size_t(top + 5) * size_t(w) + size_t(x1 - 5)] & 0xFFFFFFu;
+                bool want = !fixed && track == 1 && i != 1;
+                EXPECT_EQ(c == 0x1478E6u, want) << "fixed " << fixed << " track " << track << " cel " << i;
+            }
+    }
+}
+
+}  // namespace
