@@ -112,6 +112,7 @@ GameWorld::GameWorld() {
     service_tables(s);
     player_tables(s);
     system_codes(s);
+    s.system(0x0D, 8);  // the town music's query: the sound state byte 0x0026, then 0x55
     s.fix_checksums();
     s.install(rom);
     rom.eeprom = eeprom_image();

@@ -113,6 +113,8 @@ void place_sprites(RomSet& rom) {
 void place_attract_screens(RomSet& rom) {
     ProgramImage image(rom);
     for (int m = 0; m < 4; ++m) image.fixed16(static_cast<u16>(0xFF0A + 2 * m), BLOCK_RUNS[m]);
+    // Bit masks by bit number (F:FC7C): the town music's free-tune masks among them.
+    for (int k = 0; k < 16; ++k) image.fixed16(static_cast<u16>(0xFC7C + 2 * k), static_cast<u16>(1 << k));
     // Attract steps: picture 0x60A8, score 0x611A, demo 0x618C as offsets from 0x60A8.
     image.window_words(PAGE_B3, 0x6546, {0x0000, 0x0072, 0x00E4});
     place_strings(image);

@@ -17,7 +17,7 @@
 namespace testsupport {
 
 // Titles printed by the attract scripts (large font), by string number of table 0x5AC8.
-inline constexpr char const* ATTRACT_TITLES[8] = {"", "PICTURE", "SCREEN", "SCORES", "DEMO 0", "DEMO 1", "DEMO 2", "DEMO 3"};
+inline constexpr char const* ATTRACT_TITLES[8] = {"", "PICTURE", "SCREEN", "SCORES", "DEMO A", "DEMO B", "DEMO C", "DEMO D"};
 // Cell position (row, column) of title string n.
 inline constexpr int attract_title_row(int n) { return 6 + 4 * n; }
 inline constexpr int attract_title_col(int) { return 8; }
