@@ -16,18 +16,35 @@ void report(benchmark::State& state, double frames_per_iteration) {
         static_cast<double>(state.iterations()) * frames_per_iteration / FRAMES_PER_SECOND, benchmark::Counter::kIsRate);
 }
 
-// Power-on through the first attract cycle's picture screen: 330 frames from a reset.
+// Attract mode from power-on through four cycles: every picture, score and demo screen.
 void BM_WholeGameAttract(benchmark::State& state) {
     testsupport::GameWorld world;
     NativeMachine machine(world.rom);
-    constexpr int FRAMES = 330;
+    constexpr int FRAMES = 3400;
     for (auto _ : state) {
         machine.reset();
         for (int f = 0; f < FRAMES; ++f) machine.run_frame();
     }
     report(state, FRAMES);
 }
-BENCHMARK(BM_WholeGameAttract)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WholeGameAttract)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The second demo alone: the gameplay interrupt set running the town with its objects (the
+// skater's physics are skipped in attract mode).
+void BM_WholeGameDemo(benchmark::State& state) {
+    testsupport::GameWorld world;
+    NativeMachine machine(world.rom);
+    constexpr int START = 1600, FRAMES = 360;
+    for (auto _ : state) {
+        state.PauseTiming();
+        machine.reset();
+        for (int f = 0; f < START; ++f) machine.run_frame();
+        state.ResumeTiming();
+        for (int f = 0; f < FRAMES; ++f) machine.run_frame();
+    }
+    report(state, FRAMES);
+}
+BENCHMARK(BM_WholeGameDemo)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 // The palette capture on the world until it ends (all levels it reaches, or its frame limit).
 void BM_PaletteCapture(benchmark::State& state) {
