@@ -110,6 +110,13 @@ TEST_F(AttractScreens, FirstCycleShowsThePicture) {
     std::vector<u32> px = picture("1_picture");
     EXPECT_EQ(at(px, 300, 150), 0u);               // the empty playfield of level 6
     EXPECT_NE(at(px, 8 * 8 + 3, 8 * 10 + 3), 0u);  // a glyph box of the first title
+    // Objects 1 and 2 (x 0x3800 and 0x5800 less the scroll, frames 8 pixels left of it): red
+    // squares of sprite colour set 0.
+    u32 red = at(px, 223, 167);
+    EXPECT_NE(red, 0u);
+    EXPECT_EQ(red & 0x00FFFF, 0u);
+    EXPECT_EQ(at(px, 351, 215), red);
+    EXPECT_EQ(at(px, 223 + 16, 167), 0u);
 }
 
 // The screens that follow, each at a frame inside its time: the demos over the town with their
@@ -161,7 +168,8 @@ TEST_F(AttractScreens, CycleRunsThroughEveryScreen) {
         EXPECT_EQ(cell(6, 4 + i), tw::small_cell(testsupport::default_score(1).letters[i], BOX)) << i;
         EXPECT_EQ(cell(4, 36 + i), tw::small_cell(testsupport::default_score2(0).letters[i], BOX)) << i;
     }
-    picture("5_high_scores");
+    px = picture("5_high_scores");
+    EXPECT_NE(at(px, 8 * 4 + 3, 8 * 6 + 3), at(px, 300, 300));  // initials in text set 1
 }
 
 }  // namespace

@@ -115,6 +115,13 @@ void place_attract_screens(RomSet& rom) {
     for (int m = 0; m < 4; ++m) image.fixed16(static_cast<u16>(0xFF0A + 2 * m), BLOCK_RUNS[m]);
     // Bit masks by bit number (F:FC7C): the town music's free-tune masks among them.
     for (int k = 0; k < 16; ++k) image.fixed16(static_cast<u16>(0xFC7C + 2 * k), static_cast<u16>(1 << k));
+    // Colour sets the picture and score screens load (bank B1): sprite sets 0 and 2 red, text
+    // set 1 white, colour 0 of each black.
+    for (int j = 0; j < 15; ++j) {
+        image.window16(PAGE_B1, static_cast<u16>(0x7F0C + 2 * j), 0xF00F);
+        image.window16(PAGE_B1, static_cast<u16>(0x7F4C + 2 * j), 0xF00F);
+    }
+    image.window_words(PAGE_B1, 0x7F74, {0x0000, 0xFFFF, 0xFFFF, 0xFFFF});
     // Attract steps: picture 0x60A8, score 0x611A, demo 0x618C as offsets from 0x60A8.
     image.window_words(PAGE_B3, 0x6546, {0x0000, 0x0072, 0x00E4});
     place_strings(image);

@@ -7,6 +7,7 @@
 //   object types 1-5: one sprite piece, an animation of two one-strip frames (pictures 8t and
 //     8t + 1, filled with pen t); the picture screens' slots 0-4 hold types 1-5, slot 0 in the
 //     top half of the screen, slots 1-2 lower; screen 0 shows slots 0-1, screen 1 slots 0-2
+//   colour sets of bank B1: sprite sets 0 and 2 red, text set 1 white
 //   scripts: a box, then title strings
 //
 //   testsupport::place_attract_screens(rom);   // before the ROM checksums are fixed
