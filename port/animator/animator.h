@@ -192,8 +192,8 @@ int rom_grid_hit(float mx, float my, float cell_w, float cell_h, int n);
 // The name the dropped-files popup gives a new animation of `paths`.
 std::string drop_anim_base(std::vector<std::string> const& paths);
 // Saves what the renderer shows as an opaque PNG; logs "screenshot: ..." and returns false
-// when it cannot.
-bool save_window(SDL_Renderer* renderer, std::string const& path);
+// when it cannot, with the reason in `error` when given.
+bool save_window(SDL_Renderer* renderer, std::string const& path, std::string* error = nullptr);
 
 // The user data of one open system dialog: allocated when it opens, freed by App::dialog_done.
 struct DialogRequest {
@@ -515,6 +515,8 @@ public:
         std::function<void()> before_frame;       // script step, before NewFrame
         std::function<std::string()> script_shot; // a path when the script wants this frame saved
         std::function<bool()> script_done;        // the script has ended
+        // ---- ascript: script driver ----
+        std::function<void(std::string const&)> script_shot_failed;  // the script's picture failed, why
     };
     // Events, UI scale, one drawn and presented frame, the quit question; false ends the loop.
     bool loop_pass(FrameLoop& loop);

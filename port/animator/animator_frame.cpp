@@ -250,7 +250,9 @@ bool App::loop_pass(FrameLoop& loop) {
     bool end = false;
     if (loop.script_shot) {
         std::string path = loop.script_shot();
-        if (!path.empty()) save_window(renderer, path);
+        std::string error;
+        if (!path.empty() && !save_window(renderer, path, &error) && loop.script_shot_failed)
+            loop.script_shot_failed(error);
     } else if (!loop.shot_path.empty() && loop.frames >= shot_frames) {
         if (!save_window(renderer, loop.shot_path)) loop.shot_failed = true;
         end = true;
@@ -264,18 +266,17 @@ bool App::loop_pass(FrameLoop& loop) {
     return !end;
 }
 
-bool save_window(SDL_Renderer* renderer, std::string const& path) {
-    SDL_Surface* shot = SDL_RenderReadPixels(renderer, nullptr);
-    if (!shot) {
-        SDL_Log("screenshot: %s", SDL_GetError());
+bool save_window(SDL_Renderer* renderer, std::string const& path, std::string* error) {
+    auto failed = [&](std::string const& why) {
+        SDL_Log("screenshot: %s", why.c_str());
+        if (error) *error = why;
         return false;
-    }
+    };
+    SDL_Surface* shot = SDL_RenderReadPixels(renderer, nullptr);
+    if (!shot) return failed(SDL_GetError());
     SDL_Surface* rgba = SDL_ConvertSurface(shot, SDL_PIXELFORMAT_RGBA32);
     SDL_DestroySurface(shot);
-    if (!rgba) {
-        SDL_Log("screenshot: %s", SDL_GetError());
-        return false;
-    }
+    if (!rgba) return failed(SDL_GetError());
     Rgba image;
     image.w = rgba->w;
     image.h = rgba->h;
@@ -285,11 +286,8 @@ bool save_window(SDL_Renderer* renderer, std::string const& path) {
                     static_cast<u8 const*>(rgba->pixels) + size_t(y) * size_t(rgba->pitch), size_t(rgba->w) * 4);
     SDL_DestroySurface(rgba);
     for (u32& p : image.pixels) p |= 0xFF000000u;
-    std::string error;
-    if (!save_png(path, image, error)) {
-        SDL_Log("screenshot: %s", error.c_str());
-        return false;
-    }
+    std::string why;
+    if (!save_png(path, image, why)) return failed(why);
     return true;
 }
 

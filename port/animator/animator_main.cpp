@@ -1,5 +1,6 @@
 // The command line and start-up of animatorkyx, and the frame loop's run.
 #include "animator/animator.h"
+#include "animator/script.h"
 
 #include "board/romzip.h"
 #include "game/docview.h"
@@ -11,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 namespace anim {
 
@@ -156,6 +158,7 @@ int run_main(int argc, char** argv) {
         return 1;
     }
     static App app;
+    static Script script;
     if (!o.script.empty()) {
         size_t size = 0;
         void* data = SDL_LoadFile(o.script.c_str(), &size);
@@ -164,10 +167,8 @@ int run_main(int argc, char** argv) {
             SDL_Quit();
             return 2;
         }
+        script.load(std::string(static_cast<char const*>(data), size));
         SDL_free(data);
-        std::fputs("script: the script driver is not available in this build\n", stderr);
-        SDL_Quit();
-        return 1;
     }
     app.test_run = !o.screenshot.empty() || !o.script.empty();
     if (char* pref = SDL_GetPrefPath("Orvex", "Kyxride")) {
@@ -189,12 +190,25 @@ int run_main(int argc, char** argv) {
 
     App::FrameLoop loop;
     loop.shot_path = o.screenshot;
+    std::string script_shot;
+    bool script_quit = false;
+    if (!o.script.empty()) {
+        loop.before_frame = [&] { script.frame(app, ImGui::GetIO(), script_shot, script_quit); };
+        loop.script_shot = [&] { return std::exchange(script_shot, std::string()); };
+        loop.script_shot_failed = [&](std::string const& why) { script.shot_failed(why); };
+        loop.script_done = [&] { return script_quit; };
+    }
     while (app.loop_pass(loop)) {
     }
     app.save_settings();
     app.shutdown();
     app.close_window();
     SDL_Quit();
+    if (!o.script.empty()) {
+        std::printf("script: %d checks, %d failed\n", script.checks, script.failed);
+        std::fflush(stdout);
+        return script.failed > 0 ? 1 : 0;
+    }
     return loop.shot_failed ? 1 : 0;
 }
 

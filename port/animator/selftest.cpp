@@ -199,12 +199,13 @@ void SelfTest::png_checks() {
     run.check(save_png(sheet_file(), sheet, error), "save a PNG", error);
 
     Rgba back;
-    std::string ignored;
-    bool same = load_png(sheet_file(), back, ignored) && back.w == sheet.w && back.h == sheet.h &&
+    error.clear();
+    bool same = load_png(sheet_file(), back, error) && back.w == sheet.w && back.h == sheet.h &&
                 back.pixels == sheet.pixels;
-    run.check(same, "read the PNG back unchanged");
+    run.check(same, "read the PNG back unchanged", error);
 
     Rgba none;
+    std::string ignored;
     run.check(!load_png_memory("not a png", 9, none, ignored), "reject a file that is not a PNG");
 
     SliceOptions by_size;
@@ -508,9 +509,9 @@ void SelfTest::export_checks() {
               "the sheet index lists every animation");
 
     Rgba walk_png;
-    std::string ignored;
-    run.check(load_png(prefix + "walk.png", walk_png, ignored) && walk_png.w > 0 && walk_png.h > 0,
-              "walk.png was written");
+    error.clear();
+    run.check(load_png(prefix + "walk.png", walk_png, error) && walk_png.w > 0 && walk_png.h > 0,
+              "walk.png was written", error);
 
     Rect b = anim_bounds(project.animations[0], 0, renderer, false);
     bool holds = b.x <= -12 && b.y <= -32 && b.x + b.w >= 12 && b.y + b.h >= 0;
@@ -539,8 +540,9 @@ void SelfTest::export_checks() {
               "the atlas index has every used image and every animation");
 
     Rgba page;
-    run.check(load_png(prefix + "atlas_0.png", page, ignored) && page.w <= 256 && page.h <= 256,
-              "atlas page 0 was written");
+    error.clear();
+    run.check(load_png(prefix + "atlas_0.png", page, error) && page.w <= 256 && page.h <= 256,
+              "atlas page 0 was written", error);
 
     size_t at = text.find("\nanim ");
     bool parses = false;

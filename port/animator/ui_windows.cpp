@@ -33,13 +33,23 @@ void copy_buf(char* buf, size_t size, std::string const& text) {
     buf[n] = 0;
 }
 
+// Only the squares inside the draw list's clip rectangle are drawn: a zoomed sheet can be far
+// larger than the window.
 void fill_checker(ImDrawList* dl, ImVec2 p0, ImVec2 p1, float sq, ImU32 a, ImU32 b) {
-    dl->AddRectFilled(p0, p1, a);
-    if (sq < 2) return;
     dl->PushClipRect(p0, p1, true);
-    int row = 0;
-    for (float y = p0.y; y < p1.y; y += sq, ++row)
-        for (float x = p0.x + (row & 1) * sq; x < p1.x; x += 2 * sq) dl->AddRectFilled(ImVec2(x, y), ImVec2(x + sq, y + sq), b);
+    ImVec2 const c0 = dl->GetClipRectMin(), c1 = dl->GetClipRectMax();
+    if (c0.x < c1.x && c0.y < c1.y) dl->AddRectFilled(c0, c1, a);
+    if (sq >= 2) {
+        int const r0 = std::max(0, int((c0.y - p0.y) / sq)), r1 = int(std::ceil((c1.y - p0.y) / sq));
+        int const k0 = std::max(0, int((c0.x - p0.x) / sq) - 1), k1 = int(std::ceil((c1.x - p0.x) / sq));
+        for (int row = r0; row < r1; ++row) {
+            float const y = p0.y + float(row) * sq;
+            for (int k = k0 + ((k0 + row) & 1); k < k1; k += 2) {
+                float const x = p0.x + float(k) * sq;
+                dl->AddRectFilled(ImVec2(x, y), ImVec2(x + sq, y + sq), b);
+            }
+        }
+    }
     dl->PopClipRect();
 }
 
@@ -779,20 +789,33 @@ void App::ui_slicer() {
             ImDrawList* dl = ImGui::GetWindowDrawList();
             ImVec2 p1(p0.x + size.x, p0.y + size.y);
             fill_checker(dl, p0, p1, 8, 0xff423c3a, 0xff524a48);
-            if (slicer_texture) dl->AddImage(ImTextureRef(ImTextureID(slicer_texture)), p0, p1);
+            if (slicer_texture) {  // the visible part only: a zoomed sheet can be far larger than the window
+                ImVec2 const c0 = dl->GetClipRectMin(), c1 = dl->GetClipRectMax();
+                ImVec2 const q0(std::max(p0.x, c0.x), std::max(p0.y, c0.y)), q1(std::min(p1.x, c1.x), std::min(p1.y, c1.y));
+                if (q0.x < q1.x && q0.y < q1.y && size.x > 0 && size.y > 0)
+                    dl->AddImage(ImTextureRef(ImTextureID(slicer_texture)), q0, q1,
+                                 ImVec2((q0.x - p0.x) / size.x, (q0.y - p0.y) / size.y),
+                                 ImVec2((q1.x - p0.x) / size.x, (q1.y - p0.y) / size.y));
+            }
             int number = 0;
+            // Marks outside the preview's clip rectangle are left out; a number can reach past
+            // its cell by less than `reach`.
+            ImVec2 const v0 = dl->GetClipRectMin(), v1 = dl->GetClipRectMax();
+            float const reach = 8 * ImGui::GetFontSize();
             for (SliceCell const& c : slice_cells_cache) {
                 ImVec2 a(p0.x + c.rect.x * z, p0.y + c.rect.y * z);
                 ImVec2 b(a.x + c.rect.w * z, a.y + c.rect.h * z);
+                bool const seen = b.x >= v0.x - 1 && a.x <= v1.x + 1 && b.y >= v0.y - 1 && a.y <= v1.y + 1;
                 if (slice_skip_empty && c.empty) {
+                    if (!seen) continue;
                     dl->AddRectFilled(a, b, 0x5a000000);
                     dl->AddLine(a, b, 0x785050c8);
                     dl->AddLine(ImVec2(a.x, b.y), ImVec2(b.x, a.y), 0x785050c8);
                     continue;
                 }
                 ++number;
-                dl->AddRect(a, b, 0xdc78ff5a);
-                if (c.rect.w * z > 14) {
+                if (seen) dl->AddRect(a, b, 0xdc78ff5a);
+                if (c.rect.w * z > 14 && a.x <= v1.x && a.y <= v1.y && a.x + reach >= v0.x && a.y + reach >= v0.y) {
                     char t[16];
                     std::snprintf(t, sizeof t, "%d", number);
                     dl->AddText(ImVec2(a.x + 2, a.y + 1), 0xff8cffff, t);

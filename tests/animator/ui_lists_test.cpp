@@ -134,6 +134,181 @@ TEST(AnimList, F2AndTypingRenamesInPlace) {
     EXPECT_EQ(a.undo.size(), 1u);
 }
 
+// The animations list in a harness window: walk and run under "hero", idle under "(no
+// category)". Rows are lines of the list child: headers and animations, one font height apart.
+struct AnimListUi : ::testing::Test {
+    AnimatorHarness h;
+    void SetUp() override {
+        ASSERT_TRUE(h.ok);
+        three_anims(h.app);
+        h.app.left_tab_request = 0;
+        h.frames(3);
+        ASSERT_EQ(h.app.left_tab, 0);
+    }
+    ImGuiWindow* list() const;
+    // The centre of line k of the list (0 is the first header).
+    ImVec2 line(int k) const {
+        ImGuiWindow* w = list();
+        float step = ImGui::GetFontSize() + ImGui::GetStyle().ItemSpacing.y;
+        return ImVec2(w->ContentRegionRect.Min.x + 30, w->ContentRegionRect.Min.y + k * step + ImGui::GetFontSize() / 2);
+    }
+    void click(ImVec2 at) {
+        h.mouse_move(at.x, at.y);
+        h.frames(1);
+        h.mouse_button(0, true);
+        h.frames(1);
+        h.mouse_button(0, false);
+        h.frames(2);
+    }
+    // Drags from one point to another in steps past the drag threshold, then lets go.
+    void drag(ImVec2 from, ImVec2 to) {
+        h.mouse_move(from.x, from.y);
+        h.frames(1);
+        h.mouse_button(0, true);
+        h.frames(1);
+        for (int i = 1; i <= 4; ++i) {
+            h.mouse_move(from.x + (to.x - from.x) * i / 4, from.y + (to.y - from.y) * i / 4 + 12 * (i < 4));
+            h.frames(1);
+        }
+        h.frames(1);
+        h.mouse_button(0, false);
+        h.frames(2);
+    }
+    // Types into the search field above the list, replacing its text.
+    void search(char const* text) {
+        ImGuiWindow* w = list();
+        click(ImVec2(w->Pos.x + 40, w->Pos.y - ImGui::GetStyle().ItemSpacing.y - ImGui::GetFrameHeight() / 2));
+        AnimatorHarness::mods(ImGuiMod_Ctrl, true);
+        h.press(ImGuiKey_A);
+        AnimatorHarness::mods(ImGuiMod_Ctrl, false);
+        h.press(ImGuiKey_Backspace);
+        ImGui::GetIO().AddInputCharactersUTF8(text);
+        h.frames(2);
+        h.press(ImGuiKey_Enter);
+    }
+};
+
+ImGuiWindow* child_named(char const* part);
+
+ImGuiWindow* AnimListUi::list() const {
+    ImGuiWindow* w = child_named("animlist");
+    EXPECT_NE(w, nullptr);
+    return w;
+}
+
+TEST_F(AnimListUi, SearchFiltersByNameOrCategory) {
+    App& a = h.app;
+    struct Case {
+        char const* text;
+        int first;  // animation of the first row under the first header; -1 no row
+    };
+    // Unfiltered: "(no category)" then idle. A category match keeps the whole folder.
+    Case const cases[] = {{"RU", 1}, {"her", 0}, {"idl", 2}, {"zzz", -1}, {"", 2}};
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.text);
+        search(c.text);
+        EXPECT_STREQ(a.anim_filter, c.text);
+        a.select_anim(-1);
+        h.frames(1);
+        click(line(1));
+        EXPECT_EQ(a.sel_anim, c.first);
+    }
+    EXPECT_TRUE(a.undo.empty());
+}
+
+TEST_F(AnimListUi, DropOnAFolderHeaderMovesTheAnimation) {
+    App& a = h.app;
+    struct Case {
+        int row, header;    // lines dragged from and dropped on
+        int anim;           // the animation dragged
+        char const* category;
+        bool step;
+    };
+    // Lines: 0 "(no category)", 1 idle, 2 "hero", 3 walk, 4 run.
+    Case const cases[] = {
+        {1, 2, 2, "hero", true},
+        {4, 0, 1, "", true},
+        {3, 2, 0, "hero", false},  // its own folder
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.row * 10 + c.header);
+        three_anims(a);
+        h.frames(2);
+        drag(line(c.row), line(c.header));
+        EXPECT_EQ(a.project.animations[size_t(c.anim)].category, c.category);
+        EXPECT_EQ(names(a), (std::vector<std::string>{"walk", "run", "idle"}));  // the order stays
+        ASSERT_EQ(a.undo.size(), c.step ? 1u : 0u);
+        if (!c.step) continue;
+        EXPECT_EQ(a.undo.back().label, "Change category");
+        std::string shown = c.category[0] ? c.category : "(no category)";
+        EXPECT_EQ(a.status, "Moved \"" + a.project.animations[size_t(c.anim)].name + "\" to " + shown);
+        a.undo_redo(false);
+        EXPECT_EQ(a.project.animations[size_t(c.anim)].category, c.anim == 2 ? "" : "hero");
+    }
+}
+
+TEST(LeftPanelDraw, FittedScaleTable) {
+    AnimatorHarness h;
+    ASSERT_TRUE(h.ok);
+    SDL_Texture* tex = SDL_CreateTexture(h.app.renderer, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STATIC, 4, 4);
+    ASSERT_NE(tex, nullptr);
+    struct Case {
+        int w, h;
+        ImVec2 min, max;
+        ImVec2 p0, p1;  // the image's corners; p0 == p1: the crossed placeholder
+        bool flip_h = false, flip_v = false;
+    };
+    // Magnified images keep whole multiples, centred on whole pixels; shrunk ones fit exactly.
+    Case const cases[] = {
+        {16, 16, {10, 10}, {54, 54}, {16, 16}, {48, 48}},          // 2.75: twice
+        {8, 8, {0, 0}, {40, 40}, {0, 0}, {40, 40}},                // exactly 5
+        {44, 44, {0, 0}, {44, 44}, {0, 0}, {44, 44}},              // exactly 1
+        {7, 7, {0, 0}, {40, 40}, {2, 2}, {37, 37}},                // 5.7: 5, offset 2.5 floored
+        {10, 20, {0, 0}, {44, 44}, {12, 2}, {32, 42}},             // the height limits: 2
+        {80, 40, {0, 0}, {40, 40}, {0, 10}, {40, 30}},             // a half, not floored
+        {80, 80, {0.5f, 0.5f}, {40.5f, 40.5f}, {0, 0}, {40, 40}},  // placed on a whole pixel
+        {16, 16, {3.5f, 0}, {47.5f, 44}, {9, 6}, {41, 38}, true, true},
+        {0, 16, {0, 0}, {40, 40}, {}, {}},
+    };
+    h.frame_with([&] {
+        ImGui::Begin("fitted");
+        ImDrawList* dl = ImGui::GetWindowDrawList();
+        for (Case const& c : cases) {
+            SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
+            ImageView v;
+            v.texture = tex;
+            v.w = c.w;
+            v.h = c.h;
+            v.drawable = true;
+            v.uv0 = {0.25f, 0.5f};
+            v.uv1 = {0.75f, 1.0f};
+            int first = dl->VtxBuffer.Size;
+            draw_fitted(dl, v, c.min, c.max, IM_COL32_WHITE, c.flip_h, c.flip_v);
+            int added = dl->VtxBuffer.Size - first;
+            if (c.p0.x == c.p1.x) {
+                EXPECT_GT(added, 4);  // a frame and two lines
+                continue;
+            }
+            ASSERT_EQ(added, 4);
+            ImDrawVert const& a = dl->VtxBuffer[first];
+            ImDrawVert const& b = dl->VtxBuffer[first + 2];
+            EXPECT_EQ(std::make_tuple(a.pos.x, a.pos.y, b.pos.x, b.pos.y), std::make_tuple(c.p0.x, c.p0.y, c.p1.x, c.p1.y));
+            EXPECT_EQ(std::make_pair(a.uv.x, b.uv.x), c.flip_h ? std::make_pair(0.75f, 0.25f) : std::make_pair(0.25f, 0.75f));
+            EXPECT_EQ(std::make_pair(a.uv.y, b.uv.y), c.flip_v ? std::make_pair(1.0f, 0.5f) : std::make_pair(0.5f, 1.0f));
+        }
+        // Not drawable or without a texture: the placeholder, never the texture.
+        for (ImageView v : {ImageView{tex, {0, 0}, {1, 1}, 4, 4, 0, 0, false, ""}, ImageView{nullptr, {0, 0}, {1, 1}, 4, 4, 0, 0, true, ""}}) {
+            int cmds = dl->CmdBuffer.Size, first = dl->VtxBuffer.Size;
+            draw_fitted(dl, v, ImVec2(0, 0), ImVec2(40, 40), IM_COL32_WHITE, false, false);
+            EXPECT_GT(dl->VtxBuffer.Size - first, 4);
+            for (int k = std::max(cmds - 1, 0); k < dl->CmdBuffer.Size; ++k)
+                EXPECT_NE(dl->CmdBuffer[k].TexRef.GetTexID(), ImTextureID(tex));
+        }
+        ImGui::End();
+    });
+    SDL_DestroyTexture(tex);
+}
+
 struct ImageLib : ::testing::Test {
     App a;
     void SetUp() override {

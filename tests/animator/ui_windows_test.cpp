@@ -168,6 +168,36 @@ TEST(AnimWindows, SlicerRefusesHugeGridsAndBadFiles) {
     EXPECT_EQ(h.app.status.rfind("Cannot read " + dir.file("missing.png") + ": ", 0), 0u) << h.app.status;
 }
 
+// Zoomed past the window, the preview draws only the sheet's visible part, still at its place.
+TEST(AnimWindows, SlicerPreviewLargerThanTheWindow) {
+    TempDir dir;
+    AnimatorHarness h(1600, 1000);
+    ASSERT_TRUE(h.ok);
+    Rgba img;
+    img.w = img.h = 64;
+    u32 const RED = 0xFF0000FFu, GREEN = 0xFF00FF00u, BLUE = 0xFFFF0000u;
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x) img.pixels.push_back(y >= 32 ? BLUE : x >= 32 ? GREEN : RED);
+    std::string path = dir.file("quads.png"), err;
+    ASSERT_TRUE(save_png(path, img, err)) << err;
+    h.app.open_slicer(path);
+    h.app.slice_zoom = 12;  // 768 x 768, more than the preview shows
+    h.frames(2);
+    int w = 0, ht = 0;
+    std::vector<u32> px = h.pixels(&w, &ht);
+    ASSERT_EQ(px.size(), size_t(w) * size_t(ht));
+    // The sheet's top-left: the first red pixel.
+    int x0 = w, y0 = ht;
+    for (int y = 0; y < ht; ++y)
+        for (int x = 0; x < w; ++x)
+            if (px[size_t(y) * size_t(w) + size_t(x)] == RED) x0 = std::min(x0, x), y0 = std::min(y0, y);
+    ASSERT_LT(x0, w);
+    auto at = [&](int sx, int sy) { return px[size_t(y0 + sy * 12 + 6) * size_t(w) + size_t(x0 + sx * 12 + 6)]; };
+    EXPECT_EQ(at(30, 20), RED);
+    EXPECT_EQ(at(33, 20), GREEN);
+    EXPECT_EQ(at(20, 33), BLUE);
+}
+
 TEST(AnimWindows, DropNewAnimationInNameOrder) {
     TempDir dir;
     std::filesystem::create_directories(dir.file("walk"));

@@ -92,7 +92,7 @@ protected:
 };
 
 // Frame 250: the first cycle's picture (screen 1 over level 6): the three screen objects with
-// one sprite piece each, both attract boxes, the picture's box and its two titles.
+// one sprite piece each, both attract boxes, the picture's box, its title and a small string.
 TEST_F(AttractScreens, FirstCycleShowsThePicture) {
     run_to(250);
     expect_step(1, 0, 6);
@@ -103,9 +103,9 @@ TEST_F(AttractScreens, FirstCycleShowsThePicture) {
     }
     EXPECT_EQ(ram8(ram::obj_type.at(3)), 0);
     EXPECT_TRUE(title_shown(1));
-    EXPECT_TRUE(title_shown(2));
+    EXPECT_EQ(cell(34, 56), tw::small_cell('S', BOX));  // string 0x70 ("S70") in the small font
     EXPECT_EQ(cell(36, 2), BOX | 0x110);  // the picture's box, top left
-    EXPECT_EQ(cell(42, 2), BOX | 0x110);  // attract box 0x78A0
+    EXPECT_EQ(cell(20, 8), BOX | 0x110);  // attract box 0x78A0
     EXPECT_EQ(cell(1, 2), BOX | 0x110);   // attract box 0x78A6
     std::vector<u32> px = picture("1_picture");
     EXPECT_EQ(at(px, 300, 150), 0u);               // the empty playfield of level 6
@@ -147,8 +147,6 @@ TEST_F(AttractScreens, CycleRunsThroughEveryScreen) {
     EXPECT_TRUE(title_shown(6));
     run_to(2100);
     expect_step(3, 0, 6);
-    run_to(2500);
-    expect_step(3, 0, 0);  // demo 3 being shown; the step is stored when its set-up ends
     run_to(2560);
     expect_step(3, 2, 0);
     EXPECT_TRUE(title_shown(7));

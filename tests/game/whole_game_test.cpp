@@ -141,7 +141,11 @@ int string_row(int n) { return 2 + 2 * (n % 16); }
 int string_col(int n) { return 2 + 28 * (n / 16); }
 
 // Bytes of main RAM the tests read.
-constexpr u16 NOT_PLAYING = 0x018E, GAME_STATE = 0x018F, SOUND_ERROR = 0x01A2, CREDITS = 0x01F9, LEVEL = 0x0F59;
+constexpr u16 NOT_PLAYING = 0x018E, GAME_STATE = 0x018F, SOUND_ERROR = 0x01A2, CREDITS = 0x01F9, LEVEL = 0x0F59,
+              PLAYER_TIMER = 0x0254;
+
+// Two coins in the left slot.
+constexpr char const* TWO_COINS = "700 coin1 1\n712 coin1 0\n730 coin1 1\n742 coin1 0\n";
 
 // Power-on with the switch off: RAM cleared, the sound CPU reset and answering, attract mode
 // set up, then its first screen (the picture step, level 6) shown and kept running.
@@ -174,6 +178,64 @@ TEST_F(WholeGame, CoinRaisesTheCredits) {
     EXPECT_EQ(before[CREDITS] >> 2 & 0x1F, 0);
     EXPECT_EQ(after[CREDITS] >> 2 & 0x1F, 1);
     EXPECT_EQ(after[GAME_STATE], 4);
+}
+
+// Two coins pay for a one-player game at the default price; the first button starts it. The
+// skater rolls in the town (level 0) while the timer runs down, and when it has run out the
+// game moves on to its time-out state (1).
+TEST_F(WholeGame, OnePlayerGameStartsAndItsTimeRunsOut) {
+    GameRun r = run(std::string(TWO_COINS) + "950 start1 1\n960 start1 0\n1000 ram granted.bin\n2000 ram town.bin\n"
+                    "2200 ram later.bin\n2600 ram out.bin\n2600 quit\n");
+    expect_clean(r);
+    std::vector<u8> granted = testsupport::read_bytes(out("granted.bin")), town = testsupport::read_bytes(out("town.bin"));
+    std::vector<u8> later = testsupport::read_bytes(out("later.bin")), end = testsupport::read_bytes(out("out.bin"));
+    for (auto const* ram : {&granted, &town, &later, &end}) ASSERT_EQ(ram->size(), 0x1000u);
+    EXPECT_EQ(granted[GAME_STATE], 6);  // a one-player start granted
+    EXPECT_EQ(town[GAME_STATE], 0);
+    EXPECT_EQ(town[NOT_PLAYING], 0);
+    EXPECT_EQ(town[LEVEL], 0);
+    auto timer = [](std::vector<u8> const& ram) { return ram[PLAYER_TIMER] | ram[PLAYER_TIMER + 1] << 8; };
+    EXPECT_GT(timer(town), timer(later));
+    EXPECT_GT(timer(later), 0);
+    EXPECT_EQ(timer(end), 0);
+    EXPECT_EQ(end[GAME_STATE], 1);
+}
+
+// Pictures and text layers at named moments of a one-player game (the world draws every
+// character as a box in one of three text colours): each moment's text cell, a pixel of a
+// box drawn then, and a pixel that must stay black.
+TEST_F(WholeGame, ScreensAtNamedMoments) {
+    struct Moment {
+        int frame;
+        char const* name;
+        int row, col;
+        u16 cell;          // the text-layer word at (row, col)
+        int x, y;          // a pixel inside a box drawn at that moment
+        int dark_x, dark_y;  // a pixel that is black then
+    };
+    Moment const MOMENTS[] = {
+        {900, "attract after the coin: box A framed", 20, 8, 0xE110, 67, 163, 500, 380},
+        {2000, "town play: the score line", 4, 2, 0x0087, 19, 35, 300, 3},
+        {2600, "time out: the time bar across the top", 0, 2, 0x40D9, 300, 3, 500, 380},
+    };
+    std::string script = std::string(TWO_COINS) + "950 start1 1\n960 start1 0\n";
+    for (Moment const& m : MOMENTS) {
+        std::string f = std::to_string(m.frame);
+        script += f + " png m" + f + ".png\n" + f + " text m" + f + ".txt\n";
+    }
+    script += "2600 quit\n";
+    GameRun r = run(script);
+    expect_clean(r);
+    for (Moment const& m : MOMENTS) {
+        std::string f = std::to_string(m.frame);
+        TextLayer t = read_text_layer(out("m" + f + ".txt"));
+        ASSERT_EQ(t.size(), 48u) << m.name;
+        EXPECT_EQ(t[size_t(m.row)][size_t(m.col)], m.cell) << m.name;
+        std::vector<u8> rgb = read_picture(out("m" + f + ".png"));
+        ASSERT_FALSE(rgb.empty()) << m.name;
+        EXPECT_NE(pixel(rgb, m.x, m.y), 0u) << m.name;
+        EXPECT_EQ(pixel(rgb, m.dark_x, m.dark_y), 0u) << m.name;
+    }
 }
 
 // One hour of machine time (216,000 frames) of attract mode, run only with KYX_SOAK=1 (some
@@ -262,6 +324,21 @@ TEST_F(WholeGame, RunsAreDeterministic) {
     std::set<std::string> distinct;
     for (auto const& [frame, h] : a.hashes) distinct.insert(h);
     EXPECT_GT(distinct.size(), 3u);
+    ASSERT_EQ(a.eeprom.size(), 512u);
+    EXPECT_EQ(a.eeprom, b.eeprom);
+}
+
+// Two runs of a one-player game (two coins, a start, the town, a kick and a spin, the time
+// running out) give the same pictures frame by frame and the same EEPROM file.
+TEST_F(WholeGame, PlayIsDeterministic) {
+    std::string script = std::string(TWO_COINS) + "950 start1 1\n960 start1 0\n1500 kick 1\n1510 kick 0\n1600 spin 20\n";
+    for (int f = 1000; f <= 2500; f += 100) script += std::to_string(f) + " hash\n";
+    script += "2500 quit\n";
+    GameRun a = run(script), b = run(script);
+    expect_clean(a);
+    expect_clean(b);
+    EXPECT_EQ(a.hashes.size(), 16u);
+    EXPECT_EQ(a.hashes, b.hashes);
     ASSERT_EQ(a.eeprom.size(), 512u);
     EXPECT_EQ(a.eeprom, b.eeprom);
 }

@@ -12,6 +12,7 @@
 
 #include "data/leveldata.h"
 
+#include <array>
 #include <filesystem>
 
 namespace testsupport {
@@ -21,6 +22,8 @@ namespace tw = TextWorld;
 
 // Pen p of a colour group: 0 black, 1 white, 2 yellow, 3 cyan (RRRR GGGG BBBB IIII).
 constexpr u16 PEN_WORDS[4] = {0x0000, 0xFFFF, 0xFF0F, 0x0FFF};
+
+constexpr u8 TIMER_RATE = 4;
 
 // Handlers of the text scripts' commands, in the order their codes select them.
 constexpr u16 SCRIPT_STRINGS[8] = {0xAA68, 0xAA6C, 0xAA74, 0xAAAA, 0xAAB2, 0xAABA, 0xAAC2, 0xAAE6};
@@ -111,8 +114,12 @@ GameWorld::GameWorld() {
     SoundRom s;
     service_tables(s);
     player_tables(s);
-    system_codes(s);
-    s.system(0x0D, 8);  // the town music's query: the sound state byte 0x0026, then 0x55
+    // The system commands under the codes the main program sends: its status query is 0x09
+    // and its town-music query 0x0D.
+    std::array<u8, 20> codes = SYSTEM_CODES;
+    codes[0] = 0x09;
+    codes[8] = 0x0D;
+    for (size_t i = 0; i < codes.size(); ++i) s.system(codes[i], static_cast<u8>(i));
     s.fix_checksums();
     s.install(rom);
     rom.eeprom = eeprom_image();
@@ -133,6 +140,15 @@ GameWorld::GameWorld() {
         image.fixed16(static_cast<u16>(0xFD46 + 2 * l), static_cast<u16>(SCRIPT_NUMBERS[l] - 0xAB14));
     for (size_t h = 0; h < std::size(SCRIPT_FORMATS); ++h)
         image.fixed16(static_cast<u16>(0xFD6C + 2 * h), static_cast<u16>(SCRIPT_FORMATS[h] - 0xAC04));
+
+    // The bit-mask tables: bytes 1 << k at F:FC74 (parks, sectors), words 1 << k at F:FC7C
+    // (rotary sectors, town tunes).
+    for (int k = 0; k < 8; ++k) image.fixed8(static_cast<u16>(0xFC74 + k), static_cast<u8>(1 << k));
+    for (int k = 0; k < 16; ++k) image.fixed16(static_cast<u16>(0xFC7C + 2 * k), static_cast<u16>(1 << k));
+
+    // The town timer loses a unit every TIMER_RATE frames at every stage and option
+    // (A7:51E6 + stage + option): 127 units last about 8 seconds.
+    for (int i = 0; i < 16; ++i) image.window8(0x3800, static_cast<u16>(0x51E6 + i), TIMER_RATE);
 
     place_attract_screens(rom);
 

@@ -30,7 +30,9 @@ void place_strings(ProgramImage& image) {
     for (int n = 0; n < 0x7A; ++n) {
         char name[8];
         std::snprintf(name, sizeof name, "S%02X", n);
-        if (n >= 1 && n <= 7)
+        if (n == TIME_UP_STRING)
+            attract.push_back({static_cast<u16>(TIME_UP_ROW * 128 + TIME_UP_COL * 2), TIME_UP_TEXT});
+        else if (n >= 1 && n <= 7)
             attract.push_back({static_cast<u16>(attract_title_row(n) * 128 + attract_title_col(n) * 2), ATTRACT_TITLES[n]});
         else
             attract.push_back({static_cast<u16>((2 + n % 40) * 128 + (40 + 8 * (n / 40)) * 2), name});
@@ -47,12 +49,15 @@ void place_scripts(ProgramImage& image) {
         a.insert(a.end(), b.begin(), b.end());
         return a;
     };
+    // The game's other scripts of this page (hints, messages) are zero words, which run as
+    // string commands: an end word just below each block here keeps them out of it.
+    for (u16 at : {u16(0x75E8), u16(0x76FA), u16(0x770E), u16(0x789E), u16(0x790E)}) words(at, {0xFFFF});
     // 78A0 and 78A6: the two boxes every attract step draws. 78A8, the picture text, starts
     // with the rows and columns of 78A6 as its box position; 78AC (the town start) with the
-    // picture's first two commands.
-    words(0x78A0, box(42, 2, 4, 60));
+    // picture's two commands: a box at row 2, column 56, out of the way of the play screens.
+    words(0x78A0, box(20, 8, 3, 3));
     words(0x78A6, {static_cast<u16>(1 * 128 + 2 * 2)});  // box at row 1, column 2: rows 4, columns 18
-    words(0x78A8, {0x1204, 0x2803, 0x0002, 0x0001, 0xFFFF});
+    words(0x78A8, {0x1204, 0x2803, 0x0170, 0x0001, 0xFFFF});
     words(0x78B4, cat(box(16, 4, 4, 40), {0x0003, 0xFFFF}));                   // score-step text
     words(0x7910, cat(box(4, 4, 4, 40), {0x0000, 0xFFFF}));                    // fourth cycle
     words(0x76FC, box(20, 20, 3, 12));                                         // countdown box
@@ -113,8 +118,6 @@ void place_sprites(RomSet& rom) {
 void place_attract_screens(RomSet& rom) {
     ProgramImage image(rom);
     for (int m = 0; m < 4; ++m) image.fixed16(static_cast<u16>(0xFF0A + 2 * m), BLOCK_RUNS[m]);
-    // Bit masks by bit number (F:FC7C): the town music's free-tune masks among them.
-    for (int k = 0; k < 16; ++k) image.fixed16(static_cast<u16>(0xFC7C + 2 * k), static_cast<u16>(1 << k));
     // Colour sets the picture and score screens load (bank B1): sprite sets 0 and 2 red, text
     // set 1 white, colour 0 of each black.
     for (int j = 0; j < 15; ++j) {

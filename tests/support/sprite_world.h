@@ -66,6 +66,12 @@ public:
 
     // The sample catalogue described above.
     void add_sample();
+    // The sample grown to every kind in numbers, with pictures 1-64 solid (so every frame is
+    // the same opaque 16 x 16 square): 103 animations (100 more of one frame, looping, in the
+    // skateboard ranges), 7 direction sets (5 more of pointers to those), 21 direction tables
+    // (20 more on the slopes) and 24 entries with helmet frames; the jump's rising helmet,
+    // SAMPLE_JUMP_HELMET, sits 6 px right and 3 px up of the helmet frames around it.
+    void add_full_sample();
 
     // Writes the 37 ROM files into `dir`.
     bool write_folder(std::string const& dir, std::string& err) const;
