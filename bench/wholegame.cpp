@@ -1,5 +1,6 @@
 // The whole machine headless on GameWorld (the real main and sound programs, video and the sound
-// chips) as a multiple of real time, and the palette capture's time for all levels.
+// chips) as a multiple of real time in attract mode, in its demo and in play, and the palette
+// capture's time for all levels.
 #include "support/game_world.h"
 
 #include "editor/editor.h"
@@ -45,6 +46,27 @@ void BM_WholeGameDemo(benchmark::State& state) {
     report(state, FRAMES);
 }
 BENCHMARK(BM_WholeGameDemo)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// A one-player game: two coins, the start, then town play from frame 1200 on.
+void BM_WholeGamePlay(benchmark::State& state) {
+    testsupport::GameWorld world;
+    NativeMachine machine(world.rom);
+    constexpr int START = 1200, FRAMES = 600;
+    for (auto _ : state) {
+        state.PauseTiming();
+        machine.reset();
+        for (int f = 1; f <= START; ++f) {
+            machine.board.inputs.coin1 = (f > 700 && f <= 712) || (f > 730 && f <= 742);
+            machine.board.inputs.button1 = f > 950 && f <= 960;
+            machine.run_frame();
+        }
+        state.ResumeTiming();
+        for (int f = 0; f < FRAMES; ++f) machine.run_frame();
+        state.counters["game_state"] = machine.board.main_ram[0x018F];
+    }
+    report(state, FRAMES);
+}
+BENCHMARK(BM_WholeGamePlay)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 // The palette capture on the world until it ends (all levels it reaches, or its frame limit).
 void BM_PaletteCapture(benchmark::State& state) {
