@@ -150,7 +150,7 @@ constexpr char const* TWO_COINS = "700 coin1 1\n712 coin1 0\n730 coin1 1\n742 co
 // Power-on with the switch off: RAM cleared, the sound CPU reset and answering, attract mode
 // set up, then its first screen (the picture step, level 6) shown and kept running.
 TEST_F(WholeGame, PowerOnEntersAttractMode) {
-    GameRun r = run("5 ram early.bin\n74 ram attract.bin\n600 ram screen.bin\n600 png screen.png\n600 quit\n");
+    GameRun r = run("5 ram early.bin\n74 ram attract.bin\n250 ram screen.bin\n250 png screen.png\n250 quit\n");
     expect_clean(r);
     std::vector<u8> early = testsupport::read_bytes(out("early.bin")), ram = testsupport::read_bytes(out("attract.bin"));
     std::vector<u8> screen = testsupport::read_bytes(out("screen.bin"));

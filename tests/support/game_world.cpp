@@ -1,6 +1,7 @@
 #include "support/game_world.h"
 
 #include "support/attract_world.h"
+#include "support/game_world_sprites.h"
 #include "support/board_support.h"
 #include "support/logic_harness.h"
 #include "support/level_builder.h"
@@ -127,7 +128,7 @@ GameWorld::GameWorld() {
     // holds them to 1-255 when it applies its physics settings, so none is 0.
     MainImage(rom).put(static_cast<u32>(LevelSet::rom_bank_offset(0x2C00) + 0x1C70), {24, 32, 40, 48});
 
-    // One sprite piece for every object type until the world has its own sprite data: a count
+    // One sprite piece for every object type the sprite data below does not define: a count
     // of 0 would have build_sprite_pieces run its piece loop 65,536 times per object.
     for (int t = 0; t <= 100; ++t) image.window8(LIST_BANK_A, static_cast<u16>(0x5C96 + t), 1);
 
@@ -149,14 +150,7 @@ GameWorld::GameWorld() {
     // (A7:51E6 + stage + option): 127 units last about 8 seconds.
     for (int i = 0; i < 16; ++i) image.window8(0x3800, static_cast<u16>(0x51E6 + i), TIMER_RATE);
 
-    // Until the world has its attract scripts: each attract screen's script a 3 x 3 box and
-    // its end, the two attract boxes 3 x 3 (box B's sizes are the picture script's first
-    // word), and the four demo scripts (A7:5672) the picture script.
-    for (u16 at : {u16(0x78A8), u16(0x78B4), u16(0x7910)})
-        image.window_words(0x2800, at, {static_cast<u16>(0x0303), 0x0303, 0xFFFF});
-    image.window_words(0x2800, 0x78A0, {0x0A10, 0x0303});
-    image.window16(0x2800, 0x78A6, 0x0A30);
-    for (int d = 0; d < 4; ++d) image.window16(0x3800, static_cast<u16>(0x5672 + 2 * d), 0x78A8);
+    place_attract_screens(rom);
 
     // The sums are those of the image the loader assembles from the files.
     rom = assemble_rom_set(split_rom_set(rom));

@@ -1,0 +1,89 @@
+// The whole machine headless on GameWorld (the real main and sound programs, video and the sound
+// chips) as a multiple of real time in attract mode, in its demo and in play, and the palette
+// capture's time for all levels.
+#include "support/game_world.h"
+
+#include "editor/editor.h"
+#include "runtime/nativemachine.h"
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+constexpr double FRAMES_PER_SECOND = 60.0;
+
+void report(benchmark::State& state, double frames_per_iteration) {
+    state.counters["x_real_time"] = benchmark::Counter(
+        static_cast<double>(state.iterations()) * frames_per_iteration / FRAMES_PER_SECOND, benchmark::Counter::kIsRate);
+}
+
+// Attract mode from power-on through four cycles: every picture, score and demo screen.
+void BM_WholeGameAttract(benchmark::State& state) {
+    testsupport::GameWorld world;
+    NativeMachine machine(world.rom);
+    constexpr int FRAMES = 3400;
+    for (auto _ : state) {
+        machine.reset();
+        for (int f = 0; f < FRAMES; ++f) machine.run_frame();
+    }
+    report(state, FRAMES);
+}
+BENCHMARK(BM_WholeGameAttract)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The second demo alone: the gameplay interrupt set running the town with its objects (the
+// skater's physics are skipped in attract mode).
+void BM_WholeGameDemo(benchmark::State& state) {
+    testsupport::GameWorld world;
+    NativeMachine machine(world.rom);
+    constexpr int START = 1600, FRAMES = 360;
+    for (auto _ : state) {
+        state.PauseTiming();
+        machine.reset();
+        for (int f = 0; f < START; ++f) machine.run_frame();
+        state.ResumeTiming();
+        for (int f = 0; f < FRAMES; ++f) machine.run_frame();
+    }
+    report(state, FRAMES);
+}
+BENCHMARK(BM_WholeGameDemo)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// A one-player game: two coins, the start, then town play from frame 1200 on.
+void BM_WholeGamePlay(benchmark::State& state) {
+    testsupport::GameWorld world;
+    NativeMachine machine(world.rom);
+    constexpr int START = 1200, FRAMES = 600;
+    for (auto _ : state) {
+        state.PauseTiming();
+        machine.reset();
+        for (int f = 1; f <= START; ++f) {
+            machine.board.inputs.coin1 = (f > 700 && f <= 712) || (f > 730 && f <= 742);
+            machine.board.inputs.button1 = f > 950 && f <= 960;
+            machine.run_frame();
+        }
+        state.ResumeTiming();
+        for (int f = 0; f < FRAMES; ++f) machine.run_frame();
+        state.counters["game_state"] = machine.board.main_ram[0x018F];
+    }
+    report(state, FRAMES);
+}
+BENCHMARK(BM_WholeGamePlay)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// The palette capture on the world until it ends (all levels it reaches, or its frame limit).
+void BM_PaletteCapture(benchmark::State& state) {
+    testsupport::GameWorld world;
+    int frames = 0;
+    for (auto _ : state) {
+        PaletteCapture capture;
+        capture.start(world.rom);
+        while (!capture.done) capture.step();
+        frames = capture.frames;
+        state.counters["levels"] = static_cast<double>(capture.palettes.size());
+    }
+    state.counters["frames"] = frames;
+    report(state, frames);
+}
+BENCHMARK(BM_PaletteCapture)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,135 @@
+#include "support/game_world_sprites.h"
+
+#include "support/board_support.h"
+#include "support/level_builder.h"
+#include "support/logic_harness.h"
+#include "support/sprite_world.h"
+#include "support/text_world.h"
+
+#include <cstdio>
+#include <string>
+
+namespace testsupport {
+namespace {
+
+namespace tw = TextWorld;
+
+constexpr u16 PAGE_A7 = 0x3800, PAGE_B3 = 0x3C00, PAGE_B6 = 0x2800, PAGE_B1 = 0x1C00;
+
+// Tile-block run continuations of modes 0-3 (offsets from F:EBA6).
+constexpr u16 BLOCK_RUNS[4] = {0, 22, 6, 18};
+
+// A message-box descriptor: position word (byte offset of the top-left cell), rows, columns.
+std::vector<u16> box(int row, int col, int rows, int cols) {
+    return {static_cast<u16>(row * 128 + col * 2), static_cast<u16>(rows | cols << 8)};
+}
+
+// The strings of the attract table and the hint table.
+void place_strings(ProgramImage& image) {
+    std::vector<TextString> attract;
+    for (int n = 0; n < 0x7A; ++n) {
+        char name[8];
+        std::snprintf(name, sizeof name, "S%02X", n);
+        if (n == TIME_UP_STRING)
+            attract.push_back({static_cast<u16>(TIME_UP_ROW * 128 + TIME_UP_COL * 2), TIME_UP_TEXT});
+        else if (n >= 1 && n <= 7)
+            attract.push_back({static_cast<u16>(attract_title_row(n) * 128 + attract_title_col(n) * 2), ATTRACT_TITLES[n]});
+        else
+            attract.push_back({static_cast<u16>((2 + n % 40) * 128 + (40 + 8 * (n / 40)) * 2), name});
+    }
+    tw::strings(image, 0x5AC8, 0x5000, attract);
+    tw::strings(image, 0x5CD2, 0x5600, {{static_cast<u16>(attract_title_row(1) * 128 + 16), FOURTH_CYCLE_TITLE}});
+}
+
+// Text scripts of page B6: a box (or the box of a neighbouring descriptor, where the attract
+// code's addresses overlap), then string commands, closed by 0xFFFF.
+void place_scripts(ProgramImage& image) {
+    auto words = [&](u16 at, std::vector<u16> const& w) { image.window_words(PAGE_B6, at, w); };
+    auto cat = [](std::vector<u16> a, std::vector<u16> const& b) {
+        a.insert(a.end(), b.begin(), b.end());
+        return a;
+    };
+    // The game's other scripts of this page (hints, messages) are zero words, which run as
+    // string commands: an end word just below each block here keeps them out of it.
+    for (u16 at : {u16(0x75E8), u16(0x76FA), u16(0x770E), u16(0x789E), u16(0x790E)}) words(at, {0xFFFF});
+    // 78A0 and 78A6: the two boxes every attract step draws. 78A8, the picture text, starts
+    // with the rows and columns of 78A6 as its box position; 78AC (the town start) with the
+    // picture's two commands: a box at row 2, column 56, out of the way of the play screens.
+    words(0x78A0, box(20, 8, 3, 3));
+    words(0x78A6, {static_cast<u16>(1 * 128 + 2 * 2)});  // box at row 1, column 2: rows 4, columns 18
+    words(0x78A8, {0x1204, 0x2803, 0x0170, 0x0001, 0xFFFF});
+    words(0x78B4, cat(box(16, 4, 4, 40), {0x0003, 0xFFFF}));                   // score-step text
+    words(0x7910, cat(box(4, 4, 4, 40), {0x0000, 0xFFFF}));                    // fourth cycle
+    words(0x76FC, box(20, 20, 3, 12));                                         // countdown box
+    words(0x75EA, cat(box(24, 20, 3, 12), {0xFFFF}));                          // two players
+    words(0x7710, cat(box(0, 0, 3, 30), {0x0003, 0xFFFF}));                    // score table
+    words(0x7718, cat(box(0, 32, 3, 30), {0xFFFF}));
+    words(0x771E, cat(box(44, 0, 3, 64), {0xFFFF}));
+    for (int n = 0; n < 4; ++n) {
+        u16 at = static_cast<u16>(0x7920 + 16 * n);
+        words(at, cat(box(4, 4, 4, 40), {static_cast<u16>(4 + n), 0xFFFF}));
+        image.window16(PAGE_A7, static_cast<u16>(0x5672 + 2 * n), at);
+    }
+    // Rows of the score table (bank B1): entry i at row 4 + i (first table), then the second
+    // table in the right half.
+    for (int i = 0; i < 30; ++i)
+        image.window16(PAGE_B1, static_cast<u16>(0x7F7C + 2 * i),
+                       static_cast<u16>((4 + i % 15 * 2) * 128 + (i < 15 ? 4 : 36) * 2));
+}
+
+// Object types 1-5: one piece each, an animation of two frames of one picture colour.
+void place_sprites(RomSet& rom) {
+    MainImage image(rom);
+    ProgramImage prog(rom);
+    u16 frame_no = 0x2000;
+    u16 list_at = 0x6800;
+    std::vector<u16> anims;
+    for (int t = 1; t <= 5; ++t) {
+        std::vector<u16> frames;
+        for (int k = 0; k < 2; ++k) {
+            u16 picture = static_cast<u16>(8 * t + k);
+            put_frame(image, frame_no, simple_frame(picture));
+            fill_object(rom, picture, static_cast<u8>(t));
+            frames.push_back(frame_no);
+            frame_no = static_cast<u16>(frame_no + 8);
+        }
+        frames.push_back(jump(list_at));
+        put_list(image, list_at, frames);
+        put_type(image, t, {.piece_count = 1, .anim_table = list_at, .start_anim = list_at});
+        image.view16(LIST_BANK_A, LIST_BANK_B, static_cast<u16>(0x5BCC + 2 * t), 0x0800);
+        anims.push_back(list_at);
+        list_at = static_cast<u16>(list_at + 2 * frames.size());
+    }
+    // Which list the sprite pieces are built in follows the screen y: list 0 takes y from
+    // 0x4F80 less the type's word up, list 1 up to 0x5080.
+    prog.fixed_bytes(0xFD7C, {0x02, 0x04, 0x08, 0x10, 0x20, 0x40});
+    // Picture screens: screen 0 shows slots 0-1, screen 1 slots 0-2.
+    prog.fixed_bytes(0xFF2A, {1, 2});
+    for (int s = 0; s < 5; ++s) {
+        image.view(LIST_BANK_A, LIST_BANK_B, static_cast<u16>(0x7D94 + s), {static_cast<u8>(1 + s)});
+        image.view16(LIST_BANK_A, LIST_BANK_B, static_cast<u16>(0x7D9A + 2 * s), anims[size_t(s)]);
+        image.view16(LIST_BANK_A, LIST_BANK_B, static_cast<u16>(0x7DA4 + 2 * s), static_cast<u16>(0x2000 + 64 * (96 + 128 * (s % 3))));
+        image.view16(LIST_BANK_A, LIST_BANK_B, static_cast<u16>(0x7DAE + 2 * s), static_cast<u16>(0x6000 - 0x0C00 * s));
+    }
+}
+
+}  // namespace
+
+void place_attract_screens(RomSet& rom) {
+    ProgramImage image(rom);
+    for (int m = 0; m < 4; ++m) image.fixed16(static_cast<u16>(0xFF0A + 2 * m), BLOCK_RUNS[m]);
+    // Colour sets the picture and score screens load (bank B1): sprite sets 0 and 2 red, text
+    // set 1 white, colour 0 of each black.
+    for (int j = 0; j < 15; ++j) {
+        image.window16(PAGE_B1, static_cast<u16>(0x7F0C + 2 * j), 0xF00F);
+        image.window16(PAGE_B1, static_cast<u16>(0x7F4C + 2 * j), 0xF00F);
+    }
+    image.window_words(PAGE_B1, 0x7F74, {0x0000, 0xFFFF, 0xFFFF, 0xFFFF});
+    // Attract steps: picture 0x60A8, score 0x611A, demo 0x618C as offsets from 0x60A8.
+    image.window_words(PAGE_B3, 0x6546, {0x0000, 0x0072, 0x00E4});
+    place_strings(image);
+    place_scripts(image);
+    place_sprites(rom);
+}
+
+}  // namespace testsupport
