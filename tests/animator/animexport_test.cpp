@@ -1,5 +1,6 @@
 // Frame timing and composition, the alignment check, and the sheet and atlas exports, whose
 // files a python3 script reads back (its own record parser, zlib-decoded PNG pages).
+#include "support/anim_pictures.h"
 #include "animator/animexport.h"
 #include "support/files.h"
 
@@ -17,6 +18,7 @@
 namespace {
 
 using namespace anim;
+using animtest::solid;
 
 // ---- Fixtures ----
 
@@ -28,11 +30,6 @@ Rgba blank(int w, int h) {
     return im;
 }
 
-Rgba solid(int w, int h, u32 colour) {
-    Rgba im = blank(w, h);
-    std::fill(im.pixels.begin(), im.pixels.end(), colour);
-    return im;
-}
 
 // A w x h picture whose every pixel differs, opaque inside `area`, transparent elsewhere.
 Rgba pattern(int w, int h, u32 seed, Rect area) {

@@ -1,5 +1,6 @@
 // The image side of the editor: the PNG cache with live reload, textures and image views,
 // imports in natural order, file URLs, and the paint tools.
+#include "support/anim_pictures.h"
 #include "animator/animator.h"
 
 #include "support/files.h"
@@ -14,6 +15,7 @@
 namespace {
 
 using namespace anim;
+using animtest::solid;
 
 // The picture png_tool.py writes for `seed`.
 Rgba pattern(int seed, int w, int h) {
@@ -35,13 +37,6 @@ void py_write(std::string const& path, int seed, int w, int h, s64 mtime_ns, boo
     ASSERT_EQ(testsupport::run_python("animator/png_tool.py", args), 0);
 }
 
-Rgba solid(int w, int h, u32 colour) {
-    Rgba img;
-    img.w = w;
-    img.h = h;
-    img.pixels.assign(size_t(w) * size_t(h), colour);
-    return img;
-}
 
 constexpr s64 SECOND = 1000000000;
 constexpr u32 GREY = 0xFF808080u;

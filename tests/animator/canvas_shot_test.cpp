@@ -1,5 +1,6 @@
 // The canvas in --screenshot pictures taken under a virtual X server, with fit off at a fixed
 // zoom, checked by an outside PNG reader.
+#include "support/anim_pictures.h"
 #include "animator/animdoc.h"
 #include "animator/animimage.h"
 #include "support/files.h"
@@ -12,6 +13,7 @@
 namespace {
 
 using namespace anim;
+using animtest::solid;
 using namespace testsupport;
 namespace fs = std::filesystem;
 
@@ -20,13 +22,6 @@ char const SHOT_SETTINGS[] =
     "checker=0\ngrid=1\norigin=1\nground=0\npoints=0\nboxes=0\nissues=0\nbg=51,51,51\n"
     "onion_alpha=1\nonion_tint=0\n";
 
-Rgba solid(int w, int h, u32 c) {
-    Rgba img;
-    img.w = w;
-    img.h = h;
-    img.pixels.assign(size_t(w * h), c);
-    return img;
-}
 
 struct CanvasShot : ::testing::Test {
     TempDir dir, data;

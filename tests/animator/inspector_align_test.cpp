@@ -1,5 +1,6 @@
 // Alignment findings of the selected animation: the inspector's section with its jumps and the
 // marks on the timeline's cels, on a helmet that jumps over a repeated body picture.
+#include "support/anim_pictures.h"
 #include "support/animator_harness.h"
 
 #include <gtest/gtest.h>
@@ -7,15 +8,9 @@
 namespace {
 
 using namespace anim;
+using animtest::solid;
 using animtest::AnimatorHarness;
 
-Rgba solid(int w, int h, u32 c) {
-    Rgba img;
-    img.w = w;
-    img.h = h;
-    img.pixels.assign(size_t(w * h), c);
-    return img;
-}
 
 Cel cel_of(int image, int x, int y) {
     Cel c;

@@ -1,5 +1,6 @@
 // The canvas: zoom steps and fitting, what it draws (read back from the window), and the Move,
 // Points and Boxes tools driven by mouse events.
+#include "support/anim_pictures.h"
 #include "support/animator_harness.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 namespace {
 
 using namespace anim;
+using animtest::solid;
 using animtest::AnimatorHarness;
 
 TEST(AnimCanvas, ZoomStepsAndFit) {
@@ -119,13 +121,6 @@ struct Canvas {
     }
 };
 
-Rgba solid(int w, int h, u32 c) {
-    Rgba img;
-    img.w = w;
-    img.h = h;
-    img.pixels.assign(size_t(w * h), c);
-    return img;
-}
 
 TEST(AnimCanvas, DrawsTheCelAtItsPlaceTheCrossAndTheGridFromZoom6) {
     Canvas c;
