@@ -172,7 +172,15 @@ TEST_F(WholeGameOver, ScreensAtTheEndOfAGame) {
     EXPECT_EQ(over[30][20], 0u);  // the offer's box is erased at game over
     EXPECT_EQ(offer[16][20], 0u);
 
-    // Attract mode again: its score screen, a picture that is not black.
+    // Attract mode again: its score screen lists the new entry in the small font, initials at
+    // column 4 and the score at column 14 of row 4 + 2 x rank, on a picture that is not black.
+    TextLayer scores = read_text_layer(out("attract.txt"));
+    ASSERT_EQ(scores.size(), 48u);
+    std::string const row_text[2] = {"KYX", std::to_string(GAME_POINTS)};
+    int const row_col[2] = {4, 14};
+    for (int k = 0; k < 2; ++k)
+        for (size_t i = 0; i < row_text[k].size(); ++i)
+            EXPECT_EQ(scores[4 + 2 * NEW_RANK][size_t(row_col[k]) + i], tw::small_cell(row_text[k][i], 0xE000)) << row_text[k];
     std::vector<u8> attract = read_picture(out("attract.png"));
     ASSERT_FALSE(attract.empty());
     EXPECT_NE(pixel(attract, 500, 380), 0u);
