@@ -186,6 +186,41 @@ TEST_F(WholeGameOver, ScreensAtTheEndOfAGame) {
     EXPECT_NE(pixel(attract, 500, 380), 0u);
 }
 
+// A continue bought during the offer (two more coins, the start button in its second second):
+// play goes on with the town timer reloaded, one more continue used and a park ticket given;
+// at the next time-out the chaser comes again, and with the one continue a player may take
+// spent, play ends straight in the game over, with no offer.
+TEST_F(WholeGameOver, AContinueTakenPlaysOnAndTheLimitEndsTheGame) {
+    constexpr u16 CONTINUES_USED = 0x027B, PARK_TICKETS = 0x025B;
+    std::string script = std::string(TWO_COINS) + "760 coin1 1\n772 coin1 0\n790 coin1 1\n802 coin1 0\n"
+                         "950 start1 1\n960 start1 0\n2900 ram offer.bin\n2900 start1 1\n2910 start1 0\n"
+                         "2925 ram taken.bin\n";
+    for (int f = 3400; f <= 4000; f += 20) script += std::to_string(f) + " ram e" + std::to_string(f) + ".bin\n";
+    script += "4000 quit\n";
+    GameRun r = run_low(script);
+    expect_clean(r);
+    std::vector<u8> offer = testsupport::read_bytes(out("offer.bin")), taken = testsupport::read_bytes(out("taken.bin"));
+    ASSERT_EQ(offer.size(), 0x1000u);
+    ASSERT_EQ(taken.size(), 0x1000u);
+    EXPECT_EQ(offer[GAME_STATE], 9);
+    EXPECT_EQ(word(offer, OFFER_SECONDS), 9);
+    EXPECT_EQ(offer[CONTINUES_USED], 1);
+    EXPECT_EQ(taken[GAME_STATE], 0);
+    EXPECT_EQ(taken[CONTINUES_USED], 2);
+    EXPECT_EQ(taken[PARK_TICKETS], offer[PARK_TICKETS] + 1);
+    EXPECT_GT(word(taken, PLAYER_TIMER), 100);
+    std::set<int> states;
+    bool chaser = false;
+    for (int f = 3400; f <= 4000; f += 20) {
+        std::vector<u8> ram = testsupport::read_bytes(out("e" + std::to_string(f) + ".bin"));
+        ASSERT_EQ(ram.size(), 0x1000u) << f;
+        states.insert(ram[GAME_STATE]);
+        chaser = chaser || ram[OBJ_TYPE7] == 4;
+    }
+    EXPECT_TRUE(chaser);
+    EXPECT_EQ(states, (std::set<int>{0, 1, 8, 5}));
+}
+
 // A two-player game (four coins, the second start button): the first player's time runs out,
 // the chaser ends his play and, with no credit left, the offer runs out into his game over;
 // the second player is switched in and plays his turn to the same end; then both enter their
