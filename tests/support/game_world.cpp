@@ -1,6 +1,8 @@
 #include "support/game_world.h"
 
 #include "support/attract_world.h"
+#include "support/game_world_map.h"
+#include "support/game_world_over.h"
 #include "support/game_world_sprites.h"
 #include "support/board_support.h"
 #include "support/logic_harness.h"
@@ -153,6 +155,8 @@ GameWorld::GameWorld() {
     for (int i = 0; i < 16; ++i) image.window8(0x3800, static_cast<u16>(0x51E6 + i), TIMER_RATE);
 
     place_attract_screens(rom);
+    place_map_objects(rom);
+    place_game_over_screens(rom);
 
     // The sums are those of the image the loader assembles from the files.
     rom = assemble_rom_set(split_rom_set(rom));
