@@ -2,6 +2,7 @@
 
 #include "support/attract_world.h"
 #include "support/game_world_sprites.h"
+#include "support/game_world_play.h"
 #include "support/board_support.h"
 #include "support/logic_harness.h"
 #include "support/level_builder.h"
@@ -151,6 +152,7 @@ GameWorld::GameWorld() {
     for (int i = 0; i < 16; ++i) image.window8(0x3800, static_cast<u16>(0x51E6 + i), TIMER_RATE);
 
     place_attract_screens(rom);
+    place_play_tables(rom);
 
     // The sums are those of the image the loader assembles from the files.
     rom = assemble_rom_set(split_rom_set(rom));
