@@ -25,8 +25,42 @@ std::string rolling() {
                                     "2060 jump 1\n2070 jump 0\n";
 }
 
+// A named moment: the text-layer word at (row, col) and the colour of a pixel inside that cell
+// (the world draws character k as a box of pen 1 + k mod 3; 0x87 is the blank of the score field).
+struct Moment {
+    int frame;
+    char const* name;
+    int row, col;
+    u16 cell;
+    u16 pen_word;  // the colour word of the box's pen
+};
+
+// The score field's first digit cell (row 4, column 9) shows the score's hundreds.
+constexpr int SCORE_ROW = 4, SCORE_COL = 9;
+
 class WholeGamePlay : public WholeGame {
 protected:
+    static std::string outputs(std::initializer_list<Moment> moments) {
+        std::string script;
+        for (Moment const& m : moments) {
+            std::string f = std::to_string(m.frame);
+            script += f + " png m" + f + ".png\n" + f + " text m" + f + ".txt\n";
+        }
+        return script;
+    }
+    void expect_moments(std::initializer_list<Moment> moments) const {
+        for (Moment const& m : moments) {
+            std::string f = std::to_string(m.frame);
+            TextLayer t = read_text_layer(out("m" + f + ".txt"));
+            ASSERT_EQ(t.size(), 48u) << m.name;
+            EXPECT_EQ(t[size_t(m.row)][size_t(m.col)], m.cell) << m.name;
+            std::vector<u8> rgb = read_picture(out("m" + f + ".png"));
+            ASSERT_FALSE(rgb.empty()) << m.name;
+            EXPECT_EQ(pixel(rgb, 8 * m.col + 3, 8 * m.row + 3), Board::raw_rgb(m.pen_word) & 0xFFFFFF) << m.name;
+            EXPECT_EQ(pixel(rgb, 500, 380), 0u) << m.name;
+        }
+    }
+
     // A RAM dump of the run (all zero when missing, after a failure).
     std::vector<u8> ram(std::string const& name) const {
         std::vector<u8> bytes = testsupport::read_bytes(out(name));
@@ -39,9 +73,15 @@ protected:
 // A short jump from flat ground lands clean: result 1, its points on the score, the landing
 // marked; a second jump reaches the award threshold and earns a park ticket.
 TEST_F(WholeGamePlay, LandedJumpsScoreAndEarnATicket) {
-    GameRun r = run(rolling() + "2059 ram before.bin\n2080 ram landed.bin\n2120 jump 1\n2130 jump 0\n2150 ram second.bin\n"
-                                "2150 quit\n");
+    auto const moments = {
+        Moment{2059, "rolling: the score field blank", SCORE_ROW, SCORE_COL, 0x0087, 0xFFFF},
+        Moment{2080, "landed: 100 on the score", SCORE_ROW, SCORE_COL, 0x0005, 0x0FFF},
+        Moment{2150, "second landing: 200", SCORE_ROW, SCORE_COL, 0x0009, 0xFFFF},
+    };
+    GameRun r = run(rolling() + outputs(moments) + "2059 ram before.bin\n2080 ram landed.bin\n2120 jump 1\n2130 jump 0\n"
+                                "2150 ram second.bin\n2150 quit\n");
     expect_clean(r);
+    expect_moments(moments);
     std::vector<u8> before = ram("before.bin"), landed = ram("landed.bin"), second = ram("second.bin");
     EXPECT_GT(word(before, SPEED), 0);  // the kicks got him rolling
     EXPECT_EQ(score(before), 0u);
@@ -58,8 +98,10 @@ TEST_F(WholeGamePlay, LandedJumpsScoreAndEarnATicket) {
 // The stick spun in the air starts a spin that the short flight cannot finish: the touch-down
 // is a crash. The skater slides down with no points, then gets up when the get-up time is over.
 TEST_F(WholeGamePlay, SpinUnderWayAtTouchDownCrashes) {
-    GameRun r = run(rolling() + "2072 spin 40\n2080 ram down.bin\n2400 ram up.bin\n2400 quit\n");
+    auto const moments = {Moment{2100, "down after the crash: no points", SCORE_ROW, SCORE_COL, 0x0087, 0xFFFF}};
+    GameRun r = run(rolling() + outputs(moments) + "2072 spin 40\n2080 ram down.bin\n2400 ram up.bin\n2400 quit\n");
     expect_clean(r);
+    expect_moments(moments);
     std::vector<u8> down = ram("down.bin"), up = ram("up.bin");
     EXPECT_EQ(down[SKATER_STATE], 1);
     EXPECT_EQ(down[SKATER_AIR], 1);
