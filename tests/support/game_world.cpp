@@ -4,6 +4,7 @@
 #include "support/game_world_map.h"
 #include "support/game_world_over.h"
 #include "support/game_world_sprites.h"
+#include "support/game_world_play.h"
 #include "support/board_support.h"
 #include "support/logic_harness.h"
 #include "support/level_builder.h"
@@ -157,6 +158,7 @@ GameWorld::GameWorld() {
     place_attract_screens(rom);
     place_map_objects(rom);
     place_game_over_screens(rom);
+    place_play_tables(rom);
 
     // The sums are those of the image the loader assembles from the files.
     rom = assemble_rom_set(split_rom_set(rom));
