@@ -60,4 +60,27 @@ TEST_F(WholeGame, SelfTestSwitchDuringAttractAndPlay) {
     }
 }
 
+// Kicks every second through one whole pass of the self-test cycle (the operator screens, then
+// the test screens) bring the statistics screen round again, and no screen stops the machine.
+TEST_F(WholeGame, SelfTestCycleComesRound) {
+    constexpr int ON = 700, FIRST_KICK = 900, KICKS = 20, GAP = 60;
+    std::string script = std::to_string(ON) + " test 1\n";
+    for (int k = 0; k <= KICKS; ++k) {
+        int f = FIRST_KICK + k * GAP;
+        script += std::to_string(f - 2) + " text k" + std::to_string(k) + ".txt\n";
+        if (k < KICKS) script += std::to_string(f) + " kick 1\n" + std::to_string(f + 8) + " kick 0\n";
+    }
+    script += std::to_string(FIRST_KICK + KICKS * GAP) + " quit\n";
+    GameRun r = run(script);
+    expect_clean(r);
+    std::set<std::vector<std::vector<u16>>> screens;
+    for (int k = 0; k <= KICKS; ++k) {
+        TextLayer t = read_text_layer(out("k" + std::to_string(k) + ".txt"));
+        ASSERT_EQ(t.size(), 48u) << k;
+        EXPECT_EQ(statistics_screen(t), k == 0 || k == KICKS) << k;
+        screens.insert(t);
+    }
+    EXPECT_GT(screens.size(), 10u);  // the kicks moved on through the screens
+}
+
 }  // namespace
