@@ -469,6 +469,48 @@ TEST(ImageLibUi, ClickSelectionAndContextMenu) {
     EXPECT_EQ(a.sel_images, (std::set<int>{1, 2, 3}));
 }
 
+// A drag of a selected image carries the selected images the filter shows, in list order.
+TEST(ImageLibUi, DragCarriesTheShownSelection) {
+    AnimatorHarness h;
+    ASSERT_TRUE(h.ok);
+    App& a = h.app;
+    Project p;
+    for (char const* n : {"w1", "x2", "w3"}) {
+        Image im;
+        im.name = n;
+        im.png = "/nowhere/" + std::string(n) + ".png";
+        p.add_image(im);
+    }
+    a.reset_document(p, "");
+    a.thumb = 48;
+    a.left_tab_request = 1;
+    std::snprintf(a.image_filter, sizeof a.image_filter, "w");
+    a.sel_images = {1, 2, 3};
+    h.frames(3);
+    ImGuiWindow* list = child_named("imglist");
+    ASSERT_NE(list, nullptr);
+    float fs = ImGui::GetFontSize();
+    float t = std::floor(fs * 48 / 13), s = fs * 4 / 13;
+    ImVec2 o = list->ContentRegionRect.Min;
+    float x = o.x + (t + s) + t / 2, y = o.y + ImGui::GetFrameHeight() + ImGui::GetStyle().ItemSpacing.y + t / 2;
+    h.mouse_move(x, y);  // "w3", the second one shown
+    h.frames(1);
+    h.mouse_button(0, true);
+    h.frames(1);
+    for (int i = 1; i <= 4; ++i) {
+        h.mouse_move(x + 12 * i, y + 12 * i);
+        h.frames(1);
+    }
+    ImGuiPayload const* pl = ImGui::GetDragDropPayload();
+    ASSERT_NE(pl, nullptr);
+    EXPECT_TRUE(pl->IsDataType("ANIM_IMAGES"));
+    ASSERT_EQ(pl->DataSize, int(sizeof(int)));
+    EXPECT_EQ(*static_cast<int const*>(pl->Data), 2);
+    EXPECT_EQ(a.drag_images, (std::vector<int>{1, 3}));
+    h.mouse_button(0, false);
+    h.frames(2);
+}
+
 // Thumbnails scrolled out of the list are never drawn, so their files get no texture.
 TEST(ImageLibUi, HiddenThumbnailsMakeNoTexture) {
     AnimatorHarness h;
