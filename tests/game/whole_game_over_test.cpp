@@ -195,6 +195,32 @@ TEST_F(WholeGameOver, ScreensAtTheEndOfAGame) {
     EXPECT_NE(pixel(attract, 500, 380), 0u);
 }
 
+// An entry left alone: its countdown (a digit in the big font at row 1, column 56, in the box
+// drawn when it reaches 9) runs down a step every 64 frames, and at its end the entry is sent
+// with three spaces and attract mode runs again.
+TEST_F(WholeGameOver, AnEntryLeftAloneRunsOutWithSpaces) {
+    GameRun r = run_low(std::string(TWO_COINS) + "950 start1 1\n960 start1 0\n5200 text counting.txt\n5200 ram counting.bin\n"
+                        "5800 text last.txt\n5900 ram after.bin\n5900 quit\n");
+    expect_clean(r);
+    std::vector<u8> counting = testsupport::read_bytes(out("counting.bin")), after = testsupport::read_bytes(out("after.bin"));
+    ASSERT_EQ(counting.size(), 0x1000u);
+    ASSERT_EQ(after.size(), 0x1000u);
+    EXPECT_EQ(counting[GAME_STATE], 5);
+    EXPECT_EQ(after[GAME_STATE], 4);
+    TextLayer early = read_text_layer(out("counting.txt")), late = read_text_layer(out("last.txt"));
+    ASSERT_EQ(early.size(), 48u);
+    ASSERT_EQ(late.size(), 48u);
+    constexpr u16 BOX_TOP = 0xE111;  // the top edge of a message box
+    EXPECT_EQ(early[2][58], BOX_TOP);
+    EXPECT_EQ(late[2][58], BOX_TOP);
+    EXPECT_NE(early[1][56], 0u);
+    EXPECT_NE(late[1][56], 0u);
+    EXPECT_NE(early[1][56], late[1][56]);  // another digit
+    std::vector<std::string> table = first_table(prefs + "kyx.eeprom");
+    ASSERT_EQ(table.size(), 20u);
+    EXPECT_EQ(table[19], "1 19 " + std::to_string(GAME_POINTS) + " ___");
+}
+
 // A continue bought during the offer (two more coins, the start button in its second second):
 // play goes on with the town timer reloaded, one more continue used and a park ticket given;
 // at the next time-out the chaser comes again, and with the one continue a player may take
