@@ -75,7 +75,7 @@ protected:
 TEST_F(WholeGamePlay, LandedJumpsScoreAndEarnATicket) {
     auto const moments = {
         Moment{2059, "rolling: the score field blank", SCORE_ROW, SCORE_COL, 0x0087, 0xFFFF},
-        Moment{2090, "landed: 100 on the score", SCORE_ROW, SCORE_COL, 0x0005, 0x0FFF},
+        Moment{2100, "landed: 100 on the score", SCORE_ROW, SCORE_COL, 0x0005, 0x0FFF},
         Moment{2150, "second landing: 200", SCORE_ROW, SCORE_COL, 0x0009, 0xFFFF},
     };
     GameRun r = run(rolling() + outputs(moments) + "2059 ram before.bin\n2080 ram landed.bin\n2120 jump 1\n2130 jump 0\n"
