@@ -1,7 +1,10 @@
 #include "support/game_world.h"
 
 #include "support/attract_world.h"
+#include "support/game_world_map.h"
+#include "support/game_world_over.h"
 #include "support/game_world_sprites.h"
+#include "support/game_world_play.h"
 #include "support/board_support.h"
 #include "support/logic_harness.h"
 #include "support/level_builder.h"
@@ -153,6 +156,9 @@ GameWorld::GameWorld() {
     for (int i = 0; i < 16; ++i) image.window8(0x3800, static_cast<u16>(0x51E6 + i), TIMER_RATE);
 
     place_attract_screens(rom);
+    place_map_objects(rom);
+    place_game_over_screens(rom);
+    place_play_tables(rom);
 
     // The sums are those of the image the loader assembles from the files.
     rom = assemble_rom_set(split_rom_set(rom));
