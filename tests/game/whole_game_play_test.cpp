@@ -12,7 +12,7 @@ using namespace wholegame;
 // Bytes of main RAM these runs read.
 constexpr u16 SCORE = 0x023E, TICKETS = 0x025B, SKATER_STATE = 0x031F, SKATER_AIR = 0x01EA, LANDING_FLAG = 0x01F2,
               GETUP_TIMER = 0x02FA, SPEED = 0x01B4, OBJ_X = 0x06F0, PARK_NUMBER = 0x027A, GATES_OPEN = 0x0EA4,
-              TICKET_STATE = 0x0ED6, PARK_STATE = 0x0F26;
+              TICKET_STATE = 0x0ED6, PARK_STATE = 0x0F26, SKATER_PHASE = 0x01EB;
 
 u32 score(std::vector<u8> const& ram) {
     return static_cast<u32>(ram[SCORE] | ram[SCORE + 1] << 8 | ram[SCORE + 2] << 16 | ram[SCORE + 3] << 24);
@@ -125,6 +125,18 @@ TEST_F(WholeGamePlay, GateRefusesASkaterWithoutATicket) {
     EXPECT_EQ(past[LEVEL], 0);
     EXPECT_EQ(past[PARK_STATE], 0);
     EXPECT_GT(word(gate, PLAYER_TIMER), word(past, PLAYER_TIMER));
+}
+
+// A quarter turn of the stick as the skater leaves the ground spins the board across his travel:
+// a wobbly landing, which adds to the jump's sum (result 3 instead of 1).
+TEST_F(WholeGamePlay, QuarterSpinLandsWobblyForMorePoints) {
+    GameRun r = run(rolling() + "2060 jump 1\n2070 jump 0\n2071 spin 36\n2080 ram landed.bin\n2080 quit\n");
+    expect_clean(r);
+    std::vector<u8> landed = ram("landed.bin");
+    EXPECT_EQ(landed[SKATER_STATE], 0);
+    EXPECT_EQ(landed[SKATER_AIR], 2);  // the wobble
+    EXPECT_EQ(landed[SKATER_PHASE], 10);
+    EXPECT_EQ(score(landed), testsupport::PLAY_POINTS[3]);
 }
 
 // The jump button at 2060 crouches the skater, airborne from 2072 to 2074; the stick spun then

@@ -55,7 +55,7 @@ void physics_page(ProgramImage& image) {
         w(static_cast<u16>(0x7C88 + 2 * k), PLAY_TOP_SPEED);  // top speed
         w(static_cast<u16>(0x7C90 + 2 * k), 600);             // impact limit
         w(static_cast<u16>(0x7C98 + 2 * k), static_cast<u16>(-400));  // lowest vertical speed that lands
-        b(static_cast<u16>(0x7CA0 + k), 8);                   // spin threshold and rate
+        b(static_cast<u16>(0x7CA0 + k), PLAY_SPIN_RATE);      // spin threshold and rate
         b(static_cast<u16>(0x7CAC + k), PLAY_GETUP_FRAMES);   // get-up time
         b(static_cast<u16>(0x7C64 + k), 4);                   // friction
     }
