@@ -715,6 +715,12 @@ public:
     std::set<int> images_to_delete(int request, int& uses) const;
     // Double-click of a game frame: one cel showing it after the selected cel.
     void add_rom_frame(u16 frame, RomPalette palette);
+    // Moves animation `index` to `category` with a "Change category" step; no step and false
+    // when it is there already.
+    bool set_category(int index, std::string const& category);
+    // Puts every image of sel_images into `group` with a "Set image group" step; no step and
+    // false when none of them moves.
+    bool set_images_group(std::string const& group);
     char new_category[64] = {};
     char image_rename_text[128] = {};
     char image_group_text[128] = {};
@@ -753,7 +759,7 @@ public:
     // Helmet findings of the ROM browser by catalogue key, built once per loaded catalogue.
     std::map<std::string, std::vector<std::string>> rom_entry_issues;
     bool rom_issues_built = false;
-    u64 rom_issues_key = 0;        // fingerprint of the catalogue they were built from
+    u64 rom_issues_key = 0;        // the library generation they were built from
     void refresh_slice_cells();
     void slice_create();
     void build_rom_issues();

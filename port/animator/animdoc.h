@@ -83,6 +83,16 @@ struct Cel {
     std::vector<Box> boxes;
 };
 
+// A cel of `image` lasting `ticks`, its pivot at (x, y).
+inline Cel make_cel(int image, int ticks, int x = 0, int y = 0) {
+    Cel c;
+    c.image = image;
+    c.ticks = ticks;
+    c.x = x;
+    c.y = y;
+    return c;
+}
+
 // An animation: tracks drawn first to last, and per direction one cel list per track.
 struct Animation {
     std::string name;

@@ -17,6 +17,7 @@
 #include "animator/animator.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <map>
 #include <set>
@@ -326,6 +327,8 @@ bool RomLib::load(std::string const& dir, std::string& err) {
 }
 
 void RomLib::build_catalogue() {
+    static std::atomic<u64> built{0};
+    generation = ++built;
     entries.clear();
     Builder b{*this, sprites::RomView{&rom, 0x0000, 0x0400}, {}, {}, {}};
     b.find_starts();

@@ -50,11 +50,13 @@ public:
     std::vector<RomEntry> entries;
     bool loaded = false;
     std::string folder;
+    // Changes with every catalogue built, in any library of the process; 0 before the first.
+    u64 generation = 0;
 
     // Loads the ROM set of `folder`, decodes it and builds the catalogue; false with `err`.
     // A set that cannot be read leaves rom, gfx and sprites as they were.
     bool load(std::string const& folder, std::string& err);
-    // Rebuilds `entries` from rom and sprites.
+    // Rebuilds `entries` from rom and sprites and takes a new generation.
     void build_catalogue();
     // The first entry whose key is exactly `key`; null when none.
     RomEntry const* find(std::string const& key) const;

@@ -108,15 +108,6 @@ Rgba test_sheet() {
     return s;
 }
 
-Cel make_cel(int image, int ticks, int x, int y) {
-    Cel c;
-    c.image = image;
-    c.ticks = ticks;
-    c.x = x;
-    c.y = y;
-    return c;
-}
-
 // Pixels of a project image as the exports see them: the sheet for PNG images, the library's
 // rendering for game frames.
 bool render_image(Project const& project, Rgba const& sheet, RomLib const* lib, int id, Rgba& out,

@@ -244,20 +244,12 @@ void App::draw_tracks_at(int t, ImU32 colour, bool only_selected) {
 
 void App::drop_rom_frame(int frame, int code) {
     if (code < 0 || code > 8) return;
-    if (cur_anim() && track_locked()) {
-        set_status("The track is locked", true);
-        return;
-    }
     RomPalette pal;
     pal.kind = u8(code / 4);
     pal.index = code % 4;
-    u16 const f = u16(frame & 0xFFFF);
-    bool const known = std::any_of(project.images.begin(), project.images.end(),
-                                   [&](Image const& im) { return im.kind == 1 && im.rom == f && im.palette == pal; });
-    // A new image is a step of its own, so undoing the drop takes the image away too.
-    if (!known) edit_doc("Add game frame", 0);
-    int const id = rom_image(project, lib, f, pal);
-    if (id > 0) add_images_to_track({id}, -1);
+    // As a double-click in the game frames tab: the lock is tested first, and a new image is
+    // one undo step together with its cel.
+    add_rom_frame(u16(frame & 0xFFFF), pal);
 }
 
 void App::ui_canvas() {

@@ -229,9 +229,8 @@ void App::insp_animation() {
     row("Category");
     ImGui::SetNextItemWidth(row_w() - ImGui::GetFrameHeight() - 2 * s);
     if (commit_text("##cat", a->category, t, "folder in the list")) {
-        edit_anim("Change category", 0, -1);
+        set_category(sel_anim, t);
         a = cur_anim();
-        a->category = t;
     }
     ImGui::SameLine(0, 2 * s);
     if (ImGui::ArrowButton("##catpick", ImGuiDir_Down)) ImGui::OpenPopup("catpop");
@@ -239,9 +238,8 @@ void App::insp_animation() {
         for (std::string const& c : project.categories()) {
             bool cur = c == a->category;
             if (ImGui::Selectable(c.empty() ? "(no category)" : c.c_str(), cur) && !cur) {
-                edit_anim("Change category", 0, -1);
+                set_category(sel_anim, c);
                 a = cur_anim();
-                a->category = c;
             }
         }
         ImGui::EndPopup();

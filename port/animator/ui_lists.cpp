@@ -219,9 +219,7 @@ void App::ui_anim_list() {
             bool open = ImGui::TreeNodeEx(label.c_str(), ImGuiTreeNodeFlags_DefaultOpen | ImGuiTreeNodeFlags_SpanAvailWidth);
             if (ImGui::BeginDragDropTarget()) {
                 int from = anim_payload(ImGui::AcceptDragDropPayload(ANIM_INDEX), count);
-                if (from >= 0 && project.animations[size_t(from)].category != cat) {
-                    edit_anim("Change category", 0, from);
-                    project.animations[size_t(from)].category = cat;
+                if (from >= 0 && set_category(from, cat)) {
                     set_status("Moved \"" + project.animations[size_t(from)].name + "\" to " + shown);
                 }
                 ImGui::EndDragDropTarget();
@@ -299,22 +297,15 @@ void App::ui_anim_list() {
                     if (!gone && ImGui::BeginMenu("Move to category")) {
                         std::string own = project.animations[size_t(i)].category;
                         for (std::string const& c : project.categories()) {
-                            if (ImGui::MenuItem(c.empty() ? "(no category)" : c.c_str(), nullptr, c == own) &&
-                                c != own) {
-                                edit_anim("Change category", 0, i);
-                                project.animations[size_t(i)].category = c;
-                            }
+                            if (ImGui::MenuItem(c.empty() ? "(no category)" : c.c_str(), nullptr, c == own))
+                                set_category(i, c);
                         }
                         ImGui::Separator();
                         ImGui::SetNextItemWidth(160 * f);
                         if (ImGui::InputTextWithHint("##newcat", "new category, Enter", new_category, sizeof new_category,
                                                      ImGuiInputTextFlags_EnterReturnsTrue) &&
                             new_category[0]) {
-                            // Only a real change is recorded.
-                            if (project.animations[size_t(i)].category != new_category) {
-                                edit_anim("Change category", 0, i);
-                                project.animations[size_t(i)].category = new_category;
-                            }
+                            set_category(i, new_category);
                             new_category[0] = 0;
                             ImGui::CloseCurrentPopup();
                         }
@@ -345,7 +336,27 @@ void App::ui_anim_list() {
                         plural(int(project.images.size()), "image").c_str());
 }
 
+bool App::set_category(int index, std::string const& category) {
+    if (index < 0 || index >= int(project.animations.size()) ||
+        project.animations[size_t(index)].category == category)
+        return false;
+    edit_anim("Change category", 0, index);
+    project.animations[size_t(index)].category = category;
+    return true;
+}
+
 // ---- Image library ----
+
+bool App::set_images_group(std::string const& group) {
+    bool change = false;
+    for (int id : sel_images)
+        if (Image const* im = project.image(id); im && im->group != group) change = true;
+    if (!change) return false;
+    edit_doc("Set image group", 0);
+    for (int id : sel_images)
+        if (Image* im = project.image(id)) im->group = group;
+    return true;
+}
 
 std::set<int> App::images_to_delete(int request, int& uses) const {
     std::set<int> doomed = sel_images.count(request) ? sel_images : std::set<int>{request};
@@ -587,15 +598,7 @@ void App::ui_image_library() {
                                        ImGuiInputTextFlags_EnterReturnsTrue);
             ok |= ImGui::Button("OK");
             if (ok) {
-                // A step only when some selected image really moves.
-                bool change = false;
-                for (int sid : sel_images)
-                    if (Image const* im = project.image(sid); im && im->group != image_group_text) change = true;
-                if (change) {
-                    edit_doc("Set image group", 0);
-                    for (int sid : sel_images)
-                        if (Image* im = project.image(sid)) im->group = image_group_text;
-                }
+                set_images_group(image_group_text);
                 ImGui::CloseCurrentPopup();
             }
             ImGui::EndPopup();

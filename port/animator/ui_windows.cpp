@@ -134,21 +134,6 @@ void rom_list_click(std::set<int>& selection, int& anchor, std::vector<int> cons
 
 namespace {
 
-// Identifies a loaded catalogue, so findings built for one are never shown for another.
-u64 catalogue_key(RomLib const& lib) {
-    u64 h = 1469598103934665603ull;
-    auto mix = [&h](u64 v) { h = (h ^ v) * 1099511628211ull; };
-    for (char c : lib.folder) mix(u8(c));
-    mix(lib.entries.size());
-    mix(lib.sprites.frames.size());
-    for (RomEntry const& e : lib.entries) {
-        mix(e.address);
-        for (auto const& d : e.helmet_frames)
-            for (u16 f : d) mix(f);
-    }
-    return h;
-}
-
 RomPalette choice_palette(int c) {
     RomPalette p;
     if (c >= 8) {
@@ -316,7 +301,7 @@ void App::ui_rom_preview(RomEntry const& e) {
 void App::build_rom_issues() {
     rom_entry_issues.clear();
     rom_issues_built = true;
-    rom_issues_key = catalogue_key(lib);
+    rom_issues_key = lib.generation;
     RomImportOptions o;
     o.helmet = true;
     o.ticks_per_step = 8;
@@ -381,7 +366,8 @@ void App::ui_rom_browser() {
         ImGui::End();
         return;
     }
-    if (!rom_issues_built || rom_issues_key != catalogue_key(lib)) build_rom_issues();
+    // Every load is a new generation, so a reloaded folder whose pictures changed is checked again.
+    if (!rom_issues_built || rom_issues_key != lib.generation) build_rom_issues();
 
     std::set<std::string> sources;
     for (Animation const& a : project.animations) sources.insert(a.source);

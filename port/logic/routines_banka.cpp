@@ -5405,6 +5405,7 @@ void game_over_states() {
             set_b(ram::game_state, 5, 0x5D6C);               // 5D66 MOVB #5,@#game_state
             drop2(0x5D6C);                                   // 5D6C CMP (SP)+,(SP)+
             br(0x5E46);                                      // 5D6E BR 5E46
+            goto state5;
         }
         cmp(at(ram::park_countdown), imm(9), 0x5D76);        // 5D70 CMP @#0F1C,#11
         if (!bgt(0x5E46, 0x5D78)) {                          // 5D76 BGT 5E46
@@ -5469,6 +5470,7 @@ void game_over_states() {
             }
         }
     }
+state5:
     cmpb(at(ram::game_state), imm(5), 0x5E4C);               // 5E46 CMPB @#game_state,#5
     if (!beq(0x5E94, 0x5E4E)) {                              // 5E4C BEQ 5E94
         jmp(0x6062);                                         // 5E4E JMP @#6062

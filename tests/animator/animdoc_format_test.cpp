@@ -11,14 +11,7 @@ namespace {
 
 using namespace anim;
 
-Cel cel(int image, int ticks, int x = 0, int y = 0) {
-    Cel c;
-    c.image = image;
-    c.ticks = ticks;
-    c.x = x;
-    c.y = y;
-    return c;
-}
+Cel cel(int image, int ticks, int x = 0, int y = 0) { return make_cel(image, ticks, x, y); }
 
 // A project that uses every record and every optional key, in the folder /p/.
 Project rich_project() {

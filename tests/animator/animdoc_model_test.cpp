@@ -9,13 +9,7 @@ namespace {
 
 using namespace anim;
 
-Cel cel(int image, int ticks, int x = 0) {
-    Cel c;
-    c.image = image;
-    c.ticks = ticks;
-    c.x = x;
-    return c;
-}
+Cel cel(int image, int ticks, int x = 0) { return make_cel(image, ticks, x); }
 
 Animation named(std::string const& name, std::string const& category = "") {
     return make_animation(name, category);

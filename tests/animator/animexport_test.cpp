@@ -92,11 +92,7 @@ struct Library {
 };
 
 Cel cel(int image, int ticks, int x = 0, int y = 0, std::string event = "") {
-    Cel c;
-    c.image = image;
-    c.ticks = ticks;
-    c.x = x;
-    c.y = y;
+    Cel c = make_cel(image, ticks, x, y);
     c.event = std::move(event);
     return c;
 }

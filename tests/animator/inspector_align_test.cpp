@@ -12,14 +12,7 @@ using animtest::solid;
 using animtest::AnimatorHarness;
 
 
-Cel cel_of(int image, int x, int y) {
-    Cel c;
-    c.image = image;
-    c.ticks = 12;
-    c.x = x;
-    c.y = y;
-    return c;
-}
+Cel cel_of(int image, int x, int y) { return make_cel(image, 12, x, y); }
 
 struct AlignFixture {
     AnimatorHarness h;

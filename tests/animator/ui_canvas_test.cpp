@@ -60,12 +60,13 @@ TEST(AnimCanvas, RomFrameDropAddsImageAndCelUndoneTogether) {
     app.drop_rom_frame(0x0123, 5);
     EXPECT_EQ(app.project.images.size(), 1u);
     EXPECT_EQ(app.cur_cels()->size(), 2u);
-    EXPECT_EQ(app.undo.size(), base + 3);
+    ASSERT_EQ(app.undo.size(), base + 2);
     app.undo_redo(false);
+    EXPECT_EQ(app.cur_cels()->size(), 1u);
+    // One undo takes the first drop's image and cel together.
     app.undo_redo(false);
     EXPECT_TRUE(app.cur_cels()->empty());
-    app.undo_redo(false);
-    EXPECT_TRUE(app.project.images.empty());  // the image goes with the first drop
+    EXPECT_TRUE(app.project.images.empty());
 
     // A locked track refuses before any image is made.
     app.project.animations[0].tracks[0].locked = true;

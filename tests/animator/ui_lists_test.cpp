@@ -1,6 +1,7 @@
 // The left panel: the animations list, the image library and the game frames tab.
 #include "animator/animator.h"
 
+#include "support/anim_pictures.h"
 #include "support/animator_harness.h"
 #include "support/files.h"
 #include "support/sprite_world.h"
@@ -102,6 +103,53 @@ TEST(AnimList, RenameCutsOnACharacterBoundary) {
     std::string exact(125, 'b');
     exact += "\xC3\xA9";
     EXPECT_EQ(cut_utf8(exact + "z", 127), exact);
+}
+
+// A category or group that is already there records no step (and keeps the redo stack).
+TEST(AnimList, CategoryAndImageGroupStepsOnlyOnAChange) {
+    App app;
+    Project p;
+    p.animations = {make_animation("walk", "hero"), make_animation("run", "")};
+    for (char const* g : {"a", "a", "b"}) {
+        Image im;
+        im.group = g;
+        p.add_image(im);
+    }
+    app.reset_document(p, "");
+    struct Case {
+        int index;
+        char const* category;
+        bool step;
+    };
+    Case const cases[] = {{0, "hero", false}, {1, "", false}, {0, "crew", true}, {1, "crew", true}, {2, "x", false}};
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.category);
+        size_t steps = app.undo.size();
+        EXPECT_EQ(app.set_category(c.index, c.category), c.step);
+        EXPECT_EQ(app.undo.size(), steps + c.step);
+        if (c.step) {
+            EXPECT_EQ(app.project.animations[size_t(c.index)].category, c.category);
+        }
+    }
+    app.undo_redo(false);
+    EXPECT_EQ(app.project.animations[1].category, "");
+    EXPECT_FALSE(app.set_category(0, "crew"));
+    EXPECT_EQ(app.redo.size(), 1u);
+
+    size_t steps = app.undo.size();
+    app.sel_images = {1, 2};
+    EXPECT_FALSE(app.set_images_group("a"));
+    app.sel_images = {};
+    EXPECT_FALSE(app.set_images_group("z"));
+    EXPECT_EQ(app.undo.size(), steps);
+    EXPECT_EQ(app.redo.size(), 1u);
+    app.sel_images = {1, 3};
+    EXPECT_TRUE(app.set_images_group("a"));
+    ASSERT_EQ(app.undo.size(), steps + 1);
+    EXPECT_EQ(app.undo.back().label, "Set image group");
+    EXPECT_EQ(app.project.images[2].group, "a");
+    app.undo_redo(false);
+    EXPECT_EQ(app.project.images[2].group, "b");
 }
 
 TEST(AnimList, F2AndTypingRenamesInPlace) {
@@ -419,6 +467,81 @@ TEST(ImageLibUi, ClickSelectionAndContextMenu) {
     h.press(ImGuiKey_Escape);
     click(0, 0, 1);
     EXPECT_EQ(a.sel_images, (std::set<int>{1, 2, 3}));
+}
+
+// A drag of a selected image carries the selected images the filter shows, in list order.
+TEST(ImageLibUi, DragCarriesTheShownSelection) {
+    AnimatorHarness h;
+    ASSERT_TRUE(h.ok);
+    App& a = h.app;
+    Project p;
+    for (char const* n : {"w1", "x2", "w3"}) {
+        Image im;
+        im.name = n;
+        im.png = "/nowhere/" + std::string(n) + ".png";
+        p.add_image(im);
+    }
+    a.reset_document(p, "");
+    a.thumb = 48;
+    a.left_tab_request = 1;
+    std::snprintf(a.image_filter, sizeof a.image_filter, "w");
+    a.sel_images = {1, 2, 3};
+    h.frames(3);
+    ImGuiWindow* list = child_named("imglist");
+    ASSERT_NE(list, nullptr);
+    float fs = ImGui::GetFontSize();
+    float t = std::floor(fs * 48 / 13), s = fs * 4 / 13;
+    ImVec2 o = list->ContentRegionRect.Min;
+    float x = o.x + (t + s) + t / 2, y = o.y + ImGui::GetFrameHeight() + ImGui::GetStyle().ItemSpacing.y + t / 2;
+    h.mouse_move(x, y);  // "w3", the second one shown
+    h.frames(1);
+    h.mouse_button(0, true);
+    h.frames(1);
+    for (int i = 1; i <= 4; ++i) {
+        h.mouse_move(x + 12 * i, y + 12 * i);
+        h.frames(1);
+    }
+    ImGuiPayload const* pl = ImGui::GetDragDropPayload();
+    ASSERT_NE(pl, nullptr);
+    EXPECT_TRUE(pl->IsDataType("ANIM_IMAGES"));
+    ASSERT_EQ(pl->DataSize, int(sizeof(int)));
+    EXPECT_EQ(*static_cast<int const*>(pl->Data), 2);
+    EXPECT_EQ(a.drag_images, (std::vector<int>{1, 3}));
+    h.mouse_button(0, false);
+    h.frames(2);
+}
+
+// Thumbnails scrolled out of the list are never drawn, so their files get no texture.
+TEST(ImageLibUi, HiddenThumbnailsMakeNoTexture) {
+    AnimatorHarness h;
+    ASSERT_TRUE(h.ok);
+    App& a = h.app;
+    Project p;
+    Rgba img = animtest::solid(4, 4, 0xFF808080u);
+    std::string err;
+    int const n = 300;
+    for (int i = 0; i < n; ++i) {
+        Image im;
+        im.name = "t" + std::to_string(i);
+        im.png = normalise_path(h.dir.file(im.name + ".png"));
+        ASSERT_TRUE(save_png(im.png, img, err)) << err;
+        p.add_image(im);
+    }
+    a.reset_document(p, "");
+    a.thumb = 48;
+    a.left_tab_request = 1;
+    h.frames(3);
+    ASSERT_EQ(a.left_tab, 1);
+    auto textured = [&](int i) {
+        auto it = a.png_files.find(a.project.images[size_t(i)].png);
+        return it != a.png_files.end() && it->second.texture != nullptr;
+    };
+    int made = 0;
+    for (int i = 0; i < n; ++i) made += textured(i);
+    EXPECT_TRUE(textured(0));
+    EXPECT_FALSE(textured(n - 1));
+    EXPECT_GT(made, 0);
+    EXPECT_LT(made, n / 2);
 }
 
 struct RomFrames : ::testing::Test {

@@ -343,6 +343,12 @@ TEST_F(RomWindow, HelmetCacheAndListImport) {
     h.app.load_roms(dir.path(), true);
     h.frames(1);
     EXPECT_NE(h.app.rom_issues_key, key);
+    // So does a reload of the same folder, whose pictures alone may have changed.
+    key = h.app.rom_issues_key;
+    h.app.load_roms(dir.path(), true);
+    h.frames(1);
+    EXPECT_NE(h.app.rom_issues_key, key);
+    EXPECT_EQ(h.app.rom_issues_key, h.app.lib.generation);
 }
 
 // The ROM browser under a script run: the 16-direction grid of "set 43C8", and a click on the

@@ -1,36 +1,102 @@
-// Palette capture with the real main and sound programs on the synthetic GameWorld: the levels
-// that attract mode reaches are recorded with the colours the game loaded, and the cache file
-// written from them reads back the same.
+// Palette capture with the real main and sound programs on the synthetic GameWorld, run to its
+// end: the town and the three picture screens are recorded with the colours the game loaded,
+// the cache file written from them reads back the same, and the kyxedit program captures the
+// same colours headless (--capture-test) and writes the same cache when it has none.
 #include "editor/editor.h"
 #include "support/files.h"
 #include "support/game_world.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <filesystem>
+
 namespace {
 
-TEST(EdCaptureWorld, AttractLevelsAreRecordedAndCached) {
-    testsupport::GameWorld world;
-    PaletteCapture c;
-    c.start(world.rom);
-    // The town (level 0 from power-on) and the first picture screen (level 6) come within the
-    // first 400 frames.
-    while (!c.done && c.frames < 400 && c.palettes.size() < 2) c.step();
-    ASSERT_EQ(c.palettes.count(0), 1u);
-    ASSERT_EQ(c.palettes.count(6), 1u);
-    // The picture screen shows the text colours GameWorld gives pens 64-95.
-    std::array<u16, 256> const& p = c.palettes[6].palette;
-    EXPECT_EQ(p[65], 0xFFFF);
-    EXPECT_EQ(p[66], 0xFF0F);
-    EXPECT_EQ(p[67], 0x0FFF);
+namespace fs = std::filesystem;
+using testsupport::TempDir;
 
-    testsupport::TempDir dir;
+struct EdCaptureWorld : ::testing::Test {
+    static inline testsupport::GameWorld* world = nullptr;
+    static inline PaletteCapture* capture = nullptr;  // one whole capture, shared
+
+    static void SetUpTestSuite() {
+        world = new testsupport::GameWorld;
+        capture = new PaletteCapture;
+        capture->start(world->rom);
+        while (!capture->done) capture->step();
+    }
+    static void TearDownTestSuite() {
+        delete capture;
+        delete world;
+        capture = nullptr;
+        world = nullptr;
+    }
+
+    TempDir dir;
+    std::string game = dir.file("Game"), exe = dir.file("kyxedit");
+
+    void SetUp() override {
+        fs::copy_file(KYXEDIT_PATH, exe);
+        fs::permissions(exe, fs::perms::owner_all);
+        std::string err;
+        ASSERT_TRUE(world->write_folder(game, err)) << err;
+    }
+};
+
+TEST_F(EdCaptureWorld, EveryLevelIsRecordedAndCached) {
+    PaletteCapture const& c = *capture;
+    EXPECT_TRUE(c.complete());
+    EXPECT_LT(c.frames, PaletteCapture::FRAME_LIMIT);  // ended by its levels, not its limit
+    for (int level : {0, 5, 6, 7}) EXPECT_EQ(c.palettes.count(level), 1u) << level;
+    // Every screen shows the text colours GameWorld gives pens 64-95.
+    for (auto const& [level, info] : c.palettes) {
+        EXPECT_EQ(info.palette[65], 0xFFFF) << level;
+        EXPECT_EQ(info.palette[66], 0xFF0F) << level;
+        EXPECT_EQ(info.palette[67], 0x0FFF) << level;
+    }
+
     std::string path = dir.file("kyx_palettes.bin");
     c.save(path);
     std::map<int, CapturedInfo> read;
     ASSERT_TRUE(PaletteCapture::read_cache(path, read));
     ASSERT_EQ(read.size(), c.palettes.size());
     for (auto const& [level, info] : c.palettes) EXPECT_EQ(read[level].palette, info.palette) << level;
+}
+
+// The headless capture test of the program: exit 0 (complete) and one line per level with the
+// first four playfield colours of the in-process capture.
+TEST_F(EdCaptureWorld, KyxeditCapturesHeadless) {
+    std::string out;
+    EXPECT_EQ(testsupport::run_program(exe, {"--capture-test", "--roms", game}, &out), 0) << out;
+    std::string expected;
+    for (auto const& [level, info] : capture->palettes) {
+        char line[96];
+        std::snprintf(line, sizeof line, "level %d: palette[128..131] %04X %04X %04X %04X\n", level, info.palette[128],
+                      info.palette[129], info.palette[130], info.palette[131]);
+        expected += line;
+    }
+    size_t first = out.find('\n');
+    ASSERT_NE(first, std::string::npos) << out;
+    EXPECT_NE(out.find(std::to_string(capture->frames) + " frames in "), std::string::npos) << out;
+    EXPECT_EQ(out.substr(first + 1), expected);
+}
+
+// With no cache in the settings folder the program captures before its screenshot and leaves
+// the cache behind: the in-process capture's colours, level by level.
+TEST_F(EdCaptureWorld, KyxeditWritesTheCacheItCaptured) {
+    if (testsupport::run_program("sh", {"-c", "command -v xvfb-run >/dev/null"}) != 0)
+        GTEST_SKIP() << "xvfb-run is not installed";
+    TempDir data;
+    std::string shot = dir.file("shot.png");
+    std::string cmd = "XDG_DATA_HOME='" + data.path() + "' xvfb-run -a '" + exe + "' --roms '" + game +
+                      "' --screenshot '" + shot + "'";
+    ASSERT_EQ(testsupport::run_program("sh", {"-c", cmd}), 0);
+    EXPECT_TRUE(fs::exists(shot));
+    std::map<int, CapturedInfo> read;
+    ASSERT_TRUE(PaletteCapture::read_cache(data.file("Orvex/Kyxride/kyx_palettes.bin"), read));
+    ASSERT_EQ(read.size(), capture->palettes.size());
+    for (auto const& [level, info] : capture->palettes) EXPECT_EQ(read[level].palette, info.palette) << level;
 }
 
 }  // namespace

@@ -78,7 +78,7 @@ inline u32 pixel(std::vector<u8> const& rgb, int x, int y) {
 }
 
 class WholeGame : public testing::Test {
-protected:
+public:
     static inline testsupport::GameWorld* world = nullptr;
     TempDir dir;
     std::string bin = dir.path() + "/bin";

@@ -169,16 +169,13 @@ TEST_F(WholeGame, SelfTestAtPowerOnPassesItsChecks) {
     EXPECT_FALSE(large_text_at(sound, string_row(14), string_col(14), "RAM OK", ATTR));
 }
 
-// Two runs of one script (self-test, a kick, the switch off, the restart and attract mode)
-// give the same pictures frame by frame and the same EEPROM file.
-TEST_F(WholeGame, RunsAreDeterministic) {
-    std::string script = "0 test 1\n";
-    for (int f = 50; f <= 1000; f += 50) script += std::to_string(f) + " hash\n";
-    script += "420 kick 1\n430 kick 0\n500 test 0\n1000 quit\n";
-    GameRun a = run(script), b = run(script);
-    expect_clean(a);
-    expect_clean(b);
-    EXPECT_EQ(a.hashes.size(), 20u);
+// Two runs of one script give the same pictures frame by frame (`hashes` of them, the pictures
+// changing as the run goes on) and the same EEPROM file.
+void expect_deterministic(WholeGame& t, std::string const& script, size_t hashes) {
+    GameRun a = t.run(script), b = t.run(script);
+    WholeGame::expect_clean(a);
+    WholeGame::expect_clean(b);
+    EXPECT_EQ(a.hashes.size(), hashes);
     EXPECT_EQ(a.hashes, b.hashes);
     std::set<std::string> distinct;
     for (auto const& [frame, h] : a.hashes) distinct.insert(h);
@@ -187,21 +184,20 @@ TEST_F(WholeGame, RunsAreDeterministic) {
     EXPECT_EQ(a.eeprom, b.eeprom);
 }
 
-// Two runs of a one-player game (two coins, a start, the town, a kick and a spin) give the same pictures frame by frame and the same EEPROM file.
+// Self-test, a kick, the switch off, the restart and attract mode.
+TEST_F(WholeGame, RunsAreDeterministic) {
+    std::string script = "0 test 1\n";
+    for (int f = 50; f <= 1000; f += 50) script += std::to_string(f) + " hash\n";
+    script += "420 kick 1\n430 kick 0\n500 test 0\n1000 quit\n";
+    expect_deterministic(*this, script, 20);
+}
+
+// A one-player game: two coins, a start, the town, a kick and a spin.
 TEST_F(WholeGame, PlayIsDeterministic) {
     std::string script = std::string(TWO_COINS) + "950 start1 1\n960 start1 0\n1500 kick 1\n1510 kick 0\n1600 spin 20\n";
     for (int f = 1000; f <= 1800; f += 50) script += std::to_string(f) + " hash\n";
     script += "1800 quit\n";
-    GameRun a = run(script), b = run(script);
-    expect_clean(a);
-    expect_clean(b);
-    EXPECT_EQ(a.hashes.size(), 17u);
-    EXPECT_EQ(a.hashes, b.hashes);
-    std::set<std::string> distinct;
-    for (auto const& [frame, h] : a.hashes) distinct.insert(h);
-    EXPECT_GT(distinct.size(), 3u);  // the pictures change as the game goes on
-    ASSERT_EQ(a.eeprom.size(), 512u);
-    EXPECT_EQ(a.eeprom, b.eeprom);
+    expect_deterministic(*this, script, 17);
 }
 
 // The EEPROM file written at exit holds the sound program's records in their codewords: every

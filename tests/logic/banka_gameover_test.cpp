@@ -253,6 +253,27 @@ TEST_F(BankAGameOver, ContinueTakenRestartsPlay) {
     EXPECT_EQ(h.ram8(ram::game_state), 9);
 }
 
+// The offer's countdown run out: the offer box is erased, the countdown drawn at 0 and the
+// game-over sequence follows in the same pass; the buttons are not polled again, so a start
+// granted then takes no continue (the poll that grants here is attract mode's, after it).
+TEST_F(BankAGameOver, OfferRunOutEndsTheGameWithoutAPoll) {
+    h.set_ram8(ram::countdown_frames, 0);
+    h.set_ram16(ram::park_countdown, 1);
+    h.set_ram8(ram::player_byte_027b, 1);
+    h.set_ram8(ram::not_playing, 1);
+    h.set_ram16(ram::player_cash, 0);
+    h.set_ram8(ram::game_mode_flag, 0);
+    grant = 1;
+    pass(9);
+    // offer erased, countdown; the game-over box, screens set, its text, a wait, the end screen
+    EXPECT_EQ(calls.substr(0, 7), "MCMBSwe") << calls;
+    ASSERT_FALSE(pairs.empty());
+    EXPECT_EQ(pairs[0].a0, 1);
+    EXPECT_EQ(pairs[0].a1, 0x7708);
+    EXPECT_EQ(h.ram8(ram::player_byte_027b), 1);  // no continue taken
+    EXPECT_EQ(step_sp.back(), STACK_TOP - 6);
+}
+
 // The game over of a two-player game: the first player's hands over to the second; the second
 // player's reports both stages, enters the higher score first and goes to attract mode.
 TEST_F(BankAGameOver, TwoPlayerGameOver) {

@@ -1,12 +1,15 @@
 #include "support/game_world.h"
 
 #include "support/attract_world.h"
+#include "support/game_world_map.h"
+#include "support/game_world_over.h"
 #include "support/game_world_sprites.h"
 #include "support/game_world_play.h"
 #include "support/board_support.h"
 #include "support/logic_harness.h"
 #include "support/level_builder.h"
 #include "support/main_image.h"
+#include "support/selftest_world.h"
 #include "support/sound_rom_builder.h"
 #include "support/sound_rom_tables.h"
 #include "support/text_world.h"
@@ -98,6 +101,7 @@ GameWorld::GameWorld() {
         image.fixed_words(static_cast<u16>(0xBA6A + 4 * k), {static_cast<u16>(p >> 16), static_cast<u16>(p)});
     }
     tw::strings(image, SELFTEST_STRINGS, 0x5D00, selftest_strings());
+    place_selftest_tables(image);
 
     // Text colours (A:5EC0 of page 0x2000, pens 64-95) and playfield colours (B1:7CAC,
     // pens 128-255), each group of four pens by PEN_WORDS.
@@ -152,6 +156,8 @@ GameWorld::GameWorld() {
     for (int i = 0; i < 16; ++i) image.window8(0x3800, static_cast<u16>(0x51E6 + i), TIMER_RATE);
 
     place_attract_screens(rom);
+    place_map_objects(rom);
+    place_game_over_screens(rom);
     place_play_tables(rom);
 
     // The sums are those of the image the loader assembles from the files.

@@ -1,0 +1,45 @@
+#include "support/game_world_over.h"
+
+#include "support/logic_harness.h"
+
+namespace testsupport {
+namespace {
+
+constexpr u16 PAGE_B6 = 0x2800, PAGE_B1 = 0x1C00;
+
+// A message-box descriptor: position word (byte offset of the top-left cell), rows, columns.
+std::vector<u16> box(int row, int col, int rows, int cols) {
+    return {static_cast<u16>(row * 128 + col * 2), static_cast<u16>(rows | cols << 8)};
+}
+
+std::vector<u16> script(std::vector<u16> words, std::vector<u16> const& commands = {}) {
+    words.insert(words.end(), commands.begin(), commands.end());
+    words.push_back(0xFFFF);
+    return words;
+}
+
+}  // namespace
+
+void place_game_over_screens(RomSet& rom) {
+    ProgramImage image(rom);
+    auto words = [&](u16 at, std::vector<u16> const& w) { image.window_words(PAGE_B6, at, w); };
+    // Each script fits below the next block of the page (the end words the attract screens
+    // keep at 0x76FA, 0x770E, 0x789E and 0x790E stay).
+    words(0x7708, script(box(30, 20, 3, 24)));  // the continue offer
+    words(0x76E0, script(box(16, 20, 3, 24)));  // game over
+    words(0x76E8, script(box(24, 20, 3, 24)));  // cash into points
+    words(0x78EC, script(box(26, 20, 3, 24)));  // game over, further text
+    words(0x78F8, script(box(20, 4, 3, 56)));   // closing screen
+    words(0x78D2, script(box(4, 4, 3, 56)));    // entry screen of a two-player game
+    words(0x78DC, script(box(40, 4, 3, 56)));   // entry prompts
+    words(0x78C8, script(box(44, 4, 3, 56)));
+    words(0x78E6, box(2, 56, 3, 6));            // countdown box
+    // The result screen after a game or a park turn, and its texts of a two-player game.
+    words(0x769E, script(box(10, 20, 3, 24)));
+    words(0x76B0, script(box(14, 20, 3, 24)));
+    for (u16 at : {0x7724, 0x772E, 0x773C, 0x7746, 0x774E, 0x775A, 0x7766}) words(at, script(box(36, 4, 3, 56)));
+    for (int r = 0; r < 15; ++r)
+        image.window16(PAGE_B1, static_cast<u16>(0x7FB8 + 2 * r), static_cast<u16>(hiscore_row(r) * 128 + HISCORE_COL * 2));
+}
+
+}  // namespace testsupport

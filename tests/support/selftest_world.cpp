@@ -1,0 +1,34 @@
+#include "support/selftest_world.h"
+
+#include "support/text_world.h"
+
+#include <string>
+
+namespace testsupport {
+
+namespace {
+
+constexpr u16 PAGE_B6 = 0x2800;        // window B's bank word for page B6
+constexpr u16 STRING_TABLE = 0x5C04;   // its last entry ends where the message table starts
+constexpr u16 STRING_DATA = 0x5300;    // free space of page 0x2000
+constexpr int FIRST = 40, LAST = 102;
+
+}  // namespace
+
+void place_selftest_tables(ProgramImage& image) {
+    namespace tw = TextWorld;
+    u16 at = STRING_DATA;
+    for (int n = FIRST; n <= LAST; ++n) {
+        at = static_cast<u16>((at + 1) & ~1);
+        image.window16(tw::STRING_PAGE, static_cast<u16>(STRING_TABLE + 2 * n), at);
+        image.window16(tw::STRING_PAGE, at, static_cast<u16>(selftest_string_row(n) * 128 + selftest_string_col(n) * 2));
+        at = static_cast<u16>(at + 2);
+        std::string text = "S" + std::to_string(n);
+        for (size_t i = 0; i < text.size(); ++i, ++at)
+            image.window8(tw::STRING_PAGE, at, static_cast<u8>(text[i] | (i + 1 == text.size() ? 0x80 : 0)));
+    }
+    // The statistics screen's count lines 3, 4 and 5 (B6:69B2).
+    image.window_words(PAGE_B6, 0x6A28, {0x6A2E, 0x6A36, 0x6A3C});
+}
+
+}  // namespace testsupport
