@@ -11,7 +11,8 @@ namespace {
 using namespace wholegame;
 
 constexpr u16 OBJ_TYPE7 = 0x0377, CHASER_COUNTDOWN = 0x0EB4, STATE_TIMER = 0x0F22, OFFER_SECONDS = 0x0F1C,
-              PLAYER_SCORE = 0x023E, PLAYER_CASH = 0x0256, HIGH_SCORE_RANK = 0x0208, TEXT_TABLE = 0x0184;
+              PLAYER_SCORE = 0x023E, PLAYER_CASH = 0x0256, HIGH_SCORE_RANK = 0x0208, TEXT_TABLE = 0x0184,
+              OBJ_X0 = 0x06F0, OBJ_Y0 = 0x0730, OBJ_VX7 = 0x04FE, OBJ_VY7 = 0x057E;
 
 u16 word(std::vector<u8> const& ram, u16 at) { return static_cast<u16>(ram[at] | ram[at + 1u] << 8); }
 
@@ -89,7 +90,7 @@ TEST_F(WholeGameOver, OnePlayerGameRunsOnToAttractModeAgain) {
     };
     std::string script = game_over_script();
     for (Stage const& s : STAGES) script += std::to_string(s.frame) + " ram s" + std::to_string(s.frame) + ".bin\n";
-    script += "4400 quit\n";
+    script += "2720 ram hunt.bin\n4400 quit\n";
     GameRun r = run_low(script);
     expect_clean(r);
     std::map<std::string, std::vector<u8>> ram;
@@ -101,6 +102,14 @@ TEST_F(WholeGameOver, OnePlayerGameRunsOnToAttractModeAgain) {
     EXPECT_EQ(ram["chaser"][OBJ_TYPE7], 4);
     EXPECT_EQ(word(ram["chaser"], PLAYER_TIMER), 0);
     EXPECT_LT(static_cast<s16>(word(ram["chaser"], CHASER_COUNTDOWN)), 32);  // re-aimed every 5 to 31 frames
+    // The chaser (slot 7) closes in on the skater (slot 0), moving toward him on both axes.
+    std::vector<u8> hunt = testsupport::read_bytes(out("hunt.bin"));
+    ASSERT_EQ(hunt.size(), 0x1000u);
+    auto offset = [](std::vector<u8> const& m, u16 base) { return static_cast<s16>(word(m, base) - word(m, base + 14)); };
+    auto distance = [&](std::vector<u8> const& m) { return std::abs(offset(m, OBJ_X0)) + std::abs(offset(m, OBJ_Y0)); };
+    EXPECT_LT(distance(hunt), distance(ram["chaser"]));
+    EXPECT_GT(offset(hunt, OBJ_X0) * static_cast<s16>(word(hunt, OBJ_VX7)), 0);
+    EXPECT_GT(offset(hunt, OBJ_Y0) * static_cast<s16>(word(hunt, OBJ_VY7)), 0);
     EXPECT_EQ(ram["caught"][OBJ_TYPE7], 0);
     EXPECT_GT(word(ram["caught"], STATE_TIMER), 0);
     u16 early = word(ram["offer"], OFFER_SECONDS), late = word(ram["offer ending"], OFFER_SECONDS);
@@ -184,6 +193,123 @@ TEST_F(WholeGameOver, ScreensAtTheEndOfAGame) {
     std::vector<u8> attract = read_picture(out("attract.png"));
     ASSERT_FALSE(attract.empty());
     EXPECT_NE(pixel(attract, 500, 380), 0u);
+}
+
+// An entry left alone: its countdown (a digit in the big font at row 1, column 56, in the box
+// drawn when it reaches 9) runs down a step every 64 frames, and at its end the entry is sent
+// with three spaces and attract mode runs again.
+TEST_F(WholeGameOver, AnEntryLeftAloneRunsOutWithSpaces) {
+    GameRun r = run_low(std::string(TWO_COINS) + "950 start1 1\n960 start1 0\n5200 text counting.txt\n5200 ram counting.bin\n"
+                        "5800 text last.txt\n5900 ram after.bin\n5900 quit\n");
+    expect_clean(r);
+    std::vector<u8> counting = testsupport::read_bytes(out("counting.bin")), after = testsupport::read_bytes(out("after.bin"));
+    ASSERT_EQ(counting.size(), 0x1000u);
+    ASSERT_EQ(after.size(), 0x1000u);
+    EXPECT_EQ(counting[GAME_STATE], 5);
+    EXPECT_EQ(after[GAME_STATE], 4);
+    TextLayer early = read_text_layer(out("counting.txt")), late = read_text_layer(out("last.txt"));
+    ASSERT_EQ(early.size(), 48u);
+    ASSERT_EQ(late.size(), 48u);
+    constexpr u16 BOX_TOP = 0xE111;  // the top edge of a message box
+    EXPECT_EQ(early[2][58], BOX_TOP);
+    EXPECT_EQ(late[2][58], BOX_TOP);
+    EXPECT_NE(early[1][56], 0u);
+    EXPECT_NE(late[1][56], 0u);
+    EXPECT_NE(early[1][56], late[1][56]);  // another digit
+    std::vector<std::string> table = first_table(prefs + "kyx.eeprom");
+    ASSERT_EQ(table.size(), 20u);
+    EXPECT_EQ(table[19], "1 19 " + std::to_string(GAME_POINTS) + " ___");
+}
+
+// A continue bought during the offer (two more coins, the start button in its second second):
+// play goes on with the town timer reloaded, one more continue used and a park ticket given;
+// at the next time-out the chaser comes again, and with the one continue a player may take
+// spent, play ends straight in the game over, with no offer.
+TEST_F(WholeGameOver, AContinueTakenPlaysOnAndTheLimitEndsTheGame) {
+    constexpr u16 CONTINUES_USED = 0x027B, PARK_TICKETS = 0x025B;
+    std::string script = std::string(TWO_COINS) + "760 coin1 1\n772 coin1 0\n790 coin1 1\n802 coin1 0\n"
+                         "950 start1 1\n960 start1 0\n2900 ram offer.bin\n2900 start1 1\n2910 start1 0\n"
+                         "2925 ram taken.bin\n";
+    for (int f = 3400; f <= 4000; f += 20) script += std::to_string(f) + " ram e" + std::to_string(f) + ".bin\n";
+    script += "4000 quit\n";
+    GameRun r = run_low(script);
+    expect_clean(r);
+    std::vector<u8> offer = testsupport::read_bytes(out("offer.bin")), taken = testsupport::read_bytes(out("taken.bin"));
+    ASSERT_EQ(offer.size(), 0x1000u);
+    ASSERT_EQ(taken.size(), 0x1000u);
+    EXPECT_EQ(offer[GAME_STATE], 9);
+    EXPECT_EQ(word(offer, OFFER_SECONDS), 9);
+    EXPECT_EQ(offer[CONTINUES_USED], 1);
+    EXPECT_EQ(taken[GAME_STATE], 0);
+    EXPECT_EQ(taken[CONTINUES_USED], 2);
+    EXPECT_EQ(taken[PARK_TICKETS], offer[PARK_TICKETS] + 1);
+    EXPECT_GT(word(taken, PLAYER_TIMER), 100);
+    std::set<int> states;
+    bool chaser = false;
+    for (int f = 3400; f <= 4000; f += 20) {
+        std::vector<u8> ram = testsupport::read_bytes(out("e" + std::to_string(f) + ".bin"));
+        ASSERT_EQ(ram.size(), 0x1000u) << f;
+        states.insert(ram[GAME_STATE]);
+        chaser = chaser || ram[OBJ_TYPE7] == 4;
+    }
+    EXPECT_TRUE(chaser);
+    EXPECT_EQ(states, (std::set<int>{0, 1, 8, 5}));
+}
+
+// A two-player game (four coins, the second start button): the first player's time runs out,
+// the chaser ends his play and, with no credit left, the offer runs out into his game over;
+// the second player is switched in and plays his turn to the same end; then both enter their
+// initials, the second player first (the scores being equal, the active player keeps the first
+// place), and attract mode runs again.
+TEST_F(WholeGameOver, TwoPlayerGameEndsWithBothEntries) {
+    constexpr u16 GAME_MODE = 0x01F6, CURRENT_PLAYER = 0x01F5, TURN_PHASE = 0x0F2B, OTHER_SCORE = 0x027C;
+    struct Stage {
+        int frame;
+        char const* name;
+        u8 state, player;
+    };
+    Stage const STAGES[] = {
+        {1000, "granted", 7, 0},   {2400, "first time out", 1, 0}, {3000, "first offer", 9, 0},
+        {3450, "first over", 5, 0}, {3800, "second turn", 0, 1},   {4400, "second time out", 1, 1},
+        {5000, "second offer", 9, 1}, {5450, "second over", 5, 1}, {5750, "first entry", 5, 1},
+        {5800, "second entry", 5, 0}, {5900, "attract", 4, 1},
+    };
+    std::string script = "700 coin1 1\n712 coin1 0\n730 coin1 1\n742 coin1 0\n760 coin1 1\n772 coin1 0\n"
+                         "790 coin1 1\n802 coin1 0\n950 start2 1\n960 start2 0\n";
+    // The second player's entry: B (one step of the stick), A, A; the first player's: A, A, A.
+    script += "5700 spin -20\n";
+    for (int f : {5720, 5740, 5760, 5800, 5820, 5840})
+        script += std::to_string(f) + " kick 1\n" + std::to_string(f + 6) + " kick 0\n";
+    for (Stage const& s : STAGES) script += std::to_string(s.frame) + " ram s" + std::to_string(s.frame) + ".bin\n";
+    script += "5900 quit\n";
+    GameRun r = run_low(script);
+    expect_clean(r);
+    std::map<std::string, std::vector<u8>> ram;
+    for (Stage const& s : STAGES) {
+        ram[s.name] = testsupport::read_bytes(out("s" + std::to_string(s.frame) + ".bin"));
+        ASSERT_EQ(ram[s.name].size(), 0x1000u) << s.name;
+        EXPECT_EQ(ram[s.name][GAME_STATE], s.state) << s.name;
+        EXPECT_EQ(ram[s.name][CURRENT_PLAYER], s.player) << s.name;
+        EXPECT_EQ(ram[s.name][GAME_MODE], 1) << s.name;
+    }
+    EXPECT_EQ(ram["first offer"][CREDITS] >> 2 & 0x1F, 0);  // no credit buys a continue
+    EXPECT_EQ(word(ram["first over"], PLAYER_SCORE), GAME_POINTS);
+    EXPECT_EQ(ram["first over"][TURN_PHASE], 5);
+    EXPECT_EQ(ram["second turn"][TURN_PHASE], 4);
+    EXPECT_EQ(word(ram["second turn"], PLAYER_SCORE), 0);
+    EXPECT_EQ(word(ram["second turn"], OTHER_SCORE), GAME_POINTS);
+    EXPECT_EQ(ram["second turn"][NOT_PLAYING], 0);
+    EXPECT_EQ(word(ram["second over"], PLAYER_SCORE), GAME_POINTS);
+    EXPECT_EQ(word(ram["first entry"], HIGH_SCORE_RANK), NEW_RANK);
+    EXPECT_EQ(word(ram["second entry"], HIGH_SCORE_RANK), NEW_RANK + 1);
+    EXPECT_EQ(ram["attract"][NOT_PLAYING], 1);
+    EXPECT_EQ(ram["attract"][TURN_PHASE], 0);
+
+    std::vector<std::string> table = first_table(prefs + "kyx.eeprom");
+    ASSERT_EQ(table.size(), 20u);
+    EXPECT_EQ(table[18], "1 18 " + std::to_string(GAME_POINTS) + " AAA");
+    EXPECT_EQ(table[19], "1 19 " + std::to_string(GAME_POINTS) + " BAA");
+    EXPECT_EQ(table[17], "1 17 350 ROY");
 }
 
 }  // namespace

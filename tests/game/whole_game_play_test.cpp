@@ -1,6 +1,6 @@
 // Moments of a one-player game on GameWorld played by the real program: a jump landed and
-// scored, a spin still under way at the touch-down (a crash), and the park ticket that the
-// points earn.
+// scored, the park ticket its points earn, the gate it opens and the park behind it, and a spin
+// still under way at the touch-down (a crash).
 #include "whole_game_fixture.h"
 
 #include "support/game_world_play.h"
@@ -11,18 +11,20 @@ using namespace wholegame;
 
 // Bytes of main RAM these runs read.
 constexpr u16 SCORE = 0x023E, TICKETS = 0x025B, SKATER_STATE = 0x031F, SKATER_AIR = 0x01EA, LANDING_FLAG = 0x01F2,
-              GETUP_TIMER = 0x02FA, SPEED = 0x01B4;
+              GETUP_TIMER = 0x02FA, SPEED = 0x01B4, OBJ_X = 0x06F0, PARK_NUMBER = 0x027A, GATES_OPEN = 0x0EA4,
+              TICKET_STATE = 0x0ED6, PARK_STATE = 0x0F26;
 
 u32 score(std::vector<u8> const& ram) {
     return static_cast<u32>(ram[SCORE] | ram[SCORE + 1] << 8 | ram[SCORE + 2] << 16 | ram[SCORE + 3] << 24);
 }
-int word(std::vector<u8> const& ram, u16 a) { return static_cast<s16>(ram[a] | ram[a + 1] << 8); }
+unsigned uword(std::vector<u8> const& ram, u16 a) { return static_cast<unsigned>(ram[a] | ram[a + 1] << 8); }
+int word(std::vector<u8> const& ram, u16 a) { return static_cast<s16>(uword(ram, a)); }
 
-// The town from about frame 1800: two kicks get the skater rolling, the jump button at 2060
-// crouches him and he is airborne from 2072 to 2074.
+// Two coins, the start, and two kicks that set the skater rolling along the town's row from
+// about frame 1980: he crosses the park gate's tiles from about x 14000 (frame 2045) to 22000,
+// then the entrance tiles.
 std::string rolling() {
-    return std::string(TWO_COINS) + "950 start1 1\n960 start1 0\n1960 kick 1\n1965 kick 0\n1980 kick 1\n1985 kick 0\n"
-                                    "2060 jump 1\n2070 jump 0\n";
+    return std::string(TWO_COINS) + "950 start1 1\n960 start1 0\n1960 kick 1\n1965 kick 0\n1980 kick 1\n1985 kick 0\n";
 }
 
 // A named moment: the text-layer word at (row, col) and the colour of a pixel inside that cell
@@ -70,36 +72,66 @@ protected:
     }
 };
 
-// A short jump from flat ground lands clean: result 1, its points on the score, the landing
-// marked; a second jump reaches the award threshold and earns a park ticket.
-TEST_F(WholeGamePlay, LandedJumpsScoreAndEarnATicket) {
+// A short jump from flat ground lands clean: result 1, its points on the score and the award
+// threshold reached, so a park ticket. At the gate the ticket is spent and the gate opens; at the
+// entrance behind it the park is loaded (level 2) and played: the town time stands still and a
+// kick moves the skater on the park's ground.
+TEST_F(WholeGamePlay, TicketFromAJumpOpensTheGateIntoThePark) {
     auto const moments = {
-        Moment{2059, "rolling: the score field blank", SCORE_ROW, SCORE_COL, 0x0087, 0xFFFF},
-        Moment{2080, "landed: 100 on the score", SCORE_ROW, SCORE_COL, 0x0005, 0x0FFF},
-        Moment{2150, "second landing: 200", SCORE_ROW, SCORE_COL, 0x0009, 0xFFFF},
+        Moment{2030, "landed: 100 on the score", SCORE_ROW, SCORE_COL, 0x0005, 0x0FFF},
+        Moment{2100, "town: the time bar", 4, 24, 0x4096, 0xFFFF},
+        Moment{2300, "park: its frame where the time bar was", 2, 40, 0xE01D, 0x0FFF},
     };
-    GameRun r = run(rolling() + outputs(moments) + "2059 ram before.bin\n2080 ram landed.bin\n2120 jump 1\n2130 jump 0\n"
-                                "2150 ram second.bin\n2150 quit\n");
+    GameRun r = run(rolling() + outputs(moments) + "1999 ram before.bin\n2000 jump 1\n2010 jump 0\n2030 ram landed.bin\n"
+                                "2100 ram gate.bin\n2300 ram park.bin\n2320 kick 1\n2325 kick 0\n2400 ram played.bin\n2400 quit\n");
     expect_clean(r);
     expect_moments(moments);
-    std::vector<u8> before = ram("before.bin"), landed = ram("landed.bin"), second = ram("second.bin");
+    std::vector<u8> before = ram("before.bin"), landed = ram("landed.bin"), gate = ram("gate.bin");
+    std::vector<u8> park = ram("park.bin"), played = ram("played.bin");
     EXPECT_GT(word(before, SPEED), 0);  // the kicks got him rolling
     EXPECT_EQ(score(before), 0u);
     EXPECT_EQ(landed[SKATER_STATE], 0);
     EXPECT_EQ(landed[SKATER_AIR], 1);
     EXPECT_EQ(landed[LANDING_FLAG], 1);
     EXPECT_EQ(score(landed), testsupport::PLAY_POINTS[1]);
-    EXPECT_EQ(landed[TICKETS], 0);
-    EXPECT_EQ(score(second), 2 * testsupport::PLAY_POINTS[1]);
-    static_assert(2 * testsupport::PLAY_POINTS[1] >= testsupport::PLAY_TICKET_STEP);
-    EXPECT_EQ(second[TICKETS], 1);
+    static_assert(testsupport::PLAY_POINTS[1] >= testsupport::PLAY_TICKET_STEP);
+    EXPECT_EQ(landed[TICKETS], 1);
+    EXPECT_EQ(landed[LEVEL], 0);
+
+    EXPECT_EQ(gate[TICKETS], 0);
+    EXPECT_EQ(gate[PARK_NUMBER], 1);
+    EXPECT_EQ(gate[GATES_OPEN], 1 << 1);
+    EXPECT_EQ(gate[LEVEL], 0);
+
+    EXPECT_EQ(park[LEVEL], 2);
+    EXPECT_NE(park[PARK_STATE], 0);
+    EXPECT_EQ(park[GAME_STATE], 0);
+    EXPECT_EQ(word(park, PLAYER_TIMER), word(played, PLAYER_TIMER));
+    EXPECT_EQ(played[LEVEL], 2);
+    EXPECT_GT(uword(played, OBJ_X), uword(park, OBJ_X));
+    EXPECT_EQ(score(played), testsupport::PLAY_POINTS[1]);
 }
 
-// The stick spun in the air starts a spin that the short flight cannot finish: the touch-down
-// is a crash. The skater slides down with no points, then gets up when the get-up time is over.
+// Without a ticket the gate refuses the skater once and stays shut, so the entrance behind it
+// leaves him in the town.
+TEST_F(WholeGamePlay, GateRefusesASkaterWithoutATicket) {
+    GameRun r = run(rolling() + "2100 ram gate.bin\n2300 ram past.bin\n2300 quit\n");
+    expect_clean(r);
+    std::vector<u8> gate = ram("gate.bin"), past = ram("past.bin");
+    EXPECT_EQ(gate[TICKETS], 0);
+    EXPECT_EQ(gate[GATES_OPEN], 0);
+    EXPECT_EQ(gate[TICKET_STATE], 1 << 1);  // dealt with: refused once
+    EXPECT_GT(uword(past, OBJ_X), 22000u);  // beyond the gate's tiles
+    EXPECT_EQ(past[LEVEL], 0);
+    EXPECT_EQ(past[PARK_STATE], 0);
+    EXPECT_GT(word(gate, PLAYER_TIMER), word(past, PLAYER_TIMER));
+}
+
+// The jump button at 2060 crouches the skater, airborne from 2072 to 2074; the stick spun then
+// starts a spin that the short flight cannot finish: the touch-down is a crash. The skater slides down with no points, then gets up when the get-up time is over.
 TEST_F(WholeGamePlay, SpinUnderWayAtTouchDownCrashes) {
     auto const moments = {Moment{2100, "down after the crash: no points", SCORE_ROW, SCORE_COL, 0x0087, 0xFFFF}};
-    GameRun r = run(rolling() + outputs(moments) + "2072 spin 40\n2080 ram down.bin\n2400 ram up.bin\n2400 quit\n");
+    GameRun r = run(rolling() + outputs(moments) + "2060 jump 1\n2070 jump 0\n2072 spin 40\n2080 ram down.bin\n2400 ram up.bin\n2400 quit\n");
     expect_clean(r);
     expect_moments(moments);
     std::vector<u8> down = ram("down.bin"), up = ram("up.bin");

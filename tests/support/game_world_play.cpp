@@ -16,6 +16,12 @@ constexpr u16 PHYSICS = 0x2C00, SCORES = 0x2400;
 constexpr u16 PHASE_HANDLERS[11] = {0xE448, 0xE49C, 0xE534, 0xE4A6, 0xE4AE, 0xE534,
                                     0xE4CE, 0xE4DA, 0xE4EA, 0xE50C, 0xE534};
 
+// Handlers of the tile events 1-25 (A7:55AC): park gates, shop areas, flow flags, hazards,
+// nothing, course marks, view row, area flag, nothing, hazard, rescue, park entrances, nothing.
+constexpr u16 EVENT_HANDLERS[25] = {0x539E, 0x539E, 0x539E, 0x539E, 0x5460, 0x5460, 0x5460, 0x5460, 0x547E,
+                                    0x5486, 0x548E, 0x55A8, 0x54FA, 0x5502, 0x55A8, 0x550A, 0x5522, 0x548E,
+                                    0x555A, 0x5582, 0x5582, 0x5582, 0x5582, 0x55A8, 0x55A8};
+
 void physics_page(ProgramImage& image) {
     auto b = [&](u16 a, u8 v) { image.window8(PHYSICS, a, v); };
     auto w = [&](u16 a, u16 v) { image.window16(PHYSICS, a, v); };
@@ -93,6 +99,11 @@ void place_play_tables(RomSet& rom) {
     landing_tables(image);
     // An empty town list of map objects: its end mark in the type banks.
     image.window16(0x0400, 0x6696, 0xFFFF);
+    for (size_t e = 0; e < std::size(EVENT_HANDLERS); ++e)
+        image.window16(0x3800, static_cast<u16>(0x55AC + 2 * e), static_cast<u16>(EVENT_HANDLERS[e] - 0x539E));
+    // Tile events (second terrain table, bank 0x0C00): the town's gate and entrance tiles.
+    image.window8(0x0C00, static_cast<u16>(0x6000 + PLAY_GATE_TILE), 1);
+    image.window8(0x0C00, static_cast<u16>(0x6000 + PLAY_ENTRANCE_TILE), 20);
 }
 
 }  // namespace testsupport
