@@ -97,8 +97,6 @@ void landing_tables(ProgramImage& image) {
         image.fixed16(static_cast<u16>(0xFCFC + 2 * r), static_cast<u16>(PLAY_POINTS[r]));
 }
 
-}  // namespace
-
 // The level world's town grid of blocks A, B and C, then the row that ends the map.
 void town_map(RomSet& rom) {
     MainImage image(rom);
@@ -106,6 +104,8 @@ void town_map(RomSet& rom) {
     put_level_banks(image, 0, 0x1400, TOWN_MAP_BANK, 3, 7);
     put_grid(image, TOWN_MAP_BANK, 0x0180, 8, {{A, B, A, B}, {B, A, C, A}, {A, A, A, A}, {END, END, END, END}});
 }
+
+}  // namespace
 
 void place_play_tables(RomSet& rom) {
     town_map(rom);
