@@ -1,6 +1,6 @@
 // The whole machine headless on GameWorld (the real main and sound programs, video and the sound
-// chips) as a multiple of real time in attract mode, in its demo and in play, and the palette
-// capture's time for all levels.
+// chips) as a multiple of real time in attract mode, in its demo, in play and over a whole game,
+// and the palette capture's time for all levels.
 #include "support/game_world.h"
 
 #include "editor/editor.h"
@@ -67,6 +67,26 @@ void BM_WholeGamePlay(benchmark::State& state) {
     report(state, FRAMES);
 }
 BENCHMARK(BM_WholeGamePlay)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// A whole one-player game and the attract mode around it, as the soak plays it every 100
+// seconds: two coins, the start held, town play to the time-out, the chaser, the offer run
+// out, the game over and attract mode again.
+void BM_WholeGameCycle(benchmark::State& state) {
+    testsupport::GameWorld world;
+    NativeMachine machine(world.rom);
+    constexpr int FRAMES = 6000;
+    for (auto _ : state) {
+        machine.reset();
+        for (int f = 1; f <= FRAMES; ++f) {
+            machine.board.inputs.coin1 = (f > 700 && f <= 712) || (f > 730 && f <= 742);
+            machine.board.inputs.button1 = f > 950 && f <= 1250;
+            machine.run_frame();
+        }
+        state.counters["game_state"] = machine.board.main_ram[0x018F];
+    }
+    report(state, FRAMES);
+}
+BENCHMARK(BM_WholeGameCycle)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // The palette capture on the world until it ends (all levels it reaches, or its frame limit).
 void BM_PaletteCapture(benchmark::State& state) {

@@ -11,7 +11,8 @@ namespace {
 using namespace wholegame;
 
 constexpr u16 OBJ_TYPE7 = 0x0377, CHASER_COUNTDOWN = 0x0EB4, STATE_TIMER = 0x0F22, OFFER_SECONDS = 0x0F1C,
-              PLAYER_SCORE = 0x023E, PLAYER_CASH = 0x0256, HIGH_SCORE_RANK = 0x0208, TEXT_TABLE = 0x0184;
+              PLAYER_SCORE = 0x023E, PLAYER_CASH = 0x0256, HIGH_SCORE_RANK = 0x0208, TEXT_TABLE = 0x0184,
+              OBJ_X0 = 0x06F0, OBJ_Y0 = 0x0730, OBJ_VX7 = 0x04FE, OBJ_VY7 = 0x057E;
 
 u16 word(std::vector<u8> const& ram, u16 at) { return static_cast<u16>(ram[at] | ram[at + 1u] << 8); }
 
@@ -89,7 +90,7 @@ TEST_F(WholeGameOver, OnePlayerGameRunsOnToAttractModeAgain) {
     };
     std::string script = game_over_script();
     for (Stage const& s : STAGES) script += std::to_string(s.frame) + " ram s" + std::to_string(s.frame) + ".bin\n";
-    script += "4400 quit\n";
+    script += "2720 ram hunt.bin\n4400 quit\n";
     GameRun r = run_low(script);
     expect_clean(r);
     std::map<std::string, std::vector<u8>> ram;
@@ -101,6 +102,14 @@ TEST_F(WholeGameOver, OnePlayerGameRunsOnToAttractModeAgain) {
     EXPECT_EQ(ram["chaser"][OBJ_TYPE7], 4);
     EXPECT_EQ(word(ram["chaser"], PLAYER_TIMER), 0);
     EXPECT_LT(static_cast<s16>(word(ram["chaser"], CHASER_COUNTDOWN)), 32);  // re-aimed every 5 to 31 frames
+    // The chaser (slot 7) closes in on the skater (slot 0), moving toward him on both axes.
+    std::vector<u8> hunt = testsupport::read_bytes(out("hunt.bin"));
+    ASSERT_EQ(hunt.size(), 0x1000u);
+    auto offset = [](std::vector<u8> const& m, u16 base) { return static_cast<s16>(word(m, base) - word(m, base + 14)); };
+    auto distance = [&](std::vector<u8> const& m) { return std::abs(offset(m, OBJ_X0)) + std::abs(offset(m, OBJ_Y0)); };
+    EXPECT_LT(distance(hunt), distance(ram["chaser"]));
+    EXPECT_GT(offset(hunt, OBJ_X0) * static_cast<s16>(word(hunt, OBJ_VX7)), 0);
+    EXPECT_GT(offset(hunt, OBJ_Y0) * static_cast<s16>(word(hunt, OBJ_VY7)), 0);
     EXPECT_EQ(ram["caught"][OBJ_TYPE7], 0);
     EXPECT_GT(word(ram["caught"], STATE_TIMER), 0);
     u16 early = word(ram["offer"], OFFER_SECONDS), late = word(ram["offer ending"], OFFER_SECONDS);
@@ -184,6 +193,32 @@ TEST_F(WholeGameOver, ScreensAtTheEndOfAGame) {
     std::vector<u8> attract = read_picture(out("attract.png"));
     ASSERT_FALSE(attract.empty());
     EXPECT_NE(pixel(attract, 500, 380), 0u);
+}
+
+// An entry left alone: its countdown (a digit in the big font at row 1, column 56, in the box
+// drawn when it reaches 9) runs down a step every 64 frames, and at its end the entry is sent
+// with three spaces and attract mode runs again.
+TEST_F(WholeGameOver, AnEntryLeftAloneRunsOutWithSpaces) {
+    GameRun r = run_low(std::string(TWO_COINS) + "950 start1 1\n960 start1 0\n5200 text counting.txt\n5200 ram counting.bin\n"
+                        "5800 text last.txt\n5900 ram after.bin\n5900 quit\n");
+    expect_clean(r);
+    std::vector<u8> counting = testsupport::read_bytes(out("counting.bin")), after = testsupport::read_bytes(out("after.bin"));
+    ASSERT_EQ(counting.size(), 0x1000u);
+    ASSERT_EQ(after.size(), 0x1000u);
+    EXPECT_EQ(counting[GAME_STATE], 5);
+    EXPECT_EQ(after[GAME_STATE], 4);
+    TextLayer early = read_text_layer(out("counting.txt")), late = read_text_layer(out("last.txt"));
+    ASSERT_EQ(early.size(), 48u);
+    ASSERT_EQ(late.size(), 48u);
+    constexpr u16 BOX_TOP = 0xE111;  // the top edge of a message box
+    EXPECT_EQ(early[2][58], BOX_TOP);
+    EXPECT_EQ(late[2][58], BOX_TOP);
+    EXPECT_NE(early[1][56], 0u);
+    EXPECT_NE(late[1][56], 0u);
+    EXPECT_NE(early[1][56], late[1][56]);  // another digit
+    std::vector<std::string> table = first_table(prefs + "kyx.eeprom");
+    ASSERT_EQ(table.size(), 20u);
+    EXPECT_EQ(table[19], "1 19 " + std::to_string(GAME_POINTS) + " ___");
 }
 
 // A continue bought during the offer (two more coins, the start button in its second second):

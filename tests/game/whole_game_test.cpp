@@ -97,13 +97,26 @@ TEST_F(WholeGame, ScreensAtNamedMoments) {
     }
 }
 
-// One hour of machine time (216,000 frames) of attract mode, run only with KYX_SOAK=1 (some
-// minutes of wall time): a clean exit, and the memory of the process no larger at the end
-// than that of a run of a minute of machine time, give or take 16 MB.
-TEST_F(WholeGame, SoakOneHourOfAttractMode) {
+// One hour of machine time (216,000 frames) of attract mode with a one-player game every 100
+// seconds (two coins and the start button held through the attract screens' waits; the game
+// runs out of time, the chaser ends it, the offer runs out, attract mode comes back), run only
+// with KYX_SOAK=1 (some minutes of wall time): a clean exit, the game under way and attract
+// mode again in every cycle, and the memory of the process no larger after the hour than after
+// the first cycle, give or take 16 MB.
+TEST_F(WholeGame, SoakOneHourOfAttractModeAndPlay) {
     if (!std::getenv("KYX_SOAK")) GTEST_SKIP() << "KYX_SOAK=1 runs the one-hour soak";
-    auto peak_kb = [&](long long frames) {
-        std::string script = std::to_string(frames) + " ram end.bin\n" + std::to_string(frames) + " quit\n";
+    constexpr int CYCLE = 6000, CYCLES = 36, PLAYING = 2000;
+    auto peak_kb = [&](int cycles) {
+        std::string script;
+        auto at = [&](int f, std::string const& item) { script += std::to_string(f) + " " + item + "\n"; };
+        for (int c = 0; c < cycles; ++c) {
+            int b = c * CYCLE;
+            at(b + 700, "coin1 1"), at(b + 712, "coin1 0"), at(b + 730, "coin1 1"), at(b + 742, "coin1 0");
+            at(b + 950, "start1 1"), at(b + 1250, "start1 0");
+            at(b + PLAYING, "ram p" + std::to_string(c) + ".bin");
+            at(b + CYCLE - 1, "ram a" + std::to_string(c) + ".bin");
+        }
+        at(cycles * CYCLE, "quit");
         EXPECT_TRUE(testsupport::write_text(dir.file("soak.txt"), script));
         std::string cmd = "cd '" + dir.path() + "' && XDG_DATA_HOME='" + data +
                           "' SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=dummy /usr/bin/time -f 'peak %M' '" + bin +
@@ -112,16 +125,24 @@ TEST_F(WholeGame, SoakOneHourOfAttractMode) {
         std::string err = testsupport::read_text(dir.file("soak_err.txt"));
         EXPECT_EQ(err.find("FATAL"), std::string::npos) << err;
         EXPECT_EQ(err.find("was left at"), std::string::npos) << err;
-        size_t at = err.rfind("peak ");
-        EXPECT_NE(at, std::string::npos) << err;
-        return at == std::string::npos ? 0L : std::stol(err.substr(at + 5));
+        size_t peak = err.rfind("peak ");
+        EXPECT_NE(peak, std::string::npos) << err;
+        return peak == std::string::npos ? 0L : std::stol(err.substr(peak + 5));
     };
-    long minute = peak_kb(3600), hour = peak_kb(216000);
-    EXPECT_GT(minute, 0);
-    EXPECT_LE(hour, minute + 16 * 1024);
-    std::vector<u8> ram = testsupport::read_bytes(out("end.bin"));
-    ASSERT_EQ(ram.size(), 0x1000u);
-    EXPECT_EQ(ram[GAME_STATE], 4);
+    long first = peak_kb(1), hour = peak_kb(CYCLES);
+    std::printf("peak memory: %ld kB after one cycle, %ld kB after the hour\n", first, hour);
+    EXPECT_GT(first, 0);
+    EXPECT_LE(hour, first + 16 * 1024);
+    for (int c = 0; c < CYCLES; ++c) {
+        std::vector<u8> play = testsupport::read_bytes(out("p" + std::to_string(c) + ".bin"));
+        std::vector<u8> after = testsupport::read_bytes(out("a" + std::to_string(c) + ".bin"));
+        ASSERT_EQ(play.size(), 0x1000u) << c;
+        ASSERT_EQ(after.size(), 0x1000u) << c;
+        EXPECT_EQ(play[GAME_STATE], 0) << c;
+        EXPECT_EQ(play[NOT_PLAYING], 0) << c;
+        EXPECT_EQ(after[GAME_STATE], 4) << c;
+        EXPECT_EQ(after[NOT_PLAYING], 1) << c;
+    }
 }
 
 // Power-on with the switch on: the RAM test, the interrupt timing test and the ROM check pass

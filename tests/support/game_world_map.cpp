@@ -73,13 +73,19 @@ void place_map_objects(RomSet& rom) {
     for (int f = 0; f < 8; ++f) image.window16(0x0000, static_cast<u16>(0x527E + 2 * f), anim);
 
     // Pursuit speeds (window A page 0x2400): half the velocity by 16 directions (0 along +x,
-    // 4 along +y) and 8 tiers; the tier rises every 120 frames on every stage.
+    // 4 along +y) and 8 tiers; the tier rises every 120 frames on every stage. The town's map
+    // grid lies on the same page over x speeds of directions 4-6: words that already hold data
+    // are left to it.
+    auto speed = [&](u16 at, double v) {
+        u32 off = MainImage::window_offset(0x2400, at);
+        if (image.get16(off) == 0) image.put16(off, static_cast<u16>(static_cast<s16>(std::lround(v))));
+    };
     for (int d = 0; d < 16; ++d)
         for (int tier = 0; tier < 8; ++tier) {
             double a = d * 3.14159265358979 / 8, s = chaser_speed(tier) / 2.0;
             u16 i = static_cast<u16>(2 * (8 * d + tier));
-            image.window16(0x2400, static_cast<u16>(0x4138 + i), static_cast<u16>(static_cast<s16>(std::lround(s * std::cos(a)))));
-            image.window16(0x2400, static_cast<u16>(0x4238 + i), static_cast<u16>(static_cast<s16>(std::lround(s * std::sin(a)))));
+            speed(static_cast<u16>(0x4138 + i), s * std::cos(a));
+            speed(static_cast<u16>(0x4238 + i), s * std::sin(a));
         }
     for (u16 a = 0xFE0D; a < 0xFE18; ++a) image.fixed8(a, 120);  // stages 0-10
 

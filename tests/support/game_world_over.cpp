@@ -1,6 +1,7 @@
 #include "support/game_world_over.h"
 
 #include "support/logic_harness.h"
+#include "support/main_image.h"
 
 namespace testsupport {
 namespace {
@@ -22,9 +23,14 @@ std::vector<u16> script(std::vector<u16> words, std::vector<u16> const& commands
 
 void place_game_over_screens(RomSet& rom) {
     ProgramImage image(rom);
-    auto words = [&](u16 at, std::vector<u16> const& w) { image.window_words(PAGE_B6, at, w); };
-    // Each script fits below the next block of the page (the end words the attract screens
-    // keep at 0x76FA, 0x770E, 0x789E and 0x790E stay).
+    // Each block fits below the next one of the page, and an end word just below it (where
+    // that word is free) closes whatever script of the page runs on into it.
+    MainImage raw(rom);
+    auto words = [&](u16 at, std::vector<u16> const& w) {
+        u32 below = MainImage::window_offset(PAGE_B6, static_cast<u16>(at - 2));
+        if (raw.get16(below) == 0) raw.put16(below, 0xFFFF);
+        image.window_words(PAGE_B6, at, w);
+    };
     words(0x7708, script(box(30, 20, 3, 24)));  // the continue offer
     words(0x76E0, script(box(16, 20, 3, 24)));  // game over
     words(0x76E8, script(box(24, 20, 3, 24)));  // cash into points
