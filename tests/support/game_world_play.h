@@ -1,9 +1,8 @@
 // What a one-player game of GameWorld reads to roll, jump, score a landing, crash and ride into a
-// park: the level world's town grid again, in a map page of its own (bank 0x4800, clear of the
-// chaser's speed tables), the physics page (bank 0x2C00), the skater's phase handlers and step
-// times, the landing-score tables (bank 0x2400), the points of each result, the events of two
-// town tiles with the event handler table (A7:55AC), and end words after the parks' messages.
-// Every value follows a simple rule so that the tests can predict the moments:
+// park: the physics page (bank 0x2C00), the skater's phase handlers and step times, the
+// landing-score tables (bank 0x2400), the points of each result, and the events of two town
+// tiles with the event handler table (A7:55AC). Every value follows a simple rule so that the
+// tests can predict the moments:
 //   flat ground everywhere; direction d points at angle 2 pi d / 16, the stick's 144 steps map
 //     onto the 16 directions; kicks push toward PLAY_TOP_SPEED
 //   a landing of the shortest jump (no turn, no drop) sums to 1, which is result 1, paid
