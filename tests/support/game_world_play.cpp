@@ -1,8 +1,6 @@
 #include "support/game_world_play.h"
 
-#include "support/level_builder.h"
 #include "support/logic_harness.h"
-#include "support/main_image.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,10 +9,6 @@ namespace testsupport {
 namespace {
 
 constexpr u16 PHYSICS = 0x2C00, SCORES = 0x2400;
-// The town's map cells (pointer 0x0180 and on, as the routines expect) in a page of their own:
-// in the map bank of the level world they would lie under the chaser's speed tables
-// (A(0x2400):0x4138-0x4337).
-constexpr u16 TOWN_MAP_BANK = 0x4800;
 
 // Phase handlers of the skater's phase machine by phase 0-10: riding, the push-off (two
 // steps, then pushing until the third), the crouch, the launch frame (no handler), rising,
@@ -27,9 +21,6 @@ constexpr u16 PHASE_HANDLERS[11] = {0xE448, 0xE49C, 0xE534, 0xE4A6, 0xE4AE, 0xE5
 constexpr u16 EVENT_HANDLERS[25] = {0x539E, 0x539E, 0x539E, 0x539E, 0x5460, 0x5460, 0x5460, 0x5460, 0x547E,
                                     0x5486, 0x548E, 0x55A8, 0x54FA, 0x5502, 0x55A8, 0x550A, 0x5522, 0x548E,
                                     0x555A, 0x5582, 0x5582, 0x5582, 0x5582, 0x55A8, 0x55A8};
-
-constexpr u16 PARK_MESSAGES[] = {0x7602, 0x760E, 0x761A, 0x7626, 0x7632, 0x763A, 0x7646, 0x7650, 0x7658,
-                                 0x7662, 0x766C, 0x7676, 0x7682, 0x768C, 0x7696, 0x7702};
 
 void physics_page(ProgramImage& image) {
     auto b = [&](u16 a, u8 v) { image.window8(PHYSICS, a, v); };
@@ -99,25 +90,13 @@ void landing_tables(ProgramImage& image) {
 
 }  // namespace
 
-// The level world's town grid of blocks A, B and C, then the row that ends the map.
-void town_map(RomSet& rom) {
-    MainImage image(rom);
-    constexpr u16 A = 0x0010, B = 0x0200, C = 0x0040, END = 0x1F00;
-    put_level_banks(image, 0, 0x1400, TOWN_MAP_BANK, 3, 7);
-    put_grid(image, TOWN_MAP_BANK, 0x0180, 8, {{A, B, A, B}, {B, A, C, A}, {A, A, A, A}, {END, END, END, END}});
-}
-
 void place_play_tables(RomSet& rom) {
-    town_map(rom);
     ProgramImage image(rom);
     physics_page(image);
     phase_tables(image);
     landing_tables(image);
     for (size_t e = 0; e < std::size(EVENT_HANDLERS); ++e)
         image.window16(0x3800, static_cast<u16>(0x55AC + 2 * e), static_cast<u16>(EVENT_HANDLERS[e] - 0x539E));
-    // The parks' messages of page B6 (names, second lines, introductions, the turn's messages and
-    // boxes): an empty box, then the end word, so that none runs on into the next text.
-    for (u16 at : PARK_MESSAGES) image.window16(0x2800, static_cast<u16>(at + 4), 0xFFFF);
     // Tile events (second terrain table, bank 0x0C00): the town's gate and entrance tiles.
     image.window8(0x0C00, static_cast<u16>(0x6000 + PLAY_GATE_TILE), 1);
     image.window8(0x0C00, static_cast<u16>(0x6000 + PLAY_ENTRANCE_TILE), 20);
