@@ -131,6 +131,44 @@ public:
         return r;
     }
 
+    // A named moment of a run: the text-layer word at (row, col), a pixel inside a box drawn then
+    // (lit, or exactly `rgb` when that is not negative) and a pixel that is black then.
+    struct Moment {
+        int frame;
+        char const* name;
+        int row, col;
+        u16 cell;
+        int x, y;
+        int dark_x, dark_y;
+        long rgb = -1;
+    };
+
+    // The script lines that write each moment's picture and text layer.
+    static std::string moment_outputs(std::vector<Moment> const& moments) {
+        std::string script;
+        for (Moment const& m : moments) {
+            std::string f = std::to_string(m.frame);
+            script += f + " png m" + f + ".png\n" + f + " text m" + f + ".txt\n";
+        }
+        return script;
+    }
+
+    void expect_moments(std::vector<Moment> const& moments) const {
+        for (Moment const& m : moments) {
+            std::string f = std::to_string(m.frame);
+            TextLayer t = read_text_layer(out("m" + f + ".txt"));
+            ASSERT_EQ(t.size(), 48u) << m.name;
+            EXPECT_EQ(t[size_t(m.row)][size_t(m.col)], m.cell) << m.name;
+            std::vector<u8> rgb = read_picture(out("m" + f + ".png"));
+            ASSERT_FALSE(rgb.empty()) << m.name;
+            if (m.rgb < 0)
+                EXPECT_NE(pixel(rgb, m.x, m.y), 0u) << m.name;
+            else
+                EXPECT_EQ(pixel(rgb, m.x, m.y), static_cast<u32>(m.rgb)) << m.name;
+            EXPECT_EQ(pixel(rgb, m.dark_x, m.dark_y), 0u) << m.name;
+        }
+    }
+
     // No fatal stop, no routine left where the program does not expect it.
     static void expect_clean(GameRun const& r) {
         EXPECT_EQ(r.status, 0) << r.err;

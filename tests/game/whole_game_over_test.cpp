@@ -141,15 +141,7 @@ TEST_F(WholeGameOver, OnePlayerGameRunsOnToAttractModeAgain) {
 // cells, a pixel of a box drawn then and a pixel that must stay black.
 TEST_F(WholeGameOver, ScreensAtTheEndOfAGame) {
     constexpr u16 CORNER = 0xE110;  // top-left corner of a message box
-    struct Moment {
-        int frame;
-        char const* name;
-        int row, col;
-        u16 cell;
-        int x, y;            // a pixel inside a box drawn at that moment
-        int dark_x, dark_y;  // a pixel that is black then
-    };
-    Moment const MOMENTS[] = {
+    std::vector<Moment> const MOMENTS = {
         {3000, "continue offer: its box", 30, 20, CORNER, 20 * 8 + 3, 30 * 8 + 3, 500, 380},
         {3500, "game over: its box", 16, 20, CORNER, 20 * 8 + 3, 16 * 8 + 3, 500, 380},
         {3720, "result screen: its box", 10, 20, CORNER, 20 * 8 + 3, 10 * 8 + 3, 500, 380},
@@ -158,23 +150,11 @@ TEST_F(WholeGameOver, ScreensAtTheEndOfAGame) {
          testsupport::hiscore_row(NEW_RANK) * 8 + 3, 500, 380},
     };
     std::string script = game_over_script();
-    for (Moment const& m : MOMENTS) {
-        std::string f = std::to_string(m.frame);
-        script += f + " png m" + f + ".png\n" + f + " text m" + f + ".txt\n";
-    }
+    script += moment_outputs(MOMENTS);
     script += "4400 text attract.txt\n4400 png attract.png\n4400 quit\n";
     GameRun r = run_low(script);
     expect_clean(r);
-    for (Moment const& m : MOMENTS) {
-        std::string f = std::to_string(m.frame);
-        TextLayer t = read_text_layer(out("m" + f + ".txt"));
-        ASSERT_EQ(t.size(), 48u) << m.name;
-        EXPECT_EQ(t[size_t(m.row)][size_t(m.col)], m.cell) << m.name;
-        std::vector<u8> rgb = read_picture(out("m" + f + ".png"));
-        ASSERT_FALSE(rgb.empty()) << m.name;
-        EXPECT_NE(pixel(rgb, m.x, m.y), 0u) << m.name;
-        EXPECT_EQ(pixel(rgb, m.dark_x, m.dark_y), 0u) << m.name;
-    }
+    expect_moments(MOMENTS);
     TextLayer entry = read_text_layer(out("m4000.txt"));
     EXPECT_TRUE(large_text_at(entry, testsupport::hiscore_row(NEW_RANK), testsupport::hiscore_col(NEW_RANK), "K", 0x4000));
     TextLayer offer = read_text_layer(out("m3000.txt")), over = read_text_layer(out("m3500.txt"));

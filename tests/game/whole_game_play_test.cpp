@@ -27,16 +27,6 @@ std::string rolling() {
     return std::string(TWO_COINS) + "950 start1 1\n960 start1 0\n1960 kick 1\n1965 kick 0\n1980 kick 1\n1985 kick 0\n";
 }
 
-// A named moment: the text-layer word at (row, col) and the colour of a pixel inside that cell
-// (the world draws character k as a box of pen 1 + k mod 3; 0x87 is the blank of the score field).
-struct Moment {
-    int frame;
-    char const* name;
-    int row, col;
-    u16 cell;
-    u16 pen_word;  // the colour word of the box's pen
-};
-
 // The score field's cell (row 4, column 7): the right half of the thousands digit (blank 0x87).
 constexpr int SCORE_ROW = 4, SCORE_COL = 7;
 // The town's time bar: row 4 from column 24.
@@ -44,25 +34,10 @@ constexpr int BAR_ROW = 4;
 
 class WholeGamePlay : public WholeGame {
 protected:
-    static std::string outputs(std::initializer_list<Moment> moments) {
-        std::string script;
-        for (Moment const& m : moments) {
-            std::string f = std::to_string(m.frame);
-            script += f + " png m" + f + ".png\n" + f + " text m" + f + ".txt\n";
-        }
-        return script;
-    }
-    void expect_moments(std::initializer_list<Moment> moments) const {
-        for (Moment const& m : moments) {
-            std::string f = std::to_string(m.frame);
-            TextLayer t = read_text_layer(out("m" + f + ".txt"));
-            ASSERT_EQ(t.size(), 48u) << m.name;
-            EXPECT_EQ(t[size_t(m.row)][size_t(m.col)], m.cell) << m.name;
-            std::vector<u8> rgb = read_picture(out("m" + f + ".png"));
-            ASSERT_FALSE(rgb.empty()) << m.name;
-            EXPECT_EQ(pixel(rgb, 8 * m.col + 3, 8 * m.row + 3), Board::raw_rgb(m.pen_word) & 0xFFFFFF) << m.name;
-            EXPECT_EQ(pixel(rgb, 500, 380), 0u) << m.name;
-        }
+    // A moment whose box stands in the cell itself: the world draws character k as a box of pen
+    // 1 + k mod 3 (0x87 is the blank of the score field); `pen_word` is that pen's colour word.
+    static Moment cell_moment(int frame, char const* name, int row, int col, u16 cell, u16 pen_word) {
+        return {frame, name, row, col, cell, 8 * col + 3, 8 * row + 3, 500, 380, static_cast<long>(Board::raw_rgb(pen_word) & 0xFFFFFF)};
     }
 
     // A RAM dump of the run (all zero when missing, after a failure).
@@ -81,12 +56,12 @@ protected:
 // to the town.
 TEST_F(WholeGamePlay, TicketFromAJumpOpensTheGateIntoThePark) {
     auto const moments = {
-        Moment{2030, "landed: 5 000 on the score", SCORE_ROW, SCORE_COL, 0x0016, 0xFF0F},
-        Moment{2100, "town: the time bar", BAR_ROW, 24, 0x4096, 0xFFFF},
-        Moment{2300, "park: the park's frame in the top corner", 0, 0, 0xE110, 0x0FFF},
-        Moment{3400, "town again: its time bar", BAR_ROW, 24, 0x4096, 0xFFFF},
+        cell_moment(2030, "landed: 5 000 on the score", SCORE_ROW, SCORE_COL, 0x0016, 0xFF0F),
+        cell_moment(2100, "town: the time bar", BAR_ROW, 24, 0x4096, 0xFFFF),
+        cell_moment(2300, "park: the park's frame in the top corner", 0, 0, 0xE110, 0x0FFF),
+        cell_moment(3400, "town again: its time bar", BAR_ROW, 24, 0x4096, 0xFFFF),
     };
-    GameRun r = run(rolling() + outputs(moments) + "1999 ram before.bin\n2000 jump 1\n2010 jump 0\n2030 ram landed.bin\n"
+    GameRun r = run(rolling() + moment_outputs(moments) + "1999 ram before.bin\n2000 jump 1\n2010 jump 0\n2030 ram landed.bin\n"
                                 "2100 ram gate.bin\n2300 ram park.bin\n2320 kick 1\n2325 kick 0\n2400 ram played.bin\n"
                                 "3400 ram town.bin\n3400 quit\n");
     expect_clean(r);
@@ -152,8 +127,8 @@ TEST_F(WholeGamePlay, QuarterSpinLandsWobblyForMorePoints) {
 // The jump button at 2060 crouches the skater, airborne from 2072 to 2074; the stick spun then
 // starts a spin that the short flight cannot finish: the touch-down is a crash. The skater slides down with no points, then gets up when the get-up time is over.
 TEST_F(WholeGamePlay, SpinUnderWayAtTouchDownCrashes) {
-    auto const moments = {Moment{2100, "down after the crash: no points", SCORE_ROW, SCORE_COL, 0x0087, 0xFFFF}};
-    GameRun r = run(rolling() + outputs(moments) + "2060 jump 1\n2070 jump 0\n2072 spin 40\n2080 ram down.bin\n2400 ram up.bin\n2400 quit\n");
+    std::vector<Moment> const moments = {cell_moment(2100, "down after the crash: no points", SCORE_ROW, SCORE_COL, 0x0087, 0xFFFF)};
+    GameRun r = run(rolling() + moment_outputs(moments) + "2060 jump 1\n2070 jump 0\n2072 spin 40\n2080 ram down.bin\n2400 ram up.bin\n2400 quit\n");
     expect_clean(r);
     expect_moments(moments);
     std::vector<u8> down = ram("down.bin"), up = ram("up.bin");

@@ -64,37 +64,17 @@ TEST_F(WholeGame, OnePlayerGameStartsAndItsTimeRunsOut) {
 // character as a box in one of three text colours): each moment's text cell, a pixel of a
 // box drawn then, and a pixel that must stay black.
 TEST_F(WholeGame, ScreensAtNamedMoments) {
-    struct Moment {
-        int frame;
-        char const* name;
-        int row, col;
-        u16 cell;          // the text-layer word at (row, col)
-        int x, y;          // a pixel inside a box drawn at that moment
-        int dark_x, dark_y;  // a pixel that is black then
-    };
-    Moment const MOMENTS[] = {
+    std::vector<Moment> const MOMENTS = {
         {900, "attract after the coin: box A framed", 20, 8, 0xE110, 67, 163, 500, 380},
         {2000, "town play: the score line", 4, 2, 0x0087, 19, 35, 300, 3},
         {2600, "time out: the time bar across the top", 0, 2, 0x40D9, 300, 3, 500, 380},
     };
     std::string script = std::string(TWO_COINS) + "950 start1 1\n960 start1 0\n";
-    for (Moment const& m : MOMENTS) {
-        std::string f = std::to_string(m.frame);
-        script += f + " png m" + f + ".png\n" + f + " text m" + f + ".txt\n";
-    }
+    script += moment_outputs(MOMENTS);
     script += "2600 quit\n";
     GameRun r = run(script);
     expect_clean(r);
-    for (Moment const& m : MOMENTS) {
-        std::string f = std::to_string(m.frame);
-        TextLayer t = read_text_layer(out("m" + f + ".txt"));
-        ASSERT_EQ(t.size(), 48u) << m.name;
-        EXPECT_EQ(t[size_t(m.row)][size_t(m.col)], m.cell) << m.name;
-        std::vector<u8> rgb = read_picture(out("m" + f + ".png"));
-        ASSERT_FALSE(rgb.empty()) << m.name;
-        EXPECT_NE(pixel(rgb, m.x, m.y), 0u) << m.name;
-        EXPECT_EQ(pixel(rgb, m.dark_x, m.dark_y), 0u) << m.name;
-    }
+    expect_moments(MOMENTS);
 }
 
 // One hour of machine time (216,000 frames) of attract mode with a one-player game every 100
