@@ -17,6 +17,18 @@ void report(benchmark::State& state, double frames_per_iteration) {
         static_cast<double>(state.iterations()) * frames_per_iteration / FRAMES_PER_SECOND, benchmark::Counter::kIsRate);
 }
 
+// Frames first..last of a run from power-on. With a game (start_until > 0) two coins go in the
+// left slot and the start button is held from frame 951 to start_until.
+void run_frames(NativeMachine& machine, int first, int last, int start_until = 0) {
+    for (int f = first; f <= last; ++f) {
+        if (start_until > 0) {
+            machine.board.inputs.coin1 = (f > 700 && f <= 712) || (f > 730 && f <= 742);
+            machine.board.inputs.button1 = f > 950 && f <= start_until;
+        }
+        machine.run_frame();
+    }
+}
+
 // Attract mode from power-on through four cycles: every picture, score and demo screen.
 void BM_WholeGameAttract(benchmark::State& state) {
     testsupport::GameWorld world;
@@ -24,7 +36,7 @@ void BM_WholeGameAttract(benchmark::State& state) {
     constexpr int FRAMES = 3400;
     for (auto _ : state) {
         machine.reset();
-        for (int f = 0; f < FRAMES; ++f) machine.run_frame();
+        run_frames(machine, 1, FRAMES);
     }
     report(state, FRAMES);
 }
@@ -39,9 +51,9 @@ void BM_WholeGameDemo(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         machine.reset();
-        for (int f = 0; f < START; ++f) machine.run_frame();
+        run_frames(machine, 1, START);
         state.ResumeTiming();
-        for (int f = 0; f < FRAMES; ++f) machine.run_frame();
+        run_frames(machine, START + 1, START + FRAMES);
     }
     report(state, FRAMES);
 }
@@ -55,13 +67,9 @@ void BM_WholeGamePlay(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         machine.reset();
-        for (int f = 1; f <= START; ++f) {
-            machine.board.inputs.coin1 = (f > 700 && f <= 712) || (f > 730 && f <= 742);
-            machine.board.inputs.button1 = f > 950 && f <= 960;
-            machine.run_frame();
-        }
+        run_frames(machine, 1, START, 960);
         state.ResumeTiming();
-        for (int f = 0; f < FRAMES; ++f) machine.run_frame();
+        run_frames(machine, START + 1, START + FRAMES, 960);
         state.counters["game_state"] = machine.board.main_ram[0x018F];
     }
     report(state, FRAMES);
@@ -77,11 +85,7 @@ void BM_WholeGameCycle(benchmark::State& state) {
     constexpr int FRAMES = 6000;
     for (auto _ : state) {
         machine.reset();
-        for (int f = 1; f <= FRAMES; ++f) {
-            machine.board.inputs.coin1 = (f > 700 && f <= 712) || (f > 730 && f <= 742);
-            machine.board.inputs.button1 = f > 950 && f <= 1250;
-            machine.run_frame();
-        }
+        run_frames(machine, 1, FRAMES, 1250);
         state.counters["game_state"] = machine.board.main_ram[0x018F];
     }
     report(state, FRAMES);
