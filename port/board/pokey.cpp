@@ -262,32 +262,42 @@ int Pokey::cycle_skip(int clocks) {
         u8 bit = u8(1 << k);
         Channel& c = ch[k];
         bool always = c.audc & 0x80;
-        // Clocks s in 1..n on which channel k's output rule runs, last first.
-        int q = int((ph + n) % len), g = int((p5 + n) % POLY5_SIZE);
-        bool any = false, toggle = c.audc & 0x20;
+        // The clocks s in 1..n on which channel k's output rule runs, last first: the last one
+        // of each firing phase, then a cycle earlier each round.
+        long long last[CYCLE_MAX];
+        int m = 0;
+        for (int p = 0; p < len; p++) {
+            if (!(cyc_fired[p] & bit)) continue;
+            long long s = n - ((ph + n - p) % len + len) % len;
+            int i = m++;
+            for (; i > 0 && last[i - 1] < s; i--) last[i] = last[i - 1];
+            last[i] = s;
+        }
+        if (m == 0 || last[0] < 1) continue;
+        bool toggle = c.audc & 0x20, done = false;
         int toggles = 0;
-        for (long long s = n; s >= 1; s--) {
-            if (cyc_fired[q] & bit) {
-                any = true;
-                if (always || (poly5[g] & 1)) {
-                    if (!toggle) {
-                        if (c.audc & 0x40)
-                            c.output = poly4[(p4 + s) % POLY4_SIZE] & 1;
-                        else if (audctl & 0x80)
-                            c.output = poly9[(p9 + s) % POLY9_SIZE] & 1;
-                        else
-                            c.output = poly17[size_t((p17 + s) % POLY17_SIZE)] & 1;
-                        break;
-                    }
+        for (long long back = 0; !done && last[0] - back >= 1; back += len) {
+            for (int i = 0; i < m; i++) {
+                long long s = last[i] - back;
+                if (s < 1) break;
+                if (!always && !(poly5[(p5 + s) % POLY5_SIZE] & 1)) continue;
+                if (toggle) {
                     toggles++;
+                    continue;
                 }
+                if (c.audc & 0x40)
+                    c.output = poly4[(p4 + s) % POLY4_SIZE] & 1;
+                else if (audctl & 0x80)
+                    c.output = poly9[(p9 + s) % POLY9_SIZE] & 1;
+                else
+                    c.output = poly17[size_t((p17 + s) % POLY17_SIZE)] & 1;
+                done = true;
+                break;
             }
-            if (--q < 0) q = len - 1;
-            if (--g < 0) g = POLY5_SIZE - 1;
         }
         if (toggle) c.output ^= u8(toggles & 1);
         // The high-pass samples are set to 1 (AUDCTL bits 1-2 are clear here).
-        if (any && k >= 2) ch[k - 2].filter = 1;
+        if (k >= 2) ch[k - 2].filter = 1;
     }
     if (allpot != 0xFF && ((skctl & 0x04) || div15 + n >= DIV15_PERIOD)) allpot = 0xFF;
     p4 = int((p4 + n) % POLY4_SIZE);
