@@ -31,6 +31,7 @@ Pokey::Pokey() : poly17(POLY17_SIZE) {
     for (int i = 0; i < POLY17_SIZE; i++) {
         r = ((r & 1) << 16) | ((r >> 1) & 0xFF7F) | ((((r >> 8) ^ (r >> 13)) & 1) << 7);
         poly17[i] = r;
+        poly17_bits[i / 64] |= u64(r & 1) << (i % 64);
     }
     reset();
 }
@@ -258,6 +259,7 @@ int Pokey::cycle_skip(int clocks) {
     if (ph == cyc_len) return 0;
     int len = cyc_len;
     long long n = clocks;
+    int end_ph = int((ph + n) % len);
     for (int k = 0; k < 4; k++) {
         u8 bit = u8(1 << k);
         Channel& c = ch[k];
@@ -268,7 +270,7 @@ int Pokey::cycle_skip(int clocks) {
         int m = 0;
         for (int p = 0; p < len; p++) {
             if (!(cyc_fired[p] & bit)) continue;
-            long long s = n - ((ph + n - p) % len + len) % len;
+            long long s = n - (end_ph >= p ? end_ph - p : end_ph - p + len);
             int i = m++;
             for (; i > 0 && last[i - 1] < s; i--) last[i] = last[i - 1];
             last[i] = s;
@@ -290,7 +292,7 @@ int Pokey::cycle_skip(int clocks) {
                 else if (audctl & 0x80)
                     c.output = poly9[(p9 + s) % POLY9_SIZE] & 1;
                 else
-                    c.output = poly17[size_t((p17 + s) % POLY17_SIZE)] & 1;
+                    c.output = poly17_bit(int((p17 + s) % POLY17_SIZE));
                 done = true;
                 break;
             }
@@ -306,7 +308,7 @@ int Pokey::cycle_skip(int clocks) {
     p17 = int((p17 + n) % POLY17_SIZE);
     div64 = int((div64 + n) % DIV64_PERIOD);
     div15 = int((div15 + n) % DIV15_PERIOD);
-    u64 end = cyc[(ph + n) % len];
+    u64 end = cyc[end_ph];
     for (int k = 0; k < 4; k++) {
         ch[k].counter = int(end >> (16 * k) & 0xFF);
         ch[k].borrow = int(end >> (16 * k + 8) & 0xFF);

@@ -91,6 +91,9 @@ private:
     int hist_n = 0;
     bool cyc_failed = false;
     u8 fired = 0;
+    u64 poly17_bits[(POLY17_SIZE + 63) / 64] = {};  // bit 0 of each poly17 entry, packed
+
+    u8 poly17_bit(int i) const { return u8(poly17_bits[i / 64] >> (i % 64) & 1); }
 
     bool cycle_ok() const;
     u64 shape() const;
