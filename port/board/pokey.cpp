@@ -31,6 +31,7 @@ Pokey::Pokey() : poly17(POLY17_SIZE) {
     for (int i = 0; i < POLY17_SIZE; i++) {
         r = ((r & 1) << 16) | ((r >> 1) & 0xFF7F) | ((((r >> 8) ^ (r >> 13)) & 1) << 7);
         poly17[i] = r;
+        poly17_bits[i / 64] |= u64(r & 1) << (i % 64);
     }
     reset();
 }
@@ -45,6 +46,7 @@ void Pokey::reset() {
     changed = true;
     p4 = p5 = p9 = p17 = 0;
     div64 = div15 = 0;
+    forget_cycle();
 }
 
 void Pokey::potgo() {
@@ -61,6 +63,7 @@ void Pokey::count(int k, int by) {
 
 void Pokey::output_rule(int k) {
     Channel& c = ch[k];
+    fired |= u8(1 << k);
     if ((c.audc & 0x80) || (poly5[p5] & 1)) {
         if (c.audc & 0x20)
             c.output ^= 1;
@@ -207,16 +210,137 @@ void Pokey::skip(int clocks) {
     if (!(audctl & 0x08)) ch[3].counter += base;
 }
 
+bool Pokey::cycle_ok() const {
+    return running(skctl) && (audctl & 0x7E) == 0x78 && !changed && pot_counter >= POT_SCAN_END && !cyc_failed &&
+           silent();
+}
+
+u64 Pokey::shape() const {
+    u64 v = 0;
+    for (int k = 0; k < 4; k++) v |= u64(u32(ch[k].counter) | u32(ch[k].borrow) << 8) << (16 * k);
+    return v;
+}
+
+void Pokey::forget_cycle() {
+    cyc_len = hist_n = 0;
+    cyc_failed = false;
+}
+
+// One clock stepped while learning the cycle.
+void Pokey::cycle_step() {
+    if (hist_n == 0) hist[hist_n++] = shape();
+    fired = 0;
+    step();
+    u64 s = shape();
+    for (int m = 0; m < hist_n; m++) {
+        if (hist[m] != s) continue;
+        cyc_len = hist_n - m;
+        for (int p = 0; p < cyc_len; p++) {
+            cyc[p] = hist[m + p];
+            cyc_fired[p] = p ? hist_fired[m + p] : fired;
+        }
+        hist_n = 0;
+        return;
+    }
+    if (hist_n == CYCLE_MAX) {
+        cyc_failed = true;
+        hist_n = 0;
+        return;
+    }
+    hist_fired[hist_n] = fired;
+    hist[hist_n++] = s;
+}
+
+// `clocks` clocks along the learnt cycle; 0 when the counters are not on it.
+int Pokey::cycle_skip(int clocks) {
+    u64 now = shape();
+    int ph = 0;
+    while (ph < cyc_len && cyc[ph] != now) ph++;
+    if (ph == cyc_len) return 0;
+    int len = cyc_len;
+    long long n = clocks;
+    int end_ph = int((ph + n) % len);
+    for (int k = 0; k < 4; k++) {
+        u8 bit = u8(1 << k);
+        Channel& c = ch[k];
+        bool always = c.audc & 0x80;
+        // The clocks s in 1..n on which channel k's output rule runs, last first: the last one
+        // of each firing phase, then a cycle earlier each round.
+        long long last[CYCLE_MAX];
+        int m = 0;
+        for (int p = 0; p < len; p++) {
+            if (!(cyc_fired[p] & bit)) continue;
+            long long s = n - (end_ph >= p ? end_ph - p : end_ph - p + len);
+            int i = m++;
+            for (; i > 0 && last[i - 1] < s; i--) last[i] = last[i - 1];
+            last[i] = s;
+        }
+        if (m == 0 || last[0] < 1) continue;
+        bool toggle = c.audc & 0x20, done = false;
+        int toggles = 0;
+        for (long long back = 0; !done && last[0] - back >= 1; back += len) {
+            for (int i = 0; i < m; i++) {
+                long long s = last[i] - back;
+                if (s < 1) break;
+                if (!always && !(poly5[(p5 + s) % POLY5_SIZE] & 1)) continue;
+                if (toggle) {
+                    toggles++;
+                    continue;
+                }
+                if (c.audc & 0x40)
+                    c.output = poly4[(p4 + s) % POLY4_SIZE] & 1;
+                else if (audctl & 0x80)
+                    c.output = poly9[(p9 + s) % POLY9_SIZE] & 1;
+                else
+                    c.output = poly17_bit(int((p17 + s) % POLY17_SIZE));
+                done = true;
+                break;
+            }
+        }
+        if (toggle) c.output ^= u8(toggles & 1);
+        // The high-pass samples are set to 1 (AUDCTL bits 1-2 are clear here).
+        if (k >= 2) ch[k - 2].filter = 1;
+    }
+    if (allpot != 0xFF && ((skctl & 0x04) || div15 + n >= DIV15_PERIOD)) allpot = 0xFF;
+    p4 = int((p4 + n) % POLY4_SIZE);
+    p5 = int((p5 + n) % POLY5_SIZE);
+    p9 = int((p9 + n) % POLY9_SIZE);
+    p17 = int((p17 + n) % POLY17_SIZE);
+    div64 = int((div64 + n) % DIV64_PERIOD);
+    div15 = int((div15 + n) % DIV15_PERIOD);
+    u64 end = cyc[end_ph];
+    for (int k = 0; k < 4; k++) {
+        ch[k].counter = int(end >> (16 * k) & 0xFF);
+        ch[k].borrow = int(end >> (16 * k + 8) & 0xFF);
+    }
+    return clocks;
+}
+
 int Pokey::run(int clocks) {
     int sum = 0;
     while (clocks > 0) {
         int quiet = std::min(quiet_clocks(), clocks);
         if (quiet > 0) {
+            hist_n = 0;
             skip(quiet);
             sum += quiet * output();
             clocks -= quiet;
             continue;
         }
+        if (cycle_ok()) {
+            if (cyc_len == 0) {
+                cycle_step();
+                sum += output();
+                clocks--;
+                continue;
+            }
+            int done = cycle_skip(clocks);
+            if (done) {
+                clocks -= done;
+                continue;
+            }
+        }
+        hist_n = 0;
         step();
         sum += output();
         clocks--;
@@ -249,6 +373,7 @@ u8 Pokey::read(int reg, u8 pot_input) {
 
 void Pokey::write(int reg, u8 value) {
     reg &= 0xF;
+    forget_cycle();
     switch (reg) {
     case 0: case 2: case 4: case 6:
         ch[reg / 2].audf = value;

@@ -67,6 +67,8 @@ public:
     void step();
     // Runs `clocks` clocks; returns the sum of output() after each.
     int run(int clocks);
+    // Every volume is 0: output() is 0 after every clock until a register write.
+    bool silent() const { return ((ch[0].audc | ch[1].audc | ch[2].audc | ch[3].audc) & 0xF) == 0; }
     // Sum of the four channel levels of the packed output (0-60).
     int output() const { return int((packed & 0xF) + ((packed >> 4) & 0xF) + ((packed >> 8) & 0xF) + ((packed >> 12) & 0xF)); }
     // The effect of a POTGO write: ALLPOT 0, scan counter 0, every POT 228.
@@ -77,6 +79,27 @@ public:
     void write(int reg, u8 value);
 
 private:
+    static constexpr int CYCLE_MAX = 64;
+    // While every channel counts from the full clock (or from its partner) with the volumes at
+    // 0, the counters and borrows go round a short cycle that depends on the registers alone:
+    // learnt by stepping, then crossed in bulk. Any register write forgets it.
+    u64 cyc[CYCLE_MAX];
+    u8 cyc_fired[CYCLE_MAX];  // channels whose output rule ran on the clock that reached it
+    int cyc_len = 0;
+    u64 hist[CYCLE_MAX];
+    u8 hist_fired[CYCLE_MAX];
+    int hist_n = 0;
+    bool cyc_failed = false;
+    u8 fired = 0;
+    u64 poly17_bits[(POLY17_SIZE + 63) / 64] = {};  // bit 0 of each poly17 entry, packed
+
+    u8 poly17_bit(int i) const { return u8(poly17_bits[i / 64] >> (i % 64) & 1); }
+
+    bool cycle_ok() const;
+    u64 shape() const;
+    void forget_cycle();
+    void cycle_step();
+    int cycle_skip(int clocks);
     int quiet_clocks() const;
     void skip(int clocks);
     void count(int k, int by);

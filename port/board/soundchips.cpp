@@ -73,15 +73,25 @@ void SoundChips::reset() {
 
 void SoundChips::sync(u64 target) {
     target = std::max(target, due);
+    // A silent POKEY adds nothing to the samples: it runs the whole way at once.
+    bool silent[2];
+    for (int k = 0; k < 2; k++) {
+        silent[k] = pokeys[k].silent();
+        if (!silent[k]) continue;
+        for (u64 left = target > cycle ? target - cycle : 0; left > 0;) {
+            int n = int(std::min<u64>(left, 1 << 30));
+            pokeys[k].run(n);
+            left -= u64(n);
+        }
+    }
     // In spans that end at the next sample: the chips do not affect each other, and each one
     // runs a span exactly as it runs its cycles one by one.
     while (cycle < target) {
         int n = int(std::min<u64>(target - cycle, u64(CYCLES_PER_SAMPLE - phase)));
-        int sum0 = pokeys[0].run(n);
-        int sum1 = pokeys[1].run(n);
-        if (output_enabled) {
-            pokey_acc[0] += sum0;
-            pokey_acc[1] += sum1;
+        for (int k = 0; k < 2; k++) {
+            if (silent[k]) continue;
+            int sum = pokeys[k].run(n);
+            if (output_enabled) pokey_acc[k] += sum;
         }
         tms->advance(n);
         cycle += u64(n);

@@ -84,15 +84,34 @@ std::pair<int, u8> random_write(std::mt19937& rng) {
     return {reg, v};
 }
 
-TEST(SoundEquivalence, PokeySpansStepAsClockByClock) {
-    std::mt19937 rng(11);
+// Writes that keep every channel counting from the full clock or from its partner, mostly at
+// volume 0, with tiny dividers: the counters go round short cycles that the runner crosses in
+// bulk. Now and then anything else, so that the chip leaves and re-enters those modes.
+std::pair<int, u8> full_clock_write(std::mt19937& rng) {
+    static constexpr u8 AUDCTL[] = {0x78, 0xF8, 0x78, 0xF8, 0x79, 0x7C, 0x7A, 0x58, 0x28};
+    static constexpr u8 AUDC[] = {0x00, 0x20, 0x40, 0x80, 0xA0, 0xC0, 0x10, 0x60, 0xE0, 0x00, 0x01};
+    static constexpr u8 SKCTL[] = {0x03, 0x07, 0x0B, 0x0F, 0x03, 0x00};
+    int r = int(rng() % 16);
+    if (r < 6) return {2 * int(rng() % 4), u8(rng() % 3 ? rng() % 4 : rng())};
+    if (r < 10) return {2 * int(rng() % 4) + 1, AUDC[rng() % std::size(AUDC)]};
+    if (r < 12) return {8, AUDCTL[rng() % std::size(AUDCTL)]};
+    if (r == 12) return {15, SKCTL[rng() % std::size(SKCTL)]};
+    if (r == 13) return {9, 0};
+    if (r == 14) return {11, 0};
+    return random_write(rng);
+}
+
+using WriteSource = std::pair<int, u8> (*)(std::mt19937&);
+
+void pokey_spans(WriteSource next_write, unsigned seed) {
+    std::mt19937 rng(seed);
     for (int run = 0; run < 40; run++) {
         Pokey fast, ref;
         for (int op = 0; op < 400; op++) {
             std::string where = "run " + std::to_string(run) + " op " + std::to_string(op);
             int what = int(rng() % 8);
             if (what < 4) {
-                auto [reg, v] = random_write(rng);
+                auto [reg, v] = next_write(rng);
                 fast.write(reg, v);
                 ref.write(reg, v);
             } else if (what == 4) {
@@ -110,18 +129,22 @@ TEST(SoundEquivalence, PokeySpansStepAsClockByClock) {
             }
             ASSERT_EQ(fast.run(n), sum) << where << " span " << n;
             expect_same(fast, ref, where);
-            if (HasFatalFailure()) return;
+            if (::testing::Test::HasFatalFailure()) return;
         }
     }
 }
+
+TEST(SoundEquivalence, PokeySpansStepAsClockByClock) { pokey_spans(random_write, 11); }
+
+TEST(SoundEquivalence, PokeyFullClockCyclesStepAsClockByClock) { pokey_spans(full_clock_write, 12); }
 
 void ym(SoundChips& c, u8 reg, u8 value) {
     c.ym_write(0, reg);
     c.ym_write(1, value);
 }
 
-TEST(SoundEquivalence, SoundChipsSyncInSpansAsCycleByCycle) {
-    std::mt19937 rng(3);
+void sound_chips_spans(WriteSource next_write, unsigned seed) {
+    std::mt19937 rng(seed);
     for (int run = 0; run < 6; run++) {
         auto fast = std::make_unique<SoundChips>(), ref = std::make_unique<SoundChips>();
         SoundChips* both[2] = {fast.get(), ref.get()};
@@ -147,7 +170,7 @@ TEST(SoundEquivalence, SoundChipsSyncInSpansAsCycleByCycle) {
             std::string where = "run " + std::to_string(run) + " op " + std::to_string(op);
             int what = int(rng() % 16);
             int chip = int(rng() % 2);
-            auto [reg, v] = random_write(rng);
+            auto [reg, v] = next_write(rng);
             u8 b = u8(rng());
             apply([&](SoundChips& c) {
                 if (what < 5)
@@ -179,10 +202,15 @@ TEST(SoundEquivalence, SoundChipsSyncInSpansAsCycleByCycle) {
             for (int k = 0; k < 4; k++) ASSERT_EQ(fast->levels[k], ref->levels[k]) << where;
             expect_same(fast->pokeys[0], ref->pokeys[0], where);
             expect_same(fast->pokeys[1], ref->pokeys[1], where);
-            if (HasFatalFailure()) return;
+            if (::testing::Test::HasFatalFailure()) return;
         }
     }
 }
+
+TEST(SoundEquivalence, SoundChipsSyncInSpansAsCycleByCycle) { sound_chips_spans(random_write, 3); }
+
+// Silent POKEYs run a whole sync at once.
+TEST(SoundEquivalence, SoundChipsWithSilentPokeysSyncAsCycleByCycle) { sound_chips_spans(full_clock_write, 4); }
 
 // The machine defers the chips' run at the end of each slice: a deferred run must give what
 // running at once gives, whatever reaches the chips next (accesses, the registers that act at
