@@ -357,16 +357,22 @@ TEST(LeftPanelDraw, FittedScaleTable) {
     SDL_DestroyTexture(tex);
 }
 
+// A project of images named `names` whose PNG files do not exist.
+Project missing_images(std::initializer_list<char const*> names) {
+    Project p;
+    for (char const* n : names) {
+        Image im;
+        im.name = n;
+        im.png = "/nowhere/" + std::string(n) + ".png";
+        p.add_image(im);
+    }
+    return p;
+}
+
 struct ImageLib : ::testing::Test {
     App a;
     void SetUp() override {
-        Project p;
-        for (char const* n : {"a", "b", "c", "d"}) {
-            Image im;
-            im.name = n;
-            im.png = "/nowhere/" + std::string(n) + ".png";
-            p.add_image(im);
-        }
+        Project p = missing_images({"a", "b", "c", "d"});
         Animation an = make_animation("walk", "");
         Cel c;
         c.image = 1;
@@ -416,17 +422,19 @@ ImGuiWindow* child_named(char const* part) {
     return nullptr;
 }
 
+// The centre of thumbnail k (first row) of the image list at thumbnail size 48.
+ImVec2 thumb_centre(ImGuiWindow* list, int k) {
+    float fs = ImGui::GetFontSize();
+    float t = std::floor(fs * 48 / 13), s = fs * 4 / 13;
+    ImVec2 o = list->ContentRegionRect.Min;
+    return {o.x + k * (t + s) + t / 2, o.y + ImGui::GetFrameHeight() + ImGui::GetStyle().ItemSpacing.y + t / 2};
+}
+
 TEST(ImageLibUi, ClickSelectionAndContextMenu) {
     AnimatorHarness h;
     ASSERT_TRUE(h.ok);
     App& a = h.app;
-    Project p;
-    for (char const* n : {"w1", "w2", "w3"}) {
-        Image im;
-        im.name = n;
-        im.png = "/nowhere/" + std::string(n) + ".png";
-        p.add_image(im);
-    }
+    Project p = missing_images({"w1", "w2", "w3"});
     a.reset_document(p, "");
     a.thumb = 48;
     a.left_tab_request = 1;
@@ -434,14 +442,9 @@ TEST(ImageLibUi, ClickSelectionAndContextMenu) {
     ASSERT_EQ(a.left_tab, 1);
     ImGuiWindow* list = child_named("imglist");
     ASSERT_NE(list, nullptr);
-    ImGuiStyle const& st = ImGui::GetStyle();
-    float fs = ImGui::GetFontSize();
-    float t = std::floor(fs * 48 / 13), s = fs * 4 / 13;
-    ImVec2 o = list->ContentRegionRect.Min;
-    float y = o.y + ImGui::GetFrameHeight() + st.ItemSpacing.y + t / 2;
-    auto thumb_x = [&](int k) { return o.x + k * (t + s) + t / 2; };
     auto click = [&](int k, int mods, int button = 0) {
-        h.mouse_move(thumb_x(k), y);
+        ImVec2 c = thumb_centre(list, k);
+        h.mouse_move(c.x, c.y);
         h.frames(1);
         AnimatorHarness::mods(mods, true);
         h.mouse_button(button, true);
@@ -474,13 +477,7 @@ TEST(ImageLibUi, DragCarriesTheShownSelection) {
     AnimatorHarness h;
     ASSERT_TRUE(h.ok);
     App& a = h.app;
-    Project p;
-    for (char const* n : {"w1", "x2", "w3"}) {
-        Image im;
-        im.name = n;
-        im.png = "/nowhere/" + std::string(n) + ".png";
-        p.add_image(im);
-    }
+    Project p = missing_images({"w1", "x2", "w3"});
     a.reset_document(p, "");
     a.thumb = 48;
     a.left_tab_request = 1;
@@ -489,10 +486,7 @@ TEST(ImageLibUi, DragCarriesTheShownSelection) {
     h.frames(3);
     ImGuiWindow* list = child_named("imglist");
     ASSERT_NE(list, nullptr);
-    float fs = ImGui::GetFontSize();
-    float t = std::floor(fs * 48 / 13), s = fs * 4 / 13;
-    ImVec2 o = list->ContentRegionRect.Min;
-    float x = o.x + (t + s) + t / 2, y = o.y + ImGui::GetFrameHeight() + ImGui::GetStyle().ItemSpacing.y + t / 2;
+    auto [x, y] = thumb_centre(list, 1);
     h.mouse_move(x, y);  // "w3", the second one shown
     h.frames(1);
     h.mouse_button(0, true);
