@@ -19,11 +19,6 @@ constexpr u16 PAGE_A7 = 0x3800, PAGE_B3 = 0x3C00, PAGE_B6 = 0x2800, PAGE_B1 = 0x
 // Tile-block run continuations of modes 0-3 (offsets from F:EBA6).
 constexpr u16 BLOCK_RUNS[4] = {0, 22, 6, 18};
 
-// A message-box descriptor: position word (byte offset of the top-left cell), rows, columns.
-std::vector<u16> box(int row, int col, int rows, int cols) {
-    return {static_cast<u16>(row * 128 + col * 2), static_cast<u16>(rows | cols << 8)};
-}
-
 // The strings of the attract table and the hint table.
 void place_strings(ProgramImage& image) {
     std::vector<TextString> attract;
@@ -55,19 +50,19 @@ void place_scripts(ProgramImage& image) {
     // 78A0 and 78A6: the two boxes every attract step draws. 78A8, the picture text, starts
     // with the rows and columns of 78A6 as its box position; 78AC (the town start) with the
     // picture's two commands: a box at row 2, column 56, out of the way of the play screens.
-    words(0x78A0, box(20, 8, 3, 3));
+    words(0x78A0, message_box(20, 8, 3, 3));
     words(0x78A6, {static_cast<u16>(1 * 128 + 2 * 2)});  // box at row 1, column 2: rows 4, columns 18
     words(0x78A8, {0x1204, 0x2803, 0x0170, 0x0001, 0xFFFF});
-    words(0x78B4, cat(box(16, 4, 4, 40), {0x0003, 0xFFFF}));                   // score-step text
-    words(0x7910, cat(box(4, 4, 4, 40), {0x0000, 0xFFFF}));                    // fourth cycle
-    words(0x76FC, box(20, 20, 3, 12));                                         // countdown box
-    words(0x75EA, cat(box(24, 20, 3, 12), {0xFFFF}));                          // two players
-    words(0x7710, cat(box(0, 0, 3, 30), {0x0003, 0xFFFF}));                    // score table
-    words(0x7718, cat(box(0, 32, 3, 30), {0xFFFF}));
-    words(0x771E, cat(box(44, 0, 3, 64), {0xFFFF}));
+    words(0x78B4, cat(message_box(16, 4, 4, 40), {0x0003, 0xFFFF}));                   // score-step text
+    words(0x7910, cat(message_box(4, 4, 4, 40), {0x0000, 0xFFFF}));                    // fourth cycle
+    words(0x76FC, message_box(20, 20, 3, 12));                                         // countdown box
+    words(0x75EA, cat(message_box(24, 20, 3, 12), {0xFFFF}));                          // two players
+    words(0x7710, cat(message_box(0, 0, 3, 30), {0x0003, 0xFFFF}));                    // score table
+    words(0x7718, cat(message_box(0, 32, 3, 30), {0xFFFF}));
+    words(0x771E, cat(message_box(44, 0, 3, 64), {0xFFFF}));
     for (int n = 0; n < 4; ++n) {
         u16 at = static_cast<u16>(0x7920 + 16 * n);
-        words(at, cat(box(4, 4, 4, 40), {static_cast<u16>(4 + n), 0xFFFF}));
+        words(at, cat(message_box(4, 4, 4, 40), {static_cast<u16>(4 + n), 0xFFFF}));
         image.window16(PAGE_A7, static_cast<u16>(0x5672 + 2 * n), at);
     }
     // Rows of the score table (bank B1): entry i at row 4 + i (first table), then the second

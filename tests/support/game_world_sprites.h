@@ -15,6 +15,8 @@
 
 #include "board/romzip.h"
 
+#include <vector>
+
 namespace testsupport {
 
 // Titles printed by the attract scripts (large font), by string number of table 0x5AC8.
@@ -28,6 +30,12 @@ inline constexpr int TIME_UP_STRING = 0x64, TIME_UP_ROW = 0, TIME_UP_COL = 2;
 inline constexpr char const* TIME_UP_TEXT = "TIME BAR OF THE TOWN";
 // String 0 of the hint table 0x5CD2: the fourth cycle's picture text.
 inline constexpr char const* FOURTH_CYCLE_TITLE = "FOURTH";
+
+// A message-box descriptor of the text scripts: position word (byte offset of the top-left
+// cell), rows, columns.
+inline std::vector<u16> message_box(int row, int col, int rows, int cols) {
+    return {static_cast<u16>(row * 128 + col * 2), static_cast<u16>(rows | cols << 8)};
+}
 
 void place_attract_screens(RomSet& rom);
 
