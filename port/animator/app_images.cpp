@@ -386,7 +386,7 @@ int App::import_png(std::string const& path, bool select) {
     return id;
 }
 
-std::vector<int> App::import_pngs(std::vector<std::string> const& paths, bool undo_step) {
+std::vector<int> App::import_pngs(std::vector<std::string> const& paths, bool undo_step, std::string* failed) {
     std::vector<std::string> sorted = paths;
     std::sort(sorted.begin(), sorted.end(),
               [](std::string const& a, std::string const& b) { return natural_compare(a, b) < 0; });
@@ -394,8 +394,24 @@ std::vector<int> App::import_pngs(std::vector<std::string> const& paths, bool un
     Project before;
     if (undo_step) before = project;
     std::vector<int> ids;
-    for (auto const& p : sorted)
-        if (int id = import_png(p, false)) ids.push_back(id);
+    std::vector<std::string> bad;
+    for (auto const& p : sorted) {
+        if (int id = import_png(p, false))
+            ids.push_back(id);
+        else
+            bad.push_back(p);
+    }
+    if (failed) {
+        failed->clear();
+        if (bad.size() == 1) {
+            *failed = path_file(bad[0]) + " could not be imported: " + png_file(normalise_path(bad[0]), false).error;
+        } else if (!bad.empty()) {
+            *failed = std::to_string(bad.size()) + " files could not be imported: ";
+            constexpr size_t NAMED = 5;
+            for (size_t i = 0; i < bad.size() && i < NAMED; ++i) *failed += (i ? ", " : "") + path_file(bad[i]);
+            if (bad.size() > NAMED) *failed += " and " + std::to_string(bad.size() - NAMED) + " more";
+        }
+    }
     if (undo_step && project.images.size() != before.images.size()) {
         std::swap(project, before);
         edit_doc(sorted.size() > 1 ? "Import images" : "Import image", 0);

@@ -7,6 +7,7 @@
 #include "support/sprite_world.h"
 
 #include <gtest/gtest.h>
+#include <imgui_internal.h>
 
 #include <filesystem>
 
@@ -268,6 +269,77 @@ TEST(AnimWindows, ExportWritesInsideTheFolder) {
     h.app.show_export = true;
     h.frames(1);
     EXPECT_EQ(h.app.export_dir, "/p/export/");
+}
+
+// What an export or an import left out is said in the status line, not only in the log.
+TEST(AnimWindows, ResultsSayWhatWasLeftOut) {
+    TempDir dir;
+    AnimatorHarness h;
+    App& a = h.app;
+    Project p;
+    Image im;
+    im.name = "dot";
+    im.png = normalise_path(write_sheet(dir, "dot.png", 4, 4, 4, 4, 0));
+    p.add_image(im);
+    Cel c;
+    c.image = 1;
+    c.ticks = 100000000;
+    p.animations = {make_animation("long", ""), make_animation("walk", "")};
+    p.animations[0].cels[0][0].assign(40, c);
+    c.ticks = 6;
+    p.animations[1].cels[0][0] = {c};
+    a.reset_document(p, "");
+    a.export_dir = dir.path() + "/out/";
+    a.sheet_scope = 1;
+    EXPECT_TRUE(a.export_sheets_now()) << a.export_result;
+    EXPECT_EQ(a.status, "Exported 1 of 2 sprite sheet(s) to " + a.export_dir +
+                            "; left out: long: longer than 2147483647 ticks, skipped");
+    EXPECT_TRUE(a.status_error);
+    a.sheet_scope = 0;
+    a.select_anim(0);
+    EXPECT_FALSE(a.export_sheets_now());
+    EXPECT_EQ(a.status, "Export failed: long: longer than 2147483647 ticks, skipped");
+
+    // Four dropped files of which three are damaged: an empty one, a text, half a PNG.
+    ASSERT_TRUE(testsupport::write_text(dir.file("b.png"), ""));
+    ASSERT_TRUE(testsupport::write_text(dir.file("c.png"), "not a picture"));
+    std::vector<u8> whole = testsupport::read_bytes(dir.file("dot.png"));
+    ASSERT_TRUE(testsupport::write_text(dir.file("d.png"), std::string(whole.begin(), whole.begin() + 40)));
+    std::string const b = dir.file("b.png"), cc = dir.file("c.png"), d = dir.file("d.png");
+    std::string const dot2 = write_sheet(dir, "dot2.png", 4, 4, 4, 4, 0);
+    a.drop_files = {d, b, dot2, cc};
+    a.drop_add_images();
+    EXPECT_EQ(a.status, "Added 1 image(s): drag them into the timeline; 3 files could not be imported: b.png, c.png, "
+                        "d.png");
+    EXPECT_TRUE(a.status_error);
+    a.drop_files = {dot2, b};
+    a.drop_new_animation();
+    EXPECT_EQ(a.status.rfind("Made the animation \"", 0), 0u) << a.status;
+    EXPECT_NE(a.status.find("\" of 1 cel(s): press Space to play; b.png could not be imported: not a readable PNG "
+                            "image ("),
+              std::string::npos)
+        << a.status;
+    a.drop_files = {cc};
+    a.drop_add_to_track();
+    EXPECT_EQ(a.status.rfind("c.png could not be imported: not a readable PNG image (", 0), 0u) << a.status;
+    a.drop_files = {dot2};
+    a.drop_add_images();
+    EXPECT_EQ(a.status, "Added 1 image(s): drag them into the timeline");
+    EXPECT_FALSE(a.status_error);
+}
+
+// The export report wraps inside its window, however long its lines.
+TEST(AnimWindows, ExportReportWraps) {
+    AnimatorHarness h;
+    h.app.show_export = true;
+    h.app.export_result = "Written to /" + std::string(400, 'x') + "/:\nwalk.png: 8 frames of 34 x 34\n";
+    h.frames(3);
+    ImGuiWindow* report = nullptr;
+    for (ImGuiWindow* w : ImGui::GetCurrentContext()->Windows)
+        if (std::string(w->Name).find("/report") != std::string::npos && w->Active) report = w;
+    ASSERT_NE(report, nullptr);
+    EXPECT_LE(report->ContentSize.x, report->InnerRect.GetWidth());
+    EXPECT_FALSE(report->ScrollbarX);
 }
 
 TEST(AnimWindows, FullCheckStatus) {
