@@ -57,15 +57,15 @@ u32 Rgba::get(int x, int y) const {
 
 Rgba Rgba::crop(Rect const& r) const {
     Rgba out;
-    Span s = clip_to(*this, r);
-    if (s.empty())
+    if (r.w <= 0 || r.h <= 0 || s64(r.w) * r.h > MAX_IMAGE_PIXELS)
         return out;
-    out.w = s.x1 - s.x0;
-    out.h = s.y1 - s.y0;
-    out.pixels.resize(size_t(out.w) * size_t(out.h));
-    for (int y = 0; y < out.h; ++y)
-        std::copy_n(&pixels[size_t(s.y0 + y) * size_t(w) + size_t(s.x0)], out.w,
-                    &out.pixels[size_t(y) * size_t(out.w)]);
+    out.w = r.w;
+    out.h = r.h;
+    out.pixels.assign(size_t(r.w) * size_t(r.h), 0);
+    Span s = clip_to(*this, r);
+    for (int y = s.y0; y < s.y1; ++y)
+        std::copy_n(&pixels[size_t(y) * size_t(w) + size_t(s.x0)], s.x1 - s.x0,
+                    &out.pixels[size_t(s64(y) - r.y) * size_t(r.w) + size_t(s64(s.x0) - r.x)]);
     return out;
 }
 

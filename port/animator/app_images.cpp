@@ -36,21 +36,8 @@ u32 alpha_of(u32 pixel) { return pixel >> 24; }
 // The rectangle `r` of `src` as an image of r's size, transparent where r leaves `src`. False
 // for a rectangle larger than any image the editor decodes.
 bool rect_pixels(Rgba const& src, Rect const& r, Rgba& out) {
-    if (r.w <= 0 || r.h <= 0) {
-        out = Rgba{};
-        return true;
-    }
-    if (s64(r.w) * r.h > MAX_IMAGE_PIXELS) return false;
-    Rgba img;
-    img.w = r.w;
-    img.h = r.h;
-    img.pixels.assign(size_t(r.w) * size_t(r.h), 0);
-    s64 x0 = std::max<s64>(r.x, 0), x1 = std::min<s64>(s64(r.x) + r.w, src.w);
-    s64 y0 = std::max<s64>(r.y, 0), y1 = std::min<s64>(s64(r.y) + r.h, src.h);
-    for (s64 y = y0; y < y1; ++y)
-        for (s64 x = x0; x < x1; ++x)
-            img.pixels[size_t((y - r.y) * r.w + (x - r.x))] = src.pixels[size_t(y * src.w + x)];
-    out = std::move(img);
+    if (r.w > 0 && r.h > 0 && s64(r.w) * r.h > MAX_IMAGE_PIXELS) return false;
+    out = src.crop(r);
     return true;
 }
 

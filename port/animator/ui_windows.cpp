@@ -249,8 +249,9 @@ void App::ui_rom_preview(RomEntry const& e) {
     }
     dl->PopClipRect();
     if (n > 1) {
-        ImGui::SetNextItemWidth(std::floor(52 * fs()) * 2);
-        ImGui::SliderInt("##romdir", &rom_preview_dir, 0, n - 1, "");
+        int picked = dir;
+        ui_direction_picker("##romdir", picked, n, std::floor(52 * fs()));
+        if (picked != dir) rom_preview_dir = dir = picked;
         ImGui::SameLine();
         ImGui::BeginGroup();
         ImGui::Text("direction %s", direction_label(dir, n).c_str());
@@ -390,7 +391,11 @@ void App::ui_rom_browser() {
     float bottom = 2 * ImGui::GetFrameHeightWithSpacing() + 14 * fs();
     float avail_w = ImGui::GetContentRegionAvail().x;
     ImGui::BeginChild("romleft", ImVec2(std::floor(0.52f * avail_w), -bottom));
-    ImGui::SetNextItemWidth(150 * fs());
+    // Wide enough for its longest choice, so the closed combo never cuts a word.
+    float cat_w = ImGui::CalcTextSize("all kinds of objects").x;
+    for (int c = 0; c < 13; ++c)
+        if (has_cat[c]) cat_w = std::max(cat_w, ImGui::CalcTextSize(cap(c).c_str()).x);
+    ImGui::SetNextItemWidth(std::max(150 * fs(), cat_w + ImGui::GetFrameHeight() + 2 * ImGui::GetStyle().FramePadding.x));
     std::string cur_cat = rom_kind < 0 ? "all kinds of objects" : cap(rom_kind);
     if (ImGui::BeginCombo("##romcat", cur_cat.c_str())) {
         if (ImGui::Selectable("all kinds of objects", rom_kind < 0)) rom_kind = -1;

@@ -423,6 +423,62 @@ TEST_F(RomWindow, HelmetCacheAndListImport) {
     EXPECT_EQ(h.app.rom_issues_key, h.app.lib.generation);
 }
 
+// The preview's direction control is the dial: a click on its top dot shows direction 4 of 16.
+TEST_F(RomWindow, DirectionDial) {
+    AnimatorHarness h;
+    load(h);
+    App& a = h.app;
+    for (int i = 0; i < int(a.lib.entries.size()); ++i)
+        if (a.lib.entries[i].directions == 16) a.rom_anchor2 = i;
+    ASSERT_GE(a.rom_anchor2, 0);
+    a.show_rom_browser = true;
+    h.frames(3);
+    ImGuiWindow* win = ImGui::FindWindowByName("Import from the game###rombrowser");
+    ASSERT_NE(win, nullptr);
+    // The dial's current dot and needle, in (255, 200, 60), point right from its centre.
+    int w = 0, hh = 0;
+    std::vector<u32> px = h.pixels(&w, &hh);
+    int x0 = w, x1 = -1, y0 = hh, y1 = -1;
+    for (int y = int(win->Pos.y); y < int(win->Pos.y + win->Size.y) && y < hh; ++y)
+        for (int x = int(win->Pos.x); x < int(win->Pos.x + win->Size.x) && x < w; ++x)
+            if ((px[size_t(y) * size_t(w) + size_t(x)] & 0xFFFFFF) == 0x3CC8FF) {
+                x0 = std::min(x0, x);
+                x1 = std::max(x1, x);
+                y0 = std::min(y0, y);
+                y1 = std::max(y1, y);
+            }
+    ASSERT_GE(x1, 0) << "no dial";
+    float const cx = float(x0), cy = (y0 + y1) / 2.0f, r = float(x1 - x0) - 3;
+    EXPECT_GT(r, 10);
+    h.mouse_move(cx, cy - r);
+    h.frames(1);
+    h.mouse_button(0, true);
+    h.frames(1);
+    h.mouse_button(0, false);
+    h.frames(1);
+    EXPECT_EQ(a.rom_preview_dir, 4);
+}
+
+// Hovering the far end of the kind filter's longest label still hovers the combo.
+TEST_F(RomWindow, KindFilterFitsItsLongestChoice) {
+    AnimatorHarness h;
+    load(h);
+    h.app.show_rom_browser = true;
+    h.frames(3);
+    ImGuiWindow* left = nullptr;
+    for (ImGuiWindow* cw : ImGui::GetCurrentContext()->Windows) {
+        std::string const name = cw->Name;
+        if (cw->Active && name.compare(name.rfind('/') + 1, 8, "romleft_") == 0) left = cw;
+    }
+    ASSERT_NE(left, nullptr);
+    ImGuiStyle const& st = ImGui::GetStyle();
+    float need = ImGui::CalcTextSize("all kinds of objects").x + 2 * st.FramePadding.x + ImGui::GetFrameHeight();
+    ImVec2 at(left->DC.CursorStartPos.x + need - 2, left->DC.CursorStartPos.y + ImGui::GetFrameHeight() / 2);
+    h.mouse_move(at.x, at.y);
+    h.frames(2);
+    EXPECT_EQ(ImGui::GetCurrentContext()->HoveredId, left->GetID("##romcat"));
+}
+
 // The ROM browser under a script run: the 16-direction grid of "set 43C8", and a click on the
 // second row's third cell making direction 6 the current one (its label in the highlight colour).
 TEST_F(RomWindow, SixteenDirectionGridByScript) {
