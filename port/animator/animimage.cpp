@@ -242,12 +242,38 @@ void draw_cel(Rgba& out, int ox, int oy, Rgba const& image, int px, int py, Cel 
 
 // ---- PNG input and output ----
 
+namespace {
+
+// After the 8-byte signature a PNG is a run of chunks: a 4-byte big-endian data length, a
+// 4-byte type, the data and a 4-byte CRC, up to the chunk of type IEND. False when a chunk
+// declares more bytes than the file has left (the decoder would allocate them first).
+bool chunks_fit(u8 const* bytes, size_t size) {
+    static u8 const SIGNATURE[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    if (size < 8 || std::memcmp(bytes, SIGNATURE, 8) != 0)
+        return true;  // not a PNG: the decoder says so
+    for (size_t at = 8; size - at >= 8;) {
+        u32 const length = u32(bytes[at]) << 24 | u32(bytes[at + 1]) << 16 | u32(bytes[at + 2]) << 8 | bytes[at + 3];
+        if (u64(length) + 12 > size - at)
+            return false;
+        if (std::memcmp(bytes + at + 4, "IEND", 4) == 0)
+            break;
+        at += size_t(length) + 12;
+    }
+    return true;
+}
+
+}  // namespace
+
 bool load_png_memory(void const* data, size_t size, Rgba& out, std::string& error) {
     if (size > static_cast<size_t>(INT_MAX)) {
         error = "not a readable PNG image (file too large)";
         return false;
     }
     auto bytes = static_cast<stbi_uc const*>(data);
+    if (!chunks_fit(bytes, size)) {
+        error = "not a readable PNG image (a chunk runs past the end of the file)";
+        return false;
+    }
     int len = static_cast<int>(size);
     int w = 0, h = 0, comp = 0;
     // The header's size is checked before the decoder allocates anything.
