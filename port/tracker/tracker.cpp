@@ -304,15 +304,7 @@ void App::handle_dialog_result(int kind, std::string const& file) {
         open_song(file);
         break;
     case DIALOG_SAVE: save_song(with_ext(file, ".kyxsong")); break;
-    case DIALOG_WAV: {
-        set_status("Exporting...");
-        std::string out = with_ext(file, ".wav");
-        if (tracker::export_wav(song, out, 600, err, &player.phrases))
-            set_status("Exported " + out);
-        else
-            set_status("Export failed: " + err);
-        break;
-    }
+    case DIALOG_WAV: start_export(file); break;
     case DIALOG_LOAD_INS: {
         Instrument ins;
         if (!tracker::load_instrument(ins, file, err)) {
@@ -338,6 +330,49 @@ void App::handle_dialog_result(int kind, std::string const& file) {
         break;
     default: break;
     }
+}
+
+ExportJob::~ExportJob() {
+    cancel = true;
+    if (thread.joinable()) thread.join();
+}
+
+void App::start_export(std::string const& file) {
+    // Two dialogs can be open at once; the second export waits for no one.
+    if (export_job) {
+        set_status("Export failed: another export is still running");
+        return;
+    }
+    auto job = std::make_unique<ExportJob>();
+    job->path = with_ext(file, ".wav");
+    std::string err;
+    if (!job->wav.open(song, job->path, 600, err, &player.phrases)) {
+        set_status("Export failed: " + err);
+        return;
+    }
+    ExportJob* j = job.get();
+    j->thread = std::thread([j] {
+        while (!j->cancel && j->wav.step(16)) j->frames = j->wav.frames();
+        if (!j->cancel) j->ok = j->wav.finish(j->error);
+        j->done = true;
+    });
+    export_job = std::move(job);
+    set_status("Exporting...");
+}
+
+void App::poll_export() {
+    if (!export_job) return;
+    if (!export_job->done) {
+        int s = int(double(export_job->frames) / player.sample_rate());
+        set_status(format("Exporting... %d:%02d written", s / 60, s % 60));
+        return;
+    }
+    export_job->thread.join();
+    if (export_job->ok)
+        set_status("Exported " + export_job->path);
+    else
+        set_status("Export failed: " + export_job->error);
+    export_job.reset();
 }
 
 void App::decide_delay_column() {

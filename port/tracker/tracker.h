@@ -10,12 +10,14 @@
 
 #include <SDL3/SDL.h>
 
+#include <atomic>
 #include <cstdio>
 #include <deque>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -45,6 +47,20 @@ class App;
 struct DialogRequest {
     App* app;
     int kind;
+};
+
+// A WAV export of the interface, run on a thread of its own so that the window goes on drawing
+// and playing meanwhile; it renders its own copy of the song. Destroying it stops the export,
+// which then leaves no file.
+struct ExportJob {
+    tracker::WavExport wav;
+    std::string path;
+    std::atomic<u64> frames{0};
+    std::atomic<bool> cancel{false}, done{false};
+    bool ok = false;  // with `error`, valid once `done` is set
+    std::string error;
+    std::thread thread;
+    ~ExportJob();
 };
 
 inline constexpr size_t UNDO_LIMIT = 400;
@@ -104,6 +120,7 @@ public:
     std::string pending_open;
     std::string screenshot;
     int frames = 0;
+    std::unique_ptr<ExportJob> export_job;
 
     // Defaults; settings_dir is SDL's preference folder (empty when SDL gives none).
     App();
@@ -135,6 +152,10 @@ public:
     // Takes the finished dialogs queued by dialog_done and handles them in order.
     void handle_dialog_results();
     void handle_dialog_result(int kind, std::string const& file);
+    // Starts the WAV export of the song (600 seconds at most) on its own thread.
+    void start_export(std::string const& file);
+    // Once a pass: shows the export's progress, and its outcome when it has finished.
+    void poll_export();
     void open_song(std::string const& file);
     bool save_song(std::string const& file);
     void do_action(int action);

@@ -146,6 +146,8 @@ int run_ym_log(Options const& o, FILE*, FILE* err) {
     std::string e;
     if (!song.load(o.log_song, e)) return fail(err, e);
     if (o.seconds_bad) return fail(err, "bad --seconds value");
+    // A looping song plays for ever: the log is held to the longest export.
+    if (log_frames(o.seconds) > tracker::MAX_RECORD_FRAMES) return fail(err, "too long for a register log");
     ReplacingFile file;
     if (!file.open(o.log_file, e)) return fail(err, "cannot write " + o.log_file);
     std::string buf;

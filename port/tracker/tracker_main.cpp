@@ -171,6 +171,7 @@ bool Interactive::pass() {
     SDL_Event e;
     while (SDL_PollEvent(&e)) handle_event(e);
     a.handle_dialog_results();
+    a.poll_export();
     audio_pass();
     if (a.ui_scale_dirty) {
         apply_ui_scale(a.ui_scale, a.ui_scale / a.ui_scale_before);

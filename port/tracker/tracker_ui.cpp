@@ -110,7 +110,7 @@ void App::draw_menu() {
             show_import = true;
         if (!game_sounds.ok && ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled))
             ImGui::SetTooltip("Needs the game's ROM files (--roms DIR or the Game folder next to the program)");
-        if (ImGui::MenuItem("Export WAV...")) open_dialog(DIALOG_WAV);
+        if (ImGui::MenuItem("Export WAV...", nullptr, false, !export_job)) open_dialog(DIALOG_WAV);
         ImGui::Separator();
         if (ImGui::MenuItem("Quit")) guarded_action(ACTION_QUIT);
         ImGui::EndMenu();

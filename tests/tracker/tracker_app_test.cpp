@@ -200,6 +200,29 @@ TEST(TrackerCommandLine, RegisterLogBlocksAndBadSeconds) {
     EXPECT_EQ(nodir.err, "cannot write " + dir.file("no/such/dir.log") + "\n");
 }
 
+TEST(TrackerCommandLine, RecordingsBeyondTheLongestExportAreRefused) {
+    TempDir dir;
+    Song once = vibrato_song();
+    once.restart = -1;  // ends after its pattern, so an accepted length finishes at once
+    std::string song = dir.file("once.kyxsong"), e;
+    ASSERT_TRUE(once.save(song, e)) << e;
+    struct Case {
+        char const* seconds;
+        bool refused;
+    } const cases[] = {{"1e300", true}, {"20000", true}, {"19000", false}};
+    for (Case const& c : cases) {
+        BatchRun log = batch({"--ym-log", song, dir.file("r.log"), "--seconds", c.seconds});
+        BatchRun wav = batch({"--export-wav", song, dir.file("r.wav"), "--seconds", c.seconds});
+        EXPECT_EQ(log.code, c.refused ? 1 : 0) << c.seconds;
+        EXPECT_EQ(wav.code, c.refused ? 1 : 0) << c.seconds;
+        if (!c.refused) continue;
+        EXPECT_EQ(log.err, "too long for a register log\n") << c.seconds;
+        EXPECT_EQ(wav.err, "too long for a wav file\n") << c.seconds;
+        // Nothing written, not even a temporary file.
+        EXPECT_EQ(testsupport::folder_entries(dir.path()), std::vector<std::string>{"once.kyxsong"}) << c.seconds;
+    }
+}
+
 TEST(TrackerCommandLine, TraceWrapsItsTickField) {
     Song s = vibrato_song();
     s.tick_cycles = 500.0;  // 3580 ticks a second: more than 65535 ticks in 20 seconds
@@ -534,9 +557,18 @@ TEST_F(AppFixture, SongFilesAndTheUnsavedQuestion) {
     EXPECT_EQ(app.status, "Save failed: ");
     EXPECT_TRUE(testsupport::read_text(dir.file("j.kyxins")).empty());
 
+    // The export runs beside the interface: the pass that starts it returns at once.
     app.dialog_results.emplace_back(DIALOG_WAV, dir.file("x"));
     app.song = Song();
     app.song.restart = -1;
     app.handle_dialog_results();
+    EXPECT_EQ(app.status, "Exporting...");
+    while (app.export_job) {
+        SDL_Delay(5);
+        app.poll_export();
+    }
     EXPECT_EQ(app.status, "Exported " + dir.file("x.wav"));
+    std::string info;
+    ASSERT_EQ(testsupport::run_python("tracker/wav_probe.py", {"info", dir.file("x.wav")}, &info), 0);
+    EXPECT_NE(info.find("2 2 55930"), std::string::npos) << info;
 }
