@@ -70,8 +70,23 @@ void BM_YmLogDemo(benchmark::State& state) {
 }
 BENCHMARK(BM_YmLogDemo)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// Respace of a song whose beat spans 65535 x 65535 units (the largest a song file holds) on one
+// row per beat: the grid search takes its candidates from the beat's quotients.
+void BM_RespaceWidestBeat(benchmark::State& state) {
+    tracker::Song song;
+    song.speed = tracker::MAX_ROW_LENGTH;
+    song.highlight_beat = tracker::MAX_HIGHLIGHT;
+    for (auto _ : state) {
+        tracker::Song s = song;
+        std::string message;
+        benchmark::DoNotOptimize(tracker::respace(s, 1, message));
+    }
+}
+BENCHMARK(BM_RespaceWidestBeat)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // One pass of the interactive loop with the demo song playing (events, audio, the whole
-// interface drawn and presented), on the dummy video and audio drivers.
+// interface drawn and presented), on the dummy video and audio drivers; with an argument, the
+// order list is made that long (the order list draws only the lines in view).
 void BM_LoopPass(benchmark::State& state) {
     setenv("SDL_VIDEODRIVER", "dummy", 0);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
