@@ -1,6 +1,6 @@
 // Tracker player: rendering the demo song (reported as a multiple of real time), exporting
-// ten minutes of it to a WAV file, its batch YM2151 register log, and a pass of the
-// interactive loop.
+// ten minutes of it to a WAV file, its batch YM2151 register log, respace of the widest beat,
+// and a pass of the interactive loop.
 #include "tracker/player.h"
 #include "tracker/tracker.h"
 
@@ -100,12 +100,17 @@ void BM_LoopPass(benchmark::State& state) {
         state.SkipWithError("no window");
         return;
     }
+    if (state.range(0) > 0) {
+        std::vector<s32>& order = run.app()->song.order;
+        size_t const demo = order.size();
+        for (size_t i = demo; i < size_t(state.range(0)); ++i) order.push_back(order[i % demo]);
+    }
     for (auto _ : state)
         if (!run.pass()) state.SkipWithError("the loop ended");
     state.counters["passes_per_s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
     run.shutdown();
 }
-BENCHMARK(BM_LoopPass)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LoopPass)->Arg(0)->Arg(200000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

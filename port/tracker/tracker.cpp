@@ -9,6 +9,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 
 namespace trackerkyx {
@@ -98,9 +99,22 @@ void App::save_settings() {
     replace_file(settings_dir + "tracker.cfg", text.data(), text.size(), err);  // silent
 }
 
+namespace {
+
+// The file's absolute path, with "." and ".." steps taken out (links are not followed).
+std::string absolute_path(std::string const& file) {
+    std::error_code ec;
+    std::filesystem::path p = std::filesystem::absolute(file, ec);
+    return ec ? file : p.lexically_normal().string();
+}
+
+}  // namespace
+
 void App::add_recent(std::string const& file) {
-    recent.erase(std::remove(recent.begin(), recent.end(), file), recent.end());
-    recent.insert(recent.begin(), file);
+    // One entry per file however it was named: relative entries of older settings go too.
+    std::string entry = absolute_path(file);
+    std::erase_if(recent, [&](std::string const& r) { return r == entry || absolute_path(r) == entry; });
+    recent.insert(recent.begin(), entry);
     if (recent.size() > RECENT_LIMIT) recent.resize(RECENT_LIMIT);
     save_settings();
 }

@@ -290,31 +290,40 @@ void App::draw_orders(float height) {
     bool own_speed = false;
     for (Pattern const& p : song.patterns) own_speed |= p.speed > 0 && p.speed != song.speed;
     bool list_focused = ImGui::IsWindowFocused();
-    for (int i = 0; i < int(song.order.size()); ++i) {
-        int pi = song.order[size_t(i)];
-        Pattern const& p = song.patterns[size_t(pi)];
-        bool playing = player.playing && !player.loop_pattern && player.order_pos == i;
-        std::string beat = own_speed ? format(" %2d/beat", tracker::beat_rows(song, p)) : "";
-        bool loop = i == song.restart && song.order.size() >= 2;
-        std::string text = format("%s%02X  pattern %02X  %3d rows%s%s", playing ? ">" : " ", i, pi, p.rows,
-                               beat.c_str(), loop ? "  (loop)" : "");
-        ImGui::PushID(i);
-        if (ImGui::Selectable(text.c_str(), i == cur_order)) {
-            cur_order = i;
-            clamp_cursor();
+    int playing_at = player.playing && !player.loop_pattern ? player.order_pos : -1;
+    // Only the lines in view are drawn, and the two that act out of view: the playing line
+    // scrolls itself into view and the selected one takes the plus key.
+    ImGuiListClipper clipper;
+    clipper.Begin(int(song.order.size()));
+    if (playing_at >= 0 && playing_at < int(song.order.size())) clipper.IncludeItemByIndex(playing_at);
+    clipper.IncludeItemByIndex(cur_order);
+    while (clipper.Step()) {
+        for (int i = clipper.DisplayStart; i < clipper.DisplayEnd; ++i) {
+            int pi = song.order[size_t(i)];
+            Pattern const& p = song.patterns[size_t(pi)];
+            bool playing = i == playing_at;
+            std::string beat = own_speed ? format(" %2d/beat", tracker::beat_rows(song, p)) : "";
+            bool loop = i == song.restart && song.order.size() >= 2;
+            std::string text = format("%s%02X  pattern %02X  %3d rows%s%s", playing ? ">" : " ", i, pi, p.rows,
+                                   beat.c_str(), loop ? "  (loop)" : "");
+            ImGui::PushID(i);
+            if (ImGui::Selectable(text.c_str(), i == cur_order)) {
+                cur_order = i;
+                clamp_cursor();
+            }
+            if (ImGui::BeginPopupContextItem()) {
+                if (ImGui::MenuItem("Pattern number +1")) order_pattern_step(i, 1, true);
+                if (ImGui::MenuItem("Pattern number -1")) order_pattern_step(i, -1, true);
+                if (ImGui::MenuItem("Loop the song back here")) order_set_restart(i);
+                ImGui::EndPopup();
+            }
+            // Keypad plus or = raise the selected entry; recorded, so the change is never lost.
+            if (i == cur_order && list_focused &&
+                (ImGui::IsKeyPressed(ImGuiKey_KeypadAdd) || ImGui::IsKeyPressed(ImGuiKey_Equal)))
+                order_pattern_step(i, 1, true);
+            if (playing && follow) ImGui::SetScrollHereY(0.5f);
+            ImGui::PopID();
         }
-        if (ImGui::BeginPopupContextItem()) {
-            if (ImGui::MenuItem("Pattern number +1")) order_pattern_step(i, 1, true);
-            if (ImGui::MenuItem("Pattern number -1")) order_pattern_step(i, -1, true);
-            if (ImGui::MenuItem("Loop the song back here")) order_set_restart(i);
-            ImGui::EndPopup();
-        }
-        // Keypad plus or = raise the selected entry; recorded, so the change is never lost.
-        if (i == cur_order && list_focused &&
-            (ImGui::IsKeyPressed(ImGuiKey_KeypadAdd) || ImGui::IsKeyPressed(ImGuiKey_Equal)))
-            order_pattern_step(i, 1, true);
-        if (playing && follow) ImGui::SetScrollHereY(0.5f);
-        ImGui::PopID();
     }
     ImGui::EndChild();
     ImGui::EndChild();

@@ -392,6 +392,18 @@ TEST_F(AppFixture, RecentFiles) {
     EXPECT_EQ(app.recent.front(), "/11");
     EXPECT_EQ(app.recent.back(), "/3");  // "/2" dropped
     EXPECT_NE(cfg().find("recent=/11\nrecent=/10\n"), std::string::npos);
+
+    // One file named relatively and absolutely is one entry, stored absolutely; so is a
+    // relative entry left by older settings.
+    std::filesystem::path old_dir = std::filesystem::current_path();
+    std::filesystem::current_path(dir.path());
+    std::string song = (std::filesystem::current_path() / "song.kyxsong").string();
+    app.recent = {"song.kyxsong"};
+    app.add_recent("./song.kyxsong");
+    app.add_recent(song);
+    app.add_recent("sub/../song.kyxsong");
+    std::filesystem::current_path(old_dir);
+    EXPECT_EQ(app.recent, std::vector<std::string>{song});
 }
 
 TEST_F(AppFixture, UndoRedoAndTheStepLimit) {
