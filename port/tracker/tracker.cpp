@@ -289,9 +289,13 @@ void App::open_dialog(int kind) {
 
 void SDLCALL App::dialog_done(void* userdata, char const* const* filelist, int) {
     auto* req = static_cast<DialogRequest*>(userdata);
-    if (filelist && filelist[0]) {
+    // An empty list is a cancel; no list at all, an error (SDL's message is this thread's).
+    if (!filelist || filelist[0]) {
         std::lock_guard<std::mutex> lock(req->app->dialog_mutex);
-        req->app->dialog_results.emplace_back(req->kind, filelist[0]);
+        if (filelist)
+            req->app->dialog_results.emplace_back(req->kind, filelist[0]);
+        else
+            req->app->dialog_results.emplace_back(DIALOG_FAILED, SDL_GetError());
     }
     delete req;
 }
@@ -308,6 +312,9 @@ void App::handle_dialog_results() {
 void App::handle_dialog_result(int kind, std::string const& file) {
     std::string err;
     switch (kind) {
+    case DIALOG_FAILED:
+        set_status("The file dialog could not be shown" + (file.empty() ? "" : ": " + file));
+        break;
     case DIALOG_OPEN:
         // The dialog is asynchronous: edits made while it was open are not dropped unasked.
         if (modified) {

@@ -36,8 +36,11 @@ struct UndoStep {
     std::string label;
 };
 
-// Dialog kinds and do_action actions.
-enum { DIALOG_OPEN = 1, DIALOG_SAVE = 2, DIALOG_WAV = 3, DIALOG_LOAD_INS = 4, DIALOG_SAVE_INS = 5 };
+// Dialog kinds and do_action actions. A dialog that could not be shown queues DIALOG_FAILED
+// with SDL's reason in place of a path.
+enum {
+    DIALOG_FAILED = 0, DIALOG_OPEN = 1, DIALOG_SAVE = 2, DIALOG_WAV = 3, DIALOG_LOAD_INS = 4, DIALOG_SAVE_INS = 5
+};
 enum { ACTION_NEW = 1, ACTION_OPEN = 2, ACTION_QUIT = 3, ACTION_DEMO = 4 };
 // Opens pending_open: an open dialog's result that arrived after further edits asks first.
 enum { ACTION_OPEN_FILE = 5 };

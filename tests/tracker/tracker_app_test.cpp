@@ -12,6 +12,8 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <thread>
+#include <tuple>
 #include <cstdio>
 
 using namespace tracker;
@@ -269,6 +271,75 @@ TEST(TrackerCommandLine, RespaceAndExport) {
     EXPECT_NE(info.find("2 2 55930"), std::string::npos) << info;
 }
 
+// Damaged or extreme songs: whatever respace makes, the file holds it, and it plays as before.
+TEST(TrackerCommandLine, RespaceWritesOnlyWhatTheFileHolds) {
+    struct Case {
+        char const* what;
+        int speed, beat, bar;
+        char const* rows_per_beat;
+    } const cases[] = {
+        {"finest grid of a slow song: one row of 76800 units", 1200, 4, 16, "0"},
+        {"a bar of 6 x 2147483647 units cut to 32 bits", 6, 1, 2147483647, "2"},
+        {"a beat of 65535 x 2000000000 units searched unit by unit", 65535, 2000000000, 16, "4"},
+    };
+    TempDir dir;
+    for (Case const& c : cases) {
+        std::string in = dir.file("in.kyxsong"), out = dir.file("out.kyxsong"), e;
+        Song written;
+        written.speed = c.speed;
+        written.highlight_beat = c.beat;
+        written.highlight_bar = c.bar;
+        ASSERT_TRUE(written.save(in, e)) << e;
+        Song song;
+        ASSERT_TRUE(song.load(in, e)) << e;
+        // The reader bounds the highlights (without, the last case would search for hours).
+        EXPECT_LE(song.highlight_bar, 65535) << c.what;
+        ASSERT_LE(song.highlight_beat, 65535) << c.what;
+        BatchRun r = batch({"--respace", in, out, c.rows_per_beat});
+        ASSERT_EQ(r.code, 0) << c.what << ": " << r.out << r.err;
+        Song expected = song, back;
+        std::string message;
+        ASSERT_TRUE(respace(expected, std::atoi(c.rows_per_beat), message));
+        ASSERT_TRUE(back.load(out, e)) << e;
+        EXPECT_EQ(back.speed, expected.speed) << c.what << ": " << message;
+        EXPECT_EQ(std::tuple(back.highlight_beat, back.highlight_bar),
+                  std::tuple(expected.highlight_beat, expected.highlight_bar)) << c.what;
+        EXPECT_TRUE(back == expected) << c.what;
+        EXPECT_EQ(ym_trace(back, 2), ym_trace(song, 2)) << c.what;
+    }
+}
+
+// An export without the game's phrases goes on, but says that the speech channel is silent, or
+// that the ROM folder it was given did not load.
+TEST(TrackerCommandLine, ExportWithoutPhrasesSaysSpeechIsSilent) {
+    TempDir dir;
+    Song speaking;
+    speaking.restart = -1;
+    speaking.patterns[0].at(0, SPEECH_CHANNEL).note = 49;
+    std::string e, song = dir.file("speech.kyxsong"), plain = dir.file("plain.kyxsong");
+    ASSERT_TRUE(speaking.save(song, e)) << e;
+    Song quiet;
+    quiet.restart = -1;
+    ASSERT_TRUE(quiet.save(plain, e)) << e;
+    struct Case {
+        std::vector<std::string> args;
+        std::string err;
+    } const cases[] = {
+        {{"--export-wav", song, dir.file("a.wav")}, "the speech channel stays silent: no ROM folder given (--roms DIR)\n"},
+        {{"--export-wav", song, dir.file("b.wav"), "--roms", dir.file("none")},
+         "the speech channel stays silent: missing ROM file: "},
+        {{"--export-wav", plain, dir.file("c.wav"), "--roms", dir.file("none")},
+         "the ROM files could not be loaded: missing ROM file: "},
+        {{"--export-wav", plain, dir.file("d.wav")}, ""},
+    };
+    for (Case const& c : cases) {
+        BatchRun r = batch(c.args);
+        EXPECT_EQ(r.code, 0) << r.err;
+        EXPECT_EQ(r.err.substr(0, c.err.size()), c.err);
+        EXPECT_EQ(r.err.empty(), c.err.empty()) << r.err;
+    }
+}
+
 TEST(TrackerCommandLine, ImportFromARomFolder) {
     TempDir dir;
     write_sound_folder(dir.path());
@@ -369,6 +440,23 @@ TEST_F(AppFixture, SettingsReadClampedAndWrittenWhole) {
         EXPECT_EQ(app.octave, l.octave) << l.line;
         EXPECT_EQ(app.follow, l.follow) << l.line;
     }
+    // Numbers that are not finite read as no digits (0, then clamped); 20 digits clamp.
+    struct Extreme {
+        char const* line;
+        float scale;
+        int octave, step;
+    };
+    for (Extreme const& x : {Extreme{"menu_size=nan", 1.0f, 3, 16}, Extreme{"menu_size=inf", 1.0f, 3, 16},
+                             Extreme{"menu_size=99999999999999999999", 2.5f, 3, 16},
+                             Extreme{"menu_size=-99999999999999999999", 1.0f, 3, 16},
+                             Extreme{"octave=99999999999999999999", 1.0f, 7, 16},
+                             Extreme{"octave=-inf", 1.0f, 0, 16}, Extreme{"edit_step=nan", 1.0f, 0, 0},
+                             Extreme{"edit_step=-99999999999999999999", 1.0f, 0, 0}}) {
+        settings_line(app, x.line);
+        EXPECT_EQ(std::tuple(app.ui_scale, app.octave, app.edit_step), std::tuple(x.scale, x.octave, x.step)) << x.line;
+    }
+    app.octave = 3;
+    app.edit_step = 16;
     app.ui_scale = 1.234f;
     app.recent = {"/a", "/b\nmenu_size=250"};
     app.save_settings();
@@ -476,6 +564,28 @@ TEST_F(AppFixture, UndoListStaysBoundedBySnapshotBytes) {
     EXPECT_GE(app.undo.size(), 1u);
 }
 
+// A dialog that cannot be shown (no portal, no zenity) says why on the status line, for each
+// of the five dialogs; SDL's reason is taken on the thread that calls back.
+TEST_F(AppFixture, DialogsThatCannotBeShownSaySo) {
+    SDL_SetHint(SDL_HINT_FILE_DIALOG_DRIVER, "none");
+    ASSERT_TRUE(SDL_Init(SDL_INIT_VIDEO)) << SDL_GetError();
+    for (int kind : {DIALOG_OPEN, DIALOG_SAVE, DIALOG_WAV, DIALOG_LOAD_INS, DIALOG_SAVE_INS}) {
+        app.status.clear();
+        app.open_dialog(kind);
+        app.handle_dialog_results();
+        EXPECT_EQ(app.status.rfind("The file dialog could not be shown: File dialog driver unsupported", 0), 0u)
+            << kind << ": " << app.status;
+    }
+    SDL_Quit();
+    SDL_ResetHint(SDL_HINT_FILE_DIALOG_DRIVER);
+    std::thread([&] {
+        SDL_SetError("no portal");
+        App::dialog_done(new DialogRequest{&app, DIALOG_SAVE}, nullptr, -1);
+    }).join();
+    app.handle_dialog_results();
+    EXPECT_EQ(app.status, "The file dialog could not be shown: no portal");
+}
+
 TEST(TrackerWithExt, Table) {
     struct Case {
         char const *name, *out;
@@ -514,7 +624,6 @@ TEST_F(AppFixture, SongFilesAndTheUnsavedQuestion) {
     char const* none[] = {nullptr};
     App::dialog_done(new DialogRequest{&app, DIALOG_OPEN}, files, 0);
     App::dialog_done(new DialogRequest{&app, DIALOG_OPEN}, none, 0);
-    App::dialog_done(new DialogRequest{&app, DIALOG_OPEN}, nullptr, 0);
     ASSERT_EQ(app.dialog_results.size(), 1u);
     app.handle_dialog_results();
     EXPECT_EQ(app.song.title, "first");
