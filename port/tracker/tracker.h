@@ -242,11 +242,20 @@ public:
     void draw_spread();
     void draw_import();
     void draw_unsaved();
+    // The pattern grid as last drawn: its left edge and the top of its first row in screen
+    // pixels, the row height, the widths of a character and a channel, the first row drawn and
+    // how many rows fit. A drag selection keeps this first row.
+    struct GridView {
+        float left = 0, rows_top = 0, row_h = 1, cw = 1, chw = 1;
+        int first_row = 0, visible = 1;
+    };
+    GridView grid;
     int down_note = -1;
     int down_note_channel = 0;
     int hear_channel = -1;  // a "Hear" note held in the import window
     bool rename_focus = false;
     bool focus_pattern = true;  // the grid takes the keyboard in its first frame
+    bool speed_step_open = false;  // the toolbar's Speed edit in progress has its undo step
 };
 
 // Cell field positions in character widths ([delay shown][field], -1 hidden) and widths.

@@ -426,8 +426,11 @@ void App::draw_pattern() {
     float header_h = 10 * u + 2 * lh;
     float row_h = std::floor(lh + 3 * u);
     int visible = std::max(1, int(std::floor((avail.y - header_h) / row_h)));
-    int first_row = cur_row - visible / 2;
+    // The cursor row stays in the middle, except while a drag selects: then the rows stay where
+    // the button went down, so that the row under the mouse is the row drawn there.
+    int first_row = sel_dragging ? grid.first_row : cur_row - visible / 2;
     float left = origin.x, rows_top = origin.y + header_h;
+    grid = {left, rows_top, row_h, cw, chw, first_row, visible};
 
     // Header.
     for (int ch = chan_scroll; ch < ch_end; ++ch) {
@@ -588,8 +591,11 @@ void App::draw_pattern() {
         if (ImGui::IsMouseDown(ImGuiMouseButton_Left)) {
             int row = first_row + int(std::floor((io.MousePos.y - rows_top) / row_h));
             int channel = chan_scroll + int(std::floor((io.MousePos.x - left - 4 * cw) / chw));
-            row = std::clamp(row, 0, p.rows - 1);
-            channel = std::clamp(channel, 0, CHANNELS - 1);
+            // The mouse crosses only the rows and channels in view (a cursor taken out of view
+            // would scroll the view under the mouse).
+            int lo = std::clamp(first_row, 0, p.rows - 1);
+            row = std::clamp(row, lo, std::clamp(first_row + visible - 1, lo, p.rows - 1));
+            channel = std::clamp(channel, chan_scroll, ch_end - 1);
             if (row != sel_anchor_row || channel != sel_anchor_ch) {
                 select_to(row, channel);
                 cur_row = row;
