@@ -232,6 +232,12 @@ public:
     void draw_scope();
     void draw_pattern();
     void draw_status();
+    // The status line: its message (the F1 hint while there is none), the playing position,
+    // whether both fit one line of `width` pixels, and the height it takes there.
+    char const* status_message() const;
+    std::string status_position() const;
+    bool status_one_line(float width) const;
+    float status_height(float width) const;
     void draw_instrument_editor();
     void envelope_editor(char const* label, tracker::Envelope& envelope, int lo, int hi);
     void piano();
