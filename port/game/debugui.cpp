@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
 char const* const LEVELS[8] = {"Vantown", "Park 1", "Park 2", "Park 3", "Park 4", "Screen 5", "Screen 6", "Screen 7"};
 char const* const PHASES[10] = {"on the ground", "kick", "kick", "kick (pushing)", "jump take-off",
@@ -72,8 +73,13 @@ void DebugUI::load_ui(std::string const& path) {
     ui_path = path;
     std::string text;
     if (!read_head(path, 256, text)) return;
-    int n = 0;
-    if (std::sscanf(text.c_str(), "menu_size=%d", &n) == 1) menu_scale = static_cast<float>(std::clamp(n, 100, 250)) / 100.0f;
+    static char const KEY[] = "menu_size=";
+    if (text.compare(0, sizeof KEY - 1, KEY) != 0) return;
+    // strtol saturates a number too long for it, which the clamp then takes to its end.
+    char const* start = text.c_str() + sizeof KEY - 1;
+    char* end = nullptr;
+    long n = std::strtol(start, &end, 10);
+    if (end != start) menu_scale = static_cast<float>(std::clamp(n, 100L, 250L)) / 100.0f;
 }
 
 void DebugUI::save_ui() const {

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
@@ -75,10 +76,12 @@ PadInput pad_from_string(std::string const& s) {
     return p;
 }
 
-// strtod with "nan", "inf" and non-numbers read as 0.
+// strtod with "nan", "inf" and non-numbers read as 0; a number too large for a double stays
+// infinite, so that the caller's clamp takes it to the end of the range.
 double read_number(std::string const& s) {
+    errno = 0;
     double v = std::strtod(s.c_str(), nullptr);
-    return std::isfinite(v) ? v : 0.0;
+    return std::isfinite(v) || errno == ERANGE ? v : 0.0;
 }
 
 int read_int(std::string const& s) {
