@@ -110,4 +110,20 @@ TEST_F(EdProgram, AnUnwritableScreenshotFails) {
     EXPECT_EQ(shot({}, dir.file("no/such/folder/x.png")), 1);
 }
 
+// Without ROMs the load error goes to standard error as well as to the message box, which a
+// display-less video driver cannot show; the folder and the file name are joined by one "/"
+// however the folder was given.
+TEST(EdProgramStart, LoadErrorOnStandardError) {
+    TempDir dir;
+    for (std::string folder : {dir.file("nowhere"), dir.file("nowhere/")}) {
+        std::string err = dir.file("stderr.txt");
+        int status = run_program("sh", {"-c", "SDL_VIDEODRIVER=dummy '" + std::string(KYXEDIT_PATH) + "' --roms '" + folder +
+                                                  "' 2>'" + err + "'"});
+        EXPECT_EQ(status, 1) << folder;
+        std::string line = "Could not load the levels from the ROM files in " + dir.file("nowhere/") +
+                           ": missing ROM file: " + dir.file("nowhere/804213-3126.7lm") + "\n";
+        EXPECT_NE(read_text(err).find(line), std::string::npos) << folder << ": " << read_text(err);
+    }
+}
+
 }  // namespace
