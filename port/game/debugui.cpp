@@ -4,6 +4,7 @@
 #include "data/leveldata.h"
 #include "game/audio_out.h"
 #include "game/run_control.h"
+#include "game/uiscale.h"
 #include "runtime/logic.h"
 #include "runtime/nativemachine.h"
 #include "runtime/t11rt.h"
@@ -210,11 +211,7 @@ void DebugUI::draw(NativeMachine& m, SDL_FRect game, RunControl& run, AudioOut c
     ImVec2 display = ImGui::GetIO().DisplaySize;
     if (clamp_on_open) {
         clamp_on_open = false;
-        ImVec2 size = ImGui::GetWindowSize(), pos = ImGui::GetWindowPos();
-        float w = std::min(display.x - 20, size.x), h = std::min(display.y - 20, size.y);
-        auto fit = [](float v, float hi) { return hi < 10 ? 10.0f : std::clamp(v, 10.0f, hi); };
-        ImGui::SetWindowSize(ImVec2(w, h));
-        ImGui::SetWindowPos(ImVec2(fit(pos.x, display.x - w - 10), fit(pos.y, display.y - h - 10)));
+        keep_window_inside(10);
     }
     if (ImGui::BeginTabBar("tabs", ImGuiTabBarFlags_FittingPolicyScroll)) {
         static char const* const NAMES[10] = {"Game", "Overlays", "Skater", "Objects", "Physics",
