@@ -123,6 +123,12 @@ TEST_F(ObjectContact, NothingTouchingAndThePassOver) {
         EXPECT_EQ(h.ram8(ram::last_contact_slot), above == 768 ? 9 : 5);
         EXPECT_EQ(log.empty(), above == 769);
     }
+    // An object of the contact kind that does nothing is only remembered.
+    h.set_ram8(ram::skater_air, 1);
+    place(11, 61, NOTHING);
+    run();
+    EXPECT_TRUE(log.empty());
+    EXPECT_EQ(h.ram8(ram::last_contact_slot), 11);
 }
 
 TEST_F(ObjectContact, KnockDownOnce) {
@@ -170,6 +176,8 @@ TEST_F(ObjectContact, JumpOver) {
     place(12, 12, JUMP_OVER);
     run();
     EXPECT_EQ(log, calls({"hold C", "start C"}));
+    run();  // the same object again
+    EXPECT_TRUE(log.empty());
     h.set_ram16(ram::obj_height.at(1), 895);
     place(13, 12, JUMP_OVER);
     in_front = 1;

@@ -160,4 +160,29 @@ TEST_F(Script, TileBlockScriptAndRelativePositions) {
     EXPECT_EQ(cursors, (std::vector<u16>{0x2200, u16(0x2200 - 60), 0x2200}));
 }
 
+// Outside the second flow mode the medal comes from the first row; the string of handler
+// F:AABA adds the byte at 0x0261; format F:AC76 prints the player's score whatever the value;
+// a player-block byte without bit 7 is its own value.
+TEST_F(Script, FirstMedalRowFirstMedalByteAndTheScore) {
+    h.set_ram8(ram::park_level, 3);
+    h.set_ram8(ram::flow_mode, 1);
+    h.set_ram8(ram::medal_levels, 2);
+    h.set_ram8(u16(ram::medal_levels + 3), 0xC0);      // first row, level 3: medal 3
+    h.set_ram8(u16(ram::medal_levels + 1 + 3), 0x40);  // the second row is not read
+    h.set_ram16(ram::player_score, 0x5678);
+    h.set_ram16(u16(ram::player_score + 2), 0x0012);
+    h.image.window_words(B6, SCRIPT, {
+        0x3FFF, 0x0203,
+        0x0208,           // large(8 + medal 3 - 1)
+        0x0504,           // large(4 + byte 0x0261)
+        0x848B,           // value 0, no move, the score in 6 small digits
+        0x868F,           // the byte 0x025D (bit 7 clear), one small digit
+        0xFFFF});
+    h.set_ram8(u16(ram::equipment + 1), 7);
+    h.set_ram16(ram::text_cursor, 0x2010);
+    run(SCRIPT);
+    EXPECT_EQ(log, (std::vector<std::string>{"box 0 " + std::to_string(SCRIPT), "L10", "L6",
+                                             "small 1 0 6 18 22136", "c" + std::to_string('0' + 7)}));
+}
+
 }  // namespace
