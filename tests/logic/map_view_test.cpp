@@ -63,6 +63,13 @@ struct MapView : testing::Test {
         EXPECT_TRUE(h.call(pc).finished);
         EXPECT_EQ(T.r[6], 0x0F00);
     }
+    // Map slot s shown in object slot o (cell 0x23), the object of the given type.
+    void show_slot(u16 s, u8 o, u8 type) {
+        h.set_ram16(ram::current_map_slot, s);
+        h.set_ram16(ram::map_slot_desc.at(s), 0x8023);
+        h.set_ram8(ram::map_slot_type.at(s), o);
+        h.set_ram8(ram::obj_type.at(o), type);
+    }
     void view_copy(u16 row0, u16 row1, u16 col0, u16 col1) {
         h.set_ram16(ram::view_copy, row0);
         h.set_ram16(ram::view_copy + 2, row1);
@@ -293,10 +300,7 @@ TEST_F(MapView, CreateByTypeAndSlot) {
 
 TEST_F(MapView, LeavingFreesBothScriptedSlotsRemovesMarkedObjectsAndKeepsTheChaser) {
     put_walker(0x00, 0x80);
-    h.set_ram16(ram::current_map_slot, 3);
-    h.set_ram16(ram::map_slot_desc.at(3), 0x8023);
-    h.set_ram8(ram::map_slot_type.at(3), 5);
-    h.set_ram8(ram::obj_type.at(5), WALKER);
+    show_slot(3, 5, WALKER);
     h.set_ram8(ram::map_slot_timer.at(3), 0x33);
     run(LEAVES);
     EXPECT_EQ(reset, (std::vector<u16>{5, 6}));
@@ -319,10 +323,7 @@ TEST_F(MapView, LeavingFreesBothScriptedSlotsRemovesMarkedObjectsAndKeepsTheChas
     put_walker(0x00, 0x10);
     h.set_ram8(ram::persistent_budget, 1);
     const size_t stops = stopped.size();
-    h.set_ram16(ram::current_map_slot, 70);
-    h.set_ram16(ram::map_slot_desc.at(70), 0x8023);
-    h.set_ram8(ram::map_slot_type.at(70), 9);
-    h.set_ram8(ram::obj_type.at(9), WALKER);
+    show_slot(70, 9, WALKER);
     h.set_ram16(ram::obj_info.at(9), 0x0040);
     run(LEAVES);
     EXPECT_EQ(reset.back(), 9);

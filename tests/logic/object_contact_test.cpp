@@ -129,6 +129,17 @@ TEST_F(ObjectContact, NothingTouchingAndThePassOver) {
     run();
     EXPECT_TRUE(log.empty());
     EXPECT_EQ(h.ram8(ram::last_contact_slot), 11);
+    // A handler table word naming an address outside the handlers: the routine goes on there
+    // (the stand-in there ends the run).
+    int elsewhere = 0;
+    h.stand_in("F", 0x9000, [&] {
+        ++elsewhere;
+        logic::leave_to(0xFFF0);
+    });
+    h.image.fixed16(u16(0xFD1C + 2 * NOTHING), u16(0x9000 - 0xA5B2));
+    place(12, 61, NOTHING);
+    EXPECT_TRUE(h.call(CONTACT).finished);
+    EXPECT_EQ(elsewhere, 1);
 }
 
 TEST_F(ObjectContact, KnockDownOnce) {

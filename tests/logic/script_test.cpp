@@ -185,4 +185,28 @@ TEST_F(Script, FirstMedalRowFirstMedalByteAndTheScore) {
                                              "small 1 0 6 18 22136", "c" + std::to_string('0' + 7)}));
 }
 
+// A dispatch table word naming an address outside the handlers: the script goes on there (the
+// stand-in there ends the run).
+TEST_F(Script, ADispatchElsewhereGoesOnThere) {
+    int elsewhere = 0;
+    h.stand_in("F", 0x9000, [&] {
+        ++elsewhere;
+        logic::leave_to(0xFFF0);
+    });
+    const struct { u16 table, base, command; } cases[] = {
+        {0xFD36, 0xAA68, 0x0005},   // string command, H = 0
+        {0xFD46, 0xAB14, 0x8080},   // number command, value of L = 0x80
+        {0xFD6C, 0xAC04, 0x8881},   // number format of H & 7 = 0
+    };
+    for (const auto& c : cases) {
+        SetUp();
+        h.image.fixed16(c.table, u16(0x9000 - c.base));
+        h.image.window_words(B6, SCRIPT, {0x3FFF, 0x0203, c.command, 0xFFFF});
+        elsewhere = 0;
+        h.push_args({SCRIPT});
+        EXPECT_TRUE(h.call(RUN_TEXT_SCRIPT).finished) << std::hex << c.table;
+        EXPECT_EQ(elsewhere, 1) << std::hex << c.table;
+    }
+}
+
 }  // namespace
