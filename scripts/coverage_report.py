@@ -10,6 +10,7 @@ executable line whose comment begins with an arcade address ("// 79B0 MOV R0,@#0
 import argparse
 import concurrent.futures
 import json
+import math
 import os
 import re
 import subprocess
@@ -58,7 +59,8 @@ def collect(build, root, jobs):
 
 
 def percent(part, whole):
-    return 100.0 * part / whole if whole else 100.0
+    """Rounded down, so that 100.0 means all."""
+    return math.floor(1000.0 * part / whole) / 10 if whole else 100.0
 
 
 def main():
