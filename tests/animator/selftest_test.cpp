@@ -1,9 +1,10 @@
 // animatorkyx --selftest: the shape of its output, its working folder (gone after a clean run,
 // kept after a failure, never one that existed), and the game-data checks on a synthetic
-// sprite world.
+// sprite world and on the whole game world.
 #include "animator/animator.h"
 
 #include "support/files.h"
+#include "support/game_world.h"
 #include "support/sprite_world.h"
 
 #include <gtest/gtest.h>
@@ -102,6 +103,20 @@ TEST(AnimSelftest, GameChecksOnTheSyntheticSpriteWorld) {
     };
     EXPECT_EQ(game, want);
     EXPECT_TRUE(folder_entries(tmp.path()).empty());
+}
+
+// The whole game's world holds the same catalogue grown by the game's own sprites: every ROM
+// check is made and passes.
+TEST(AnimSelftest, GameChecksOnTheWholeGameWorld) {
+    TempDir tmp, roms;
+    GameWorld world;
+    std::string err;
+    ASSERT_TRUE(world.write_folder(roms.path(), err)) << err;
+    SelftestRun r = selftest(tmp.path(), {"--roms", roms.path()});
+    EXPECT_EQ(r.code, 0);
+    ASSERT_FALSE(r.lines.empty());
+    EXPECT_EQ(r.lines.back(), "selftest: 74 checks, 0 failed");
+    for (std::string const& l : r.lines) EXPECT_NE(l.rfind("FAIL", 0), 0u) << l;
 }
 
 TEST(AnimSelftest, FolderWithoutRomsFailsAndKeepsTheFiles) {

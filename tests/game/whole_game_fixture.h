@@ -188,5 +188,12 @@ constexpr u16 NOT_PLAYING = 0x018E, GAME_STATE = 0x018F, SOUND_ERROR = 0x01A2, C
 // Two coins in the left slot.
 constexpr char const* TWO_COINS = "700 coin1 1\n712 coin1 0\n730 coin1 1\n742 coin1 0\n";
 
+// Two coins, the start, and two kicks that set the skater rolling along the town's row from
+// about frame 1980: he crosses the park gate's tiles from about x 14000 (frame 2045) to 22000,
+// then the entrance tiles.
+inline std::string rolling_start() {
+    return std::string(TWO_COINS) + "950 start1 1\n960 start1 0\n1960 kick 1\n1965 kick 0\n1980 kick 1\n1985 kick 0\n";
+}
+
 
 }  // namespace wholegame
