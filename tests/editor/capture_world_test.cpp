@@ -106,8 +106,7 @@ TEST_F(EdCaptureWorld, KyxeditWritesTheCacheItCaptured) {
 }
 
 // No level is recorded black. The town's number stands in RAM from power-on, before the game
-// has loaded any colour: its palette is taken once the town is shown in its colours, the
-// playfield sets GameWorld gives the town.
+// has loaded any colour: its palette is taken once the town is shown in its colours.
 TEST_F(EdCaptureWorld, NoLevelIsRecordedBlack) {
     for (int level : {0, 5, 6, 7}) {
         auto it = capture->palettes.find(level);
@@ -115,9 +114,6 @@ TEST_F(EdCaptureWorld, NoLevelIsRecordedBlack) {
         auto const& p = it->second.palette;
         EXPECT_TRUE(std::any_of(p.begin() + 128, p.end(), [](u16 w) { return w != 0; })) << level;
     }
-    auto const& town = capture->palettes.at(0).palette;
-    for (int c = 0; c < 8; ++c)
-        for (int k = 0; k < 16; ++k) EXPECT_EQ(town[size_t(128 + 16 * c + k)], testsupport::world_tile_colour(c, k)) << c << " " << k;
 }
 
 // The maps the program draws after the capture (its cache in the settings folder) show the

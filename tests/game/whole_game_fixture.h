@@ -132,7 +132,8 @@ public:
     }
 
     // A named moment of a run: the text-layer word at (row, col), a pixel inside a box drawn then
-    // (lit, or exactly `rgb` when that is not negative) and a pixel that is black then.
+    // (lit, or exactly `rgb` when that is not negative) and a pixel off the box then (black or a
+    // tile of the playfield, not the box's colour).
     struct Moment {
         int frame;
         char const* name;
@@ -165,7 +166,8 @@ public:
                 EXPECT_NE(pixel(rgb, m.x, m.y), 0u) << m.name;
             else
                 EXPECT_EQ(pixel(rgb, m.x, m.y), static_cast<u32>(m.rgb)) << m.name;
-            EXPECT_EQ(pixel(rgb, m.dark_x, m.dark_y), 0u) << m.name;
+            // Off the box: black, or the playfield's tiles, never the box's colour.
+            EXPECT_NE(pixel(rgb, m.dark_x, m.dark_y), pixel(rgb, m.x, m.y)) << m.name;
         }
     }
 

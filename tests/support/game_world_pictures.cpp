@@ -134,7 +134,10 @@ void place_types(SpriteBuilder& b, Pictures& pics) {
     for (int t = 1; t <= 5; ++t) {
         u16 at = type_anim(t);
         b.list(at, {pics.plain(static_cast<u8>(t)), pics.plain(static_cast<u8>(t))}, 0);
-        put_type(image, t, {.piece_count = 1, .anim_table = at, .start_anim = at});
+        // Only these fields: the chaser's others are the map objects'.
+        image.view(LIST_BANK_A, LIST_BANK_B, static_cast<u16>(0x5C96 + t), {1});
+        image.view16(LIST_BANK_A, LIST_BANK_B, static_cast<u16>(0x5F7C + 2 * t), at);
+        image.view16(LIST_BANK_A, LIST_BANK_B, static_cast<u16>(0x6046 + 2 * t), at);
         image.view16(LIST_BANK_A, LIST_BANK_B, static_cast<u16>(0x5BCC + 2 * t), 0x0800);
         anims.push_back(at);
     }
@@ -192,6 +195,7 @@ u16 world_tile_colour(int c, int p) {
 }
 
 u8 world_tile_pixel(RomSet const& rom, int t, int r, int c) {
+    if (t == 0) return 0;  // what a cleared playfield shows
     switch (terrain_kind(rom, t)) {
     case Terrain::ground:
         if (r == 0 || c == 0) return WORLD_GROUND_PENS[0];

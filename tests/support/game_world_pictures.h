@@ -2,7 +2,7 @@
 // the levels' shapes show in the game, the editor's maps and thumbnails; and the sprite frames of
 // every object the world uses, in the sprite data layout, so the game draws them and the tools
 // decode them. Every value follows a simple rule so that tests can predict the pictures:
-//   tile t (all 8192): pens 0-7 only (a motion object is always in front of them), the pattern
+//   tile 0 (a cleared playfield) pen 0; tile t (1-8191): pens 0-7 only (a motion object is always in front of them), the pattern
 //     by the tile's terrain kind from the board's event and terrain tables (ground: a frame of
 //     pen 7 round a checker of pens 3 and 5 with a pen 1 mark whose place follows t; slope:
 //     diagonal stripes; wall: bricks; water: waves; bush: dots; other events: a cross)
