@@ -5,8 +5,6 @@
 #include "support/main_image.h"
 #include "support/sprite_world.h"
 
-#include <array>
-
 namespace testsupport {
 namespace {
 
@@ -42,34 +40,19 @@ void place_tile_colours(RomSet& rom) {
         for (int p = 0; p < 16; ++p) image.window16(PAGE_B1, static_cast<u16>(0x7EAC + 2 * (16 * s + p)), world_tile_colour(s, p));
 }
 
-
 // ---- Sprites ------------------------------------------------------------------------------
 
 constexpr u16 FIRST_PICTURE = 0x100;  // pictures of the world's own frames; the sample's are 1-64
 
-// A picture of the world's own frames: opaque inside a one-pixel transparent margin, `body`
-// pens with a 4 x 4 block of pen 14 at the top-left (a flip shows) and, when `bar` >= 0, a
-// column of pen 13 there.
-void draw_picture(RomSet& rom, int n, u8 body, int bar) {
-    u8 pens[256];
-    for (int y = 0; y < 16; ++y)
-        for (int x = 0; x < 16; ++x) {
-            bool margin = x == 0 || y == 0 || x == 15 || y == 15;
-            bool mark = x >= 1 && x <= 4 && y >= 1 && y <= 4;
-            pens[16 * y + x] = margin ? 15 : mark ? 14 : x == bar ? 13 : body;
-        }
-    put_object(rom, n, pens);
-}
-
 class Pictures {
 public:
-    Pictures(RomSet& rom, SpriteBuilder& b) : rom_(rom), b_(b) {}
+    explicit Pictures(SpriteBuilder& b) : b_(b) {}
 
     // A one-column frame of `rows` new pictures whose bottom edge lies `lift` pixels above the
     // origin.
     u16 frame(int rows, s8 lift) {
         u16 first = next_;
-        for (int k = 0; k < rows; ++k, ++next_) draw_picture(rom_, next_, static_cast<u8>(1 + next_ % 13), 4 + next_ / 13 % 8);
+        for (int k = 0; k < rows; ++k, ++next_) b_.draw_picture(next_, static_cast<u8>(1 + next_ % 13), 4 + next_ / 13 % 8);
         FrameSpec f = simple_frame(first);
         f.shared_y = lift;
         f.columns[0].word = static_cast<u16>(f.columns[0].word | (rows - 1) << 11);
@@ -82,17 +65,16 @@ public:
     }
     // A one-picture frame of body pen `pen` without a bar.
     u16 plain(u8 pen) {
-        draw_picture(rom_, next_, pen, -1);
+        b_.draw_picture(next_, pen);
         return b_.frame(next_++);
     }
     // A frame of one fully transparent picture.
     u16 blank() {
-        fill_object(rom_, next_, 15);
+        fill_object(b_.image.rom(), next_, 15);
         return b_.frame(next_++);
     }
 
 private:
-    RomSet& rom_;
     SpriteBuilder& b_;
     u16 next_ = FIRST_PICTURE;
 };
@@ -154,21 +136,10 @@ void place_types(SpriteBuilder& b, Pictures& pics) {
     }
 }
 
-// The play palettes (sprite groups 0-3 in play): 15 distinct bright colours, colour 15
-// transparent.
-void place_sprite_colours(MainImage& image) {
-    std::array<u16, 16> colours{};
-    for (int k = 0; k < 16; ++k) {
-        int r = (k * 5) % 16, g = (k * 11 + 4) % 16, bl = (k * 7 + 9) % 16;
-        colours[size_t(k)] = static_cast<u16>(r << 12 | g << 8 | bl << 4 | 0xF);
-    }
-    for (int p = 0; p < 4; ++p) put_palette(image, LIST_BANK_A, LIST_BANK_B, static_cast<u16>(0x7F2C + 32 * p), colours);
-}
-
 void place_sprites(RomSet& rom) {
     SpriteBuilder b(rom);
     b.add_full_sample();
-    Pictures pics(rom, b);
+    Pictures pics(b);
     // The sample's dancer (type 31) moves its direction table off the per-type words at 0x5BCC
     // that the game reads; the list-mode car (type 30) gets one sprite piece like every type.
     std::vector<u16> dancer;
@@ -182,7 +153,7 @@ void place_sprites(RomSet& rom) {
     put_type(b.image, 30, {.piece_count = 1, .anim_table = 0x528C, .flags = 0x80, .step_frames = 3});
     place_skater(b, pics);
     place_types(b, pics);
-    place_sprite_colours(b.image);
+    b.put_play_palettes();
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "data/sprites.h"
 
 #include <algorithm>
+#include <array>
 
 namespace testsupport {
 
@@ -47,27 +48,41 @@ void SpriteBuilder::helmet_copy(std::vector<u16> const& addresses) {
     for (u16 a : addresses) words(static_cast<u16>(a + HELMET_COPY), {frame()});
 }
 
-void SpriteBuilder::draw_pictures(int first, int count) {
-    for (int p = first; p < first + count; ++p) {
-        u8 pens[256];
-        for (int y = 0; y < 16; ++y)
-            for (int x = 0; x < 16; ++x) {
-                bool margin = x == 0 || y == 0 || x == 15 || y == 15;
-                bool mark = x >= 1 && x <= 4 && y >= 1 && y <= 4;
-                pens[16 * y + x] = margin ? 15 : mark ? 14 : static_cast<u8>(1 + p % 13);
-            }
-        put_object(image.rom(), p, pens);
-    }
-    // Colour words: red, green, blue nibbles from bit 12 down, intensity in bits 0-3.
+namespace {
+
+// Red, green, blue nibbles from bit 12 down, intensity in bits 0-3.
+std::array<u16, 16> bright_colours() {
     std::array<u16, 16> colours{};
     for (int k = 0; k < 16; ++k) {
         int r = (k * 5) % 16, g = (k * 11 + 4) % 16, b = (k * 7 + 9) % 16;
-        colours[k] = static_cast<u16>(r << 12 | g << 8 | b << 4 | 0xF);
+        colours[size_t(k)] = static_cast<u16>(r << 12 | g << 8 | b << 4 | 0xF);
     }
+    return colours;
+}
+
+}  // namespace
+
+void SpriteBuilder::draw_picture(int p, u8 body, int bar) {
+    u8 pens[256];
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x) {
+            bool margin = x == 0 || y == 0 || x == 15 || y == 15;
+            bool mark = x >= 1 && x <= 4 && y >= 1 && y <= 4;
+            pens[16 * y + x] = margin ? 15 : mark ? 14 : x == bar ? 13 : body;
+        }
+    put_object(image.rom(), p, pens);
+}
+
+void SpriteBuilder::put_play_palettes() {
     for (int p = 0; p < 4; ++p)
-        put_palette(image, LIST_BANK_A, LIST_BANK_B, static_cast<u16>(0x7F2C + 32 * p), colours);
+        put_palette(image, LIST_BANK_A, LIST_BANK_B, static_cast<u16>(0x7F2C + 32 * p), bright_colours());
+}
+
+void SpriteBuilder::draw_pictures(int first, int count) {
+    for (int p = first; p < first + count; ++p) draw_picture(p, static_cast<u8>(1 + p % 13));
+    put_play_palettes();
     for (u16 at : {u16(0x7F0C), u16(0x7F2C), u16(0x7F4C)})
-        put_palette(image, SCREEN_BANK_A, SCREEN_BANK_B, at, colours);
+        put_palette(image, SCREEN_BANK_A, SCREEN_BANK_B, at, bright_colours());
 }
 
 u16 SpriteBuilder::range_start(std::string const& name) {

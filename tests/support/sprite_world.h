@@ -59,11 +59,15 @@ public:
     void list(u16 address, std::vector<u16> const& frames, int loop = -1);
     // New frames at the helmet copy of every skater word address given.
     void helmet_copy(std::vector<u16> const& addresses);
-    // Gives pictures first .. first + count - 1 a visible shape and every palette (play,
-    // screen, second player) 15 distinct bright colours. Picture p is opaque inside a one-pixel
-    // transparent margin: pen 1 + p % 13 with a 4 x 4 block of pen 14 at its top-left, so a
-    // flip shows.
+    // Gives pictures first .. first + count - 1 a visible shape, draw_picture(p, 1 + p % 13),
+    // and every palette (play, screen, second player) 15 distinct bright colours.
     void draw_pictures(int first = 1, int count = 64);
+    // Picture p opaque inside a one-pixel transparent margin: pen `body` with a 4 x 4 block of
+    // pen 14 at its top-left, so a flip shows, and (when `bar` >= 0) column `bar` in pen 13.
+    void draw_picture(int p, u8 body, int bar = -1);
+    // The play palettes (sprite groups 0-3 in play): 15 distinct bright colours, colour 15
+    // transparent.
+    void put_play_palettes();
     // Start of the named range (the first of that name); 0 when none.
     static u16 range_start(std::string const& name);
 
