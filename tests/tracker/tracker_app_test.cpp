@@ -4,7 +4,7 @@
 
 #include "support/files.h"
 #include "support/rom_builder.h"
-#include "support/sound_rom_builder.h"
+#include "support/sound_rom_tables.h"
 
 #include <gtest/gtest.h>
 
@@ -55,32 +55,11 @@ BatchRun batch(std::vector<std::string> args) {
 // one-track effect (command 0x21), audible voices and one speech phrase.
 void write_sound_folder(std::string const& dir) {
     testsupport::SoundRom r;
-    r.durations({7680, 3840, 1920, 960, 480, 240, 120, 7680, 7680, 7680, 7680, 7680, 7680, 7680,
-                 7680, 7680});
-    testsupport::Voice v{};
-    v[0] = 0xC7;
-    for (size_t o = 0; o < 4; ++o) {  // MUL 1, TL 0, AR 31, D1L 0 / RR 15
-        v[4 + 6 * o] = 1;
-        v[6 + 6 * o] = 31;
-        v[9 + 6 * o] = 0x0F;
-    }
-    for (int k = 0; k < 4; ++k) {
-        r.voice(k, v);
-        testsupport::Track t(u16(0x8000 + 0x100 * k));
-        t.voice(testsupport::SoundRom::voice_address(k)).tempo(0x40);
-        t.repeat(2).note(u8(40 + k), 3).note(u8(43 + k), 2).repeat_end();
-        t.repeat(0).note(u8(36 + k), 2).note(u8(38 + k), 3).repeat_end();
-        r.place(t);
-        r.track(u8(1 + k), 1, u8(8 + k), t.origin(), k < 3 ? u8(2 + k) : 0);
-    }
-    testsupport::Track fx(0x8800);
-    fx.voice(testsupport::SoundRom::voice_address(0)).note(50, 3).end();
-    r.place(fx);
-    r.track(5, 1, 8, fx.origin(), 0);
-    r.sound(1, 1);
-    r.sound(2, 5);
-    r.queued(0x20, 7, 1);
-    r.queued(0x21, 7, 2);
+    testsupport::looping_song(r, 0x20);
+    testsupport::FmSound fx(0x21, 2, 5, 0x8800);
+    fx.tempo = 0;
+    fx.channels.emplace_back(0, testsupport::SongNotes{{50, 3}});
+    testsupport::place_sound(r, fx);
     r.put8(0x621C, 1);
     r.put16(0xC1CD + 2, 0x9000);
     r.put16(0xC24B + 2, 8);
