@@ -3,6 +3,7 @@
 #include "tracker/tracker.h"
 
 #include "support/files.h"
+#include "support/game_world.h"
 #include "support/rom_builder.h"
 #include "support/sound_rom_tables.h"
 
@@ -223,6 +224,27 @@ TEST(TrackerCommandLine, RespaceAndExport) {
     std::string info;
     ASSERT_EQ(testsupport::run_python("tracker/wav_probe.py", {"info", dir.file("x.wav")}, &info), 0);
     EXPECT_NE(info.find("2 2 55930"), std::string::npos) << info;
+}
+
+// The whole-game world as a ROM folder: the self-test finds and imports its game songs, and
+// its town tune imported and exported as a WAV file is heard (python's reading of the file).
+TEST(TrackerSelftest, OnTheGameWorld) {
+    TempDir dir;
+    std::string err;
+    ASSERT_TRUE(testsupport::GameWorld().write_folder(dir.file("Game"), err)) << err;
+    BatchRun r = batch({"--selftest", "--roms", dir.file("Game")});
+    EXPECT_EQ(r.code, 0) << r.out;
+    EXPECT_EQ(r.out.find("FAIL"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("ok   game songs found\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("ok   import song 00 Song 01 "), std::string::npos) << r.out;
+
+    BatchRun song = batch({"--import", "0", dir.file("town.kyxsong"), "--roms", dir.file("Game")});
+    ASSERT_EQ(song.code, 0) << song.err;
+    BatchRun wav = batch({"--export-wav", dir.file("town.kyxsong"), dir.file("town.wav"), "--seconds", "2"});
+    ASSERT_EQ(wav.code, 0) << wav.err;
+    std::string level;
+    ASSERT_EQ(testsupport::run_python("tracker/wav_probe.py", {"rms", dir.file("town.wav")}, &level), 0);
+    EXPECT_GT(std::stod(level), 100.0) << level;
 }
 
 TEST(TrackerCommandLine, ImportFromARomFolder) {
