@@ -151,6 +151,16 @@ TEST_F(Dispatch, DoCommandRunsTheHandlerOfTheCodesKind) {
     EXPECT_EQ(h.calls.back().regs.y, 0x40);
     EXPECT_EQ(h.calls.back().regs.x, 6);
     EXPECT_EQ(S.sp, 0xFF);  // the handler's RTS came back to the caller
+    // Kinds 13 and 14 are cmd_none: a bare RTS.
+    for (u8 kind : {testsupport::CMD_NONE, u8(14)}) {
+        rom.queued(0x42, kind, 0x77);
+        install();
+        const std::vector<u8> before(std::begin(h.board().sound_ram), std::end(h.board().sound_ram));
+        S.y = 0x42;
+        call(at::do_command);
+        EXPECT_EQ(S.sp, 0xFF);
+        for (u16 a = 0x0200; a < 0x1000; ++a) ASSERT_EQ(h.board().sound_ram[a], before[a]) << int(kind) << " " << a;
+    }
 }
 
 TEST_F(Dispatch, QueueReplyLosesTheByteWhenTheRingIsFull) {
