@@ -75,6 +75,24 @@ TEST_F(Tick, CoinUnitsMultipliersCostsAndTheBonusAdder) {
     }
 }
 
+// The auxiliary input and a right coin without multiplier (setting 0) count one unit each.
+TEST_F(Tick, TheAuxiliaryInputAndAnUnmultipliedRightCoinCountOneUnit) {
+    for (int channel : {0, 2}) {
+        for (u16 a = 0x48; a < 0x60; ++a) mem(a) = 0;
+        for (int i = 0; i < 3; ++i) mem(ram::coin_switch_timers + i) = 0x1F;
+        mem(ram::coin_switches) = 0x01;  // 2 units a credit
+        for (int t = 0; t < 14; ++t) {
+            h.board().inputs.aux_input = channel == 0 && t < 6;
+            h.board().inputs.coin2 = channel == 2 && t < 6;
+            ++mem(ram::irq_count);
+            call(at::coins);
+        }
+        EXPECT_EQ(mem(ram::coin_units), 1) << channel;
+        EXPECT_EQ(mem(ram::credit_count), 0) << channel;
+    }
+    h.board().inputs.aux_input = 0;
+}
+
 TEST_F(Tick, CreditLimitAndFreePlay) {
     mem(ram::credit_count) = 40;
     coin_tick(false);
@@ -157,6 +175,13 @@ TEST_F(Tick, PlayClocksRunOncePerSecondForThePlayersOfTheGame) {
     for (int i = 0; i < 250; ++i) call(at::play_clocks);
     EXPECT_EQ(mem(ram::player_clocks + 1), 1);
     EXPECT_EQ(mem(ram::power_on_time + 3), 1);
+    // A minute without an hour: 0:10:59 and one more second.
+    mem(ram::power_on_time + 2) = 10;
+    mem(ram::power_on_time + 3) = 59;
+    for (int i = 0; i < 250; ++i) call(at::play_clocks);
+    EXPECT_EQ(mem(ram::power_on_time + 2), 11);
+    EXPECT_EQ(mem(ram::power_on_time + 3), 0);
+    EXPECT_EQ(mem(ram::power_on_time + 1), 1);
     // Hour 255 and one more: the carry reaches the hours' high byte.
     const u8 before[4] = {0x00, 0xFF, 59, 59};
     for (int i = 0; i < 4; ++i) mem(static_cast<u16>(ram::power_on_time + i)) = before[i];

@@ -204,6 +204,17 @@ TEST_F(Dispatch, SendMainWaitsInSevenCyclePollsUntilTheByteIsRead) {
     EXPECT_EQ(S.a, 0x9A);
     EXPECT_EQ(S.x, 1);
     EXPECT_EQ(S.y, 2);
+    // A byte still unread when it starts: it polls before its write until the main CPU has
+    // read that byte, which the write does not overwrite.
+    h.board().sound_write(sound::io::reply_latch, 0x11);
+    std::vector<u8> read;
+    o.on_yield = [&](int k) {
+        if (k == 2 || k == 4) read.push_back(static_cast<u8>(h.board().main_read16(0x1C00, 0xFFFF)));
+    };
+    r = h.call(at::send_main, o);
+    ASSERT_TRUE(r.finished);
+    EXPECT_EQ(read, (std::vector<u8>{0x11, 0x9A}));
+    EXPECT_GT(r.cycles, 400);
 }
 
 // The whole protocol against the running program.

@@ -278,6 +278,7 @@ protected:
             rom.put8(static_cast<u16>(sound::rom::level_table + i),
                      static_cast<u8>((i >> 4) + (i & 0x0F)));
         rom.put8(static_cast<u16>(sound::rom::flag_levels + 1), 1);
+        rom.put8(static_cast<u16>(sound::rom::flag_levels + 2), 0xFF);
         rom.install(h.rom);
         // Slot 0 alone on list 24, heard, refreshed by its glide decay this pass.
         mem(ram::slot_next + 24) = 1;
@@ -295,7 +296,7 @@ protected:
         mem(ram::ym_shadow + 0x20) = 0xC0;  // connection 0: C2 is the only carrier
     }
     // The four total-level writes (C2, C1, M2, M1) for levels, volume, operator byte a and the
-    // duration byte whose bits 4-5 pick the level step (flag_levels 0, 1, 0, 0).
+    // duration byte whose bits 4-5 pick the level step (flag_levels 0, 1, -1, 0).
     std::vector<u8> totals(std::array<u8, 4> const& levels, u8 volume, u8 a, u8 duration = 0) {
         for (int k = 0; k < 4; ++k) mem(static_cast<u16>(ram::slot_levels + 0x18 * k)) = levels[k];
         mem(ram::slot_volume) = volume;
@@ -332,6 +333,13 @@ TEST_F(Levels, VolumeRowsCarriersKeyScalingAndClamps) {
     // that are not carriers.
     EXPECT_EQ(totals({0x40, 0x40, 0x40, 0x40}, 0x80, 0x00, 0x10),
               (std::vector<u8>{0x31, 0x22, 0x22, 0x22}));
+    // Volume 127 less the step -1 overflows to a negative byte, which stays: the same level.
+    EXPECT_EQ(totals({0x40, 0x40, 0x40, 0x40}, 0x7F, 0x00, 0x20),
+              (std::vector<u8>{0x31, 0x22, 0x22, 0x22}));
+    // A key scaling that carries the total level past 0xFF: 0x7F.
+    rom.put8(static_cast<u16>(sound::rom::level_table + 7), 0xF0);
+    EXPECT_EQ(totals({0x40, 0x40, 0x40, 0x08}, 0x00, 0x70),
+              (std::vector<u8>{0x7F, 0x7F, 0x7F, 0x7F}));
 }
 
 }  // namespace

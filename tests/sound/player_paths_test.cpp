@@ -17,6 +17,7 @@ constexpr u8 HEAD = 24;  // list 0
 constexpr u8 SECOND_HEAD = 25;
 constexpr u16 TRACKS = 0x8000;
 constexpr u16 ENVELOPE = 0x8800;
+constexpr u16 NO_ENVELOPE = 0x8F00;  // zero bytes: an envelope that ends at once
 
 class Player : public Routines {
 protected:
@@ -149,15 +150,90 @@ TEST_F(Player, AReleasedSlotEndsAtItsNoteAndTracksCrossPages) {
     EXPECT_EQ(mem(ram::slot_next + HEAD), 0);
 }
 
+// A YM2151 slot between its events: with slot_loops set the slide has no interval; otherwise
+// the interval timer, when it runs out, gives a slide step and a refresh only when the step
+// changed the volume; the glide decay refreshes the note, but a rest is not refreshed.
+TEST_F(Player, PassesBetweenEventsRefreshByTheSlideOrTheGlide) {
+    struct Case {
+        const char* name;
+        u8 loops;
+        u16 delta;
+        u8 decay, irq, pitch;
+        u16 timer;  // the interval timer afterwards
+        bool refreshed;
+    } const cases[] = {
+        {"loops set: no interval", 1, 0x0800, 0, 2, 40, 0x0005, false},
+        {"interval out, a step", 0, 0x0800, 0, 2, 40, 0x0100, true},
+        {"interval out, no step", 0, 0x0010, 0, 2, 40, 0x0100, false},
+        {"glide decay", 1, 0x0800, 1, 8, 40, 0x0005, true},
+        {"glide decay on a rest", 1, 0x0800, 1, 8, 0, 0x0005, false},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        start(SLOT, 0x0D);
+        set_word(ram::slot_time, ram::slot_time_hi, 0x1000);
+        slot(ram::slot_pitch) = c.pitch;
+        slot(ram::slot_loops) = c.loops;
+        set_word(ram::slot_slide_time, ram::slot_slide_time_hi, 0x0100);
+        set_word(ram::slot_slide_delta, ram::slot_slide_delta_hi, c.delta);
+        set_word(ram::slot_envelope, ram::slot_envelope + 0x18, 0x0005);
+        slot(ram::slot_slide_decay) = c.decay;
+        mem(ram::irq_count) = c.irq;
+        mem(ram::half_pitch) = 0;
+        pass();
+        EXPECT_EQ(word(ram::slot_envelope, ram::slot_envelope + 0x18), c.timer);
+        EXPECT_EQ((mem(ram::channel_flags) & 2) != 0, c.refreshed);
+        EXPECT_EQ(mem(ram::half_pitch), c.refreshed ? c.pitch : 0);
+    }
+}
+
+// Slots of a YM2151 list below the one heard: their notes and their end leave the channel to
+// the top slot (no note, connection or voice for the chip).
+TEST_F(Player, ASlotBelowTheHeardOneKeepsOffTheChannel) {
+    Track t(TRACKS);
+    t.note(45, 0x05);
+    place(t);
+    start(SLOT, 0x0D);                     // below ...
+    start(7, 0x15, TRACKS + 0x40);         // ... the heard slot
+    slot(ram::slot_next, SLOT) = 7 + 1;
+    mem(static_cast<u16>(ram::slot_next + HEAD)) = SLOT + 1;
+    set_word(ram::slot_time, ram::slot_time_hi, 0x1000, 7);
+    slot(ram::slot_connection, SLOT) = 0xC3;
+    mem(ram::half_pitch) = 0x55;
+    mem(ram::ym_shadow + 0x20) = 0x11;
+    pass();
+    EXPECT_EQ(slot(ram::slot_pitch), 45);
+    EXPECT_EQ(mem(ram::half_pitch), 0x55);
+    EXPECT_EQ(mem(ram::ym_shadow + 0x20), 0x11);
+
+    testsupport::IoLog io;
+    io.attach(h.board());
+    slot(ram::slot_sound) = 0xFF;
+    pass();
+    EXPECT_EQ(mem(static_cast<u16>(ram::slot_next + HEAD)), 7 + 1);  // the lower slot left the list
+    EXPECT_TRUE(io.ym().empty());  // no voice written again
+}
+
+// A slot whose priority is gone ends at its pass, like a stopped one.
+TEST_F(Player, ASlotWithoutPriorityEnds) {
+    start(SLOT, 0x0D);
+    slot(ram::slot_priority) = 0;
+    pass();
+    EXPECT_EQ(mem(ram::slot_next + HEAD), 0);
+    EXPECT_EQ(mem(ram::channel_flags), 1);
+}
+
 class Pokey : public Player {
 protected:
     void SetUp() override {
         Player::SetUp();
         mem(ram::output_kind) = 0;
     }
-    // Slot SLOT between its events, no envelope: base volume 7, no volume bits.
+    // Slot SLOT between its events, envelopes that end at once: base volume 7, no volume bits.
     void between(u8 priority, u16 pitch) {
         start(SLOT, priority);
+        set_word(ram::slot_levels, ram::slot_levels + 0x18, NO_ENVELOPE);       // volume
+        set_word(ram::slot_levels + 0x30, ram::slot_levels + 0x48, NO_ENVELOPE);  // pitch
         set_word(ram::slot_time, ram::slot_time_hi, 0x1000);
         set_word(ram::slot_pitch, ram::slot_pitch_hi, pitch);
         slot(ram::slot_fraction) = 7;
@@ -236,6 +312,8 @@ TEST_F(Pokey, APitchEnvelopeStepsItsRatesIntoThePeriod) {
     }
     EXPECT_EQ(heard, (std::vector<int>{1, 2, 1, 0, 0}));
     EXPECT_EQ(slot(ram::slot_envelope), 0);  // ended
+    EXPECT_EQ(slot(ram::slot_volume), 0);    // no volume envelope: its first entry is zero
+    EXPECT_EQ(mem(ram::half_volume), 7);     // the base volume
 }
 
 // The volume envelope's sum and the shaped sum saturate at 0x7F and 0x80 on a signed overflow;
@@ -245,29 +323,31 @@ TEST_F(Pokey, VolumeEnvelopeSumsSaturateAndTheVolumeIsHeldToFifteen) {
         const char* name;
         u8 sum, rate, shape, base;
         u8 new_sum, volume;
+        u8 position = 0;  // in shape_table; its low four bits at 15 it stays
     } const cases[] = {
         {"sum overflows up", 0x70, 0x20, 0x00, 7, 0x7F, 15},
         {"sum overflows down", 0x90, 0xE0, 0x00, 7, 0x80, 0},
         {"shaped sum overflows up", 0x10, 0x00, 0x7F, 0, 0x10, 15},
         {"shaped sum overflows down", 0xF0, 0x00, 0x80, 15, 0xF0, 0},
         {"in range", 0x10, 0x08, 0x00, 3, 0x18, 6},
+        {"at the end of the shape row", 0x10, 0x08, 0x10, 3, 0x18, 8, 0x0F},
     };
     for (Case const& c : cases) {
         SCOPED_TRACE(c.name);
         rom.put(ENVELOPE, {5, c.rate});
-        rom.put8(sound::rom::shape_table, c.shape);
+        rom.put8(static_cast<u16>(sound::rom::shape_table + c.position), c.shape);
         rom.install(h.rom);
         between(0x0C, 12);
         set_word(ram::slot_levels, ram::slot_levels + 0x18, ENVELOPE);
         slot(ram::slot_volume) = 1;      // offset of the current entry's rate
         slot(ram::slot_connection) = 2;  // its steps left
         slot(ram::slot_voice) = c.sum;
-        slot(ram::slot_shape) = 0;
+        slot(ram::slot_shape) = c.position;
         slot(ram::slot_fraction) = c.base;
         pass();
         EXPECT_EQ(slot(ram::slot_voice), c.new_sum);
         EXPECT_EQ(mem(ram::half_volume), c.volume);
-        EXPECT_EQ(slot(ram::slot_shape), 1);
+        EXPECT_EQ(slot(ram::slot_shape), c.position == 0x0F ? 0x0F : c.position + 1);
     }
 }
 
@@ -291,34 +371,97 @@ TEST_F(Pokey, FarEnvelopeOffsetsMoveTheAddressOn) {
     }
 }
 
-// Two POKEY lists of a pair whose heard slots are both 8-bit (half 0): the pair is not joined;
-// the high channel plays list h + 1's note and volume, the low channel list h's, and the AUDCTL
-// bits and masks of both halves are merged.
-TEST_F(Pokey, TwoEightBitListsMakeTwoChannels) {
-    start(3, 0x0C, TRACKS, SECOND_HEAD);
-    start(SLOT, 0x0C, TRACKS, HEAD);
-    for (int s : {3, SLOT}) {
-        set_word(ram::slot_time, ram::slot_time_hi, 0x1000, s);
-        slot(ram::slot_volume_bits, s) = 0xA0;
+// Two POKEY lists of a pair (h + 1 = SECOND_HEAD, h = HEAD) merged by pair_lists: the pair is
+// joined when list h's 16-bit half (half 1) is heard at a priority no lower than both half-0
+// voices, else split into two 8-bit channels: the high channel plays list h + 1's half-0 note
+// and volume, the low channel list h's, with the AUDCTL bits and masks of both.
+TEST_F(Pokey, APairIsJoinedOrSplitByItsPriorities) {
+    struct Case {
+        const char* name;
+        u8 second, first, sixteen;  // half-0 priorities of lists h + 1 and h, list h's half 1 (0: none)
+        u8 floor;
+        bool joined;
+        u8 saved;  // the higher half-0 priority kept
+    } const cases[] = {
+        {"two 8-bit voices", 0x0C, 0x0C, 0, 0, false, 0x0C},
+        {"list h + 1's half 0 higher", 0x14, 0x0C, 0, 0, false, 0x14},
+        {"half 1 above both half 0s: joined", 0x04, 0x04, 0x09, 0, true, 0x04},
+        {"half 1 below a half 0: split", 0x0C, 0x0C, 0x09, 0, false, 0x0C},
+        {"list h's half 0 below the floor, half 1 at it: joined", 0x0C, 0x0C, 0x11, 0x10, true, 0x0C},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int i = 0; i < 40; ++i) mem(static_cast<u16>(ram::slot_next + i)) = 0;
+        start(3, c.second, TRACKS, SECOND_HEAD);
+        start(SLOT, c.first, TRACKS, HEAD);
+        if (c.sixteen) {
+            start(7, c.sixteen, TRACKS, HEAD);
+            slot(ram::slot_next, SLOT) = 7 + 1;  // after the half-0 slot: list h is 5, 7
+            mem(static_cast<u16>(ram::slot_next + HEAD)) = SLOT + 1;
+        }
+        for (int s : {3, SLOT, 7}) {
+            set_word(ram::slot_time, ram::slot_time_hi, 0x1000, s);
+            set_word(ram::slot_levels, ram::slot_levels + 0x18, NO_ENVELOPE, s);
+            set_word(ram::slot_levels + 0x30, ram::slot_levels + 0x48, NO_ENVELOPE, s);
+            slot(ram::slot_volume_bits, s) = 0xA0;
+        }
+        set_word(ram::slot_pitch, ram::slot_pitch_hi, 30, 3);
+        slot(ram::slot_fraction, 3) = 9;
+        set_word(ram::slot_aux, ram::slot_aux_hi, 0x20FE, 3);  // AUDCTL bits 0x20, mask 0xFE
+        set_word(ram::slot_pitch, ram::slot_pitch_hi, 20, SLOT);
+        slot(ram::slot_fraction, SLOT) = 4;
+        set_word(ram::slot_aux, ram::slot_aux_hi, 0x01FD, SLOT);
+        set_word(ram::slot_pitch, ram::slot_pitch_hi, 0x0150, 7);
+        slot(ram::slot_fraction, 7) = 6;
+        set_word(ram::slot_aux, ram::slot_aux_hi, 0x04FB, 7);
+        mem(ram::audctl_value) = 0x40;
+        mem(ram::audctl_mask) = 0x7F;
+        mem(ram::priority_floor) = c.floor;
+        S.y = HEAD;
+        call(at::pair_lists);
+        EXPECT_EQ((S.p & s65rt::P_C) != 0, c.joined);
+        EXPECT_EQ(mem(ram::pair_saved), c.saved);
+        if (c.joined) {
+            EXPECT_EQ(S.a, 0x04 | 0x40);
+            EXPECT_EQ(mem(ram::half_volume), 0);  // the low channel is silent
+            EXPECT_EQ(mem(ram::half_volume + 1), 0xA6);
+            EXPECT_EQ(mem(ram::half_pitch + 1) | mem(ram::pitch_high) << 8, 0x0150);
+            EXPECT_EQ(mem(ram::audctl_mask), 0x7F & 0xFB);
+        } else {
+            EXPECT_EQ(S.a, 0x20 | 0x01 | 0x40);
+            EXPECT_EQ(mem(ram::pitch_high), 30);
+            EXPECT_EQ(mem(ram::half_pitch + 1), 20);
+            EXPECT_EQ(mem(ram::half_volume + 1), 0xA9);
+            EXPECT_EQ(mem(ram::half_volume), 0xA4);
+            EXPECT_EQ(mem(ram::audctl_mask), 0x7F & 0xFE & 0xFD);
+        }
     }
-    set_word(ram::slot_pitch, ram::slot_pitch_hi, 30, 3);
-    slot(ram::slot_fraction, 3) = 9;
-    set_word(ram::slot_aux, ram::slot_aux_hi, 0x20FE, 3);  // AUDCTL bits 0x20, mask 0xFE
-    set_word(ram::slot_pitch, ram::slot_pitch_hi, 20, SLOT);
-    slot(ram::slot_fraction, SLOT) = 4;
-    set_word(ram::slot_aux, ram::slot_aux_hi, 0x01FD, SLOT);
-    mem(ram::audctl_value) = 0x40;
-    mem(ram::audctl_mask) = 0x7F;
-    mem(ram::priority_floor) = 0;
-    S.y = HEAD;
-    call(at::pair_lists);
-    EXPECT_FALSE(S.p & s65rt::P_C);
-    EXPECT_EQ(S.a, 0x20 | 0x01 | 0x40);
-    EXPECT_EQ(mem(ram::pitch_high), 30);
-    EXPECT_EQ(mem(ram::half_pitch + 1), 20);
-    EXPECT_EQ(mem(ram::half_volume + 1), 0xA9);
-    EXPECT_EQ(mem(ram::half_volume), 0xA4);
-    EXPECT_EQ(mem(ram::audctl_mask), 0x7F & 0xFE & 0xFD);
+}
+
+// A POKEY set whose both pairs split: AUDCTL gets neither join (0x28, 0x50) and each channel
+// its own 8-bit voice; an empty set joins both (0x78 with the full clocks).
+TEST_F(Pokey, ASetOfSplitPairsWritesAudctlWithoutTheJoins) {
+    testsupport::IoLog io;
+    io.attach(h.board());
+    const u8 heads[] = {32, 33, 34, 35};  // player set 1: POKEY 0's lists
+    for (int k = 0; k < 4; ++k) {
+        const int s = 10 + k;
+        start(s, 0x0C, TRACKS, heads[k]);
+        set_word(ram::slot_time, ram::slot_time_hi, 0x1000, s);
+        set_word(ram::slot_levels, ram::slot_levels + 0x18, NO_ENVELOPE, s);
+        set_word(ram::slot_levels + 0x30, ram::slot_levels + 0x48, NO_ENVELOPE, s);
+        set_word(ram::slot_pitch, ram::slot_pitch_hi, static_cast<u16>(40 + k), s);
+        slot(ram::slot_fraction, s) = static_cast<u8>(1 + k);
+        slot(ram::slot_volume_bits, s) = 0xA0;
+        set_word(ram::slot_aux, ram::slot_aux_hi, 0x00FF, s);
+    }
+    S.x = 1;
+    call(at::player);
+    u8 regs[9] = {};
+    for (auto const& w : io.writes)
+        if (w.addr >= sound::io::pokey0 && w.addr < sound::io::pokey0 + 9) regs[w.addr - sound::io::pokey0] = w.value;
+    EXPECT_EQ(regs[8], 0x00);
+    EXPECT_EQ(std::vector<u8>(regs, regs + 8), (std::vector<u8>{40, 0xA1, 41, 0xA2, 42, 0xA3, 43, 0xA4}));
 }
 
 // One step of the volume slide on a POKEY slot (volume_add raises slot_fraction by the step):
@@ -328,7 +471,7 @@ TEST_F(Pokey, TwoEightBitListsMakeTwoChannels) {
 TEST_F(Pokey, SlideStepsByTheirWeight) {
     struct Case {
         const char* name;
-        u8 duration;  // its index selects the weight (full_rom: 0 0xFF, 1 0x80, 14 0xFF)
+        u8 duration;  // its index selects the weight (full_rom: 0 0xFF, 1 0x80, 9 0, 14 0xFF)
         u16 time, delta;
         u8 accumulator;
         u16 new_time;
@@ -338,6 +481,7 @@ TEST_F(Pokey, SlideStepsByTheirWeight) {
         {"whole step, the last", 0x00, 0x0040, 0xFD00, 0, 0x0000, 0xFF, 4},
         {"the weight runs the time out", 0x01, 0x0040, 0x0400, 0, 0x0000, 0xFF, 9},
         {"a step too small", 0x01, 0x0400, 0x0010, 0, 0x0380, 0x00, 7},
+        {"weight 0: eight shifts, the fraction carries", 0x09, 0x0400, 0x7F00, 0xF0, 0x0400, 0xFF, 8},
     };
     for (Case const& c : cases) {
         SCOPED_TRACE(c.name);

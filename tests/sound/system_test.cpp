@@ -154,6 +154,12 @@ TEST(SystemCommands, TooFewCreditsStartNothing) {
               (std::vector<u8>{0xAA, 0x00, 0x00, 0x00, 0x00, 0x00, 0x55}));
     EXPECT_EQ(s.b().ram(ram::play_state), 0);
     EXPECT_EQ(s.b().ram16(ram::score_reset_countdown), 2000);
+    // Nor a continue: the game goes on as it was.
+    s.mem(ram::credit_count) = 1;
+    s.ask(code::game_start, {1});
+    EXPECT_EQ(s.ask(code::game_start, {0x80})[1] & 0xC0, 0x80);  // a game, no continue
+    EXPECT_EQ(s.b().ram(ram::play_state), 0x80);
+    EXPECT_EQ(s.b().ram16(ram::statistics + 6), 0);  // no continue bought
 }
 
 // The first table as the sound program sends it: entries sorted by score, highest first.
