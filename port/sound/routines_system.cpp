@@ -523,7 +523,7 @@ dist:
     sbc_z(ram::temp_64, 0xF2AD);                // F2AB SBC temp_64
     cmp_i(0x06, 0xF2AF);                        // F2AD CMP #$06
     // Copies six or more apart: reuse the oldest.
-    if (branch(0xF2AF, flag_c(), 0xF2D2)) goto take;  // F2AF BCS take
+    if (branch(0xF2AF, flag_c(), 0xF2DA)) goto take;  // F2AF BCS take
 search:
     lda_i(0x16, 0xF2B3);                        // F2B1 LDA #$16
     sta_z(ram::temp_60, 0xF2B5);                // F2B3 STA temp_60: slots left to look at

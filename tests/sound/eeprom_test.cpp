@@ -307,6 +307,24 @@ TEST_F(Records, WithEverySlotNewestARecordOfNoCopyTakesTheSlotAtTheCursor) {
     EXPECT_EQ(mem(ram::decoded_record + 10), 0x30);
 }
 
+// A record whose oldest copy is six or more numbers behind its newest reuses that copy's slot
+// (rather than the first erased one).
+TEST_F(Records, AnOldCopySixOrMoreBehindIsReused) {
+    for (u8 oldest : {1, 4}) {
+        for (int i = 0; i < 22; ++i) mem(static_cast<u16>(ram::slot_headers + i)) = 0xFF;
+        mem(ram::slot_headers + 4) = static_cast<u8>(0x30 | oldest);
+        mem(ram::slot_headers + 6) = 0x38;
+        mem(ram::record_sequence + 3) = 8;
+        mem(ram::free_slot_cursor) = 0;
+        mem(ram::write_position) = 0xFF;
+        mem(ram::record_queue_head) = mem(ram::record_queue_tail) = 0;
+        queue(3);
+        writer_action();
+        EXPECT_EQ(mem(ram::write_slot), oldest == 1 ? 4 : 0) << int(oldest);  // 7 apart; 4 apart: searched
+        EXPECT_EQ(mem(ram::record_sequence + 3), 9);
+    }
+}
+
 // The record ring wraps: the writer's head and the queue's scan for an entry to refresh go on
 // from entry 11 to entry 0.
 TEST_F(Records, TheRecordRingWraps) {
