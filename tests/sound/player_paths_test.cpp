@@ -214,6 +214,28 @@ TEST_F(Player, ASlotBelowTheHeardOneKeepsOffTheChannel) {
     EXPECT_TRUE(io.ym().empty());  // no voice written again
 }
 
+// A rest (note 0) on a heard YM2151 slot of half 1: not transposed, no glide, and its channel
+// gets neither key code nor key on.
+TEST_F(Player, ARestWritesNoKeyCodeOrKeyOn) {
+    Track t(TRACKS);
+    t.rest(0x05);
+    place(t);
+    start(SLOT, 0x0D);
+    slot(ram::slot_pitch) = 40;
+    slot(ram::slot_transpose) = 5;
+    testsupport::IoLog io;
+    io.attach(h.board());
+    S.y = HEAD;
+    call(at::ym_channel);
+    EXPECT_EQ(slot(ram::slot_pitch), 0);
+    EXPECT_EQ(word(ram::slot_glide_offset, ram::slot_glide_offset_hi), 0);
+    for (auto const& [reg, value] : io.ym()) {
+        EXPECT_NE(reg, 0x28) << "key code";
+        EXPECT_FALSE(reg == 0x08 && value == 0x78) << "key on";
+    }
+    EXPECT_FALSE(io.ym().empty());  // the shadow registers are written
+}
+
 // A slot whose priority is gone ends at its pass, like a stopped one.
 TEST_F(Player, ASlotWithoutPriorityEnds) {
     start(SLOT, 0x0D);

@@ -290,6 +290,21 @@ TEST(SystemCommands, AnAcceptedEntryLiftsALowResetCountdown) {
     }
 }
 
+// Data bytes that come a while after the 0xAA: receive_data waits for them.
+TEST(SystemCommands, DataBytesThatComeLateAreWaitedFor) {
+    Started s(full_rom());
+    ASSERT_TRUE(s.b().send(code::set_option));
+    u8 v = 0;
+    ASSERT_TRUE(s.b().reply(v));
+    EXPECT_EQ(v, 0xAA);
+    s.b().run(5000);
+    EXPECT_EQ(s.b().ram(ram::receive_index), 0);
+    ASSERT_TRUE(s.b().send(0x37));
+    ASSERT_TRUE(s.b().reply(v));
+    EXPECT_EQ(v, 0x55);
+    EXPECT_EQ(s.b().ram(ram::option_byte), 0x37);
+}
+
 // A paid start with a coin counted lowers the reset countdown by one, its high byte only on a
 // borrow (0 becomes 0xFFFF).
 TEST(SystemCommands, TheResetCountdownBorrowsIntoItsHighByte) {
