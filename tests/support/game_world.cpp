@@ -4,6 +4,7 @@
 #include "support/game_world_map.h"
 #include "support/game_world_over.h"
 #include "support/game_world_pictures.h"
+#include "support/game_world_sound.h"
 #include "support/game_world_sprites.h"
 #include "support/game_world_play.h"
 #include "support/board_support.h"
@@ -119,6 +120,7 @@ GameWorld::GameWorld() {
     SoundRom s;
     service_tables(s);
     player_tables(s);
+    place_world_sounds(s);
     // The system commands under the codes the main program sends: its status query is 0x09
     // and its town-music query 0x0D.
     std::array<u8, 20> codes = SYSTEM_CODES;

@@ -3,8 +3,9 @@
 #include "tracker/tracker.h"
 
 #include "support/files.h"
+#include "support/game_world.h"
 #include "support/rom_builder.h"
-#include "support/sound_rom_builder.h"
+#include "support/sound_rom_tables.h"
 
 #include <gtest/gtest.h>
 
@@ -57,32 +58,11 @@ BatchRun batch(std::vector<std::string> args) {
 // one-track effect (command 0x21), audible voices and one speech phrase.
 void write_sound_folder(std::string const& dir) {
     testsupport::SoundRom r;
-    r.durations({7680, 3840, 1920, 960, 480, 240, 120, 7680, 7680, 7680, 7680, 7680, 7680, 7680,
-                 7680, 7680});
-    testsupport::Voice v{};
-    v[0] = 0xC7;
-    for (size_t o = 0; o < 4; ++o) {  // MUL 1, TL 0, AR 31, D1L 0 / RR 15
-        v[4 + 6 * o] = 1;
-        v[6 + 6 * o] = 31;
-        v[9 + 6 * o] = 0x0F;
-    }
-    for (int k = 0; k < 4; ++k) {
-        r.voice(k, v);
-        testsupport::Track t(u16(0x8000 + 0x100 * k));
-        t.voice(testsupport::SoundRom::voice_address(k)).tempo(0x40);
-        t.repeat(2).note(u8(40 + k), 3).note(u8(43 + k), 2).repeat_end();
-        t.repeat(0).note(u8(36 + k), 2).note(u8(38 + k), 3).repeat_end();
-        r.place(t);
-        r.track(u8(1 + k), 1, u8(8 + k), t.origin(), k < 3 ? u8(2 + k) : 0);
-    }
-    testsupport::Track fx(0x8800);
-    fx.voice(testsupport::SoundRom::voice_address(0)).note(50, 3).end();
-    r.place(fx);
-    r.track(5, 1, 8, fx.origin(), 0);
-    r.sound(1, 1);
-    r.sound(2, 5);
-    r.queued(0x20, 7, 1);
-    r.queued(0x21, 7, 2);
+    testsupport::looping_song(r, 0x20);
+    testsupport::FmSound fx(0x21, 2, 5, 0x8800);
+    fx.tempo = 0;
+    fx.channels.emplace_back(0, testsupport::SongNotes{{50, 3}});
+    testsupport::place_sound(r, fx);
     r.put8(0x621C, 1);
     r.put16(0xC1CD + 2, 0x9000);
     r.put16(0xC24B + 2, 8);
@@ -338,6 +318,27 @@ TEST(TrackerCommandLine, ExportWithoutPhrasesSaysSpeechIsSilent) {
         EXPECT_EQ(r.err.substr(0, c.err.size()), c.err);
         EXPECT_EQ(r.err.empty(), c.err.empty()) << r.err;
     }
+}
+
+// The whole-game world as a ROM folder: the self-test finds and imports its game songs, and
+// its town tune imported and exported as a WAV file is heard (python's reading of the file).
+TEST(TrackerSelftest, OnTheGameWorld) {
+    TempDir dir;
+    std::string err;
+    ASSERT_TRUE(testsupport::GameWorld().write_folder(dir.file("Game"), err)) << err;
+    BatchRun r = batch({"--selftest", "--roms", dir.file("Game")});
+    EXPECT_EQ(r.code, 0) << r.out;
+    EXPECT_EQ(r.out.find("FAIL"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("ok   game songs found\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("ok   import song 00 Song 01 "), std::string::npos) << r.out;
+
+    BatchRun song = batch({"--import", "0", dir.file("town.kyxsong"), "--roms", dir.file("Game")});
+    ASSERT_EQ(song.code, 0) << song.err;
+    BatchRun wav = batch({"--export-wav", dir.file("town.kyxsong"), dir.file("town.wav"), "--seconds", "2"});
+    ASSERT_EQ(wav.code, 0) << wav.err;
+    std::string level;
+    ASSERT_EQ(testsupport::run_python("tracker/wav_probe.py", {"rms", dir.file("town.wav")}, &level), 0);
+    EXPECT_GT(std::stod(level), 100.0) << level;
 }
 
 TEST(TrackerCommandLine, ImportFromARomFolder) {

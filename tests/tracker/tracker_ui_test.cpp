@@ -4,7 +4,7 @@
 
 #include "support/files.h"
 #include "support/rom_builder.h"
-#include "support/sound_rom_builder.h"
+#include "support/sound_rom_tables.h"
 
 #include <gtest/gtest.h>
 #include <imgui.h>
@@ -277,16 +277,7 @@ namespace {
 
 void sound_folder(std::string const& dir) {
     testsupport::SoundRom r;
-    r.durations({7680, 3840, 1920, 960, 480, 240, 120, 7680, 7680, 7680, 7680, 7680, 7680, 7680, 7680, 7680});
-    for (int k = 0; k < 4; ++k) {
-        testsupport::Track t(u16(0x8000 + 0x100 * k));
-        t.voice(testsupport::SoundRom::voice_address(k)).tempo(0x40);
-        t.repeat(0).note(u8(36 + k), 2).note(u8(38 + k), 3).repeat_end();
-        r.place(t);
-        r.track(u8(1 + k), 1, u8(8 + k), t.origin(), k < 3 ? u8(2 + k) : 0);
-    }
-    r.sound(1, 1);
-    r.queued(0x20, 7, 1);
+    testsupport::looping_song(r, 0x20);
     RomSet set = testsupport::make_rom_set();
     r.install(set);
     std::string err;
