@@ -201,6 +201,12 @@ void SoundChips::tms_wsq_w(int level) {
 }
 
 bool SoundChips::tms_readyq() {
+    // READY drops only at a strobe, which catches up first: once up, it is up at the clock
+    // however far behind the chips are, and the run to the clock is only owed.
+    if (!tms->readyq()) {
+        if (clock) defer(clock());
+        return false;
+    }
     catch_up();
     return tms->readyq();
 }

@@ -114,6 +114,8 @@ struct Tms5220::Impl {
     int sample_phase;  // chip clocks since the last sample
     s16 sample;
 
+    bool operator==(Impl const&) const = default;
+
     void reset(int strobe) {
         std::memset(fifo, 0, sizeof fifo);
         head = tail = count = bits_taken = 0;
@@ -450,3 +452,7 @@ double Tms5220::sample_at_rate(double) const { return impl->sample / 32768.0; }
 bool Tms5220::talk_status() const { return impl->spen || impl->talkd; }
 
 s16 Tms5220::last_sample() const { return impl->sample; }
+
+bool Tms5220::same_state(Tms5220 const& other) const {
+    return clock == other.clock && data == other.data && wsq_level == other.wsq_level && *impl == *other.impl;
+}

@@ -47,7 +47,7 @@ public:
     void data_w(u8 value);
     // Write-strobe input, active low: a falling edge drops READY and takes the byte 16 clocks later.
     void wsq_w(int level);
-    // True while the chip cannot take a byte (READY low).
+    // True while the chip cannot take a byte (READY low). READY drops only at a strobe.
     bool readyq() const;
     // Runs the chip for `cycles` sound-CPU cycles.
     void advance(int cycles);
@@ -57,4 +57,6 @@ public:
     bool talk_status() const;
     // The last output sample.
     s16 last_sample() const;
+    // True when both chips hold the same state, field for field.
+    bool same_state(Tms5220 const& other) const;
 };
