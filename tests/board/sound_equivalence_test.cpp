@@ -2,7 +2,7 @@
 // the speech chip's clock accumulator over many ratios, POKEY spans under random register
 // streams (resets, pot scans, full-clock and joined channels, two-tone), and whole SoundChips
 // runs with speech mid-phrase, compared sample for sample and register for register.
-#include "reference_sound.h"
+#include "support/reference_sound.h"
 
 #include <gtest/gtest.h>
 

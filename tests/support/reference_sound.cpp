@@ -1,4 +1,4 @@
-#include "reference_sound.h"
+#include "support/reference_sound.h"
 
 namespace reference {
 
