@@ -93,8 +93,11 @@ bool NativeMachine::reset(std::string& err) {
     return whole;
 }
 
+// One frame, slice by slice: the main program's share (less the previous overrun), then the
+// sound CPU's catch-up to the slice's end, at most one periodic sound interrupt, and the chips'
+// run owed. The host starts the frame; once the main program runs, the loop goes on from its
+// fiber at each spent budget, so a slice switches only into the sound CPU and back.
 void NativeMachine::run_frame() {
-    using t11rt::T;
     if (std::string err; game_fiber && !accepts(*board.rom, err)) {
         std::fprintf(stderr, "runtime: %s; the main program stops\n", err.c_str());
         coro::destroy(game_fiber);
@@ -102,48 +105,74 @@ void NativeMachine::run_frame() {
     }
     point_runtime();
     t11rt::g_host_fiber = coro::current();
-    for (int line = 0; line < LINES; ++line) {
-        board.begin_line(line);
-        for (int slice = 0; slice < SLICES_PER_LINE; ++slice) {
-            // Main CPU: the slice's budget less the previous overrun. Without a fiber (no
-            // reset yet) the main CPU stands still.
-            const s64 budget = MAIN_CYCLES_PER_SLICE - slice_carry;
-            s64 used = 0;
-            if (budget > 0 && !game_fiber) used = budget;
-            while (used < budget) {
-                const s64 left = budget - used;
-                T.cycles = static_cast<s32>(left);
-                T.given_back = 0;
-                coro::switch_to(game_fiber);
-                used += left - T.cycles - T.given_back;
-                board.apply_pending();
-            }
-            slice_carry = used - budget;
-
-            // The periodic interrupt's phase restarts when the main program lets the sound
-            // CPU out of reset.
-            if (board.sound_reset_released) {
-                board.sound_reset_released = 0;
-                next_sound_irq = static_cast<double>(sound_done) + SOUND_IRQ_PERIOD;
-            }
-
-            sound_target += SOUND_CYCLES_PER_SLICE;
-            while (sound_target > static_cast<double>(sound_done)) {
-                sound_base = sound_done;
-                const int n = static_cast<int>(sound_target - static_cast<double>(sound_done)) + 1;
-                sound_done += static_cast<u64>(sound->run(n));
-            }
-            sound_base = sound_done;
-
-            if (static_cast<double>(sound_done) >= next_sound_irq) {
-                next_sound_irq += SOUND_IRQ_PERIOD;
-                board.sound_periodic_irq();
-            }
-            // The chips run when the next access reaches them, or at the end of the frame.
-            board.chips->defer(sound_done);
-        }
+    line_ = 0;
+    slice_ = 0;
+    board.begin_line(0);
+    start_slice();
+    if (next_main_run()) {
+        t11rt::g_budget_spent = budget_spent;
+        t11rt::g_budget_spent_arg = this;
+        coro::switch_to(game_fiber);  // back at the end of the frame
+        t11rt::g_budget_spent = nullptr;
+        t11rt::g_budget_spent_arg = nullptr;
     }
     board.chips->sync(sound_done);
+}
+
+void NativeMachine::start_slice() {
+    budget_ = MAIN_CYCLES_PER_SLICE - slice_carry;
+    used_ = 0;
+    // Without a fiber (no reset yet, or a refused set) the main CPU stands still.
+    if (budget_ > 0 && !game_fiber) used_ = budget_;
+}
+
+void NativeMachine::end_slice() {
+    slice_carry = used_ - budget_;
+    // The periodic interrupt's phase restarts when the main program lets the sound CPU out
+    // of reset.
+    if (board.sound_reset_released) {
+        board.sound_reset_released = 0;
+        next_sound_irq = static_cast<double>(sound_done) + SOUND_IRQ_PERIOD;
+    }
+    sound_target += SOUND_CYCLES_PER_SLICE;
+    while (sound_target > static_cast<double>(sound_done)) {
+        sound_base = sound_done;
+        const int n = static_cast<int>(sound_target - static_cast<double>(sound_done)) + 1;
+        sound_done += static_cast<u64>(sound->run(n));
+    }
+    sound_base = sound_done;
+    if (static_cast<double>(sound_done) >= next_sound_irq) {
+        next_sound_irq += SOUND_IRQ_PERIOD;
+        board.sound_periodic_irq();
+    }
+    // The chips run when the next access reaches them, or at the end of the frame.
+    board.chips->defer(sound_done);
+}
+
+bool NativeMachine::next_main_run() {
+    for (;;) {
+        if (used_ < budget_) {
+            granted_ = static_cast<s32>(budget_ - used_);
+            t11rt::T.cycles = granted_;
+            t11rt::T.given_back = 0;
+            return true;
+        }
+        end_slice();
+        if (++slice_ == SLICES_PER_LINE) {
+            slice_ = 0;
+            if (++line_ == LINES) return false;
+            board.begin_line(line_);
+        }
+        start_slice();
+    }
+}
+
+void NativeMachine::budget_spent(void* machine) {
+    auto& m = *static_cast<NativeMachine*>(machine);
+    using t11rt::T;
+    m.used_ += m.granted_ - T.cycles - T.given_back;
+    m.board.apply_pending();
+    if (!m.next_main_run()) coro::switch_to(t11rt::g_host_fiber);  // the next frame grants the next run
 }
 
 void NativeMachine::main_set_irq_lines(u8 lines) {

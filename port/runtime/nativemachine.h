@@ -58,5 +58,20 @@ public:
     void sound_set_reset(bool held) override;
 
 private:
+    // The frame in progress: the slice whose main part runs, its budget, the cycles it used
+    // and the budget of the main program's run in progress.
+    int line_ = 0;
+    int slice_ = 0;
+    s64 budget_ = 0;
+    s64 used_ = 0;
+    s32 granted_ = 0;
+
     void point_runtime();
+    void start_slice();
+    void end_slice();
+    // Runs the frame from the current slice on until the main program has cycles to run (true,
+    // the run's budget in T.cycles) or the frame is over (false).
+    bool next_main_run();
+    // A main-program run has spent its budget: the frame loop goes on from the fiber.
+    static void budget_spent(void* machine);
 };
