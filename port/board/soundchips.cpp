@@ -73,16 +73,24 @@ void SoundChips::reset() {
 
 void SoundChips::sync(u64 target) {
     target = std::max(target, due);
-    // A silent POKEY adds nothing to the samples: it runs the whole way at once.
+    u64 span = target > cycle ? target - cycle : 0;
+    // A silent POKEY adds nothing to the samples, a silent speech chip holds its sample: each
+    // runs the whole way at once.
     bool silent[2];
     for (int k = 0; k < 2; k++) {
         silent[k] = pokeys[k].silent();
         if (!silent[k]) continue;
-        for (u64 left = target > cycle ? target - cycle : 0; left > 0;) {
+        for (u64 left = span; left > 0;) {
             int n = int(std::min<u64>(left, 1 << 30));
             pokeys[k].run(n);
             left -= u64(n);
         }
+    }
+    bool speech_silent = tms->silent();
+    for (u64 left = speech_silent ? span : 0; left > 0;) {
+        int n = int(std::min<u64>(left, 1 << 30));
+        tms->advance(n);
+        left -= u64(n);
     }
     // In spans that end at the next sample: the chips do not affect each other, and each one
     // runs a span exactly as it runs its cycles one by one.
@@ -93,7 +101,7 @@ void SoundChips::sync(u64 target) {
             int sum = pokeys[k].run(n);
             if (output_enabled) pokey_acc[k] += sum;
         }
-        tms->advance(n);
+        if (!speech_silent) tms->advance(n);
         cycle += u64(n);
         phase += n;
         if (phase == CYCLES_PER_SAMPLE) {

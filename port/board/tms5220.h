@@ -51,8 +51,14 @@ public:
     bool readyq() const;
     // Runs the chip for `cycles` sound-CPU cycles.
     void advance(int cycles);
+    // One sound-CPU cycle the plain way: the clock accumulator, then each chip clock it gives
+    // (what advance's shortcuts are checked against).
+    void step_cycle();
     // The last output sample / 32768, held until the next one (the rate is not used).
     double sample_at_rate(double rate) const;
+    // True while the chip gives its idle sample (-1) and will until the next data, strobe or
+    // reset: no speech, no byte or command waiting, no READY countdown.
+    bool silent() const;
     // True while speech runs (speaking enabled or talk as of the last frame boundary).
     bool talk_status() const;
     // The last output sample.

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <climits>
+#include <cmath>
 #include <cstring>
 #include <random>
 
@@ -21,14 +23,18 @@ TEST(SoundEquivalence, SpeechClockAccumulatorCountsAsCycleByCycle) {
         double r = 0.25 + 0.75 * double(rng() >> 11) / 0x1p53;
         ratios.push_back(r);                                           // odd or even units
         ratios.push_back(std::bit_cast<double>(std::bit_cast<u64>(r) & ~u64(1)));  // even units
+        // From 1/3 to 2/5 at 2 units past a multiple of 4: the ratios crossed by rotation.
+        double q = 1.0 / 3 + (0.4 - 1.0 / 3) * double(rng() >> 11) / 0x1p53;
+        ratios.push_back(std::ldexp(std::floor(std::ldexp(q, 52)) + 0.5, -52));
     }
     for (double ratio : ratios) {
         SCOPED_TRACE(ratio);
         double fast = 0, ref = 0;
         if (ratio == ratios[3]) fast = ref = 0.123456789;  // not on the unit grid
         long total = 0;
-        while (total < 400000) {
-            int cycles = 1 + int(rng() % 300), max_clocks = 1 + int(rng() % 100);
+        while (total < 2000000) {
+            int cycles = 1 + int(rng() % (rng() % 3 ? 300 : 100000));
+            int max_clocks = rng() % 3 ? 1 + int(rng() % 100) : rng() % 2 ? 1 + int(rng() % 30000) : INT_MAX;
             int clocks;
             int ran = tms_chip_clocks(ratio, fast, cycles, max_clocks, clocks);
             int want_clocks = 0, want_ran = 0;

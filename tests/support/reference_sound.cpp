@@ -128,7 +128,7 @@ void sync(SoundChips& c, u64 target) {
         pokey_step(c.pokeys[0]);
         pokey_step(c.pokeys[1]);
         c.cycle++;
-        c.tms->advance(1);
+        c.tms->step_cycle();
         c.phase++;
         if (c.output_enabled) {
             c.pokey_acc[0] += c.pokeys[0].output();
