@@ -92,38 +92,51 @@ void SoundChips::sync(u64 target) {
         tms->advance(n);
         left -= u64(n);
     }
-    // In spans that end at the next sample: the chips do not affect each other, and each one
-    // runs a span exactly as it runs its cycles one by one.
+    // The chips do not affect each other, and each one runs a span exactly as it runs its
+    // cycles one by one: the speech chip runs a stretch ahead, noting its samples (few enough
+    // for the note at the board's clocks), and the POKEYs run to each sample point.
+    constexpr int AHEAD = 2048;
+    int ahead = tms->clock <= Tms5220::SOUND_CPU_HZ ? AHEAD : CYCLES_PER_SAMPLE;
+    s16 speech = tms->last_sample();
     while (cycle < target) {
-        int n = int(std::min<u64>(target - cycle, u64(CYCLES_PER_SAMPLE - phase)));
-        for (int k = 0; k < 2; k++) {
-            if (silent[k]) continue;
-            int sum = pokeys[k].run(n);
-            if (output_enabled) pokey_acc[k] += sum;
-        }
-        if (!speech_silent) tms->advance(n);
-        cycle += u64(n);
-        phase += n;
-        if (phase == CYCLES_PER_SAMPLE) {
+        int stretch = int(std::min<u64>(target - cycle, u64(ahead)));
+        TmsSamples made;
+        if (!speech_silent) tms->advance(stretch, &made);
+        int next = 0;
+        for (int done = 0; done < stretch;) {
+            int n = std::min(stretch - done, CYCLES_PER_SAMPLE - phase);
+            for (int k = 0; k < 2; k++) {
+                if (silent[k]) continue;
+                int sum = pokeys[k].run(n);
+                if (output_enabled) pokey_acc[k] += sum;
+            }
+            cycle += u64(n);
+            phase += n;
+            done += n;
+            if (phase < CYCLES_PER_SAMPLE) continue;
             phase = 0;
+            while (next < made.count && made.at[next] <= done) speech = made.value[next++];
             ym->advance_to(YM_CLOCKS_PER_CYCLE * cycle);
             if (output_enabled) {
-                mix_sample();
+                mix(speech);
             } else {
                 ymfm::ym2151::output_data o;
                 ym->engine.generate(&o);
             }
         }
+        if (made.count) speech = made.value[made.count - 1];
     }
     ym->advance_to(YM_CLOCKS_PER_CYCLE * cycle);
 }
 
-void SoundChips::mix_sample() {
+void SoundChips::mix_sample() { mix(tms->last_sample()); }
+
+void SoundChips::mix(s16 speech) {
     ymfm::ym2151::output_data o;
     ym->engine.generate(&o);
     double yl = o.data[0] / 32768.0 * YM_SCALE * ym_gain;
     double yr = o.data[1] / 32768.0 * YM_SCALE * ym_gain;
-    double s = tms->sample_at_rate(SAMPLE_HZ) * SPEECH_SCALE * speech_gain;
+    double s = speech / 32768.0 * SPEECH_SCALE * speech_gain;
     double p[2], capped[2];
     for (int k = 0; k < 2; k++) {
         double v = pokey_acc[k] * POKEY_SCALE;

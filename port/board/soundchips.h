@@ -116,6 +116,8 @@ public:
     void mix_sample();
 
 private:
+    // mix_sample with the speech chip's sample given.
+    void mix(s16 speech);
     void settle() {
         if (due > cycle) sync(due);
     }

@@ -486,7 +486,7 @@ void Tms5220::wsq_w(int level) {
 
 bool Tms5220::readyq() const { return !impl->ready; }
 
-void Tms5220::advance(int cycles) {
+void Tms5220::advance(int cycles, TmsSamples* made) {
     Impl& m = *impl;
     double ratio = clock / SOUND_CPU_HZ;
     if (silent()) {
@@ -498,17 +498,24 @@ void Tms5220::advance(int cycles) {
         for (long n = phase / CLOCKS_PER_SAMPLE; n > 0; n--) m.process_one();
         return;
     }
-    while (cycles > 0) {
+    for (int left = cycles; left > 0;) {
         // Chip clocks up to the next one that does more than count: the READY countdown's end
         // or a sample.
         int next = CLOCKS_PER_SAMPLE - m.sample_phase;
         if (m.countdown >= 1) next = std::min(next, m.countdown);
         int clocks;
-        cycles -= tms_chip_clocks(ratio, m.chip_acc, cycles, next, clocks);
+        left -= tms_chip_clocks(ratio, m.chip_acc, left, next, clocks);
         int quiet = std::min(clocks, next - 1);
         if (m.countdown > 1) m.countdown -= quiet;
         m.sample_phase += quiet;
-        for (int i = quiet; i < clocks; i++) m.chip_clock();
+        for (int i = quiet; i < clocks; i++) {
+            s16 before = m.sample;
+            m.chip_clock();
+            if (made && m.sample != before && made->count < TmsSamples::CAPACITY) {
+                made->at[made->count] = cycles - left;
+                made->value[made->count++] = m.sample;
+            }
+        }
     }
 }
 
