@@ -62,8 +62,10 @@ SoundChips::~SoundChips() = default;
 
 void SoundChips::reset() {
     settle();
-    pokeys[0].reset();
-    pokeys[1].reset();
+    for (int k = 0; k < 2; k++) {
+        pokeys[k].reset();
+        pokey_at[k] = cycle;
+    }
     ym->engine.reset();
     tms->reset();
     ym_gain = YM_GAIN_0;
@@ -74,18 +76,10 @@ void SoundChips::reset() {
 void SoundChips::sync(u64 target) {
     target = std::max(target, due);
     u64 span = target > cycle ? target - cycle : 0;
-    // A silent POKEY adds nothing to the samples, a silent speech chip holds its sample: each
-    // runs the whole way at once.
-    bool silent[2];
-    for (int k = 0; k < 2; k++) {
-        silent[k] = pokeys[k].silent();
-        if (!silent[k]) continue;
-        for (u64 left = span; left > 0;) {
-            int n = int(std::min<u64>(left, 1 << 30));
-            pokeys[k].run(n);
-            left -= u64(n);
-        }
-    }
+    // A silent POKEY adds nothing to the samples: it stays behind until it is accessed (it is
+    // silent until a write). A silent speech chip holds its sample: it runs the whole way at
+    // once.
+    bool silent[2] = {pokeys[0].silent(), pokeys[1].silent()};
     bool speech_silent = tms->silent();
     for (u64 left = speech_silent ? span : 0; left > 0;) {
         int n = int(std::min<u64>(left, 1 << 30));
@@ -126,6 +120,8 @@ void SoundChips::sync(u64 target) {
         }
         if (made.count) speech = made.value[made.count - 1];
     }
+    for (int k = 0; k < 2; k++)
+        if (!silent[k]) pokey_at[k] = cycle;
     ym->advance_to(YM_CLOCKS_PER_CYCLE * cycle);
 }
 
@@ -157,8 +153,25 @@ void SoundChips::mix(s16 speech) {
     out.push_back(to_s16(32767.0 * right));
 }
 
+void SoundChips::settle_pokey(int k) {
+    while (pokey_at[k] < cycle) {
+        int n = int(std::min<u64>(cycle - pokey_at[k], 1 << 30));
+        pokeys[k].run(n);
+        pokey_at[k] += u64(n);
+    }
+}
+
+Pokey const& SoundChips::pokey(int chip) {
+    settle();
+    settle_pokey(chip & 1);
+    return pokeys[chip & 1];
+}
+
 void SoundChips::rebase(u64 new_cycle) {
     settle();
+    settle_pokey(0);
+    settle_pokey(1);
+    pokey_at[0] = pokey_at[1] = new_cycle;
     due = 0;
     u64 ym_now = YM_CLOCKS_PER_CYCLE * new_cycle;
     auto move = [&](u64 t) { return t <= ym->now ? ym_now : ym_now + (t - ym->now); };
@@ -187,11 +200,13 @@ void SoundChips::catch_up() {
 
 u8 SoundChips::pokey_read(int chip, int reg, u8 pot) {
     catch_up();
+    settle_pokey(chip & 1);
     return pokeys[chip & 1].read(reg, pot);
 }
 
 void SoundChips::pokey_write(int chip, int reg, u8 value) {
     catch_up();
+    settle_pokey(chip & 1);
     write_counts[1 + (chip & 1)]++;
     pokeys[chip & 1].write(reg, value);
 }

@@ -206,8 +206,8 @@ void sound_chips_spans(WriteSource next_write, unsigned seed) {
             ASSERT_EQ(fast->tms->last_sample(), ref->tms->last_sample()) << where;
             ASSERT_EQ(fast->tms->talk_status(), ref->tms->talk_status()) << where;
             for (int k = 0; k < 4; k++) ASSERT_EQ(fast->levels[k], ref->levels[k]) << where;
-            expect_same(fast->pokeys[0], ref->pokeys[0], where);
-            expect_same(fast->pokeys[1], ref->pokeys[1], where);
+            expect_same(fast->pokey(0), ref->pokeys[0], where);
+            expect_same(fast->pokey(1), ref->pokeys[1], where);
             if (::testing::Test::HasFatalFailure()) return;
         }
     }
@@ -215,7 +215,7 @@ void sound_chips_spans(WriteSource next_write, unsigned seed) {
 
 TEST(SoundEquivalence, SoundChipsSyncInSpansAsCycleByCycle) { sound_chips_spans(random_write, 3); }
 
-// Silent POKEYs run a whole sync at once.
+// Silent POKEYs stay behind until they are accessed.
 TEST(SoundEquivalence, SoundChipsWithSilentPokeysSyncAsCycleByCycle) { sound_chips_spans(full_clock_write, 4); }
 
 // The chips as the machine drives them: each access at the cycle its clock reads, against
@@ -277,8 +277,8 @@ TEST(SoundEquivalence, AccessesAtTheClockGiveWhatCycleByCycleGives) {
                 ASSERT_EQ(fast->out, ref->out) << where;
                 for (int k = 0; k < 4; k++) ASSERT_EQ(fast->levels[k], ref->levels[k]) << where;
                 ASSERT_TRUE(fast->tms->same_state(*ref->tms)) << where;
-                expect_same(fast->pokeys[0], ref->pokeys[0], where);
-                expect_same(fast->pokeys[1], ref->pokeys[1], where);
+                expect_same(fast->pokey(0), ref->pokeys[0], where);
+                expect_same(fast->pokey(1), ref->pokeys[1], where);
                 if (::testing::Test::HasFatalFailure()) return;
             }
             }
@@ -330,7 +330,7 @@ TEST(SoundEquivalence, DeferredRunsGiveWhatRunningAtOnceGives) {
     ASSERT_EQ(lazy->cycle, eager->cycle);
     ASSERT_EQ(lazy->out, eager->out);
     for (int k = 0; k < 4; k++) ASSERT_EQ(lazy->levels[k], eager->levels[k]);
-    expect_same(lazy->pokeys[0], eager->pokeys[0], "end");
+    expect_same(lazy->pokey(0), eager->pokey(0), "end");
 }
 
 }  // namespace

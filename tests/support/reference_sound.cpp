@@ -146,6 +146,7 @@ void sync(SoundChips& c, u64 target) {
         }
     }
     c.ym->advance_to(2 * c.cycle);
+    c.pokey_at[0] = c.pokey_at[1] = c.cycle;  // both stepped all the way
 }
 
 }  // namespace reference
