@@ -165,12 +165,17 @@ void Board::draw_playfield(int y, u16* row, u8* prio) {
         constexpr int CELLS = WIDTH / 8 + 1;
         u16 cells[CELLS * 8];
         u8 codes[CELLS * 8];
+        u16 const* words = &playfield_ram[map_row >> 5][(map_row & 31) * 128];
+        u8 const* rows = gfx.tiles.data() + py * 8;
+        int const bank_base[2] = {(tile_banks[0] << 10) & 0x1C00, (tile_banks[1] << 10) & 0x1C00};
         int first = hscroll_px >> 3;
         for (int k = 0; k < CELLS; k++) {
-            u16 w = playfield_word(map_row * 128 + ((first + k) & 127));
-            Px8 p = widen(&gfx.tiles[size_t(tile_code(w)) * 64 + py * 8]);
+            u16 w = words[(first + k) & 127];
+            int code = bank_base[(w >> 10) & 1] | (w & 0x3FF);
+            Px8 p = widen(rows + size_t(code) * 64);
             store(&cells[8 * k], p + splat(u16(PEN_PLAYFIELD + ((w >> 11) & 7) * 16)));
-            std::memset(&codes[8 * k], (w >> 14) ^ 3, 8);
+            u64 pcode = 0x0101010101010101ull * ((w >> 14) ^ 3u);
+            std::memcpy(&codes[8 * k], &pcode, 8);
         }
         int skip = hscroll_px & 7;
         std::memcpy(row, &cells[skip], WIDTH * sizeof *row);
