@@ -292,12 +292,12 @@ void Board::merge_objects(u16* row, u8 const* prio) {
 // Alphanumerics cover everything; pixel value 0 is transparent.
 void Board::draw_text(int y, u16* row) {
     u16 const* text = &alpha_ram[(y >> 3) * 64];
-    int cy = (y & 7) * 8;
+    u8 const* rows = gfx.chars.data() + (y & 7) * 8;
     Px8 zero = splat(0);
     for (int col = 0; col < WIDTH / 8; col++) {
         u16 w = text[col];
         u64 bits;
-        std::memcpy(&bits, &gfx.chars[size_t(w & 0x3FF) * 64 + cy], 8);
+        std::memcpy(&bits, rows + size_t(w & 0x3FF) * 64, 8);
         if (!bits) continue;
         Px8 p = widen(bits);
         u16* dst = row + 8 * col;
