@@ -128,6 +128,13 @@ void NativeMachine::run_frame() {
     board.chips->sync(sound_done);
 }
 
+namespace {
+
+// A sound cycle count as a double: exact below 2^53, and quicker from a signed count.
+double cycles_d(u64 count) { return static_cast<double>(static_cast<s64>(count)); }
+
+}  // namespace
+
 void NativeMachine::start_slice() {
     budget_ = MAIN_CYCLES_PER_SLICE - slice_carry;
     used_ = 0;
@@ -155,18 +162,18 @@ void NativeMachine::sound_head() {
     // of reset.
     if (board.sound_reset_released) {
         board.sound_reset_released = 0;
-        next_sound_irq = static_cast<double>(sound_done) + SOUND_IRQ_PERIOD;
+        next_sound_irq = cycles_d(sound_done) + SOUND_IRQ_PERIOD;
     }
     sound_target += SOUND_CYCLES_PER_SLICE;
 }
 
 int NativeMachine::sound_run_length() const {
-    return static_cast<int>(sound_target - static_cast<double>(sound_done)) + 1;
+    return static_cast<int>(sound_target - cycles_d(sound_done)) + 1;
 }
 
 void NativeMachine::sound_tail() {
     sound_base = sound_done;
-    if (static_cast<double>(sound_done) >= next_sound_irq) {
+    if (cycles_d(sound_done) >= next_sound_irq) {
         next_sound_irq += SOUND_IRQ_PERIOD;
         board.sound_periodic_irq();
     }
@@ -176,7 +183,7 @@ void NativeMachine::sound_tail() {
 
 void NativeMachine::sound_slice() {
     sound_head();
-    while (sound_target > static_cast<double>(sound_done)) {
+    while (sound_target > cycles_d(sound_done)) {
         sound_base = sound_done;
         // The run may go on through the owed slices after this one (sound_run_spent), which
         // counts all but the last run.
@@ -190,10 +197,10 @@ bool NativeMachine::sound_run_spent(void* machine) {
     auto& m = *static_cast<NativeMachine*>(machine);
     using s65rt::S;
     const u64 done = m.sound_done + static_cast<u64>(static_cast<s64>(S.cycles));
-    if (!(m.sound_target > static_cast<double>(done))) {
+    if (!(m.sound_target > cycles_d(done))) {
         // The run ends its slice. The next owed slice goes on here when it has a run to make;
         // else sound_slice takes this run's cycles, and the slices after it run from there.
-        if (m.sound_owed_ == 0 || !(m.sound_target + SOUND_CYCLES_PER_SLICE > static_cast<double>(done))) return false;
+        if (m.sound_owed_ == 0 || !(m.sound_target + SOUND_CYCLES_PER_SLICE > cycles_d(done))) return false;
         m.sound_done = done;
         m.sound_tail();
         m.sound_head();
