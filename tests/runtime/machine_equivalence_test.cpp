@@ -1,14 +1,13 @@
 // The machine's frame loop and sound chips against the oracles they replaced
-// (reference_machine.cpp), compared frame by frame: both RAMs, the video memories, the
+// (support/reference_machine.cpp), compared frame by frame: both RAMs, the video memories, the
 // picture, both CPUs' registers, the frame loop's counters and every sound sample. The whole
 // game from power-on on GameWorld with coins, the start and play inputs; and two programs
 // that touch everything the CPUs share at random moments.
-#include "reference_machine.h"
-
 #include "runtime/logic.h"
 #include "runtime/sound.h"
 #include "runtime/t11rt.h"
 #include "support/game_world.h"
+#include "support/reference_machine.h"
 #include "support/rom_builder.h"
 
 #include <gtest/gtest.h>

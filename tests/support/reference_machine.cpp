@@ -1,4 +1,4 @@
-#include "reference_machine.h"
+#include "support/reference_machine.h"
 
 #include "runtime/coro_posix.h"
 #include "runtime/t11rt.h"
@@ -12,6 +12,24 @@ void use_reference_chips(NativeMachine& m) {
         sync(*m.board.chips, t);
         return t;
     };
+}
+
+void sound_slice(NativeMachine& m, bool periodic) {
+    if (m.board.sound_reset_released) {
+        m.board.sound_reset_released = 0;
+        m.next_sound_irq = static_cast<double>(m.sound_done) + NativeMachine::SOUND_IRQ_PERIOD;
+    }
+    m.sound_target += NativeMachine::SOUND_CYCLES_PER_SLICE;
+    while (m.sound_target > static_cast<double>(m.sound_done)) {
+        m.sound_base = m.sound_done;
+        const int n = static_cast<int>(m.sound_target - static_cast<double>(m.sound_done)) + 1;
+        m.sound_done += static_cast<u64>(m.sound->run(n));
+    }
+    m.sound_base = m.sound_done;
+    if (static_cast<double>(m.sound_done) >= m.next_sound_irq) {
+        m.next_sound_irq += NativeMachine::SOUND_IRQ_PERIOD;
+        if (periodic) m.board.sound_periodic_irq();
+    }
 }
 
 void run_frame(NativeMachine& m) {
@@ -35,21 +53,7 @@ void run_frame(NativeMachine& m) {
                 m.board.apply_pending();
             }
             m.slice_carry = used - budget;
-            if (m.board.sound_reset_released) {
-                m.board.sound_reset_released = 0;
-                m.next_sound_irq = static_cast<double>(m.sound_done) + NativeMachine::SOUND_IRQ_PERIOD;
-            }
-            m.sound_target += NativeMachine::SOUND_CYCLES_PER_SLICE;
-            while (m.sound_target > static_cast<double>(m.sound_done)) {
-                m.sound_base = m.sound_done;
-                const int n = static_cast<int>(m.sound_target - static_cast<double>(m.sound_done)) + 1;
-                m.sound_done += static_cast<u64>(m.sound->run(n));
-            }
-            m.sound_base = m.sound_done;
-            if (static_cast<double>(m.sound_done) >= m.next_sound_irq) {
-                m.next_sound_irq += NativeMachine::SOUND_IRQ_PERIOD;
-                m.board.sound_periodic_irq();
-            }
+            sound_slice(m);
             sync(*m.board.chips, m.sound_done);
         }
     }

@@ -9,6 +9,9 @@ namespace reference {
 
 // Makes every chip access of the machine run the chips cycle by cycle up to its cycle first.
 void use_reference_chips(NativeMachine& m);
+// The sound part of one slice, at once: the periodic interrupt's phase, the sound CPU's run to
+// the slice's end, and the periodic interrupt when due (raised only when `periodic`).
+void sound_slice(NativeMachine& m, bool periodic = true);
 // One video frame, slice by slice from the host; the machine must have been reset.
 void run_frame(NativeMachine& m);
 
