@@ -113,6 +113,7 @@ u16 Board::main_read16(u16 addr, u16 mask) {
     }
     if (addr < 0x1400) return palette_ram[(addr >> 1) & 0xFF];
     if (addr < 0x1800) return 0xFFFF;
+    if (addr < 0x2000) link->sound_catch_up();
     if (addr < 0x1C00) {
         u16 w = switch_word();
         if (on_switch_read) on_switch_read(w);
@@ -164,6 +165,7 @@ void Board::main_write16(u16 addr, u16 value, u16 mask) {
     }
     if (addr < 0x1580) return;
     if (addr < 0x1700 && !low) return;
+    if (addr < 0x1700) link->sound_catch_up();
     if (addr < 0x15A0) {
         irq_command_taken = 0;
         send_irq_lines();
@@ -232,6 +234,7 @@ void Board::apply_pending() {
 }
 
 bool Board::debug_send_sound(u8 command) {
+    link->sound_catch_up();
     if (command_pending) return false;
     command_latch = command;
     command_pending = 1;

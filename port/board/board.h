@@ -47,6 +47,10 @@ public:
     virtual void restore_sound_nmi(bool line, bool pending) { (void)line; (void)pending; }
     // Level of the sound CPU's reset line (true = held).
     virtual void sound_set_reset(bool held) = 0;
+    // Called before the main CPU touches what it shares with the sound CPU (the switch word's
+    // latch flags, the reply latch, the command latch, the sound reset, the interrupt
+    // acknowledge and enable): a sound CPU left behind catches up first.
+    virtual void sound_catch_up() {}
 };
 
 // The ROM set's graphics at one byte per pixel.

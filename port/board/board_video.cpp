@@ -165,12 +165,17 @@ void Board::draw_playfield(int y, u16* row, u8* prio) {
         constexpr int CELLS = WIDTH / 8 + 1;
         u16 cells[CELLS * 8];
         u8 codes[CELLS * 8];
+        u16 const* words = &playfield_ram[map_row >> 5][(map_row & 31) * 128];
+        u8 const* rows = gfx.tiles.data() + py * 8;
+        int const bank_base[2] = {(tile_banks[0] << 10) & 0x1C00, (tile_banks[1] << 10) & 0x1C00};
         int first = hscroll_px >> 3;
         for (int k = 0; k < CELLS; k++) {
-            u16 w = playfield_word(map_row * 128 + ((first + k) & 127));
-            Px8 p = widen(&gfx.tiles[size_t(tile_code(w)) * 64 + py * 8]);
+            u16 w = words[(first + k) & 127];
+            int code = bank_base[(w >> 10) & 1] | (w & 0x3FF);
+            Px8 p = widen(rows + size_t(code) * 64);
             store(&cells[8 * k], p + splat(u16(PEN_PLAYFIELD + ((w >> 11) & 7) * 16)));
-            std::memset(&codes[8 * k], (w >> 14) ^ 3, 8);
+            u64 pcode = 0x0101010101010101ull * ((w >> 14) ^ 3u);
+            std::memcpy(&codes[8 * k], &pcode, 8);
         }
         int skip = hscroll_px & 7;
         std::memcpy(row, &cells[skip], WIDTH * sizeof *row);
@@ -287,12 +292,12 @@ void Board::merge_objects(u16* row, u8 const* prio) {
 // Alphanumerics cover everything; pixel value 0 is transparent.
 void Board::draw_text(int y, u16* row) {
     u16 const* text = &alpha_ram[(y >> 3) * 64];
-    int cy = (y & 7) * 8;
+    u8 const* rows = gfx.chars.data() + (y & 7) * 8;
     Px8 zero = splat(0);
     for (int col = 0; col < WIDTH / 8; col++) {
         u16 w = text[col];
         u64 bits;
-        std::memcpy(&bits, &gfx.chars[size_t(w & 0x3FF) * 64 + cy], 8);
+        std::memcpy(&bits, rows + size_t(w & 0x3FF) * 64, 8);
         if (!bits) continue;
         Px8 p = widen(bits);
         u16* dst = row + 8 * col;

@@ -4,8 +4,9 @@
 // longer codes, unmatched bits and the last bytes of the input walk the canonical count/symbol
 // table one bit at a time, which decides exactly as the table does wherever both apply. Input
 // comes through a 64-bit bit buffer; output goes through a pointer into a buffer kept 8 bytes
-// longer than needed, checked once per literal or match. Stricter or more lenient than the
-// common reading of the format:
+// longer than needed, checked once per literal or match, or not at all while the input and
+// the room last for a whole symbol (the fast loop of a block, whose table also holds each
+// symbol's literal or length). Stricter or more lenient than the common reading of the format:
 // - the code-length code must be complete;
 // - a literal/length or distance code with a single used symbol is accepted at any length;
 // - a back reference may reach any byte produced so far in this call.
@@ -81,6 +82,26 @@ constexpr u8 DEXT[30] = {0, 0, 0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6,
                          6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
 // Order in which a dynamic block lists the code-length code's lengths.
 constexpr u8 ORDER[19] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15};
+
+// A literal/length code's table with what each symbol means, for the block's fast loop:
+//   bits 0-3 code length, 0 when the general path decides (no entry, end of block, 286-287)
+//   bit 4    a length (else a literal)
+//   bits 8-15 the literal, or the length's extra bits; bits 16-24 the length's base
+struct LitLen {
+    u32 entry[1 << TABLE_BITS];
+
+    void fill(Huffman const& h) {
+        for (int i = 0; i < (1 << TABLE_BITS); ++i) {
+            u32 e = h.table[i], len = e & 15, sym = e >> 4;
+            if (!len || sym == 256 || sym > 285)
+                entry[i] = 0;
+            else if (sym < 256)
+                entry[i] = len | sym << 8;
+            else
+                entry[i] = len | 0x10 | u32(LEXT[sym - 257]) << 8 | u32(LENS[sym - 257]) << 16;
+        }
+    }
+};
 
 struct Inflater {
     u8 const* in;
@@ -192,9 +213,52 @@ struct Inflater {
         return true;
     }
 
-    // Decodes one compressed block's symbols up to its end-of-block code.
-    bool codes(Huffman const& lencode, Huffman const& distcode) {
+    // The distance of a match of `len` bytes and its copy; false on a bad distance or when
+    // the output passes `limit`.
+    [[gnu::always_inline]] bool match(size_t len, Huffman const& distcode) {
+        int dsym = decode(distcode);
+        if (dsym < 0) return false;
+        if (dsym >= 30) return false;
+        size_t dist = DISTS[dsym] + bits(DEXT[dsym]);
+        if (failed) return false;
+        if (dist > n) return false;
+        bool over = len > limit - std::min(limit, n) || n > limit;
+        if (over) len = limit + 1 - n;
+        reserve(len);
+        // Byte order as a byte-by-byte copy: a distance below 8 repeats what it copies.
+        u8* dst = base + n;
+        u8 const* src = dst - dist;
+        if (dist >= 8) {
+            for (size_t i = 0; i < len; i += 8) std::memcpy(dst + i, src + i, 8);
+        } else {
+            for (size_t i = 0; i < len; ++i) dst[i] = src[i];
+        }
+        n += len;
+        return !over;
+    }
+
+    // Decodes one compressed block's symbols up to its end-of-block code. While 8 input bytes
+    // remain, one refill serves a whole symbol with its distance and their extra bits (at most
+    // 48 bits), and while the output has room and limit for the longest match, a literal or
+    // match needs no check: those run in a loop of their own, leaving all else to the general
+    // path, one symbol at a time.
+    bool codes(Huffman const& lencode, Huffman const& distcode, LitLen const& fast) {
+        constexpr size_t LONGEST = 258;
         for (;;) {
+            while (in_size - pos >= 8 && capacity - n >= LONGEST + 8 && n + LONGEST <= limit) {
+                refill();
+                u32 e = fast.entry[bit_buffer & ((1u << TABLE_BITS) - 1)];
+                int used = static_cast<int>(e & 15);
+                if (!used) break;
+                bit_buffer >>= used;
+                bit_count -= used;
+                if (!(e & 0x10)) {
+                    base[n++] = static_cast<u8>(e >> 8);
+                    continue;
+                }
+                size_t len = (e >> 16) + bits(static_cast<int>((e >> 8) & 15));
+                if (!match(len, distcode)) return false;
+            }
             int sym = decode(lencode);
             if (sym < 0) return false;
             if (sym < 256) {
@@ -210,31 +274,14 @@ struct Inflater {
             sym -= 257;
             if (sym >= 29) return false;  // 286 and 287
             size_t len = LENS[sym] + bits(LEXT[sym]);
-            int dsym = decode(distcode);
-            if (dsym < 0) return false;
-            if (dsym >= 30) return false;
-            size_t dist = DISTS[dsym] + bits(DEXT[dsym]);
-            if (failed) return false;
-            if (dist > n) return false;
-            bool over = len > limit - std::min(limit, n) || n > limit;
-            if (over) len = limit + 1 - n;
-            reserve(len);
-            // Byte order as a byte-by-byte copy: a distance below 8 repeats what it copies.
-            u8* dst = base + n;
-            u8 const* src = dst - dist;
-            if (dist >= 8) {
-                for (size_t i = 0; i < len; i += 8) std::memcpy(dst + i, src + i, 8);
-            } else {
-                for (size_t i = 0; i < len; ++i) dst[i] = src[i];
-            }
-            n += len;
-            if (over) return false;
+            if (!match(len, distcode)) return false;
         }
     }
 
     // The fixed code's two tables, built on first use and kept.
     struct Fixed {
         Huffman lencode, distcode;
+        LitLen fast;
         Fixed() {
             u16 lengths[FIX_LCODES];
             int sym = 0;
@@ -246,6 +293,7 @@ struct Inflater {
             // 30 codes of 5 bits: distance codes 30 and 31 match no symbol.
             for (sym = 0; sym < MAX_DCODES; ++sym) lengths[sym] = 5;
             build(distcode, lengths, MAX_DCODES);
+            fast.fill(lencode);
         }
     };
     static Fixed const& fixed() {
@@ -293,7 +341,9 @@ struct Inflater {
         if (left < 0 || (left > 0 && nlen - lencode.count[0] != 1)) return false;
         left = build(distcode, lengths + nlen, ndist);
         if (left < 0 || (left > 0 && ndist - distcode.count[0] != 1)) return false;
-        return codes(lencode, distcode);
+        LitLen fast;
+        fast.fill(lencode);
+        return codes(lencode, distcode, fast);
     }
 };
 
@@ -329,7 +379,7 @@ bool inflate_raw(u8 const* data, size_t len, std::vector<u8>& out, size_t expect
             bool ok;
             switch (type) {
             case 0: ok = s.stored(); break;
-            case 1: ok = s.codes(Inflater::fixed().lencode, Inflater::fixed().distcode); break;
+            case 1: ok = s.codes(Inflater::fixed().lencode, Inflater::fixed().distcode, Inflater::fixed().fast); break;
             case 2: ok = s.dynamic(); break;
             default: ok = false; break;
             }

@@ -62,8 +62,10 @@ SoundChips::~SoundChips() = default;
 
 void SoundChips::reset() {
     settle();
-    pokeys[0].reset();
-    pokeys[1].reset();
+    for (int k = 0; k < 2; k++) {
+        pokeys[k].reset();
+        pokey_at[k] = cycle;
+    }
     ym->engine.reset();
     tms->reset();
     ym_gain = YM_GAIN_0;
@@ -73,49 +75,64 @@ void SoundChips::reset() {
 
 void SoundChips::sync(u64 target) {
     target = std::max(target, due);
-    // A silent POKEY adds nothing to the samples: it runs the whole way at once.
-    bool silent[2];
-    for (int k = 0; k < 2; k++) {
-        silent[k] = pokeys[k].silent();
-        if (!silent[k]) continue;
-        for (u64 left = target > cycle ? target - cycle : 0; left > 0;) {
-            int n = int(std::min<u64>(left, 1 << 30));
-            pokeys[k].run(n);
-            left -= u64(n);
-        }
-    }
-    // In spans that end at the next sample: the chips do not affect each other, and each one
-    // runs a span exactly as it runs its cycles one by one.
-    while (cycle < target) {
-        int n = int(std::min<u64>(target - cycle, u64(CYCLES_PER_SAMPLE - phase)));
-        for (int k = 0; k < 2; k++) {
-            if (silent[k]) continue;
-            int sum = pokeys[k].run(n);
-            if (output_enabled) pokey_acc[k] += sum;
-        }
+    u64 span = target > cycle ? target - cycle : 0;
+    // A silent POKEY adds nothing to the samples: it stays behind until it is accessed (it is
+    // silent until a write). A silent speech chip holds its sample: it runs the whole way at
+    // once.
+    bool silent[2] = {pokeys[0].silent(), pokeys[1].silent()};
+    bool speech_silent = tms->silent();
+    for (u64 left = speech_silent ? span : 0; left > 0;) {
+        int n = int(std::min<u64>(left, 1 << 30));
         tms->advance(n);
-        cycle += u64(n);
-        phase += n;
-        if (phase == CYCLES_PER_SAMPLE) {
+        left -= u64(n);
+    }
+    // The chips do not affect each other, and each one runs a span exactly as it runs its
+    // cycles one by one: the speech chip runs a stretch ahead, noting its samples (few enough
+    // for the note at the board's clocks), and the POKEYs run to each sample point.
+    constexpr int AHEAD = 2048;
+    int ahead = tms->clock <= Tms5220::SOUND_CPU_HZ ? AHEAD : CYCLES_PER_SAMPLE;
+    s16 speech = tms->last_sample();
+    while (cycle < target) {
+        int stretch = int(std::min<u64>(target - cycle, u64(ahead)));
+        TmsSamples made;
+        if (!speech_silent) tms->advance(stretch, &made);
+        int next = 0;
+        for (int done = 0; done < stretch;) {
+            int n = std::min(stretch - done, CYCLES_PER_SAMPLE - phase);
+            for (int k = 0; k < 2; k++) {
+                if (silent[k]) continue;
+                int sum = pokeys[k].run(n);
+                if (output_enabled) pokey_acc[k] += sum;
+            }
+            cycle += u64(n);
+            phase += n;
+            done += n;
+            if (phase < CYCLES_PER_SAMPLE) continue;
             phase = 0;
+            while (next < made.count && made.at[next] <= done) speech = made.value[next++];
             ym->advance_to(YM_CLOCKS_PER_CYCLE * cycle);
             if (output_enabled) {
-                mix_sample();
+                mix(speech);
             } else {
                 ymfm::ym2151::output_data o;
                 ym->engine.generate(&o);
             }
         }
+        if (made.count) speech = made.value[made.count - 1];
     }
+    for (int k = 0; k < 2; k++)
+        if (!silent[k]) pokey_at[k] = cycle;
     ym->advance_to(YM_CLOCKS_PER_CYCLE * cycle);
 }
 
-void SoundChips::mix_sample() {
+void SoundChips::mix_sample() { mix(tms->last_sample()); }
+
+void SoundChips::mix(s16 speech) {
     ymfm::ym2151::output_data o;
     ym->engine.generate(&o);
     double yl = o.data[0] / 32768.0 * YM_SCALE * ym_gain;
     double yr = o.data[1] / 32768.0 * YM_SCALE * ym_gain;
-    double s = tms->sample_at_rate(SAMPLE_HZ) * SPEECH_SCALE * speech_gain;
+    double s = speech / 32768.0 * SPEECH_SCALE * speech_gain;
     double p[2], capped[2];
     for (int k = 0; k < 2; k++) {
         double v = pokey_acc[k] * POKEY_SCALE;
@@ -136,8 +153,25 @@ void SoundChips::mix_sample() {
     out.push_back(to_s16(32767.0 * right));
 }
 
+void SoundChips::settle_pokey(int k) {
+    while (pokey_at[k] < cycle) {
+        int n = int(std::min<u64>(cycle - pokey_at[k], 1 << 30));
+        pokeys[k].run(n);
+        pokey_at[k] += u64(n);
+    }
+}
+
+Pokey const& SoundChips::pokey(int chip) {
+    settle();
+    settle_pokey(chip & 1);
+    return pokeys[chip & 1];
+}
+
 void SoundChips::rebase(u64 new_cycle) {
     settle();
+    settle_pokey(0);
+    settle_pokey(1);
+    pokey_at[0] = pokey_at[1] = new_cycle;
     due = 0;
     u64 ym_now = YM_CLOCKS_PER_CYCLE * new_cycle;
     auto move = [&](u64 t) { return t <= ym->now ? ym_now : ym_now + (t - ym->now); };
@@ -166,11 +200,13 @@ void SoundChips::catch_up() {
 
 u8 SoundChips::pokey_read(int chip, int reg, u8 pot) {
     catch_up();
+    settle_pokey(chip & 1);
     return pokeys[chip & 1].read(reg, pot);
 }
 
 void SoundChips::pokey_write(int chip, int reg, u8 value) {
     catch_up();
+    settle_pokey(chip & 1);
     write_counts[1 + (chip & 1)]++;
     pokeys[chip & 1].write(reg, value);
 }
@@ -201,6 +237,12 @@ void SoundChips::tms_wsq_w(int level) {
 }
 
 bool SoundChips::tms_readyq() {
+    // READY drops only at a strobe, which catches up first: once up, it is up at the clock
+    // however far behind the chips are, and the run to the clock is only owed.
+    if (!tms->readyq()) {
+        if (clock) defer(clock());
+        return false;
+    }
     catch_up();
     return tms->readyq();
 }

@@ -72,6 +72,7 @@ public:
     double speech_gain = 1.0;
     u8 sndrst = 0;               // bit last written to the chip reset register
     u64 due = 0;                 // cycle the chips owe a run to (defer): they run there first
+    u64 pokey_at[2] = {};        // cycle each POKEY has run to: behind `cycle` only while silent
     std::vector<s16> out;        // queued stereo samples, left then right
 
     SoundChips();
@@ -96,6 +97,8 @@ public:
     size_t take_samples(s16* out, size_t frames);
     // Stereo frames waiting in the queue (a deferred run not counted).
     size_t queued_frames() const { return out.size() / 2; }
+    // POKEY `chip` at the chips' time (a silent one is left behind until it is looked at).
+    Pokey const& pokey(int chip);
 
     // Chip accesses; each first catches the chips up to clock() when a clock is set.
     u8 pokey_read(int chip, int reg, u8 pot);
@@ -116,6 +119,10 @@ public:
     void mix_sample();
 
 private:
+    // mix_sample with the speech chip's sample given.
+    void mix(s16 speech);
+    // Runs POKEY k up to the chips' time.
+    void settle_pokey(int k);
     void settle() {
         if (due > cycle) sync(due);
     }

@@ -1,6 +1,7 @@
 #include "board/tms5220.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 
 namespace {
@@ -43,6 +44,53 @@ constexpr int CLOCKS_PER_SAMPLE = 80;
 int wrap10(int v) { return ((v + 512) & 1023) - 512; }
 int wrap15(int v) { return ((v + 16384) & 32767) - 16384; }
 
+constexpr double UNITS = 0x1p54;
+constexpr u64 ONE = u64(1) << 54;
+
+// Chip clocks in bulk for a ratio from 1/3 up to 2/5 whose units are 2 past a multiple of 4
+// (the board's speech clock of 625 kHz; that of 833 kHz lies above). With B = A / 4 and
+// R = 4 rho + 2, a clock takes 3 cycles, or 2 and then one of 3: a clock of 2 adds 2 rho + 1
+// exactly and flips the parity of B, a clock of 3 rounds its tie to the even B of the two,
+// which comes to + 3 rho + 2 - p after a clock of 3 and + 3 rho + 1 + p after one of 2
+// (p = rho & 1), less N = 2^52 each. Seen after each clock of 3, B (then even) runs round an
+// exact rotation: from b0, on a circle of length L, by alpha a step, a step that wraps being
+// the pair of 2 and 3 cycles.
+struct Rotation {
+    s64 b0 = 0, length = 0, alpha = 0;
+    bool usable = false;
+
+    explicit Rotation(u64 R) {
+        constexpr s64 N = s64(1) << 52;
+        if (R % 4 != 2 || 3 * R < ONE || 5 * R >= 2 * ONE) return;
+        s64 rho = s64(R / 4), p = rho & 1;
+        alpha = 3 * rho + 2 - p - N;
+        length = N - 2 * rho - 2 * p;
+        b0 = 3 * rho + 1 + p - N;
+        usable = alpha > 0 && alpha < length;
+    }
+    // A lies on the rotation: just after a clock of 3 cycles or in the same state.
+    bool holds(u64 A) const { return usable && A % 8 == 0 && s64(A / 4) >= b0 && s64(A / 4) < b0 + length; }
+    // Steps k from position x: the wraps among them.
+    s64 wraps(s64 x, s64 k) const { return s64((__int128(x) + __int128(k) * alpha) / length); }
+    // As many whole steps as fit in `cycles` and `max_clocks`: A moved on, the cycles used
+    // returned, the clocks added to `clocks`.
+    int jump(u64& A, int cycles, int max_clocks, int& clocks) const {
+        s64 x = s64(A / 4) - b0;
+        double per_step = double(alpha) / double(length);
+        s64 k = s64(std::min(cycles / (3 + 2 * per_step), max_clocks / (1 + per_step)));
+        auto fits = [&](s64 n) {
+            s64 w = wraps(x, n);
+            return 3 * n + 2 * w <= cycles && n + w <= max_clocks;
+        };
+        while (k > 0 && !fits(k)) k--;
+        while (fits(k + 1)) k++;
+        s64 w = wraps(x, k);
+        A = u64(b0 + s64((__int128(x) + __int128(k) * alpha) % length)) * 4;
+        clocks += int(k + w);
+        return int(3 * k + 2 * w);
+    }
+};
+
 }  // namespace
 
 // The accumulator in units of 2^-54 when the ratio lies in [1/4, 1) and is an even number of
@@ -50,23 +98,23 @@ int wrap15(int v) { return ((v + 16384) & 32767) - 16384; }
 // in a double (below 1/2 any whole number of units is, from 1/2 to 1 even ones are), so only a
 // sum reaching 1 rounds, to a multiple of 4 units with ties to a multiple of 8, as a double
 // does, and taking 1 off that is exact. Each chip clock then needs 1-4 cycles, picked without
-// branches. Any other ratio or accumulator runs the double cycle by cycle.
+// branches; the board's ratios cross long runs by their rotation. Any other ratio or
+// accumulator runs the double cycle by cycle.
 int tms_chip_clocks(double ratio, double& acc, int cycles, int max_clocks, int& clocks) {
-    constexpr double UNITS = 0x1p54;
-    constexpr u64 ONE = u64(1) << 54;
     double r_units = ratio * UNITS, a_units = acc * UNITS;
     u64 R = u64(r_units), A = u64(a_units);
     clocks = 0;
     if (ratio >= 0.25 && ratio < 1.0 && double(R) == r_units && !(R & 1) && acc >= 0.0 &&
         acc < 1.0 && double(A) == a_units && !(A & 1)) {
         int left = cycles;
-        while (left > 0 && clocks < max_clocks) {
+        // One chip clock; false when the cycles left are too few for it (they are then added).
+        auto one = [&] {
             u64 s1 = A + R, s2 = s1 + R, s3 = s2 + R, s4 = s3 + R;
             int j = 1 + int(s1 < ONE) + int(s2 < ONE) + int(s3 < ONE);
             if (j > left) {
                 A += u64(left) * R;
                 left = 0;
-                break;
+                return false;
             }
             u64 s = s4;
             s = s3 >= ONE ? s3 : s;
@@ -77,7 +125,15 @@ int tms_chip_clocks(double ratio, double& acc, int cycles, int max_clocks, int& 
             A = s - ONE;
             left -= j;
             clocks++;
+            return true;
+        };
+        constexpr int JUMP_MIN = 64;  // cycles worth a jump
+        if (left >= JUMP_MIN && max_clocks - clocks >= JUMP_MIN / 4) {
+            Rotation rotation(R);
+            for (int i = 0; i < 4 && rotation.usable && !rotation.holds(A) && left > 0 && clocks < max_clocks; i++) one();
+            if (rotation.holds(A) && left > 0 && clocks < max_clocks) left -= rotation.jump(A, left, max_clocks - clocks, clocks);
         }
+        while (left > 0 && clocks < max_clocks && one()) {}
         acc = double(A) / UNITS;
         return cycles - left;
     }
@@ -113,6 +169,8 @@ struct Tms5220::Impl {
     double chip_acc;   // chip clocks owed
     int sample_phase;  // chip clocks since the last sample
     s16 sample;
+
+    bool operator==(Impl const&) const = default;
 
     void reset(int strobe) {
         std::memset(fifo, 0, sizeof fifo);
@@ -428,25 +486,59 @@ void Tms5220::wsq_w(int level) {
 
 bool Tms5220::readyq() const { return !impl->ready; }
 
-void Tms5220::advance(int cycles) {
+void Tms5220::advance(int cycles, TmsSamples* made) {
     Impl& m = *impl;
     double ratio = clock / SOUND_CPU_HZ;
-    while (cycles > 0) {
+    if (silent()) {
+        // Only the counters move: every chip clock at once, then the samples they make.
+        int clocks;
+        tms_chip_clocks(ratio, m.chip_acc, cycles, INT_MAX, clocks);
+        long phase = long(m.sample_phase) + clocks;
+        m.sample_phase = int(phase % CLOCKS_PER_SAMPLE);
+        for (long n = phase / CLOCKS_PER_SAMPLE; n > 0; n--) m.process_one();
+        return;
+    }
+    for (int left = cycles; left > 0;) {
         // Chip clocks up to the next one that does more than count: the READY countdown's end
         // or a sample.
         int next = CLOCKS_PER_SAMPLE - m.sample_phase;
         if (m.countdown >= 1) next = std::min(next, m.countdown);
         int clocks;
-        cycles -= tms_chip_clocks(ratio, m.chip_acc, cycles, next, clocks);
+        left -= tms_chip_clocks(ratio, m.chip_acc, left, next, clocks);
         int quiet = std::min(clocks, next - 1);
         if (m.countdown > 1) m.countdown -= quiet;
         m.sample_phase += quiet;
-        for (int i = quiet; i < clocks; i++) m.chip_clock();
+        for (int i = quiet; i < clocks; i++) {
+            s16 before = m.sample;
+            m.chip_clock();
+            if (made && m.sample != before && made->count < TmsSamples::CAPACITY) {
+                made->at[made->count] = cycles - left;
+                made->value[made->count++] = m.sample;
+            }
+        }
+    }
+}
+
+void Tms5220::step_cycle() {
+    Impl& m = *impl;
+    m.chip_acc += clock / SOUND_CPU_HZ;
+    while (m.chip_acc >= 1.0) {
+        m.chip_acc -= 1.0;
+        m.chip_clock();
     }
 }
 
 double Tms5220::sample_at_rate(double) const { return impl->sample / 32768.0; }
 
+bool Tms5220::silent() const {
+    Impl const& m = *impl;
+    return m.sample == -1 && !m.spen && !m.talk && !m.talkd && !m.talk_status && m.countdown < 0 && !m.write_pending;
+}
+
 bool Tms5220::talk_status() const { return impl->spen || impl->talkd; }
 
 s16 Tms5220::last_sample() const { return impl->sample; }
+
+bool Tms5220::same_state(Tms5220 const& other) const {
+    return clock == other.clock && data == other.data && wsq_level == other.wsq_level && *impl == *other.impl;
+}

@@ -24,6 +24,16 @@
 // `max_clocks` or more; returns the cycles run, with the chip clocks given in `clocks`.
 int tms_chip_clocks(double ratio, double& acc, int cycles, int max_clocks, int& clocks);
 
+// What one run of Tms5220::advance made: each change of the output sample, with the count of
+// the run's cycles from which it holds. A change comes with a sample (one every 80 chip clocks)
+// or with a reset command taking effect, so a run of c chip clocks makes at most c / 80 + 2.
+struct TmsSamples {
+    static constexpr int CAPACITY = 64;
+    int count = 0;
+    int at[CAPACITY];
+    s16 value[CAPACITY];
+};
+
 class Tms5220 {
 public:
     static constexpr double SOUND_CPU_HZ = 1789772.625;
@@ -47,14 +57,22 @@ public:
     void data_w(u8 value);
     // Write-strobe input, active low: a falling edge drops READY and takes the byte 16 clocks later.
     void wsq_w(int level);
-    // True while the chip cannot take a byte (READY low).
+    // True while the chip cannot take a byte (READY low). READY drops only at a strobe.
     bool readyq() const;
-    // Runs the chip for `cycles` sound-CPU cycles.
-    void advance(int cycles);
+    // Runs the chip for `cycles` sound-CPU cycles, noting the changes of its sample in `made`.
+    void advance(int cycles, TmsSamples* made = nullptr);
+    // One sound-CPU cycle the plain way: the clock accumulator, then each chip clock it gives
+    // (what advance's shortcuts are checked against).
+    void step_cycle();
     // The last output sample / 32768, held until the next one (the rate is not used).
     double sample_at_rate(double rate) const;
+    // True while the chip gives its idle sample (-1) and will until the next data, strobe or
+    // reset: no speech, no byte or command waiting, no READY countdown.
+    bool silent() const;
     // True while speech runs (speaking enabled or talk as of the last frame boundary).
     bool talk_status() const;
     // The last output sample.
     s16 last_sample() const;
+    // True when both chips hold the same state, field for field.
+    bool same_state(Tms5220 const& other) const;
 };

@@ -56,7 +56,37 @@ public:
     void sound_nmi_state(bool& line, bool& pending) const override;
     void restore_sound_nmi(bool line, bool pending) override;
     void sound_set_reset(bool held) override;
+    void sound_catch_up() override;
 
 private:
+    // The frame in progress: the slice whose main part runs, its budget, the cycles it used,
+    // the budget of the main program's run in progress, and the slices before it whose sound
+    // part is still owed.
+    int line_ = 0;
+    int slice_ = 0;
+    s64 budget_ = 0;
+    s64 used_ = 0;
+    s32 granted_ = 0;
+    int sound_owed_ = 0;
+
     void point_runtime();
+    void start_slice();
+    void end_slice();
+    // True while nothing the sound CPU does can reach the main CPU before the main CPU touches
+    // what they share: its interrupt lines to the main CPU disabled and down.
+    bool sound_may_lag() const;
+    // The sound part of the oldest owed slice: the periodic interrupt's phase, the sound CPU's
+    // run to the slice's end, at most one periodic interrupt, the chips' run owed.
+    void sound_slice();
+    void sound_head();
+    void sound_tail();
+    int sound_run_length() const;
+    // A sound run has spent its cycles: the next one, of the same slice or of the next owed
+    // one, starts on the sound CPU's fiber (true), or the run ends (false).
+    static bool sound_run_spent(void* machine);
+    // Runs the frame from the current slice on until the main program has cycles to run (true,
+    // the run's budget in T.cycles) or the frame is over (false).
+    bool next_main_run();
+    // A main-program run has spent its budget: the frame loop goes on from the fiber.
+    static void budget_spent(void* machine);
 };

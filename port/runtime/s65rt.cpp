@@ -14,6 +14,8 @@ u8* SR = nullptr;
 const u8* SROM = nullptr;
 Board* SB = nullptr;
 void* g_host = nullptr;
+bool (*g_run_spent)(void*) = nullptr;
+void* g_run_spent_arg = nullptr;
 u16 sshadow[256] = {};
 int sshadow_top = 0;
 
@@ -24,7 +26,8 @@ void board_write(u16 addr, u8 value) { SB->sound_write(addr, value); }
 bool sync6_slow(u16 next_pc) {
     S.pc = next_pc;
     for (;;) {
-        while (S.cycles >= S.target) coro::switch_to(g_host);
+        while (S.cycles >= S.target)
+            if (!g_run_spent || !g_run_spent(g_run_spent_arg)) coro::switch_to(g_host);
         if (S.nmi_pending) {
             S.nmi_pending = 0;
             take_int(0xFFFA);

@@ -48,6 +48,11 @@ extern u8* SR;           // the board's 4 KB sound RAM
 extern const u8* SROM;   // the sound program image; offset = 6502 address
 extern Board* SB;        // the board, for I/O and EEPROM
 extern void* g_host;     // the context that called run
+// Asked by the sync point when a run's cycles are spent, before it yields to g_host: the
+// machine's frame loop, which may start the next run itself (true, with S.target and S.cycles
+// set for it) so that the program goes on without a switch.
+extern bool (*g_run_spent)(void*);
+extern void* g_run_spent_arg;
 extern u16 sshadow[256];  // return addresses native frames wait for
 extern int sshadow_top;   // entries pushed; the next push goes to sshadow_top & 0xFF
 

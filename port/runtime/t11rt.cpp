@@ -19,6 +19,8 @@ u8* RAM = nullptr;
 const u8* ROM = nullptr;
 Board* B = nullptr;
 void* g_host_fiber = nullptr;
+void (*g_budget_spent)(void*) = nullptr;
+void* g_budget_spent_arg = nullptr;
 void* g_game_fiber = nullptr;
 u16 shadow[256] = {};
 int shadow_top = 0;
@@ -100,7 +102,10 @@ bool sync_slow(u16 next_pc) {
         check_irqs();
     }
     while (T.cycles <= 0) {
-        coro::switch_to(g_host_fiber);
+        if (g_budget_spent)
+            g_budget_spent(g_budget_spent_arg);
+        else
+            coro::switch_to(g_host_fiber);
         T.irq_check = 0;
         check_irqs();
     }

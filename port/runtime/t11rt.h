@@ -51,6 +51,11 @@ extern const u8* ROM;       // the main program image; offset = CPU address from
 extern Board* B;            // the board, for every other access
 
 extern void* g_host_fiber;  // the context the main program yields to
+// What a sync point does when the budget is spent, in place of switching to g_host_fiber:
+// the machine's frame loop, which runs the rest of the slice (and of the frame, switching to
+// the host at its end) on the main program's fiber and returns with the next run's budget.
+extern void (*g_budget_spent)(void*);
+extern void* g_budget_spent_arg;
 extern void* g_game_fiber;  // the main-CPU fiber
 extern u16 shadow[256];     // addresses native frames wait for: returns and interrupted PCs
 extern int shadow_top;      // entries pushed; the next push goes to shadow_top & 0xFF

@@ -2,11 +2,13 @@
 // the speech chip's clock accumulator over many ratios, POKEY spans under random register
 // streams (resets, pot scans, full-clock and joined channels, two-tone), and whole SoundChips
 // runs with speech mid-phrase, compared sample for sample and register for register.
-#include "reference_sound.h"
+#include "support/reference_sound.h"
 
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <climits>
+#include <cmath>
 #include <cstring>
 #include <random>
 
@@ -21,14 +23,18 @@ TEST(SoundEquivalence, SpeechClockAccumulatorCountsAsCycleByCycle) {
         double r = 0.25 + 0.75 * double(rng() >> 11) / 0x1p53;
         ratios.push_back(r);                                           // odd or even units
         ratios.push_back(std::bit_cast<double>(std::bit_cast<u64>(r) & ~u64(1)));  // even units
+        // From 1/3 to 2/5 at 2 units past a multiple of 4: the ratios crossed by rotation.
+        double q = 1.0 / 3 + (0.4 - 1.0 / 3) * double(rng() >> 11) / 0x1p53;
+        ratios.push_back(std::ldexp(std::floor(std::ldexp(q, 52)) + 0.5, -52));
     }
     for (double ratio : ratios) {
         SCOPED_TRACE(ratio);
         double fast = 0, ref = 0;
         if (ratio == ratios[3]) fast = ref = 0.123456789;  // not on the unit grid
         long total = 0;
-        while (total < 400000) {
-            int cycles = 1 + int(rng() % 300), max_clocks = 1 + int(rng() % 100);
+        while (total < 2000000) {
+            int cycles = 1 + int(rng() % (rng() % 3 ? 300 : 100000));
+            int max_clocks = rng() % 3 ? 1 + int(rng() % 100) : rng() % 2 ? 1 + int(rng() % 30000) : INT_MAX;
             int clocks;
             int ran = tms_chip_clocks(ratio, fast, cycles, max_clocks, clocks);
             int want_clocks = 0, want_ran = 0;
@@ -200,8 +206,8 @@ void sound_chips_spans(WriteSource next_write, unsigned seed) {
             ASSERT_EQ(fast->tms->last_sample(), ref->tms->last_sample()) << where;
             ASSERT_EQ(fast->tms->talk_status(), ref->tms->talk_status()) << where;
             for (int k = 0; k < 4; k++) ASSERT_EQ(fast->levels[k], ref->levels[k]) << where;
-            expect_same(fast->pokeys[0], ref->pokeys[0], where);
-            expect_same(fast->pokeys[1], ref->pokeys[1], where);
+            expect_same(fast->pokey(0), ref->pokeys[0], where);
+            expect_same(fast->pokey(1), ref->pokeys[1], where);
             if (::testing::Test::HasFatalFailure()) return;
         }
     }
@@ -209,8 +215,76 @@ void sound_chips_spans(WriteSource next_write, unsigned seed) {
 
 TEST(SoundEquivalence, SoundChipsSyncInSpansAsCycleByCycle) { sound_chips_spans(random_write, 3); }
 
-// Silent POKEYs run a whole sync at once.
+// Silent POKEYs stay behind until they are accessed.
 TEST(SoundEquivalence, SoundChipsWithSilentPokeysSyncAsCycleByCycle) { sound_chips_spans(full_clock_write, 4); }
+
+// The chips as the machine drives them: each access at the cycle its clock reads, against
+// chips run to that cycle by the cycle-by-cycle oracle and then accessed directly; the
+// registers that act at once act at the time of the last access or slice end on both. Long
+// quiet stretches alternate with speech, tones and register traffic.
+TEST(SoundEquivalence, AccessesAtTheClockGiveWhatCycleByCycleGives) {
+    for (unsigned run = 0; run < 4; run++) {
+        std::mt19937 rng(20 + run);
+        u64 now = 0;
+        auto fast = std::make_unique<SoundChips>(), ref = std::make_unique<SoundChips>();
+        fast->clock = [&now] { return now; };
+        for (SoundChips* c : {fast.get(), ref.get()}) {
+            c->reset();
+            c->mixer_w(0xFF);
+            ym(*c, 0x20, 0xC7);
+            ym(*c, 0x28, 0x4A);
+            ym(*c, 0x08, 0x78);
+            c->pokey_write(0, 15, 3);
+            c->pokey_write(1, 15, 3);
+        }
+        for (int op = 0; op < 2500; op++) {
+            std::string where = "run " + std::to_string(run) + " op " + std::to_string(op);
+            now += rng() % 4 ? rng() % 300 : rng() % 40000;
+            int what = int(rng() % 17), chip = int(rng() % 2);
+            u8 b = u8(rng());
+            auto [reg, v] = rng() % 2 ? full_clock_write(rng) : random_write(rng);
+            auto both = [&](auto f) {
+                f(*fast);
+                f(*ref);
+            };
+            if (what < 11) reference::sync(*ref, now);  // an access: the chips catch up first
+            switch (what) {
+            case 0: case 1: both([&](SoundChips& c) { c.pokey_write(chip, reg, v); }); break;
+            case 2: ASSERT_EQ(fast->pokey_read(chip, reg, b), ref->pokey_read(chip, reg, b)) << where; break;
+            case 3: ASSERT_EQ(fast->ym_read(0), ref->ym_read(0)) << where; break;
+            case 4: both([&](SoundChips& c) { ym(c, u8(0x28 + (b & 3)), b); }); break;
+            case 5: case 6: {
+                // A byte through the strobe, or a speak-external command now and then.
+                u8 data = (b & 3) == 0 ? 0x60 : u8(rng());
+                both([&](SoundChips& c) {
+                    c.tms_data_w(data);
+                    c.tms_wsq_w(0);
+                });
+                break;
+            }
+            case 7: both([](SoundChips& c) { c.tms_wsq_w(1); }); break;
+            case 8: case 9: ASSERT_EQ(fast->tms_readyq(), ref->tms->readyq()) << where; break;
+            case 10: fast->defer(now); break;  // a slice ends
+            case 11: both([&](SoundChips& c) { c.mixer_w(b); }); break;
+            case 12: if (b < 40) both([&](SoundChips& c) { c.switch_w(b); }); break;
+            case 13: if (b < 20) both([&](SoundChips& c) { c.sndrst_w(b); }); break;
+            case 14: if (b < 10) both([](SoundChips& c) { c.reset(); }); break;
+            default: {
+                fast->sync(now);
+                reference::sync(*ref, now);
+                ASSERT_EQ(fast->cycle, ref->cycle) << where;
+                ASSERT_EQ(fast->phase, ref->phase) << where;
+                ASSERT_EQ(fast->out, ref->out) << where;
+                for (int k = 0; k < 4; k++) ASSERT_EQ(fast->levels[k], ref->levels[k]) << where;
+                ASSERT_TRUE(fast->tms->same_state(*ref->tms)) << where;
+                expect_same(fast->pokey(0), ref->pokeys[0], where);
+                expect_same(fast->pokey(1), ref->pokeys[1], where);
+                if (::testing::Test::HasFatalFailure()) return;
+            }
+            }
+        }
+    }
+}
 
 // The machine defers the chips' run at the end of each slice: a deferred run must give what
 // running at once gives, whatever reaches the chips next (accesses, the registers that act at
@@ -256,7 +330,7 @@ TEST(SoundEquivalence, DeferredRunsGiveWhatRunningAtOnceGives) {
     ASSERT_EQ(lazy->cycle, eager->cycle);
     ASSERT_EQ(lazy->out, eager->out);
     for (int k = 0; k < 4; k++) ASSERT_EQ(lazy->levels[k], eager->levels[k]);
-    expect_same(lazy->pokeys[0], eager->pokeys[0], "end");
+    expect_same(lazy->pokey(0), eager->pokey(0), "end");
 }
 
 }  // namespace

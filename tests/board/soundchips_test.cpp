@@ -261,9 +261,8 @@ TEST(SoundChipsClock, AccessesCatchUpToTheClock) {
     t = 32 * 9;
     c.tms_wsq_w(1);
     t = 32 * 10;
-    c.tms_readyq();
-    EXPECT_EQ(c.queued_frames(), 10u);
-    c.mixer_w(0);  // acts at once, no catch-up
+    c.tms_readyq();  // READY up: the run is owed, and made before anything else acts
+    c.mixer_w(0);    // acts at once, no catch-up
     c.switch_w(0);
     c.sndrst_w(1);
     t = 32 * 20;

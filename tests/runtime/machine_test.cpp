@@ -28,7 +28,10 @@ ProbeMachine* g_m = nullptr;
 std::vector<std::pair<int, s32>> g_resumes;  // (slices completed, budget) at each resume
 int g_loops = 0;
 
+// Slices whose sound part has run; a look from the main program at the sound side, so the
+// sound CPU catches up first as it does for every access to what the two share.
 int slices_done() {
+    g_m->sound_catch_up();
     return static_cast<int>(std::lround(g_m->sound_target / NativeMachine::SOUND_CYCLES_PER_SLICE));
 }
 
@@ -167,6 +170,7 @@ TEST_F(Machine, ReleasingTheSoundCpuRestartsTheInterruptPhase) {
     static u64 done_at_release;
     set_main([] {
         for (int i = 0; i < 1000; ++i) logic::tick(0x8000, 50);
+        g_m->sound_catch_up();
         done_at_release = g_m->sound_done;
         t11rt::ww(0x15A0, 0);  // sound CPU out of reset
         idle_main();

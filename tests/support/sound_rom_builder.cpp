@@ -1,6 +1,7 @@
 #include "support/sound_rom_builder.h"
 
 #include "runtime/sound.h"
+#include "support/reference_machine.h"
 #include "support/rom_builder.h"
 
 #include <gtest/gtest.h>
@@ -323,21 +324,7 @@ void SoundBench::run(double cycles) {
     NativeMachine& m = *machine;
     const double end = m.sound_target + cycles;
     while (m.sound_target < end) {
-        if (m.board.sound_reset_released) {
-            m.board.sound_reset_released = 0;
-            m.next_sound_irq = static_cast<double>(m.sound_done) + NativeMachine::SOUND_IRQ_PERIOD;
-        }
-        m.sound_target += NativeMachine::SOUND_CYCLES_PER_SLICE;
-        while (m.sound_target > static_cast<double>(m.sound_done)) {
-            m.sound_base = m.sound_done;
-            const int n = static_cast<int>(m.sound_target - static_cast<double>(m.sound_done)) + 1;
-            m.sound_done += static_cast<u64>(m.sound->run(n));
-        }
-        m.sound_base = m.sound_done;
-        if (static_cast<double>(m.sound_done) >= m.next_sound_irq) {
-            m.next_sound_irq += NativeMachine::SOUND_IRQ_PERIOD;
-            if (periodic) m.board.sound_periodic_irq();
-        }
+        reference::sound_slice(m, periodic);
         m.board.chips->sync(m.sound_done);
     }
 }

@@ -11,7 +11,7 @@ void pokey_step(Pokey& p);
 // The speech chip's chip-clock accumulator over one cycle: acc += ratio, a clock per whole 1.
 int tms_cycle(double ratio, double& acc);
 // The chips run to `target` one cycle at a time (POKEYs by pokey_step, the speech chip by
-// advance(1)), sampling every 32 cycles through mix_sample.
+// step_cycle), sampling every 32 cycles through mix_sample.
 void sync(SoundChips& c, u64 target);
 
 }  // namespace reference

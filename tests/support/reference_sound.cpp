@@ -1,4 +1,4 @@
-#include "reference_sound.h"
+#include "support/reference_sound.h"
 
 namespace reference {
 
@@ -128,7 +128,7 @@ void sync(SoundChips& c, u64 target) {
         pokey_step(c.pokeys[0]);
         pokey_step(c.pokeys[1]);
         c.cycle++;
-        c.tms->advance(1);
+        c.tms->step_cycle();
         c.phase++;
         if (c.output_enabled) {
             c.pokey_acc[0] += c.pokeys[0].output();
@@ -146,6 +146,7 @@ void sync(SoundChips& c, u64 target) {
         }
     }
     c.ym->advance_to(2 * c.cycle);
+    c.pokey_at[0] = c.pokey_at[1] = c.cycle;  // both stepped all the way
 }
 
 }  // namespace reference
