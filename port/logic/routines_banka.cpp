@@ -1941,7 +1941,7 @@ bool wide_pass(u16 b) {
         mov(idx(SP, 2), reg(1), a(30));                     // b+26 MOV 2(SP),R1
         jsr(a(34), SHIFT_ROUNDED);                          // b+30 JSR PC,@#7DB8
         bit(ind(5), reg(0), a(36));                         // b+34 BIT (R5),R0
-        if (bne(0x59D6, a(38))) return true;                // b+36 BNE 59D6
+        if (bne(0x5924, a(38))) return true;                // b+36 BNE 5924
         sub(imm(2), reg(4), a(42));                         // b+38 SUB #2,R4
         sub(imm(2), reg(5), a(46));                         // b+42 SUB #2,R5
         dec(ind(SP), a(48));                                // b+46 DEC (SP)
@@ -2091,47 +2091,48 @@ void shapes_touch() {
     }
     if (!hit) {
         cmp(at(ram::zone_cursor + 2), imm(32), 0x58C8);     // 58C2 CMP @#0234,#32
-        if (!bgt(0x5924, 0x58CA)) {                         // 58C8 BGT 5924
+        if (!bgt(0x592E, 0x58CA)) {                         // 58C8 BGT 592E
             strip_shift(0x58CA, 16);                        // 58CA-58DF
             cmp(reg(0), imm(0xFFF1), 0x58E4);               // 58E0 CMP R0,#-15
-            if (!blt(0x59D0, 0x58E6)) {                     // 58E4 BLT 59D0
+            if (!blt(0x59DA, 0x58E6)) {                     // 58E4 BLT 59DA
                 cmp(reg(0), imm(15), 0x58EA);               // 58E6 CMP R0,#15
-                if (!bgt(0x59D0, 0x58EC)) {                 // 58EA BGT 59D0
+                if (!bgt(0x59DA, 0x58EC)) {                 // 58EA BGT 59DA
                     clr(reg(1), 0x58EE);                    // 58EC CLR R1
                     hit = wide_pass(0x58EE);                // 58EE-5921
-                    if (!hit) br(0x59D0);                   // 5922 BR 59D0
+                    if (!hit) br(0x59DA);                   // 5922 BR 59DA
                 }
             }
+            // 5924-592D: the passes' exit on a touch (below), within every pass's reach
         } else {
-            strip_shift(0x5924, 32);                        // 5924-5939
-            cmp(reg(0), imm(0xFFF1), 0x593E);               // 593A CMP R0,#-15
-            bool second = !blt(0x597E, 0x5940);             // 593E BLT 597E
+            strip_shift(0x592E, 32);                        // 592E-5943
+            cmp(reg(0), imm(0xFFF1), 0x5948);               // 5944 CMP R0,#-15
+            bool second = !blt(0x5988, 0x594A);             // 5948 BLT 5988
             if (second) {
-                cmp(reg(0), imm(15), 0x5944);               // 5940 CMP R0,#15
-                second = !bgt(0x597E, 0x5946);              // 5944 BGT 597E
+                cmp(reg(0), imm(15), 0x594E);               // 594A CMP R0,#15
+                second = !bgt(0x5988, 0x5950);              // 594E BGT 5988
             }
             if (second) {
-                mov(at(ram::zone_cursor + 4), reg(1), 0x594A);  // 5946 MOV @#0236,R1
-                hit = wide_pass(0x594A);                    // 594A-597D
+                mov(at(ram::zone_cursor + 4), reg(1), 0x5954);  // 5950 MOV @#0236,R1
+                hit = wide_pass(0x5954);                    // 5954-5987
             }
             if (!hit) {
-                strip_shift(0x597E, 16);                    // 597E-5993
-                cmp(reg(0), imm(0xFFF0), 0x5998);           // 5994 CMP R0,#-16
-                if (!ble(0x59D0, 0x599A)) {                 // 5998 BLE 59D0
-                    clr(reg(1), 0x599C);                    // 599A CLR R1
-                    hit = wide_pass(0x599C);                // 599C-59CF
+                strip_shift(0x5988, 16);                    // 5988-599D
+                cmp(reg(0), imm(0xFFF0), 0x59A2);           // 599E CMP R0,#-16
+                if (!ble(0x59DA, 0x59A4)) {                 // 59A2 BLE 59DA
+                    clr(reg(1), 0x59A6);                    // 59A4 CLR R1
+                    hit = wide_pass(0x59A6);                // 59A6-59D9
                 }
             }
         }
     }
     if (hit) {
-        add(imm(6), reg(SP), 0x59DA);                       // 59D6 ADD #6,SP
-        mov(imm(1), reg(0), 0x59DE);                        // 59DA MOV #1,R0
-        rts();                                              // 59DE RTS PC
+        add(imm(6), reg(SP), 0x5928);                       // 5924 ADD #6,SP
+        mov(imm(1), reg(0), 0x592C);                        // 5928 MOV #1,R0
+        rts();                                              // 592C RTS PC
     } else {
-        drop(0x59D0);                                       // 59D0 TST (SP)+
-        clr(reg(0), 0x59D4);                                // 59D2 CLR R0
-        rts();                                              // 59D4 RTS PC
+        drop(0x59DA);                                       // 59DA TST (SP)+
+        clr(reg(0), 0x59DE);                                // 59DC CLR R0
+        rts();                                              // 59DE RTS PC
     }
 }
 

@@ -67,6 +67,8 @@
 // Checks of the test build: the test suites link the runtime and the routine files compiled
 // once more with KYX_STEP_CHECK (the shipped libraries have none of it), and any test that runs
 // a routine fails it when
+//   - a branch's target lies beyond a branch's reach (-256 .. +254 bytes from its next address;
+//     SOB 0 .. -126): a far target goes through a JMP the branch reaches;
 //   - a step's next address is not the address the routine is at plus the instruction's length
 //     (2 bytes, plus 2 for each #n, @#a, relative, X(Rn) or @X(Rn) operand; JSR and the video
 //     page selections 4). The routine is at its entry first, then wherever the last sync point
@@ -604,10 +606,16 @@ inline void sxt(Operand d, u16 next) {
 // A branch: 12 cycles either way, sync at where the program goes on; true when taken.
 inline bool branch(bool taken, u16 target, u16 next) {
     KYX_LAYOUT(next, 2);
+    KYX_REACH(target, next);
     tick(taken ? target : next, BRANCH_CYCLES);
     return taken;
 }
-inline void br(u16 target) { tick(target, BRANCH_CYCLES); }
+inline void br(u16 target) {
+#ifdef KYX_STEP_CHECK
+    if (layout::g_at != layout::UNKNOWN) KYX_REACH(target, static_cast<u16>(layout::g_at + 2));
+#endif
+    tick(target, BRANCH_CYCLES);
+}
 inline bool bne(u16 target, u16 next) { return branch(!zero(), target, next); }
 inline bool beq(u16 target, u16 next) { return branch(zero(), target, next); }
 inline bool bpl(u16 target, u16 next) { return branch(!negative(), target, next); }
@@ -632,6 +640,7 @@ inline bool sob(int n, u16 target, u16 next) {
     T.r[n] = static_cast<u16>(T.r[n] - 1);
     const bool taken = T.r[n] != 0;
     KYX_LAYOUT(next, 2);
+    KYX_SOB_REACH(target, next);
     tick(taken ? target : next, SOB_CYCLES);
     return taken;
 }
