@@ -1263,11 +1263,11 @@ void end_of_park_screen(const Args&) {
     jsr(0x6EE0, WIPE_SCREEN_OUT);                               // 6EDC JSR PC,@#8F74
     bool compare = false;
     tstb(at(ram::game_mode_flag), 0x6EE4);                      // 6EE0 TSTB @#game_mode_flag
-    if (!beq(0x6F8C, 0x6EE6)) {                                 // 6EE4 BEQ 6F8C
+    if (!beq(0x6F8E, 0x6EE6)) {                                 // 6EE4 BEQ 6F8E
         cmpb(at(ram::turn_phase), imm(4), 0x6EEC);              // 6EE6 CMPB @#turn_phase,#4
-        if (!beq(0x6F8C, 0x6EEE)) {                             // 6EEC BEQ 6F8C
+        if (!beq(0x6F8E, 0x6EEE)) {                             // 6EEC BEQ 6F8E
             cmpb(at(ram::game_state), imm(5), 0x6EF4);          // 6EEE CMPB @#game_state,#5
-            compare = !beq(0x6F8C, 0x6EF6);                     // 6EF4 BEQ 6F8C
+            compare = !beq(0x6F8E, 0x6EF6);                     // 6EF4 BEQ 6F8E
         }
     }
     if (compare) {
@@ -1277,10 +1277,10 @@ void end_of_park_screen(const Args&) {
         movb(at(ram::turn_phase), reg(0), 0x6F02);              // 6EFE MOVB @#turn_phase,R0
         if (!bne(0x6F0A, 0x6F04)) {                             // 6F02 BNE 6F0A
             mov(imm(SCRIPT_PHASE0), ind(SP), 0x6F08);           // 6F04 MOV #772E,(SP)
-            br(0x6F7A);                                         // 6F08 BR 6F7A
+            br(0x6F7C);                                         // 6F08 BR 6F7C
         } else {
             cmp(reg(0), imm(3), 0x6F0E);                        // 6F0A CMP R0,#3
-            if (!bne(0x6F4C, 0x6F10)) {                         // 6F0E BNE 6F4C
+            if (!bne(0x6F4E, 0x6F10)) {                         // 6F0E BNE 6F4E
                 movb(at(ram::turns_played), reg(1), 0x6F14);    // 6F10 MOVB @#turns_played,R1
                 cmpb(idx(1, ram::medal_levels), idx(1, OTHER_MEDAL_LEVELS), 0x6F1A);  // 6F14 CMPB 0261(R1),029F(R1)
                 if (!beq(0x6F32, 0x6F1C)) {                     // 6F1A BEQ 6F32
@@ -1289,7 +1289,7 @@ void end_of_park_screen(const Args&) {
                     mov(at(ram::text_attr), reg(0), 0x6F28);    // 6F24 MOV @#text_attr,R0
                     bis(imm(0x7D), reg(0), 0x6F2C);             // 6F28 BIS #175,R0
                     mov(reg(0), at(MEDAL_MARK_CELL), 0x6F30);   // 6F2C MOV R0,@#2A56
-                    br(0x6F7E);                                 // 6F30 BR 6F7E
+                    br(0x6F80);                                 // 6F30 BR 6F80
                     script = false;
                 } else {
                     cmp(at(ram::park_score), at(ram::other_park_score), 0x6F38);  // 6F32 CMP @#park_score,@#other_park_score
@@ -1297,164 +1297,165 @@ void end_of_park_screen(const Args&) {
                         mov(imm(SCRIPT_TIE), ind(SP), 0x6F3E);  // 6F3A MOV #7746,(SP)
                         jsr(0x6F42, RUN_TEXT_SCRIPT);           // 6F3E JSR PC,@#A9FC
                         mov(imm(SCRIPT_TIE2), ind(SP), 0x6F46);  // 6F42 MOV #774E,(SP)
-                        br(0x6F7A);                             // 6F46 BR 6F7A
+                        br(0x6F7C);                             // 6F46 BR 6F7C
                     } else {
                         mov(imm(SCRIPT_SCORES), ind(SP), 0x6F4C);  // 6F48 MOV #775A,(SP)
+                        br(0x6F7C);                             // 6F4C BR 6F7C
                     }
                 }
             } else {
-                mov(imm(SCRIPT_NEXT_PLAYER), ind(SP), 0x6F50);  // 6F4C MOV #773C,(SP)
-                jsr(0x6F54, RUN_TEXT_SCRIPT);                   // 6F50 JSR PC,@#A9FC
-                cmpb(at(ram::turn_phase), imm(1), 0x6F5A);      // 6F54 CMPB @#turn_phase,#1
-                if (!bne(0x6F64, 0x6F5C)) {                     // 6F5A BNE 6F64
-                    mov(imm(20), reg(0), 0x6F60);               // 6F5C MOV #24,R0
-                    jsr(0x6F64, DRAW_STRING_LARGE);             // 6F60 JSR PC,@#8AB6
+                mov(imm(SCRIPT_NEXT_PLAYER), ind(SP), 0x6F52);  // 6F4E MOV #773C,(SP)
+                jsr(0x6F56, RUN_TEXT_SCRIPT);                   // 6F52 JSR PC,@#A9FC
+                cmpb(at(ram::turn_phase), imm(1), 0x6F5C);      // 6F56 CMPB @#turn_phase,#1
+                if (!bne(0x6F66, 0x6F5E)) {                     // 6F5C BNE 6F66
+                    mov(imm(20), reg(0), 0x6F62);               // 6F5E MOV #24,R0
+                    jsr(0x6F66, DRAW_STRING_LARGE);             // 6F62 JSR PC,@#8AB6
                 }
-                mov(imm(240), ind(SP), 0x6F68);                 // 6F64 MOV #360,(SP)
-                jsr(0x6F6C, WAIT_FRAMES);                       // 6F68 JSR PC,@#8D74
-                jsr(0x6F70, WIPE_SCREEN_IN);                    // 6F6C JSR PC,@#8FD0
-                jsr(0x6F74, CLEAR_OBJECTS_AND_TEXT);            // 6F70 JSR PC,@#BA2E
-                drop(0x6F74);                                   // 6F74 TST (SP)+
-                jmp(0x7108);                                    // 6F76 JMP @#7108
-                drop2(0x7108);
+                mov(imm(240), ind(SP), 0x6F6A);                 // 6F66 MOV #360,(SP)
+                jsr(0x6F6E, WAIT_FRAMES);                       // 6F6A JSR PC,@#8D74
+                jsr(0x6F72, WIPE_SCREEN_IN);                    // 6F6E JSR PC,@#8FD0
+                jsr(0x6F76, CLEAR_OBJECTS_AND_TEXT);            // 6F72 JSR PC,@#BA2E
+                drop(0x6F76);                                   // 6F76 TST (SP)+
+                jmp(0x710A);                                    // 6F78 JMP @#710A
+                drop2(0x710A);
                 frame.leave();
                 return;
             }
         }
-        if (script) jsr(0x6F7E, RUN_TEXT_SCRIPT);               // 6F7A JSR PC,@#A9FC
-        mov(imm(240), ind(SP), 0x6F82);                         // 6F7E MOV #360,(SP)
-        jsr(0x6F86, WAIT_FRAMES);                               // 6F82 JSR PC,@#8D74
-        jsr(0x6F8A, CLEAR_PLAYFIELD_RAM);                       // 6F86 JSR PC,@#8D2C
-        drop(0x6F8A);                                           // 6F8A TST (SP)+
+        if (script) jsr(0x6F80, RUN_TEXT_SCRIPT);               // 6F7C JSR PC,@#A9FC
+        mov(imm(240), ind(SP), 0x6F84);                         // 6F80 MOV #360,(SP)
+        jsr(0x6F88, WAIT_FRAMES);                               // 6F84 JSR PC,@#8D74
+        jsr(0x6F8C, CLEAR_PLAYFIELD_RAM);                       // 6F88 JSR PC,@#8D2C
+        drop(0x6F8C);                                           // 6F8C TST (SP)+
     }
-    cmpb(at(ram::game_state), imm(5), 0x6F92);                  // 6F8C CMPB @#game_state,#5
-    if (!beq(0x6F9E, 0x6F94)) {                                 // 6F92 BEQ 6F9E
-        mov(imm(SCRIPT_RESULTS), pre(SP), 0x6F98);              // 6F94 MOV #76B0,-(SP)
-        jsr(0x6F9C, RUN_TEXT_SCRIPT);                           // 6F98 JSR PC,@#A9FC
-        drop(0x6F9C);                                           // 6F9C TST (SP)+
+    cmpb(at(ram::game_state), imm(5), 0x6F94);                  // 6F8E CMPB @#game_state,#5
+    if (!beq(0x6FA0, 0x6F96)) {                                 // 6F94 BEQ 6FA0
+        mov(imm(SCRIPT_RESULTS), pre(SP), 0x6F9A);              // 6F96 MOV #76B0,-(SP)
+        jsr(0x6F9E, RUN_TEXT_SCRIPT);                           // 6F9A JSR PC,@#A9FC
+        drop(0x6F9E);                                           // 6F9E TST (SP)+
     }
-    clr(at(ram::player_score2), 0x6FA2);                        // 6F9E CLR @#player_score2
-    mov(imm(SCRIPT_TOTAL), pre(SP), 0x6FA6);                    // 6FA2 MOV #769E,-(SP)
-    jsr(0x6FAA, RUN_TEXT_SCRIPT);                               // 6FA6 JSR PC,@#A9FC
-    drop(0x6FAA);                                               // 6FAA TST (SP)+
-    select_video_page0(0x6FB0);                                 // 6FAC JSR: video page 0
-    select_bank_a(0x6FB0, BANK_A_DATA);                         // 6FB0 window A: 0x2000
-    movb(at(ram::turns_played), reg(0), 0x6FC0);                // 6FBC MOVB @#turns_played,R0
-    bic(imm(0xFF00), reg(0), 0x6FC4);                           // 6FC0 BIC #177400,R0
-    cmpb(at(ram::turn_phase), imm(2), 0x6FCA);                  // 6FC4 CMPB @#turn_phase,#2
-    if (!beq(0x6FCE, 0x6FCC))                                   // 6FCA BEQ 6FCE
-        dec(reg(0), 0x6FCE);                                    // 6FCC DEC R0
-    mov(reg(0), ind(SP), 0x6FD0);                               // 6FCE MOV R0,(SP)      W2
-    clr(reg(5), 0x6FD2);                                        // 6FD0 CLR R5           n
+    clr(at(ram::player_score2), 0x6FA4);                        // 6FA0 CLR @#player_score2
+    mov(imm(SCRIPT_TOTAL), pre(SP), 0x6FA8);                    // 6FA4 MOV #769E,-(SP)
+    jsr(0x6FAC, RUN_TEXT_SCRIPT);                               // 6FA8 JSR PC,@#A9FC
+    drop(0x6FAC);                                               // 6FAC TST (SP)+
+    select_video_page0(0x6FB2);                                 // 6FAE JSR: video page 0
+    select_bank_a(0x6FB2, BANK_A_DATA);                         // 6FB2 window A: 0x2000
+    movb(at(ram::turns_played), reg(0), 0x6FC2);                // 6FBE MOVB @#turns_played,R0
+    bic(imm(0xFF00), reg(0), 0x6FC6);                           // 6FC2 BIC #177400,R0
+    cmpb(at(ram::turn_phase), imm(2), 0x6FCC);                  // 6FC6 CMPB @#turn_phase,#2
+    if (!beq(0x6FD0, 0x6FCE))                                   // 6FCC BEQ 6FD0
+        dec(reg(0), 0x6FD0);                                    // 6FCE DEC R0
+    mov(reg(0), ind(SP), 0x6FD2);                               // 6FD0 MOV R0,(SP)      W2
+    clr(reg(5), 0x6FD4);                                        // 6FD2 CLR R5           n
     for (;;) {
-        cmp(reg(5), ind(SP), 0x6FD4);                           // 6FD2 CMP R5,(SP)
-        if (bgt(0x70BE, 0x6FD6)) break;                         // 6FD4 BGT 70BE
-        mov(reg(5), reg(4), 0x6FD8);                            // 6FD6 MOV R5,R4
-        add(imm(4), reg(4), 0x6FDC);                            // 6FD8 ADD #4,R4        s
-        movb(imm(0x56), idx(4, ram::obj_type), 0x6FE2);         // 6FDC MOVB #126,0370(R4)
-        clr(reg(3), 0x6FE4);                                    // 6FE2 CLR R3
-        bisb(idx(5, MEDAL_RESULT), reg(3), 0x6FE8);             // 6FE4 BISB 0262(R5),R3
-        mov(reg(3), reg(2), 0x6FEA);                            // 6FE8 MOV R3,R2
-        asl(reg(2), 0x6FEC);                                    // 6FEA ASL R2
+        cmp(reg(5), ind(SP), 0x6FD6);                           // 6FD4 CMP R5,(SP)
+        if (bgt(0x70C0, 0x6FD8)) break;                         // 6FD6 BGT 70C0
+        mov(reg(5), reg(4), 0x6FDA);                            // 6FD8 MOV R5,R4
+        add(imm(4), reg(4), 0x6FDE);                            // 6FDA ADD #4,R4        s
+        movb(imm(0x56), idx(4, ram::obj_type), 0x6FE4);         // 6FDE MOVB #126,0370(R4)
+        clr(reg(3), 0x6FE6);                                    // 6FE4 CLR R3
+        bisb(idx(5, MEDAL_RESULT), reg(3), 0x6FEA);             // 6FE6 BISB 0262(R5),R3
+        mov(reg(3), reg(2), 0x6FEC);                            // 6FEA MOV R3,R2
         asl(reg(2), 0x6FEE);                                    // 6FEC ASL R2
-        swab(reg(2), 0x6FF0);                                   // 6FEE SWAB R2
-        bic(imm(0xFFFC), reg(2), 0x6FF4);                       // 6FF0 BIC #177774,R2   m
-        mov(reg(3), reg(1), 0x6FF6);                            // 6FF4 MOV R3,R1
-        asr(reg(1), 0x6FF8);                                    // 6FF6 ASR R1
+        asl(reg(2), 0x6FF0);                                    // 6FEE ASL R2
+        swab(reg(2), 0x6FF2);                                   // 6FF0 SWAB R2
+        bic(imm(0xFFFC), reg(2), 0x6FF6);                       // 6FF2 BIC #177774,R2   m
+        mov(reg(3), reg(1), 0x6FF8);                            // 6FF6 MOV R3,R1
         asr(reg(1), 0x6FFA);                                    // 6FF8 ASR R1
         asr(reg(1), 0x6FFC);                                    // 6FFA ASR R1
         asr(reg(1), 0x6FFE);                                    // 6FFC ASR R1
-        bic(imm(0xFFFC), reg(1), 0x7002);                       // 6FFE BIC #177774,R1   p
-        mov(reg(1), reg(0), 0x7004);                            // 7002 MOV R1,R0
-        asl(reg(0), 0x7006);                                    // 7004 ASL R0
+        asr(reg(1), 0x7000);                                    // 6FFE ASR R1
+        bic(imm(0xFFFC), reg(1), 0x7004);                       // 7000 BIC #177774,R1   p
+        mov(reg(1), reg(0), 0x7006);                            // 7004 MOV R1,R0
         asl(reg(0), 0x7008);                                    // 7006 ASL R0
-        add(reg(2), reg(0), 0x700A);                            // 7008 ADD R2,R0
-        asl(reg(0), 0x700C);                                    // 700A ASL R0
-        add(imm(RESULT_ANIMS), reg(0), 0x7010);                 // 700C ADD #5A7C,R0
-        asl(reg(4), 0x7012);                                    // 7010 ASL R4
-        mov(reg(0), idx(4, ram::obj_anim), 0x7016);             // 7012 MOV R0,03B0(R4)
-        asr(reg(4), 0x7018);                                    // 7016 ASR R4
-        movb(imm(0x80), idx(4, ram::obj_mode), 0x701E);         // 7018 MOVB #200,0470(R4)
-        mov(reg(5), reg(0), 0x7020);                            // 701E MOV R5,R0
-        bic(imm(3), reg(0), 0x7024);                            // 7020 BIC #3,R0
-        mov(reg(0), idx(SP, 2), 0x7028);                        // 7024 MOV R0,2(SP)     W1
-        add(reg(0), reg(1), 0x702A);                            // 7028 ADD R0,R1        k
-        asl(reg(1), 0x702C);                                    // 702A ASL R1
-        asl(reg(4), 0x702E);                                    // 702C ASL R4
-        mov(idx(1, ICON_X), reg(0), 0x7032);                    // 702E MOV 5DAA(R1),R0
-        add(at(ram::scroll_x), reg(0), 0x7036);                 // 7032 ADD @#scroll_x,R0
-        mov(reg(0), idx(4, ram::obj_x), 0x703A);                // 7036 MOV R0,06F0(R4)
-        mov(idx(1, ICON_Y), reg(0), 0x703E);                    // 703A MOV 5DCA(R1),R0
-        sub(at(ram::scroll_y), reg(0), 0x7042);                 // 703E SUB @#scroll_y,R0
-        mov(reg(0), idx(4, ram::obj_y), 0x7046);                // 7042 MOV R0,0730(R4)
-        asr(reg(4), 0x7048);                                    // 7046 ASR R4
-        mov(reg(4), pre(SP), 0x704A);                           // 7048 MOV R4,-(SP)
-        jsr(0x704E, SHOW_OBJECT);                               // 704A JSR PC,@#B4B6
-        clr(ind(SP), 0x7050);                                   // 704E CLR (SP)
-        movb(idx(2, MEDAL_SOUNDS), ind(SP), 0x7054);            // 7050 MOVB FE9A(R2),(SP)
-        jsr(0x7058, QUEUE_SOUND);                               // 7054 JSR PC,@#8E78
-        drop(0x7058);                                           // 7058 TST (SP)+
-        bic(imm(0xFFF0), reg(3), 0x705E);                       // 705A BIC #177760,R3   q
-        mov(reg(3), reg(0), 0x7060);                            // 705E MOV R3,R0
-        asl(reg(0), 0x7062);                                    // 7060 ASL R0
-        mov(idx(1, ICON_CELL), reg(4), 0x7066);                 // 7062 MOV 5DEA(R1),R4
-        add(imm(RESULT_DIGITS), reg(0), 0x706A);                // 7066 ADD #5EEA,R0
-        mov(reg(0), ind(4), 0x706C);                            // 706A MOV R0,(R4)
-        dec(reg(0), 0x706E);                                    // 706C DEC R0
-        mov(reg(0), idx(4, 128), 0x7072);                       // 706E MOV R0,200(R4)
-        mov(reg(2), pre(SP), 0x7074);                           // 7072 MOV R2,-(SP)
-        mov(reg(3), pre(SP), 0x7076);                           // 7074 MOV R3,-(SP)
-        jsr(0x707A, MUL16);                                     // 7076 JSR PC,@#80D8
-        drop2(0x707A);                                          // 707A CMP (SP)+,(SP)+
-        add(reg(0), at(ram::player_score2), 0x7080);            // 707C ADD R0,@#player_score2
-        set_w(ram::text_cursor, RESULT_TOTAL_CURSOR, 0x7086);   // 7080 MOV #22444,@#text_cursor
-        push_w(ram::player_score2, 0x708A);                     // 7086 MOV @#player_score2,-(SP)
-        clr(pre(SP), 0x708C);                                   // 708A CLR -(SP)
-        mov(imm(3), pre(SP), 0x7090);                           // 708C MOV #3,-(SP)
-        clr(pre(SP), 0x7092);                                   // 7090 CLR -(SP)
+        asl(reg(0), 0x700A);                                    // 7008 ASL R0
+        add(reg(2), reg(0), 0x700C);                            // 700A ADD R2,R0
+        asl(reg(0), 0x700E);                                    // 700C ASL R0
+        add(imm(RESULT_ANIMS), reg(0), 0x7012);                 // 700E ADD #5A7C,R0
+        asl(reg(4), 0x7014);                                    // 7012 ASL R4
+        mov(reg(0), idx(4, ram::obj_anim), 0x7018);             // 7014 MOV R0,03B0(R4)
+        asr(reg(4), 0x701A);                                    // 7018 ASR R4
+        movb(imm(0x80), idx(4, ram::obj_mode), 0x7020);         // 701A MOVB #200,0470(R4)
+        mov(reg(5), reg(0), 0x7022);                            // 7020 MOV R5,R0
+        bic(imm(3), reg(0), 0x7026);                            // 7022 BIC #3,R0
+        mov(reg(0), idx(SP, 2), 0x702A);                        // 7026 MOV R0,2(SP)     W1
+        add(reg(0), reg(1), 0x702C);                            // 702A ADD R0,R1        k
+        asl(reg(1), 0x702E);                                    // 702C ASL R1
+        asl(reg(4), 0x7030);                                    // 702E ASL R4
+        mov(idx(1, ICON_X), reg(0), 0x7034);                    // 7030 MOV 5DAA(R1),R0
+        add(at(ram::scroll_x), reg(0), 0x7038);                 // 7034 ADD @#scroll_x,R0
+        mov(reg(0), idx(4, ram::obj_x), 0x703C);                // 7038 MOV R0,06F0(R4)
+        mov(idx(1, ICON_Y), reg(0), 0x7040);                    // 703C MOV 5DCA(R1),R0
+        sub(at(ram::scroll_y), reg(0), 0x7044);                 // 7040 SUB @#scroll_y,R0
+        mov(reg(0), idx(4, ram::obj_y), 0x7048);                // 7044 MOV R0,0730(R4)
+        asr(reg(4), 0x704A);                                    // 7048 ASR R4
+        mov(reg(4), pre(SP), 0x704C);                           // 704A MOV R4,-(SP)
+        jsr(0x7050, SHOW_OBJECT);                               // 704C JSR PC,@#B4B6
+        clr(ind(SP), 0x7052);                                   // 7050 CLR (SP)
+        movb(idx(2, MEDAL_SOUNDS), ind(SP), 0x7056);            // 7052 MOVB FE9A(R2),(SP)
+        jsr(0x705A, QUEUE_SOUND);                               // 7056 JSR PC,@#8E78
+        drop(0x705A);                                           // 705A TST (SP)+
+        bic(imm(0xFFF0), reg(3), 0x7060);                       // 705C BIC #177760,R3   q
+        mov(reg(3), reg(0), 0x7062);                            // 7060 MOV R3,R0
+        asl(reg(0), 0x7064);                                    // 7062 ASL R0
+        mov(idx(1, ICON_CELL), reg(4), 0x7068);                 // 7064 MOV 5DEA(R1),R4
+        add(imm(RESULT_DIGITS), reg(0), 0x706C);                // 7068 ADD #5EEA,R0
+        mov(reg(0), ind(4), 0x706E);                            // 706C MOV R0,(R4)
+        dec(reg(0), 0x7070);                                    // 706E DEC R0
+        mov(reg(0), idx(4, 128), 0x7074);                       // 7070 MOV R0,200(R4)
+        mov(reg(2), pre(SP), 0x7076);                           // 7074 MOV R2,-(SP)
+        mov(reg(3), pre(SP), 0x7078);                           // 7076 MOV R3,-(SP)
+        jsr(0x707C, MUL16);                                     // 7078 JSR PC,@#80D8
+        drop2(0x707C);                                          // 707C CMP (SP)+,(SP)+
+        add(reg(0), at(ram::player_score2), 0x7082);            // 707E ADD R0,@#player_score2
+        set_w(ram::text_cursor, RESULT_TOTAL_CURSOR, 0x7088);   // 7082 MOV #22444,@#text_cursor
+        push_w(ram::player_score2, 0x708C);                     // 7088 MOV @#player_score2,-(SP)
+        clr(pre(SP), 0x708E);                                   // 708C CLR -(SP)
+        mov(imm(3), pre(SP), 0x7092);                           // 708E MOV #3,-(SP)
         clr(pre(SP), 0x7094);                                   // 7092 CLR -(SP)
-        jsr(0x7098, PRINT_NUMBER_SMALL);                        // 7094 JSR PC,@#BA96
-        add(imm(10), reg(SP), 0x709C);                          // 7098 ADD #12,SP
-        mov(imm(10), reg(0), 0x70A0);                           // 709C MOV #12,R0
-        mov(ind(SP), reg(1), 0x70A2);                           // 70A0 MOV (SP),R1
-        bic(imm(3), reg(1), 0x70A6);                            // 70A2 BIC #3,R1
-        cmp(reg(1), idx(SP, 2), 0x70AA);                        // 70A6 CMP R1,2(SP)
-        if (!bne(0x70B0, 0x70AC))                               // 70AA BNE 70B0
-            mov(imm(40), reg(0), 0x70B0);                       // 70AC MOV #50,R0
-        mov(reg(0), pre(SP), 0x70B2);                           // 70B0 MOV R0,-(SP)
-        jsr(0x70B6, WAIT_FRAMES);                               // 70B2 JSR PC,@#8D74
-        drop(0x70B6);                                           // 70B6 TST (SP)+
-        inc(reg(5), 0x70BA);                                    // 70B8 INC R5
-        jmp(0x6FD2);                                            // 70BA JMP @#6FD2
+        clr(pre(SP), 0x7096);                                   // 7094 CLR -(SP)
+        jsr(0x709A, PRINT_NUMBER_SMALL);                        // 7096 JSR PC,@#BA96
+        add(imm(10), reg(SP), 0x709E);                          // 709A ADD #12,SP
+        mov(imm(10), reg(0), 0x70A2);                           // 709E MOV #12,R0
+        mov(ind(SP), reg(1), 0x70A4);                           // 70A2 MOV (SP),R1
+        bic(imm(3), reg(1), 0x70A8);                            // 70A4 BIC #3,R1
+        cmp(reg(1), idx(SP, 2), 0x70AC);                        // 70A8 CMP R1,2(SP)
+        if (!bne(0x70B2, 0x70AE))                               // 70AC BNE 70B2
+            mov(imm(40), reg(0), 0x70B2);                       // 70AE MOV #50,R0
+        mov(reg(0), pre(SP), 0x70B4);                           // 70B2 MOV R0,-(SP)
+        jsr(0x70B8, WAIT_FRAMES);                               // 70B4 JSR PC,@#8D74
+        drop(0x70B8);                                           // 70B8 TST (SP)+
+        inc(reg(5), 0x70BC);                                    // 70BA INC R5
+        jmp(0x6FD4);                                            // 70BC JMP @#6FD4
     }
-    select_bank_a(0x70BE, BANK_A_CODE);                         // 70BE window A: 0x3800
-    movb(at(ram::turns_played), reg(0), 0x70CE);                // 70CA MOVB @#turns_played,R0
-    bic(imm(0xFF00), reg(0), 0x70D2);                           // 70CE BIC #177400,R0
-    mov(reg(0), reg(1), 0x70D4);                                // 70D2 MOV R0,R1
-    asl(reg(0), 0x70D6);                                        // 70D4 ASL R0
+    select_bank_a(0x70C0, BANK_A_CODE);                         // 70C0 window A: 0x3800
+    movb(at(ram::turns_played), reg(0), 0x70D0);                // 70CC MOVB @#turns_played,R0
+    bic(imm(0xFF00), reg(0), 0x70D4);                           // 70D0 BIC #177400,R0
+    mov(reg(0), reg(1), 0x70D6);                                // 70D4 MOV R0,R1
     asl(reg(0), 0x70D8);                                        // 70D6 ASL R0
-    add(reg(1), reg(0), 0x70DA);                                // 70D8 ADD R1,R0
-    asl(reg(0), 0x70DC);                                        // 70DA ASL R0
-    add(imm(120), reg(0), 0x70E0);                              // 70DC ADD #170,R0
-    mov(reg(0), pre(SP), 0x70E2);                               // 70E0 MOV R0,-(SP)
-    jsr(0x70E6, WAIT_FRAMES);                                   // 70E2 JSR PC,@#8D74
-    drop(0x70E6);                                               // 70E6 TST (SP)+
+    asl(reg(0), 0x70DA);                                        // 70D8 ASL R0
+    add(reg(1), reg(0), 0x70DC);                                // 70DA ADD R1,R0
+    asl(reg(0), 0x70DE);                                        // 70DC ASL R0
+    add(imm(120), reg(0), 0x70E2);                              // 70DE ADD #170,R0
+    mov(reg(0), pre(SP), 0x70E4);                               // 70E2 MOV R0,-(SP)
+    jsr(0x70E8, WAIT_FRAMES);                                   // 70E4 JSR PC,@#8D74
+    drop(0x70E8);                                               // 70E8 TST (SP)+
     bool wipe = true;
-    cmpb(at(ram::game_state), imm(5), 0x70EE);                  // 70E8 CMPB @#game_state,#5
-    if (!bne(0x7100, 0x70F0)) {                                 // 70EE BNE 7100
-        cmpb(at(ram::turn_phase), imm(3), 0x70F6);              // 70F0 CMPB @#turn_phase,#3
-        if (!bhi(0x7100, 0x70F8)) {                             // 70F6 BHI 7100
-            tstb(at(ram::game_mode_flag), 0x70FC);              // 70F8 TSTB @#game_mode_flag
-            wipe = beq(0x7100, 0x70FE);                         // 70FC BEQ 7100
+    cmpb(at(ram::game_state), imm(5), 0x70F0);                  // 70EA CMPB @#game_state,#5
+    if (!bne(0x7102, 0x70F2)) {                                 // 70F0 BNE 7102
+        cmpb(at(ram::turn_phase), imm(3), 0x70F8);              // 70F2 CMPB @#turn_phase,#3
+        if (!bhi(0x7102, 0x70FA)) {                             // 70F8 BHI 7102
+            tstb(at(ram::game_mode_flag), 0x70FE);              // 70FA TSTB @#game_mode_flag
+            wipe = beq(0x7102, 0x7100);                         // 70FE BEQ 7102
         }
     }
-    if (!wipe) br(0x7108);                                      // 70FE BR 7108
+    if (!wipe) br(0x710A);                                      // 7100 BR 710A
     if (wipe) {
-        jsr(0x7104, WIPE_SCREEN_IN);                            // 7100 JSR PC,@#8FD0
-        jsr(0x7108, CLEAR_OBJECTS_AND_TEXT);                    // 7104 JSR PC,@#BA2E
+        jsr(0x7106, WIPE_SCREEN_IN);                            // 7102 JSR PC,@#8FD0
+        jsr(0x710A, CLEAR_OBJECTS_AND_TEXT);                    // 7106 JSR PC,@#BA2E
     }
-    drop2(0x7108);                                              // 7108 CMP (SP)+,(SP)+
-    frame.leave();                                              // 710A RTS PC
+    drop2(0x710A);                                              // 710A CMP (SP)+,(SP)+
+    frame.leave();                                              // 710C RTS PC
 }
 
 // ---------------------------------------------------------------------------------------------
