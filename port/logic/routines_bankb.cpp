@@ -3146,7 +3146,8 @@ void ease(u16 pc, u16 speed, u16 want, u16 step) {
 
 // B6:7942: the camera: the skater's aim one frame ahead against a diamond dead zone and a
 // hard box; speeds snap in the parks and ease in the town; the scroll moves by them, rounded
-// to 16 units except on a park's slopes.
+// to 16 units except on a park's slopes. An overshoot counts as positive by its sign bit (BMI,
+// then BEQ), so a sum that passes 0x8000 still pushes.
 void follow_skater_scroll() {
     copy_w(ram::obj_vy, VY_TERM, 0x7948);                       // 7942 MOV @#obj_vy,@#0218
     movb(at(ram::level), reg(0), 0x794C);                       // 7948 MOVB @#level,R0
@@ -3197,94 +3198,94 @@ void follow_skater_scroll() {
     mov(reg(0), reg(4), 0x79C4);                                // 79C2 MOV R0,R4
     asr(reg(4), 0x79C6);                                        // 79C4 ASR R4          y/2
     cmp(reg(3), imm(0x4400), 0x79CA);                           // 79C6 CMP R3,#42000
-    if (!bge(0x7A22, 0x79CC)) {                                 // 79CA BGE 7A22
+    if (!bge(0x7A26, 0x79CC)) {                                 // 79CA BGE 7A26
         mov(reg(2), reg(0), 0x79CE);                            // 79CC MOV R2,R0
         sub(reg(4), reg(0), 0x79D0);                            // 79CE SUB R4,R0
         sub(imm(0x3000), reg(0), 0x79D4);                       // 79D0 SUB #30000,R0
-        if (!ble(0x79F0, 0x79D6)) {                             // 79D4 BLE 79F0
-            push_speed(0x79D6, 0xFFFB, true);                   // 79D6 overshoot / -5
-            br(0x7A10);                                         // 79EE BR 7A10
+        if (!bmi(0x79F2, 0x79D6) && !beq(0x79F2, 0x79D8)) {     // 79D4 BMI 79F2; 79D6 BEQ 79F2
+            push_speed(0x79D8, 0xFFFB, true);                   // 79D8 overshoot / -5
+            br(0x7A14);                                         // 79F0 BR 7A14
         } else {
-            mov(imm(0x4600), reg(0), 0x79F4);                   // 79F0 MOV #43000,R0
-            sub(reg(2), reg(0), 0x79F6);                        // 79F4 SUB R2,R0
-            sub(reg(4), reg(0), 0x79F8);                        // 79F6 SUB R4,R0
-            if (!ble(0x7A10, 0x79FA)) {                         // 79F8 BLE 7A10
-                push_speed(0x79FA, 0xFFFB, false);              // 79FA overshoot / -5
+            mov(imm(0x4600), reg(0), 0x79F6);                   // 79F2 MOV #43000,R0
+            sub(reg(2), reg(0), 0x79F8);                        // 79F6 SUB R2,R0
+            sub(reg(4), reg(0), 0x79FA);                        // 79F8 SUB R4,R0
+            if (!bmi(0x7A14, 0x79FC) && !beq(0x7A14, 0x79FE)) { // 79FA BMI 7A14; 79FC BEQ 7A14
+                push_speed(0x79FE, 0xFFFB, false);              // 79FE overshoot / -5
             }
         }
-        mov(reg(3), reg(0), 0x7A12);                            // 7A10 MOV R3,R0
-        sub(imm(0x3800), reg(0), 0x7A16);                       // 7A12 SUB #34000,R0
-        cmp(reg(0), at(WANT_Y), 0x7A1A);                        // 7A16 CMP R0,@#0216
-        if (!bge(0x7A76, 0x7A1C))                               // 7A1A BGE 7A76
-            mov(reg(0), at(WANT_Y), 0x7A20);                    // 7A1C MOV R0,@#0216
-        br(0x7A76);                                             // 7A20 BR 7A76
+        mov(reg(3), reg(0), 0x7A16);                            // 7A14 MOV R3,R0
+        sub(imm(0x3800), reg(0), 0x7A1A);                       // 7A16 SUB #34000,R0
+        cmp(reg(0), at(WANT_Y), 0x7A1E);                        // 7A1A CMP R0,@#0216
+        if (!bge(0x7A7E, 0x7A20))                               // 7A1E BGE 7A7E
+            mov(reg(0), at(WANT_Y), 0x7A24);                    // 7A20 MOV R0,@#0216
+        br(0x7A7E);                                             // 7A24 BR 7A7E
     } else {
-        mov(reg(4), reg(0), 0x7A24);                            // 7A22 MOV R4,R0
-        sub(reg(2), reg(0), 0x7A26);                            // 7A24 SUB R2,R0
-        add(imm(0x0200), reg(0), 0x7A2A);                       // 7A26 ADD #1000,R0
-        if (!ble(0x7A46, 0x7A2C)) {                             // 7A2A BLE 7A46
-            push_speed(0x7A2C, 5, true);                        // 7A2C overshoot / 5
-            br(0x7A66);                                         // 7A44 BR 7A66
+        mov(reg(4), reg(0), 0x7A28);                            // 7A26 MOV R4,R0
+        sub(reg(2), reg(0), 0x7A2A);                            // 7A28 SUB R2,R0
+        add(imm(0x0200), reg(0), 0x7A2E);                       // 7A2A ADD #1000,R0
+        if (!bmi(0x7A4C, 0x7A30) && !beq(0x7A4C, 0x7A32)) {     // 7A2E BMI 7A4C; 7A30 BEQ 7A4C
+            push_speed(0x7A32, 5, true);                        // 7A32 overshoot / 5
+            br(0x7A6E);                                         // 7A4A BR 7A6E
         } else {
-            mov(reg(2), reg(0), 0x7A48);                        // 7A46 MOV R2,R0
-            add(reg(4), reg(0), 0x7A4A);                        // 7A48 ADD R4,R0
-            sub(imm(0x7400), reg(0), 0x7A4E);                   // 7A4A SUB #72000,R0
-            if (!ble(0x7A66, 0x7A50)) {                         // 7A4E BLE 7A66
-                push_speed(0x7A50, 5, false);                   // 7A50 overshoot / 5
+            mov(reg(2), reg(0), 0x7A4E);                        // 7A4C MOV R2,R0
+            add(reg(4), reg(0), 0x7A50);                        // 7A4E ADD R4,R0
+            sub(imm(0x7400), reg(0), 0x7A54);                   // 7A50 SUB #72000,R0
+            if (!bmi(0x7A6E, 0x7A56) && !beq(0x7A6E, 0x7A58)) { // 7A54 BMI 7A6E; 7A56 BEQ 7A6E
+                push_speed(0x7A58, 5, false);                   // 7A58 overshoot / 5
             }
         }
-        mov(reg(3), reg(0), 0x7A68);                            // 7A66 MOV R3,R0
-        sub(imm(0x5000), reg(0), 0x7A6C);                       // 7A68 SUB #50000,R0
-        cmp(reg(0), at(WANT_Y), 0x7A70);                        // 7A6C CMP R0,@#0216
-        if (!ble(0x7A76, 0x7A72))                               // 7A70 BLE 7A76
-            mov(reg(0), at(WANT_Y), 0x7A76);                    // 7A72 MOV R0,@#0216
+        mov(reg(3), reg(0), 0x7A70);                            // 7A6E MOV R3,R0
+        sub(imm(0x5000), reg(0), 0x7A74);                       // 7A70 SUB #50000,R0
+        cmp(reg(0), at(WANT_Y), 0x7A78);                        // 7A74 CMP R0,@#0216
+        if (!ble(0x7A7E, 0x7A7A))                               // 7A78 BLE 7A7E
+            mov(reg(0), at(WANT_Y), 0x7A7E);                    // 7A7A MOV R0,@#0216
     }
-    mov(reg(2), reg(0), 0x7A78);                                // 7A76 MOV R2,R0
-    sub(imm(0x2600), reg(0), 0x7A7C);                           // 7A78 SUB #23000,R0
-    if (!bpl(0x7A88, 0x7A7E)) {                                 // 7A7C BPL 7A88
-        cmp(reg(0), at(WANT_X), 0x7A82);                        // 7A7E CMP R0,@#0214
-        if (!bge(0x7A88, 0x7A84))                               // 7A82 BGE 7A88
-            mov(reg(0), at(WANT_X), 0x7A88);                    // 7A84 MOV R0,@#0214
+    mov(reg(2), reg(0), 0x7A80);                                // 7A7E MOV R2,R0
+    sub(imm(0x2600), reg(0), 0x7A84);                           // 7A80 SUB #23000,R0
+    if (!bpl(0x7A90, 0x7A86)) {                                 // 7A84 BPL 7A90
+        cmp(reg(0), at(WANT_X), 0x7A8A);                        // 7A86 CMP R0,@#0214
+        if (!bge(0x7A90, 0x7A8C))                               // 7A8A BGE 7A90
+            mov(reg(0), at(WANT_X), 0x7A90);                    // 7A8C MOV R0,@#0214
     }
-    mov(reg(2), reg(0), 0x7A8A);                                // 7A88 MOV R2,R0
-    sub(imm(0x5000), reg(0), 0x7A8E);                           // 7A8A SUB #50000,R0
-    if (!ble(0x7A9A, 0x7A90)) {                                 // 7A8E BLE 7A9A
-        cmp(reg(0), at(WANT_X), 0x7A94);                        // 7A90 CMP R0,@#0214
-        if (!ble(0x7A9A, 0x7A96))                               // 7A94 BLE 7A9A
-            mov(reg(0), at(WANT_X), 0x7A9A);                    // 7A96 MOV R0,@#0214
+    mov(reg(2), reg(0), 0x7A92);                                // 7A90 MOV R2,R0
+    sub(imm(0x5000), reg(0), 0x7A96);                           // 7A92 SUB #50000,R0
+    if (!bmi(0x7AA4, 0x7A98) && !beq(0x7AA4, 0x7A9A)) {         // 7A96 BMI 7AA4; 7A98 BEQ 7AA4
+        cmp(reg(0), at(WANT_X), 0x7A9E);                        // 7A9A CMP R0,@#0214
+        if (!ble(0x7AA4, 0x7AA0))                               // 7A9E BLE 7AA4
+            mov(reg(0), at(WANT_X), 0x7AA4);                    // 7AA0 MOV R0,@#0214
     }
-    tst(idx(SP, 2), 0x7A9E);                                    // 7A9A TST 2(SP)
-    if (!beq(0x7AAE, 0x7AA0)) {                                 // 7A9E BEQ 7AAE
-        copy_w(WANT_X, ram::camera_speed_x, 0x7AA6);            // 7AA0 MOV @#0214,@#camera_speed_x
-        copy_w(WANT_Y, ram::camera_speed_y, 0x7AAC);            // 7AA6 MOV @#0216,@#camera_speed_y
-        br(0x7B26);                                             // 7AAC BR 7B26
+    tst(idx(SP, 2), 0x7AA8);                                    // 7AA4 TST 2(SP)
+    if (!beq(0x7AB8, 0x7AAA)) {                                 // 7AA8 BEQ 7AB8
+        copy_w(WANT_X, ram::camera_speed_x, 0x7AB0);            // 7AAA MOV @#0214,@#camera_speed_x
+        copy_w(WANT_Y, ram::camera_speed_y, 0x7AB6);            // 7AB0 MOV @#0216,@#camera_speed_y
+        br(0x7B30);                                             // 7AB6 BR 7B30
     } else {
-        ease(0x7AAE, ram::camera_speed_x, WANT_X, 8);           // 7AAE ease x by 8
-        ease(0x7AEA, ram::camera_speed_y, WANT_Y, 4);           // 7AEA ease y by 4
+        ease(0x7AB8, ram::camera_speed_x, WANT_X, 8);           // 7AB8 ease x by 8
+        ease(0x7AF4, ram::camera_speed_y, WANT_Y, 4);           // 7AF4 ease y by 4
     }
     bool exact = false;
-    tst(ind(SP), 0x7B28);                                       // 7B26 TST (SP)
-    if (!beq(0x7B42, 0x7B2A)) {                                 // 7B28 BEQ 7B42
-        movb(at(ram::terrain_code), reg(0), 0x7B2E);            // 7B2A MOVB @#terrain_code,R0
-        bic(imm(0xFFF8), reg(0), 0x7B32);                       // 7B2E BIC #177770,R0
-        exact = !beq(0x7B42, 0x7B34);                           // 7B32 BEQ 7B42
+    tst(ind(SP), 0x7B32);                                       // 7B30 TST (SP)
+    if (!beq(0x7B4C, 0x7B34)) {                                 // 7B32 BEQ 7B4C
+        movb(at(ram::terrain_code), reg(0), 0x7B38);            // 7B34 MOVB @#terrain_code,R0
+        bic(imm(0xFFF8), reg(0), 0x7B3C);                       // 7B38 BIC #177770,R0
+        exact = !beq(0x7B4C, 0x7B3E);                           // 7B3C BEQ 7B4C
     }
     if (exact) {
-        add(at(ram::camera_speed_x), at(ram::next_scroll_x), 0x7B3A);  // 7B34 ADD @#camera_speed_x,@#next_scroll_x
-        sub(at(ram::camera_speed_y), at(ram::next_scroll_y), 0x7B40);  // 7B3A SUB @#camera_speed_y,@#next_scroll_y
-        br(0x7B62);                                             // 7B40 BR 7B62
+        add(at(ram::camera_speed_x), at(ram::next_scroll_x), 0x7B44);  // 7B3E ADD @#camera_speed_x,@#next_scroll_x
+        sub(at(ram::camera_speed_y), at(ram::next_scroll_y), 0x7B4A);  // 7B44 SUB @#camera_speed_y,@#next_scroll_y
+        br(0x7B6C);                                             // 7B4A BR 7B6C
     } else {
-        mov(at(ram::camera_speed_x), reg(0), 0x7B46);           // 7B42 MOV @#camera_speed_x,R0
-        add(imm(8), reg(0), 0x7B4A);                            // 7B46 ADD #10,R0
-        bic(imm(15), reg(0), 0x7B4E);                           // 7B4A BIC #17,R0
-        add(reg(0), at(ram::next_scroll_x), 0x7B52);            // 7B4E ADD R0,@#next_scroll_x
-        mov(at(ram::camera_speed_y), reg(0), 0x7B56);           // 7B52 MOV @#camera_speed_y,R0
-        add(imm(8), reg(0), 0x7B5A);                            // 7B56 ADD #10,R0
-        bic(imm(15), reg(0), 0x7B5E);                           // 7B5A BIC #17,R0
-        sub(reg(0), at(ram::next_scroll_y), 0x7B62);            // 7B5E SUB R0,@#next_scroll_y
+        mov(at(ram::camera_speed_x), reg(0), 0x7B50);           // 7B4C MOV @#camera_speed_x,R0
+        add(imm(8), reg(0), 0x7B54);                            // 7B50 ADD #10,R0
+        bic(imm(15), reg(0), 0x7B58);                           // 7B54 BIC #17,R0
+        add(reg(0), at(ram::next_scroll_x), 0x7B5C);            // 7B58 ADD R0,@#next_scroll_x
+        mov(at(ram::camera_speed_y), reg(0), 0x7B60);           // 7B5C MOV @#camera_speed_y,R0
+        add(imm(8), reg(0), 0x7B64);                            // 7B60 ADD #10,R0
+        bic(imm(15), reg(0), 0x7B68);                           // 7B64 BIC #17,R0
+        sub(reg(0), at(ram::next_scroll_y), 0x7B6C);            // 7B68 SUB R0,@#next_scroll_y
     }
-    drop2(0x7B62);                                              // 7B62 CMP (SP)+,(SP)+
-}                                                               // 7B64 RTS PC
+    drop2(0x7B6C);                                              // 7B6C CMP (SP)+,(SP)+
+}                                                               // 7B6E RTS PC
 
 // B6:7B82: the view-window words follow the scroll one block step at a time: a column step of
 // 16 per 256 pixels of x, a row step of 1 per 256 pixels of y, and the town's row wrap.

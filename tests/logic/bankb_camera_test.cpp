@@ -56,6 +56,10 @@ TEST_F(BankBCamera, DeadZoneEdgesAndHardBox) {
         {"hard box left", 0x2500, 0x4400, -0x100, 0},
         {"top limit", 0x3B00, 0x3000, 0, -0x800},
         {"x at 0x5000: no catch-up", 0x5000, 0x4400, 0, 0},
+        {"bottom-right edge, hard box right", 0x5800, 0x4400, 0x800, (0x5800 + 0x2200 - 0x7400) / 5},
+        // (448, 272) px: x + y/2 passes 0x8000, and the overshoot is still positive by its
+        // sign bit: the camera moves 24 px down.
+        {"bottom-right edge past 0x8000", 0x7000, 0x4400, 0x2000, 24 * 64},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
