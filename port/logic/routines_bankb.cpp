@@ -2,6 +2,8 @@
 // score, time bar and park countdown.
 #include "logic/bankb_frame.h"
 
+#include <algorithm>
+
 namespace logic {
 namespace {
 
@@ -777,16 +779,13 @@ constexpr u16 MEDAL_MARK_CELL = 0x2A56;     // text layer
 constexpr u16 RESULT_TOTAL_CURSOR = 0x2524;
 constexpr u16 RESULT_ANIMS = 0x5A7C;        // animation of medal m, park p at + 2 (m + 4p)
 constexpr u16 RESULT_DIGITS = 0x5EEA;       // character of step q at + 2q
-constexpr u16 STATE_TABLE = 0x6CD4;         // the nine entries below, behind load_park
+constexpr u16 STATE_TABLE = 0x6CD4;         // entries of the turn states 0-8, behind load_park
 
-// The entries of the turn states 0-8.
-constexpr u16 PARK_STATE_ENTRIES[9] = {0x6A08, 0x660A, 0x66BA, 0x674A, 0x6792,
-                                       0x685E, 0x68BC, 0x6976, 0x69D2};
-
-// JMP @STATE_TABLE(R0), R0 = 2 x state: 27 cycles, synced at the entry.
-u16 jmp_state_table(Operand, [[maybe_unused]] u16 next) {
+// JMP @table(Rn) (27 cycles): the target is the table word at table + Rn, read from the image;
+// synced there.
+u16 jmp_table(u16 table, int n, [[maybe_unused]] u16 next) {
     KYX_LAYOUT(next, 4);
-    const u16 target = PARK_STATE_ENTRIES[T.r[0] >> 1];
+    const u16 target = t11rt::rw(static_cast<u16>(table + T.r[n]));
     tick(target, 27);
     return target;
 }
@@ -1149,7 +1148,9 @@ void park_mode_step() {
     cmp(reg(0), imm(8), 0x6A0E);                                // 6A0A CMP R0,#10
     if (bhi(0x6A08, 0x6A10)) return;                            // 6A0E BHI 6A08
     asl(reg(0), 0x6A12);                                        // 6A10 ASL R0
-    switch (jmp_state_table(idx(0, STATE_TABLE), 0x6A16)) {     // 6A12 JMP @6CD4(R0)
+    const u16 entry = jmp_table(STATE_TABLE, 0, 0x6A16);        // 6A12 JMP @6CD4(R0)
+    switch (entry) {
+    case 0x6A08: break;                                         // state 0: the RTS
     case 0x660A: park_state_1(); break;
     case 0x66BA: park_state_2(); break;
     case 0x674A: park_state_3(); break;
@@ -1158,7 +1159,7 @@ void park_mode_step() {
     case 0x68BC: park_state_6(); break;
     case 0x6976: park_state_7(); break;
     case 0x69D2: park_state_8(); break;
-    default: break;                                             // state 0: the RTS at 6A08
+    default: leave_to(entry);
     }
 }
 
@@ -2484,9 +2485,7 @@ void selftest_statistics_screen() {
         if (!blt(0x6A44, 0x6A20)) {                               // 6A1E BLT 6A44
             mov(reg(1), reg(0), 0x6A22);                          // 6A20 MOV R1,R0
             asl(reg(0), 0x6A24);                                  // 6A22 ASL R0
-            const u16 target = t11rt::rw(static_cast<u16>(OP_COUNT_CASES - 6 + T.r[0]));
-            KYX_LAYOUT(0x6A28, 4);
-            tick(target, 27);                                     // 6A24 JMP @6A22(R0)
+            const u16 target = jmp_table(OP_COUNT_CASES - 6, 0, 0x6A28);  // 6A24 JMP @6A22(R0)
             if (target == OP_CASE3) {
                 mov(idx(SP, 8), idx(SP, 12), 0x6A34);             // 6A2E MOV 10(SP),14(SP)
                 br(0x6A44);                                       // 6A34 BR 6A44
@@ -3636,10 +3635,10 @@ void shift_rounded() {
         return;                                                 // 7DCA RTS PC
     }
     asl(reg(1), 0x7DC4);                                        // 7DC2 ASL R1
-    KYX_LAYOUT(0x7DC8, 4);                                      // 7DC4 JMP @7EEC(R1)
-    const int count = (T.r[1] >> 1) - 16;
-    u16 pc = SHIFT_ENTRIES[T.r[1] >> 1];
-    tick(pc, 27);
+    u16 pc = jmp_table(SHIFT_TABLE, 1, 0x7DC8);                 // 7DC4 JMP @7EEC(R1)
+    const u16* entry = std::find(std::begin(SHIFT_ENTRIES), std::end(SHIFT_ENTRIES), pc);
+    if (entry == std::end(SHIFT_ENTRIES)) leave_to(pc);
+    const int count = static_cast<int>(entry - SHIFT_ENTRIES) - 16;
     auto next = [&pc](int length) { return pc = static_cast<u16>(pc + length); };
     if (count >= 0 && count <= 6) {
         for (int k = 0; k < count; ++k) asl(reg(0), next(2));   // ASL R0 ... 7E16 RTS PC
@@ -3972,15 +3971,7 @@ constexpr u16 STATUS_REST = 0x5EC6;         // bank 0x2000: by 8 x player
 constexpr u16 FLASH_REST = 0x5EEA;
 constexpr u16 PEN_WATER_4[5] = {0x1108, 0x1128, 0x1148, 0x1168, 0x1188};
 constexpr u16 PEN_WATER_6[5] = {0x110C, 0x112C, 0x114C, 0x116C, 0x118C};
-constexpr u16 PALETTE_JOBS[6] = {0x7BE2, 0x7C0E, 0x7C36, 0x7C58, 0x7CA0, 0x7D0A};
-
-// JMP @table(R1), R1 = 2 x job: 27 cycles, synced at the job.
-u16 jmp_palette_job([[maybe_unused]] u16 next) {
-    KYX_LAYOUT(next, 4);
-    const u16 target = PALETTE_JOBS[T.r[1] >> 1];
-    tick(target, 27);
-    return target;
-}
+constexpr u16 PALETTE_JOBS = 0x7BD6;        // entries of the jobs 0-5
 
 // The blink bit (frame_count >> 3) & 1 into R2 (14 bytes).
 void blink_bit(u16 pc) {
@@ -4134,13 +4125,15 @@ void animate_palette() {
         return;                                                 // 7BD4 RTS PC
     }
     asl(reg(1), 0x7BCC);                                        // 7BCA ASL R1
-    switch (jmp_palette_job(0x7BD0)) {                          // 7BCC JMP @7BD6(R1)
+    const u16 job = jmp_table(PALETTE_JOBS, 1, 0x7BD0);         // 7BCC JMP @7BD6(R1)
+    switch (job) {
     case 0x7BE2: palette_board(); break;
     case 0x7C0E: palette_shoes(); break;
     case 0x7C36: palette_pads(); break;
     case 0x7C58: palette_warning(); break;
     case 0x7CA0: palette_water(); break;
-    default: palette_flash(); break;
+    case 0x7D0A: palette_flash(); break;
+    default: leave_to(job);
     }
 }
 

@@ -2,6 +2,7 @@
 // screen.
 #include "bankb_support.h"
 #include "logic/steps.h"
+#include "support/attract_world.h"
 
 #include <gtest/gtest.h>
 
@@ -26,6 +27,7 @@ protected:
     u16 step = 4;
 
     void SetUp() override {
+        testsupport::place_jump_tables(h.image);
         h.image.fixed_bytes(0xFC74, {1, 2, 4, 8});
         h.image.fixed_bytes(0xFE6B, {0, 0x61, 0x62, 0x63, 0x64});
         h.image.fixed_bytes(0xFE8C, {0, 2, 3, 5});
@@ -375,6 +377,24 @@ TEST_F(BankBPark, TurnMachineStates) {
         EXPECT_EQ(rec.calls(), c.calls);
         c.check();
     }
+}
+
+// The state table is read from the image: an entry names the state's code, and one that names
+// no state's entry leaves the routine for the code there.
+TEST_F(BankBPark, TurnStatesFollowTheTableInTheImage) {
+    stand_in_turns();
+    h.image.window16(BANK_B3, 0x6CD4 + 2 * 3, 0x685E);      // state 3 runs state 5's code
+    h.set_ram8(ram::park_state, 3);
+    step_machine();
+    EXPECT_EQ(h.ram8(ram::park_state), 6);
+    EXPECT_EQ(h.ram16(ram::state_timer), 104);
+    int left = 0;
+    h.stand_in("B3", 0x6000, [&left] { ++left; });
+    h.image.window16(BANK_B3, 0x6CD4 + 2 * 2, 0x6000);
+    h.set_ram8(ram::park_state, 2);
+    step_machine();
+    EXPECT_EQ(left, 1);
+    EXPECT_EQ(h.ram8(ram::park_state), 2);
 }
 
 TEST_F(BankBPark, PointsArePaidThirtyTwoAtATime) {
