@@ -4845,7 +4845,8 @@ bool attract_mode() {
                 set_w(ram::text_table, ATTRACT_TABLE, 0x60FC);  // 60F6 MOV #5AC8,@#text_table
                 set_w(ram::game_over_timer, 480, 0x6102);    // 60FC MOV #740,@#game_over_timer
             }
-            // the credit arguments after the read, which leaves R2 changed
+            // R3 and R2 are cleared after the read, which leaves the old credit bits in R2: with
+            // credits both credit arguments are 0; only without credits is the first non-zero.
             jsr(0x6106, READ_SWITCH_SETTINGS);               // 6102 JSR PC,@#435A
             clr(reg(3), 0x6108);                             // 6106 CLR R3
             clr(reg(2), 0x610A);                             // 6108 CLR R2
@@ -4877,7 +4878,7 @@ bool attract_mode() {
                 jsr(0x616E, WAIT_VBLANK);                    // 616A JSR PC,@#8D50
                 jsr(0x6172, SHOW_HIGH_SCORES);               // 616E JSR PC,@#4516
             }
-            jsr(0x6176, READ_SWITCH_SETTINGS);               // 6172 JSR PC,@#435A
+            jsr(0x6176, READ_SWITCH_SETTINGS);               // 6172 JSR PC,@#435A (as above)
             clr(reg(3), 0x6178);                             // 6176 CLR R3
             clr(reg(2), 0x617A);                             // 6178 CLR R2
             tstb(at(ram::credits), 0x617E);                  // 617A TSTB @#credits
