@@ -85,9 +85,10 @@
 // The routine list: tests/logic/routine_names.txt holds every main-CPU routine the files must
 // register (segment, address, name, form, flags, file; 314 rows). registry_rows_test checks
 // each registered row against it (name, file, form and flags must agree with the row at that
-// segment and address), checks every row of both CPUs' tables (one function, flags 0, 2, 4,
-// 6, 10 or 14, cycles 24 exactly for interrupt handlers, no segment and address twice) and
-// prints how many routines each file registers so far:
+// segment and address, and each file registers its rows in the list's order), checks every
+// row of both CPUs' tables (one function, flags 0, 2, 4, 6, 10 or 14, cycles 24 exactly for
+// interrupt handlers, no segment and address twice) and prints how many routines each file
+// registers so far:
 //   build/tests/test_logic --gtest_filter=RegistryRows.*
 // A new row needs no edit there; a row the list does not know fails with what differs.
 //
