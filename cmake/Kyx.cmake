@@ -21,7 +21,7 @@ function(kyx_library folder)
 endfunction()
 
 # kyx_test_suite(<folder> <dir> LIBS <targets>...): one GoogleTest executable test_<folder>
-# from every .cpp of <dir>, registered test by test in CTest, run headless.
+# from every .cpp of <dir>, registered test by test in CTest (labelled <folder>), run headless.
 function(kyx_test_suite folder dir)
   cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${dir}/*.cpp)
@@ -37,7 +37,7 @@ function(kyx_test_suite folder dir)
   target_compile_definitions(test_${folder} PRIVATE
     KYX_SOURCE_DIR="${PROJECT_SOURCE_DIR}" KYX_TEST_DIR="${dir}")
   gtest_discover_tests(test_${folder} DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy")
+    PROPERTIES LABELS ${folder} ENVIRONMENT "SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy")
 endfunction()
 
 # kyx_test_dirs(<folder>...): one suite per tests/<folder>, linked with kyx_<folder> and the

@@ -13,6 +13,7 @@ export CCACHE_NOHASHDIR=true
 export CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-5G}
 JOBS=${JOBS:-$(nproc)}
 
+# Extra arguments go to cmake (for example -DKYX_COVERAGE=ON).
 kyx_configure() {
-  cmake -S "$KYX_ROOT" -B "$KYX_BUILD" -G Ninja -DKYX_DEPS="$KYX_DEPS" >/dev/null
+  cmake -S "$KYX_ROOT" -B "$KYX_BUILD" -G Ninja -DKYX_DEPS="$KYX_DEPS" "$@" >/dev/null
 }
