@@ -314,6 +314,16 @@ TEST_F(BankBPark, TurnMachineStates) {
              EXPECT_EQ(h.ram8(ram::park_state), 7);
              EXPECT_EQ(h.ram16(ram::state_timer), 64);
          }},
+        {"time done",
+         [this] {
+             h.set_ram8(ram::park_state, 6);
+             h.set_ram8(ram::level, 2);
+         },
+         {},
+         [this] {
+             EXPECT_EQ(h.ram8(ram::park_state), 7);
+             EXPECT_EQ(h.ram16(ram::state_timer), 96);
+         }},
         {"end of turn",
          [this] {
              h.set_ram8(ram::park_state, 7);
@@ -332,6 +342,15 @@ TEST_F(BankBPark, TurnMachineStates) {
              EXPECT_EQ(h.ram8(ram::game_state), 5);
              EXPECT_EQ(h.ram8(ram::park_state), 0);
          }},
+        {"two players in phase 2: the other player's results",
+         [this] {
+             h.set_ram8(ram::park_state, 7);
+             h.set_ram8(ram::turns_played, 14);
+             h.set_ram8(ram::game_mode_flag, 1);
+             h.set_ram8(ram::turn_phase, 2);
+         },
+         {{0x820C, {}}, {0xE730, {}}, {0x6E92, {}}},
+         [this] { EXPECT_EQ(h.ram8(ram::park_state), 8); }},
         {"two players in phase 2: 15 turns end the game",
          [this] {
              h.set_ram8(ram::park_state, 7);
