@@ -272,6 +272,72 @@ TEST_F(Physics, TrajectoryMatchesTheModel) {
     w16(ram::vertical_accel, 100);
     for (int i = 0; i < 8; ++i) step();
 
+    // Back on the town's flat ground. A skid that ends below speed 128: the rolling direction
+    // takes the facing.
+    w8(ram::level, 0);
+    w8(ram::terrain_code, 0x00);
+    w8(ram::skater_air, 2);
+    w8(ram::skater_phase, 10);
+    w8(ram::skater_direction, 6);
+    w16(ram::skater_speed, 100);
+    w16(ram::vertical_accel, 0);
+    stick(0);
+    step();
+    // Rolling backwards on a kick's frame (phase 1, frame byte 0x07B2 set): pushed by 16.
+    w8(ram::skater_phase, 1);
+    w8(ram::obj_frame3 + 2, 1);
+    w16(ram::skater_speed, u16(-0x100));
+    step();
+    w8(ram::obj_frame3 + 2, 0);
+    w8(ram::skater_phase, 0);
+    // Speed 100 on flat ground: friction, the snap to standstill, no height velocity.
+    w16(ram::skater_speed, 100);
+    step();
+    // A raised flat surface (height level 7) far above the ground point: the height step is
+    // held to the level's step.
+    w8(ram::terrain_code, 0x38);
+    w16(ram::skater_speed, 0x200);
+    step();
+    // The downhill course below its top speed: the course's slope gain.
+    w8(ram::level, 3);
+    w8(ram::terrain_code, 0x02);
+    w16(ram::vertical_accel, 60);
+    w16(ram::skater_speed, 0x0400);
+    step();
+    w8(ram::level, 0);
+    w16(ram::vertical_accel, 10);
+    // A steep surface of row 0 (no turn sequences): a fresh start ends in 127 at once.
+    w8(ram::terrain_code, 0x05);
+    w8(ram::skater_flags + 5, 0xFF);
+    step();
+    // The straight-down request on a steep surface facing 1.
+    w8(ram::terrain_code, 0x0D);
+    w8(ram::skater_flags + 5, 126);
+    step();
+    w16(ram::skater_speed, u16(-0x200));  // rolling backwards: the reverse of straight down
+    w8(ram::skater_flags + 5, 126);
+    step();
+    // A glancing hit with no wall direction pending ends the contact at once.
+    w8(ram::terrain_code, 0x00);
+    w8(ram::skater_motion_mode, 1);
+    w8(ram::wall_state, 0xFF);
+    w16(ram::skater_speed, 0x200);
+    step();
+    // A bounce whose timer runs out: motion mode 0 and the kept code 0xFE.
+    w8(ram::skater_motion_mode, 2);
+    w8(ram::wall_state + 1, 1);
+    w8(ram::terrain_codes, 1);
+    w8(ram::terrain_codes + 1, 5);
+    step();
+    // A spin turning clockwise past angle 0: the spin angle wraps to 288 less.
+    w8(ram::skater_air, 0);
+    w8(ram::skater_flags + 3, 1);
+    w8(ram::skater_flags + 1, u8(-20));
+    w16(ram::takeoff_values, u16(-200));
+    w16(ram::takeoff_values + 2, 0);
+    w16(ram::takeoff_values + 4, 10);
+    step();
+
     testsupport::expect_model_frames("logic/skater_model.py", world.str(), got, 8);
 }
 
