@@ -112,6 +112,26 @@ protected:
         for (int k = 0; k < 3; ++k) h.image.window16(PAGE_B3, u16(0x6546 + 2 * k), STEP_OFFSETS[k]);
     }
 
+    // A pass in the offer's fifth second with a start granted, for a player with one continue
+    // used, no park ticket, the score and the previous next-ticket score given, next-ticket
+    // score 2000 and ticket step 1.
+    void take_continue(u16 score, u16 prev_low, u16 prev_high) {
+        h.set_ram8(ram::countdown_frames, 30);
+        h.set_ram16(ram::park_countdown, 5);
+        h.set_ram8(ram::player_byte_027b, 1);
+        h.set_ram8(ram::park_tickets, 0);
+        h.set_ram16(ram::player_score, score);
+        h.set_ram16(ram::player_score + 2, 0);
+        h.set_ram16(ram::player_words_024c, prev_low);
+        h.set_ram16(ram::player_words_024c + 2, prev_high);
+        h.set_ram16(ram::player_stats, 2000);
+        h.set_ram16(ram::player_stats + 2, 0);
+        h.set_ram8(ram::player_flags, 1);
+        h.set_ram8(ram::game_options, 0);
+        grant = 1;
+        pass(9);
+    }
+
     void pass(u8 state) {
         calls.clear();
         args.clear();
@@ -218,21 +238,8 @@ TEST_F(BankAGameOver, EndOfPlayOffersAContinueWithinTheLimit) {
 // reloaded and, with no tickets left, one ticket with the next-ticket score moved on a step.
 TEST_F(BankAGameOver, ContinueTakenRestartsPlay) {
     h.image.window16(PAGE_A7, 0x5212 + 4, 0x1234);
-    h.set_ram8(ram::countdown_frames, 30);
-    h.set_ram16(ram::park_countdown, 5);
     h.set_ram8(ram::redraw_flags, 0x10);
-    h.set_ram8(ram::player_byte_027b, 1);
-    h.set_ram8(ram::park_tickets, 0);
-    h.set_ram16(ram::player_score, 1000);
-    h.set_ram16(ram::player_score + 2, 0);
-    h.set_ram16(ram::player_words_024c, 500);
-    h.set_ram16(ram::player_words_024c + 2, 0);
-    h.set_ram16(ram::player_stats, 2000);
-    h.set_ram16(ram::player_stats + 2, 0);
-    h.set_ram8(ram::player_flags, 1);
-    h.set_ram8(ram::game_options, 0);
-    grant = 1;
-    pass(9);
+    take_continue(1000, 500, 0);
     EXPECT_EQ(calls, "QMMDtkAP");
     EXPECT_EQ(args, (std::vector<u16>{1, 1, 0, 0, 1}));
     EXPECT_EQ(h.ram8(ram::game_state), 0);
@@ -315,21 +322,8 @@ TEST_F(BankAGameOver, ContinueTicketMovesTheNextTicketScoreOnlyWhenReached) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.prev_low + 0x10000 * c.prev_high);
-        h.set_ram8(ram::countdown_frames, 30);
-        h.set_ram16(ram::park_countdown, 5);
         h.set_ram8(ram::redraw_flags, 0);
-        h.set_ram8(ram::player_byte_027b, 1);
-        h.set_ram8(ram::park_tickets, 0);
-        h.set_ram16(ram::player_score, c.score);
-        h.set_ram16(ram::player_score + 2, 0);
-        h.set_ram16(ram::player_words_024c, c.prev_low);
-        h.set_ram16(ram::player_words_024c + 2, c.prev_high);
-        h.set_ram16(ram::player_stats, 2000);
-        h.set_ram16(ram::player_stats + 2, 0);
-        h.set_ram8(ram::player_flags, 1);
-        h.set_ram8(ram::game_options, 0);
-        grant = 1;
-        pass(9);
+        take_continue(c.score, c.prev_low, c.prev_high);
         EXPECT_EQ(h.ram8(ram::game_state), 0);
         EXPECT_EQ(h.ram16(ram::player_words_024c), c.low_after);
         EXPECT_EQ(h.ram16(ram::player_words_024c + 2), c.high_after);
