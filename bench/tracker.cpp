@@ -1,6 +1,6 @@
 // Tracker player: rendering the demo song (reported as a multiple of real time), exporting
-// ten minutes of it to a WAV file, its batch YM2151 register log, and a pass of the
-// interactive loop.
+// ten minutes of it to a WAV file, its batch YM2151 register log, respace of the widest beat,
+// and a pass of the interactive loop.
 #include "tracker/player.h"
 #include "tracker/tracker.h"
 
@@ -70,8 +70,23 @@ void BM_YmLogDemo(benchmark::State& state) {
 }
 BENCHMARK(BM_YmLogDemo)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// Respace of a song whose beat spans 65535 x 65535 units (the largest a song file holds) on one
+// row per beat: the grid search takes its candidates from the beat's quotients.
+void BM_RespaceWidestBeat(benchmark::State& state) {
+    tracker::Song song;
+    song.speed = tracker::MAX_ROW_LENGTH;
+    song.highlight_beat = tracker::MAX_HIGHLIGHT;
+    for (auto _ : state) {
+        tracker::Song s = song;
+        std::string message;
+        benchmark::DoNotOptimize(tracker::respace(s, 1, message));
+    }
+}
+BENCHMARK(BM_RespaceWidestBeat)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // One pass of the interactive loop with the demo song playing (events, audio, the whole
-// interface drawn and presented), on the dummy video and audio drivers.
+// interface drawn and presented), on the dummy video and audio drivers; with an argument, the
+// order list is made that long (the order list draws only the lines in view).
 void BM_LoopPass(benchmark::State& state) {
     setenv("SDL_VIDEODRIVER", "dummy", 0);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
@@ -85,12 +100,17 @@ void BM_LoopPass(benchmark::State& state) {
         state.SkipWithError("no window");
         return;
     }
+    if (state.range(0) > 0) {
+        std::vector<s32>& order = run.app()->song.order;
+        size_t const demo = order.size();
+        for (size_t i = demo; i < size_t(state.range(0)); ++i) order.push_back(order[i % demo]);
+    }
     for (auto _ : state)
         if (!run.pass()) state.SkipWithError("the loop ended");
     state.counters["passes_per_s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
     run.shutdown();
 }
-BENCHMARK(BM_LoopPass)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LoopPass)->Arg(0)->Arg(200000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

@@ -1,6 +1,6 @@
 // The whole machine headless on GameWorld (the real main and sound programs, video and the sound
 // chips) as a multiple of real time in attract mode, in its demo, in play and over a whole game,
-// and the palette capture's time for all levels.
+// the palette capture's time for all levels, and the time the world takes to build.
 #include "support/game_world.h"
 
 #include "editor/editor.h"
@@ -28,6 +28,15 @@ void run_frames(NativeMachine& machine, int first, int last, int start_until = 0
         machine.run_frame();
     }
 }
+
+// Building the world: every table, tile, sprite and sound table of GameWorld and its sums.
+void BM_GameWorldBuild(benchmark::State& state) {
+    for (auto _ : state) {
+        testsupport::GameWorld world;
+        benchmark::DoNotOptimize(world.rom.main_rom.data());
+    }
+}
+BENCHMARK(BM_GameWorldBuild)->Unit(benchmark::kMillisecond);
 
 // Attract mode from power-on through four cycles: every picture, score and demo screen.
 void BM_WholeGameAttract(benchmark::State& state) {

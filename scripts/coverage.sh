@@ -29,7 +29,7 @@ if [ "$run" = 1 ]; then
   ctest --test-dir "$KYX_BUILD" -L '^(logic|sound|game)$' --output-on-failure -j"$JOBS" \
     "${ctest_args[@]}" >"$KYX_BUILD/coverage-ctest.log" 2>&1 ||
     { tail -n 30 "$KYX_BUILD/coverage-ctest.log"; echo "coverage: some tests failed" >&2; }
-  tail -n 3 "$KYX_BUILD/coverage-ctest.log"
+  grep -E "tests passed|tests failed" "$KYX_BUILD/coverage-ctest.log" || true
 fi
 python3 "$KYX_ROOT/scripts/coverage_report.py" --root "$KYX_ROOT" --build "$KYX_BUILD" \
   --jobs "$JOBS" "${report_args[@]}"

@@ -2,12 +2,15 @@
 """Reports gcov's counters of the checked routine objects (scripts/coverage.sh).
 
 For every source file of port/logic and port/sound: lines run, branches taken (the edges an
-exception takes are left out: every call may unwind), and the instruction lines never run. An
-instruction line is an executable line whose comment begins with an arcade address
-("// 79B0 MOV R0,@#0212", "// 4753 STA saved_x2")."""
+exception takes are left out: every call may unwind), the instruction lines never run, and the
+instruction lines of several instructions ("// C434 BEQ; C436 INCB") that ran with a branch
+never taken, so that one of their instructions may never have run. An instruction line is an
+executable line whose comment begins with an arcade address ("// 79B0 MOV R0,@#0212",
+"// 4753 STA saved_x2")."""
 import argparse
 import concurrent.futures
 import json
+import math
 import os
 import re
 import subprocess
@@ -15,6 +18,7 @@ import sys
 
 FOLDERS = ("port/logic/", "port/sound/")
 ADDRESS_COMMENT = re.compile(r"//\s*[0-9A-F]{4}(?![0-9A-Za-z_])")
+SEVERAL = re.compile(r"//\s*[0-9A-F]{4}\b[^/]*(;\s*|,\s+)[0-9A-F]{4}\b")
 
 
 def gcov_json(gcda):
@@ -28,7 +32,7 @@ def gcov_json(gcda):
 
 def collect(build, root, jobs):
     """{relative path: {line: [count, [branch counts]]}} summed over every object."""
-    gcdas = [os.path.join(d, f) for d, _, files in os.walk(build) for f in files
+    gcdas = [os.path.join(d, f) for d, _, files in os.walk(os.path.abspath(build)) for f in files
              if f.endswith(".gcda")]
     files = {}
     with concurrent.futures.ThreadPoolExecutor(max_workers=jobs) as pool:
@@ -55,7 +59,8 @@ def collect(build, root, jobs):
 
 
 def percent(part, whole):
-    return 100.0 * part / whole if whole else 100.0
+    """Rounded down, so that 100.0 means all."""
+    return math.floor(1000.0 * part / whole) / 10 if whole else 100.0
 
 
 def main():
@@ -64,7 +69,8 @@ def main():
     ap.add_argument("--build", required=True)
     ap.add_argument("--jobs", type=int, default=os.cpu_count())
     ap.add_argument("--list", nargs="?", const="", default=None, metavar="TEXT",
-                    help="list the instruction lines never run (of paths containing TEXT)")
+                    help="list the instruction lines never run or partly run (of paths "
+                         "containing TEXT)")
     args = ap.parse_args()
     root = os.path.realpath(args.root)
     files = collect(args.build, root, args.jobs)
@@ -72,15 +78,16 @@ def main():
         sys.exit("coverage: no counters under " + args.build)
 
     def row(name, counts):
-        run, lines, taken, edges, instr, unrun = counts
+        run, lines, taken, edges, instr, unrun, part = counts
         return (f"{name:34} {f'{run}/{lines}':>13} {percent(run, lines):6.1f} "
-                f"{f'{taken}/{edges}':>13} {percent(taken, edges):6.1f} {instr:6} {unrun:6}")
+                f"{f'{taken}/{edges}':>13} {percent(taken, edges):6.1f} {instr:6} {unrun:6} {part:5}")
 
-    header = f"{'file':34} {'lines':>13} {'%':>6} {'branches':>13} {'%':>6} {'instr':>6} {'unrun':>6}"
-    unrun_lines = []
+    header = (f"{'file':34} {'lines':>13} {'%':>6} {'branches':>13} {'%':>6} {'instr':>6} "
+              f"{'unrun':>6} {'part':>5}")
+    listed = []
     for folder in FOLDERS:
         print(header)
-        total = [0] * 6
+        total = [0] * 7
         for path in sorted(p for p in files if p.startswith(folder)):
             lines = files[path]
             with open(os.path.join(root, path), encoding="utf-8") as f:
@@ -88,16 +95,19 @@ def main():
             edges = [b for _, bs in lines.values() for b in bs]
             instr = [n for n in lines if n <= len(source) and ADDRESS_COMMENT.search(source[n - 1])]
             unrun = sorted(n for n in instr if lines[n][0] == 0)
-            unrun_lines += [(path, n, source[n - 1].strip()) for n in unrun]
+            part = sorted(n for n in instr if lines[n][0] > 0 and SEVERAL.search(source[n - 1])
+                          and any(b == 0 for b in lines[n][1]))
+            listed += [(path, n, "", source[n - 1].strip()) for n in unrun]
+            listed += [(path, n, "partly run: ", source[n - 1].strip()) for n in part]
             counts = [sum(1 for c, _ in lines.values() if c > 0), len(lines),
-                      sum(1 for b in edges if b > 0), len(edges), len(instr), len(unrun)]
+                      sum(1 for b in edges if b > 0), len(edges), len(instr), len(unrun), len(part)]
             total = [a + b for a, b in zip(total, counts)]
             print(row(path, counts))
         print(row(folder + " (all)", total) + "\n")
     if args.list is not None:
-        for path, n, text in unrun_lines:
+        for path, n, what, text in sorted(listed):
             if args.list in path:
-                print(f"{path}:{n}: {text}")
+                print(f"{path}:{n}: {what}{text}")
 
 
 if __name__ == "__main__":

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds one program and starts it with the remaining arguments.
-# Usage: scripts/run.sh [kyxride|kyxedit|animatorkyx|trackerkyx] [arguments...]
+# Usage: scripts/run.sh [kyxride|kyxedit|animatorkyx|trackerkyx|kyx_world] [arguments...]
+# (kyx_world FOLDER writes the tests' synthetic ROM set there.)
 source "$(dirname "$0")/env.sh"
 program=kyxride
 case "${1:-}" in
-  kyxride|kyxedit|animatorkyx|trackerkyx) program=$1; shift ;;
+  kyxride|kyxedit|animatorkyx|trackerkyx|kyx_world) program=$1; shift ;;
 esac
 kyx_configure
 if ! cmake --build "$KYX_BUILD" --target help | grep -q "^$program:"; then

@@ -344,8 +344,8 @@ public:
     // Imports one PNG file as a project image (or finds the plain image of it); 0 on failure.
     int import_png(std::string const& path, bool select);
     // Imports files in natural name order, one undo step when `undo`; the ids of those that
-    // imported.
-    std::vector<int> import_pngs(std::vector<std::string> const& paths, bool undo);
+    // imported. `failed`, when given, says which files did not import (empty when all did).
+    std::vector<int> import_pngs(std::vector<std::string> const& paths, bool undo, std::string* failed = nullptr);
     // Opens the image's file in the desktop's default program.
     void open_externally(int id);
 

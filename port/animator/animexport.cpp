@@ -342,11 +342,27 @@ namespace {
 inline constexpr s64 MAX_SHEET_SIDE = 16384;
 inline constexpr char const* NOTHING_TO_EXPORT = "nothing to export (the animations have no cels)";
 
+// The longest track of direction `dir` that frame_starts considers, in ticks, uncapped.
+s64 considered_length(Animation const& anim, int dir, bool hidden_too) {
+    auto const* lists = direction_lists(anim, dir);
+    s64 end = 0;
+    for (int t = 0; lists && t < track_count(anim, *lists); ++t) {
+        if (!hidden_too && anim.tracks[size_t(t)].hidden)
+            continue;
+        s64 tick = 0;
+        for (Cel const& c : (*lists)[size_t(t)])
+            tick += c.ticks;
+        end = std::max(end, tick);
+    }
+    return end;
+}
+
 }  // namespace
 
 bool export_sheets(Project const& project, std::vector<int> const& anims, FetchFn const& fetch,
                    SheetOptions const& options, std::string const& folder,
-                   std::string const& index_name, std::string& report, std::string& error) {
+                   std::string const& index_name, std::string& report, std::string& error,
+                   std::vector<std::string>* left_out) {
     std::string index =
         "kyxSHEETS 1\n"
         "# Sprite sheets exported by the Kyxride animation editor (animatorkyx), see docs/animator.md.\n"
@@ -359,6 +375,14 @@ bool export_sheets(Project const& project, std::vector<int> const& anims, FetchF
     s64 pad = std::max(options.padding, 0);
     std::set<std::string> used_names;
     int written = 0;
+    std::string refused;  // the first skip for size or length: the error when nothing is written
+    auto skip = [&](std::string const& line, bool no_cels) {
+        report += line + "\n";
+        if (left_out)
+            left_out->push_back(line);
+        if (!no_cels && refused.empty())
+            refused = line;
+    };
 
     for (int ai : anims) {
         if (ai < 0 || ai >= static_cast<int>(project.animations.size()))
@@ -388,7 +412,13 @@ bool export_sheets(Project const& project, std::vector<int> const& anims, FetchF
             widest = std::max(widest, n);
         }
         if (dirs.empty() || total == 0) {
-            report += a.name + ": no cels, skipped\n";
+            skip(a.name + ": no cels, skipped", true);
+            continue;
+        }
+        // Frame starts are ints: a longer animation would lose its later frames.
+        if (std::any_of(dirs.begin(), dirs.end(),
+                        [&](int d) { return considered_length(a, d, hidden) > INT_MAX; })) {
+            skip(a.name + ": longer than " + num(INT_MAX) + " ticks, skipped", false);
             continue;
         }
 
@@ -408,8 +438,8 @@ bool export_sheets(Project const& project, std::vector<int> const& anims, FetchF
             rows = (total + columns - 1) / columns;
         }
         if (columns * cell_w > MAX_SHEET_SIDE || rows * cell_h > MAX_SHEET_SIDE) {
-            report += a.name +
-                      ": the sheet would be larger than 16384 pixels, skipped (use another layout)\n";
+            skip(a.name + ": the sheet would be larger than 16384 pixels, skipped (use another layout)",
+                 false);
             continue;
         }
 
@@ -461,7 +491,7 @@ bool export_sheets(Project const& project, std::vector<int> const& anims, FetchF
     }
 
     if (written == 0) {
-        error = NOTHING_TO_EXPORT;
+        error = refused.empty() ? NOTHING_TO_EXPORT : refused;
         return false;
     }
     if (!write_text_file(folder + index_name, index, error))

@@ -84,10 +84,12 @@ struct SheetOptions {
 
 // One PNG per animation of `anims` (invalid indices passed over) and the index `index_name`,
 // all written to `folder` + file name. Report lines are appended; true when at least one
-// sheet and the index were written.
+// sheet and the index were written. An animation without cels, too large for a sheet or
+// longer than INT_MAX ticks is skipped with a report line, which `left_out` also receives.
 bool export_sheets(Project const& project, std::vector<int> const& anims, FetchFn const& fetch,
                    SheetOptions const& options, std::string const& folder,
-                   std::string const& index_name, std::string& report, std::string& error);
+                   std::string const& index_name, std::string& report, std::string& error,
+                   std::vector<std::string>* left_out = nullptr);
 
 // ---- Atlas export ----
 

@@ -57,15 +57,15 @@ u32 Rgba::get(int x, int y) const {
 
 Rgba Rgba::crop(Rect const& r) const {
     Rgba out;
-    Span s = clip_to(*this, r);
-    if (s.empty())
+    if (r.w <= 0 || r.h <= 0 || s64(r.w) * r.h > MAX_IMAGE_PIXELS)
         return out;
-    out.w = s.x1 - s.x0;
-    out.h = s.y1 - s.y0;
-    out.pixels.resize(size_t(out.w) * size_t(out.h));
-    for (int y = 0; y < out.h; ++y)
-        std::copy_n(&pixels[size_t(s.y0 + y) * size_t(w) + size_t(s.x0)], out.w,
-                    &out.pixels[size_t(y) * size_t(out.w)]);
+    out.w = r.w;
+    out.h = r.h;
+    out.pixels.assign(size_t(r.w) * size_t(r.h), 0);
+    Span s = clip_to(*this, r);
+    for (int y = s.y0; y < s.y1; ++y)
+        std::copy_n(&pixels[size_t(y) * size_t(w) + size_t(s.x0)], s.x1 - s.x0,
+                    &out.pixels[size_t(s64(y) - r.y) * size_t(r.w) + size_t(s64(s.x0) - r.x)]);
     return out;
 }
 
@@ -242,12 +242,38 @@ void draw_cel(Rgba& out, int ox, int oy, Rgba const& image, int px, int py, Cel 
 
 // ---- PNG input and output ----
 
+namespace {
+
+// After the 8-byte signature a PNG is a run of chunks: a 4-byte big-endian data length, a
+// 4-byte type, the data and a 4-byte CRC, up to the chunk of type IEND. False when a chunk
+// declares more bytes than the file has left (the decoder would allocate them first).
+bool chunks_fit(u8 const* bytes, size_t size) {
+    static u8 const SIGNATURE[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    if (size < 8 || std::memcmp(bytes, SIGNATURE, 8) != 0)
+        return true;  // not a PNG: the decoder says so
+    for (size_t at = 8; size - at >= 8;) {
+        u32 const length = u32(bytes[at]) << 24 | u32(bytes[at + 1]) << 16 | u32(bytes[at + 2]) << 8 | bytes[at + 3];
+        if (u64(length) + 12 > size - at)
+            return false;
+        if (std::memcmp(bytes + at + 4, "IEND", 4) == 0)
+            break;
+        at += size_t(length) + 12;
+    }
+    return true;
+}
+
+}  // namespace
+
 bool load_png_memory(void const* data, size_t size, Rgba& out, std::string& error) {
     if (size > static_cast<size_t>(INT_MAX)) {
         error = "not a readable PNG image (file too large)";
         return false;
     }
     auto bytes = static_cast<stbi_uc const*>(data);
+    if (!chunks_fit(bytes, size)) {
+        error = "not a readable PNG image (a chunk runs past the end of the file)";
+        return false;
+    }
     int len = static_cast<int>(size);
     int w = 0, h = 0, comp = 0;
     // The header's size is checked before the decoder allocates anything.

@@ -26,8 +26,8 @@ struct Rgba {
 
     // The pixel at (x, y); 0 (transparent black) outside the image.
     u32 get(int x, int y) const;
-    // A copy of the part of `r` that lies on this image (r clipped to it first); empty when
-    // they do not overlap.
+    // An image of r's size holding r's pixels, transparent where r leaves this image; empty
+    // for an empty r or one of more than MAX_IMAGE_PIXELS pixels.
     Rgba crop(Rect const& r) const;
     // Copies every pixel of `src` to (x + i, y + j), alpha included, skipping what falls outside.
     void paste(Rgba const& src, int x, int y);

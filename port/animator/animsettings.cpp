@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 
 namespace anim {
 
@@ -18,7 +19,23 @@ namespace {
 constexpr char const* SETTINGS_FILE = "animator.cfg";
 
 long to_int(std::string const& v) { return std::strtol(v.c_str(), nullptr, 10); }
-float to_num(std::string const& v) { return float(std::strtod(v.c_str(), nullptr)); }
+// A number clamped to lo..hi; `fallback` when the text reads as nan, an infinity or a value
+// beyond a double's range, which no clamp can place.
+float to_num(std::string const& v, float lo, float hi, float fallback) {
+    double const d = std::strtod(v.c_str(), nullptr);
+    return std::isfinite(d) ? float(std::clamp(d, double(lo), double(hi))) : fallback;
+}
+// `n` base-10 integers separated by commas, as "%d,%d,%d" reads them but without overflow.
+bool to_ints(std::string const& v, int n, long* out) {
+    char const* p = v.c_str();
+    for (int i = 0; i < n; ++i) {
+        char* end = nullptr;
+        out[i] = std::strtol(p, &end, 10);
+        if (end == p || (i + 1 < n && *end != ',')) return false;
+        p = end + (i + 1 < n ? 1 : 0);
+    }
+    return true;
+}
 bool one_line(std::string const& v) { return v.find_first_of("\r\n") == std::string::npos; }
 int byte_of(float c) { return int(255 * c); }
 
@@ -38,6 +55,7 @@ void App::load_settings() {
     std::string text(static_cast<char const*>(data), size);
     SDL_free(data);
     recent.clear();
+    auto const defaults = std::make_unique<App const>();
     size_t pos = 0;
     while (pos <= text.size()) {
         size_t end = text.find('\n', pos);
@@ -50,9 +68,9 @@ void App::load_settings() {
         std::string key = line.substr(0, eq), v = line.substr(eq + 1);
         auto flag = [&](bool& b) { b = to_int(v) != 0; };
         if (key == "menu_size") menu_size = float(std::clamp(to_int(v), 100L, 250L)) / 100.0f;
-        else if (key == "left_w") left_w = std::clamp(to_num(v), 160.0f, 900.0f);
-        else if (key == "right_w") right_w = std::clamp(to_num(v), 200.0f, 900.0f);
-        else if (key == "timeline_h") timeline_h = std::clamp(to_num(v), 120.0f, 900.0f);
+        else if (key == "left_w") left_w = to_num(v, 160, 900, defaults->left_w);
+        else if (key == "right_w") right_w = to_num(v, 200, 900, defaults->right_w);
+        else if (key == "timeline_h") timeline_h = to_num(v, 120, 900, defaults->timeline_h);
         else if (key == "rom_dir") rom_dir = v;
         else if (key == "checker") flag(checker);
         else if (key == "grid") flag(grid);
@@ -63,15 +81,17 @@ void App::load_settings() {
         else if (key == "issues") flag(issues);
         else if (key == "dim_others") flag(dim_others);
         else if (key == "bg") {
-            int r, g, b;
-            if (std::sscanf(v.c_str(), "%d,%d,%d", &r, &g, &b) == 3)
-                bg = {r / 255.0f, g / 255.0f, b / 255.0f, 1.0f};
+            long c[3];
+            if (to_ints(v, 3, c)) {
+                for (int i = 0; i < 3; ++i) bg[size_t(i)] = float(std::clamp(c[i], 0L, 255L)) / 255.0f;
+                bg[3] = 1.0f;
+            }
         } else if (key == "onion_prev") onion_prev = int(std::clamp(to_int(v), 0L, 3L));
         else if (key == "onion_next") onion_next = int(std::clamp(to_int(v), 0L, 3L));
-        else if (key == "onion_alpha") onion_alpha = std::clamp(to_num(v), 0.05f, 1.0f);
+        else if (key == "onion_alpha") onion_alpha = to_num(v, 0.05f, 1, defaults->onion_alpha);
         else if (key == "onion_tint") flag(onion_tint);
-        else if (key == "thumb") thumb = std::clamp(to_num(v), 24.0f, 128.0f);
-        else if (key == "px_per_tick") px_per_tick = std::clamp(to_num(v), 1.0f, 64.0f);
+        else if (key == "thumb") thumb = to_num(v, 24, 128, defaults->thumb);
+        else if (key == "px_per_tick") px_per_tick = to_num(v, 1, 64, defaults->px_per_tick);
         else if (key == "step_ticks") rom_import.ticks_per_step = int(std::clamp(to_int(v), 1L, 120L));
         else if (key == "export_dir") export_dir = v;
         else if (key == "paint") {

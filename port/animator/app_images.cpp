@@ -36,21 +36,8 @@ u32 alpha_of(u32 pixel) { return pixel >> 24; }
 // The rectangle `r` of `src` as an image of r's size, transparent where r leaves `src`. False
 // for a rectangle larger than any image the editor decodes.
 bool rect_pixels(Rgba const& src, Rect const& r, Rgba& out) {
-    if (r.w <= 0 || r.h <= 0) {
-        out = Rgba{};
-        return true;
-    }
-    if (s64(r.w) * r.h > MAX_IMAGE_PIXELS) return false;
-    Rgba img;
-    img.w = r.w;
-    img.h = r.h;
-    img.pixels.assign(size_t(r.w) * size_t(r.h), 0);
-    s64 x0 = std::max<s64>(r.x, 0), x1 = std::min<s64>(s64(r.x) + r.w, src.w);
-    s64 y0 = std::max<s64>(r.y, 0), y1 = std::min<s64>(s64(r.y) + r.h, src.h);
-    for (s64 y = y0; y < y1; ++y)
-        for (s64 x = x0; x < x1; ++x)
-            img.pixels[size_t((y - r.y) * r.w + (x - r.x))] = src.pixels[size_t(y * src.w + x)];
-    out = std::move(img);
+    if (r.w > 0 && r.h > 0 && s64(r.w) * r.h > MAX_IMAGE_PIXELS) return false;
+    out = src.crop(r);
     return true;
 }
 
@@ -386,7 +373,7 @@ int App::import_png(std::string const& path, bool select) {
     return id;
 }
 
-std::vector<int> App::import_pngs(std::vector<std::string> const& paths, bool undo_step) {
+std::vector<int> App::import_pngs(std::vector<std::string> const& paths, bool undo_step, std::string* failed) {
     std::vector<std::string> sorted = paths;
     std::sort(sorted.begin(), sorted.end(),
               [](std::string const& a, std::string const& b) { return natural_compare(a, b) < 0; });
@@ -394,8 +381,24 @@ std::vector<int> App::import_pngs(std::vector<std::string> const& paths, bool un
     Project before;
     if (undo_step) before = project;
     std::vector<int> ids;
-    for (auto const& p : sorted)
-        if (int id = import_png(p, false)) ids.push_back(id);
+    std::vector<std::string> bad;
+    for (auto const& p : sorted) {
+        if (int id = import_png(p, false))
+            ids.push_back(id);
+        else
+            bad.push_back(p);
+    }
+    if (failed) {
+        failed->clear();
+        if (bad.size() == 1) {
+            *failed = path_file(bad[0]) + " could not be imported: " + png_file(normalise_path(bad[0]), false).error;
+        } else if (!bad.empty()) {
+            *failed = std::to_string(bad.size()) + " files could not be imported: ";
+            constexpr size_t NAMED = 5;
+            for (size_t i = 0; i < bad.size() && i < NAMED; ++i) *failed += (i ? ", " : "") + path_file(bad[i]);
+            if (bad.size() > NAMED) *failed += " and " + std::to_string(bad.size() - NAMED) + " more";
+        }
+    }
     if (undo_step && project.images.size() != before.images.size()) {
         std::swap(project, before);
         edit_doc(sorted.size() > 1 ? "Import images" : "Import image", 0);
@@ -437,6 +440,36 @@ void App::push_recent_colour(u32 colour) {
     if (recent_colours.size() > RECENT_COLOURS) recent_colours.resize(RECENT_COLOURS);
 }
 
+namespace {
+
+// The part of `file` an image shows: its rectangle, or the whole file.
+Rect shown_rect(Image const& im, Rgba const& file) {
+    return im.has_rect ? im.rect : Rect{0, 0, file.w, file.h};
+}
+
+// The part of `r` that lies on a w x h image; empty when none does.
+Rect on_image(Rect const& r, int w, int h) {
+    if (r.w <= 0 || r.h <= 0) return Rect{};
+    s64 const x0 = std::max<s64>(r.x, 0), x1 = std::min<s64>(s64(r.x) + r.w, w);
+    s64 const y0 = std::max<s64>(r.y, 0), y1 = std::min<s64>(s64(r.y) + r.h, h);
+    if (x0 >= x1 || y0 >= y1) return Rect{};
+    return Rect{int(x0), int(y0), int(x1 - x0), int(y1 - y0)};
+}
+
+// The file pixel under animation point (x, y) of a cel showing `im`, when it lies in `area`.
+bool file_pixel(Cel const& cel, Image const& im, Rect const& shown, Rect const& area, int x, int y, int& fx,
+                int& fy) {
+    int ix = 0, iy = 0;
+    if (!cel_pixel(cel, shown.w, shown.h, im.pivot_x, im.pivot_y, x, y, ix, iy)) return false;
+    s64 const px = s64(ix) + shown.x, py = s64(iy) + shown.y;
+    if (px < area.x || py < area.y || px >= s64(area.x) + area.w || py >= s64(area.y) + area.h) return false;
+    fx = int(px);
+    fy = int(py);
+    return true;
+}
+
+}  // namespace
+
 bool App::paint_target(PngFile*& file, Rect& rect, std::string& reason) {
     Cel const* cel = cur_cel();
     if (!cur_anim() || !cel) {
@@ -462,8 +495,13 @@ bool App::paint_target(PngFile*& file, Rect& rect, std::string& reason) {
         reason = "The image's PNG file could not be read";
         return false;
     }
+    // Only the part of the image's rectangle that lies on the file can change.
+    rect = on_image(shown_rect(*im, f.pixels), f.pixels.w, f.pixels.h);
+    if (rect.w <= 0 || rect.h <= 0) {
+        reason = "The image's rectangle lies outside its PNG file";
+        return false;
+    }
     file = &f;
-    rect = im->has_rect ? im->rect : Rect{0, 0, f.pixels.w, f.pixels.h};
     return true;
 }
 
@@ -478,6 +516,7 @@ void App::paint_at(int x, int y, bool start) {
     }
     Cel const cel = *cur_cel();
     Image const& im = *project.image(cel.image);
+    Rect const shown = shown_rect(im, f->pixels);
     bool const erase = tool == Tool::eraser;
     u32 const colour = erase ? 0 : paint_colour();
     if (start) {
@@ -496,12 +535,9 @@ void App::paint_at(int x, int y, bool start) {
     auto stamp = [&](int px, int py) {
         for (int oy = lo; oy <= hi; ++oy)
             for (int ox = lo; ox <= hi; ++ox) {
-                int ix = 0, iy = 0;
-                if (!cel_pixel(cel, rect.w, rect.h, im.pivot_x, im.pivot_y, px + ox, py + oy, ix, iy))
-                    continue;
-                s64 fx = s64(ix) + rect.x, fy = s64(iy) + rect.y;
-                if (fx < 0 || fy < 0 || fx >= f->pixels.w || fy >= f->pixels.h) continue;
-                u32& pixel = f->pixels.pixels[size_t(fy * f->pixels.w + fx)];
+                int fx = 0, fy = 0;
+                if (!file_pixel(cel, im, shown, rect, px + ox, py + oy, fx, fy)) continue;
+                u32& pixel = f->pixels.pixels[size_t(fy) * size_t(f->pixels.w) + size_t(fx)];
                 if (pixel == colour) continue;
                 if (!changed) {
                     if (undo.empty() || undo.back().merge_key != key)
@@ -549,19 +585,18 @@ void App::fill_at(int x, int y, bool clear) {
     }
     Cel const cel = *cur_cel();
     Image const& im = *project.image(cel.image);
-    int ix = 0, iy = 0;
-    if (!cel_pixel(cel, rect.w, rect.h, im.pivot_x, im.pivot_y, x, y, ix, iy)) {
+    Rect const shown = shown_rect(im, f->pixels);
+    int fx = 0, fy = 0;
+    if (!file_pixel(cel, im, shown, rect, x, y, fx, fy)) {
         set_status("Click inside the selected cel's image to fill");
         return;
     }
     u32 const colour = clear ? 0 : paint_colour();
     // Only a fill that changes something is recorded (flood_fill's own no-change cases).
-    s64 const fx = s64(ix) + rect.x, fy = s64(iy) + rect.y;
-    if (fx < 0 || fy < 0 || fx >= f->pixels.w || fy >= f->pixels.h) return;
-    u32 const seed = f->pixels.pixels[size_t(fy * f->pixels.w + fx)];
+    u32 const seed = f->pixels.pixels[size_t(fy) * size_t(f->pixels.w) + size_t(fx)];
     if (seed == colour || (alpha_of(seed) == 0 && alpha_of(colour) == 0)) return;
     edit_pixels(f->path, rect, "Fill", 0);
-    Rect const changed = flood_fill(f->pixels, rect, int(fx), int(fy), colour);
+    Rect const changed = flood_fill(f->pixels, rect, fx, fy, colour);
     if (changed.w > 0 && changed.h > 0) {
         if (!clear) push_recent_colour(colour);
         f->dirty = true;

@@ -566,6 +566,7 @@ void App::ui_image_library() {
                     }
                     ImGui::Separator();
                     if (ImGui::MenuItem("Delete")) request = id;
+                    if (ImGui::IsKeyPressed(ImGuiKey_Escape, false)) ImGui::CloseCurrentPopup();
                     ImGui::EndPopup();
                 }
                 ImGui::PopID();

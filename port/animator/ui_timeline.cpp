@@ -61,18 +61,6 @@ void draw_lock(ImDrawList* dl, ImVec2 c, float b, bool locked, bool hovered) {
     dl->PathStroke(col, locked ? ImDrawFlags_Closed : ImDrawFlags_None, 1.5f);
 }
 
-// The view fitted into a square of `size` at p, mirrored by the flips.
-void draw_thumb(ImDrawList* dl, ImageView const& v, ImVec2 p, float size, bool fh, bool fv) {
-    if (!v.drawable || !v.texture || v.w <= 0 || v.h <= 0) return;
-    float k = std::min(size / float(v.w), size / float(v.h));
-    float w = v.w * k, h = v.h * k;
-    ImVec2 a(p.x + (size - w) / 2, p.y + (size - h) / 2), b(a.x + w, a.y + h);
-    ImVec2 uv0(v.uv0[0], v.uv0[1]), uv1(v.uv1[0], v.uv1[1]);
-    if (fh) std::swap(uv0.x, uv1.x);
-    if (fv) std::swap(uv0.y, uv1.y);
-    dl->AddImage(ImTextureRef(ImTextureID(reinterpret_cast<intptr_t>(v.texture))), a, b, uv0, uv1);
-}
-
 }  // namespace
 
 // ---- Playback ----
@@ -618,7 +606,8 @@ void App::ui_timeline() {
                 float sz = std::min(row_h - line_h - 8, x1 - x0 - 6);
                 if (sz > 4) {
                     ImageView v = image_view(c.image);
-                    draw_thumb(dl, v, ImVec2(x0 + 3, top + 4), sz, c.flip_h, c.flip_v);
+                    draw_fitted(dl, v, ImVec2(x0 + 3, top + 4), ImVec2(x0 + 3 + sz, top + 4 + sz), IM_COL32_WHITE,
+                                c.flip_h, c.flip_v);
                 }
             }
             if (c.image == 0 && x1 - x0 > 20) dl->AddText(ImVec2(x0 + 4, top + 6), rgb(140, 140, 150), "empty");
@@ -696,6 +685,7 @@ void App::ui_timeline() {
             if (ImGui::BeginPopup("##celmenu")) {
                 sel_track = r;
                 ui_cel_menu(i);
+                if (ImGui::IsKeyPressed(ImGuiKey_Escape, false)) ImGui::CloseCurrentPopup();
                 ImGui::EndPopup();
             }
             // 7. Drops.

@@ -249,8 +249,9 @@ void App::ui_rom_preview(RomEntry const& e) {
     }
     dl->PopClipRect();
     if (n > 1) {
-        ImGui::SetNextItemWidth(std::floor(52 * fs()) * 2);
-        ImGui::SliderInt("##romdir", &rom_preview_dir, 0, n - 1, "");
+        int picked = dir;
+        ui_direction_picker("##romdir", picked, n, std::floor(52 * fs()));
+        if (picked != dir) rom_preview_dir = dir = picked;
         ImGui::SameLine();
         ImGui::BeginGroup();
         ImGui::Text("direction %s", direction_label(dir, n).c_str());
@@ -390,7 +391,11 @@ void App::ui_rom_browser() {
     float bottom = 2 * ImGui::GetFrameHeightWithSpacing() + 14 * fs();
     float avail_w = ImGui::GetContentRegionAvail().x;
     ImGui::BeginChild("romleft", ImVec2(std::floor(0.52f * avail_w), -bottom));
-    ImGui::SetNextItemWidth(150 * fs());
+    // Wide enough for its longest choice, so the closed combo never cuts a word.
+    float cat_w = ImGui::CalcTextSize("all kinds of objects").x;
+    for (int c = 0; c < 13; ++c)
+        if (has_cat[c]) cat_w = std::max(cat_w, ImGui::CalcTextSize(cap(c).c_str()).x);
+    ImGui::SetNextItemWidth(std::max(150 * fs(), cat_w + ImGui::GetFrameHeight() + 2 * ImGui::GetStyle().FramePadding.x));
     std::string cur_cat = rom_kind < 0 ? "all kinds of objects" : cap(rom_kind);
     if (ImGui::BeginCombo("##romcat", cur_cat.c_str())) {
         if (ImGui::Selectable("all kinds of objects", rom_kind < 0)) rom_kind = -1;
@@ -840,10 +845,20 @@ bool App::export_sheets_now() {
     sheet_options.dir = sel_dir;
     export_result.clear();
     std::string report, error;
+    std::vector<std::string> left_out;
     // The index name is a file name inside the folder, never a path.
-    if (export_sheets(project, anims, fetcher(), sheet_options, export_dir, file_safe(sheet_index), report, error)) {
+    if (export_sheets(project, anims, fetcher(), sheet_options, export_dir, file_safe(sheet_index), report, error,
+                      &left_out)) {
         export_result = "Written to " + export_dir + ":\n" + report;
-        set_status("Exported " + std::to_string(anims.size()) + " sprite sheet(s) to " + export_dir);
+        if (left_out.empty()) {
+            set_status("Exported " + std::to_string(anims.size()) + " sprite sheet(s) to " + export_dir);
+        } else {
+            size_t const n = left_out.size();
+            set_status("Exported " + std::to_string(anims.size() - n) + " of " + std::to_string(anims.size()) +
+                           " sprite sheet(s) to " + export_dir + "; left out: " +
+                           (n == 1 ? left_out[0] : std::to_string(n) + " animations (see the Export window)"),
+                       true);
+        }
         return true;
     }
     export_result = report + "Failed: " + error;
@@ -941,7 +956,9 @@ void App::ui_export() {
         if (!export_result.empty()) {
             ImGui::Separator();
             ImGui::BeginChild("report", ImVec2(0, 0), ImGuiChildFlags_Borders);
+            ImGui::PushTextWrapPos(0);
             ImGui::TextUnformatted(export_result.c_str());
+            ImGui::PopTextWrapPos();
             ImGui::EndChild();
         }
     }
@@ -1099,24 +1116,46 @@ std::string App::add_image_animation(Animation a, std::vector<int> const& ids, i
     return name;
 }
 
+namespace {
+
+// The status after an import: what was done, then the files that did not import.
+std::string import_result(std::vector<int> const& ids, std::string const& done, std::string const& failed) {
+    if (failed.empty()) return done;
+    return ids.empty() ? failed : done + "; " + failed;
+}
+
+}  // namespace
+
 void App::drop_add_images() {
-    std::vector<int> ids = import_pngs(drop_files, true);
-    set_status("Added " + std::to_string(ids.size()) + " image(s): drag them into the timeline");
+    std::string failed;
+    std::vector<int> ids = import_pngs(drop_files, true, &failed);
+    set_status(import_result(ids, "Added " + std::to_string(ids.size()) + " image(s): drag them into the timeline",
+                             failed),
+               !failed.empty());
 }
 
 void App::drop_new_animation() {
     edit_doc("New animation from images", 0);
-    std::vector<int> ids = import_pngs(drop_files, false);
-    if (ids.empty()) return;
+    std::string failed;
+    std::vector<int> ids = import_pngs(drop_files, false, &failed);
+    if (ids.empty()) {
+        set_status(failed, true);
+        return;
+    }
     std::string name =
         add_image_animation(make_animation(project.unique_anim_name(drop_anim_base(drop_files), -1), ""), ids, 6);
-    set_status("Made the animation \"" + name + "\" of " + std::to_string(ids.size()) + " cel(s): press Space to play");
+    set_status(import_result(ids, "Made the animation \"" + name + "\" of " + std::to_string(ids.size()) +
+                                      " cel(s): press Space to play",
+                             failed),
+               !failed.empty());
 }
 
 void App::drop_add_to_track() {
     if (!cur_anim()) return;
-    std::vector<int> ids = import_pngs(drop_files, true);
+    std::string failed;
+    std::vector<int> ids = import_pngs(drop_files, true, &failed);
     add_images_to_track(ids, -1);
+    if (!failed.empty()) set_status(import_result(ids, status, failed), true);
 }
 
 void App::ui_drop_popup() {

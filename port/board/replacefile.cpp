@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cerrno>
 #include <climits>
+#include <cstring>
 #include <vector>
 
 #include <fcntl.h>
@@ -126,6 +127,7 @@ bool ReplacingFile::commit(std::string& err) {
     if (stage_ != Stage::none) {
         discard();
         err = (stage_ == Stage::open ? "cannot write " : "write failed: ") + path_;
+        if (stage_ != Stage::open && errno_ != 0) err += std::string(": ") + std::strerror(errno_);
         return false;
     }
     temp_.clear();

@@ -27,8 +27,9 @@ public:
     void write(void const* data, size_t size);
     // Overwrites bytes at `offset` from the start; later writes go on at the end.
     void write_at(u64 offset, void const* data, size_t size);
-    // Syncs the file and renames it over the target. False with "write failed: " + path after
-    // any failure since open; the target then keeps its old contents and the temporary is gone.
+    // Syncs the file and renames it over the target. False with "write failed: " + path + ": "
+    // + the system's reason after any failure since open; the target then keeps its old
+    // contents and the temporary is gone.
     bool commit(std::string& err);
     // Removes the temporary file and leaves the target as it is.
     void discard();

@@ -78,6 +78,12 @@ bool read_file(std::string const& path, std::vector<u8>& out, size_t size, std::
     return true;
 }
 
+// The path of `name` in the folder `dir`, with one separator between them however `dir` ends.
+std::string in_folder(std::string const& dir, char const* name) {
+    bool ends = !dir.empty() && (dir.back() == '/' || dir.back() == '\\');
+    return dir + (ends ? "" : "/") + name;
+}
+
 void make_zeroed(std::vector<u8>& image, size_t size) {
     image.assign(size, 0);
     image.shrink_to_fit();
@@ -90,7 +96,7 @@ bool load_rows(std::string const& dir, int first, int last, std::vector<u8>& ima
     std::vector<u8> buf;
     for (int row = first; row < last; ++row) {
         RomFile const& f = ROM_FILES[row];
-        if (!read_file(dir + "/" + f.name, buf, f.size, err)) return false;
+        if (!read_file(in_folder(dir, f.name), buf, f.size, err)) return false;
         switch (f.placement) {
         case Pl::even:
         case Pl::odd: {
@@ -123,6 +129,6 @@ bool RomSet::load(std::string const& dir, std::string& err) {
     for (u8& b : object_rom) b = static_cast<u8>(~b);
     // The last two files are read straight into their images: a missing one leaves its image
     // unchanged, one of the wrong size leaves the bytes read.
-    if (!read_file(dir + "/" + ROM_FILES[35].name, char_rom, ROM_FILES[35].size, err)) return false;
-    return read_file(dir + "/" + ROM_FILES[36].name, eeprom, ROM_FILES[36].size, err);
+    if (!read_file(in_folder(dir, ROM_FILES[35].name), char_rom, ROM_FILES[35].size, err)) return false;
+    return read_file(in_folder(dir, ROM_FILES[36].name), eeprom, ROM_FILES[36].size, err);
 }

@@ -12,6 +12,7 @@
 
 #include <SDL3/SDL.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -153,7 +154,12 @@ void PaletteCapture::step() {
             CapturedInfo info;
             info.level = level;
             std::memcpy(info.palette.data(), machine->board.palette_ram, sizeof info.palette);
-            palettes[level] = info;
+            // A level shown before any colour is loaded (the town's number is in place from
+            // power-on) is waited for again rather than recorded black.
+            if (std::any_of(info.palette.begin(), info.palette.end(), [](u16 w) { return w != 0; }))
+                palettes[level] = info;
+            else
+                stable_frames = STABLE_FRAMES;
         }
     }
     if (frames >= FRAME_LIMIT || complete()) {

@@ -1,6 +1,7 @@
 // The editor's interface: one frame of fixed panels, the menu and shortcuts, the Save mod
 // popup, and the capture's "Preparing" window.
 #include "editor/editor.h"
+#include "game/uiscale.h"
 
 #include <SDL3/SDL.h>
 #include <imgui.h>
@@ -275,33 +276,35 @@ void Editor::ui_map(float x, float y, float width, float height) {
         ImGui::End();
         return;
     }
+    // The header row wraps where the window is too narrow for it.
     ImGui::RadioButton("Select", &tool, 0);
-    ImGui::SameLine();
+    same_line_if_fits(check_width("Paint blocks"));
     ImGui::RadioButton("Paint blocks", &tool, 1);
-    ImGui::SameLine();
+    same_line_if_fits(check_width("Stamp"));
     ImGui::RadioButton("Stamp", &tool, 2);
     if (ImGui::IsItemHovered())
         ImGui::SetTooltip("Put the brush piece or tile (Library panel) on the map, tile by tile.\n"
                           "Blocks other cells share are copied, so only the place you click changes.");
-    ImGui::SameLine();
+    same_line_if_fits(check_width("Objects"));
     ImGui::RadioButton("Objects", &tool, 3);
     if (ImGui::IsItemHovered())
         ImGui::SetTooltip("Select, move, remove and add the sprite objects the level places\n"
                           "(Vantown by town stage; the attract screens).");
     int level = current_map().level;
     if (sprites_ok && (level == 0 || level > 4)) {
-        ImGui::SameLine();
+        same_line_if_fits(check_width("Show objects"));
         ImGui::Checkbox("Show objects", &show_objects);
         if (level == 0) {
-            ImGui::SameLine();
+            same_line_if_fits(field_width(60, "Stage"));
             ImGui::SetNextItemWidth(60);
             ImGui::SliderInt("Stage", &town_stage, 1, 7, "%d");
             if (ImGui::IsItemHovered()) ImGui::SetTooltip("Town stage (the cars and people change as the game goes on)");
         }
     }
-    ImGui::SameLine();
+    same_line_if_fits(check_width("Grid"));
     ImGui::Checkbox("Grid", &show_grid);
-    ImGui::SameLine();
+    // Zoom and Fit stay together.
+    same_line_if_fits(field_width(140, "Zoom") + ImGui::GetStyle().ItemSpacing.x + button_width("Fit"));
     ImGui::SetNextItemWidth(140);
     ImGui::SliderFloat("Zoom", &zoom, MIN_ZOOM, MAX_ZOOM, "%.2f", ImGuiSliderFlags_Logarithmic);
     ImGui::SameLine();

@@ -16,7 +16,9 @@ int editor_main(int argc, char** argv);
 
 namespace {
 
+// In a box and on standard error, which is all there is without a display.
 void load_error(std::string const& rom_dir, std::string const& err) {
+    std::fprintf(stderr, "Could not load the levels from the ROM files in %s: %s\n", rom_dir.c_str(), err.c_str());
     std::string text = "Could not load the levels from the ROM files in\n" + rom_dir + "\n\n" + err +
                        "\n\nPut the Kyxride ROM files in the Game folder next to the editor.";
     SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "kyxedit", text.c_str(), nullptr);

@@ -4,6 +4,7 @@
 #include "data/leveldata.h"
 #include "game/audio_out.h"
 #include "game/run_control.h"
+#include "game/uiscale.h"
 #include "runtime/logic.h"
 #include "runtime/nativemachine.h"
 #include "runtime/t11rt.h"
@@ -13,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
 char const* const LEVELS[8] = {"Vantown", "Park 1", "Park 2", "Park 3", "Park 4", "Screen 5", "Screen 6", "Screen 7"};
 char const* const PHASES[10] = {"on the ground", "kick", "kick", "kick (pushing)", "jump take-off",
@@ -72,8 +74,13 @@ void DebugUI::load_ui(std::string const& path) {
     ui_path = path;
     std::string text;
     if (!read_head(path, 256, text)) return;
-    int n = 0;
-    if (std::sscanf(text.c_str(), "menu_size=%d", &n) == 1) menu_scale = static_cast<float>(std::clamp(n, 100, 250)) / 100.0f;
+    static char const KEY[] = "menu_size=";
+    if (text.compare(0, sizeof KEY - 1, KEY) != 0) return;
+    // strtol saturates a number too long for it, which the clamp then takes to its end.
+    char const* start = text.c_str() + sizeof KEY - 1;
+    char* end = nullptr;
+    long n = std::strtol(start, &end, 10);
+    if (end != start) menu_scale = static_cast<float>(std::clamp(n, 100L, 250L)) / 100.0f;
 }
 
 void DebugUI::save_ui() const {
@@ -204,11 +211,7 @@ void DebugUI::draw(NativeMachine& m, SDL_FRect game, RunControl& run, AudioOut c
     ImVec2 display = ImGui::GetIO().DisplaySize;
     if (clamp_on_open) {
         clamp_on_open = false;
-        ImVec2 size = ImGui::GetWindowSize(), pos = ImGui::GetWindowPos();
-        float w = std::min(display.x - 20, size.x), h = std::min(display.y - 20, size.y);
-        auto fit = [](float v, float hi) { return hi < 10 ? 10.0f : std::clamp(v, 10.0f, hi); };
-        ImGui::SetWindowSize(ImVec2(w, h));
-        ImGui::SetWindowPos(ImVec2(fit(pos.x, display.x - w - 10), fit(pos.y, display.y - h - 10)));
+        keep_window_inside(10);
     }
     if (ImGui::BeginTabBar("tabs", ImGuiTabBarFlags_FittingPolicyScroll)) {
         static char const* const NAMES[10] = {"Game", "Overlays", "Skater", "Objects", "Physics",

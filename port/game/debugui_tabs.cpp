@@ -2,6 +2,7 @@
 #include "game/audio_out.h"
 #include "game/debugui.h"
 #include "game/run_control.h"
+#include "game/uiscale.h"
 #include "runtime/logic.h"
 #include "runtime/nativemachine.h"
 
@@ -150,14 +151,14 @@ void DebugUI::tab_physics() {
     std::vector<u8> const& img = rom.main_rom;
     size_t o = static_cast<size_t>(physics_offset);
     if (img.size() >= o + 0x20)
-        ImGui::TextDisabled("  launch speed %d / %d / %d / %d by equipment level (max 255)", img[o], img[o + 1], img[o + 2],
-                            img[o + 3]);
+        text_disabled_wrapped("  launch speed %d / %d / %d / %d by equipment level (max 255)", img[o], img[o + 1],
+                              img[o + 2], img[o + 3]);
     changed |= ImGui::SliderInt("Gravity", &gravity, 1, 40);
-    ImGui::TextDisabled("  height speed lost per frame in the air (game: 12); lower = higher, longer jumps");
+    text_disabled_wrapped("  height speed lost per frame in the air (game: 12); lower = higher, longer jumps");
     changed |= ImGui::SliderFloat("Kick power", &kick_power_percent, 25, 300, "%.0f%%");
     changed |= ImGui::SliderFloat("Top speed", &top_speed_percent, 25, 300, "%.0f%%");
     changed |= ImGui::SliderInt("Kick start speed", &kick_start_speed, 64, 1536);
-    ImGui::TextDisabled("  speed after a kick from standstill (game: 384)");
+    text_disabled_wrapped("  speed after a kick from standstill (game: 384)");
     if (ImGui::Button("Restore the game's values")) {
         jump_power_percent = kick_power_percent = top_speed_percent = 100;
         gravity = 12;
@@ -209,12 +210,12 @@ void DebugUI::tab_cheats(NativeMachine& m) {
     if (ImGui::Button("Set score")) cheat_set_score(b, score);
     int equipment = ram[0x025F];
     if (ImGui::SliderInt("Equipment level", &equipment, 0, 3)) ram[0x025F] = static_cast<u8>(std::clamp(equipment, 0, 3));
-    ImGui::TextDisabled("Equipment (bought in the shops) selects the jump and speed table entries.");
+    text_disabled_wrapped("Equipment (bought in the shops) selects the jump and speed table entries.");
     ImGui::Checkbox("No water", &logic::g_cheat_no_water);
     ImGui::SameLine();
     ImGui::Checkbox("No bushes / thorns", &logic::g_cheat_no_bushes);
-    ImGui::TextDisabled("Water (SPLASH!) and bushes (OUCH!) become plain ground you can skate over, drawn as the floor "
-                        "around them.");
+    text_disabled_wrapped("Water (SPLASH!) and bushes (OUCH!) become plain ground you can skate over, drawn as the floor "
+                          "around them.");
 }
 
 void DebugUI::tab_sound(NativeMachine& m) {

@@ -32,8 +32,12 @@ void ExtrasSettings::load(std::string const& text) {
             std::getline(in, word);
             continue;
         }
-        long value;
-        if (!(in >> value)) return;
+        long value = 0;
+        if (!(in >> value)) {
+            // A number too long for a long is still a number: the stream stores it saturated.
+            if (value == 0) return;
+            in.clear();
+        }
         for (ExtrasSetting const& s : SETTINGS)
             if (word == s.key) this->*s.flag = value != 0;
     }

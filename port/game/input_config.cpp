@@ -1,12 +1,16 @@
 #include "game/input_config.h"
 
 #include "board/replacefile.h"
+#include "game/uiscale.h"
 
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <locale>
@@ -75,10 +79,12 @@ PadInput pad_from_string(std::string const& s) {
     return p;
 }
 
-// strtod with "nan", "inf" and non-numbers read as 0.
+// strtod with "nan", "inf" and non-numbers read as 0; a number too large for a double stays
+// infinite, so that the caller's clamp takes it to the end of the range.
 double read_number(std::string const& s) {
+    errno = 0;
     double v = std::strtod(s.c_str(), nullptr);
-    return std::isfinite(v) ? v : 0.0;
+    return std::isfinite(v) || errno == ERANGE ? v : 0.0;
 }
 
 int read_int(std::string const& s) {
@@ -400,37 +406,71 @@ bool Input::handle_event(SDL_Event const& e) {
 }
 
 void Input::draw_window(bool* open) {
-    float k = ImGui::GetFontSize() / 13.0f;
-    ImGui::SetNextWindowSize(ImVec2(620 * k, 520 * k), ImGuiCond_FirstUseEver);
+    ImGuiStyle const& style = ImGui::GetStyle();
+    float font = ImGui::GetFontSize(), k = font / 13.0f;
+    ImVec2 display = ImGui::GetIO().DisplaySize;
+    auto prompt = [](int action, int slot) {
+        char text[160];
+        std::snprintf(text, sizeof text, "%s: press a %s (Esc cancels, Backspace clears)", ACTION_NAMES[action],
+                      slot < 2 ? "key" : "gamepad button, trigger or stick direction");
+        return std::string(text);
+    };
+    // On first use the window is wide enough for the longest capture prompt where the display
+    // allows, and its height follows the contents; it is kept inside the display.
+    float longest = ImGui::CalcTextSize(prompt(static_cast<int>(Action::start2), 2).c_str()).x;
+    float width = std::max(620 * k, longest + 2 * style.WindowPadding.x + style.ScrollbarSize);
+    ImGui::SetNextWindowPos(ImVec2(display.x / 2, display.y / 2), ImGuiCond_FirstUseEver, ImVec2(0.5f, 0.5f));
+    ImGui::SetNextWindowSize(ImVec2(std::min(width, display.x - 20), 0), ImGuiCond_FirstUseEver);
+    ImGui::SetNextWindowSizeConstraints(ImVec2(0, 0), ImVec2(std::max(display.x - 20, 1.0f), std::max(display.y - 20, 1.0f)));
     if (!ImGui::Begin("Controls", open)) {
         ImGui::End();
         return;
     }
+    ImGuiWindow* window = ImGui::GetCurrentWindow();
+    bool fitting = window->AutoFitFramesX > 0 || window->AutoFitFramesY > 0;
+    if (!fitting && (ImGui::IsWindowAppearing() || font != window_font)) keep_window_inside(10);
+    window_font = font;
+
     if (rebind_action < 0) {
-        ImGui::TextDisabled("Click a binding, then press the new key or gamepad input.");
+        text_disabled_wrapped("Click a binding, then press the new key or gamepad input.");
     } else {
-        ImGui::TextColored(ImVec4(1.0f, 0.85f, 0.2f, 1.0f), "%s: press a %s (Esc cancels, Backspace clears)",
-                           ACTION_NAMES[rebind_action],
-                           rebind_slot < 2 ? "key" : "gamepad button, trigger or stick direction");
+        ImGui::PushStyleColor(ImGuiCol_Text, ImVec4(1.0f, 0.85f, 0.2f, 1.0f));
+        ImGui::TextWrapped("%s", prompt(rebind_action, rebind_slot).c_str());
+        ImGui::PopStyleColor();
     }
-    ImGuiTableFlags tf = ImGuiTableFlags_RowBg | ImGuiTableFlags_BordersInnerV | ImGuiTableFlags_SizingStretchProp;
-    if (ImGui::BeginTable("bindings", 5, tf)) {
-        ImGui::TableSetupColumn("Action", ImGuiTableColumnFlags_WidthFixed, 110 * k);
-        ImGui::TableSetupColumn("Key");
-        ImGui::TableSetupColumn("Key 2");
-        ImGui::TableSetupColumn("Gamepad");
-        ImGui::TableSetupColumn("Gamepad 2");
+
+    // The four slots side by side when the widest label fits that way, else the two keys and
+    // the two gamepad inputs each in one column, one above the other.
+    std::string labels[ACTION_COUNT][4];
+    float widest = 0, name_width = 110 * k;
+    for (int a = 0; a < ACTION_COUNT; ++a) {
+        name_width = std::max(name_width, ImGui::CalcTextSize(ACTION_NAMES[a]).x);
+        Binding const& b = config.bindings[a];
+        for (int slot = 0; slot < 4; ++slot) {
+            bool capturing = rebind_action == a && rebind_slot == slot;
+            labels[a][slot] = capturing ? "..." : slot < 2 ? key_name(b.key[slot]) : pad_name(b.pad[slot - 2]);
+            widest = std::max(widest, ImGui::CalcTextSize(labels[a][slot].c_str()).x);
+        }
+    }
+    float cell = 2 * style.CellPadding.x, button = widest + 2 * style.FramePadding.x;
+    bool side = ImGui::GetContentRegionAvail().x >= name_width + cell + 4 * (button + cell + 1);  // 1: a border
+    ImGuiTableFlags tf = ImGuiTableFlags_RowBg | ImGuiTableFlags_BordersInnerV | ImGuiTableFlags_SizingStretchSame;
+    if (ImGui::BeginTable(side ? "bindings" : "bindings_stacked", side ? 5 : 3, tf)) {
+        ImGui::TableSetupColumn("Action", ImGuiTableColumnFlags_WidthFixed, name_width);
+        static char const* const HEADS[4] = {"Key", "Key 2", "Gamepad", "Gamepad 2"};
+        for (int slot = 0; slot < 4; ++slot)
+            if (side || slot % 2 == 0) ImGui::TableSetupColumn(HEADS[slot]);
         ImGui::TableHeadersRow();
         for (int a = 0; a < ACTION_COUNT; ++a) {
             ImGui::TableNextRow();
             ImGui::TableNextColumn();
+            ImGui::AlignTextToFramePadding();
             ImGui::TextUnformatted(ACTION_NAMES[a]);
-            Binding const& b = config.bindings[a];
             for (int slot = 0; slot < 4; ++slot) {
-                ImGui::TableNextColumn();
+                if (side || slot % 2 == 0) ImGui::TableNextColumn();
+                std::string const& label = labels[a][slot];
                 ImGui::PushID(a * 4 + slot);
                 bool capturing = rebind_action == a && rebind_slot == slot;
-                std::string label = capturing ? "..." : slot < 2 ? key_name(b.key[slot]) : pad_name(b.pad[slot - 2]);
                 if (capturing) ImGui::PushStyleColor(ImGuiCol_Button, IM_COL32(200, 150, 0, 255));
                 if (ImGui::Button((label + "##b").c_str(), ImVec2(-FLT_MIN, 0))) {
                     rebind_action = a;
@@ -444,43 +484,47 @@ void Input::draw_window(bool* open) {
     }
     static char const* const STICKS[3] = {"Off", "Left stick", "Right stick"};
     bool changed = false;
-    ImGui::SetNextItemWidth(140 * k);
-    int item = config.aim_stick + 1;
-    if (ImGui::Combo("Stick that points the skater", &item, STICKS, 3)) {
-        config.aim_stick = item - 1;
+    auto combo = [&](char const* label, int& setting) {
+        ImGui::SetNextItemWidth(field_width_for(140 * k, label));
+        int item = setting + 1;
+        if (!ImGui::Combo(label, &item, STICKS, 3)) return;
+        setting = item - 1;
+        changed = true;
+    };
+    auto slider = [&](char const* label, float& value, float lo, float hi, char const* format) {
+        ImGui::SetNextItemWidth(field_width_for(220 * k, label));
+        changed |= ImGui::SliderFloat(label, &value, lo, hi, format);
+    };
+    combo("Stick that points the skater", config.aim_stick);
+    combo("Stick that rotates (X axis)", config.rotate_stick);
+    slider("Stick deadzone", config.deadzone, 0.1f, 0.9f, "%.2f");
+    slider("Rotate speed (degrees/frame)", config.rotate_speed, 0.5f, 10.0f, "%.1f");
+    // The long label wraps beside its box, and a click on it works the box.
+    changed |= ImGui::Checkbox("##mouse", &config.mouse);
+    ImGui::SameLine(0, style.ItemInnerSpacing.x);
+    ImGui::TextWrapped("Mouse: click the game to capture it; moving rotates, left = jump, right = kick");
+    if (ImGui::IsItemClicked()) {
+        config.mouse = !config.mouse;
         changed = true;
     }
-    ImGui::SetNextItemWidth(140 * k);
-    item = config.rotate_stick + 1;
-    if (ImGui::Combo("Stick that rotates (X axis)", &item, STICKS, 3)) {
-        config.rotate_stick = item - 1;
-        changed = true;
-    }
-    ImGui::SetNextItemWidth(220 * k);
-    changed |= ImGui::SliderFloat("Stick deadzone", &config.deadzone, 0.1f, 0.9f, "%.2f");
-    ImGui::SetNextItemWidth(220 * k);
-    changed |= ImGui::SliderFloat("Rotate speed (degrees/frame)", &config.rotate_speed, 0.5f, 10.0f, "%.1f");
-    changed |= ImGui::Checkbox("Mouse: click the game to capture it; moving rotates, left = jump, right = kick",
-                               &config.mouse);
-    ImGui::SetNextItemWidth(220 * k);
-    changed |= ImGui::SliderFloat("Mouse sensitivity", &config.mouse_sensitivity, 0.05f, 1.5f, "%.2f");
+    slider("Mouse sensitivity", config.mouse_sensitivity, 0.05f, 1.5f, "%.2f");
     changed |= ImGui::Checkbox("Invert rotation", &config.invert_rotation);
     if (ImGui::Button("Reset to defaults")) {
         config.set_defaults();
         changed = true;
     }
-    ImGui::SameLine();
-    if (gamepads.empty()) {
-        ImGui::TextDisabled("No gamepad connected.");
-    } else {
+    std::string connected = "No gamepad connected.";
+    if (!gamepads.empty()) {
         std::string names;
         for (SDL_Gamepad* g : gamepads) {
             char const* n = SDL_GetGamepadName(g);
             if (!names.empty()) names += ", ";
             names += n ? n : "gamepad";
         }
-        ImGui::TextDisabled("Connected: %s", names.c_str());
+        connected = "Connected: " + names;
     }
+    same_line_if_fits(ImGui::CalcTextSize(connected.c_str()).x);
+    text_disabled_wrapped("%s", connected.c_str());
     if (changed) save();
     ImGui::End();
 }

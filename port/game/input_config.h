@@ -93,6 +93,8 @@ public:
     void draw_window(bool* open);
 
 private:
+    float window_font = 0;  // the font size the controls window was last drawn at
+
     void save() const;
     void end_capture(bool store);
 };

@@ -3,11 +3,16 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include <algorithm>
+#include <cstdarg>
+#include <cstring>
 #include <cmath>
 
 namespace {
 float g_base = 1.0f;
-}
+
+float label_width(char const* label) { return ImGui::CalcTextSize(label, nullptr, true).x; }
+}  // namespace
 
 void set_ui_base_scale(float base) { g_base = base; }
 
@@ -30,4 +35,47 @@ void apply_ui_scale(float scale, float ratio) {
             w->Size = w->SizeFull;
         }
     }
+}
+
+float button_width(char const* label) { return label_width(label) + 2 * ImGui::GetStyle().FramePadding.x; }
+
+float check_width(char const* label) { return field_width(ImGui::GetFrameHeight(), label); }
+
+float field_width(float width, char const* label) {
+    float text = label_width(label);
+    return text > 0 ? width + ImGui::GetStyle().ItemInnerSpacing.x + text : width;
+}
+
+bool same_line_if_fits(float width) {
+    ImGui::SameLine();
+    if (ImGui::GetContentRegionAvail().x >= width) return true;
+    ImGui::NewLine();
+    return false;
+}
+
+float field_width_for(float wanted, char const* label) {
+    float room = ImGui::GetContentRegionAvail().x - (field_width(0, label));
+    return std::max(wanted / 3, std::min(wanted, room));
+}
+
+void text_disabled_wrapped(char const* format, ...) {
+    // Leading blanks indent every line of the text, not only the first.
+    size_t blanks = std::strspn(format, " ");
+    float indent = blanks ? ImGui::CalcTextSize(format, format + blanks).x : 0;
+    if (indent > 0) ImGui::Indent(indent);
+    ImGui::PushStyleColor(ImGuiCol_Text, ImGui::GetStyleColorVec4(ImGuiCol_TextDisabled));
+    va_list args;
+    va_start(args, format);
+    ImGui::TextWrappedV(format + blanks, args);
+    va_end(args);
+    ImGui::PopStyleColor();
+    if (indent > 0) ImGui::Unindent(indent);
+}
+
+void keep_window_inside(float margin) {
+    ImVec2 display = ImGui::GetIO().DisplaySize, size = ImGui::GetWindowSize(), pos = ImGui::GetWindowPos();
+    float w = std::min(display.x - 2 * margin, size.x), h = std::min(display.y - 2 * margin, size.y);
+    auto fit = [margin](float v, float hi) { return hi < margin ? margin : std::clamp(v, margin, hi); };
+    ImGui::SetWindowSize(ImVec2(w, h));
+    ImGui::SetWindowPos(ImVec2(fit(pos.x, display.x - w - margin), fit(pos.y, display.y - h - margin)));
 }

@@ -1,5 +1,8 @@
-// The size of the whole interface: font size, style sizes and the open windows.
+// The size of the whole interface: font size, style sizes and the open windows; and the few
+// layout helpers that keep rows and texts inside a window at any size.
 #pragma once
+
+#include <imgui.h>
 
 // A base factor multiplied into every scale (1 at start).
 void set_ui_base_scale(float base);
@@ -7,3 +10,21 @@ void set_ui_base_scale(float base);
 // every top-level window resized by `ratio` when that is a finite number > 0 other than 1.
 // Call between frames.
 void apply_ui_scale(float scale, float ratio);
+
+// Widths of a button, a checkbox or radio button, and a field `width` wide followed by its
+// label, as the current style draws them (the part of a label after "##" is not shown).
+float button_width(char const* label);
+float check_width(char const* label);
+float field_width(float width, char const* label);
+// SameLine() when an item `width` wide still fits before the content region's right edge;
+// otherwise the item starts a new line. True when it stays on the line.
+bool same_line_if_fits(float width);
+// The width for a field followed by `label`: `wanted`, narrowed so that the label still fits
+// on the line, but not below a third of `wanted`.
+float field_width_for(float wanted, char const* label);
+// Wrapped text in the disabled colour, formatted as printf does; leading blanks of the format
+// indent every line.
+void text_disabled_wrapped(char const* format, ...) IM_FMTARGS(1);
+// Inside Begin/End: shrinks the current window to the display less `margin` on each side and
+// moves it inside, `margin` from the edges.
+void keep_window_inside(float margin);

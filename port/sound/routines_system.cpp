@@ -435,40 +435,18 @@ void eeprom_writer() {
     lda_ax(ram::score_write_queue, 0xF21C);     // F219 LDA score_write_queue,X
     ldy_ax(ram::score_write_queue + 1, 0xF21F); // F21C LDY score_write_queue + 1,X
     sta_ay(io::eeprom_scores, 0xF222);          // F21F STA eeprom_scores,Y
-    jmp_local(0xFFCE); goto written;            // F222 JMP written (F225-F22B unused)
+    op::inx(0xF223);                            // F222 INX
+    op::inx(0xF224);                            // F223 INX
+    cpx_i(0x28, 0xF226);                        // F224 CPX #$28
+    if (branch(0xF226, !flag_c(), 0xF22A)) goto keep;  // F226 BCC keep
+    ldx_i(0x00, 0xF22A);                        // F228 LDX #$00
+keep:
+    stx_z(ram::score_queue_head, 0xF22C);       // F22A STX score_queue_head
 wait:
     lda_i(0x03, 0xF22E);                        // F22C LDA #$03
     sta_z(ram::write_delay, 0xF230);            // F22E STA write_delay
 done:
     rts(); return;                              // F230 RTS
-
-    // Out of line, after cmd_clear's.
-written:
-    op::inx(0xFFCF);                            // FFCE INX
-    op::inx(0xFFD0);                            // FFCF INX
-    cpx_i(0x28, 0xFFD2);                        // FFD0 CPX #$28
-    if (branch(0xFFD2, !flag_c(), 0xFFD6)) goto keep;  // FFD2 BCC keep
-    ldx_i(0x00, 0xFFD6);                        // FFD4 LDX #$00
-keep:
-    stx_z(ram::score_queue_head, 0xFFD8);       // FFD6 STX score_queue_head
-    lda_z(ram::score_cleared, 0xFFDA);          // FFD8 LDA score_cleared
-    if (branch(0xFFDA, !flag_z(), 0xFFDF)) goto undo;  // FFDA BNE undo
-    jmp_local(0xF22C); goto wait;               // FFDC JMP wait
-undo:
-    // The default scores came back since the last byte: the byte written may be one they
-    // superseded, so the table's byte goes over it, and the head goes back to the one they
-    // left. A restore during this is seen at the compare.
-    ldx_z(ram::score_cleared, 0xFFE1);          // FFDF LDX score_cleared
-    lda_ay(ram::score_table, 0xFFE4);           // FFE1 LDA score_table,Y
-    sta_ay(io::eeprom_scores, 0xFFE7);          // FFE4 STA eeprom_scores,Y
-    op::txa(0xFFE8);                            // FFE7 TXA
-    and_i(0x7F, 0xFFEA);                        // FFE8 AND #$7F
-    sta_z(ram::score_queue_head, 0xFFEC);       // FFEA STA score_queue_head
-    cpx_z(ram::score_cleared, 0xFFEE);          // FFEC CPX score_cleared
-    if (branch(0xFFEE, !flag_z(), 0xFFDF)) goto undo;  // FFEE BNE undo
-    lda_i(0x00, 0xFFF2);                        // FFF0 LDA #$00
-    sta_z(ram::score_cleared, 0xFFF4);          // FFF2 STA score_cleared
-    jmp_local(0xF22C); goto wait;               // FFF4 JMP wait
 }
 
 // Reads back the byte written last and writes the next, starting the next waiting record in
@@ -545,7 +523,7 @@ dist:
     sbc_z(ram::temp_64, 0xF2AD);                // F2AB SBC temp_64
     cmp_i(0x06, 0xF2AF);                        // F2AD CMP #$06
     // Copies six or more apart: reuse the oldest.
-    if (branch(0xF2AF, flag_c(), 0xF2D2)) goto take;  // F2AF BCS take
+    if (branch(0xF2AF, flag_c(), 0xF2DA)) goto take;  // F2AF BCS take
 search:
     lda_i(0x16, 0xF2B3);                        // F2B1 LDA #$16
     sta_z(ram::temp_60, 0xF2B5);                // F2B3 STA temp_60: slots left to look at
@@ -1951,7 +1929,7 @@ void cmd_clear() {
     lda_a(ram::receive_buffer, 0xFCF2);         // FCEF LDA receive_buffer
     op::lsr_a(0xFCF3);                          // FCF2 LSR A
     if (branch(0xFCF3, !flag_c(), 0xFCF8)) goto stats;  // FCF3 BCC stats
-    jmp_local(0xFFC2); goto scores;             // FCF5 JMP scores
+    jsr(0xFCF5, at::default_scores);            // FCF5 JSR default_scores
 stats:
     lda_a(ram::receive_buffer, 0xFCFB);         // FCF8 LDA receive_buffer
     and_i(0x06, 0xFCFD);                        // FCFB AND #$06
@@ -2086,104 +2064,94 @@ empty:
     lda_i(ram::record_buffer >> 8, 0xFFBD);     // FFBB LDA #>record_buffer
     sta_z(ram::slot_pointer + 1, 0xFFBF);       // FFBD STA slot_pointer + 1
     jmp(at::nmi_done); return;                  // FFBF JMP nmi_done
-scores:
-    // The writer's next score byte sees the restore and the head it left.
-    jsr(0xFFC2, at::default_scores);            // FFC2 JSR default_scores
-    lda_z(ram::score_queue_head, 0xFFC7);       // FFC5 LDA score_queue_head
-    ora_i(0x80, 0xFFC9);                        // FFC7 ORA #$80
-    sta_z(ram::score_cleared, 0xFFCB);          // FFC9 STA score_cleared
-    jmp_local(0xFCF8); goto stats;              // FFCB JMP stats
 }
 
 // Writes both default tables straight into the EEPROM and RAM and sets the reset countdown
 // to 2000.
 void default_scores() {
-    lda_z(ram::score_queue_tail, 0xFD81);       // FD7F LDA score_queue_tail
-    // Bytes waiting for the score area are superseded.
-    sta_z(ram::score_queue_head, 0xFD83);       // FD81 STA score_queue_head
-    lda_i(0xD0, 0xFD85);                        // FD83 LDA #$D0
-    sta_a(ram::score_reset_countdown, 0xFD88);  // FD85 STA score_reset_countdown
-    lda_i(0x07, 0xFD8A);                        // FD88 LDA #$07
-    sta_a(ram::score_reset_countdown + 1, 0xFD8D);  // FD8A STA score_reset_countdown + 1
-    ldx_i(0x00, 0xFD8F);                        // FD8D LDX #$00
-    ldy_i(0x00, 0xFD91);                        // FD8F LDY #$00
+    lda_i(0xD0, 0xFD81);                        // FD7F LDA #$D0
+    sta_a(ram::score_reset_countdown, 0xFD84);  // FD81 STA score_reset_countdown
+    lda_i(0x07, 0xFD86);                        // FD84 LDA #$07
+    sta_a(ram::score_reset_countdown + 1, 0xFD89);  // FD86 STA score_reset_countdown + 1
+    ldx_i(0x00, 0xFD8B);                        // FD89 LDX #$00
+    ldy_i(0x00, 0xFD8D);                        // FD8B LDY #$00
 entry:
-    lda_ax(rom::default_score_entries, 0xFD94); // FD91 LDA default_score_entries,X
-    jsr(0xFD94, at::store_and_delay);           // FD94 JSR store_and_delay
-    lda_ax(rom::default_score_entries + 1, 0xFD9A);  // FD97 LDA default_score_entries + 1,X
-    jsr(0xFD9A, at::store_and_delay);           // FD9A JSR store_and_delay
-    lda_ax(rom::default_score_entries + 2, 0xFDA0);  // FD9D LDA default_score_entries + 2,X
-    jsr(0xFDA0, at::store_and_delay);           // FDA0 JSR store_and_delay
-    lda_ax(rom::default_score_entries + 3, 0xFDA6);  // FDA3 LDA default_score_entries + 3,X
-    jsr(0xFDA6, at::letter_code);               // FDA6 JSR letter_code
-    op::asl_a(0xFDAA);                          // FDA9 ASL A
-    op::asl_a(0xFDAB);                          // FDAA ASL A
-    sta_z(ram::temp_5f, 0xFDAD);                // FDAB STA temp_5f
-    lda_ax(rom::default_score_entries + 4, 0xFDB0);  // FDAD LDA default_score_entries + 4,X
-    jsr(0xFDB0, at::letter_code);               // FDB0 JSR letter_code
-    op::pha(0xFDB4);                            // FDB3 PHA
-    op::lsr_a(0xFDB5);                          // FDB4 LSR A
-    op::lsr_a(0xFDB6);                          // FDB5 LSR A
-    op::lsr_a(0xFDB7);                          // FDB6 LSR A
-    ora_z(ram::temp_5f, 0xFDB9);                // FDB7 ORA temp_5f
-    jsr(0xFDB9, at::store_and_delay);           // FDB9 JSR store_and_delay
-    op::pla(0xFDBD);                            // FDBC PLA
+    lda_ax(rom::default_score_entries, 0xFD90); // FD8D LDA default_score_entries,X
+    jsr(0xFD90, at::store_and_delay);           // FD90 JSR store_and_delay
+    lda_ax(rom::default_score_entries + 1, 0xFD96);  // FD93 LDA default_score_entries + 1,X
+    jsr(0xFD96, at::store_and_delay);           // FD96 JSR store_and_delay
+    lda_ax(rom::default_score_entries + 2, 0xFD9C);  // FD99 LDA default_score_entries + 2,X
+    jsr(0xFD9C, at::store_and_delay);           // FD9C JSR store_and_delay
+    lda_ax(rom::default_score_entries + 3, 0xFDA2);  // FD9F LDA default_score_entries + 3,X
+    jsr(0xFDA2, at::letter_code);               // FDA2 JSR letter_code
+    op::asl_a(0xFDA6);                          // FDA5 ASL A
+    op::asl_a(0xFDA7);                          // FDA6 ASL A
+    sta_z(ram::temp_5f, 0xFDA9);                // FDA7 STA temp_5f
+    lda_ax(rom::default_score_entries + 4, 0xFDAC);  // FDA9 LDA default_score_entries + 4,X
+    jsr(0xFDAC, at::letter_code);               // FDAC JSR letter_code
+    op::pha(0xFDB0);                            // FDAF PHA
+    op::lsr_a(0xFDB1);                          // FDB0 LSR A
+    op::lsr_a(0xFDB2);                          // FDB1 LSR A
+    op::lsr_a(0xFDB3);                          // FDB2 LSR A
+    ora_z(ram::temp_5f, 0xFDB5);                // FDB3 ORA temp_5f
+    jsr(0xFDB5, at::store_and_delay);           // FDB5 JSR store_and_delay
+    op::pla(0xFDB9);                            // FDB8 PLA
+    op::asl_a(0xFDBA);                          // FDB9 ASL A
+    op::asl_a(0xFDBB);                          // FDBA ASL A
+    op::asl_a(0xFDBC);                          // FDBB ASL A
+    op::asl_a(0xFDBD);                          // FDBC ASL A
     op::asl_a(0xFDBE);                          // FDBD ASL A
-    op::asl_a(0xFDBF);                          // FDBE ASL A
-    op::asl_a(0xFDC0);                          // FDBF ASL A
-    op::asl_a(0xFDC1);                          // FDC0 ASL A
-    op::asl_a(0xFDC2);                          // FDC1 ASL A
-    sta_z(ram::temp_5f, 0xFDC4);                // FDC2 STA temp_5f
-    lda_ax(rom::default_score_entries + 5, 0xFDC7);  // FDC4 LDA default_score_entries + 5,X
-    jsr(0xFDC7, at::letter_code);               // FDC7 JSR letter_code
-    ora_z(ram::temp_5f, 0xFDCC);                // FDCA ORA temp_5f
-    jsr(0xFDCC, at::store_and_delay);           // FDCC JSR store_and_delay
-    op::txa(0xFDD0);                            // FDCF TXA
-    clc(0xFDD1);                                // FDD0 CLC
-    adc_i(0x06, 0xFDD3);                        // FDD1 ADC #$06
-    op::tax(0xFDD4);                            // FDD3 TAX
-    cpy_i(0x64, 0xFDD6);                        // FDD4 CPY #$64
-    if (branch(0xFDD6, !flag_c(), 0xFD91)) goto entry;  // FDD6 BCC entry
-    ldx_i(0x00, 0xFDDA);                        // FDD8 LDX #$00
+    sta_z(ram::temp_5f, 0xFDC0);                // FDBE STA temp_5f
+    lda_ax(rom::default_score_entries + 5, 0xFDC3);  // FDC0 LDA default_score_entries + 5,X
+    jsr(0xFDC3, at::letter_code);               // FDC3 JSR letter_code
+    ora_z(ram::temp_5f, 0xFDC8);                // FDC6 ORA temp_5f
+    jsr(0xFDC8, at::store_and_delay);           // FDC8 JSR store_and_delay
+    op::txa(0xFDCC);                            // FDCB TXA
+    clc(0xFDCD);                                // FDCC CLC
+    adc_i(0x06, 0xFDCF);                        // FDCD ADC #$06
+    op::tax(0xFDD0);                            // FDCF TAX
+    cpy_i(0x64, 0xFDD2);                        // FDD0 CPY #$64
+    if (branch(0xFDD2, !flag_c(), 0xFD8D)) goto entry;  // FDD2 BCC entry
+    ldx_i(0x00, 0xFDD6);                        // FDD4 LDX #$00
 entry2:
-    lda_ax(rom::default_score2_entries, 0xFDDD);  // FDDA LDA default_score2_entries,X
-    op::lsr_a(0xFDDE);                          // FDDD LSR A: C = the value's bit 0
-    php(0xFDDF);                                // FDDE PHP
-    jsr(0xFDDF, at::store_and_delay);           // FDDF JSR store_and_delay
-    lda_ax(rom::default_score2_entries + 1, 0xFDE5);  // FDE2 LDA default_score2_entries + 1,X
-    jsr(0xFDE5, at::letter_code);               // FDE5 JSR letter_code
-    op::asl_a(0xFDE9);                          // FDE8 ASL A
-    op::asl_a(0xFDEA);                          // FDE9 ASL A
-    op::asl_a(0xFDEB);                          // FDEA ASL A
-    plp(0xFDEC);                                // FDEB PLP
-    op::ror_a(0xFDED);                          // FDEC ROR A: bit 0 << 7 | c1 << 2
-    sta_z(ram::temp_5f, 0xFDEF);                // FDED STA temp_5f
-    lda_ax(rom::default_score2_entries + 2, 0xFDF2);  // FDEF LDA default_score2_entries + 2,X
-    jsr(0xFDF2, at::letter_code);               // FDF2 JSR letter_code
-    op::pha(0xFDF6);                            // FDF5 PHA
-    op::lsr_a(0xFDF7);                          // FDF6 LSR A
-    op::lsr_a(0xFDF8);                          // FDF7 LSR A
-    op::lsr_a(0xFDF9);                          // FDF8 LSR A
-    ora_z(ram::temp_5f, 0xFDFB);                // FDF9 ORA temp_5f
-    jsr(0xFDFB, at::store_and_delay);           // FDFB JSR store_and_delay
-    op::pla(0xFDFF);                            // FDFE PLA
+    lda_ax(rom::default_score2_entries, 0xFDD9);  // FDD6 LDA default_score2_entries,X
+    op::lsr_a(0xFDDA);                          // FDD9 LSR A: C = the value's bit 0
+    php(0xFDDB);                                // FDDA PHP
+    jsr(0xFDDB, at::store_and_delay);           // FDDB JSR store_and_delay
+    lda_ax(rom::default_score2_entries + 1, 0xFDE1);  // FDDE LDA default_score2_entries + 1,X
+    jsr(0xFDE1, at::letter_code);               // FDE1 JSR letter_code
+    op::asl_a(0xFDE5);                          // FDE4 ASL A
+    op::asl_a(0xFDE6);                          // FDE5 ASL A
+    op::asl_a(0xFDE7);                          // FDE6 ASL A
+    plp(0xFDE8);                                // FDE7 PLP
+    op::ror_a(0xFDE9);                          // FDE8 ROR A: bit 0 << 7 | c1 << 2
+    sta_z(ram::temp_5f, 0xFDEB);                // FDE9 STA temp_5f
+    lda_ax(rom::default_score2_entries + 2, 0xFDEE);  // FDEB LDA default_score2_entries + 2,X
+    jsr(0xFDEE, at::letter_code);               // FDEE JSR letter_code
+    op::pha(0xFDF2);                            // FDF1 PHA
+    op::lsr_a(0xFDF3);                          // FDF2 LSR A
+    op::lsr_a(0xFDF4);                          // FDF3 LSR A
+    op::lsr_a(0xFDF5);                          // FDF4 LSR A
+    ora_z(ram::temp_5f, 0xFDF7);                // FDF5 ORA temp_5f
+    jsr(0xFDF7, at::store_and_delay);           // FDF7 JSR store_and_delay
+    op::pla(0xFDFB);                            // FDFA PLA
+    op::asl_a(0xFDFC);                          // FDFB ASL A
+    op::asl_a(0xFDFD);                          // FDFC ASL A
+    op::asl_a(0xFDFE);                          // FDFD ASL A
+    op::asl_a(0xFDFF);                          // FDFE ASL A
     op::asl_a(0xFE00);                          // FDFF ASL A
-    op::asl_a(0xFE01);                          // FE00 ASL A
-    op::asl_a(0xFE02);                          // FE01 ASL A
-    op::asl_a(0xFE03);                          // FE02 ASL A
-    op::asl_a(0xFE04);                          // FE03 ASL A
-    sta_z(ram::temp_5f, 0xFE06);                // FE04 STA temp_5f
-    lda_ax(rom::default_score2_entries + 3, 0xFE09);  // FE06 LDA default_score2_entries + 3,X
-    jsr(0xFE09, at::letter_code);               // FE09 JSR letter_code
-    ora_z(ram::temp_5f, 0xFE0E);                // FE0C ORA temp_5f
-    jsr(0xFE0E, at::store_and_delay);           // FE0E JSR store_and_delay
-    op::inx(0xFE12);                            // FE11 INX
-    op::inx(0xFE13);                            // FE12 INX
-    op::inx(0xFE14);                            // FE13 INX
-    op::inx(0xFE15);                            // FE14 INX
-    cpy_i(0xA0, 0xFE17);                        // FE15 CPY #$A0
-    if (branch(0xFE17, !flag_c(), 0xFDDA)) goto entry2;  // FE17 BCC entry2
-    rts(); return;                              // FE19 RTS
+    sta_z(ram::temp_5f, 0xFE02);                // FE00 STA temp_5f
+    lda_ax(rom::default_score2_entries + 3, 0xFE05);  // FE02 LDA default_score2_entries + 3,X
+    jsr(0xFE05, at::letter_code);               // FE05 JSR letter_code
+    ora_z(ram::temp_5f, 0xFE0A);                // FE08 ORA temp_5f
+    jsr(0xFE0A, at::store_and_delay);           // FE0A JSR store_and_delay
+    op::inx(0xFE0E);                            // FE0D INX
+    op::inx(0xFE0F);                            // FE0E INX
+    op::inx(0xFE10);                            // FE0F INX
+    op::inx(0xFE11);                            // FE10 INX
+    cpy_i(0xA0, 0xFE13);                        // FE11 CPY #$A0
+    if (branch(0xFE13, !flag_c(), 0xFDD6)) goto entry2;  // FE13 BCC entry2
+    rts(); return;                              // FE15 RTS
 }
 
 }  // namespace

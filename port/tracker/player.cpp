@@ -1234,55 +1234,75 @@ void wav_header(u8* h, u32 data_size) {
 
 }  // namespace
 
-bool export_wav(Song const& song, std::string const& path, double seconds, std::string& error,
-                std::vector<std::vector<u8>> const* phrases) {
-    // The frame limit is checked before anything is rendered or written: the data size and the
-    // RIFF size (data + 36) must fit their 32-bit fields, counted in whole blocks.
-    constexpr u64 MAX_BLOCKS = (0xFFFFFFFFull - 36) / (BLOCK_FRAMES * 4);
+bool WavExport::open(Song const& song, std::string const& path, double seconds, std::string& error,
+                     std::vector<std::vector<u8>> const* phrases) {
+    // The frame limit is checked before anything is rendered or written.
+    static_assert(MAX_RECORD_FRAMES % BLOCK_FRAMES == 0);
     double wanted = seconds * SoundChips::SAMPLE_HZ;
-    u64 limit = 0;
+    limit_ = 0;
     if (wanted > 0) {
-        if (!(wanted <= double(MAX_BLOCKS * BLOCK_FRAMES))) {
+        if (!(wanted <= double(MAX_RECORD_FRAMES))) {
             error = "too long for a wav file";
             return false;
         }
-        limit = u64(wanted);
+        limit_ = u64(wanted);
     }
 
-    Player player;
-    if (phrases) player.phrases = *phrases;
-    player.set_song(&song);
-    player.play_song(0, 0);
+    song_ = song;
+    if (phrases) player_.phrases = *phrases;
+    player_.set_song(&song_);
+    player_.play_song(0, 0);
 
-    ReplacingFile file;
-    if (!file.open(path, error)) return false;
+    if (!file_.open(path, error)) return false;
     u8 header[44];
     wav_header(header, 0);
-    file.write(header, sizeof header);
+    file_.write(header, sizeof header);
+    block_.assign(2 * BLOCK_FRAMES, 0);
+    bytes_.assign(4 * BLOCK_FRAMES, 0);
+    rendered_ = 0;
+    tail_ = 0;
+    complete_ = false;
+    return true;
+}
 
-    std::vector<s16> block(2 * BLOCK_FRAMES);
-    std::vector<u8> bytes(4 * BLOCK_FRAMES);
-    u64 rendered = 0;
-    int tail = 0;
-    while (rendered < limit) {
-        player.render(block.data(), BLOCK_FRAMES);
-        for (size_t i = 0; i < block.size(); ++i) put_u16(&bytes[2 * i], u16(block[i]));
-        file.write(bytes.data(), bytes.size());
-        rendered += BLOCK_FRAMES;
-        if (player.ended) {
-            if (tail == 0) {
-                player.playing = false;
-                for (Player::Channel& c : player.channels) c.pending_delay = -1;
-                player.all_notes_off();
-                tail = 2;
-            } else if (++tail >= TAIL_END) {
-                break;
+bool WavExport::step(size_t blocks) {
+    for (size_t b = 0; b < blocks && !complete_; ++b) {
+        if (rendered_ >= limit_) {
+            complete_ = true;
+            break;
+        }
+        player_.render(block_.data(), BLOCK_FRAMES);
+        for (size_t i = 0; i < block_.size(); ++i) put_u16(&bytes_[2 * i], u16(block_[i]));
+        file_.write(bytes_.data(), bytes_.size());
+        rendered_ += BLOCK_FRAMES;
+        if (player_.ended) {
+            if (tail_ == 0) {
+                player_.playing = false;
+                for (Player::Channel& c : player_.channels) c.pending_delay = -1;
+                player_.all_notes_off();
+                tail_ = 2;
+            } else if (++tail_ >= TAIL_END) {
+                complete_ = true;
             }
         }
     }
-    wav_header(header, u32(rendered * 4));
-    file.write_at(0, header, sizeof header);
-    return file.commit(error);
+    return !complete_;
+}
+
+bool WavExport::finish(std::string& error) {
+    u8 header[44];
+    wav_header(header, u32(rendered_ * 4));
+    file_.write_at(0, header, sizeof header);
+    return file_.commit(error);
+}
+
+bool export_wav(Song const& song, std::string const& path, double seconds, std::string& error,
+                std::vector<std::vector<u8>> const* phrases) {
+    WavExport wav;
+    if (!wav.open(song, path, seconds, error, phrases)) return false;
+    while (wav.step(64)) {
+    }
+    return wav.finish(error);
 }
 
 }  // namespace tracker

@@ -19,6 +19,7 @@
 //                                                      E0+slot llllrrrr D1L, RR
 #pragma once
 
+#include "board/replacefile.h"
 #include "board/soundchips.h"
 #include "tracker/song.h"
 
@@ -197,11 +198,43 @@ private:
     int envelope_value(Envelope const& env, Channel const& c) const;
 };
 
+// The longest recording the tracker makes, in frames: what the WAV file's 32-bit sizes (data and
+// data + 36) hold in whole blocks of 4096 frames, about 5 hours 20 minutes.
+inline constexpr u64 MAX_RECORD_FRAMES = (0xFFFFFFFFull - 36) / (4096 * 4) * 4096;
+
 // Renders `song` from its start into a 16-bit stereo WAV file of at most `seconds`, ending
 // about 1.9 seconds after the song passes the end of its order list. `phrases`, when given,
-// lets speech instruments speak. False with "cannot write ", "write failed: " + path, or
-// "too long for a wav file" when the length would not fit the file's 32-bit sizes.
+// lets speech instruments speak. False with "cannot write " + path, "write failed: " + path and
+// the reason, or "too long for a wav file" when the length would not fit the file's 32-bit sizes.
 bool export_wav(Song const& song, std::string const& path, double seconds, std::string& error,
                 std::vector<std::vector<u8>> const* phrases = nullptr);
+
+// The same export made block by block, so that the caller can do other work in between: open,
+// step until it returns false, finish. It plays its own copy of the song.
+class WavExport {
+public:
+    WavExport() = default;
+    WavExport(WavExport const&) = delete;  // the player points at song_
+    WavExport& operator=(WavExport const&) = delete;
+    // Checks the length and creates the file; false with export_wav's messages.
+    bool open(Song const& song, std::string const& path, double seconds, std::string& error,
+              std::vector<std::vector<u8>> const* phrases = nullptr);
+    // Renders and writes up to `blocks` blocks of 4096 frames; false once the export is complete.
+    bool step(size_t blocks);
+    // Frames written so far.
+    u64 frames() const { return rendered_; }
+    // Writes the header and puts the file in place; false with "write failed: " and the reason.
+    bool finish(std::string& error);
+
+private:
+    Song song_;
+    Player player_;
+    ReplacingFile file_;
+    std::vector<s16> block_;
+    std::vector<u8> bytes_;
+    u64 limit_ = 0, rendered_ = 0;
+    int tail_ = 0;
+    bool complete_ = false;
+};
 
 }  // namespace tracker

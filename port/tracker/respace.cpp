@@ -39,9 +39,10 @@ int exact_delay(s64 m, s64 r) {
     return int(d);
 }
 
-// Events that need a delay on rows of r units, or -1 when the pattern does not fit them.
+// Events that need a delay on rows of r units, or -1 when the pattern does not fit them or the
+// song file cannot hold the row length.
 int fit(PatternInfo const& p, s64 r) {
-    if (r <= 0 || p.length % r != 0 || p.length / r > 256) return -1;
+    if (r <= 0 || r > MAX_ROW_LENGTH || p.length % r != 0 || p.length / r > 256) return -1;
     std::vector<std::vector<bool>> used(CHANNELS, std::vector<bool>(size_t(p.length / r)));
     int delays = 0;
     for (Event const& e : p.events) {
@@ -60,6 +61,17 @@ s64 pattern_gcd(PatternInfo const& p) {
     s64 g = p.length;
     for (Event const& e : p.events) g = std::gcd(g, e.pos);
     return g;
+}
+
+// Row lengths n of at most `start` units with beat / n a power of two or three times one,
+// longest first: taken from the quotients, so the search never walks the beat unit by unit.
+std::vector<s64> grid_candidates(s64 beat, s64 start) {
+    std::vector<s64> out;
+    for (s64 q = 1; q <= beat; q *= 2)
+        for (s64 f : {q, 3 * q})
+            if (beat % f == 0 && beat / f <= start) out.push_back(beat / f);
+    std::sort(out.begin(), out.end(), std::greater<s64>());
+    return out;
 }
 
 std::string plural(s64 n, char const* one, char const* many) { return n == 1 ? one : many; }
@@ -122,12 +134,7 @@ bool respace(Song& song, int rows_per_beat, std::string& message) {
     s64 const bar = s64(song.speed) * std::max(song.highlight_bar, 1);
     std::vector<s64> candidates;
     if (rows_per_beat > 0) {
-        for (s64 c = std::max<s64>(beat / rows_per_beat, 1); c >= 1; --c) {
-            if (beat % c != 0) continue;
-            s64 q = beat / c;
-            while (q % 2 == 0) q /= 2;
-            if (q == 1 || q == 3) candidates.push_back(c);
-        }
+        candidates = grid_candidates(beat, std::max<s64>(beat / rows_per_beat, 1));
     } else {
         s64 g = 0;
         for (PatternInfo const& pi : info)
@@ -183,8 +190,11 @@ bool respace(Song& song, int rows_per_beat, std::string& message) {
         for (auto const& [len, c] : uses)
             if (c >= count) most = len, count = c;  // ascending keys: ties go to the longer
         song.speed = s32(most);
-        if (beat % most == 0) song.highlight_beat = s32(std::max<s64>(beat / most, 1));
-        if (bar % most == 0) song.highlight_bar = s32(std::max<s64>(bar / most, 1));
+        // A highlight the file cannot hold stays, as one that does not divide does.
+        if (beat % most == 0 && beat / most <= MAX_HIGHLIGHT)
+            song.highlight_beat = s32(std::max<s64>(beat / most, 1));
+        if (bar % most == 0 && bar / most <= MAX_HIGHLIGHT)
+            song.highlight_bar = s32(std::max<s64>(bar / most, 1));
     }
     if (std::all_of(row_length.begin(), row_length.end(),
                     [&](s64 len) { return len == song.speed; }))

@@ -138,7 +138,7 @@ int highlight_rows(int highlight, Song const& song, Pattern const& pattern) {
     int r = std::max(highlight, 1);
     if (pattern.speed <= 0 || pattern.speed == song.speed) return r;
     long long c = (long long)r * song.speed;
-    if (c % pattern.speed == 0) return int(std::max(1LL, c / pattern.speed));
+    if (c % pattern.speed == 0) return int(std::clamp<long long>(c / pattern.speed, 1, INT_MAX));
     return r;
 }
 }  // namespace
@@ -758,8 +758,8 @@ bool Song::from_text(std::string const& text, std::string& err) {
             double v = std::strtod(t[1].c_str(), nullptr);
             s.tick_cycles = std::isnan(v) ? 500.0 : std::clamp(v, 500.0, 200000.0);
         } else if (key == "highlight" && t.size() >= 3) {
-            s.highlight_beat = std::max(to_int(dec(t[1])), 1);
-            s.highlight_bar = std::max(to_int(dec(t[2])), 1);
+            s.highlight_beat = clamp_int(dec(t[1]), 1, MAX_HIGHLIGHT);
+            s.highlight_bar = clamp_int(dec(t[2]), 1, MAX_HIGHLIGHT);
         } else if (key == "lfo") {
             for_pairs(t, 1, [&](std::string const& k, long long v) {
                 if (k == "freq") s.lfo.freq = u8(v & 0xFF);

@@ -108,6 +108,11 @@ struct SongLevels {
     bool operator==(SongLevels const&) const = default;
 };
 
+// The largest values a song file holds: row lengths (the song's and a pattern's speed) and the
+// beat and bar highlights, each in rows.
+inline constexpr int MAX_ROW_LENGTH = 65535;
+inline constexpr int MAX_HIGHLIGHT = 65535;
+
 // Global LFO and noise settings, written when playback starts.
 struct SongLfo {
     u8 freq = 0, pmd = 0, amd = 0, wave = 0, noise = 0;
@@ -123,7 +128,7 @@ struct Song {
     double tick_cycles = 35795.4525;  // clock units per tick (50 ticks per second)
     bool game = false;             // notes play the way the game's sound program plays them
     SongLevels levels;
-    s32 highlight_beat = 4, highlight_bar = 16;
+    s32 highlight_beat = 4, highlight_bar = 16;  // rows per beat and per bar, 1-MAX_HIGHLIGHT
     SongLfo lfo;
     std::array<std::string, CHANNELS> channel_names;
     std::vector<Instrument> instruments;

@@ -9,6 +9,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 
 namespace trackerkyx {
@@ -98,9 +99,22 @@ void App::save_settings() {
     replace_file(settings_dir + "tracker.cfg", text.data(), text.size(), err);  // silent
 }
 
+namespace {
+
+// The file's absolute path, with "." and ".." steps taken out (links are not followed).
+std::string absolute_path(std::string const& file) {
+    std::error_code ec;
+    std::filesystem::path p = std::filesystem::absolute(file, ec);
+    return ec ? file : p.lexically_normal().string();
+}
+
+}  // namespace
+
 void App::add_recent(std::string const& file) {
-    recent.erase(std::remove(recent.begin(), recent.end(), file), recent.end());
-    recent.insert(recent.begin(), file);
+    // One entry per file however it was named: relative entries of older settings go too.
+    std::string entry = absolute_path(file);
+    std::erase_if(recent, [&](std::string const& r) { return r == entry || absolute_path(r) == entry; });
+    recent.insert(recent.begin(), entry);
     if (recent.size() > RECENT_LIMIT) recent.resize(RECENT_LIMIT);
     save_settings();
 }
@@ -275,9 +289,13 @@ void App::open_dialog(int kind) {
 
 void SDLCALL App::dialog_done(void* userdata, char const* const* filelist, int) {
     auto* req = static_cast<DialogRequest*>(userdata);
-    if (filelist && filelist[0]) {
+    // An empty list is a cancel; no list at all, an error (SDL's message is this thread's).
+    if (!filelist || filelist[0]) {
         std::lock_guard<std::mutex> lock(req->app->dialog_mutex);
-        req->app->dialog_results.emplace_back(req->kind, filelist[0]);
+        if (filelist)
+            req->app->dialog_results.emplace_back(req->kind, filelist[0]);
+        else
+            req->app->dialog_results.emplace_back(DIALOG_FAILED, SDL_GetError());
     }
     delete req;
 }
@@ -294,6 +312,9 @@ void App::handle_dialog_results() {
 void App::handle_dialog_result(int kind, std::string const& file) {
     std::string err;
     switch (kind) {
+    case DIALOG_FAILED:
+        set_status("The file dialog could not be shown" + (file.empty() ? "" : ": " + file));
+        break;
     case DIALOG_OPEN:
         // The dialog is asynchronous: edits made while it was open are not dropped unasked.
         if (modified) {
@@ -304,15 +325,7 @@ void App::handle_dialog_result(int kind, std::string const& file) {
         open_song(file);
         break;
     case DIALOG_SAVE: save_song(with_ext(file, ".kyxsong")); break;
-    case DIALOG_WAV: {
-        set_status("Exporting...");
-        std::string out = with_ext(file, ".wav");
-        if (tracker::export_wav(song, out, 600, err, &player.phrases))
-            set_status("Exported " + out);
-        else
-            set_status("Export failed: " + err);
-        break;
-    }
+    case DIALOG_WAV: start_export(file); break;
     case DIALOG_LOAD_INS: {
         Instrument ins;
         if (!tracker::load_instrument(ins, file, err)) {
@@ -338,6 +351,49 @@ void App::handle_dialog_result(int kind, std::string const& file) {
         break;
     default: break;
     }
+}
+
+ExportJob::~ExportJob() {
+    cancel = true;
+    if (thread.joinable()) thread.join();
+}
+
+void App::start_export(std::string const& file) {
+    // Two dialogs can be open at once; the second export waits for no one.
+    if (export_job) {
+        set_status("Export failed: another export is still running");
+        return;
+    }
+    auto job = std::make_unique<ExportJob>();
+    job->path = with_ext(file, ".wav");
+    std::string err;
+    if (!job->wav.open(song, job->path, 600, err, &player.phrases)) {
+        set_status("Export failed: " + err);
+        return;
+    }
+    ExportJob* j = job.get();
+    j->thread = std::thread([j] {
+        while (!j->cancel && j->wav.step(16)) j->frames = j->wav.frames();
+        if (!j->cancel) j->ok = j->wav.finish(j->error);
+        j->done = true;
+    });
+    export_job = std::move(job);
+    set_status("Exporting...");
+}
+
+void App::poll_export() {
+    if (!export_job) return;
+    if (!export_job->done) {
+        int s = int(double(export_job->frames) / player.sample_rate());
+        set_status(format("Exporting... %d:%02d written", s / 60, s % 60));
+        return;
+    }
+    export_job->thread.join();
+    if (export_job->ok)
+        set_status("Exported " + export_job->path);
+    else
+        set_status("Export failed: " + export_job->error);
+    export_job.reset();
 }
 
 void App::decide_delay_column() {

@@ -10,12 +10,14 @@
 
 #include <SDL3/SDL.h>
 
+#include <atomic>
 #include <cstdio>
 #include <deque>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -34,8 +36,11 @@ struct UndoStep {
     std::string label;
 };
 
-// Dialog kinds and do_action actions.
-enum { DIALOG_OPEN = 1, DIALOG_SAVE = 2, DIALOG_WAV = 3, DIALOG_LOAD_INS = 4, DIALOG_SAVE_INS = 5 };
+// Dialog kinds and do_action actions. A dialog that could not be shown queues DIALOG_FAILED
+// with SDL's reason in place of a path.
+enum {
+    DIALOG_FAILED = 0, DIALOG_OPEN = 1, DIALOG_SAVE = 2, DIALOG_WAV = 3, DIALOG_LOAD_INS = 4, DIALOG_SAVE_INS = 5
+};
 enum { ACTION_NEW = 1, ACTION_OPEN = 2, ACTION_QUIT = 3, ACTION_DEMO = 4 };
 // Opens pending_open: an open dialog's result that arrived after further edits asks first.
 enum { ACTION_OPEN_FILE = 5 };
@@ -45,6 +50,20 @@ class App;
 struct DialogRequest {
     App* app;
     int kind;
+};
+
+// A WAV export of the interface, run on a thread of its own so that the window goes on drawing
+// and playing meanwhile; it renders its own copy of the song. Destroying it stops the export,
+// which then leaves no file.
+struct ExportJob {
+    tracker::WavExport wav;
+    std::string path;
+    std::atomic<u64> frames{0};
+    std::atomic<bool> cancel{false}, done{false};
+    bool ok = false;  // with `error`, valid once `done` is set
+    std::string error;
+    std::thread thread;
+    ~ExportJob();
 };
 
 inline constexpr size_t UNDO_LIMIT = 400;
@@ -104,6 +123,7 @@ public:
     std::string pending_open;
     std::string screenshot;
     int frames = 0;
+    std::unique_ptr<ExportJob> export_job;
 
     // Defaults; settings_dir is SDL's preference folder (empty when SDL gives none).
     App();
@@ -135,6 +155,10 @@ public:
     // Takes the finished dialogs queued by dialog_done and handles them in order.
     void handle_dialog_results();
     void handle_dialog_result(int kind, std::string const& file);
+    // Starts the WAV export of the song (600 seconds at most) on its own thread.
+    void start_export(std::string const& file);
+    // Once a pass: shows the export's progress, and its outcome when it has finished.
+    void poll_export();
     void open_song(std::string const& file);
     bool save_song(std::string const& file);
     void do_action(int action);
@@ -208,6 +232,12 @@ public:
     void draw_scope();
     void draw_pattern();
     void draw_status();
+    // The status line: its message (the F1 hint while there is none), the playing position,
+    // whether both fit one line of `width` pixels, and the height it takes there.
+    char const* status_message() const;
+    std::string status_position() const;
+    bool status_one_line(float width) const;
+    float status_height(float width) const;
     void draw_instrument_editor();
     void envelope_editor(char const* label, tracker::Envelope& envelope, int lo, int hi);
     void piano();
@@ -218,11 +248,20 @@ public:
     void draw_spread();
     void draw_import();
     void draw_unsaved();
+    // The pattern grid as last drawn: its left edge and the top of its first row in screen
+    // pixels, the row height, the widths of a character and a channel, the first row drawn and
+    // how many rows fit. A drag selection keeps this first row.
+    struct GridView {
+        float left = 0, rows_top = 0, row_h = 1, cw = 1, chw = 1;
+        int first_row = 0, visible = 1;
+    };
+    GridView grid;
     int down_note = -1;
     int down_note_channel = 0;
     int hear_channel = -1;  // a "Hear" note held in the import window
     bool rename_focus = false;
     bool focus_pattern = true;  // the grid takes the keyboard in its first frame
+    bool speed_step_open = false;  // the toolbar's Speed edit in progress has its undo step
 };
 
 // Cell field positions in character widths ([delay shown][field], -1 hidden) and widths.

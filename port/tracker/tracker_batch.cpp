@@ -146,6 +146,8 @@ int run_ym_log(Options const& o, FILE*, FILE* err) {
     std::string e;
     if (!song.load(o.log_song, e)) return fail(err, e);
     if (o.seconds_bad) return fail(err, "bad --seconds value");
+    // A looping song plays for ever: the log is held to the longest export.
+    if (log_frames(o.seconds) > tracker::MAX_RECORD_FRAMES) return fail(err, "too long for a register log");
     ReplacingFile file;
     if (!file.open(o.log_file, e)) return fail(err, "cannot write " + o.log_file);
     std::string buf;
@@ -166,19 +168,32 @@ int run_ym_log(Options const& o, FILE*, FILE* err) {
     return 0;
 }
 
+// True when a note stands in the speech channel: the song then needs the game's phrases.
+bool speaks(Song const& song) {
+    for (tracker::Pattern const& p : song.patterns)
+        for (int r = 0; r < p.rows; ++r)
+            if (u8 n = p.at(r, tracker::SPEECH_CHANNEL).note; n >= 1 && n <= 96) return true;
+    return false;
+}
+
 int run_export(Options const& o, FILE* out, FILE* err) {
     Song song;
     std::string e;
     if (!song.load(o.export_song, e)) return fail(err, e);
     if (o.seconds_bad) return fail(err, "bad --seconds value");
     std::vector<std::vector<u8>> phrases;
+    std::string why = "no ROM folder given (--roms DIR)";
     if (!o.roms.empty()) {
         RomSet rom;
         tracker::GameSounds sounds;
-        std::string ignored;
-        if (rom.load(o.roms, ignored) && tracker::load_game_sounds(rom, sounds, ignored))
+        if (rom.load(o.roms, why) && tracker::load_game_sounds(rom, sounds, why))
             phrases = sounds.phrases;
     }
+    // The export goes on without the phrases, but not without a word.
+    if (phrases.empty() && speaks(song))
+        std::fprintf(err, "the speech channel stays silent: %s\n", why.c_str());
+    else if (phrases.empty() && !o.roms.empty())
+        std::fprintf(err, "the ROM files could not be loaded: %s\n", why.c_str());
     if (!tracker::export_wav(song, o.export_file, o.seconds, e, &phrases)) return fail(err, e);
     std::fprintf(out, "wrote %s\n", o.export_file.c_str());
     return 0;

@@ -59,14 +59,19 @@ bool Interactive::start() {
     ImGui_ImplSDLRenderer3_Init(a.renderer);
     apply_ui_scale(a.ui_scale, 1.0f);
 
+    // What went wrong at start is shown after what opening the song reported.
+    std::vector<std::string> problems;
     auto roms = std::make_unique<RomSet>();
     std::string err;
     if (roms->load(find_roms(options_.roms), err)) {
         if (tracker::load_game_sounds(*roms, a.game_sounds, err))
             a.player.phrases = a.game_sounds.phrases;
         else
-            a.set_status("The game's sounds could not be read: " + err);
+            problems.push_back("The game's sounds could not be read: " + err);
         a.roms = std::move(roms);
+    } else if (!options_.roms.empty()) {
+        // Only a folder the user named is worth a word; without one the ROMs are optional.
+        problems.push_back("The ROM files could not be loaded: " + err);
     }
     a.player.set_song(&a.song);
     if (options_.open == "<demo>")
@@ -84,7 +89,10 @@ bool Interactive::start() {
     if (a.audio)
         SDL_ResumeAudioStreamDevice(a.audio);
     else
-        a.set_status(std::string("No audio output: ") + SDL_GetError());
+        problems.push_back(std::string("No audio output: ") + SDL_GetError());
+    std::string report = a.status;
+    for (std::string const& p : problems) report += (report.empty() ? "" : "; ") + p;
+    if (!problems.empty()) a.set_status(report);
     screenshot_frame_ = options_.play ? 90 : 4;
     return true;
 }
@@ -171,6 +179,7 @@ bool Interactive::pass() {
     SDL_Event e;
     while (SDL_PollEvent(&e)) handle_event(e);
     a.handle_dialog_results();
+    a.poll_export();
     audio_pass();
     if (a.ui_scale_dirty) {
         apply_ui_scale(a.ui_scale, a.ui_scale / a.ui_scale_before);

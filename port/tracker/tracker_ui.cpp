@@ -36,6 +36,44 @@ void label(char const* text) {
     ImGui::SameLine();
 }
 
+// Goes on on the line of the item before when `width` more pixels fit there, else on a new one.
+void next_fits(float width) {
+    ImGui::SameLine();
+    if (ImGui::GetContentRegionAvail().x < width) ImGui::NewLine();
+}
+
+// Greyed text wrapped at the window's edge.
+void disabled_wrapped(char const* text) {
+    ImGui::PushStyleColor(ImGuiCol_Text, ImGui::GetStyleColorVec4(ImGuiCol_TextDisabled));
+    ImGui::TextWrapped("%s", text);
+    ImGui::PopStyleColor();
+}
+
+// A field `width` wide with its label after it, as ImGui draws it.
+float field_width(char const* text, float width) {
+    return width + ImGui::GetStyle().ItemInnerSpacing.x + ImGui::CalcTextSize(text).x;
+}
+
+float button_width(char const* text) {
+    return ImGui::CalcTextSize(text).x + 2 * ImGui::GetStyle().FramePadding.x;
+}
+
+// A field `width` wide with its label before it, on the line of the item before while both fit
+// there (not for the first item of a line).
+void labelled(char const* text, float width, bool first = false) {
+    if (!first) next_fits(ImGui::CalcTextSize(text).x + ImGui::GetStyle().ItemSpacing.x + width);
+    label(text);
+    ImGui::SetNextItemWidth(width);
+}
+
+// First-use size of a window, kept inside the main window seen from where a new window first
+// appears (60 pixels in from its top left corner); a height of 0 fits the contents.
+void first_use_size(float w, float h) {
+    ImVec2 room = ImGui::GetMainViewport()->WorkSize;
+    auto fit = [](float want, float space) { return std::min(want, std::max(space - 120, 120.0f)); };
+    ImGui::SetNextWindowSize(ImVec2(fit(w, room.x), fit(h, room.y)), ImGuiCond_FirstUseEver);
+}
+
 ImU32 const COL_CURSOR_EDIT = rgb(0x5A2828), COL_CURSOR = rgb(0x46465A), COL_PLAYING = rgb(0x284678),
             COL_BAR = rgb(0x37374B), COL_BEAT = rgb(0x282834), COL_ROWNUM_BEAT = rgb(0xDCDC8C),
             COL_ROWNUM = rgb(0x8C8C8C), COL_SELECTION = rgb(0x3C5A96, 0xA0), COL_NOTE = rgb(0xEBEBEB),
@@ -58,7 +96,8 @@ void App::draw() {
     draw_menu();
     draw_toolbar();
     float u = unit();
-    float h = ImGui::GetContentRegionAvail().y - ImGui::GetFrameHeightWithSpacing();
+    ImVec2 room = ImGui::GetContentRegionAvail();
+    float h = room.y - status_height(room.x) - ImGui::GetStyle().ItemSpacing.y;
     ImGui::BeginChild("left", ImVec2(270 * u, h));
     float column = ImGui::GetContentRegionAvail().y;
     draw_orders(column * 0.38f);
@@ -110,7 +149,7 @@ void App::draw_menu() {
             show_import = true;
         if (!game_sounds.ok && ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled))
             ImGui::SetTooltip("Needs the game's ROM files (--roms DIR or the Game folder next to the program)");
-        if (ImGui::MenuItem("Export WAV...")) open_dialog(DIALOG_WAV);
+        if (ImGui::MenuItem("Export WAV...", nullptr, false, !export_job)) open_dialog(DIALOG_WAV);
         ImGui::Separator();
         if (ImGui::MenuItem("Quit")) guarded_action(ACTION_QUIT);
         ImGui::EndMenu();
@@ -173,26 +212,25 @@ void App::draw_menu() {
 void App::draw_toolbar() {
     float u = unit();
     clamp_cursor();
+    // Items go on the line while they fit and wrap onto the next one when they do not.
     if (ImGui::Button("Play")) play_song_from(cur_order, 0);
     tooltip("Play the song from the current pattern (Space)");
-    ImGui::SameLine();
+    next_fits(button_width("Pattern"));
     if (ImGui::Button("Pattern")) player.play_pattern(song.order[size_t(cur_order)], 0, cur_order);
     tooltip("Play the current pattern, looped (F6)");
-    ImGui::SameLine();
+    next_fits(button_width("From cursor"));
     if (ImGui::Button("From cursor")) play_song_from(cur_order, cur_row);
     tooltip("Play the song from the cursor (F7)");
-    ImGui::SameLine();
+    next_fits(button_width("Stop"));
     if (ImGui::Button("Stop")) player.stop();
     tooltip("Stop (F8)");
-    ImGui::SameLine();
+    next_fits(ImGui::CalcTextSize("|").x);
     ImGui::TextDisabled("|");
-    ImGui::SameLine();
 
     double tick_hz = tracker::CLOCK_HZ / song.tick_cycles;
     double bpm = double(song.play_tempo()) * (tick_hz * 60.0) /
                  (double(std::max(1, song.highlight_beat)) * double(std::max(1, song.speed)));
-    label("BPM");
-    ImGui::SetNextItemWidth(64 * u);
+    labelled("BPM", 64 * u);
     if (ImGui::InputDouble("##bpm", &bpm, 0, 0, "%.1f", ImGuiInputTextFlags_EnterReturnsTrue)) {
         song_undo("tempo");
         song.set_bpm(bpm);
@@ -201,50 +239,50 @@ void App::draw_toolbar() {
         ImGui::SetTooltip("Beats per minute, with %d rows per beat (Song > Properties).\nType a value and "
                           "press Enter. Ticks now run at %.2f Hz.",
                           song.highlight_beat, tick_hz);
-    ImGui::SameLine();
-    label("Speed");
+    labelled("Speed", 86 * u);
     int speed = song.speed;
-    ImGui::SetNextItemWidth(86 * u);
-    if (ImGui::InputInt("##speed", &speed, 1)) {
-        song_undo("speed");
-        song.speed = std::clamp(speed, 1, 65535);
+    bool speed_changed = ImGui::InputInt("##speed", &speed, 1);
+    // Typing a number changes the field with every key: the changes of one edit of the field
+    // are one undo step (each click of a step button is an edit of its own).
+    bool speed_active = ImGui::IsItemActive();
+    if (speed_changed) {
+        if (!speed_step_open) song_undo("speed");
+        speed_step_open = speed_active;
+        song.speed = std::clamp(speed, 1, tracker::MAX_ROW_LENGTH);
     }
+    if (!speed_active) speed_step_open = false;
     tooltip("Ticks per row (units per row with a tempo other than 1): fewer is faster.\nEffect Axx "
             "changes it while playing; a pattern can have its own row length (Song > Properties).");
     Pattern const& p = cur_pattern();
     if (p.speed > 0 && p.speed != song.speed) {
-        ImGui::SameLine();
-        ImGui::TextDisabled("(this pattern: %d)", p.speed);
+        std::string own = format("(this pattern: %d)", p.speed);
+        next_fits(ImGui::CalcTextSize(own.c_str()).x);
+        ImGui::TextDisabled("%s", own.c_str());
         tooltip("This pattern has its own row length (Song > Properties, Song > Rows per beat)");
     }
-    ImGui::SameLine();
-    label("Octave");
-    ImGui::SetNextItemWidth(86 * u);
+    labelled("Octave", 86 * u);
     int oct = octave;
     if (ImGui::InputInt("##oct", &oct, 1)) {
         octave = std::clamp(oct, 0, 7);
         save_settings();
     }
     tooltip("Octave of the lower piano row (F9 / F10)");
-    ImGui::SameLine();
-    label("Step");
-    ImGui::SetNextItemWidth(86 * u);
+    labelled("Step", 86 * u);
     int step = edit_step;
     if (ImGui::InputInt("##step", &step, 1)) {
         edit_step = std::clamp(step, 0, 16);
         save_settings();
     }
     tooltip("Edit step: rows the cursor moves after an entry (Ctrl+0-9)");
-    ImGui::SameLine();
-    label("Instrument");
-    ImGui::SetNextItemWidth(86 * u);
+    labelled("Instrument", 86 * u);
     int ins = cur_instrument;
     if (ImGui::InputInt("##ins", &ins, 1))
         cur_instrument = std::clamp(ins, 1, std::max(1, int(song.instruments.size())));
     tooltip("The instrument new notes get (Numpad - / +)");
-    ImGui::SameLine();
+    ImGuiStyle const& style = ImGui::GetStyle();
+    next_fits(ImGui::GetFrameHeight() + style.ItemInnerSpacing.x + ImGui::CalcTextSize("Follow").x);
     ImGui::Checkbox("Follow", &follow);
-    ImGui::SameLine();
+    next_fits(90 * u);
     ImGui::SetNextItemWidth(90 * u);
     ImGui::SliderFloat("##vol", &player.gain, 0.0f, 2.0f, "Volume %.2f");
 }
@@ -290,31 +328,40 @@ void App::draw_orders(float height) {
     bool own_speed = false;
     for (Pattern const& p : song.patterns) own_speed |= p.speed > 0 && p.speed != song.speed;
     bool list_focused = ImGui::IsWindowFocused();
-    for (int i = 0; i < int(song.order.size()); ++i) {
-        int pi = song.order[size_t(i)];
-        Pattern const& p = song.patterns[size_t(pi)];
-        bool playing = player.playing && !player.loop_pattern && player.order_pos == i;
-        std::string beat = own_speed ? format(" %2d/beat", tracker::beat_rows(song, p)) : "";
-        bool loop = i == song.restart && song.order.size() >= 2;
-        std::string text = format("%s%02X  pattern %02X  %3d rows%s%s", playing ? ">" : " ", i, pi, p.rows,
-                               beat.c_str(), loop ? "  (loop)" : "");
-        ImGui::PushID(i);
-        if (ImGui::Selectable(text.c_str(), i == cur_order)) {
-            cur_order = i;
-            clamp_cursor();
+    int playing_at = player.playing && !player.loop_pattern ? player.order_pos : -1;
+    // Only the lines in view are drawn, and the two that act out of view: the playing line
+    // scrolls itself into view and the selected one takes the plus key.
+    ImGuiListClipper clipper;
+    clipper.Begin(int(song.order.size()));
+    if (playing_at >= 0 && playing_at < int(song.order.size())) clipper.IncludeItemByIndex(playing_at);
+    clipper.IncludeItemByIndex(cur_order);
+    while (clipper.Step()) {
+        for (int i = clipper.DisplayStart; i < clipper.DisplayEnd; ++i) {
+            int pi = song.order[size_t(i)];
+            Pattern const& p = song.patterns[size_t(pi)];
+            bool playing = i == playing_at;
+            std::string beat = own_speed ? format(" %2d/beat", tracker::beat_rows(song, p)) : "";
+            bool loop = i == song.restart && song.order.size() >= 2;
+            std::string text = format("%s%02X  pattern %02X  %3d rows%s%s", playing ? ">" : " ", i, pi, p.rows,
+                                   beat.c_str(), loop ? "  (loop)" : "");
+            ImGui::PushID(i);
+            if (ImGui::Selectable(text.c_str(), i == cur_order)) {
+                cur_order = i;
+                clamp_cursor();
+            }
+            if (ImGui::BeginPopupContextItem()) {
+                if (ImGui::MenuItem("Pattern number +1")) order_pattern_step(i, 1, true);
+                if (ImGui::MenuItem("Pattern number -1")) order_pattern_step(i, -1, true);
+                if (ImGui::MenuItem("Loop the song back here")) order_set_restart(i);
+                ImGui::EndPopup();
+            }
+            // Keypad plus or = raise the selected entry; recorded, so the change is never lost.
+            if (i == cur_order && list_focused &&
+                (ImGui::IsKeyPressed(ImGuiKey_KeypadAdd) || ImGui::IsKeyPressed(ImGuiKey_Equal)))
+                order_pattern_step(i, 1, true);
+            if (playing && follow) ImGui::SetScrollHereY(0.5f);
+            ImGui::PopID();
         }
-        if (ImGui::BeginPopupContextItem()) {
-            if (ImGui::MenuItem("Pattern number +1")) order_pattern_step(i, 1, true);
-            if (ImGui::MenuItem("Pattern number -1")) order_pattern_step(i, -1, true);
-            if (ImGui::MenuItem("Loop the song back here")) order_set_restart(i);
-            ImGui::EndPopup();
-        }
-        // Keypad plus or = raise the selected entry; recorded, so the change is never lost.
-        if (i == cur_order && list_focused &&
-            (ImGui::IsKeyPressed(ImGuiKey_KeypadAdd) || ImGui::IsKeyPressed(ImGuiKey_Equal)))
-            order_pattern_step(i, 1, true);
-        if (playing && follow) ImGui::SetScrollHereY(0.5f);
-        ImGui::PopID();
     }
     ImGui::EndChild();
     ImGui::EndChild();
@@ -417,8 +464,11 @@ void App::draw_pattern() {
     float header_h = 10 * u + 2 * lh;
     float row_h = std::floor(lh + 3 * u);
     int visible = std::max(1, int(std::floor((avail.y - header_h) / row_h)));
-    int first_row = cur_row - visible / 2;
+    // The cursor row stays in the middle, except while a drag selects: then the rows stay where
+    // the button went down, so that the row under the mouse is the row drawn there.
+    int first_row = sel_dragging ? grid.first_row : cur_row - visible / 2;
     float left = origin.x, rows_top = origin.y + header_h;
+    grid = {left, rows_top, row_h, cw, chw, first_row, visible};
 
     // Header.
     for (int ch = chan_scroll; ch < ch_end; ++ch) {
@@ -579,8 +629,11 @@ void App::draw_pattern() {
         if (ImGui::IsMouseDown(ImGuiMouseButton_Left)) {
             int row = first_row + int(std::floor((io.MousePos.y - rows_top) / row_h));
             int channel = chan_scroll + int(std::floor((io.MousePos.x - left - 4 * cw) / chw));
-            row = std::clamp(row, 0, p.rows - 1);
-            channel = std::clamp(channel, 0, CHANNELS - 1);
+            // The mouse crosses only the rows and channels in view (a cursor taken out of view
+            // would scroll the view under the mouse).
+            int lo = std::clamp(first_row, 0, p.rows - 1);
+            row = std::clamp(row, lo, std::clamp(first_row + visible - 1, lo, p.rows - 1));
+            channel = std::clamp(channel, chan_scroll, ch_end - 1);
             if (row != sel_anchor_row || channel != sel_anchor_ch) {
                 select_to(row, channel);
                 cur_row = row;
@@ -602,30 +655,48 @@ void App::draw_pattern() {
     ImGui::EndChild();
 }
 
-void App::draw_status() {
-    float u = unit();
+char const* App::status_message() const { return status.empty() ? "F1: keyboard reference" : status.c_str(); }
+
+std::string App::status_position() const {
     std::string channels;
     if (chan_view_count < CHANNELS)
         channels = format("channels %d-%d of %d (Shift+wheel)   ", chan_view_first + 1,
-                       chan_view_first + chan_view_count, CHANNELS);
+                          chan_view_first + chan_view_count, CHANNELS);
     double t = player.seconds;
-    std::string pos = format("%s%s%s  %02d:%04.1f   order %02X   pattern %02X   row %02X", channels.c_str(),
-                          edit_mode ? "EDIT   " : "", player.playing ? "PLAYING" : "stopped", int(t) / 60,
-                          std::fmod(t, 60.0), player.order_pos, player.pattern, player.row);
-    float line_x = ImGui::GetCursorPosX();
-    float width = ImGui::CalcTextSize(pos.c_str()).x;
-    float pos_x = ImGui::GetWindowContentRegionMax().x - width;
-    float y = ImGui::GetCursorPosY();
-    ImGui::SetCursorPos(ImVec2(pos_x, y));
-    ImGui::TextUnformatted(pos.c_str());
+    return format("%s%s%s  %02d:%04.1f   order %02X   pattern %02X   row %02X", channels.c_str(),
+                  edit_mode ? "EDIT   " : "", player.playing ? "PLAYING" : "stopped", int(t) / 60,
+                  std::fmod(t, 60.0), player.order_pos, player.pattern, player.row);
+}
+
+bool App::status_one_line(float width) const {
+    float both = ImGui::CalcTextSize(status_message()).x + ImGui::CalcTextSize(status_position().c_str()).x;
+    return both + 16 * unit() <= width;
+}
+
+float App::status_height(float width) const {
+    if (status_one_line(width)) return ImGui::GetFrameHeight();
+    return ImGui::CalcTextSize(status_message(), nullptr, false, width).y + ImGui::GetStyle().ItemSpacing.y +
+           ImGui::CalcTextSize(status_position().c_str(), nullptr, false, width).y;
+}
+
+void App::draw_status() {
+    std::string pos = status_position();
     bool fresh = double(SDL_GetTicks()) / 1000.0 - status_time < 6.0;
-    ImVec2 screen = ImGui::GetWindowPos();
-    float clip = std::max(line_x, pos_x - 16 * u);
-    ImVec2 a(screen.x + line_x, screen.y + y);
-    ImGui::PushClipRect(a, ImVec2(screen.x + clip, a.y + ImGui::GetTextLineHeight()), true);
-    ImGui::GetWindowDrawList()->AddText(a, fresh ? IM_COL32_WHITE : ImGui::GetColorU32(ImVec4(0.6f, 0.6f, 0.6f, 1)),
-                                        status.empty() ? "F1: keyboard reference" : status.c_str());
-    ImGui::PopClipRect();
+    ImVec4 colour = fresh ? ImVec4(1, 1, 1, 1) : ImVec4(0.6f, 0.6f, 0.6f, 1);
+    float width = ImGui::GetContentRegionAvail().x;
+    if (status_one_line(width)) {
+        // The message at the left, the position at the right.
+        float x = ImGui::GetCursorPosX();
+        ImGui::TextColored(colour, "%s", status_message());
+        ImGui::SameLine(x + width - ImGui::CalcTextSize(pos.c_str()).x);
+        ImGui::TextUnformatted(pos.c_str());
+    } else {
+        // Too narrow for both: the message wrapped above the position.
+        ImGui::PushStyleColor(ImGuiCol_Text, colour);
+        ImGui::TextWrapped("%s", status_message());
+        ImGui::PopStyleColor();
+        ImGui::TextWrapped("%s", pos.c_str());
+    }
 }
 
 // ---- instrument editor ----
@@ -708,20 +779,18 @@ void clamp_envelope(tracker::Envelope& env, int length) {
 void App::envelope_editor(char const* text, tracker::Envelope& env, int lo, int hi) {
     float u = unit();
     ImGui::PushID(text);
+    // The switch with its long label on a line of its own, the fields below with their labels
+    // before them, wrapping when the window is narrow.
     ImGui::Checkbox(text, &env.on);
-    ImGui::SameLine();
     int length = int(env.values.size());
-    ImGui::SetNextItemWidth(90 * u);
-    ImGui::InputInt("Length", &length, 1, 8);
-    ImGui::SameLine();
-    ImGui::SetNextItemWidth(80 * u);
-    ImGui::InputInt("Rate", &env.rate, 1, 1);
-    ImGui::SameLine();
-    ImGui::SetNextItemWidth(80 * u);
-    ImGui::InputInt("Loop", &env.loop, 1, 1);
-    ImGui::SameLine();
-    ImGui::SetNextItemWidth(80 * u);
-    ImGui::InputInt("Release", &env.release, 1, 1);
+    labelled("Length", 90 * u, true);
+    ImGui::InputInt("##length", &length, 1, 8);
+    labelled("Rate", 80 * u);
+    ImGui::InputInt("##rate", &env.rate, 1, 1);
+    labelled("Loop", 80 * u);
+    ImGui::InputInt("##loop", &env.loop, 1, 1);
+    labelled("Release", 80 * u);
+    ImGui::InputInt("##release", &env.release, 1, 1);
     clamp_envelope(env, length);
 
     float W = ImGui::GetContentRegionAvail().x, H = 70 * u;
@@ -790,7 +859,7 @@ void App::piano() {
 
 void App::draw_instrument_editor() {
     float u = unit();
-    ImGui::SetNextWindowSize(ImVec2(640 * u, 640 * u), ImGuiCond_FirstUseEver);
+    first_use_size(640 * u, 640 * u);
     if (!ImGui::Begin("Instrument editor (F3)", &show_instrument_editor)) {
         ImGui::End();
         return;
@@ -808,15 +877,15 @@ void App::draw_instrument_editor() {
     ImGui::SetNextItemWidth(110 * u);
     ImGui::InputInt("##insnum", &cur_instrument, 1, 1);
     cur_instrument = std::clamp(cur_instrument, 1, count);
-    ImGui::SameLine();
-    label("Name");
+    // Pairs of fields share a line while it is wide enough.
+    labelled("Name", 260 * u);
     char name[96];
     std::snprintf(name, sizeof name, "%s", ins.name.c_str());
-    ImGui::SetNextItemWidth(260 * u);
     if (ImGui::InputText("##name", name, sizeof name)) ins.name = name;
     if (!ins.origin.empty()) {
-        ImGui::SameLine();
-        ImGui::TextDisabled("(%s)", ins.origin.c_str());
+        std::string origin = "(" + ins.origin + ")";
+        next_fits(ImGui::CalcTextSize(origin.c_str()).x);
+        ImGui::TextDisabled("%s", origin.c_str());
     }
     int kind = ins.kind;
     if (ImGui::RadioButton("FM", kind == 0)) ins.kind = 0;
@@ -827,7 +896,7 @@ void App::draw_instrument_editor() {
         ImGui::InputInt("Phrase", &ins.speech, 1, 1);
         ins.speech = std::clamp(ins.speech, 0, std::max(0, int(player.phrases.size()) - 1));
         if (player.phrases.empty()) {
-            ImGui::TextDisabled("Speech phrases come from the game's ROMs, which are not loaded.");
+            disabled_wrapped("Speech phrases come from the game's ROMs, which are not loaded.");
         } else {
             ImGui::SameLine();
             if (ImGui::Button("Say it")) player.say(ins.speech);
@@ -847,15 +916,15 @@ void App::draw_instrument_editor() {
         slider("Connection", ins.con, 0, 7, 150);
         tooltip("The algorithm: how the four operators modulate each other.\nGreen boxes are heard (carriers), "
                 "blue ones shape the sound (modulators).");
-        ImGui::SameLine();
+        next_fits(field_width("Feedback", 120 * u));
         slider("Feedback", ins.fb, 0, 7, 120);
         tooltip("M1 modulating itself: 0 pure, 7 noisy");
         algorithm_diagram(ins.con);
         slider("LFO pitch sens.", ins.pms, 0, 7, 100);
-        ImGui::SameLine();
+        next_fits(field_width("LFO volume sens.", 100 * u));
         slider("LFO volume sens.", ins.ams, 0, 3, 100);
         slider("Volume", ins.volume, 0, 127, 100, "%02X");
-        ImGui::SameLine();
+        next_fits(field_width("Output", 100 * u));
         char const* outputs[] = {"off", "left", "right", "both"};
         int pan = std::clamp(int(ins.pan), 0, 3);
         ImGui::SetNextItemWidth(100 * u);
@@ -863,7 +932,7 @@ void App::draw_instrument_editor() {
         int tr = ins.transpose, fine = ins.fine;
         ImGui::SetNextItemWidth(100 * u);
         if (ImGui::SliderInt("Transpose", &tr, -48, 48)) ins.transpose = s8(tr);
-        ImGui::SameLine();
+        next_fits(field_width("Fine tune", 100 * u));
         ImGui::SetNextItemWidth(100 * u);
         if (ImGui::SliderInt("Fine tune", &fine, -64, 63)) ins.fine = s8(fine);
         tooltip("Key fraction: 64 = one semitone");
@@ -908,7 +977,7 @@ void App::draw_instrument_editor() {
         envelope_editor("Pitch envelope (1/64 semitones)", ins.pitchenv, -256, 256);
     }
     ImGui::SeparatorText("Try it");
-    ImGui::TextDisabled("Click the keys, or play the piano keys of your keyboard while this window has focus.");
+    disabled_wrapped("Click the keys, or play the piano keys of your keyboard while this window has focus.");
     piano();
     // One frame's change is one step, merged into the last while it stays on this instrument.
     if (!(song.instruments[size_t(edited - 1)] == before)) {
@@ -924,7 +993,7 @@ void App::draw_instrument_editor() {
 
 void App::draw_help() {
     float u = unit();
-    ImGui::SetNextWindowSize(ImVec2(760 * u, 640 * u), ImGuiCond_FirstUseEver);
+    first_use_size(760 * u, 640 * u);
     if (!ImGui::Begin("Keyboard and effects reference (F1)", &show_help)) {
         ImGui::End();
         return;
@@ -1034,7 +1103,7 @@ void App::draw_unsaved() {
 
 void App::draw_song_properties() {
     float u = unit();
-    ImGui::SetNextWindowSize(ImVec2(480 * u, 0), ImGuiCond_FirstUseEver);
+    first_use_size(480 * u, 0);
     if (!ImGui::Begin("Song properties", &show_song)) {
         ImGui::End();
         return;
@@ -1131,7 +1200,7 @@ void App::draw_song_properties() {
 
 void App::draw_spread() {
     float u = unit();
-    ImGui::SetNextWindowSize(ImVec2(520 * u, 0), ImGuiCond_FirstUseEver);
+    first_use_size(520 * u, 0);
     if (!ImGui::Begin("Rows per beat", &show_spread)) {
         ImGui::End();
         return;
@@ -1161,7 +1230,7 @@ void App::draw_spread() {
 
 void App::draw_import() {
     float u = unit();
-    ImGui::SetNextWindowSize(ImVec2(620 * u, 520 * u), ImGuiCond_FirstUseEver);
+    first_use_size(620 * u, 520 * u);
     if (!ImGui::Begin("Game songs and instruments", &show_import)) {
         ImGui::End();
         return;

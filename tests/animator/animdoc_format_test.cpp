@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 
 namespace {
@@ -438,10 +440,14 @@ TEST(AnimFiles, Failures) {
     Project p = rich_project(), out = rich_project();
     std::string error;
 
+    // Each failure names the path and the system's reason.
     std::string missing_dir = dir.file("nowhere/walk.kyxanim");
     EXPECT_FALSE(save_project_file(missing_dir, p, error));
-    EXPECT_EQ(error, "cannot write " + missing_dir);
+    EXPECT_EQ(error, "cannot write " + missing_dir + ": " + std::strerror(ENOENT));
     EXPECT_FALSE(std::filesystem::exists(dir.file("nowhere")));
+    ASSERT_TRUE(testsupport::write_text(dir.file("plain"), "a file, not a folder\n"));
+    EXPECT_FALSE(save_project_file(dir.file("plain/walk.kyxanim"), p, error));
+    EXPECT_EQ(error, "cannot write " + dir.file("plain/walk.kyxanim") + ": " + std::strerror(ENOTDIR));
 
     EXPECT_FALSE(load_project_file(dir.file("absent.kyxanim"), out, error, nullptr));
     EXPECT_EQ(error, "cannot open the file");
@@ -458,7 +464,7 @@ TEST(AnimFiles, Failures) {
         std::string blocked = dir.file("blocked.kyxanim");
         std::filesystem::create_directories(blocked + inside);
         EXPECT_FALSE(save_project_file(blocked, p, error));
-        EXPECT_EQ(error, "cannot write " + blocked);
+        EXPECT_EQ(error, "cannot write " + blocked + ": " + std::strerror(EISDIR));
         EXPECT_TRUE(std::filesystem::is_directory(blocked + inside));
         std::filesystem::remove_all(blocked);
     }
@@ -476,7 +482,7 @@ TEST(AnimFiles, FailedWriteKeepsThePreviousFile) {
         testsupport::FileSizeLimit limit(64);
         EXPECT_FALSE(save_project_file(path, p, error));
     }
-    EXPECT_EQ(error, "writing " + path + " failed");
+    EXPECT_EQ(error, "writing " + path + " failed: " + std::strerror(EFBIG));
     EXPECT_EQ(testsupport::read_text(path), "previous project\n");
     EXPECT_EQ(testsupport::folder_entries(dir.path()), std::vector<std::string>{"walk.kyxanim"});
 }

@@ -864,6 +864,41 @@ TEST(AnimSheets, SheetSizeLimit) {
     EXPECT_EQ(report, "fits" + note);
 }
 
+// Frame starts are ints: an animation longer than INT_MAX ticks is skipped whole, never cut
+// to the frames that start before INT_MAX; exactly INT_MAX ticks exports every frame.
+TEST(AnimSheets, LengthLimit) {
+    Library lib;
+    lib.add(1, solid(2, 2, 0xFF0000FF));
+    Project p;
+    p.animations = {animation("long", {std::vector<Cel>(40, cel(1, 100000000))}),
+                    animation("edge", {{cel(1, INT_MAX - 7), cel(1, 7)}}),
+                    animation("hidden", {{cel(1, 4)}, std::vector<Cel>(40, cel(1, 100000000))})};
+    p.animations[2].tracks[1].hidden = true;
+    testsupport::TempDir dir;
+    SheetOptions o;
+    std::string report, error;
+    std::vector<std::string> left_out;
+    ASSERT_TRUE(export_sheets(p, {0, 1, 2}, lib.fetcher(), o, dir.path() + "/", "i.txt", report, error, &left_out))
+        << error;
+    EXPECT_EQ(report, "long: longer than 2147483647 ticks, skipped\nedge.png: 2 frames of 4 x 4\n"
+                      "hidden.png: 1 frames of 4 x 4\ni.txt: the index\n");
+    EXPECT_EQ(left_out, std::vector<std::string>{"long: longer than 2147483647 ticks, skipped"});
+    Dump dump = read_export("sheets", dir.file("i.txt"));
+    ASSERT_EQ(dump.status, 0) << dump.raw;
+    std::vector<Record> frames = dump.all("frame");
+    ASSERT_EQ(frames.size(), 3u);
+    EXPECT_EQ(frames[1]["ticks"], "7");
+
+    // With the hidden track drawn the third one is too long as well; alone, the refusal is the error.
+    o.hidden_too = true;
+    report.clear();
+    left_out.clear();
+    EXPECT_FALSE(export_sheets(p, {2, 0}, lib.fetcher(), o, dir.path() + "/", "j.txt", report, error, &left_out));
+    EXPECT_EQ(error, "hidden: longer than 2147483647 ticks, skipped");
+    EXPECT_EQ(left_out.size(), 2u);
+    EXPECT_FALSE(std::filesystem::exists(dir.file("j.txt")));
+}
+
 TEST(AnimSheets, WriteFailures) {
     Library lib;
     lib.add(1, solid(1, 1, 0xFF0000FF));

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 #include <png.h>
+#include <zlib.h>
 
 #include <cerrno>
 #include <cstring>
@@ -173,6 +174,58 @@ TEST(AnimPng, UnreadableDataLeavesTheImageAlone) {
     EXPECT_FALSE(load_png_memory(huge.data(), huge.size(), out, error));
     EXPECT_EQ(error, "not a readable PNG image (image too large)");
     EXPECT_EQ(out.w, 4);
+
+    // A chunk that declares more bytes than the file holds is refused before the decoder
+    // allocates them (an IDAT of 2 GiB in a 146-byte file); whole chunks, and bytes after IEND,
+    // are read as before.
+    std::vector<u8> raw = {0, 0x10, 0x20, 0x30, 0xFF};  // one RGBA pixel behind its filter byte
+    std::vector<u8> packed(64);
+    uLongf packed_size = packed.size();
+    ASSERT_EQ(compress(packed.data(), &packed_size, raw.data(), raw.size()), Z_OK);
+    packed.resize(packed_size);
+    auto png = [&](std::vector<u8> const& before_data, u32 idat_length, bool cut) {
+        std::vector<u8> out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+        append_chunk(out, "IHDR", {0, 0, 0, 1, 0, 0, 0, 1, 8, 6, 0, 0, 0});
+        out.insert(out.end(), before_data.begin(), before_data.end());
+        size_t at = out.size();
+        append_chunk(out, "IDAT", packed);
+        if (idat_length)
+            for (int k = 0; k < 4; ++k) out[at + size_t(k)] = u8(idat_length >> (24 - 8 * k));
+        append_chunk(out, "IEND", {});
+        if (cut) out.resize(at + 10);
+        return out;
+    };
+    std::vector<u8> text;
+    append_chunk(text, "tEXt", {'k', 0, 'v'});
+    std::vector<u8> text_too_long = text;
+    text_too_long[0] = text_too_long[1] = text_too_long[2] = text_too_long[3] = 0xFF;
+    std::vector<u8> idat_2g = png({}, 0x7FFFFFFF, false);
+    std::vector<u8> after_end = png(text, 0, false);
+    after_end.insert(after_end.end(), 100, 0xAB);
+    idat_2g.resize(146, 0);
+    struct Case {
+        char const* what;
+        std::vector<u8> bytes;
+        bool ok;
+    };
+    Case const cases[] = {
+        {"plain", png({}, 0, false), true},
+        {"text chunk and bytes after IEND", after_end, true},
+        {"IDAT of 2 GiB", idat_2g, false},
+        {"text chunk of 4 GiB", png(text_too_long, 0, false), false},
+        {"cut inside IDAT", png({}, 0, true), false},
+    };
+    for (auto const& c : cases) {
+        Rgba got = mixed();
+        error.clear();
+        EXPECT_EQ(load_png_memory(c.bytes.data(), c.bytes.size(), got, error), c.ok) << c.what << ": " << error;
+        if (c.ok) {
+            EXPECT_EQ(got.pixels, std::vector<u32>{0xFF302010u}) << c.what;
+        } else {
+            EXPECT_EQ(error, "not a readable PNG image (a chunk runs past the end of the file)") << c.what;
+            EXPECT_EQ(got.pixels, keep.pixels) << c.what;
+        }
+    }
 
     testsupport::TempDir dir;
     EXPECT_FALSE(load_png(dir.file("absent.png"), out, error));

@@ -30,7 +30,7 @@ TEST(AnimPixels, GetOutsideIsTransparentBlack) {
     EXPECT_EQ(Rgba{}.get(0, 0), 0u);
 }
 
-TEST(AnimPixels, CropIsClippedToItsSource) {
+TEST(AnimPixels, CropKeepsTheAskedSize) {
     Rgba im = filled(4, 3, 0);
     for (int y = 0; y < 3; ++y)
         for (int x = 0; x < 4; ++x)
@@ -40,18 +40,20 @@ TEST(AnimPixels, CropIsClippedToItsSource) {
     ASSERT_EQ(inner.h, 2);
     EXPECT_EQ(inner.pixels, (std::vector<u32>{im.get(1, 1), im.get(2, 1), im.get(1, 2), im.get(2, 2)}));
 
-    Rgba out = im.crop(Rect{-2, 2, 10, 10});  // only the part on the image is kept
-    ASSERT_EQ(out.w, 4);
-    ASSERT_EQ(out.h, 1);
-    EXPECT_EQ(out.get(3, 0), im.get(3, 2));
+    // What lies outside the source is transparent; every pixel is where r puts it.
+    for (Rect r : {Rect{-2, 2, 10, 10}, Rect{3, -1, 2, 5}, Rect{4, 0, 2, 2}, Rect{-3, 0, 3, 3}}) {
+        Rgba out = im.crop(r);
+        ASSERT_EQ(out.w, r.w);
+        ASSERT_EQ(out.h, r.h);
+        ASSERT_EQ(out.pixels.size(), size_t(r.w) * size_t(r.h));
+        for (int y = 0; y < r.h; ++y)
+            for (int x = 0; x < r.w; ++x)
+                EXPECT_EQ(out.get(x, y), im.get(r.x + x, r.y + y)) << r.x << "," << r.y << " at " << x << "," << y;
+    }
 
-    // A rectangle a project file might hold, far larger than its sheet, costs only the sheet.
-    Rgba huge = im.crop(Rect{-50000000, -50000000, 100000000, 100000000});
-    EXPECT_EQ(huge.w, 4);
-    EXPECT_EQ(huge.h, 3);
-    EXPECT_EQ(huge.pixels, im.pixels);
-
-    for (Rect r : {Rect{0, 0, 0, 2}, Rect{1, 1, 2, -1}, Rect{4, 0, 2, 2}, Rect{-3, 0, 3, 3}}) {
+    // Empty, or more pixels than any image the editor holds: an empty image, nothing allocated.
+    for (Rect r : {Rect{0, 0, 0, 2}, Rect{1, 1, 2, -1}, Rect{-50000000, -50000000, 100000000, 100000000},
+                   Rect{0, 0, 16385, 16384}}) {
         Rgba none = im.crop(r);
         EXPECT_EQ(none.w * none.h, 0);
         EXPECT_TRUE(none.pixels.empty());

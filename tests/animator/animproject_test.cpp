@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <sys/stat.h>
@@ -101,7 +103,13 @@ TEST(AnimProject, FailedSaveKeepsTheOldFileAndAsksAgain) {
     EXPECT_FALSE(f.app.save_project(f.dir.file("run.kyxanim")));
     EXPECT_TRUE(f.app.modified);
     EXPECT_TRUE(f.app.status_error);
-    EXPECT_EQ(f.app.status.rfind("Saving failed: ", 0), 0u);
+    EXPECT_EQ(f.app.status, "Saving failed: cannot write " + f.dir.file("run.kyxanim") + ": " + std::strerror(EISDIR));
+    // A disk that fills up while the project is written: the reason is said too.
+    {
+        testsupport::FileSizeLimit limit(16);
+        EXPECT_FALSE(f.app.save_project(f.dir.file("walk.kyxanim")));
+    }
+    EXPECT_EQ(f.app.status, "Saving failed: writing " + f.dir.file("walk.kyxanim") + " failed: " + std::strerror(EFBIG));
     EXPECT_EQ(f.app.project_path, f.dir.file("walk.kyxanim"));
     EXPECT_EQ(slurp(f.dir.file("walk.kyxanim")), before);
     EXPECT_EQ(testsupport::folder_entries(f.dir.path()),

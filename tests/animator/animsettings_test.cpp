@@ -56,6 +56,48 @@ TEST(AnimSettings, ReadingClampsAndIgnoresMalformedLines) {
     EXPECT_EQ(f.app.rom_import.ticks_per_step, 120);
 }
 
+// Numbers no clamp can place read as the default, so they are never written back; colour
+// components are kept to 0..255.
+TEST(AnimSettings, NumbersThatAreNotFiniteReadAsTheDefault) {
+    struct Key { char const* key; float App::*member; char const* written; };
+    Key const keys[] = {
+        {"left_w", &App::left_w, "left_w=300\n"},          {"right_w", &App::right_w, "right_w=340\n"},
+        {"timeline_h", &App::timeline_h, "timeline_h=240\n"}, {"onion_alpha", &App::onion_alpha, "onion_alpha=0.40\n"},
+        {"thumb", &App::thumb, "thumb=48\n"},                 {"px_per_tick", &App::px_per_tick, "px_per_tick=8.00\n"},
+    };
+    App const defaults;
+    for (auto const& k : keys)
+        for (char const* v : {"nan", "-nan", "NAN(12)", "inf", "-inf", "infinity", "1e999", "-1e999"}) {
+            SettingsFixture f;
+            f.write(std::string(k.key) + "=500\n" + k.key + "=" + v + "\n");
+            f.app.load_settings();
+            EXPECT_EQ(f.app.*k.member, defaults.*k.member) << k.key << "=" << v;
+            EXPECT_NE(f.app.settings_text().find(k.written), std::string::npos) << k.key << "=" << v;
+        }
+    // Finite but beyond a float: clamped, not turned into an infinity first.
+    SettingsFixture big;
+    big.write("left_w=1e300\nthumb=-1e300\n");
+    big.app.load_settings();
+    EXPECT_EQ(big.app.left_w, 900);
+    EXPECT_EQ(big.app.thumb, 24);
+
+    struct Bg { char const* text; char const* written; };
+    Bg const bgs[] = {
+        {"bg=2147483647,0,0", "bg=255,0,0\n"},
+        {"bg=-2147483648,300,99999999999999999999", "bg=0,255,255\n"},
+        {"bg=10, 20,30", "bg=10,20,30\n"},   // as "%d" reads: blanks before a number pass
+        {"bg=10 ,20,30", "bg=56,61,71\n"},   // but not before a comma
+        {"bg=1,2,x", "bg=56,61,71\n"},
+    };
+    for (auto const& b : bgs) {
+        SettingsFixture f;
+        f.write(b.text);
+        f.app.load_settings();
+        EXPECT_NE(f.app.settings_text().find(b.written), std::string::npos) << b.text;
+        for (float c : f.app.bg) EXPECT_TRUE(c >= 0 && c <= 1) << b.text;
+    }
+}
+
 TEST(AnimSettings, RoundTripAndRecentList) {
     SettingsFixture f;
     EXPECT_NE(f.app.settings_text().find("bg=56,61,71\n"), std::string::npos);

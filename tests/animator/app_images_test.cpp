@@ -676,6 +676,70 @@ TEST(AnimImagesPaint, FlippedCelAndSheetPart) {
     EXPECT_FALSE(app.modified);
 }
 
+// A sheet part reaching past its file paints, fills and saves for undo only the part on the
+// file; a part wholly off the file is not paintable.
+TEST(AnimImagesPaint, RectangleReachingPastTheFile) {
+    using Pixels = std::set<std::pair<int, int>>;
+    struct Case {
+        Rect rect;
+        int x, y;       // the point painted and then filled from
+        Pixels paint;   // the file pixels the stroke changes
+        Rect on_file;   // what undo saves and the fill may change
+    };
+    Case const cases[] = {
+        {{0, 0, 100000000, 100000000}, 3, 3, {{3, 3}}, {0, 0, 16, 16}},
+        {{8, 8, 16, 16}, 2, 2, {{10, 10}}, {8, 8, 8, 8}},
+        {{-4, 12, 8, 8}, 5, 1, {{1, 13}}, {0, 12, 4, 4}},
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.rect.x << "," << c.rect.y << "," << c.rect.w << "," << c.rect.h);
+        PaintFixture fx;
+        App& app = fx.app;
+        fx.image().has_rect = true;
+        fx.image().rect = c.rect;
+        Rgba const before = fx.file().pixels;
+        app.paint_at(c.x, c.y, true);
+        EXPECT_EQ(fx.changed(before), c.paint);
+        app.paint_at(c.x + c.on_file.w + 20, c.y, false);  // on to where the rectangle leaves the file
+        ASSERT_EQ(app.undo.size(), 1u);
+        EXPECT_EQ(app.undo.back().rect, c.on_file);
+        EXPECT_EQ(app.undo.back().pixels.size(), size_t(c.on_file.w) * size_t(c.on_file.h));
+        app.undo_redo(false);
+        EXPECT_EQ(fx.file().pixels.pixels, before.pixels);
+
+        app.fill_at(c.x, c.y, false);
+        Pixels filled = fx.changed(before);
+        EXPECT_EQ(filled.size(), size_t(c.on_file.w) * size_t(c.on_file.h));
+        for (auto [x, y] : filled)
+            ASSERT_TRUE(x >= c.on_file.x && x < c.on_file.x + c.on_file.w && y >= c.on_file.y &&
+                        y < c.on_file.y + c.on_file.h) << x << "," << y;
+        EXPECT_EQ(app.undo.back().rect, c.on_file);
+        // A click inside the rectangle but off the file fills nothing.
+        app.fill_at(c.x + c.on_file.w + 20, c.y, false);
+        EXPECT_EQ(app.status, "Click inside the selected cel's image to fill");
+        EXPECT_EQ(app.undo.size(), 1u);
+    }
+    for (Rect r : {Rect{20, 20, 4, 4}, Rect{-8, 0, 8, 16}, Rect{0, 16, 100000000, 100000000}}) {
+        PaintFixture fx;
+        fx.image().has_rect = true;
+        fx.image().rect = r;
+        PngFile* file = nullptr;
+        Rect rect;
+        std::string reason;
+        EXPECT_FALSE(fx.app.paint_target(file, rect, reason));
+        EXPECT_EQ(reason, "The image's rectangle lies outside its PNG file");
+        fx.app.paint_at(1, 1, true);
+        EXPECT_EQ(fx.app.status, reason);
+        EXPECT_TRUE(fx.app.status_error);
+        fx.app.status = "-";
+        fx.app.paint_at(2, 2, false);
+        EXPECT_EQ(fx.app.status, "-");
+        fx.app.fill_at(1, 1, false);
+        EXPECT_EQ(fx.app.status, reason);
+        EXPECT_TRUE(fx.app.undo.empty());
+    }
+}
+
 TEST(AnimImagesPaint, Fill) {
     Rgba picture = solid(16, 16, GREY);
     for (int y = 0; y < 16; ++y) picture.pixels[size_t(y * 16 + 8)] = RED;  // a wall at x 8

@@ -1,9 +1,10 @@
 // animatorkyx --selftest: the shape of its output, its working folder (gone after a clean run,
 // kept after a failure, never one that existed), and the game-data checks on a synthetic
-// sprite world.
+// sprite world and on the whole game world.
 #include "animator/animator.h"
 
 #include "support/files.h"
+#include "support/game_world.h"
 #include "support/sprite_world.h"
 
 #include <gtest/gtest.h>
@@ -63,10 +64,12 @@ TEST(AnimSelftest, CleanRunShapeAndFolderGone) {
     EXPECT_TRUE(folder_entries(tmp.path()).empty());
 }
 
-TEST(AnimSelftest, GameChecksOnTheSyntheticSpriteWorld) {
+// The self-test with --roms on `world` written as a ROM folder: its 74 checks made and passed,
+// the game's after the model's and in their order, with the catalogue's count and kinds lines
+// `catalogue`.
+template <class World>
+void expect_game_checks(World const& world, std::vector<std::string> const& catalogue) {
     TempDir tmp, roms;
-    SpriteWorld world;
-    world.add_full_sample();
     std::string err;
     ASSERT_TRUE(world.write_folder(roms.path(), err)) << err;
 
@@ -76,32 +79,46 @@ TEST(AnimSelftest, GameChecksOnTheSyntheticSpriteWorld) {
     EXPECT_EQ(r.lines.back(), "selftest: 74 checks, 0 failed");
     EXPECT_EQ(std::count_if(r.lines.begin(), r.lines.end(), is_result), 74);
     EXPECT_FALSE(r.has("     (no --roms: the checks of the game's animations are skipped)"));
-    // The game's checks follow the model's, in their order.
     auto at = std::find(r.lines.begin(), r.lines.end(), "ok    image uses");
     ASSERT_NE(at, r.lines.end());
     std::vector<std::string> game;
     for (++at; at != r.lines.end() && *at != "ok    save the project"; ++at) game.push_back(*at);
-    std::vector<std::string> const want = {
-        "ok    load the ROMs from " + roms.path(),
-        "ok    catalogue: 131 entries",
-        "     103 animations, 7 direction sets, 21 direction tables, 0 ranges, 24 with a helmet",
-        "ok    every kind of entry is there",
-        "ok    the skater's jump: 16 directions with a helmet",
-        "ok    imported with a helmet track",
-        "ok    direction 4: 5 steps of 8 ticks",
-        "ok    facing up, the rising step: body 0761, helmet 1A17",
-        "     alignment: direction 4: track \"skater\" shows the same picture at ticks 0 and 8, but \"helmet\" "
-        "differs: at tick 8 its picture is 6 px right and 3 px higher than at tick 0.",
-        "ok    the alignment check finds the helmet beside the head (6 and 3 pixels off, direction 4)",
-        "ok    render a frame",
-        "ok    a looping animation with its loop start",
-        "ok    a direction table: one frame per direction",
-        "ok    importing twice reuses the images, not the name",
-        "ok    a vehicle animation with its rate",
-        "ok    each game frame is one image",
-    };
+    std::vector<std::string> want = {"ok    load the ROMs from " + roms.path()};
+    want.insert(want.end(), catalogue.begin(), catalogue.end());
+    for (char const* line : {
+             "ok    every kind of entry is there",
+             "ok    the skater's jump: 16 directions with a helmet",
+             "ok    imported with a helmet track",
+             "ok    direction 4: 5 steps of 8 ticks",
+             "ok    facing up, the rising step: body 0761, helmet 1A17",
+             "     alignment: direction 4: track \"skater\" shows the same picture at ticks 0 and 8, but \"helmet\" "
+             "differs: at tick 8 its picture is 6 px right and 3 px higher than at tick 0.",
+             "ok    the alignment check finds the helmet beside the head (6 and 3 pixels off, direction 4)",
+             "ok    render a frame",
+             "ok    a looping animation with its loop start",
+             "ok    a direction table: one frame per direction",
+             "ok    importing twice reuses the images, not the name",
+             "ok    a vehicle animation with its rate",
+             "ok    each game frame is one image",
+         })
+        want.push_back(line);
     EXPECT_EQ(game, want);
     EXPECT_TRUE(folder_entries(tmp.path()).empty());
+}
+
+TEST(AnimSelftest, GameChecksOnTheSyntheticSpriteWorld) {
+    SpriteWorld world;
+    world.add_full_sample();
+    expect_game_checks(world, {"ok    catalogue: 131 entries",
+                               "     103 animations, 7 direction sets, 21 direction tables, 0 ranges, 24 with a helmet"});
+}
+
+// The whole game's world holds the same sample grown by the game's own sprites (the skater's
+// tables, the picture screens' types and the chaser).
+TEST(AnimSelftest, GameChecksOnTheWholeGameWorld) {
+    GameWorld world;
+    expect_game_checks(world, {"ok    catalogue: 143 entries",
+                               "     108 animations, 10 direction sets, 24 direction tables, 1 ranges, 24 with a helmet"});
 }
 
 TEST(AnimSelftest, FolderWithoutRomsFailsAndKeepsTheFiles) {

@@ -465,9 +465,13 @@ TEST(ImageLibUi, ClickSelectionAndContextMenu) {
     // A right click on an unselected image makes it the only one.
     click(1, 0, 1);
     EXPECT_EQ(a.sel_images, (std::set<int>{2}));
+    // Escape closes the menu.
+    ImGuiContext const& g = *ImGui::GetCurrentContext();
+    ASSERT_EQ(g.OpenPopupStack.Size, 1);
+    h.press(ImGuiKey_Escape);
+    EXPECT_EQ(g.OpenPopupStack.Size, 0);
     // Right click on a selected one keeps the selection.
     a.sel_images = {1, 2, 3};
-    h.press(ImGuiKey_Escape);
     click(0, 0, 1);
     EXPECT_EQ(a.sel_images, (std::set<int>{1, 2, 3}));
 }

@@ -375,6 +375,37 @@ TEST_F(TimelineFixture, CelMenuInsertsAroundTheSelection) {
     EXPECT_EQ(a.cur_cels()->at(6).ticks, 9);
 }
 
+TEST_F(TimelineFixture, EscapeClosesTheCelMenu) {
+    h.mouse_move(cel_x(8), row_y(0));
+    h.frames(1);
+    h.mouse_button(1, true);
+    h.frames(1);
+    h.mouse_button(1, false);
+    h.frames(2);
+    ImGuiContext const& g = *ImGui::GetCurrentContext();
+    ASSERT_EQ(g.OpenPopupStack.Size, 1);
+    h.press(ImGuiKey_Escape);
+    EXPECT_EQ(g.OpenPopupStack.Size, 0);
+    EXPECT_EQ(a.cur_cels()->size(), 5u);
+}
+
+// A cel whose image cannot be drawn shows the crossed placeholder as its thumbnail.
+TEST_F(TimelineFixture, UndrawableThumbnailIsThePlaceholder) {
+    a.project.images[0].png = "/nowhere/pic.png";  // no such file
+    h.frames(2);
+    int w = 0, hh = 0;
+    std::vector<u32> px = h.pixels(&w, &hh);
+    int pink = 0;
+    for (int y = int(a.tl_origin.y + a.tl_ruler_h); y < int(a.tl_origin.y + a.tl_ruler_h + a.tl_row_h); ++y)
+        for (int x = int(cel_x(0)); x < int(cel_x(30)); ++x) {
+            if (x < 0 || y < 0 || x >= w || y >= hh) continue;
+            u32 const p = px[size_t(y) * size_t(w) + size_t(x)];
+            int r = int(p & 0xFF), gr = int((p >> 8) & 0xFF), b = int((p >> 16) & 0xFF);
+            pink += r > 150 && gr < 110 && b > 110;  // (220, 80, 160) at alpha 200 over the cel
+        }
+    EXPECT_GT(pink, 5 * 30);  // five crossed boxes of some 30 pixels at least
+}
+
 TEST_F(TimelineFixture, CtrlWheelZoomStaysInRange) {
     a.px_per_tick = 64;  // as a settings file may hold
     h.frames(2);

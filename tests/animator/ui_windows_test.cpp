@@ -7,6 +7,7 @@
 #include "support/sprite_world.h"
 
 #include <gtest/gtest.h>
+#include <imgui_internal.h>
 
 #include <filesystem>
 
@@ -270,6 +271,77 @@ TEST(AnimWindows, ExportWritesInsideTheFolder) {
     EXPECT_EQ(h.app.export_dir, "/p/export/");
 }
 
+// What an export or an import left out is said in the status line, not only in the log.
+TEST(AnimWindows, ResultsSayWhatWasLeftOut) {
+    TempDir dir;
+    AnimatorHarness h;
+    App& a = h.app;
+    Project p;
+    Image im;
+    im.name = "dot";
+    im.png = normalise_path(write_sheet(dir, "dot.png", 4, 4, 4, 4, 0));
+    p.add_image(im);
+    Cel c;
+    c.image = 1;
+    c.ticks = 100000000;
+    p.animations = {make_animation("long", ""), make_animation("walk", "")};
+    p.animations[0].cels[0][0].assign(40, c);
+    c.ticks = 6;
+    p.animations[1].cels[0][0] = {c};
+    a.reset_document(p, "");
+    a.export_dir = dir.path() + "/out/";
+    a.sheet_scope = 1;
+    EXPECT_TRUE(a.export_sheets_now()) << a.export_result;
+    EXPECT_EQ(a.status, "Exported 1 of 2 sprite sheet(s) to " + a.export_dir +
+                            "; left out: long: longer than 2147483647 ticks, skipped");
+    EXPECT_TRUE(a.status_error);
+    a.sheet_scope = 0;
+    a.select_anim(0);
+    EXPECT_FALSE(a.export_sheets_now());
+    EXPECT_EQ(a.status, "Export failed: long: longer than 2147483647 ticks, skipped");
+
+    // Four dropped files of which three are damaged: an empty one, a text, half a PNG.
+    ASSERT_TRUE(testsupport::write_text(dir.file("b.png"), ""));
+    ASSERT_TRUE(testsupport::write_text(dir.file("c.png"), "not a picture"));
+    std::vector<u8> whole = testsupport::read_bytes(dir.file("dot.png"));
+    ASSERT_TRUE(testsupport::write_text(dir.file("d.png"), std::string(whole.begin(), whole.begin() + 40)));
+    std::string const b = dir.file("b.png"), cc = dir.file("c.png"), d = dir.file("d.png");
+    std::string const dot2 = write_sheet(dir, "dot2.png", 4, 4, 4, 4, 0);
+    a.drop_files = {d, b, dot2, cc};
+    a.drop_add_images();
+    EXPECT_EQ(a.status, "Added 1 image(s): drag them into the timeline; 3 files could not be imported: b.png, c.png, "
+                        "d.png");
+    EXPECT_TRUE(a.status_error);
+    a.drop_files = {dot2, b};
+    a.drop_new_animation();
+    EXPECT_EQ(a.status.rfind("Made the animation \"", 0), 0u) << a.status;
+    EXPECT_NE(a.status.find("\" of 1 cel(s): press Space to play; b.png could not be imported: not a readable PNG "
+                            "image ("),
+              std::string::npos)
+        << a.status;
+    a.drop_files = {cc};
+    a.drop_add_to_track();
+    EXPECT_EQ(a.status.rfind("c.png could not be imported: not a readable PNG image (", 0), 0u) << a.status;
+    a.drop_files = {dot2};
+    a.drop_add_images();
+    EXPECT_EQ(a.status, "Added 1 image(s): drag them into the timeline");
+    EXPECT_FALSE(a.status_error);
+}
+
+// The export report wraps inside its window, however long its lines.
+TEST(AnimWindows, ExportReportWraps) {
+    AnimatorHarness h;
+    h.app.show_export = true;
+    h.app.export_result = "Written to /" + std::string(400, 'x') + "/:\nwalk.png: 8 frames of 34 x 34\n";
+    h.frames(3);
+    ImGuiWindow* report = nullptr;
+    for (ImGuiWindow* w : ImGui::GetCurrentContext()->Windows)
+        if (std::string(w->Name).find("/report") != std::string::npos && w->Active) report = w;
+    ASSERT_NE(report, nullptr);
+    EXPECT_LE(report->ContentSize.x, report->InnerRect.GetWidth());
+    EXPECT_FALSE(report->ScrollbarX);
+}
+
 TEST(AnimWindows, FullCheckStatus) {
     AnimatorHarness h;
     h.app.run_full_check();
@@ -349,6 +421,62 @@ TEST_F(RomWindow, HelmetCacheAndListImport) {
     h.frames(1);
     EXPECT_NE(h.app.rom_issues_key, key);
     EXPECT_EQ(h.app.rom_issues_key, h.app.lib.generation);
+}
+
+// The preview's direction control is the dial: a click on its top dot shows direction 4 of 16.
+TEST_F(RomWindow, DirectionDial) {
+    AnimatorHarness h;
+    load(h);
+    App& a = h.app;
+    for (int i = 0; i < int(a.lib.entries.size()); ++i)
+        if (a.lib.entries[i].directions == 16) a.rom_anchor2 = i;
+    ASSERT_GE(a.rom_anchor2, 0);
+    a.show_rom_browser = true;
+    h.frames(3);
+    ImGuiWindow* win = ImGui::FindWindowByName("Import from the game###rombrowser");
+    ASSERT_NE(win, nullptr);
+    // The dial's current dot and needle, in (255, 200, 60), point right from its centre.
+    int w = 0, hh = 0;
+    std::vector<u32> px = h.pixels(&w, &hh);
+    int x0 = w, x1 = -1, y0 = hh, y1 = -1;
+    for (int y = int(win->Pos.y); y < int(win->Pos.y + win->Size.y) && y < hh; ++y)
+        for (int x = int(win->Pos.x); x < int(win->Pos.x + win->Size.x) && x < w; ++x)
+            if ((px[size_t(y) * size_t(w) + size_t(x)] & 0xFFFFFF) == 0x3CC8FF) {
+                x0 = std::min(x0, x);
+                x1 = std::max(x1, x);
+                y0 = std::min(y0, y);
+                y1 = std::max(y1, y);
+            }
+    ASSERT_GE(x1, 0) << "no dial";
+    float const cx = float(x0), cy = (y0 + y1) / 2.0f, r = float(x1 - x0) - 3;
+    EXPECT_GT(r, 10);
+    h.mouse_move(cx, cy - r);
+    h.frames(1);
+    h.mouse_button(0, true);
+    h.frames(1);
+    h.mouse_button(0, false);
+    h.frames(1);
+    EXPECT_EQ(a.rom_preview_dir, 4);
+}
+
+// Hovering the far end of the kind filter's longest label still hovers the combo.
+TEST_F(RomWindow, KindFilterFitsItsLongestChoice) {
+    AnimatorHarness h;
+    load(h);
+    h.app.show_rom_browser = true;
+    h.frames(3);
+    ImGuiWindow* left = nullptr;
+    for (ImGuiWindow* cw : ImGui::GetCurrentContext()->Windows) {
+        std::string const name = cw->Name;
+        if (cw->Active && name.compare(name.rfind('/') + 1, 8, "romleft_") == 0) left = cw;
+    }
+    ASSERT_NE(left, nullptr);
+    ImGuiStyle const& st = ImGui::GetStyle();
+    float need = ImGui::CalcTextSize("all kinds of objects").x + 2 * st.FramePadding.x + ImGui::GetFrameHeight();
+    ImVec2 at(left->DC.CursorStartPos.x + need - 2, left->DC.CursorStartPos.y + ImGui::GetFrameHeight() / 2);
+    h.mouse_move(at.x, at.y);
+    h.frames(2);
+    EXPECT_EQ(ImGui::GetCurrentContext()->HoveredId, left->GetID("##romcat"));
 }
 
 // The ROM browser under a script run: the 16-direction grid of "set 43C8", and a click on the

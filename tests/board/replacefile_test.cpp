@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <set>
 #include <thread>
@@ -111,7 +112,7 @@ TEST(ReplaceFile, FailuresLeaveTheOldFileAndNoTemporary) {
         f.write("more", 4);  // ignored after the failure
         EXPECT_FALSE(f.commit(err));
     }
-    EXPECT_EQ(err, "write failed: " + path);
+    EXPECT_EQ(err, "write failed: " + path + ": " + std::strerror(EFBIG));
     EXPECT_EQ(read_bytes(path), old);
     EXPECT_EQ(folder_entries(dir.path()), Names{"data.bin"});
 
@@ -136,7 +137,7 @@ TEST(ReplaceFile, FailuresLeaveTheOldFileAndNoTemporary) {
         fs::remove(moved);
         fs::create_directories(moved + "/inside");
         EXPECT_FALSE(f.commit(err));
-        EXPECT_EQ(err, "write failed: " + moved);
+        EXPECT_EQ(err, "write failed: " + moved + ": " + std::strerror(EISDIR));
         EXPECT_EQ(f.failed_stage(), ReplacingFile::Stage::replace);
         EXPECT_TRUE(fs::is_directory(moved + "/inside"));
         fs::remove_all(moved);

@@ -117,7 +117,7 @@ TEST_F(RomLoad, MissingFileStopsTheLoadWithItsPath) {
     RomSet set = marked_set(), before = marked_set();
     std::string err;
     EXPECT_FALSE(set.load(dir.path() + "/", err));
-    EXPECT_EQ(err, "missing ROM file: " + dir.path() + "//804213-3127.7mn");
+    EXPECT_EQ(err, "missing ROM file: " + dir.path() + "/804213-3127.7mn");  // one separator
 
     // Only the first file's even bytes are in; the other images are untouched.
     ASSERT_EQ(set.main_rom.size(), 0x90000u);

@@ -13,15 +13,19 @@ namespace {
 
 using namespace testsupport;
 
-// The level the stand-in shows in each frame (frames counted from 0).
+// The level the stand-in shows in each frame (frames counted from 0), and the first frame in
+// which it loads colours.
 std::function<int(u64)> g_schedule;
+u64 g_colours_from = 0;
 
-// Power-on stand-in: each pass writes the scheduled level and a palette naming it, then idles.
+// Power-on stand-in: each pass writes the scheduled level and (from g_colours_from on) a palette
+// naming it, then idles.
 void scheduled_main() {
     for (;;) {
-        int level = g_schedule(t11rt::B->frame_number);
+        u64 frame = t11rt::B->frame_number;
+        int level = g_schedule(frame);
         t11rt::RAM[0x0F59] = static_cast<u8>(level);
-        t11rt::B->palette_ram[128] = static_cast<u16>(0x1000 + level);
+        if (frame >= g_colours_from) t11rt::B->palette_ram[128] = static_cast<u16>(0x1000 + level);
         logic::tick(0x8000, 200);
     }
 }
@@ -41,6 +45,7 @@ struct EdCapture : ::testing::Test {
         logic::set_stand_in(logic::Routine{"F", 0x8000, "scheduled_main", nullptr, scheduled_main,
                                            logic::REGISTER, 0});
         sound::set_stand_in(sound::Routine{0x4000, "idle", idle_sound, 2});
+        g_colours_from = 0;
     }
     void TearDown() override {
         logic::clear_stand_ins();
@@ -73,6 +78,18 @@ TEST_F(EdCapture, LevelsShownNinetyFramesAreRecorded) {
     }
     // Level 5 counts from frame 520; recorded at the 90th frame after the change.
     EXPECT_EQ(c.frames, 520 + 90);  // the frame number turns in the vertical blank, one frame early
+}
+
+// The town's number stands in RAM from power-on, 120 frames before any colour is loaded: the
+// palette RAM, all zero at the town's 90th frame, is not recorded, and the wait starts again.
+TEST_F(EdCapture, AnAllZeroPaletteIsWaitedPast) {
+    g_colours_from = 120;
+    g_schedule = [](u64 f) { return f < 300 ? 0 : f < 400 ? 5 : f < 500 ? 6 : 7; };
+    PaletteCapture c;
+    run(c);
+    EXPECT_TRUE(c.complete());
+    ASSERT_EQ(c.palettes.count(0), 1u);
+    EXPECT_EQ(c.palettes[0].palette[128], 0x1000);
 }
 
 TEST_F(EdCapture, StopsAtTheFrameLimitAndTheTestExitsWithTwo) {

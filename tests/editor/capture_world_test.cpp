@@ -5,10 +5,16 @@
 #include "editor/editor.h"
 #include "support/files.h"
 #include "support/game_world.h"
+#include "support/game_world_pictures.h"
+
+#include "data/leveldata.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <set>
+#include <sstream>
 #include <filesystem>
 
 namespace {
@@ -97,6 +103,64 @@ TEST_F(EdCaptureWorld, KyxeditWritesTheCacheItCaptured) {
     ASSERT_TRUE(PaletteCapture::read_cache(data.file("Orvex/Kyxride/kyx_palettes.bin"), read));
     ASSERT_EQ(read.size(), capture->palettes.size());
     for (auto const& [level, info] : capture->palettes) EXPECT_EQ(read[level].palette, info.palette) << level;
+}
+
+// No level is recorded black. The town's number stands in RAM from power-on, before the game
+// has loaded any colour: its palette is taken once the town is shown in its colours.
+TEST_F(EdCaptureWorld, NoLevelIsRecordedBlack) {
+    for (int level : {0, 5, 6, 7}) {
+        auto it = capture->palettes.find(level);
+        ASSERT_NE(it, capture->palettes.end()) << level;
+        auto const& p = it->second.palette;
+        EXPECT_TRUE(std::any_of(p.begin() + 128, p.end(), [](u16 w) { return w != 0; })) << level;
+    }
+}
+
+// The maps the program draws after the capture (its cache in the settings folder) show the
+// world's tiles in the captured colours: the three pens of the ground tiles' frame and
+// checker in every colour set the map uses, counted in the screenshot by python3.
+TEST_F(EdCaptureWorld, MapsShowTheWorldsTilesInTheCapturedColours) {
+    if (testsupport::run_program("sh", {"-c", "command -v xvfb-run >/dev/null"}) != 0)
+        GTEST_SKIP() << "xvfb-run is not installed";
+    TempDir data;
+    fs::create_directories(data.file("Orvex/Kyxride"));
+    capture->save(data.file("Orvex/Kyxride/kyx_palettes.bin"));
+    LevelSet levels;
+    std::string err;
+    ASSERT_TRUE(levels.load(world->rom, err)) << err;
+    for (int level : {0, 5}) {
+        auto map = std::find_if(levels.maps.begin(), levels.maps.end(), [&](LevelMap const& m) { return m.level == level; });
+        ASSERT_NE(map, levels.maps.end()) << level;
+        std::set<int> sets;
+        for (LevelBlock const& b : map->blocks)
+            for (BlockHalf const* h : {&b.top, &b.bottom})
+                for (u16 w : h->tiles) sets.insert(w >> 11 & 7);
+        std::string shot = dir.file("map" + std::to_string(level) + ".png");
+        std::string cmd = "XDG_DATA_HOME='" + data.path() + "' xvfb-run -a '" + exe + "' --roms '" + game + "' --screenshot '" +
+                          shot + "' --map " + std::to_string(map - levels.maps.begin()) + " --zoom 1";
+        ASSERT_EQ(testsupport::run_program("sh", {"-c", cmd}), 0) << level;
+        if (char const* keep = std::getenv("KYX_EDITOR_SHOTS"))
+            fs::copy_file(shot, fs::path(keep) / fs::path(shot).filename(), fs::copy_options::overwrite_existing);
+        auto const& palette = capture->palettes.at(level).palette;
+        std::vector<std::string> args{shot};
+        for (int c : sets)
+            for (int k : testsupport::WORLD_GROUND_PENS) {
+                char hex[8];
+                std::snprintf(hex, sizeof hex, "%06X", level_palette_rgb(palette[size_t(128 + 16 * c + k)]) & 0xFFFFFF);
+                args.push_back(hex);
+            }
+        std::string out;
+        ASSERT_EQ(testsupport::run_python("editor/colours_in.py", args, &out), 0);
+        std::istringstream lines(out);
+        int found = 0;
+        for (std::string colour; lines >> colour;) {
+            long count = 0;
+            lines >> count;
+            EXPECT_GT(count, 0) << "level " << level << ": colour " << colour;
+            ++found;
+        }
+        EXPECT_EQ(found, static_cast<int>(args.size() - 1)) << out;
+    }
 }
 
 }  // namespace

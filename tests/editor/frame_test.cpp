@@ -1,6 +1,7 @@
 // Whole editor frames on SDL's software renderer with injected mouse and keys: stamping on the
 // canvas, Paint blocks without a brush, shortcuts while a text field or a capture has the keys.
 #include "editor_fixture.h"
+#include "support/imgui_fit.h"
 
 #include <imgui.h>
 #include <imgui_impl_sdlrenderer3.h>
@@ -104,6 +105,23 @@ TEST_F(EdFrame, StampOnTheCanvasCopiesTheSharedBlock) {
     EXPECT_EQ(ed.redo_stack.size(), 1u);
     chord(ImGuiKey_Y);
     EXPECT_EQ(town().blocks.size(), blocks + 1);
+}
+
+// The town's header row, with Show objects and Stage, wraps where the Map window is too narrow for
+// it: in the default 1600 x 960 window and in a 1280-wide one every item ends within the window.
+TEST_F(EdFrame, TownHeaderRowStaysInsideTheMapWindow) {
+    edtest::add_town_objects(world.image);
+    ed.invalidate_all();
+    start();
+    ASSERT_TRUE(ed.sprites_ok);
+    ASSERT_EQ(ed.current_map().level, 0);
+    for (float width : {1600.0f, 1280.0f}) {
+        ImGui::GetIO().DisplaySize = ImVec2(width, 960);
+        frames(2);
+        testsupport::WindowFit f = testsupport::window_fit("Map");
+        ASSERT_EQ(f.name, "Map");
+        EXPECT_TRUE(f.fits()) << width << ": the widest item ends at " << f.widest << ", the room at " << f.room;
+    }
 }
 
 TEST_F(EdFrame, PaintBlocksWithoutABrushRecordsNothing) {

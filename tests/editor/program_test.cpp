@@ -106,8 +106,39 @@ TEST_F(EdProgram, ObjectsSpritesAndAnOpenedMod) {
     EXPECT_EQ(o[0].substr(0, 8), "1600 960");
 }
 
+// The town's header row shows Show objects and Stage; in the default window every item of it
+// stays inside the Map window, so the strip between the Map window's room for items (8 pixels
+// of padding in from its right edge at x 1130) and its clipping edge (4 pixels in) holds only
+// the window's dark background, from below its title bar to its lower edge.
+TEST_F(EdProgram, TownHeaderRowStaysInsideTheMapWindow) {
+    std::string town = dir.file("header.png");
+    ASSERT_EQ(shot({"--map", "0"}, town), 0);
+    std::string out;
+    ASSERT_EQ(run_python("support/png_strip.py", {town, "1123", "40", "1125", "930"}, &out), 0);
+    int brightest = -1, x = -1, y = -1;
+    std::istringstream(out) >> brightest >> x >> y;
+    EXPECT_GE(brightest, 0);
+    EXPECT_LT(brightest, 80) << "something runs past the room at " << x << "," << y;
+}
+
 TEST_F(EdProgram, AnUnwritableScreenshotFails) {
     EXPECT_EQ(shot({}, dir.file("no/such/folder/x.png")), 1);
+}
+
+// Without ROMs the load error goes to standard error as well as to the message box, which a
+// display-less video driver cannot show; the folder and the file name are joined by one "/"
+// however the folder was given.
+TEST(EdProgramStart, LoadErrorOnStandardError) {
+    TempDir dir;
+    for (std::string folder : {dir.file("nowhere"), dir.file("nowhere/")}) {
+        std::string err = dir.file("stderr.txt");
+        int status = run_program("sh", {"-c", "SDL_VIDEODRIVER=dummy '" + std::string(KYXEDIT_PATH) + "' --roms '" + folder +
+                                                  "' 2>'" + err + "'"});
+        EXPECT_EQ(status, 1) << folder;
+        std::string line = "Could not load the levels from the ROM files in " + dir.file("nowhere/") +
+                           ": missing ROM file: " + dir.file("nowhere/804213-3126.7lm") + "\n";
+        EXPECT_NE(read_text(err).find(line), std::string::npos) << folder << ": " << read_text(err);
+    }
 }
 
 }  // namespace

@@ -61,6 +61,9 @@ TEST(ControlsFile, SettingsClampAndBadNumbersReadAsZero) {
         {"deadzone=x\nrotate_speed=\nmouse_sensitivity=junk\ninvert_rotation=3\n", 0, 1, 0.05f, 0.5f, 0.02f, true, true},
         {"deadzone=nan\nrotate_speed=inf\nmouse_sensitivity=-inf\n", 0, 1, 0.05f, 0.5f, 0.02f, true, false},
         {"rotate_speed=99\nmouse_sensitivity=1.5\naim_stick=99999999999999999999\n", 1, 1, 0.35f, 12, 1.5f, true, false},
+        // Numbers too large for a double are clamped like any other large number.
+        {"deadzone=1e999\nrotate_speed=-1e999\nmouse_sensitivity=1e400\nrotate_stick=-99999999999999999999\n", 0, -1,
+         0.95f, 0.5f, 2.0f, true, false},
     };
     for (Case const& c : cases) {
         InputConfig cfg;

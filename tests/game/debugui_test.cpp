@@ -45,6 +45,9 @@ TEST_F(DebugMenu, UiFileSizesAndWrites) {
         {"# menu_size=200\n", 1.0f},
         {"menu_size=" + std::string(245, '0') + "150", 1.0f},  // only 256 bytes are read: "...01"
         {"menu_size=" + std::string(240, '0') + "150", 1.5f},
+        {"menu_size=" + std::string(20, '9'), 2.5f},  // too long for an int: clamped all the same
+        {"menu_size=-" + std::string(20, '9'), 1.0f},
+        {"menu_size=abc", 1.0f},
     };
     for (Case const& c : cases) {
         DebugUI u(rom);

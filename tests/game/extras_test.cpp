@@ -20,6 +20,8 @@ TEST(ExtrasFile, ReadAndWritten) {
         {"fix_helmet 2\ncut_cast 1 # fix_dir3 1\nfix_dir3", "cut_cast fix_helmet"},
         {"dev_pause x fix_roller 1", ""},
         {"# comment fix_roller 1\nhex_labels 1 hex_labels 0 unknown 5 fix_hazard -1", "fix_hazard"},
+        // Numbers too long for a long are numbers all the same, and the reading goes on.
+        {"dev_pause 99999999999999999999 fix_dir3 -99999999999999999999 fix_roller 1", "dev_pause fix_roller fix_dir3"},
     };
     for (Case const& c : cases) {
         ExtrasSettings s;

@@ -253,7 +253,7 @@ TEST(InputWindow, DrawsWithACapturePending) {
     for (int i = 0; i < 3; ++i) ui.frame([&] { in.draw_window(&open); });
     ImGuiWindow* w = ImGui::FindWindowByName("Controls");
     ASSERT_NE(w, nullptr);
-    EXPECT_FLOAT_EQ(w->Size.x, 620);
+    EXPECT_GE(w->Size.x, 620);  // or as wide as the longest capture prompt
     EXPECT_FALSE(std::filesystem::exists(in.path));  // nothing changed yet
 }
 

@@ -5,6 +5,7 @@
 #include "support/sound_rom_builder.h"
 
 #include "data/leveldata.h"
+#include "support/imgui_fit.h"
 
 #include <gtest/gtest.h>
 #include <png.h>
@@ -14,6 +15,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <regex>
+#include <sstream>
 #include <thread>
 
 namespace {
@@ -205,6 +207,62 @@ TEST_F(GameProgram, ScreenshotsOfEveryTabUnderXvfb) {
         for (size_t i = 3; i < rgb.size(); i += 3) differing += rgb[i] != rgb[0];
         EXPECT_GT(differing, rgb.size() / 30) << tab;
         if (keep && fs::exists(shot)) fs::copy_file(shot, std::string(keep) + "/shot" + n + ".png", fs::copy_options::overwrite_existing);
+    }
+}
+
+// Under a real X server at the largest menu size in the default window: the Physics and Cheats
+// tabs and the Controls window capturing a gamepad input (opened and clicked by the probe). The
+// probe reports each window's place and fit; the picture must show nothing but the window's
+// background in the strip between the room for items and the window's clipping edge.
+TEST_F(GameProgram, WindowsAtTheLargestMenuSizeUnderXvfb) {
+    if (testsupport::run_program("sh", {"-c", "command -v xvfb-run >/dev/null"}) != 0) GTEST_SKIP() << "no xvfb-run";
+    struct Run {
+        char const* name;
+        char const* options;
+        char const* controls;
+        char const* window;
+    } const runs[] = {
+        {"physics", "--debug-tab 4", nullptr, "Debug (Tab)"},
+        {"cheats", "--debug-tab 5", nullptr, "Debug (Tab)"},
+        {"controls", "", "pad", "Controls"},
+    };
+    std::string script;
+    for (Run const& r : runs) {
+        std::string home = dir.file(std::string("data-") + r.name), n = r.name;
+        fs::create_directories(home + "/Orvex/Kyxride");
+        ASSERT_TRUE(testsupport::write_text(home + "/Orvex/Kyxride/ui.cfg", "menu_size=250\n"));
+        script += "(cd '" + dir.path() + "' && XDG_DATA_HOME='" + home + "' KYX_PROBE_UI='" + dir.file(n + ".txt") + "' " +
+                  (r.controls ? std::string("KYX_PROBE_CONTROLS=") + r.controls + " " : std::string()) +
+                  "SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=x11 SDL_RENDER_DRIVER=software "
+                  "xvfb-run -a -s '-screen 0 1280x1024x24' '" + bin + "/kyxride' --quit-after 5 --screenshot '" +
+                  dir.file(n + ".png") + "' " + r.options + " >/dev/null 2>&1; echo $? >'" + dir.file(n + ".status") +
+                  "') &\n";
+    }
+    script += "wait\n";
+    ASSERT_EQ(testsupport::run_program("sh", {"-c", script}), 0);
+    char const* keep = std::getenv("KYX_KEEP_SHOTS");
+    for (Run const& r : runs) {
+        std::string n = r.name, shot = dir.file(n + ".png");
+        if (keep && fs::exists(shot)) fs::copy_file(shot, std::string(keep) + "/" + n + ".png", fs::copy_options::overwrite_existing);
+        EXPECT_EQ(testsupport::read_text(dir.file(n + ".status")), "0\n") << n;
+        testsupport::WindowFit f;
+        for (testsupport::WindowFit const& w : testsupport::read_fit_report(testsupport::read_text(dir.file(n + ".txt"))))
+            if (w.name == r.window) f = w;
+        ASSERT_EQ(f.name, r.window) << n << ": the probe saw no such window";
+        EXPECT_TRUE(f.inside(1024, 768)) << n << ": " << f.x << "," << f.y << " " << f.w << " x " << f.h;
+        if (std::string(r.window) == "Controls") {
+            EXPECT_TRUE(f.fits()) << n << ": widest item ends at " << f.widest << ", the room at " << f.room;
+        }
+        std::string out;
+        ASSERT_EQ(testsupport::run_python("support/png_strip.py",
+                                          {shot, std::to_string(f.strip_x0), std::to_string(f.strip_y0),
+                                           std::to_string(f.strip_x1), std::to_string(f.strip_y1)},
+                                          &out),
+                  0);
+        int brightest = -1, x = -1, y = -1;
+        std::istringstream(out) >> brightest >> x >> y;
+        EXPECT_GE(brightest, 0) << n;
+        EXPECT_LT(brightest, 80) << n << ": something runs past the room at " << x << "," << y;
     }
 }
 

@@ -132,7 +132,8 @@ public:
     }
 
     // A named moment of a run: the text-layer word at (row, col), a pixel inside a box drawn then
-    // (lit, or exactly `rgb` when that is not negative) and a pixel that is black then.
+    // (lit, or exactly `rgb` when that is not negative) and a pixel off the box then (black or a
+    // tile of the playfield, not the box's colour).
     struct Moment {
         int frame;
         char const* name;
@@ -165,7 +166,8 @@ public:
                 EXPECT_NE(pixel(rgb, m.x, m.y), 0u) << m.name;
             else
                 EXPECT_EQ(pixel(rgb, m.x, m.y), static_cast<u32>(m.rgb)) << m.name;
-            EXPECT_EQ(pixel(rgb, m.dark_x, m.dark_y), 0u) << m.name;
+            // Off the box: black, or the playfield's tiles, never the box's colour.
+            EXPECT_NE(pixel(rgb, m.dark_x, m.dark_y), pixel(rgb, m.x, m.y)) << m.name;
         }
     }
 
@@ -187,6 +189,13 @@ constexpr u16 NOT_PLAYING = 0x018E, GAME_STATE = 0x018F, SOUND_ERROR = 0x01A2, C
 
 // Two coins in the left slot.
 constexpr char const* TWO_COINS = "700 coin1 1\n712 coin1 0\n730 coin1 1\n742 coin1 0\n";
+
+// Two coins, the start, and two kicks that set the skater rolling along the town's row from
+// about frame 1980: he crosses the park gate's tiles from about x 14000 (frame 2045) to 22000,
+// then the entrance tiles.
+inline std::string rolling_start() {
+    return std::string(TWO_COINS) + "950 start1 1\n960 start1 0\n1960 kick 1\n1965 kick 0\n1980 kick 1\n1985 kick 0\n";
+}
 
 
 }  // namespace wholegame

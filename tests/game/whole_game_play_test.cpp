@@ -20,12 +20,6 @@ u32 score(std::vector<u8> const& ram) {
 unsigned uword(std::vector<u8> const& ram, u16 a) { return static_cast<unsigned>(ram[a] | ram[a + 1] << 8); }
 int word(std::vector<u8> const& ram, u16 a) { return static_cast<s16>(uword(ram, a)); }
 
-// Two coins, the start, and two kicks that set the skater rolling along the town's row from
-// about frame 1980: he crosses the park gate's tiles from about x 14000 (frame 2045) to 22000,
-// then the entrance tiles.
-std::string rolling() {
-    return std::string(TWO_COINS) + "950 start1 1\n960 start1 0\n1960 kick 1\n1965 kick 0\n1980 kick 1\n1985 kick 0\n";
-}
 
 // The score field's cell (row 4, column 7): the right half of the thousands digit (blank 0x87).
 constexpr int SCORE_ROW = 4, SCORE_COL = 7;
@@ -61,7 +55,7 @@ TEST_F(WholeGamePlay, TicketFromAJumpOpensTheGateIntoThePark) {
         cell_moment(2300, "park: the park's frame in the top corner", 0, 0, 0xE110, 0x0FFF),
         cell_moment(3400, "town again: its time bar", BAR_ROW, 24, 0x4096, 0xFFFF),
     };
-    GameRun r = run(rolling() + moment_outputs(moments) + "1999 ram before.bin\n2000 jump 1\n2010 jump 0\n2030 ram landed.bin\n"
+    GameRun r = run(rolling_start() + moment_outputs(moments) + "1999 ram before.bin\n2000 jump 1\n2010 jump 0\n2030 ram landed.bin\n"
                                 "2100 ram gate.bin\n2300 ram park.bin\n2320 kick 1\n2325 kick 0\n2400 ram played.bin\n"
                                 "3400 ram town.bin\n3400 quit\n");
     expect_clean(r);
@@ -100,7 +94,7 @@ TEST_F(WholeGamePlay, TicketFromAJumpOpensTheGateIntoThePark) {
 // Without a ticket the gate refuses the skater once and stays shut, so the entrance behind it
 // leaves him in the town.
 TEST_F(WholeGamePlay, GateRefusesASkaterWithoutATicket) {
-    GameRun r = run(rolling() + "2100 ram gate.bin\n2300 ram past.bin\n2300 quit\n");
+    GameRun r = run(rolling_start() + "2100 ram gate.bin\n2300 ram past.bin\n2300 quit\n");
     expect_clean(r);
     std::vector<u8> gate = ram("gate.bin"), past = ram("past.bin");
     EXPECT_EQ(gate[TICKETS], 0);
@@ -115,7 +109,7 @@ TEST_F(WholeGamePlay, GateRefusesASkaterWithoutATicket) {
 // A quarter turn of the stick as the skater leaves the ground spins the board across his travel:
 // a wobbly landing, which adds to the jump's sum (result 3 instead of 1).
 TEST_F(WholeGamePlay, QuarterSpinLandsWobblyForMorePoints) {
-    GameRun r = run(rolling() + "2060 jump 1\n2070 jump 0\n2071 spin 36\n2080 ram landed.bin\n2080 quit\n");
+    GameRun r = run(rolling_start() + "2060 jump 1\n2070 jump 0\n2071 spin 36\n2080 ram landed.bin\n2080 quit\n");
     expect_clean(r);
     std::vector<u8> landed = ram("landed.bin");
     EXPECT_EQ(landed[SKATER_STATE], 0);
@@ -128,7 +122,7 @@ TEST_F(WholeGamePlay, QuarterSpinLandsWobblyForMorePoints) {
 // starts a spin that the short flight cannot finish: the touch-down is a crash. The skater slides down with no points, then gets up when the get-up time is over.
 TEST_F(WholeGamePlay, SpinUnderWayAtTouchDownCrashes) {
     std::vector<Moment> const moments = {cell_moment(2100, "down after the crash: no points", SCORE_ROW, SCORE_COL, 0x0087, 0xFFFF)};
-    GameRun r = run(rolling() + moment_outputs(moments) + "2060 jump 1\n2070 jump 0\n2072 spin 40\n2080 ram down.bin\n2400 ram up.bin\n2400 quit\n");
+    GameRun r = run(rolling_start() + moment_outputs(moments) + "2060 jump 1\n2070 jump 0\n2072 spin 40\n2080 ram down.bin\n2400 ram up.bin\n2400 quit\n");
     expect_clean(r);
     expect_moments(moments);
     std::vector<u8> down = ram("down.bin"), up = ram("up.bin");

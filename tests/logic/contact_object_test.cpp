@@ -248,8 +248,12 @@ TEST_F(ContactObject, SurfaceTermBySignOfTheObjectsDirection) {
     image.window8(0x0400, 0x65CC + TYPE, 3);                            // surface class 3
     image.window16(PHYSICS, static_cast<u16>(0x79A8 + 2 * (2 * 8 + 3)), 0x0050);  // terrain & 3 = 2
     // Selector at ((terrain & 0x18) >> 1) + (direction >> 2): 8 + 1 for terrain 0x12, direction 5.
-    image.fixed(0xFDF8, testsupport::word_bytes({0x0000, 0x0002, 0x0004}));
-    const struct { s8 selector; u16 added; } cases[] = {{-1, 0xFFB0}, {0, 0x0050}, {1, 0x0000}};
+    image.fixed(0xFDF8, testsupport::word_bytes({0x0000, 0x0002, 0x0004, 0x0010}));
+    const struct { s8 selector; u16 added; } cases[] = {
+        {-1, 0xFFB0}, {0, 0x0050},
+        {2, 0x0050},  // a target none of the three: the term kept
+        {1, 0x0000},
+    };
     for (const auto& c : cases) {
         image.window8(PHYSICS, 0x79F8 + 9, static_cast<u8>(c.selector));
         h.set_ram8(ram::terrain_code, 0x12);

@@ -312,6 +312,16 @@ TEST_F(Trace, UpwardToTheLimit) {
     EXPECT_EQ(h.ram16(ram::traced_height), 0x0400);
 }
 
+// A tile word with bit 10 is classified by its second-bank bytes.
+TEST_F(Trace, SecondBankTiles) {
+    h.set_ram16(ram::obj_height, 0x0345);
+    word(7, 14) = 0x0401;
+    tables(0x0001, WALL, 0);   // the first bank's bytes of the tile: a wall, climbed through
+    tables(0x1001, 0x18, 0);   // the second bank's: flat, level 3
+    EXPECT_EQ(trace(10, 7, 0x0100, 0x7FFD), 0x0018);
+    EXPECT_EQ(h.ram16(ram::traced_height), 0);
+}
+
 TEST_F(Trace, DropToLevelAheadOrBehind) {
     // Point 3 (ahead) in column 9, point 1 (behind) in column 5, both from row 10.
     for (int k : {1, 3}) {
@@ -556,6 +566,96 @@ TEST_F(EdgeMode, ClimbPreemptionSweep) {
         EXPECT_EQ(r.run.cycles, sweep.plain.cycles + IRQ_COST) << r.k;
         EXPECT_EQ(testsupport::differences(sweep.plain_state, r.state), std::vector<std::string>{})
             << r.k;
+    }
+}
+
+// A tile word with bit 10 takes its terrain bytes from the second bank: a replacement byte
+// there under the feet keeps the front layer (the first bank's byte of the same tile is plain).
+TEST_F(EdgeMode, ASecondBankTileUnderfootKeepsTheFrontLayer) {
+    tables(0x1001, 0x00, 0x83);
+    h.set_ram16(0x0304, 0x0401);
+    h.set_ram8(ram::terrain_codes + 1, 0);
+    run(2, 0x80);
+    EXPECT_EQ(mode(), 2);
+    EXPECT_EQ(h.ram16(ram::traced_height), 0);
+    EXPECT_EQ(h.ram8(ram::terrain_codes + 1), 0);
+}
+
+// In the air behind a structure: a second-bank tile above, the point's own byte 0x47 (which
+// also starts object 4 with it, windows A5/B1 around the call), and replacement terrain
+// underfoot with none found above (the ground point one row below the body).
+TEST_F(EdgeMode, BouncesAndClimbsInTheAirByTheBytesFound) {
+    std::vector<std::pair<u16, u16>> starts;  // argument, window B's bank copy
+    h.stand_in_args("B1", START_OBJECT4, [&](const logic::Args& a) {
+        starts.push_back({h.ram16(u16(a.sp + 2)), h.ram16(ram::bank_b_copy)});
+        return u16(0);
+    });
+    struct Case { const char* what; u16 above; u8 above_second, under_second; bool bounce; int object4; u8 mode; u16 ground; };
+    const Case cases[] = {
+        {"second-bank tile above", 0x0409, 0x81, 0x00, true, -1, 1, 0x0000},
+        {"the point's own byte 0x47", 0x0009, 0x00, 0x47, true, 0x47, 1, 0x0000},
+        {"replacement underfoot, none above", 0x0009, 0x00, 0x90, false, -1, 2, 0x0200},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        starts.clear();
+        h.set_ram8(ram::skater_air, 0);
+        h.set_ram8(ram::terrain_codes, 0xFE);
+        h.set_ram16(0x0304, 1);
+        h.set_ram16(0x0214, 9 * 512);
+        h.set_ram16(0x021C, 0x5600);
+        h.set_ram16(ram::obj_height, 0x0000);
+        h.set_ram16(ram::obj_height + 2, 0x0400);
+        h.set_ram16(ram::skater_speed, 0x0123);
+        tables(1, 0x00, c.under_second);
+        word(9, 17) = c.above;
+        tables(9, 0x00, 0x00);
+        tables(0x1009, 0x00, c.above_second);
+        run(1, 0x40);
+        EXPECT_EQ(mode(), c.mode);
+        EXPECT_EQ(h.ram16(ram::traced_height), 1);
+        EXPECT_EQ(h.ram16(ram::obj_height), c.ground);
+        EXPECT_EQ(h.ram16(ram::skater_speed), c.bounce ? 0x0240 : 0x0123);
+        EXPECT_EQ(h.ram8(ram::terrain_codes), 0xFF);
+        EXPECT_EQ(h.ram8(ram::wall_state + 1), 6);
+        if (c.object4 >= 0)
+            EXPECT_EQ(starts, (std::vector<std::pair<u16, u16>>{{u16(c.object4), 0x1C00}}));
+        else
+            EXPECT_TRUE(starts.empty());
+        EXPECT_EQ(h.ram16(ram::bank_a_copy), PAGE_A);
+        EXPECT_EQ(h.ram16(ram::bank_b_copy), PAGE_B);
+    }
+}
+
+// The mode table may name any label of the routine; another address is left to.
+TEST_F(EdgeMode, TheModeTableReachesEveryLabel) {
+    int elsewhere = 0;
+    h.stand_in("F", 0x9000, [&] { ++elsewhere; });
+    struct Case { u16 target; int mode; u16 traced, speed; u8 wall_timer; int elsewhere; };
+    const Case cases[] = {
+        {0x95D4, -1, 1, 0x0240, 6, 0},   // bounce back (R3 0: no object 4)
+        {0x9668, 2, 0, 0x0100, 0, 0},    // climb onto the front layer, R3 not negative
+        {0x96CA, -1, 0, 0x0100, 0, 0},   // the climb rate only
+        {0x96EA, -1, 0, 0x0100, 6, 0},   // the event's tail
+        {0x9718, 0, 0, 0x0100, 0, 0},    // the front layer cleared
+        {0x971E, -1, 0, 0x0100, 0, 0},   // the front layer, latch 0: nothing
+        {0x9782, 2, 1, 0x0100, 0, 0},    // the front layer stays
+        {0x9796, -1, 0, 0x0100, 0, 0},   // done
+        {0x9000, -1, 0, 0x0100, 0, 1},   // not a label of the routine
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << c.target);
+        h.image.fixed16(0xFCF0 + 2 * 3, u16(c.target - 0x9524));
+        h.set_ram16(ram::skater_speed, 0x0100);
+        h.set_ram8(ram::wall_state + 1, 0);
+        elsewhere = 0;
+        T.r[3] = 0;
+        run(3, 0x00);
+        EXPECT_EQ(mode(), c.mode < 0 ? 3 : c.mode);
+        EXPECT_EQ(h.ram16(ram::traced_height), c.traced);
+        EXPECT_EQ(h.ram16(ram::skater_speed), c.speed);
+        EXPECT_EQ(h.ram8(ram::wall_state + 1), c.wall_timer);
+        EXPECT_EQ(elsewhere, c.elsewhere);
     }
 }
 

@@ -223,4 +223,21 @@ TEST_F(GameplayFrame, BusyFrozenAndQueryingFrames) {
     EXPECT_EQ(h.count(0x8D86), 0) << "no stick read during a query";
 }
 
+// Level 4 flashes the text colours; without a time limit the state timer holds; every 32nd
+// frame plays the town music.
+TEST_F(GameplayFrame, LevelFourNoTimeLimitAndTheTownMusicFrame) {
+    h.set_ram16(ram::frame_count, 31);
+    h.set_ram8(ram::level, 4);
+    h.set_ram16(ram::state_timer, 3);
+    h.set_ram16(ram::no_time_limit, 1);
+    h.stand_in("F", 0x9E00, [] { logic::tick(0x9E02, 12); logic::tick(0x9E04, 12); });
+    ASSERT_TRUE(h.call(0x9E00, vblank()).finished);
+    EXPECT_EQ(h.count(0xDD10), 1);
+    EXPECT_EQ(h.count(0x5BD2), 1);
+    EXPECT_EQ(h.count(0x910C), 0);
+    EXPECT_EQ(h.ram16(ram::state_timer), 3);
+    EXPECT_EQ(h.count(0x454A), 0) << "zone switches in the town only";
+    EXPECT_EQ(h.count(0xCB24), 0) << "objects on levels 0 and 1 only";
+}
+
 }  // namespace

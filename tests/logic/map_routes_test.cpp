@@ -110,6 +110,14 @@ TEST_F(MapRoutes, AHiddenObjectMovesItsClaimAndDescriptorAtOnce) {
     EXPECT_TRUE(occupied(20));
     EXPECT_FALSE(occupied(30));
     EXPECT_EQ(h.ram16(ram::map_slot_desc.at(2)), 0x0011);
+    // From grouped place 21 to place 30, which has no group: the group is given up.
+    answer = 0;
+    at_place_20(0x0211);
+    h.set_ram16(ram::slot_place, 21);
+    h.set_ram8(ram::group_holder + 1, 3);
+    EXPECT_EQ(run(TRY_MOVE), 1);
+    EXPECT_EQ(h.ram8(ram::group_holder + 1), 0);
+    EXPECT_TRUE(occupied(30));
 }
 
 TEST_F(MapRoutes, TheSecondEntryAdmitsItsTypeAndGroupsAreClaimedByHolder) {
@@ -215,31 +223,59 @@ TEST_F(MapRoutes, TheSlotStepTriesTheEntriesInTheirOrderAndWaitsWhenNoneGoes) {
     EXPECT_EQ(moves, 1);
     EXPECT_TRUE(tries.empty());
     EXPECT_EQ(h.ram16(ram::place_ptr), RECORD_20 + 4);
+    // Turning for the first entry: place_ptr stays.
+    at_place_20(0x8011);
+    h.set_ram8(ram::obj_flags2.at(6), 0x01);
+    T.r[6] = 0x0F00;
+    EXPECT_TRUE(h.call(0xCA4C).finished);
+    EXPECT_EQ(moves, 2);
+    EXPECT_EQ(h.ram16(ram::place_ptr), RECORD_20);
 }
 
 // Turning: ring entries of type 9 for direction d at 0x5100 + 2d, a link before the first and
-// after the last; the route entry at place 20 leads in direction 4 (first) or 5 (second).
-TEST_F(MapRoutes, TurnsTakeTheShortWayAndSetOffFacingTheStep) {
-    logic::clear_stand_ins();  // the real turn
-    h.stand_in_args("F", 0xBF5E, [](const logic::Args& a) {
-        t11rt::ww(t11rt::rw(u16(a.sp + 4)), 0x1000);
-        t11rt::ww(t11rt::rw(u16(a.sp + 2)), 0x0800);
-        return u16(0);
-    });
-    const u16 TA = testsupport::LIST_BANK_A, TB = testsupport::LIST_BANK_B;
-    testsupport::put_direction_offsets(image, {0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30});
-    image.view16(TA, TB, 0x5F7C + 18, 0x5000);
-    image.view(TA, TB, 0x65CC + 9, {1});
-    image.view(TA, TB, 0x649D + 9, {0});
-    for (int d = 0; d < 16; ++d) {
-        image.view16(TA, TB, u16(0x5000 + 2 * d), u16(0x5100 + 2 * d));
-        image.view16(TA, TB, u16(0x5100 + 2 * d), u16(0x6000 + d));
+// after the last; timer class 1; the step of direction 4 (vx 0x30, vy -0x20) and step code 1
+// (17 frames). The real turn runs; the place's map position is x 0x1000, y 0x0800.
+struct MapTurns : MapRoutes {
+    static constexpr u16 TA = testsupport::LIST_BANK_A, TB = testsupport::LIST_BANK_B;
+    void SetUp() override {
+        MapRoutes::SetUp();
+        logic::clear_stand_ins();
+        h.stand_in_args("F", 0xBF5E, [](const logic::Args& a) {
+            t11rt::ww(t11rt::rw(u16(a.sp + 4)), 0x1000);
+            t11rt::ww(t11rt::rw(u16(a.sp + 2)), 0x0800);
+            return u16(0);
+        });
+        testsupport::put_direction_offsets(image, {0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30});
+        image.view16(TA, TB, 0x5F7C + 18, 0x5000);
+        image.view(TA, TB, 0x65CC + 9, {1});
+        image.view(TA, TB, 0x649D + 9, {0});
+        for (int d = 0; d < 16; ++d) {
+            image.view16(TA, TB, u16(0x5000 + 2 * d), u16(0x5100 + 2 * d));
+            image.view16(TA, TB, u16(0x5100 + 2 * d), u16(0x6000 + d));
+        }
+        image.view16(TA, TB, 0x50FE, 0x8000 | 0x511E);
+        image.view16(TA, TB, 0x5120, 0x8000 | 0x5100);
+        image.window16(0x2400, u16(0x4138 + 2 * (8 * 4 + 1)), 0x0030);     // vx, direction 4
+        image.window16(0x2400, u16(0x4238 + 2 * (8 * 4 + 1)), u16(-0x20));
+        image.window8(0x2400, u16(0x3FF8 + 8 * 1 + 1), 17);                 // step code 1, class 1
     }
-    image.view16(TA, TB, 0x50FE, 0x8000 | 0x511E);
-    image.view16(TA, TB, 0x5120, 0x8000 | 0x5100);
-    image.window16(0x2400, u16(0x4138 + 2 * (8 * 4 + 1)), 0x0030);     // vx, direction 4
-    image.window16(0x2400, u16(0x4238 + 2 * (8 * 4 + 1)), u16(-0x20));
-    image.window8(0x2400, u16(0x3FF8 + 8 * 1 + 1), 17);                 // step code 1, class 1
+    // Slot 2 shown in object slot 6 on place 20, facing `c`, its route entry `entry`.
+    void object_6(u8 c, bool turning, u16 anim, int entry = 0) {
+        at_place_20(0x8011);
+        h.set_ram16(ram::place_ptr, u16(RECORD_20 + 4 * entry));
+        h.set_ram8(ram::map_slot_type.at(2), 6);
+        h.set_ram8(ram::obj_type.at(6), 9);
+        h.set_ram8(ram::obj_frame4.at(6), c);
+        h.set_ram8(ram::obj_flags2.at(6), turning ? 1 : 0);
+        h.set_ram8(ram::obj_frame.at(6), 0);
+        h.set_ram16(ram::obj_anim.at(6), anim);
+        h.set_ram16(ram::obj_x.at(6), 0x0100);
+        h.set_ram16(ram::obj_y.at(6), 0x0800);
+        h.set_ram16(ram::obj_info.at(6), 0);
+    }
+};
+
+TEST_F(MapTurns, TurnsTakeTheShortWayAndSetOffFacingTheStep) {
     struct Case { int c; bool turning; u16 anim; u16 result; u16 anim_after; bool still; };
     const Case cases[] = {
         {0, false, 0x5100, 1, 0x5102, true},    // d = +4: one step up
@@ -251,16 +287,7 @@ TEST_F(MapRoutes, TurnsTakeTheShortWayAndSetOffFacingTheStep) {
         {6, true, 0x510A, 0, 0x5108, false},    // turning, the step lands on the target
     };
     for (const auto& c : cases) {
-        at_place_20(0x8011);
-        h.set_ram8(ram::map_slot_type.at(2), 6);
-        h.set_ram8(ram::obj_type.at(6), 9);
-        h.set_ram8(ram::obj_frame4.at(6), u8(c.c));
-        h.set_ram8(ram::obj_flags2.at(6), c.turning ? 1 : 0);
-        h.set_ram8(ram::obj_frame.at(6), 0);
-        h.set_ram16(ram::obj_anim.at(6), c.anim);
-        h.set_ram16(ram::obj_x.at(6), 0x0100);
-        h.set_ram16(ram::obj_y.at(6), 0x0800);
-        h.set_ram16(ram::obj_info.at(6), 0);
+        object_6(u8(c.c), c.turning, c.anim);
         EXPECT_EQ(run(TURN + 0), c.result) << c.c;
         EXPECT_EQ(h.ram16(ram::obj_anim.at(6)), c.anim_after) << c.c;
         EXPECT_EQ(h.ram8(ram::obj_flags2.at(6)) & 1, c.still ? 1 : 0) << c.c;
@@ -276,6 +303,67 @@ TEST_F(MapRoutes, TurnsTakeTheShortWayAndSetOffFacingTheStep) {
             EXPECT_EQ(h.ram8(ram::obj_frame4.at(6)), 4) << c.c;
             EXPECT_EQ(h.board().banks[0], Board::bank_from_word(0x2400));
         }
+    }
+}
+
+// A turn mode: the first call of a turn takes one ring step, later calls two, and the call that
+// completes the turn takes the word found at the target entry; the shape follows the target
+// direction from the type's shape table.
+TEST_F(MapTurns, TurnModeStepsTwiceAndCompletesOnTheWordAtTheTarget) {
+    image.view(TA, TB, 0x6502 + 9, {1});
+    image.view16(TA, TB, 0x6110 + 18, 0x5300);
+    for (int d = 0; d < 16; ++d) image.view16(TA, TB, u16(0x5300 + 2 * d), u16(0x7700 + d));
+    struct Case { const char* what; bool turning; u16 anim, result, anim_after; };
+    const Case cases[] = {
+        {"first call: one step", false, 0x5100, 1, 0x5102},
+        {"later call: two steps", true, 0x5102, 1, 0x5106},
+        {"the first step lands: the word at the target", true, 0x5106, 0, 0x6004},
+        {"the second step lands: still turning", true, 0x5104, 1, 0x5108},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        object_6(0, c.turning, c.anim);
+        h.set_ram16(ram::obj_shape.at(6), 0);
+        EXPECT_EQ(run(TURN), c.result);
+        EXPECT_EQ(h.ram16(ram::obj_anim.at(6)), c.anim_after);
+        EXPECT_EQ(h.ram16(ram::obj_shape.at(6)), 0x7704);
+        EXPECT_EQ(h.ram8(ram::obj_flags2.at(6)) & 1, c.result);
+        EXPECT_EQ(h.ram8(ram::obj_frame4.at(6)), c.result ? 0 : 4);
+    }
+}
+
+// Setting off: step code 24 waits the class's wait time; a frame-driven type moves by its
+// frames on an even direction (frame-step time of the code added, code 24 included) and at
+// the table velocity on an odd one, with bit 0 of obj_flags cleared.
+TEST_F(MapTurns, SettingOffByStepCodeAndFrameDrivenTypes) {
+    testsupport::put_route(image, 20, 0x0012, 4, 24, 0x0212, 5, 2);
+    image.fixed8(0xFD8A + 1, 40);                                       // wait time, class 1
+    image.window16(0x2400, u16(0x40F8 + 2 * 24), 0x0100);               // frame-step time, code 24
+    image.window16(0x2400, u16(0x4138 + 2 * (8 * 5 + 1)), 0x0011);      // direction 5
+    image.window16(0x2400, u16(0x4238 + 2 * (8 * 5 + 1)), 0x0022);
+    image.window8(0x2400, u16(0x3FF8 + 8 * 2 + 1), 9);                  // step code 2, class 1
+    struct Case { const char* what; u8 type_flags; int entry; u8 flags_before; u16 vx, vy, info; u8 flags_after; };
+    const Case cases[] = {
+        {"code 24: the wait time", 0, 0, 0, 0x0030, u16(-0x20), 40, 0},
+        {"frame-driven, even direction", 1, 0, 0, 0, 0, 0x0105, 1},
+        {"frame-driven, odd direction", 1, 1, 1, 0x0011, 0x0022, 9, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        image.view(TA, TB, 0x649D + 9, {c.type_flags});
+        const u8 d = u8(4 + c.entry);
+        object_6(d, false, 0x5100, c.entry);
+        h.set_ram16(ram::obj_info.at(6), 5);
+        h.set_ram8(ram::obj_flags.at(6), c.flags_before);
+        h.set_ram8(ram::obj_frame.at(6), 0x80);
+        EXPECT_EQ(run(TURN), 0);
+        EXPECT_EQ(h.ram16(ram::obj_vx.at(6)), c.vx);
+        EXPECT_EQ(h.ram16(ram::obj_vy.at(6)), c.vy);
+        EXPECT_EQ(h.ram16(ram::obj_info.at(6)), c.info);
+        EXPECT_EQ(h.ram8(ram::obj_flags.at(6)), c.flags_after);
+        EXPECT_EQ(h.ram8(ram::obj_frame.at(6)), 0);
+        EXPECT_EQ(h.ram8(ram::obj_frame4.at(6)), d);
+        EXPECT_EQ(h.ram16(ram::obj_anim.at(6)), 0x5100);  // facing already: not touched
     }
 }
 

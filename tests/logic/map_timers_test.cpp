@@ -71,6 +71,64 @@ TEST_F(MapTimers, DueSlotsMoveRefusedOnesRetryEightTicksOn) {
     EXPECT_EQ(h.ram8(ram::map_clock), 0x01);
 }
 
+// A due slot on place 9: its alternate bit and its place's bit 6 order the two entries as the
+// slot step does; the second entry is tried with the hidden object's type sign-extended, and a
+// refused second entry is followed by the first one, 4 bytes back.
+TEST_F(MapTimers, AlternatingPlacesOrderTheTwoEntries) {
+    constexpr u16 RECORD_9 = 0x6040 + 8 * 9;
+    std::string order;
+    std::vector<u16> answers, pushed, first_ptrs;
+    auto next_answer = [&] {
+        T.r[0] = answers.empty() ? 0xFFFF : answers.front();
+        if (!answers.empty()) answers.erase(answers.begin());
+    };
+    h.stand_in("F", 0xBE10, [this] {
+        h.set_ram16(ram::slot_place, 9);
+        h.set_ram16(ram::place_ptr, RECORD_9);
+    });
+    h.stand_in("F", 0xC850, [&] {
+        order += '1';
+        first_ptrs.push_back(h.ram16(ram::place_ptr));
+        next_answer();
+    });
+    h.stand_in("F", 0xC868, [&] {  // as the real one: place_ptr names the second entry
+        order += '2';
+        pushed.push_back(t11rt::rw(u16(T.r[6] + 2)));
+        h.set_ram16(ram::place_ptr, u16(h.ram16(ram::place_ptr) + 4));
+        next_answer();
+    });
+    struct Case { bool alt, alternating; std::vector<u16> answers; std::string order; bool alt_after; u8 timer; };
+    const Case cases[] = {
+        {true, false, {0}, "2", false, 0x41},                 // alternate bit: the second first
+        {true, false, {0xFFFF, 1}, "21", false, 0x41},        // ... then the first
+        {true, false, {0xFFFF, 0xFFFF}, "21", false, 0x49},   // neither: 8 ticks on
+        {false, true, {1}, "1", true, 0x41},                  // bit 6: the first, bit set
+        {false, true, {0xFFFF, 0}, "12", true, 0x41},         // ... then the second
+        {false, true, {0xFFFF, 0xFFFF}, "12", true, 0x49},
+        {false, false, {0xFFFF}, "1", false, 0x49},           // no bit 6: the first only
+    };
+    for (const auto& c : cases) {
+        order.clear();
+        pushed.clear();
+        first_ptrs.clear();
+        answers = c.answers;
+        image.window8(testsupport::DEF_BANK_A, 0x4560 + 9, c.alternating ? 0x40 : 0x00);
+        h.set_ram8(ram::place_alternate + 1, c.alt ? 0x02 : 0x00);
+        h.set_ram16(ram::transient_top, 3);
+        h.set_ram8(ram::map_clock, 0x40);
+        h.set_ram8(ram::map_slot_timer.at(3), 0x41);
+        h.set_ram8(ram::map_slot_type.at(3), 0x93);
+        T.r[6] = 0x0F00;
+        EXPECT_TRUE(h.call(TICK).finished);
+        EXPECT_EQ(T.r[6], 0x0F00);
+        EXPECT_EQ(order, c.order) << c.order;
+        EXPECT_EQ(h.ram8(ram::place_alternate + 1), c.alt_after ? 0x02 : 0x00) << c.order;
+        EXPECT_EQ(h.ram8(ram::map_slot_timer.at(3)), c.timer) << c.order;
+        for (u16 p : pushed) EXPECT_EQ(p, 0xFF93) << c.order;
+        for (u16 p : first_ptrs) EXPECT_EQ(p, RECORD_9) << c.order;
+    }
+}
+
 TEST_F(MapTimers, SweepOfTheClockKeepsItsResult) {
     testsupport::SweepOptions o;
     o.setup = [this] { setup_clock(); };

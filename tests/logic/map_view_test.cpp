@@ -63,6 +63,13 @@ struct MapView : testing::Test {
         EXPECT_TRUE(h.call(pc).finished);
         EXPECT_EQ(T.r[6], 0x0F00);
     }
+    // Map slot s shown in object slot o (cell 0x23), the object of the given type.
+    void show_slot(u16 s, u8 o, u8 type) {
+        h.set_ram16(ram::current_map_slot, s);
+        h.set_ram16(ram::map_slot_desc.at(s), 0x8023);
+        h.set_ram8(ram::map_slot_type.at(s), o);
+        h.set_ram8(ram::obj_type.at(o), type);
+    }
     void view_copy(u16 row0, u16 row1, u16 col0, u16 col1) {
         h.set_ram16(ram::view_copy, row0);
         h.set_ram16(ram::view_copy + 2, row1);
@@ -70,16 +77,16 @@ struct MapView : testing::Test {
         h.set_ram16(ram::view_copy + 6, col1);
     }
     // A walker type: fixed-animation bit clear, direction table 0x5000 (ring entries at 0x5100),
-    // shape table 0x5300, x/y offsets 5 / -3, budgeted as transient, timer state 3.
-    void put_walker(u8 show_flags, u8 flags) {
-        image.view(TA, TB, u16(0x6438 + WALKER), {show_flags});
-        image.view(TA, TB, u16(0x649D + WALKER), {flags});
-        image.view(TA, TB, u16(0x623F + WALKER), {3});
-        image.view(TA, TB, u16(0x6502 + WALKER), {0});
-        image.view16(TA, TB, u16(0x5F7C + 2 * WALKER), 0x5000);
-        image.view16(TA, TB, u16(0x6110 + 2 * WALKER), 0x5300);
-        image.view16(TA, TB, u16(0x62A4 + 2 * WALKER), 5);
-        image.view16(TA, TB, u16(0x636E + 2 * WALKER), u16(-3));
+    // shape table 0x5300, x/y offsets 5 / -3, timer state 3; flags and turn mode as given.
+    void put_walker(u8 show_flags, u8 flags, int type = WALKER, u8 turn_mode = 0) {
+        image.view(TA, TB, u16(0x6438 + type), {show_flags});
+        image.view(TA, TB, u16(0x649D + type), {flags});
+        image.view(TA, TB, u16(0x623F + type), {3});
+        image.view(TA, TB, u16(0x6502 + type), {turn_mode});
+        image.view16(TA, TB, u16(0x5F7C + 2 * type), 0x5000);
+        image.view16(TA, TB, u16(0x6110 + 2 * type), 0x5300);
+        image.view16(TA, TB, u16(0x62A4 + 2 * type), 5);
+        image.view16(TA, TB, u16(0x636E + 2 * type), u16(-3));
         for (int d = 0; d < 16; ++d) {
             image.view16(TA, TB, u16(0x5000 + 2 * d), u16(0x5100 + 2 * d));
             image.view16(TA, TB, u16(0x5300 + 2 * d), u16(0x7700 + d));
@@ -227,12 +234,73 @@ TEST_F(MapView, CreateBuildsTheObjectFromTypeAndPlaceAndLeavingTurnsItBack) {
     EXPECT_TRUE(removed.empty());
 }
 
+// The object slot and what the type and slot choose: the chaser in slot 7 where place_object7
+// puts it, facing 6; a turn mode's extra indirection and hold bit; type 87's fixed animation
+// (the type's own words) with delay 5 while music byte 0x01E7 is set; a persistent slot's
+// budget, its info word 16, the direction read at the stale place_ptr and its removal mark.
+TEST_F(MapView, CreateByTypeAndSlot) {
+    h.stand_in("F", 0xE0C2, [this] {
+        h.set_ram16(ram::obj_x.at(7), 0x1234);
+        h.set_ram16(ram::obj_y.at(7), 0x0567);
+    });
+    testsupport::put_cell_start(image, false, 0x23, 10);
+    testsupport::put_route(image, 11, 0x0000, 3, 0);                 // place 11: direction 3
+    image.view16(TA, TB, 0x5106, 0x4ABC);                             // the word at its ring entry
+    struct Case {
+        const char* what;
+        u16 slot;
+        int type;
+        u8 show_flags, flags, turn_mode, music;
+        int o;
+        u16 x, anim, shape, info;
+        u8 direction, delay, frame2, flags2, budget;
+    };
+    const Case cases[] = {
+        {"the chaser", 3, 4, 0x00, 0x00, 0, 0, 7, 0x1234, 0x510C, 0x7706, 0x40, 6, 0, 0, 0, 3},
+        {"a turn mode", 2, WALKER, 0x00, 0x00, 1, 0, 9, 0x1005, 0x4ABC, 0x7703, 0x40, 3, 0x81, 1, 0, 3},
+        {"type 87, music on", 2, 87, 0x84, 0x00, 2, 1, 9, 0x1005, 0x5000, 0x5300, 0x40, 3, 5, 5, 0x20, 3},
+        {"type 87, music off", 2, 87, 0x84, 0x00, 2, 0, 9, 0x1005, 0x5000, 0x5300, 0x40, 3, 2, 2, 0x20, 3},
+        {"a persistent slot", 80, WALKER, 0x08, 0x10, 0, 0, 9, 0x1005, 0x5106, 0x7703, 16, 3, 0, 0, 0x10, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        put_walker(c.show_flags, c.flags, c.type, c.turn_mode);
+        shown.clear();
+        for (int o : {7, 9}) {
+            h.set_ram8(ram::obj_flags2.at(o), 0);
+            h.set_ram8(ram::obj_frame.at(o), 0);
+        }
+        h.set_ram8(ram::map_slot_type.at(c.slot), u8(c.type));
+        h.set_ram16(ram::map_slot_desc.at(c.slot), u16(1 << 9 | 0x23));  // place 11 if transient
+        h.set_ram16(ram::place_ptr, 0x6040 + 8 * 11);
+        h.set_ram8(ram::map_slot_timer.at(3), 0x20);
+        h.set_ram8(ram::map_slot_timer.at(2), 0x20);
+        h.set_ram8(ram::map_clock, 0x10);
+        h.set_ram8(ram::persistent_budget, 3);
+        h.set_ram8(ram::music_state + 1, c.music);
+        h.set_ram16(ram::current_map_slot, c.slot);
+        view_copy(2, 5, 0x00, 0x60);
+        h.select_banks(0x2400, 0x2800);
+        run(CREATE);
+        EXPECT_EQ(shown, std::vector<u16>{u16(c.o)});
+        EXPECT_EQ(h.ram8(ram::obj_type.at(c.o)), c.type);
+        EXPECT_EQ(h.ram16(ram::obj_x.at(c.o)), c.x);
+        EXPECT_EQ(h.ram8(ram::obj_frame4.at(c.o)), c.direction);
+        EXPECT_EQ(h.ram16(ram::obj_anim.at(c.o)), c.anim);
+        EXPECT_EQ(h.ram16(ram::obj_shape.at(c.o)), c.shape);
+        EXPECT_EQ(h.ram8(ram::obj_frame.at(c.o)), c.delay);
+        EXPECT_EQ(h.ram8(ram::obj_frame2.at(c.o)), c.frame2);
+        EXPECT_EQ(h.ram8(ram::obj_flags2.at(c.o)), c.flags2);
+        EXPECT_EQ(h.ram16(ram::obj_info.at(c.o)), c.info);
+        EXPECT_EQ(h.ram8(ram::persistent_budget), c.budget);
+        EXPECT_EQ(h.ram8(ram::map_slot_type.at(c.slot)), 0xC0 | c.o);  // row 3 < 2 + 2: bit 6
+        EXPECT_EQ(h.ram16(ram::bank_a_copy), 0x2400);
+    }
+}
+
 TEST_F(MapView, LeavingFreesBothScriptedSlotsRemovesMarkedObjectsAndKeepsTheChaser) {
     put_walker(0x00, 0x80);
-    h.set_ram16(ram::current_map_slot, 3);
-    h.set_ram16(ram::map_slot_desc.at(3), 0x8023);
-    h.set_ram8(ram::map_slot_type.at(3), 5);
-    h.set_ram8(ram::obj_type.at(5), WALKER);
+    show_slot(3, 5, WALKER);
     h.set_ram8(ram::map_slot_timer.at(3), 0x33);
     run(LEAVES);
     EXPECT_EQ(reset, (std::vector<u16>{5, 6}));
@@ -250,6 +318,20 @@ TEST_F(MapView, LeavingFreesBothScriptedSlotsRemovesMarkedObjectsAndKeepsTheChas
     EXPECT_EQ(reset.size(), 2u);
     EXPECT_EQ(removed.size(), 1u);
     EXPECT_EQ(h.ram16(ram::map_slot_desc.at(3)), 0x8023);
+    // A persistent slot is hidden again without a timer or an effect to stop; its type's
+    // budget takes the object back.
+    put_walker(0x00, 0x10);
+    h.set_ram8(ram::persistent_budget, 1);
+    const size_t stops = stopped.size();
+    show_slot(70, 9, WALKER);
+    h.set_ram16(ram::obj_info.at(9), 0x0040);
+    run(LEAVES);
+    EXPECT_EQ(reset.back(), 9);
+    EXPECT_EQ(h.ram8(ram::map_slot_type.at(70)), WALKER);
+    EXPECT_EQ(h.ram16(ram::map_slot_desc.at(70)), 0x0023);
+    EXPECT_EQ(stopped.size(), stops);
+    EXPECT_EQ(h.ram16(ram::map_slot_desc.at(3)), 0x8023);  // where slot 70's timer byte would be
+    EXPECT_EQ(h.ram8(ram::persistent_budget), 2);
 }
 
 TEST_F(MapView, WithoutBudgetATransientObjectGoesBackToItsPool) {

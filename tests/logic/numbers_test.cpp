@@ -74,6 +74,8 @@ TEST_F(Numbers, TableOfValuesWidthsFillersAndSeparators) {
         {false, 42, 0x0105, 0, 0, "42" + std::string(259, '_')},  // the whole word 3 counts
         {false, 12345, 3, 1, 0, "345"},               // too wide: modulo 10^w, all digits
         {false, 10023, 3, 1, 0, "023"},
+        {false, 1234567, 5, 1, 0, "34567"},           // 10^6 taken off, its high word borrows
+        {false, 0xFFFFFFFF, 10, 0, 0, "4294967295"},  // at the word after the table: no modulo
         {false, 7, 3, 3, 0, "007"},
         {false, 7, 3, 2, 0, "_07"},
         {false, 1234567, 8, 1, 1, "_1,234,567"},
@@ -93,6 +95,14 @@ TEST_F(Numbers, TableOfValuesWidthsFillersAndSeparators) {
                                         << c.width << " f " << s16(c.minimum) << " sep " << c.separators);
         EXPECT_EQ(print(c.large, c.value, c.width, c.minimum, c.separators), c.printed);
     }
+}
+
+// A width of 10 compares the value with the four bytes after the table: at or above them,
+// leading zeros print as '0' instead of fillers.
+TEST_F(Numbers, WidthTenAtTheWordAfterTheTablePrintsEveryDigit) {
+    h.image.fixed_words(0xBA92, {0, 0});
+    EXPECT_EQ(print(false, 42, 10, 1, 0), "0000000042");
+    EXPECT_EQ(print(false, 42, 10, 1, 1), "0,000,000,042");
 }
 
 TEST_F(Numbers, SweepOfTheSmallPrinter) {

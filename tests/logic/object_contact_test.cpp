@@ -123,6 +123,23 @@ TEST_F(ObjectContact, NothingTouchingAndThePassOver) {
         EXPECT_EQ(h.ram8(ram::last_contact_slot), above == 768 ? 9 : 5);
         EXPECT_EQ(log.empty(), above == 769);
     }
+    // An object of the contact kind that does nothing is only remembered.
+    h.set_ram8(ram::skater_air, 1);
+    place(11, 61, NOTHING);
+    run();
+    EXPECT_TRUE(log.empty());
+    EXPECT_EQ(h.ram8(ram::last_contact_slot), 11);
+    // A handler table word naming an address outside the handlers: the routine goes on there
+    // (the stand-in there ends the run).
+    int elsewhere = 0;
+    h.stand_in("F", 0x9000, [&] {
+        ++elsewhere;
+        logic::leave_to(0xFFF0);
+    });
+    h.image.fixed16(u16(0xFD1C + 2 * NOTHING), u16(0x9000 - 0xA5B2));
+    place(12, 61, NOTHING);
+    EXPECT_TRUE(h.call(CONTACT).finished);
+    EXPECT_EQ(elsewhere, 1);
 }
 
 TEST_F(ObjectContact, KnockDownOnce) {
@@ -170,6 +187,8 @@ TEST_F(ObjectContact, JumpOver) {
     place(12, 12, JUMP_OVER);
     run();
     EXPECT_EQ(log, calls({"hold C", "start C"}));
+    run();  // the same object again
+    EXPECT_TRUE(log.empty());
     h.set_ram16(ram::obj_height.at(1), 895);
     place(13, 12, JUMP_OVER);
     in_front = 1;

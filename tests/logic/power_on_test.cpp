@@ -147,6 +147,87 @@ TEST_F(PowerOn, MainLoopPacesItsJobsByPassCount) {
     EXPECT_EQ(calls_at(ENTER_SELFTEST), 1);
 }
 
+// One pass of the job list from a restart to the next idle step, in the states that choose
+// each job's callees; every callee records itself (a window callee is found only in the page
+// its job selects).
+TEST(MainLoop, OnePassOfTheJobsByState) {
+    constexpr u16 CHECK_SOME_MAP_SLOTS = 0xBBEC, UPDATE_MAP_SLOTS = 0x48CC, SHOW_TICKET_HINT = 0x7F16;
+    constexpr u16 SHOW_HINT = 0x7CF6, STEP_PAUSE = 0x7C84, ROLLING_SOUND = 0x5B46;
+    constexpr u16 SPAWN_COUNTED_OBJECT = 0xD35E, TICK_MAP_OBJECT_TIMERS = 0xC8AA;
+    struct Case {
+        const char* what;
+        u8 game_state, not_playing, level, map_changed, park_busy, flow_timer, irqs;
+        u16 count;  // main_loop_count after the restart
+        bool selftest;
+        u8 sound_error;
+        std::vector<u16> calls;
+    };
+    const Case cases[] = {
+        {"playing in a park", 0, 0, 1, 0, 0, 6, 1, 2, false, 0,
+         {DRAW_MAP_STRIP, GAME_OVER_STATES, SHOP_PURCHASE, UPDATE_STATUS_DISPLAY, UPDATE_TIME_BAR,
+          DRAW_COUNTDOWN, CHECK_SOME_MAP_SLOTS, SHOW_NEXT_MESSAGE, SHOW_TICKET_HINT, SHOW_HINT,
+          STEP_PAUSE, SPAWN_COUNTED_OBJECT, EXPIRE_MESSAGES, TICK_MAP_OBJECT_TIMERS, DRAW_MAP_STRIP}},
+        {"the town after a map change, pass 16", 1, 0, 0, 1, 1, 0, 1, 16, false, 0,
+         {DRAW_MAP_STRIP, GAME_OVER_STATES, SHOP_PURCHASE, UPDATE_STATUS_DISPLAY, DRAW_COUNTDOWN,
+          UPDATE_MAP_SLOTS, SHOW_NEXT_MESSAGE, SPAWN_COUNTED_OBJECT, EXPIRE_MESSAGES, DRAW_MAP_STRIP}},
+        {"another level, an odd pass", 0, 0, 2, 1, 0, 0, 1, 3, false, 0,
+         {DRAW_MAP_STRIP, GAME_OVER_STATES, SHOP_PURCHASE, DRAW_COUNTDOWN, SHOW_NEXT_MESSAGE,
+          SHOW_TICKET_HINT, SHOW_HINT, STEP_PAUSE, ROLLING_SOUND, EXPIRE_MESSAGES, DRAW_MAP_STRIP}},
+        {"attract, pass 64, the switch on, a sound error", 4, 1, 0, 0, 0, 0, 0, 64, true, 2,
+         {DRAW_MAP_STRIP, GAME_OVER_STATES, SHOP_PURCHASE, DRAW_COUNTDOWN, SHOW_NEXT_MESSAGE,
+          EXPIRE_MESSAGES, ENTER_SELFTEST, POLL_SOUND_STATUS, READ_SWITCH_SETTINGS, RESET_SOUND_CPU,
+          DRAW_MAP_STRIP}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LogicHarness h;
+        testsupport::place_attract_tables(h.image);
+        std::vector<u16> calls;
+        auto record = [&](const char* seg, u16 a) { h.stand_in(seg, a, [&calls, a] { calls.push_back(a); }); };
+        h.stand_in("A5", DRAW_MAP_STRIP, [&] {
+            calls.push_back(DRAW_MAP_STRIP);
+            if (calls.size() > 1) logic::leave_to(0xFFF0);  // the next idle step ends the run
+        });
+        for (u16 a : {GAME_OVER_STATES, SHOP_PURCHASE, SHOW_NEXT_MESSAGE, EXPIRE_MESSAGES,
+                      POLL_SOUND_STATUS, READ_SWITCH_SETTINGS, RESET_SOUND_CPU})
+            record("A7", a);
+        for (u16 a : {UPDATE_STATUS_DISPLAY, UPDATE_TIME_BAR, DRAW_COUNTDOWN}) record("B3", a);
+        for (u16 a : {SHOW_TICKET_HINT, SHOW_HINT, STEP_PAUSE}) record("B6", a);
+        for (u16 a : {UPDATE_MAP_SLOTS, ROLLING_SOUND}) record("A5", a);
+        for (u16 a : {CHECK_SOME_MAP_SLOTS, SPAWN_COUNTED_OBJECT, TICK_MAP_OBJECT_TIMERS, ENTER_SELFTEST})
+            record("F", a);
+        h.set_ram8(ram::vblank_flag, 1);
+        h.set_ram16(ram::main_loop_count, u16(c.count - 1));
+        h.set_ram8(ram::game_state, c.game_state);
+        h.set_ram8(ram::not_playing, c.not_playing);
+        h.set_ram8(ram::level, c.level);
+        h.set_ram8(ram::stage_params.at(4), c.map_changed);
+        h.set_ram16(ram::park_mode_words.at(2), c.park_busy);
+        h.set_ram8(ram::flow_restart_timer, c.flow_timer);
+        h.set_ram8(ram::gameplay_irqs, c.irqs);
+        h.set_ram8(ram::sound_error, c.sound_error);
+        h.board().inputs.self_test = c.selftest;
+        T.r[6] = 0x0F00;
+        EXPECT_TRUE(h.call(0x8714).finished);
+        EXPECT_EQ(calls, c.calls);
+        EXPECT_EQ(h.ram8(ram::main_job_index), 7);
+    }
+}
+
+// A job entry that is none of the seven: the loop goes on at that address.
+TEST(MainLoop, AnotherJobEntryIsLeftTo) {
+    LogicHarness h;
+    testsupport::place_attract_tables(h.image);
+    h.image.fixed16(0xFC66, u16(0x9000 - 0x874E));
+    int elsewhere = 0;
+    h.stand_in("A5", DRAW_MAP_STRIP);
+    h.stand_in("F", 0x9000, [&] { ++elsewhere; });
+    T.r[6] = 0x0F00;
+    EXPECT_TRUE(h.call(0x8714).finished);  // the stand-in returns to the loop's caller
+    EXPECT_EQ(elsewhere, 1);
+    EXPECT_EQ(h.ram8(ram::main_job_index), 0);
+}
+
 TEST_F(PowerOn, ScreensVerticalBlankWork) {
     frames(8);
     // Scroll registers: this frame's scroll and banks, the next frame's taken over.

@@ -181,4 +181,53 @@ TEST_F(Script, GlyphCellsAreTheAttributeOrTheirCodes) {
     }
 }
 
+// Outside the second flow mode the medal comes from the first row; the string of handler
+// F:AABA adds the byte at 0x0261; format F:AC76 prints the player's score whatever the value;
+// a player-block byte without bit 7 is its own value.
+TEST_F(Script, FirstMedalRowFirstMedalByteAndTheScore) {
+    h.set_ram8(ram::park_level, 3);
+    h.set_ram8(ram::flow_mode, 1);
+    h.set_ram8(ram::medal_levels, 2);
+    h.set_ram8(u16(ram::medal_levels + 3), 0xC0);      // first row, level 3: medal 3
+    h.set_ram8(u16(ram::medal_levels + 1 + 3), 0x40);  // the second row is not read
+    h.set_ram16(ram::player_score, 0x5678);
+    h.set_ram16(u16(ram::player_score + 2), 0x0012);
+    h.image.window_words(B6, SCRIPT, {
+        0x3FFF, 0x0203,
+        0x0208,           // large(8 + medal 3 - 1)
+        0x0504,           // large(4 + byte 0x0261)
+        0x848B,           // value 0, no move, the score in 6 small digits
+        0x868F,           // the byte 0x025D (bit 7 clear), one small digit
+        0xFFFF});
+    h.set_ram8(u16(ram::equipment + 1), 7);
+    h.set_ram16(ram::text_cursor, 0x2010);
+    run(SCRIPT);
+    EXPECT_EQ(log, (std::vector<std::string>{"box 0 " + std::to_string(SCRIPT), "L10", "L6",
+                                             "small 1 0 6 18 22136", "c" + std::to_string('0' + 7)}));
+}
+
+// A dispatch table word naming an address outside the handlers: the script goes on there (the
+// stand-in there ends the run).
+TEST_F(Script, ADispatchElsewhereGoesOnThere) {
+    int elsewhere = 0;
+    h.stand_in("F", 0x9000, [&] {
+        ++elsewhere;
+        logic::leave_to(0xFFF0);
+    });
+    const struct { u16 table, base, command; } cases[] = {
+        {0xFD36, 0xAA68, 0x0005},   // string command, H = 0
+        {0xFD46, 0xAB14, 0x8080},   // number command, value of L = 0x80
+        {0xFD6C, 0xAC04, 0x8881},   // number format of H & 7 = 0
+    };
+    for (const auto& c : cases) {
+        SetUp();
+        h.image.fixed16(c.table, u16(0x9000 - c.base));
+        h.image.window_words(B6, SCRIPT, {0x3FFF, 0x0203, c.command, 0xFFFF});
+        elsewhere = 0;
+        h.push_args({SCRIPT});
+        EXPECT_TRUE(h.call(RUN_TEXT_SCRIPT).finished) << std::hex << c.table;
+        EXPECT_EQ(elsewhere, 1) << std::hex << c.table;
+    }
+}
+
 }  // namespace

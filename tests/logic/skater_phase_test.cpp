@@ -176,6 +176,14 @@ TEST_F(SkaterPhase, KickStartsThePushOffAndGettingGoingAfterAFall) {
     EXPECT_EQ(phase(), 1);
     EXPECT_EQ(move(), 1);
     EXPECT_EQ(h.ram16(ram::bank_b_copy), TYPE_B);
+    // Rolling the way he faces already: the speed stays.
+    h.set_ram8(ram::skater_flags.at(0), 0);
+    h.set_ram8(ram::skater_move_flags.at(0), 10);
+    h.set_ram8(ram::skater_air, 2);
+    h.set_ram16(ram::skater_speed, 0x0200);
+    run();
+    EXPECT_EQ(h.ram16(ram::skater_speed), 0x0200);
+    EXPECT_EQ(h.ram8(ram::skater_air), 1);
 }
 
 TEST_F(SkaterPhase, JumpStartsOnlyOnThePressOnLowTerrain) {
@@ -289,6 +297,13 @@ TEST_F(SkaterPhase, PhaseHandlersAdvanceByTheirConditions) {
         {"landing in the air", 8, [&] { set8(ram::skater_air, 0); }, 8, 1, {}},
         {"landed, countdown 2", 9, [&] { set8(ram::obj_frame2.at(1), 2); }, 0, 0, {}},
         {"landed, countdown 3", 9, [&] { set8(ram::obj_frame2.at(1), 3); }, 9, 1, {}},
+        {"landed, still jumping: the board takes the ground point's list", 9, [&] {
+             set8(ram::obj_frame2.at(1), 3); set8(ram::skater_move_flags.at(0), 4);
+             set8(ram::obj_frame3.at(1), 2);
+         }, 9, 4, [&] {
+             EXPECT_EQ(anim(1), anim(0));
+             EXPECT_EQ(anim(2), 0x58C8 + 0x10 * 3 + 4);  // the figure's jump list, step 2
+         }},
         {"six steps", 10, [&] { set8(ram::obj_frame3.at(1), 6); }, 11, 1, [&] {
              EXPECT_EQ(h.ram8(ram::obj_frame.at(1)), 0);
              EXPECT_EQ(h.ram8(ram::obj_frame2.at(1)), 0);

@@ -104,6 +104,7 @@ TEST_F(SpriteLists, DepthComparison) {
                    Case{4, 6, 0xFF, 0},   // B without one
                    Case{1, 5, 5, 0}, Case{5, 1, 5, 1},  // the object the skater stands on
                    Case{1, 5, 4, 1},      // otherwise the skater's slot 0 (no shape: in front)
+                   Case{5, 1, 4, 0},      // ... from either side
                    // dx = 100 - (90 + 20) < 0: dy = 50 + 0 - (40 + 5) >= 0
                    Case{4, 7, 0xFF, 1}, Case{7, 4, 0xFF, 0}}) {
         h.set_ram8(ram::contact_object, c.contact);
@@ -155,8 +156,15 @@ TEST_F(SpriteLists, LinkUnlinkAndSort) {
     EXPECT_EQ(list(0), (std::vector<int>{4, 6, 5}));
     ASSERT_TRUE(h.call(SORT).finished);
     EXPECT_EQ(list(0), (std::vector<int>{6, 4, 5}));
-    // Unlinking the only object of list 1 empties it.
+    // Unlinking from the middle joins its neighbours, entries and links both ways.
+    call_args(UNLINK, 4, 0);
+    EXPECT_EQ(list(0), (std::vector<int>{6, 5}));
+    for (int e : {1, 2, 3}) EXPECT_EQ(link_word(e), 0) << e;
+    // Unlinking the only object of list 1 empties it; sorting an empty list does nothing.
     call_args(UNLINK, 36, 1);
+    EXPECT_EQ(h.ram8(ram::sprite_heads + 1), 0xFF);
+    h.set_ram8(ram::sprite_half, 1);
+    ASSERT_TRUE(h.call(SORT).finished);
     EXPECT_EQ(h.ram8(ram::sprite_heads + 1), 0xFF);
 }
 
@@ -183,6 +191,12 @@ TEST_F(SpriteLists, PieceCountRequests) {
     int entries = 0;
     for (int e = 1; e < 127; ++e) entries += link_word(e) != 0;
     EXPECT_EQ(entries, 5);
+    // With no request counted the waiting entry is not looked at.
+    h.set_ram8(ram::sprite_req_count, 0);
+    h.set_ram8(ram::obj_flags + 4, u8(h.ram8(ram::obj_flags + 4) | 0x20));
+    ASSERT_TRUE(h.call(REQUESTS).finished);
+    EXPECT_EQ(h.ram8(ram::obj_flags + 4) & 0x60, 0x60);
+    EXPECT_EQ(h.ram8(ram::piece_queue_slots + 0), 4);
 }
 
 // Three objects of two pieces each, overlapping; the chain shown through entry 0.

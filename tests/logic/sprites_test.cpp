@@ -309,6 +309,7 @@ TEST_F(Sprites, ShowObjectRaisesOrRecomputesTheChain) {
         {"below: highest busy slot from the old top", 12, 9, 11, 3},
         {"below, nothing busy above it", 8, 2, 8, 3},
         {"no chain yet", 0xFF, 2, 2, 3},
+        {"below, nothing busy down to 0: the chain stays", 1, 0, 1, 0},
         {"without pieces", 4, 9 | 0x80, 9, 0},
     };
     for (const Case& c : cases) {
@@ -404,6 +405,12 @@ TEST_F(Sprites, AnimationStepsAndMoves) {
     const u16 y6 = h.ram16(ram::obj_y.at(6)), z6 = h.ram16(ram::obj_height.at(6));
     EXPECT_EQ(h.ram16(ram::obj_screen_y.at(6)), u16(y6 + 4 + z6));
     EXPECT_EQ(h.ram16(ram::obj_dy.at(6)), u16(((y6 + 4 + z6) & ~7) - ((y6 - 8 + 4 + z6 - 1) & ~7)));
+    // A negative chain: no slot is visited.
+    h.set_ram8(ram::object_chain, 0xFF);
+    const u16 x6 = h.ram16(ram::obj_x.at(6));
+    run(MOVE_OBJECTS);
+    EXPECT_EQ(h.ram16(ram::obj_x.at(6)), x6);
+    EXPECT_EQ(h.ram8(ram::obj_frame3.at(6)), 1);
 }
 
 TEST_F(Sprites, ClearingEmptiesTheObjectsAndTheLists) {

@@ -163,6 +163,7 @@ TEST_F(Landing, TouchDownJudgement) {
         {0x00, 9, 5, 0, 0, 0, 0, true, 800, -300, 300, CRASH, 800, 5, 0},    // impact
         {0x00, 4, 4, 1, 0, 0, 0, false, 500, -50, 300, CRASH, 500, 4, 0},    // a spin under way
         {0x00, 9, 5, 0, 3, 0, 0, true, 800, -300, 300, NONE, 800, 5, 0},
+        {0x00, 9, 5, 0, 1, 0, 0, true, 800, -300, 300, NONE, 800, 5, 0},
         {0x2E, 4, 4, 0, 0, 0, 0, false, 500, -50, 300, CLEAN, 500, 4, 0},    // steep: downhill 14
     };
     int k = 0;
@@ -213,6 +214,12 @@ TEST_F(Landing, TouchDownJudgement) {
         EXPECT_EQ(hints, want_hints);
         if (c.code == 0x2E) { EXPECT_EQ(h.ram8(ram::skater_flags + 5), 127); }
     }
+    // Move flags 64: the skater's state is reset on the way down.
+    h.stand_in("F", 0xE238);
+    h.calls.clear();
+    h.set_ram8(ram::skater_move_flags, 64);
+    run_args(TOUCH_DOWN, {0x00});
+    EXPECT_EQ(h.count(0xE238), 1);
 }
 
 TEST_F(Landing, TouchDownRespawnTrailAndRide) {

@@ -95,4 +95,24 @@ TEST(TownZones, EachKindSwitchesByItsBoundary) {
     }
 }
 
+// A jump table word naming an address outside the handler: the program goes on there (the
+// stand-in there ends the run).
+TEST(TownZones, AKindElsewhereGoesOnThere) {
+    LogicHarness h;
+    int elsewhere = 0;
+    h.stand_in("F", 0x9000, [&] {
+        ++elsewhere;
+        logic::leave_to(0xFFF0);
+    });
+    h.select_banks(0x1800, 0x1C00);
+    for (const Handler& hd : HANDLERS) {
+        h.image.window16(0x1800, hd.table, u16(0x9000 - hd.base));
+        elsewhere = 0;
+        T.r[6] = 0x0F00;
+        h.push_args({0x28});  // kind 0
+        EXPECT_TRUE(h.call(hd.address).finished) << std::hex << hd.address;
+        EXPECT_EQ(elsewhere, 1) << std::hex << hd.address;
+    }
+}
+
 }  // namespace

@@ -183,6 +183,91 @@ TEST_F(Bytecode, StoreDestinations) {
     }
 }
 
+// Destination 4 of the store opcodes on a YM2151 slot: opB0 sets the key fraction to
+// slot_variable << 2 (opA6_fraction), opB1 bends by it (opA7_bend: x 4 into slot_fraction, the
+// carry and the step's high byte into slot_transpose); on other outputs neither changes.
+TEST_F(Bytecode, StoreDestinationFourIsTheKeyFraction) {
+    struct Case {
+        u8 kind, opcode, fraction, transpose;
+    } const cases[] = {{2, 0xB0, 0x20, 0x01}, {2, 0xB1, 0x30, 0x02}, {0, 0xB0, 0x10, 0x01}, {0, 0xB1, 0x10, 0x01}};
+    for (Case const& c : cases) {
+        rom.put(T0, {c.opcode, 4, 1, 1});
+        install();
+        begin(3, T0);
+        mem(ram::output_kind) = c.kind;
+        mem(ram::slot_variable + 3) = 0x48;
+        mem(ram::slot_fraction + 3) = 0x10;
+        mem(ram::slot_transpose + 3) = 1;
+        EXPECT_EQ(read(3).how, End::note);
+        EXPECT_EQ(mem(ram::slot_fraction + 3), c.fraction) << std::hex << int(c.opcode) << " kind " << int(c.kind);
+        EXPECT_EQ(mem(ram::slot_transpose + 3), c.transpose) << std::hex << int(c.opcode) << " kind " << int(c.kind);
+    }
+}
+
+// source_value by selector and output kind: the value in A with its N and Z, Y kept, the carry
+// clear only for selector 0 on YM2151 slots; selector 5 is the POKEY's random register.
+TEST_F(Bytecode, SourceValuesBySelector) {
+    mem(ram::slot_result + 4) = 0x81;
+    mem(ram::slot_fraction + 4) = 0x24;
+    mem(ram::slot_volume + 4) = 0xF0;
+    mem(ram::slot_transpose + 4) = 0x05;
+    mem(ram::slot_tempo + 4) = 0x10;
+    mem(ram::track_globals + 3) = 0x33;
+    struct Case {
+        u8 kind, selector, value;
+        bool carry;
+    } const cases[] = {
+        {2, 40, 0x81, true}, {2, 9, 0x33, true},  {2, 4, 0x24, true},  {0, 4, 0x81, true},
+        {2, 3, 0xF0, true},  {0, 3, 0x81, true},  {2, 2, 0x05, true},  {0, 2, 0x05, true},
+        {2, 1, 0x10, true},  {0, 1, 0x10, true},  {2, 0, 0x00, false}, {0, 0, 0x24, false},
+    };
+    for (Case const& c : cases) {
+        mem(ram::output_kind) = c.kind;
+        S.a = c.selector;
+        S.x = 4;
+        S.y = 3;
+        call(at::source_value);
+        const std::string what = "kind " + std::to_string(c.kind) + " selector " + std::to_string(c.selector);
+        EXPECT_EQ(S.a, c.value) << what;
+        EXPECT_EQ(S.y, 3) << what;
+        EXPECT_EQ(carry(), c.carry) << what;
+        if (c.kind != 2 || c.selector != 0) {
+            EXPECT_EQ((S.p & s65rt::P_N) != 0, (c.value & 0x80) != 0) << what;
+            EXPECT_EQ((S.p & s65rt::P_Z) != 0, c.value == 0) << what;
+        }
+    }
+    std::vector<u8> random;
+    h.board().on_sound_io_read = [&](u16 addr, u8 v) {
+        if (addr == sound::io::pokey0_random) random.push_back(v);
+    };
+    S.a = 5;
+    call(at::source_value);
+    h.board().on_sound_io_read = nullptr;
+    ASSERT_EQ(random.size(), 1u);
+    EXPECT_EQ(S.a, random[0]);
+    EXPECT_TRUE(carry());
+}
+
+// Operands that run across a page boundary: note_byte carries into slot_track's high byte,
+// and a waiting sync steps slot_track back across it.
+TEST_F(Bytecode, OperandsAcrossAPageBoundary) {
+    Track t(0x80FD);
+    t.jump("on").label("on").note(33, 1);
+    place(t);
+    begin(2, 0x80FD);
+    EXPECT_EQ(read(2).note, 33);
+    EXPECT_EQ(track_of(2), 0x8102);
+
+    Track w(0x80FD);
+    w.sync_group(4).sync().note(60, 1);  // the sync event at 0x80FF
+    place(w);
+    begin(5, 0x80FD);
+    begin(9, 0x80FD);
+    mem(ram::slot_sync_group + 9) = 4;  // a member that has not arrived
+    EXPECT_EQ(read(5).how, End::stopped);
+    EXPECT_EQ(track_of(5), 0x80FF);
+}
+
 TEST_F(Bytecode, BranchesTestTheSourceFlags) {
     struct Case {
         u8 kind, opcode, source, fraction;
@@ -199,6 +284,8 @@ TEST_F(Bytecode, BranchesTestTheSourceFlags) {
         {2, 0xB5, 4, 0, true},     // YM2151 source 4: slot_fraction
         {0, 0xB6, 4, 0, true},     // other outputs source 4: slot_result (0x21)
         {2, 0xB8, 22, 0, false},   // slot_result 0x21
+        {0, 0xB6, 0, 0, false},    // zero: no jump
+        {0, 0xB7, 0, 0x80, false}, // minus: no jump
     };
     for (Case const& c : cases) {
         Track t(T0);

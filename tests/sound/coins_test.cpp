@@ -75,12 +75,35 @@ TEST_F(Tick, CoinUnitsMultipliersCostsAndTheBonusAdder) {
     }
 }
 
+// The auxiliary input and a right coin without multiplier (setting 0) count one unit each.
+TEST_F(Tick, TheAuxiliaryInputAndAnUnmultipliedRightCoinCountOneUnit) {
+    for (int channel : {0, 2}) {
+        for (u16 a = 0x48; a < 0x60; ++a) mem(a) = 0;
+        for (int i = 0; i < 3; ++i) mem(ram::coin_switch_timers + i) = 0x1F;
+        mem(ram::coin_switches) = 0x01;  // 2 units a credit
+        for (int t = 0; t < 14; ++t) {
+            h.board().inputs.aux_input = channel == 0 && t < 6;
+            h.board().inputs.coin2 = channel == 2 && t < 6;
+            ++mem(ram::irq_count);
+            call(at::coins);
+        }
+        EXPECT_EQ(mem(ram::coin_units), 1) << channel;
+        EXPECT_EQ(mem(ram::credit_count), 0) << channel;
+    }
+    h.board().inputs.aux_input = 0;
+}
+
 TEST_F(Tick, CreditLimitAndFreePlay) {
     mem(ram::credit_count) = 40;
     coin_tick(false);
     EXPECT_EQ(mem(ram::credit_count), 31);
     mem(ram::coin_switches) = 0xE0;
     coin_tick(false);
+    EXPECT_EQ(mem(ram::credit_count), 6);
+    // A coin in free play keeps no units.
+    for (int i = 0; i < 3; ++i) mem(ram::coin_switch_timers + i) = 0x1F;
+    press(6, 8);
+    EXPECT_EQ(mem(ram::coin_units), 0);
     EXPECT_EQ(mem(ram::credit_count), 6);
 }
 
@@ -152,6 +175,40 @@ TEST_F(Tick, PlayClocksRunOncePerSecondForThePlayersOfTheGame) {
     for (int i = 0; i < 250; ++i) call(at::play_clocks);
     EXPECT_EQ(mem(ram::player_clocks + 1), 1);
     EXPECT_EQ(mem(ram::power_on_time + 3), 1);
+    // A minute without an hour: 0:10:59 and one more second.
+    mem(ram::power_on_time + 2) = 10;
+    mem(ram::power_on_time + 3) = 59;
+    for (int i = 0; i < 250; ++i) call(at::play_clocks);
+    EXPECT_EQ(mem(ram::power_on_time + 2), 11);
+    EXPECT_EQ(mem(ram::power_on_time + 3), 0);
+    EXPECT_EQ(mem(ram::power_on_time + 1), 1);
+    // Hour 255 and one more: the carry reaches the hours' high byte.
+    const u8 before[4] = {0x00, 0xFF, 59, 59};
+    for (int i = 0; i < 4; ++i) mem(static_cast<u16>(ram::power_on_time + i)) = before[i];
+    for (int i = 0; i < 250; ++i) call(at::play_clocks);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(mem(static_cast<u16>(ram::power_on_time + i)), i == 0 ? 1 : 0) << i;
+}
+
+// time_add: a clock's minutes and seconds into an unpacked time, 60 seconds carrying into the
+// minutes, 60 minutes into the hours' low byte and on into the high byte.
+TEST_F(Tick, TimesAddWithTheirCarries) {
+    struct Case {
+        u8 time[4], seconds, minutes, sum[4];
+    } const cases[] = {
+        {{0, 0, 10, 10}, 5, 3, {0, 0, 13, 15}},
+        {{0, 1, 59, 30}, 45, 0, {0, 2, 0, 15}},
+        {{0, 0xFF, 59, 59}, 1, 0, {1, 0, 0, 0}},
+        {{0, 0, 30, 0}, 0, 45, {0, 1, 15, 0}},
+    };
+    for (Case const& c : cases) {
+        for (int i = 0; i < 4; ++i) mem(static_cast<u16>(ram::time_work + i)) = c.time[i];
+        mem(ram::player_clocks + 4) = c.seconds;
+        mem(ram::clock_minutes + 4) = c.minutes;
+        S.x = 4;
+        call(at::time_add);
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(mem(static_cast<u16>(ram::time_work + i)), c.sum[i]) << int(c.time[2]) << ":" << int(c.time[3]) << " byte " << i;
+    }
 }
 
 TEST_F(Tick, PackedTimesHold12BitHoursAndSixBitMinutesAndSeconds) {

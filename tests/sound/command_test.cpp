@@ -151,6 +151,16 @@ TEST_F(Dispatch, DoCommandRunsTheHandlerOfTheCodesKind) {
     EXPECT_EQ(h.calls.back().regs.y, 0x40);
     EXPECT_EQ(h.calls.back().regs.x, 6);
     EXPECT_EQ(S.sp, 0xFF);  // the handler's RTS came back to the caller
+    // Kinds 13 and 14 are cmd_none: a bare RTS.
+    for (u8 kind : {testsupport::CMD_NONE, u8(14)}) {
+        rom.queued(0x42, kind, 0x77);
+        install();
+        const std::vector<u8> before(std::begin(h.board().sound_ram), std::end(h.board().sound_ram));
+        S.y = 0x42;
+        call(at::do_command);
+        EXPECT_EQ(S.sp, 0xFF);
+        for (u16 a = 0x0200; a < 0x1000; ++a) ASSERT_EQ(h.board().sound_ram[a], before[a]) << int(kind) << " " << a;
+    }
 }
 
 TEST_F(Dispatch, QueueReplyLosesTheByteWhenTheRingIsFull) {
@@ -194,6 +204,17 @@ TEST_F(Dispatch, SendMainWaitsInSevenCyclePollsUntilTheByteIsRead) {
     EXPECT_EQ(S.a, 0x9A);
     EXPECT_EQ(S.x, 1);
     EXPECT_EQ(S.y, 2);
+    // A byte still unread when it starts: it polls before its write until the main CPU has
+    // read that byte, which the write does not overwrite.
+    h.board().sound_write(sound::io::reply_latch, 0x11);
+    std::vector<u8> read;
+    o.on_yield = [&](int k) {
+        if (k == 2 || k == 4) read.push_back(static_cast<u8>(h.board().main_read16(0x1C00, 0xFFFF)));
+    };
+    r = h.call(at::send_main, o);
+    ASSERT_TRUE(r.finished);
+    EXPECT_EQ(read, (std::vector<u8>{0x11, 0x9A}));
+    EXPECT_GT(r.cycles, 400);
 }
 
 // The whole protocol against the running program.

@@ -262,6 +262,89 @@ TEST_F(Records, AFullRecordRingRefusesTheNewRecordAndKeepsTheWaitingOnes) {
     EXPECT_EQ(mem(ram::record_queue_head), 11);
 }
 
+// stat_inc counts a 16-bit statistic, its high byte only on a carry out of the low byte.
+TEST_F(Records, StatisticsCountWithTheirCarry) {
+    for (u16 before : {0x0041, 0x00FF, 0xFFFF}) {
+        mem(ram::statistics + 66) = static_cast<u8>(before);
+        mem(ram::statistics + 67) = static_cast<u8>(before >> 8);
+        S.y = 66;
+        call(at::stat_inc);
+        EXPECT_EQ(stat16(66), static_cast<u16>(before + 1)) << before;
+    }
+}
+
+// eeprom_oldest: of two copies of record 2 (slots 21 and 5, scanned from 21 down), the one whose
+// sequence number is older in the 4-bit count that wraps; equal numbers: the lower slot.
+TEST_F(Records, TheOldestCopyByItsSequenceNumber) {
+    struct Case {
+        u8 high, low;  // sequence numbers in slots 21 and 5
+        u8 oldest;
+    } const cases[] = {{5, 2, 5}, {3, 11, 21}, {1, 12, 5}, {12, 1, 21}, {4, 4, 5}};
+    for (Case const& c : cases) {
+        mem(ram::slot_headers + 21) = static_cast<u8>(0x20 | c.high);
+        mem(ram::slot_headers + 5) = static_cast<u8>(0x20 | c.low);
+        mem(ram::slot_headers + 9) = 0x31;  // another record
+        mem(ram::record_type) = 2;
+        call(at::eeprom_oldest);
+        EXPECT_EQ(S.x, c.oldest) << int(c.high) << " and " << int(c.low);
+    }
+}
+
+// Every slot holds the newest copy of its record and none holds this record: the record goes
+// to the slot at the free-slot cursor, which moves on.
+TEST_F(Records, WithEverySlotNewestARecordOfNoCopyTakesTheSlotAtTheCursor) {
+    for (int i = 0; i < 22; ++i) mem(static_cast<u16>(ram::slot_headers + i)) = 0x00;
+    mem(ram::record_sequence) = 0;
+    mem(ram::free_slot_cursor) = 7;
+    queue(3);
+    writer_action();
+    EXPECT_EQ(mem(ram::write_slot), 7);
+    EXPECT_EQ(mem(ram::slot_headers + 7), 0x30);
+    EXPECT_EQ(mem(ram::free_slot_cursor), 8);
+    EXPECT_EQ(mem(ram::record_sequence + 3), 0);
+    for (int i = 0; i < 16; ++i) writer_action();
+    read_slot(7);
+    EXPECT_EQ(mem(ram::decoded_record + 10), 0x30);
+}
+
+// A record whose oldest copy is six or more numbers behind its newest reuses that copy's slot
+// (rather than the first erased one).
+TEST_F(Records, AnOldCopySixOrMoreBehindIsReused) {
+    for (u8 oldest : {1, 4}) {
+        for (int i = 0; i < 22; ++i) mem(static_cast<u16>(ram::slot_headers + i)) = 0xFF;
+        mem(ram::slot_headers + 4) = static_cast<u8>(0x30 | oldest);
+        mem(ram::slot_headers + 6) = 0x38;
+        mem(ram::record_sequence + 3) = 8;
+        mem(ram::free_slot_cursor) = 0;
+        mem(ram::write_position) = 0xFF;
+        mem(ram::record_queue_head) = mem(ram::record_queue_tail) = 0;
+        queue(3);
+        writer_action();
+        EXPECT_EQ(mem(ram::write_slot), oldest == 1 ? 4 : 0) << int(oldest);  // 7 apart; 4 apart: searched
+        EXPECT_EQ(mem(ram::record_sequence + 3), 9);
+    }
+}
+
+// The record ring wraps: the writer's head and the queue's scan for an entry to refresh go on
+// from entry 11 to entry 0.
+TEST_F(Records, TheRecordRingWraps) {
+    mem(ram::record_queue_head) = mem(ram::record_queue_tail) = 11;
+    queue(4);
+    EXPECT_EQ(mem(ram::record_queue_tail), 0);
+    writer_action();
+    EXPECT_EQ(mem(ram::record_queue_head), 0);
+    EXPECT_EQ(mem(ram::record_type), 4);
+    // Entries 10, 11 and 0 wait (records 5, 6, 7): record 7 refreshes entry 0.
+    mem(ram::record_queue_head) = 10;
+    mem(ram::record_queue_tail) = 1;
+    const u8 types[] = {5, 6, 7};
+    for (int i = 0; i < 3; ++i) mem(static_cast<u16>(ram::record_queue + (10 + i) % 12)) = types[i];
+    mem(ram::statistics + 70) = 0x5D;
+    queue(7);
+    EXPECT_EQ(mem(ram::record_queue_tail), 1);
+    EXPECT_EQ(mem(ram::record_staging), 0x5D);
+}
+
 TEST_F(Records, ScoreBytesWaitBehindRecordsAndAFullRingRefuses) {
     for (int i = 0; i < 20; ++i) {
         S.a = static_cast<u8>(0xA0 + i);
@@ -280,6 +363,14 @@ TEST_F(Records, ScoreBytesWaitBehindRecordsAndAFullRingRefuses) {
     for (int i = 0; i < 19; ++i) EXPECT_EQ(eeprom()[0x160 + 10 + i], 0xA0 + i) << i;
     EXPECT_EQ(eeprom()[0x160 + 29], 0xFF);
     EXPECT_EQ(mem(ram::score_queue_head), 38);
+    // The ring goes on from its last pair to its first.
+    S.a = 0x5E;
+    S.y = 40;
+    call(at::score_store);
+    EXPECT_EQ(mem(ram::score_queue_tail), 0);
+    writer_action();
+    EXPECT_EQ(eeprom()[0x160 + 40], 0x5E);
+    EXPECT_EQ(mem(ram::score_queue_head), 0);
 }
 
 }  // namespace

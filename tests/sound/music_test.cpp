@@ -277,6 +277,8 @@ protected:
         for (int i = 0; i < 256; ++i)
             rom.put8(static_cast<u16>(sound::rom::level_table + i),
                      static_cast<u8>((i >> 4) + (i & 0x0F)));
+        rom.put8(static_cast<u16>(sound::rom::flag_levels + 1), 1);
+        rom.put8(static_cast<u16>(sound::rom::flag_levels + 2), 0xFF);
         rom.install(h.rom);
         // Slot 0 alone on list 24, heard, refreshed by its glide decay this pass.
         mem(ram::slot_next + 24) = 1;
@@ -293,10 +295,12 @@ protected:
         mem(ram::current_channel) = 0;
         mem(ram::ym_shadow + 0x20) = 0xC0;  // connection 0: C2 is the only carrier
     }
-    // The four total-level writes (C2, C1, M2, M1) for levels, volume and operator byte a.
-    std::vector<u8> totals(std::array<u8, 4> const& levels, u8 volume, u8 a) {
+    // The four total-level writes (C2, C1, M2, M1) for levels, volume, operator byte a and the
+    // duration byte whose bits 4-5 pick the level step (flag_levels 0, 1, -1, 0).
+    std::vector<u8> totals(std::array<u8, 4> const& levels, u8 volume, u8 a, u8 duration = 0) {
         for (int k = 0; k < 4; ++k) mem(static_cast<u16>(ram::slot_levels + 0x18 * k)) = levels[k];
         mem(ram::slot_volume) = volume;
+        mem(ram::slot_duration) = duration;
         for (int i = 1; i < 8; ++i) rom.put8(static_cast<u16>(0x8F00 + i), a);
         rom.install(h.rom);
         testsupport::IoLog io;
@@ -324,6 +328,18 @@ TEST_F(Levels, VolumeRowsCarriersKeyScalingAndClamps) {
     // above 0x7F.
     EXPECT_EQ(totals({0x7C, 0x7C, 0x10, 0x7E}, 0x00, 0x21),
               (std::vector<u8>{0x7F, 0x14, 0x7F, 0x7F}));
+    // Volume -128 less the step 1 overflows to a positive byte: the level is -128, its
+    // magnitude taken as 0x7F (row 15): the operators get louder by 15, doubled on the three
+    // that are not carriers.
+    EXPECT_EQ(totals({0x40, 0x40, 0x40, 0x40}, 0x80, 0x00, 0x10),
+              (std::vector<u8>{0x31, 0x22, 0x22, 0x22}));
+    // Volume 127 less the step -1 overflows to a negative byte, which stays: the same level.
+    EXPECT_EQ(totals({0x40, 0x40, 0x40, 0x40}, 0x7F, 0x00, 0x20),
+              (std::vector<u8>{0x31, 0x22, 0x22, 0x22}));
+    // A key scaling that carries the total level past 0xFF: 0x7F.
+    rom.put8(static_cast<u16>(sound::rom::level_table + 7), 0xF0);
+    EXPECT_EQ(totals({0x40, 0x40, 0x40, 0x08}, 0x00, 0x70),
+              (std::vector<u8>{0x7F, 0x7F, 0x7F, 0x7F}));
 }
 
 }  // namespace

@@ -61,6 +61,28 @@ TEST(Speech, PhraseFedAfterSpeakExternalWithTheMusicLoweredUntil25TicksAfterIt) 
     EXPECT_EQ(s.io.values(sound::io::switches).back(), 0x04);
 }
 
+// The mixer while a phrase plays: the YM2151 gain (bits 0-2) lowered by level / 2 and the POKEY
+// gain (bits 3-4) by level / 4, each no lower than 0, and the speech gain ORed in.
+class SpeechSetUp : public Routines {};
+
+TEST_F(SpeechSetUp, TheMixerForAPhraseByItsLevel) {
+    struct Case {
+        u8 flags, music, mixer;
+    } const cases[] = {{0x86, 0x1F, 0xF4}, {0x04, 0x1F, 0xF5}, {0x0F, 0x09, 0xE0}, {0x00, 0x0A, 0xEA}};
+    for (Case const& c : cases) {
+        testsupport::phrase(rom, 1, 1, c.flags, 0x9000, 4);
+        rom.install(h.rom);
+        testsupport::IoLog io;
+        io.attach(h.board());
+        mem(ram::speech_state) = 0;
+        mem(ram::mixer_music_gain) = c.music;
+        mem(ram::mixer_speech_gain) = 0xE0;
+        S.a = 1;
+        call(at::cmd_speak);
+        EXPECT_EQ(io.values(sound::io::mixer), std::vector<u8>{c.mixer}) << std::hex << int(c.flags) << " " << int(c.music);
+    }
+}
+
 TEST(Speech, RequestsWhileAPhrasePlaysAreSpokenInOrder) {
     Started s(speech_rom(2));
     for (u8 k = 1; k <= 8; ++k) ASSERT_TRUE(s.b().send(static_cast<u8>(SPEAK + k)));

@@ -127,6 +127,11 @@ TEST_F(Sounds, ASoundThatMayNotRetriggerStartsOnlyOnceUntilReleased) {
     run(CMD_START, 4);
     EXPECT_EQ(list(3).size(), 1u);  // the equal priority replaced the released slot
     EXPECT_EQ(list(3)[0], 22);
+    // A free slot that still holds the sound's number does not keep it from starting.
+    mem(ram::slot_next + ram::LIST_HEADS + 3) = 0;
+    mem(ram::slot_priority + 22) = 0;
+    run(CMD_START, 4);
+    EXPECT_EQ(list(3), (std::vector<int>{23}));
 }
 
 TEST_F(Sounds, WithEverySlotBusyTheListsLowestSlotIsTakenWhenNotHigher) {
@@ -251,6 +256,12 @@ TEST_F(Sounds, SlotCommandRunsOneOpcodeOnTheFirstSlotOfTheListPlayingTheSound) {
     EXPECT_EQ(mem(ram::command_sound), 3);
     EXPECT_EQ(mem(ram::command_operand), 0x0C);
     EXPECT_FALSE(S.p & s65rt::P_I);
+    // No slot of the sound on the list (record 24 names list 2): nothing changes.
+    rom.slot_command(24, 0x04, 0x0D, 0x62, 2);
+    occupy(5, 2, 2, 9);
+    run(CMD_62DC, 24);
+    EXPECT_EQ(mem(ram::slot_transpose + 5), 0);
+    EXPECT_EQ(mem(ram::slot_transpose + 8), 0x0C);
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 // reply, the reply ring drained behind the main CPU, the tick's work and the chip reset.
 #include "program_fixture.h"
 
+#include <functional>
+
 namespace {
 
 using namespace soundtest;
@@ -118,6 +120,17 @@ TEST_F(Running, QueuedRepliesWaitForTheMainCpuAndLeaveOneAtATime) {
     EXPECT_EQ(b.ram(ram::reply_head), 3);
 }
 
+TEST_F(Running, TheReplyRingWrapsAfterItsLastEntry) {
+    mem(ram::reply_queue + 15) = 0x11;
+    mem(ram::reply_queue + 0) = 0x22;
+    mem(ram::reply_head) = 15;
+    mem(ram::reply_tail) = 1;
+    std::vector<u8> got;
+    for (u8 v = 0; b.reply(v, 20000);) got.push_back(v);
+    EXPECT_EQ(got, (std::vector<u8>{0xFF, 0x11, 0x22}));
+    EXPECT_EQ(b.ram(ram::reply_head), 1);
+}
+
 TEST_F(Running, TicksFeedSpeechFourTimesAndRunThePlayerSetsByParity) {
     u8 v = 0;
     ASSERT_TRUE(b.take_reply(v));
@@ -192,6 +205,72 @@ TEST(StartUp, SoundResetSetsUpEachPlayerSetsChipInTurn) {
     for (size_t i = 0; i < expect.size(); ++i) {
         EXPECT_EQ(io.writes[i].addr, expect[i].addr) << i;
         EXPECT_EQ(io.writes[i].value, expect[i].value) << i;
+    }
+}
+
+// The reset routine one instruction at a time from the reset vector, with `at_yield` run at
+// every instruction boundary (S.pc: the next instruction).
+class Reset : public Routines {
+protected:
+    testsupport::SoundRun run(int instructions, std::function<void()> const& at_yield) {
+        install();
+        std::fill(std::begin(h.board().sound_ram), std::end(h.board().sound_ram), 0x5A);
+        S.sp = 0xFF;
+        S.pc = at::reset;
+        testsupport::SoundOptions o;
+        o.budget = o.refill = 1;
+        o.max_yields = instructions;
+        o.on_yield = [&](int) { at_yield(); };
+        return h.run(o);
+    }
+};
+
+// The speech chip busy at the status test (here its write strobe pulled just before it): no
+// RAM test, only the zero page cleared, and on to the start (0x40B2) with sound_status 0.
+TEST_F(Reset, WithTheSpeechChipBusyOnlyTheZeroPageIsCleared) {
+    std::vector<u8> at_start;
+    run(1200, [&] {
+        if (S.pc == 0x4013) h.board().chips->tms_wsq_w(0);
+        if (S.pc == 0x40B2 && at_start.empty())
+            at_start.assign(std::begin(h.board().sound_ram), std::end(h.board().sound_ram));
+    });
+    ASSERT_EQ(at_start.size(), 0x1000u) << "the start was not reached";
+    for (int a = 0; a < 0x100; ++a) ASSERT_EQ(at_start[size_t(a)], 0) << a;
+    for (int a = 0x200; a < 0x1000; ++a) ASSERT_EQ(at_start[size_t(a)], 0x5A) << a;  // above the stack
+}
+
+// A RAM cell that does not keep what is written (its byte flipped before the test reads it
+// back, at either of the two read-backs of each bit): in the zero page the program stops with
+// the reply 0x10; in pages 1-15 bad_ram_page records it and the test goes on.
+TEST_F(Reset, ABadRamCellStopsOrIsRecordedByItsPage) {
+    struct Case {
+        u16 compare;  // the read-back (CMP) it fails
+        u16 cell;
+        bool stops;
+        u8 status;  // sound_status when the page test ends
+    } const cases[] = {
+        {0x402B, 0x0042, true, 0}, {0x4035, 0x0042, true, 0},
+        {0x4058, 0x0342, false, 0x10}, {0x4063, 0x0A42, false, 0x08},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.compare);
+        int status = -1;
+        bool flipped = false;
+        testsupport::SoundRun r = run(c.stops ? 20000 : 400000, [&] {
+            const u16 cell = c.cell < 0x100 ? S.y : static_cast<u16>(mem(ram::work_pointer + 1) << 8 | S.y);
+            if (S.pc == c.compare && cell == c.cell && !flipped) {
+                mem(c.cell) ^= 0x01;
+                flipped = true;
+            }
+            if (S.pc == 0x4079 && status < 0) status = mem(ram::sound_status);  // past the page test
+        });
+        EXPECT_TRUE(flipped);
+        if (c.stops) {
+            EXPECT_EQ(r.pc, 0x415C);  // the jump to itself
+            EXPECT_EQ(h.board().reply_latch, 0x10);
+        } else {
+            EXPECT_EQ(status, c.status);
+        }
     }
 }
 

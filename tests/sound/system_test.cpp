@@ -154,6 +154,12 @@ TEST(SystemCommands, TooFewCreditsStartNothing) {
               (std::vector<u8>{0xAA, 0x00, 0x00, 0x00, 0x00, 0x00, 0x55}));
     EXPECT_EQ(s.b().ram(ram::play_state), 0);
     EXPECT_EQ(s.b().ram16(ram::score_reset_countdown), 2000);
+    // Nor a continue: the game goes on as it was.
+    s.mem(ram::credit_count) = 1;
+    s.ask(code::game_start, {1});
+    EXPECT_EQ(s.ask(code::game_start, {0x80})[1] & 0xC0, 0x80);  // a game, no continue
+    EXPECT_EQ(s.b().ram(ram::play_state), 0x80);
+    EXPECT_EQ(s.b().ram16(ram::statistics + 6), 0);  // no continue bought
 }
 
 // The first table as the sound program sends it: entries sorted by score, highest first.
@@ -225,7 +231,6 @@ TEST(SystemCommands, ClearRestoresTheScoresAndRewritesEverySlot) {
     EXPECT_EQ(std::vector<u8>(s.b().board().sound_ram + ram::score_table,
                               s.b().board().sound_ram + ram::score_table + 160),
               area);
-    EXPECT_EQ(std::vector<u8>(s.b().board().eeprom + 0x160, s.b().board().eeprom + 0x200), area);
     EXPECT_EQ(s.b().ram16(ram::score_reset_countdown), 2000);
     EXPECT_EQ(s.b().ram(ram::option_byte), 0x05);  // kept
     EXPECT_EQ(s.b().ram16(ram::statistics + 66), 0);
@@ -241,17 +246,143 @@ TEST(SystemCommands, ClearRestoresTheScoresAndRewritesEverySlot) {
         EXPECT_EQ(s.b().ram(static_cast<u16>(ram::slot_headers + t)), t << 4);
     }
     for (int i = 16 * 11; i < 0x160; ++i) ASSERT_EQ(s.b().board().eeprom[i], 0xFF) << i;
-    // Later writes go on from the cleared slots; a power cycle finds the new counts and keeps
-    // the option byte and the countdown.
+    // Later writes go on from the cleared slots, and the entry's bytes that waited for the
+    // EEPROM at the clear reach it after the defaults (in place of the lowest default entry, at
+    // offset 95); a power cycle finds the new counts and those bytes, and keeps the option byte
+    // and the countdown.
     s.ask(code::count, {1});
     s.b().run(100 * TICK);
+    const u8 entry[] = {0x01, 0x23, 0x45, 0x00, 0x22};
+    std::vector<u8> entered = area;
+    std::copy(std::begin(entry), std::end(entry), entered.begin() + 95);
+    EXPECT_EQ(std::vector<u8>(s.b().board().eeprom + 0x160, s.b().board().eeprom + 0x200), entered);
     auto again = power_cycle(s, rom);
     EXPECT_EQ(again->b().ram16(ram::statistics + 68), 1);
     EXPECT_EQ(again->b().ram(ram::option_byte), 0x05);
     EXPECT_EQ(again->b().ram16(ram::score_reset_countdown), 2000);
     EXPECT_EQ(std::vector<u8>(again->b().board().sound_ram + ram::score_table,
                               again->b().board().sound_ram + ram::score_table + 160),
-              area);
+              entered);
+}
+
+// An accepted entry in either table lifts a reset countdown of 200 or less (high byte 0) to 200
+// and queues record 1; 201, or a high byte that is not 0, stays.
+TEST(SystemCommands, AnAcceptedEntryLiftsALowResetCountdown) {
+    struct Case {
+        u16 before, after;
+        bool queued;
+    } const cases[] = {{150, 200, true}, {200, 200, true}, {201, 201, false}, {0x0196, 0x0196, false}};
+    for (u8 command : {code::high_score, code::high_score2}) {
+        for (Case const& c : cases) {
+            Started s(full_rom());
+            s.mem(ram::score_reset_countdown) = static_cast<u8>(c.before);
+            s.mem(ram::score_reset_countdown + 1) = static_cast<u8>(c.before >> 8);
+            if (command == code::high_score)
+                s.ask(command, {0x01, 0x23, 0x45, 'A', 'B', 'C'});
+            else
+                s.ask(command, {0x23, 0x01, 'A', 'B', 'C'});
+            EXPECT_EQ(s.b().ram16(ram::score_reset_countdown), c.after) << int(command) << " " << c.before;
+            EXPECT_EQ(s.b().ram(ram::record_queue_tail), c.queued ? 1 : 0) << int(command) << " " << c.before;
+            if (c.queued) {
+                EXPECT_EQ(s.b().ram(ram::record_queue), 1);
+            }
+        }
+    }
+}
+
+// Data bytes that come a while after the 0xAA: receive_data waits for them.
+TEST(SystemCommands, DataBytesThatComeLateAreWaitedFor) {
+    Started s(full_rom());
+    ASSERT_TRUE(s.b().send(code::set_option));
+    u8 v = 0;
+    ASSERT_TRUE(s.b().reply(v));
+    EXPECT_EQ(v, 0xAA);
+    s.b().run(5000);
+    EXPECT_EQ(s.b().ram(ram::receive_index), 0);
+    ASSERT_TRUE(s.b().send(0x37));
+    ASSERT_TRUE(s.b().reply(v));
+    EXPECT_EQ(v, 0x55);
+    EXPECT_EQ(s.b().ram(ram::option_byte), 0x37);
+}
+
+// A paid start with a coin counted lowers the reset countdown by one, its high byte only on a
+// borrow (0 becomes 0xFFFF).
+TEST(SystemCommands, TheResetCountdownBorrowsIntoItsHighByte) {
+    for (u16 before : {0x0100, 0x0000}) {
+        Started s(full_rom());
+        s.mem(ram::credit_count) = 4;
+        s.mem(ram::countdown_pending) = 0xFF;
+        s.mem(ram::score_reset_countdown) = static_cast<u8>(before);
+        s.mem(ram::score_reset_countdown + 1) = static_cast<u8>(before >> 8);
+        s.ask(code::game_start, {1});
+        EXPECT_EQ(s.b().ram16(ram::score_reset_countdown), static_cast<u16>(before - 1)) << before;
+        EXPECT_EQ(s.b().ram(ram::countdown_pending), 0);
+    }
+}
+
+// A second continue counts the segment since the first in the after-a-continue histogram
+// (base 70); a two-player game counts at offset 12, not 10, and books both players' times.
+TEST(SystemCommands, SecondContinuesAndTwoPlayerGames) {
+    {
+        Started s(full_rom());
+        s.mem(ram::credit_count) = 4;
+        s.ask(code::game_start, {1});
+        s.ask(code::game_start, {0x80});
+        s.ask(code::game_start, {0x80});
+        EXPECT_EQ(s.b().ram16(ram::statistics + 30), 1);  // before the first continue
+        EXPECT_EQ(s.b().ram16(ram::statistics + 70), 1);  // between the two
+        EXPECT_EQ(s.b().ram16(ram::statistics + 6), 2);   // continues bought
+    }
+    Started s(full_rom());
+    s.mem(ram::credit_count) = 4;
+    s.ask(code::game_start, {2});
+    s.b().run(2 * 250 * TICK);
+    s.ask(code::players, {2});
+    s.b().run(250 * TICK);
+    const int seconds = s.mem(ram::player_clocks) + s.mem(ram::player_clocks + 1);
+    EXPECT_GE(seconds, 2);
+    s.ask(code::game_over, {0, 0});
+    EXPECT_EQ(s.b().ram16(ram::statistics + 12), 1);
+    EXPECT_EQ(s.b().ram16(ram::statistics + 10), 0);
+    EXPECT_EQ(s.b().ram(ram::statistics + 19), seconds);  // total play time, 0:00:ss
+}
+
+// system_init on the EEPROM it finds: with the option byte's bit 7 clear and the reset countdown
+// at 0 (as on an erased EEPROM) it writes the default tables and queues record 0; with bit 7
+// set the tables stay whatever the countdown.
+class PowerOn : public Routines {};
+
+TEST_F(PowerOn, TheDefaultScoresComeBackWhenTheCountdownHasRunOut) {
+    h.stand_in(at::delay);
+    std::vector<u8> lived = testsupport::default_score_area();
+    for (u8& b : lived) b ^= 0x11;
+    struct Case {
+        const char* name;
+        u8 option;
+        bool erased, defaults;
+    } const cases[] = {
+        {"erased EEPROM", 0x00, true, true},
+        {"countdown 0", 0x00, false, true},
+        {"countdown 0, the operator keeps the scores", 0x80, false, false},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<u8> st(110, 0);
+        st[20] = c.option;
+        std::vector<u8> image = c.erased ? std::vector<u8>(512, 0xFF) : testsupport::eeprom_image(st);
+        if (!c.erased) std::copy(lived.begin(), lived.end(), image.begin() + 0x160);
+        h.rom.eeprom = image;
+        h.machine->reset();
+        S.sp = 0xFF;
+        call(at::system_init);
+        std::vector<u8> tables(h.board().sound_ram + ram::score_table, h.board().sound_ram + ram::score_table + 160);
+        std::vector<u8> area(h.board().eeprom + 0x160, h.board().eeprom + 0x200);
+        const std::vector<u8> want = c.defaults ? testsupport::default_score_area() : lived;
+        EXPECT_EQ(tables, want);
+        EXPECT_EQ(area, want);
+        EXPECT_EQ(stat16(8), c.defaults ? 2000 : 0);
+        EXPECT_EQ(mem(ram::record_queue_tail), c.defaults ? 1 : 0);
+    }
 }
 
 TEST(SystemCommands, RotaryMovementSinceTheLastReport) {

@@ -3,6 +3,8 @@
 #include "support/attract_world.h"
 #include "support/game_world_map.h"
 #include "support/game_world_over.h"
+#include "support/game_world_pictures.h"
+#include "support/game_world_sound.h"
 #include "support/game_world_sprites.h"
 #include "support/game_world_play.h"
 #include "support/board_support.h"
@@ -103,10 +105,9 @@ GameWorld::GameWorld() {
     tw::strings(image, SELFTEST_STRINGS, 0x5D00, selftest_strings());
     place_selftest_tables(image);
 
-    // Text colours (A:5EC0 of page 0x2000, pens 64-95) and playfield colours (B1:7CAC,
-    // pens 128-255), each group of four pens by PEN_WORDS.
+    // Text colours (A:5EC0 of page 0x2000, pens 64-95), each group of four pens by PEN_WORDS
+    // (the playfield's are the world's pictures').
     for (int p = 0; p < 32; ++p) image.window16(tw::STRING_PAGE, static_cast<u16>(0x5EC0 + 2 * p), PEN_WORDS[p & 3]);
-    for (int p = 0; p < 128; ++p) image.window16(0x1C00, static_cast<u16>(0x7CAC + 2 * p), PEN_WORDS[p & 3]);
 
     // Every character but 0 a 6 x 6 box of pen 1 + (k mod 3), so text shows as blocks.
     for (int k = 1; k < GfxSet::CHAR_COUNT; ++k) {
@@ -119,6 +120,7 @@ GameWorld::GameWorld() {
     SoundRom s;
     service_tables(s);
     player_tables(s);
+    place_world_sounds(s);
     // The system commands under the codes the main program sends: its status query is 0x09
     // and its town-music query 0x0D.
     std::array<u8, 20> codes = SYSTEM_CODES;
@@ -159,6 +161,7 @@ GameWorld::GameWorld() {
     place_map_objects(rom);
     place_game_over_screens(rom);
     place_play_tables(rom);
+    place_world_pictures(rom);
 
     // The sums are those of the image the loader assembles from the files.
     rom = assemble_rom_set(split_rom_set(rom));

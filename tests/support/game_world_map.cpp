@@ -1,5 +1,6 @@
 #include "support/game_world_map.h"
 
+#include "support/game_world_pictures.h"
 #include "support/level_builder.h"
 #include "support/main_image.h"
 
@@ -51,7 +52,7 @@ void place_map_objects(RomSet& rom) {
     // The chaser: fixed animation (its type's list) and shape, no timer, state 1 (the pursuit
     // handler, offset 0x18 of the object pass), contact kind 1 (knock-down, handler offset 6),
     // tall enough that a jump does not pass over it.
-    u16 anim = image.get16(static_cast<u32>(MainImage::view_offset(LIST_BANK_A, LIST_BANK_B, 0x5F7C + 2 * CHASER)));
+    u16 const anim = type_anim(CHASER);
     type8(0x6438, CHASER, 0x80);
     type8(0x649D, CHASER, 0x80);
     type8(0x623F, CHASER, 1);
@@ -70,7 +71,7 @@ void place_map_objects(RomSet& rom) {
     // direction shows the chaser's own animation.
     image.fixed(0xFE18, {0, 1, 2, 3, 4, 5});
     for (int k = 0; k < 40; ++k) image.window16(0x0000, static_cast<u16>(0x5238 + 2 * k), anim);
-    for (int f = 0; f < 8; ++f) image.window16(0x0000, static_cast<u16>(0x527E + 2 * f), anim);
+    for (int f = 0; f < 6; ++f) image.window16(0x0000, static_cast<u16>(0x527E + 2 * f), anim);
 
     // Pursuit speeds (window A page 0x2400): half the velocity by 16 directions (0 along +x,
     // 4 along +y) and 8 tiers; the tier rises every 120 frames on every stage. The town's map

@@ -3,7 +3,6 @@
 #include "support/board_support.h"
 #include "support/level_builder.h"
 #include "support/logic_harness.h"
-#include "support/sprite_world.h"
 #include "support/text_world.h"
 
 #include <cstdio>
@@ -72,59 +71,23 @@ void place_scripts(ProgramImage& image) {
                        static_cast<u16>((4 + i % 15 * 2) * 128 + (i < 15 ? 4 : 36) * 2));
 }
 
-// Object types 1-5: one piece each, an animation of two frames of one picture colour.
-void place_sprites(RomSet& rom) {
-    MainImage image(rom);
-    ProgramImage prog(rom);
-    u16 frame_no = 0x2000;
-    u16 list_at = 0x6800;
-    std::vector<u16> anims;
-    for (int t = 1; t <= 5; ++t) {
-        std::vector<u16> frames;
-        for (int k = 0; k < 2; ++k) {
-            u16 picture = static_cast<u16>(8 * t + k);
-            put_frame(image, frame_no, simple_frame(picture));
-            fill_object(rom, picture, static_cast<u8>(t));
-            frames.push_back(frame_no);
-            frame_no = static_cast<u16>(frame_no + 8);
-        }
-        frames.push_back(jump(list_at));
-        put_list(image, list_at, frames);
-        put_type(image, t, {.piece_count = 1, .anim_table = list_at, .start_anim = list_at});
-        image.view16(LIST_BANK_A, LIST_BANK_B, static_cast<u16>(0x5BCC + 2 * t), 0x0800);
-        anims.push_back(list_at);
-        list_at = static_cast<u16>(list_at + 2 * frames.size());
-    }
-    // Which list the sprite pieces are built in follows the screen y: list 0 takes y from
-    // 0x4F80 less the type's word up, list 1 up to 0x5080.
-    prog.fixed_bytes(0xFD7C, {0x02, 0x04, 0x08, 0x10, 0x20, 0x40});
-    // Picture screens: screen 0 shows slots 0-1, screen 1 slots 0-2.
-    prog.fixed_bytes(0xFF2A, {1, 2});
-    for (int s = 0; s < 5; ++s) {
-        image.view(LIST_BANK_A, LIST_BANK_B, static_cast<u16>(0x7D94 + s), {static_cast<u8>(1 + s)});
-        image.view16(LIST_BANK_A, LIST_BANK_B, static_cast<u16>(0x7D9A + 2 * s), anims[size_t(s)]);
-        image.view16(LIST_BANK_A, LIST_BANK_B, static_cast<u16>(0x7DA4 + 2 * s), static_cast<u16>(0x2000 + 64 * (96 + 128 * (s % 3))));
-        image.view16(LIST_BANK_A, LIST_BANK_B, static_cast<u16>(0x7DAE + 2 * s), static_cast<u16>(0x6000 - 0x0C00 * s));
-    }
-}
-
 }  // namespace
 
 void place_attract_screens(RomSet& rom) {
     ProgramImage image(rom);
     for (int m = 0; m < 4; ++m) image.fixed16(static_cast<u16>(0xFF0A + 2 * m), BLOCK_RUNS[m]);
-    // Colour sets the picture and score screens load (bank B1): sprite sets 0 and 2 red, text
-    // set 1 white, colour 0 of each black.
+    // Colour sets the picture and score screens load (bank B1): sprite sets 0 and 2 red (colour
+    // 14, the pictures' corner mark, a darker red), text set 1 white, colour 0 of each black.
     for (int j = 0; j < 15; ++j) {
-        image.window16(PAGE_B1, static_cast<u16>(0x7F0C + 2 * j), 0xF00F);
-        image.window16(PAGE_B1, static_cast<u16>(0x7F4C + 2 * j), 0xF00F);
+        u16 red = j == 1 ? 0xF008 : 0xF00F;
+        image.window16(PAGE_B1, static_cast<u16>(0x7F0C + 2 * j), red);
+        image.window16(PAGE_B1, static_cast<u16>(0x7F4C + 2 * j), red);
     }
     image.window_words(PAGE_B1, 0x7F74, {0x0000, 0xFFFF, 0xFFFF, 0xFFFF});
     // Attract steps: picture 0x60A8, score 0x611A, demo 0x618C as offsets from 0x60A8.
     image.window_words(PAGE_B3, 0x6546, {0x0000, 0x0072, 0x00E4});
     place_strings(image);
     place_scripts(image);
-    place_sprites(rom);
 }
 
 }  // namespace testsupport

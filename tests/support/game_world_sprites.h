@@ -1,13 +1,12 @@
-// What the attract screens of GameWorld read beyond the text and level worlds: sprite frames,
-// object types and animation lists, the picture screens' objects, the text scripts and message
-// boxes of the attract steps and the score table, the string tables they print from, the
-// tile-block run table, the sprite-list masks and the attract step table. Every value follows a simple rule so that tests can predict the screens:
+// What the attract screens of GameWorld read beyond the text and level worlds (their sprite
+// frames, object types, picture-screen objects and sprite-list masks are placed with the world's
+// pictures, game_world_pictures.h): the text scripts and message boxes of the attract steps and
+// the score table, the string tables they print from, the tile-block run table and the attract
+// step table. Every value follows a simple rule so that tests can predict the screens:
 //   string n of table 0x5AC8: ATTRACT_TITLES[n] for n = 1-7 at attract_title_row/col, the
-//     string TIME_UP_TEXT blanked at the time-up, else "S" and n in hex; string 0 of table 0x5CD2: FOURTH_CYCLE_TITLE
-//   object types 1-5: one sprite piece, an animation of two one-strip frames (pictures 8t and
-//     8t + 1, filled with pen t); the picture screens' slots 0-4 hold types 1-5, slot 0 in the
-//     top half of the screen, slots 1-2 lower; screen 0 shows slots 0-1, screen 1 slots 0-2
-//   colour sets of bank B1: sprite sets 0 and 2 red, text set 1 white
+//     string TIME_UP_TEXT blanked at the time-up, else "S" and n in hex; string 0 of table
+//     0x5CD2: FOURTH_CYCLE_TITLE
+//   colour sets of bank B1: sprite sets 0 and 2 red (colour 14 darker), text set 1 white
 //   scripts: a box, then title strings
 //
 //   testsupport::place_attract_screens(rom);   // before the ROM checksums are fixed

@@ -95,6 +95,58 @@ void phrase(SoundRom& r, u8 number, u8 entry, u8 flags, u16 start, u16 count) {
     r.put16(static_cast<u16>(PHRASE_LENGTHS + 2 * entry), count);
 }
 
+Voice simple_voice(u8 connection, std::array<u8, 4> const& tl, std::array<u8, 4> const& mul, u8 feedback) {
+    Voice v{};
+    v[0] = static_cast<u8>(0xC0 | (feedback & 7) << 3 | (connection & 7));
+    for (size_t k = 0; k < 4; ++k) {
+        u8* op = &v[4 + 6 * k];
+        op[0] = mul[k] & 0x0F;  // DT1 0, MUL
+        op[1] = tl[k] & 0x7F;
+        op[2] = 31;             // KS 0, AR 31
+        op[5] = 0x0F;           // D1L 0, RR 15
+    }
+    return v;
+}
+
+void place_sound(SoundRom& r, FmSound const& s) {
+    auto notes = [](Track& t, SongNotes const& list) {
+        for (auto const& [n, d] : list) t.note(n, d);
+    };
+    for (size_t k = 0; k < s.channels.size(); ++k) {
+        SongChannel const& c = s.channels[k];
+        Track t(static_cast<u16>(s.origin + 0x100 * k));
+        t.voice(SoundRom::voice_address(c.voice));
+        if (s.tempo) t.tempo(s.tempo);
+        if (c.intro_passes > 1) t.repeat(static_cast<u8>(c.intro_passes));
+        notes(t, c.intro);
+        if (c.intro_passes > 1) t.repeat_end();
+        if (c.loop.empty()) {
+            t.end();
+        } else {
+            t.repeat(0);
+            notes(t, c.loop);
+            t.repeat_end();
+        }
+        r.place(t);
+        const bool last = k + 1 == s.channels.size();
+        r.track(static_cast<u8>(s.first_track + k), s.priority, static_cast<u8>(s.first_list + k), t.origin(),
+                last ? 0 : static_cast<u8>(s.first_track + k + 1));
+    }
+    r.sound(s.sound, s.first_track, s.retrigger);
+    r.queued(s.code, CMD_START_SOUND, s.sound);
+}
+
+void looping_song(SoundRom& r, u8 code) {
+    r.durations({7680, 3840, 1920, 960, 480, 240, 120, 7680, 7680, 7680, 7680, 7680, 7680, 7680, 7680, 7680});
+    FmSound song(code, 1, 1, 0x8000);
+    for (u8 k = 0; k < 4; ++k) {
+        r.voice(k, simple_voice(7, {0, 0, 0, 0}));
+        song.channels.emplace_back(k, SongNotes{{u8(40 + k), 3}, {u8(43 + k), 2}}, 2,
+                                   SongNotes{{u8(36 + k), 2}, {u8(38 + k), 3}});
+    }
+    place_sound(r, song);
+}
+
 std::array<u8, 16> encode_record(u8 header, std::array<u8, 10> const& bytes) {
     std::array<u8, 16> w{};
     for (int i = 0; i < 10; ++i) w[RECORD_POSITIONS[i]] = bytes[i];

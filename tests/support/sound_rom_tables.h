@@ -1,7 +1,7 @@
 // The sound-ROM tables of the music player, speech and input services, placed into a SoundRom
 // (sound_rom_builder.h): player tables (periods, key codes, levels, slides, shapes), phrase
-// tables, the EEPROM record layout, coin and price tables, default high scores, and a command
-// code for every system command.
+// tables, the EEPROM record layout, coin and price tables, default high scores, a command
+// code for every system command, and sounds of FM tracks.
 //
 //   testsupport::SoundRom r;
 //   testsupport::service_tables(r);   // everything the start-up and the system commands read
@@ -13,6 +13,7 @@
 
 #include <array>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace testsupport {
@@ -64,6 +65,44 @@ void player_tables(SoundRom& r);
 void system_codes(SoundRom& r);
 // Phrase `number` as entry `entry` of the word tables: flags byte, first byte, count word.
 void phrase(SoundRom& r, u8 number, u8 entry, u8 flags, u16 start, u16 count);
+
+// A voice record of four operators at total levels `tl` (M1, M2, C1, C2; 0x7F is silent) and
+// frequency multipliers `mul`: full attack, held at its level until the key is released, then
+// a fast release; both outputs on (RL 3), feedback `feedback`, key fraction 0.
+Voice simple_voice(u8 connection, std::array<u8, 4> const& tl, std::array<u8, 4> const& mul = {1, 1, 1, 1},
+                   u8 feedback = 0);
+
+// One channel of an FM sound: its voice record, notes played `intro_passes` times (a repeat
+// when more than once), then notes played for ever; with none to loop, the track ends.
+// Notes are (note, duration byte) pairs; note 0 is a rest.
+using SongNotes = std::vector<std::pair<u8, u8>>;
+struct SongChannel {
+    int voice = 0;
+    SongNotes intro;
+    int intro_passes = 1;
+    SongNotes loop;
+    SongChannel(int voice, SongNotes intro, int intro_passes = 1, SongNotes loop = {})
+        : voice(voice), intro(std::move(intro)), intro_passes(intro_passes), loop(std::move(loop)) {}
+};
+// A sound of FM tracks started by queued command `code`: channel k is track first_track + k,
+// placed at origin + 0x100 k, on channel list first_list + k (8-15 are the YM2151 lists of
+// the game's player sets, which the tracker's import reads as FM channels 1-8).
+struct FmSound {
+    u8 code, sound, first_track;
+    u16 origin;
+    u8 priority = 1;
+    u8 tempo = 0x40;  // the tempo event's operand; 0: no tempo event
+    bool retrigger = true;
+    u8 first_list = 8;
+    std::vector<SongChannel> channels;
+    FmSound(u8 code, u8 sound, u8 first_track, u16 origin)
+        : code(code), sound(sound), first_track(first_track), origin(origin) {}
+};
+void place_sound(SoundRom& r, FmSound const& s);
+// The looping song of four FM channels that the tracker tests import: voices 0-3 audible,
+// sound 1 from track 1 under queued command `code`, each channel two notes twice and then two
+// notes for ever, at long note lengths (duration table 7680 units down to 120).
+void looping_song(SoundRom& r, u8 code);
 
 // The 16-byte codeword of a statistics record as the sound program writes it (header = type
 // << 4 | sequence), with the positions above.

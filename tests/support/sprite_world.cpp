@@ -4,74 +4,94 @@
 
 #include "data/sprites.h"
 
+#include <algorithm>
+#include <array>
+
 namespace testsupport {
 
-SpriteWorld::SpriteWorld() {
+SpriteBuilder::SpriteBuilder(RomSet& rom, u16 first_frame) : image(rom), next_frame_(first_frame) {
     std::array<u8, 16> offsets{};
     for (int k = 0; k < 16; ++k) offsets[k] = static_cast<u8>(2 * k);
     put_direction_offsets(image, offsets);
 }
 
-u16 SpriteWorld::frame(u16 picture) {
+u16 SpriteBuilder::frame(u16 picture) { return frame(simple_frame(picture)); }
+
+u16 SpriteBuilder::frame(FrameSpec const& spec) {
     u16 n = next_frame_;
-    put_frame(image, n, simple_frame(picture));
-    next_frame_ = static_cast<u16>(next_frame_ + 8);
+    std::vector<u8> record = frame_record(spec);
+    put_frame_bytes(image, n, record);
+    next_frame_ = static_cast<u16>(next_frame_ + std::max<size_t>(8, (record.size() + 1) & ~size_t(1)));
     return n;
 }
 
-std::vector<u16> SpriteWorld::frames(int count) {
+std::vector<u16> SpriteBuilder::frames(int count) {
     std::vector<u16> out;
     for (int i = 0; i < count; ++i) out.push_back(frame(static_cast<u16>(1 + i % 64)));
     return out;
 }
 
-u16 SpriteWorld::frame_at(u16 number, u16 picture) {
+u16 SpriteBuilder::frame_at(u16 number, u16 picture) {
     put_frame(image, number, simple_frame(picture));
     return number;
 }
 
-void SpriteWorld::words(u16 address, std::vector<u16> const& w) { put_list(image, address, w); }
+void SpriteBuilder::words(u16 address, std::vector<u16> const& w) { put_list(image, address, w); }
 
-void SpriteWorld::list(u16 address, std::vector<u16> const& frames, int loop) {
+void SpriteBuilder::list(u16 address, std::vector<u16> const& frames, int loop) {
     std::vector<u16> w = frames;
     if (loop >= 0) w.push_back(jump(static_cast<u16>(address + 2 * loop)));
     put_list(image, address, w);
 }
 
-void SpriteWorld::helmet_copy(std::vector<u16> const& addresses) {
+void SpriteBuilder::helmet_copy(std::vector<u16> const& addresses) {
     for (u16 a : addresses) words(static_cast<u16>(a + HELMET_COPY), {frame()});
 }
 
-void SpriteWorld::draw_pictures(int first, int count) {
-    for (int p = first; p < first + count; ++p) {
-        u8 pens[256];
-        for (int y = 0; y < 16; ++y)
-            for (int x = 0; x < 16; ++x) {
-                bool margin = x == 0 || y == 0 || x == 15 || y == 15;
-                bool mark = x >= 1 && x <= 4 && y >= 1 && y <= 4;
-                pens[16 * y + x] = margin ? 15 : mark ? 14 : static_cast<u8>(1 + p % 13);
-            }
-        put_object(rom, p, pens);
-    }
-    // Colour words: red, green, blue nibbles from bit 12 down, intensity in bits 0-3.
+namespace {
+
+// Red, green, blue nibbles from bit 12 down, intensity in bits 0-3.
+std::array<u16, 16> bright_colours() {
     std::array<u16, 16> colours{};
     for (int k = 0; k < 16; ++k) {
         int r = (k * 5) % 16, g = (k * 11 + 4) % 16, b = (k * 7 + 9) % 16;
-        colours[k] = static_cast<u16>(r << 12 | g << 8 | b << 4 | 0xF);
+        colours[size_t(k)] = static_cast<u16>(r << 12 | g << 8 | b << 4 | 0xF);
     }
-    for (int p = 0; p < 4; ++p)
-        put_palette(image, LIST_BANK_A, LIST_BANK_B, static_cast<u16>(0x7F2C + 32 * p), colours);
-    for (u16 at : {u16(0x7F0C), u16(0x7F2C), u16(0x7F4C)})
-        put_palette(image, SCREEN_BANK_A, SCREEN_BANK_B, at, colours);
+    return colours;
 }
 
-u16 SpriteWorld::range_start(std::string const& name) {
+}  // namespace
+
+void SpriteBuilder::draw_picture(int p, u8 body, int bar) {
+    u8 pens[256];
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x) {
+            bool margin = x == 0 || y == 0 || x == 15 || y == 15;
+            bool mark = x >= 1 && x <= 4 && y >= 1 && y <= 4;
+            pens[16 * y + x] = margin ? 15 : mark ? 14 : x == bar ? 13 : body;
+        }
+    put_object(image.rom(), p, pens);
+}
+
+void SpriteBuilder::put_play_palettes() {
+    for (int p = 0; p < 4; ++p)
+        put_palette(image, LIST_BANK_A, LIST_BANK_B, static_cast<u16>(0x7F2C + 32 * p), bright_colours());
+}
+
+void SpriteBuilder::draw_pictures(int first, int count) {
+    for (int p = first; p < first + count; ++p) draw_picture(p, static_cast<u8>(1 + p % 13));
+    put_play_palettes();
+    for (u16 at : {u16(0x7F0C), u16(0x7F2C), u16(0x7F4C)})
+        put_palette(image, SCREEN_BANK_A, SCREEN_BANK_B, at, bright_colours());
+}
+
+u16 SpriteBuilder::range_start(std::string const& name) {
     for (sprites::AnimRange const& r : sprites::anim_ranges())
         if (name == r.name) return r.start;
     return 0;
 }
 
-void SpriteWorld::add_sample() {
+void SpriteBuilder::add_sample() {
     auto span = [](u16 start, int count) {
         std::vector<u16> out;
         for (int i = 0; i < count; ++i) out.push_back(static_cast<u16>(start + 2 * i));

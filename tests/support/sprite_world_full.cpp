@@ -2,12 +2,13 @@
 
 namespace testsupport {
 
-void SpriteWorld::add_full_sample() {
+void SpriteBuilder::add_full_sample() {
     add_sample();
 
     // Pictures 1-64 solid in pen 0, so every frame made here draws the same opaque square.
-    size_t const half = rom.object_rom.size() / 2;
-    for (size_t i = 64; i < 65 * 64; ++i) rom.object_rom[i] = rom.object_rom[half + i] = 0;
+    std::vector<u8>& objects = image.rom().object_rom;
+    size_t const half = objects.size() / 2;
+    for (size_t i = 64; i < 65 * 64; ++i) objects[i] = objects[half + i] = 0;
 
     FrameSpec risen = simple_frame(3, -8 + 6);
     risen.shared_y = 3;

@@ -3,8 +3,9 @@
 #include "tracker/tracker.h"
 
 #include "support/files.h"
+#include "support/game_world.h"
 #include "support/rom_builder.h"
-#include "support/sound_rom_builder.h"
+#include "support/sound_rom_tables.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,8 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <thread>
+#include <tuple>
 #include <cstdio>
 
 using namespace tracker;
@@ -55,32 +58,11 @@ BatchRun batch(std::vector<std::string> args) {
 // one-track effect (command 0x21), audible voices and one speech phrase.
 void write_sound_folder(std::string const& dir) {
     testsupport::SoundRom r;
-    r.durations({7680, 3840, 1920, 960, 480, 240, 120, 7680, 7680, 7680, 7680, 7680, 7680, 7680,
-                 7680, 7680});
-    testsupport::Voice v{};
-    v[0] = 0xC7;
-    for (size_t o = 0; o < 4; ++o) {  // MUL 1, TL 0, AR 31, D1L 0 / RR 15
-        v[4 + 6 * o] = 1;
-        v[6 + 6 * o] = 31;
-        v[9 + 6 * o] = 0x0F;
-    }
-    for (int k = 0; k < 4; ++k) {
-        r.voice(k, v);
-        testsupport::Track t(u16(0x8000 + 0x100 * k));
-        t.voice(testsupport::SoundRom::voice_address(k)).tempo(0x40);
-        t.repeat(2).note(u8(40 + k), 3).note(u8(43 + k), 2).repeat_end();
-        t.repeat(0).note(u8(36 + k), 2).note(u8(38 + k), 3).repeat_end();
-        r.place(t);
-        r.track(u8(1 + k), 1, u8(8 + k), t.origin(), k < 3 ? u8(2 + k) : 0);
-    }
-    testsupport::Track fx(0x8800);
-    fx.voice(testsupport::SoundRom::voice_address(0)).note(50, 3).end();
-    r.place(fx);
-    r.track(5, 1, 8, fx.origin(), 0);
-    r.sound(1, 1);
-    r.sound(2, 5);
-    r.queued(0x20, 7, 1);
-    r.queued(0x21, 7, 2);
+    testsupport::looping_song(r, 0x20);
+    testsupport::FmSound fx(0x21, 2, 5, 0x8800);
+    fx.tempo = 0;
+    fx.channels.emplace_back(0, testsupport::SongNotes{{50, 3}});
+    testsupport::place_sound(r, fx);
     r.put8(0x621C, 1);
     r.put16(0xC1CD + 2, 0x9000);
     r.put16(0xC24B + 2, 8);
@@ -200,6 +182,29 @@ TEST(TrackerCommandLine, RegisterLogBlocksAndBadSeconds) {
     EXPECT_EQ(nodir.err, "cannot write " + dir.file("no/such/dir.log") + "\n");
 }
 
+TEST(TrackerCommandLine, RecordingsBeyondTheLongestExportAreRefused) {
+    TempDir dir;
+    Song once = vibrato_song();
+    once.restart = -1;  // ends after its pattern, so an accepted length finishes at once
+    std::string song = dir.file("once.kyxsong"), e;
+    ASSERT_TRUE(once.save(song, e)) << e;
+    struct Case {
+        char const* seconds;
+        bool refused;
+    } const cases[] = {{"1e300", true}, {"20000", true}, {"19000", false}};
+    for (Case const& c : cases) {
+        BatchRun log = batch({"--ym-log", song, dir.file("r.log"), "--seconds", c.seconds});
+        BatchRun wav = batch({"--export-wav", song, dir.file("r.wav"), "--seconds", c.seconds});
+        EXPECT_EQ(log.code, c.refused ? 1 : 0) << c.seconds;
+        EXPECT_EQ(wav.code, c.refused ? 1 : 0) << c.seconds;
+        if (!c.refused) continue;
+        EXPECT_EQ(log.err, "too long for a register log\n") << c.seconds;
+        EXPECT_EQ(wav.err, "too long for a wav file\n") << c.seconds;
+        // Nothing written, not even a temporary file.
+        EXPECT_EQ(testsupport::folder_entries(dir.path()), std::vector<std::string>{"once.kyxsong"}) << c.seconds;
+    }
+}
+
 TEST(TrackerCommandLine, TraceWrapsItsTickField) {
     Song s = vibrato_song();
     s.tick_cycles = 500.0;  // 3580 ticks a second: more than 65535 ticks in 20 seconds
@@ -244,6 +249,96 @@ TEST(TrackerCommandLine, RespaceAndExport) {
     std::string info;
     ASSERT_EQ(testsupport::run_python("tracker/wav_probe.py", {"info", dir.file("x.wav")}, &info), 0);
     EXPECT_NE(info.find("2 2 55930"), std::string::npos) << info;
+}
+
+// Damaged or extreme songs: whatever respace makes, the file holds it, and it plays as before.
+TEST(TrackerCommandLine, RespaceWritesOnlyWhatTheFileHolds) {
+    struct Case {
+        char const* what;
+        int speed, beat, bar;
+        char const* rows_per_beat;
+    } const cases[] = {
+        {"finest grid of a slow song: one row of 76800 units", 1200, 4, 16, "0"},
+        {"a bar of 6 x 2147483647 units cut to 32 bits", 6, 1, 2147483647, "2"},
+        {"a beat of 65535 x 2000000000 units searched unit by unit", 65535, 2000000000, 16, "4"},
+    };
+    TempDir dir;
+    for (Case const& c : cases) {
+        std::string in = dir.file("in.kyxsong"), out = dir.file("out.kyxsong"), e;
+        Song written;
+        written.speed = c.speed;
+        written.highlight_beat = c.beat;
+        written.highlight_bar = c.bar;
+        ASSERT_TRUE(written.save(in, e)) << e;
+        Song song;
+        ASSERT_TRUE(song.load(in, e)) << e;
+        // The reader bounds the highlights (without, the last case would search for hours).
+        EXPECT_LE(song.highlight_bar, 65535) << c.what;
+        ASSERT_LE(song.highlight_beat, 65535) << c.what;
+        BatchRun r = batch({"--respace", in, out, c.rows_per_beat});
+        ASSERT_EQ(r.code, 0) << c.what << ": " << r.out << r.err;
+        Song expected = song, back;
+        std::string message;
+        ASSERT_TRUE(respace(expected, std::atoi(c.rows_per_beat), message));
+        ASSERT_TRUE(back.load(out, e)) << e;
+        EXPECT_EQ(back.speed, expected.speed) << c.what << ": " << message;
+        EXPECT_EQ(std::tuple(back.highlight_beat, back.highlight_bar),
+                  std::tuple(expected.highlight_beat, expected.highlight_bar)) << c.what;
+        EXPECT_TRUE(back == expected) << c.what;
+        EXPECT_EQ(ym_trace(back, 2), ym_trace(song, 2)) << c.what;
+    }
+}
+
+// An export without the game's phrases goes on, but says that the speech channel is silent, or
+// that the ROM folder it was given did not load.
+TEST(TrackerCommandLine, ExportWithoutPhrasesSaysSpeechIsSilent) {
+    TempDir dir;
+    Song speaking;
+    speaking.restart = -1;
+    speaking.patterns[0].at(0, SPEECH_CHANNEL).note = 49;
+    std::string e, song = dir.file("speech.kyxsong"), plain = dir.file("plain.kyxsong");
+    ASSERT_TRUE(speaking.save(song, e)) << e;
+    Song quiet;
+    quiet.restart = -1;
+    ASSERT_TRUE(quiet.save(plain, e)) << e;
+    struct Case {
+        std::vector<std::string> args;
+        std::string err;
+    } const cases[] = {
+        {{"--export-wav", song, dir.file("a.wav")}, "the speech channel stays silent: no ROM folder given (--roms DIR)\n"},
+        {{"--export-wav", song, dir.file("b.wav"), "--roms", dir.file("none")},
+         "the speech channel stays silent: missing ROM file: "},
+        {{"--export-wav", plain, dir.file("c.wav"), "--roms", dir.file("none")},
+         "the ROM files could not be loaded: missing ROM file: "},
+        {{"--export-wav", plain, dir.file("d.wav")}, ""},
+    };
+    for (Case const& c : cases) {
+        BatchRun r = batch(c.args);
+        EXPECT_EQ(r.code, 0) << r.err;
+        EXPECT_EQ(r.err.substr(0, c.err.size()), c.err);
+        EXPECT_EQ(r.err.empty(), c.err.empty()) << r.err;
+    }
+}
+
+// The whole-game world as a ROM folder: the self-test finds and imports its game songs, and
+// its town tune imported and exported as a WAV file is heard (python's reading of the file).
+TEST(TrackerSelftest, OnTheGameWorld) {
+    TempDir dir;
+    std::string err;
+    ASSERT_TRUE(testsupport::GameWorld().write_folder(dir.file("Game"), err)) << err;
+    BatchRun r = batch({"--selftest", "--roms", dir.file("Game")});
+    EXPECT_EQ(r.code, 0) << r.out;
+    EXPECT_EQ(r.out.find("FAIL"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("ok   game songs found\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("ok   import song 00 Song 01 "), std::string::npos) << r.out;
+
+    BatchRun song = batch({"--import", "0", dir.file("town.kyxsong"), "--roms", dir.file("Game")});
+    ASSERT_EQ(song.code, 0) << song.err;
+    BatchRun wav = batch({"--export-wav", dir.file("town.kyxsong"), dir.file("town.wav"), "--seconds", "2"});
+    ASSERT_EQ(wav.code, 0) << wav.err;
+    std::string level;
+    ASSERT_EQ(testsupport::run_python("tracker/wav_probe.py", {"rms", dir.file("town.wav")}, &level), 0);
+    EXPECT_GT(std::stod(level), 100.0) << level;
 }
 
 TEST(TrackerCommandLine, ImportFromARomFolder) {
@@ -346,6 +441,23 @@ TEST_F(AppFixture, SettingsReadClampedAndWrittenWhole) {
         EXPECT_EQ(app.octave, l.octave) << l.line;
         EXPECT_EQ(app.follow, l.follow) << l.line;
     }
+    // Numbers that are not finite read as no digits (0, then clamped); 20 digits clamp.
+    struct Extreme {
+        char const* line;
+        float scale;
+        int octave, step;
+    };
+    for (Extreme const& x : {Extreme{"menu_size=nan", 1.0f, 3, 16}, Extreme{"menu_size=inf", 1.0f, 3, 16},
+                             Extreme{"menu_size=99999999999999999999", 2.5f, 3, 16},
+                             Extreme{"menu_size=-99999999999999999999", 1.0f, 3, 16},
+                             Extreme{"octave=99999999999999999999", 1.0f, 7, 16},
+                             Extreme{"octave=-inf", 1.0f, 0, 16}, Extreme{"edit_step=nan", 1.0f, 0, 0},
+                             Extreme{"edit_step=-99999999999999999999", 1.0f, 0, 0}}) {
+        settings_line(app, x.line);
+        EXPECT_EQ(std::tuple(app.ui_scale, app.octave, app.edit_step), std::tuple(x.scale, x.octave, x.step)) << x.line;
+    }
+    app.octave = 3;
+    app.edit_step = 16;
     app.ui_scale = 1.234f;
     app.recent = {"/a", "/b\nmenu_size=250"};
     app.save_settings();
@@ -369,6 +481,18 @@ TEST_F(AppFixture, RecentFiles) {
     EXPECT_EQ(app.recent.front(), "/11");
     EXPECT_EQ(app.recent.back(), "/3");  // "/2" dropped
     EXPECT_NE(cfg().find("recent=/11\nrecent=/10\n"), std::string::npos);
+
+    // One file named relatively and absolutely is one entry, stored absolutely; so is a
+    // relative entry left by older settings.
+    std::filesystem::path old_dir = std::filesystem::current_path();
+    std::filesystem::current_path(dir.path());
+    std::string song = (std::filesystem::current_path() / "song.kyxsong").string();
+    app.recent = {"song.kyxsong"};
+    app.add_recent("./song.kyxsong");
+    app.add_recent(song);
+    app.add_recent("sub/../song.kyxsong");
+    std::filesystem::current_path(old_dir);
+    EXPECT_EQ(app.recent, std::vector<std::string>{song});
 }
 
 TEST_F(AppFixture, UndoRedoAndTheStepLimit) {
@@ -441,6 +565,28 @@ TEST_F(AppFixture, UndoListStaysBoundedBySnapshotBytes) {
     EXPECT_GE(app.undo.size(), 1u);
 }
 
+// A dialog that cannot be shown (no portal, no zenity) says why on the status line, for each
+// of the five dialogs; SDL's reason is taken on the thread that calls back.
+TEST_F(AppFixture, DialogsThatCannotBeShownSaySo) {
+    SDL_SetHint(SDL_HINT_FILE_DIALOG_DRIVER, "none");
+    ASSERT_TRUE(SDL_Init(SDL_INIT_VIDEO)) << SDL_GetError();
+    for (int kind : {DIALOG_OPEN, DIALOG_SAVE, DIALOG_WAV, DIALOG_LOAD_INS, DIALOG_SAVE_INS}) {
+        app.status.clear();
+        app.open_dialog(kind);
+        app.handle_dialog_results();
+        EXPECT_EQ(app.status.rfind("The file dialog could not be shown: File dialog driver unsupported", 0), 0u)
+            << kind << ": " << app.status;
+    }
+    SDL_Quit();
+    SDL_ResetHint(SDL_HINT_FILE_DIALOG_DRIVER);
+    std::thread([&] {
+        SDL_SetError("no portal");
+        App::dialog_done(new DialogRequest{&app, DIALOG_SAVE}, nullptr, -1);
+    }).join();
+    app.handle_dialog_results();
+    EXPECT_EQ(app.status, "The file dialog could not be shown: no portal");
+}
+
 TEST(TrackerWithExt, Table) {
     struct Case {
         char const *name, *out;
@@ -479,7 +625,6 @@ TEST_F(AppFixture, SongFilesAndTheUnsavedQuestion) {
     char const* none[] = {nullptr};
     App::dialog_done(new DialogRequest{&app, DIALOG_OPEN}, files, 0);
     App::dialog_done(new DialogRequest{&app, DIALOG_OPEN}, none, 0);
-    App::dialog_done(new DialogRequest{&app, DIALOG_OPEN}, nullptr, 0);
     ASSERT_EQ(app.dialog_results.size(), 1u);
     app.handle_dialog_results();
     EXPECT_EQ(app.song.title, "first");
@@ -534,9 +679,18 @@ TEST_F(AppFixture, SongFilesAndTheUnsavedQuestion) {
     EXPECT_EQ(app.status, "Save failed: ");
     EXPECT_TRUE(testsupport::read_text(dir.file("j.kyxins")).empty());
 
+    // The export runs beside the interface: the pass that starts it returns at once.
     app.dialog_results.emplace_back(DIALOG_WAV, dir.file("x"));
     app.song = Song();
     app.song.restart = -1;
     app.handle_dialog_results();
+    EXPECT_EQ(app.status, "Exporting...");
+    while (app.export_job) {
+        SDL_Delay(5);
+        app.poll_export();
+    }
     EXPECT_EQ(app.status, "Exported " + dir.file("x.wav"));
+    std::string info;
+    ASSERT_EQ(testsupport::run_python("tracker/wav_probe.py", {"info", dir.file("x.wav")}, &info), 0);
+    EXPECT_NE(info.find("2 2 55930"), std::string::npos) << info;
 }

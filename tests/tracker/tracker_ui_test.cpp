@@ -4,14 +4,16 @@
 
 #include "support/files.h"
 #include "support/rom_builder.h"
-#include "support/sound_rom_builder.h"
+#include "support/sound_rom_tables.h"
 
 #include <gtest/gtest.h>
 #include <imgui.h>
+#include <imgui_internal.h>
 #include <png.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <tuple>
 
 using namespace tracker;
 using namespace trackerkyx;
@@ -275,16 +277,7 @@ namespace {
 
 void sound_folder(std::string const& dir) {
     testsupport::SoundRom r;
-    r.durations({7680, 3840, 1920, 960, 480, 240, 120, 7680, 7680, 7680, 7680, 7680, 7680, 7680, 7680, 7680});
-    for (int k = 0; k < 4; ++k) {
-        testsupport::Track t(u16(0x8000 + 0x100 * k));
-        t.voice(testsupport::SoundRom::voice_address(k)).tempo(0x40);
-        t.repeat(0).note(u8(36 + k), 2).note(u8(38 + k), 3).repeat_end();
-        r.place(t);
-        r.track(u8(1 + k), 1, u8(8 + k), t.origin(), k < 3 ? u8(2 + k) : 0);
-    }
-    r.sound(1, 1);
-    r.queued(0x20, 7, 1);
+    testsupport::looping_song(r, 0x20);
     RomSet set = testsupport::make_rom_set();
     r.install(set);
     std::string err;
@@ -478,6 +471,168 @@ TEST_F(TrackerLoop, EditBorderQuitQuestionAndDrops) {
     EXPECT_LT(run.silent_frames(), 56000u);
     run.shutdown();
     EXPECT_NE(testsupport::read_text(settings() + "tracker.cfg").find("octave=4"), std::string::npos);
+}
+
+// What goes wrong at start all reaches the status line, after what opening the song said: a
+// song that does not open, a ROM folder that does not load, no audio output.
+TEST_F(TrackerLoop, StartProblemsAllReachTheStatusLine) {
+    TempDir empty;
+    std::string missing = empty.file("missing.kyxsong");
+    SDL_SetEnvironmentVariable(SDL_GetEnvironment(), "SDL_AUDIO_DRIVER", "disk", true);
+    SDL_SetEnvironmentVariable(SDL_GetEnvironment(), "SDL_AUDIO_DISK_OUTPUT_FILE", "/nonexistent/out.raw", true);
+    Interactive run(options({"--roms", empty.path(), "--open", missing}));
+    bool started = run.start();
+    SDL_SetEnvironmentVariable(SDL_GetEnvironment(), "SDL_AUDIO_DRIVER", "dummy", true);
+    SDL_UnsetEnvironmentVariable(SDL_GetEnvironment(), "SDL_AUDIO_DISK_OUTPUT_FILE");
+    ASSERT_TRUE(started);
+    std::string const& status = run.app()->status;
+    EXPECT_EQ(status.rfind("Could not open " + missing + ": cannot open " + missing + "; ", 0), 0u) << status;
+    EXPECT_NE(status.find("; The ROM files could not be loaded: missing ROM file: " + empty.path()), std::string::npos)
+        << status;
+    EXPECT_NE(status.find("; No audio output: "), std::string::npos) << status;
+    EXPECT_EQ(run.app()->audio, nullptr);
+}
+
+// A click selects the cell clicked however long the button is held; a drag selects the rows
+// and channels the mouse crossed.
+TEST_F(TrackerLoop, ClickAndDragInThePattern) {
+    Interactive run(options({"--demo"}));
+    ASSERT_TRUE(run.start());
+    App& a = *run.app();
+    for (int i = 0; i < 2; ++i) ASSERT_TRUE(run.pass());
+    App::GridView const view = a.grid;  // as drawn when the button goes down
+    auto cell = [&](int row, int channel) {
+        return ImVec2(view.left + 4 * view.cw + float(channel) * view.chw + 0.5f * view.cw,
+                      view.rows_top + (float(row - view.first_row) + 0.5f) * view.row_h);
+    };
+    ImGuiIO& io = ImGui::GetIO();
+    auto passes = [&](int n) {
+        for (int i = 0; i < n; ++i) ASSERT_TRUE(run.pass());
+    };
+    io.AddMousePosEvent(cell(5, 1).x, cell(5, 1).y);
+    passes(1);
+    io.AddMouseButtonEvent(0, true);
+    passes(8);
+    EXPECT_EQ(std::tuple(a.cur_row, a.cur_channel, a.sel_active), std::tuple(5, 1, false));
+
+    io.AddMousePosEvent(cell(9, 2).x, cell(9, 2).y);
+    passes(8);
+    EXPECT_EQ(std::tuple(a.cur_row, a.cur_channel), std::tuple(9, 2));
+    EXPECT_TRUE(a.sel_active);
+    EXPECT_EQ(std::tuple(a.sel_row0, a.sel_row1, a.sel_ch0, a.sel_ch1), std::tuple(5, 9, 1, 2));
+    // Below the grid the drag stops at the last row in view.
+    io.AddMousePosEvent(cell(9, 2).x, view.rows_top + float(view.visible + 5) * view.row_h);
+    passes(4);
+    EXPECT_EQ(a.cur_row, view.first_row + view.visible - 1);
+    io.AddMouseButtonEvent(0, false);
+    passes(2);
+    EXPECT_FALSE(a.sel_dragging);
+    EXPECT_EQ(std::tuple(a.sel_row0, a.sel_row1), std::tuple(5, view.first_row + view.visible - 1));
+}
+
+// A WAV export from the interface runs beside the loop: the window goes on drawing (with the
+// progress on the status line) until it is done; a quit during an export leaves no file.
+TEST_F(TrackerLoop, ExportKeepsTheWindowDrawing) {
+    TempDir out;
+    Interactive run(options({}));
+    ASSERT_TRUE(run.start());
+    App& a = *run.app();
+    a.song.restart = -1;
+    a.song.tick_cycles = 200000;  // 64 rows of 6 ticks: 43 seconds to render
+    a.play_song_from(0, 0);
+    a.dialog_results.emplace_back(DIALOG_WAV, out.file("take"));
+    int passes = 0;
+    bool progress = false;
+    while (a.status.rfind("Exported ", 0) != 0 && passes < 100000) {
+        ASSERT_TRUE(run.pass());
+        ++passes;
+        progress |= a.status.rfind("Exporting... 0:", 0) == 0;
+        EXPECT_EQ(a.status.rfind("Export failed", 0), std::string::npos) << a.status;
+    }
+    EXPECT_GT(passes, 2);
+    EXPECT_TRUE(progress);
+    EXPECT_EQ(a.status, "Exported " + out.file("take.wav"));
+    std::string info;
+    ASSERT_EQ(testsupport::run_python("tracker/wav_probe.py", {"info", out.file("take.wav")}, &info), 0);
+    int frames = std::atoi(info.substr(info.rfind(' ') + 1).c_str());
+    EXPECT_GT(frames, 43 * 55930);
+    EXPECT_TRUE(a.player.playing);  // the song played on meanwhile
+
+    a.song.restart = 0;  // loops: 600 seconds
+    a.dialog_results.emplace_back(DIALOG_WAV, out.file("long"));
+    ASSERT_TRUE(run.pass());
+    EXPECT_EQ(a.status.rfind("Exporting...", 0), 0u) << a.status;
+    run.shutdown();
+    EXPECT_EQ(testsupport::folder_entries(out.path()), std::vector<std::string>{"take.wav"});
+}
+
+// Typing a number into the toolbar's Speed field changes the song with every key, but the
+// whole edit is one undo step.
+TEST_F(TrackerLoop, TypingASpeedIsOneUndoStep) {
+    Interactive run(options({}));
+    ASSERT_TRUE(run.start());
+    App& a = *run.app();
+    for (int i = 0; i < 2; ++i) ASSERT_TRUE(run.pass());
+    ImGui::ActivateItemByID(ImGui::FindWindowByName("##main")->GetID("##speed"));
+    for (int i = 0; i < 2; ++i) ASSERT_TRUE(run.pass());
+    ASSERT_TRUE(ImGui::GetIO().WantTextInput);
+    for (char c : std::string("120")) {
+        ImGui::GetIO().AddInputCharacter(c);
+        ASSERT_TRUE(run.pass());
+    }
+    ImGui::GetIO().AddKeyEvent(ImGuiKey_Enter, true);
+    ASSERT_TRUE(run.pass());
+    ImGui::GetIO().AddKeyEvent(ImGuiKey_Enter, false);
+    ASSERT_TRUE(run.pass());
+    EXPECT_EQ(a.song.speed, 120);
+    ASSERT_EQ(a.undo.size(), 1u);
+    a.apply_undo(a.undo, a.redo);
+    EXPECT_EQ(a.status, "Undo: speed");
+    EXPECT_EQ(a.song.speed, 6);
+}
+
+// At 100 % (the instrument editor at its first 640 pixels), 150 % and 250 % menu size every
+// item of the main window (toolbar, columns, status line) and of the instrument editor lies
+// inside its window: the widest line fits.
+TEST_F(TrackerLoop, WindowsFitTheirItemsAtEveryMenuSize) {
+    for (int size : {100, 150, 250}) {
+        std::filesystem::create_directories(settings());
+        ASSERT_TRUE(testsupport::write_text(settings() + "tracker.cfg", "menu_size=" + std::to_string(size) + "\n"));
+        std::filesystem::remove(settings() + "tracker_layout.ini");  // each window at its first-use size
+        Interactive run(options({"--demo", "--view", "instrument"}));
+        ASSERT_TRUE(run.start());
+        run.app()->set_status("Opened /a/rather/long/folder/name/for/a/song/with/a/long/name/too/tune.kyxsong");
+        for (int i = 0; i < 4; ++i) ASSERT_TRUE(run.pass());
+        for (char const* name : {"##main", "Instrument editor (F3)"}) {
+            ImGuiWindow* w = ImGui::FindWindowByName(name);
+            ASSERT_NE(w, nullptr) << name;
+            EXPECT_LE(w->DC.CursorMaxPos.x, w->WorkRect.Max.x + 1) << name << " at " << size << " %";
+            // The window itself lies inside the main window.
+            EXPECT_LE(w->Pos.x + w->Size.x, ImGui::GetMainViewport()->Size.x + 1) << name << " at " << size << " %";
+            EXPECT_LE(w->Pos.y + w->Size.y, ImGui::GetMainViewport()->Size.y + 1) << name << " at " << size << " %";
+        }
+        ImGuiWindow* main = ImGui::FindWindowByName("##main");
+        EXPECT_LE(main->DC.CursorMaxPos.y, main->WorkRect.Max.y + 1) << size;
+        run.shutdown();
+    }
+}
+
+// The order list draws only the lines in view, yet a playing line far down still scrolls itself
+// into the middle of the list.
+TEST_F(TrackerLoop, LongOrderListFollowsPlayback) {
+    Interactive run(options({"--demo"}));
+    ASSERT_TRUE(run.start());
+    App& a = *run.app();
+    a.song.order.assign(20000, 0);
+    a.play_song_from(15000, 0);
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(run.pass());
+    ImGuiWindow* list = nullptr;
+    for (ImGuiWindow* w : ImGui::GetCurrentContext()->Windows)
+        if (std::string(w->Name).find("/orderlist_") != std::string::npos) list = w;
+    ASSERT_NE(list, nullptr);
+    float line = ImGui::GetTextLineHeightWithSpacing();
+    float middle = list->Scroll.y + list->InnerRect.GetHeight() / 2;
+    EXPECT_NEAR(middle / line, 15000, 2);
 }
 
 TEST_F(TrackerLoop, TextFieldsKeepTheirKeys) {

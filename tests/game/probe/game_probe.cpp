@@ -1,9 +1,17 @@
 // The game program with a stand-in power-on routine: each frame it colours the palette, fills
 // the playfield, places a few linked sprites and three objects, steps game_state and level and
 // sends a sound command every 20 frames, so the shell has a moving picture and sound to show.
+// Two variables of the environment let the program tests look at the interface:
+// KYX_PROBE_CONTROLS=open|key|pad opens the controls window with F4 and, for key or pad, clicks
+// the first action's first key or gamepad binding to start a capture; KYX_PROBE_UI=FILE writes
+// the interface windows' fits (support/imgui_fit.h) to FILE every 5 frames from frame 30 on.
 #include "game/shell.h"
 #include "runtime/logic.h"
 #include "runtime/t11rt.h"
+#include "support/imgui_fit.h"
+
+#include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -33,10 +41,56 @@ void draw_frame(unsigned n) {
     ram[0x0F59] = static_cast<u8>((n / 120) % 8);  // level
 }
 
+// The centre of the button of binding `slot` (0 or 2: the first key or gamepad input) in the
+// controls window's first row, in whichever layout was drawn.
+bool first_binding(int slot, ImVec2& at) {
+    ImGuiWindow* w = ImGui::FindWindowByName("Controls");
+    if (!w) return false;
+    ImGuiTable* t = nullptr;  // the layout drawn in the last frame
+    for (char const* id : {"bindings", "bindings_stacked"})
+        if (ImGuiTable* drawn = ImGui::TableFindByID(w->GetID(id)); drawn && drawn->LastFrameActive == ImGui::GetFrameCount())
+            t = drawn;
+    if (!t) return false;
+    int column = t->ColumnsCount == 5 ? 1 + slot : 1 + slot / 2;
+    ImGuiStyle const& style = ImGui::GetStyle();
+    ImGuiTableColumn const& c = t->Columns[column];
+    float header = ImGui::GetFontSize() + 2 * style.CellPadding.y;
+    at = ImVec2((c.MinX + c.MaxX) / 2, t->OuterRect.Min.y + header + style.CellPadding.y + ImGui::GetFrameHeight() / 2);
+    return true;
+}
+
+void probe_ui(unsigned n) {
+    static char const* const controls = std::getenv("KYX_PROBE_CONTROLS");
+    static char const* const report = std::getenv("KYX_PROBE_UI");
+    if (!ImGui::GetCurrentContext()) return;
+    if (controls && n == 3) {
+        SDL_Event e{};
+        e.type = SDL_EVENT_KEY_DOWN;
+        e.key.key = SDLK_F4;
+        e.key.scancode = SDL_SCANCODE_F4;
+        e.key.down = true;
+        SDL_PushEvent(&e);
+    }
+    ImVec2 at;
+    if (controls && n == 20 && std::strcmp(controls, "open") != 0 && first_binding(std::strcmp(controls, "pad") ? 0 : 2, at)) {
+        ImGuiIO& io = ImGui::GetIO();
+        io.AddMousePosEvent(at.x, at.y);
+        io.AddMouseButtonEvent(0, true);
+        io.AddMouseButtonEvent(0, false);
+    }
+    if (report && n >= 30 && n % 5 == 0) {
+        if (std::FILE* f = std::fopen(report, "w")) {
+            std::fputs(testsupport::fit_report(testsupport::window_fits()).c_str(), f);
+            std::fclose(f);
+        }
+    }
+}
+
 void power_on() {
     t11rt::ww(0x15A0, 0);  // release the sound CPU
     for (unsigned n = 0;; ++n) {
         draw_frame(n);
+        probe_ui(n);
         if (n % 20 == 10) t11rt::ww(0x1680, n % 40 == 10 ? 0x17 : 0x21);
         for (int i = 0; i < 13866; ++i) logic::tick(0x8000, 12);
     }

@@ -1,0 +1,219 @@
+// What the whole game draws on GameWorld, judged from its screenshots by python3: at named
+// moments of attract mode and of play an object's sprite stands where the object is (its
+// frame's own decoded picture found in the frame at the object's screen position), and the
+// town's tiles are drawn at the scroll position.
+#include "whole_game_fixture.h"
+
+#include "support/game_world_pictures.h"
+
+#include "data/leveldata.h"
+#include "data/sprites.h"
+
+namespace {
+
+using namespace wholegame;
+
+// Object slot arrays of main RAM (words by slot).
+constexpr u16 OBJ_ANIM = 0x03B0, OBJ_SCREEN_X = 0x0630, OBJ_SCREEN_Y = 0x0670;
+constexpr int FIGURE = 2;  // the skater's figure; slot 0 of a picture screen holds type 1
+// Pixels a sprite may stand off the place its object's RAM gives at the end of the frame: the
+// sprite lists are built from the positions of the frame's earlier interrupts.
+constexpr int SLACK = 3;
+
+// The scroll and the map view's drawing cursors (main RAM).
+constexpr u16 SCROLL_X = 0x01A8, SCROLL_Y = 0x01AA, TILE_BANK_A = 0x01CC, TILE_BANK_B = 0x01CE, EDGE_ROW = 0x0F40,
+              EDGE_COLUMN = 0x0F44, MAP_CURSOR = 0x0F46, MAP_STRIDE = 0x0F5A;
+
+// White, which no playfield colour is (the brightest component of a colour word is 240).
+constexpr u32 UNJUDGED = 0xFFFFFFFFu;
+
+u16 word(std::vector<u8> const& ram, u16 a) { return static_cast<u16>(ram[a] | ram[a + 1] << 8); }
+
+// The playfield (1024 x 512 pixels, wrapping) as the town's map says it stands drawn in `ram`:
+// the six block columns and eight half-block rows the map view keeps filled, the leftmost
+// column at EDGE_COLUMN, the bottom row's half at EDGE_ROW and the map cell of both at
+// MAP_CURSOR, the others on from it in the map's rows. Each half as the tools read the town's
+// blocks, ground codes through its ground table, tiles through the tile banks of `ram`, in the
+// world's tile patterns and colours. The halves the tools do not read as blocks (the cell words
+// around the small map, which the game draws all the same) are UNJUDGED.
+std::vector<u32> town_playfield(RomSet const& rom, std::vector<u8> const& ram) {
+    LevelSet levels;
+    std::string err;
+    EXPECT_TRUE(levels.load(rom, err)) << err;
+    auto town = std::find_if(levels.maps.begin(), levels.maps.end(), [](LevelMap const& m) { return m.level == 0; });
+    if (town == levels.maps.end()) return {};
+    u16 const map_bank = levels.r16(0xFEB2);
+    int const banks[2] = {word(ram, TILE_BANK_A) & 15, word(ram, TILE_BANK_B) & 15};
+    int const stride = ram[MAP_STRIDE], left = ram[EDGE_COLUMN] >> 5, bottom = word(ram, EDGE_ROW) >> 11 & 7;
+    std::vector<u32> px(1024 * 512, UNJUDGED);
+    for (int across = 0; across < 6; ++across)
+        for (int up = 0; up < 8; ++up) {
+            // Half-block rows upward from the bottom one: a bottom half, then its block's top.
+            int row = (bottom - up) & 7, blocks_up = bottom & 1 ? up / 2 : (up + 1) / 2;
+            u16 cell = static_cast<u16>(word(ram, MAP_CURSOR) + 2 * across - blocks_up * stride);
+            LevelBlock block;
+            if (!levels.decode_block(block, 0, levels.cell_pointer(map_bank, cell), levels.town_cell_alt(cell), err)) continue;
+            BlockHalf const& half = row & 1 ? block.bottom : block.top;
+            int column = (left + across) & 7;
+            for (int i = 0; i < 128; ++i) {
+                u16 w = half.tiles[size_t(i)];
+                if ((w & 0x07F0) == 0 && town->ground_tiles[w & 15]) w = static_cast<u16>(town->ground_tiles[w & 15] | (w & 0xF800));
+                int t = ((banks[w >> 10 & 1] << 10) | (w & 0x3FF)) & 0x1FFF;
+                for (int r = 0; r < 8; ++r)
+                    for (int c = 0; c < 8; ++c)
+                        px[size_t(row * 64 + i / 16 * 8 + r) * 1024 + size_t(column * 128 + i % 16 * 8 + c)] =
+                            level_palette_rgb(testsupport::world_tile_colour(w >> 11 & 7, testsupport::world_tile_pixel(rom, t, r, c)));
+            }
+        }
+    return px;
+}
+
+class WholeGamePictures : public WholeGame {
+protected:
+    static inline sprites::SpriteSet* set = nullptr;
+    static inline GfxSet* gfx = nullptr;
+
+    static void SetUpTestSuite() {
+        WholeGame::SetUpTestSuite();
+        set = new sprites::SpriteSet;
+        std::string err;
+        ASSERT_TRUE(set->load(world->rom, err)) << err;
+        gfx = new GfxSet;
+        gfx->decode(world->rom);
+    }
+    static void TearDownTestSuite() {
+        delete set;
+        delete gfx;
+        set = nullptr;
+        gfx = nullptr;
+        WholeGame::TearDownTestSuite();
+    }
+
+    // Where the frame `slot` shows in the RAM dump `ram` stands on the screen: where the
+    // motion-object hardware puts the object, x = screen x / 64 + the frame's x, the bottom edge
+    // of its columns at minus screen y / 64 less their y bytes (nine bits of line).
+    struct Placed {
+        u16 anim = 0, frame_word = 0;
+        sprites::Frame const* frame = nullptr;
+        int x = 0, top = 0;
+    };
+    static Placed place(std::vector<u8> const& ram, int slot) {
+        Placed p;
+        p.anim = word(ram, static_cast<u16>(OBJ_ANIM + 2 * slot));
+        p.frame_word = set->anim_view().w(p.anim);
+        p.frame = set->frame(p.frame_word);
+        if (!p.frame) return p;
+        p.x = (word(ram, static_cast<u16>(OBJ_SCREEN_X + 2 * slot)) >> 6 & 0x3FF) + p.frame->left;
+        if (p.x > 639) p.x -= 1024;
+        int origin = -(word(ram, static_cast<u16>(OBJ_SCREEN_Y + 2 * slot)) >> 6);
+        p.top = (origin + p.frame->top) & 0x1FF;
+        if (p.top > 415) p.top -= 512;
+        return p;
+    }
+
+    // The frame `slot` shows in `ram` is written as a picture file beside the screenshot `shot`,
+    // and sprite_at.py looks for it where place() puts it.
+    std::string judge(std::string const& shot, std::vector<u8> const& ram, int slot, u16* frame_word = nullptr) {
+        Placed p = place(ram, slot);
+        if (frame_word) *frame_word = p.frame_word;
+        if (!p.frame) return "no frame at " + std::to_string(p.frame_word) + " (animation word " + std::to_string(p.anim) + ")";
+        sprites::Frame const& frame = *p.frame;
+        std::vector<u32> px = set->render(*gfx, frame, set->play_palettes);
+        int w = frame.right - frame.left, h = frame.bottom - frame.top;
+        std::string text = std::to_string(w) + " " + std::to_string(h) + "\n";
+        for (u32 c : px) {
+            char hex[12];
+            std::snprintf(hex, sizeof hex, "%08X\n", c);
+            text += hex;
+        }
+        std::string picture = shot + ".frame.txt";
+        EXPECT_TRUE(testsupport::write_text(picture, text));
+        std::string result;
+        testsupport::run_python("game/sprite_at.py", {shot, picture, std::to_string(p.x), std::to_string(p.top), std::to_string(SLACK)},
+                                &result);
+        return result;
+    }
+};
+
+struct SpriteMoment {
+    int frame;
+    char const* name;
+    int slot;
+};
+
+// Attract mode's first picture screen shows type 1 in slot 0; in play the skater's figure
+// stands on his board before the kicks, then crouches and flies in the jump. (While he rolls
+// between the kicks and the jump his figure crosses line 192, where the two sprite lists meet
+// and the halves are built at different moments: the arcade's picture is torn there.)
+TEST_F(WholeGamePictures, SpritesStandWhereTheirObjectsAre) {
+    SpriteMoment const MOMENTS[] = {
+        {250, "attract: the first picture screen's object", 0},
+        {1950, "town: the skater waiting", FIGURE},
+        {2004, "town: the skater crouching for the jump", FIGURE},
+        {2012, "town: the skater in the air", FIGURE},
+    };
+    std::string script = rolling_start();
+    for (SpriteMoment const& m : MOMENTS) {
+        std::string f = std::to_string(m.frame);
+        script += f + " png s" + f + ".png\n" + f + " ram s" + f + ".bin\n" + std::to_string(m.frame - 1) + " ram s" + f + "b.bin\n";
+    }
+    script += "2000 jump 1\n2010 jump 0\n2012 quit\n";
+    GameRun r = run(script);
+    expect_clean(r);
+    for (SpriteMoment const& m : MOMENTS) {
+        std::string f = std::to_string(m.frame);
+        // The lists are built during the frame: from the positions and the animation word the
+        // frame before it ended with, or, when nothing moved in between, its own.
+        std::string verdict;
+        u16 frame = 0;
+        for (char const* dump : {"b.bin", ".bin"}) {
+            std::vector<u8> ram = testsupport::read_bytes(out("s" + f + dump));
+            ASSERT_EQ(ram.size(), 0x1000u) << m.name;
+            verdict = judge(out("s" + f + ".png"), ram, m.slot, &frame);
+            if (verdict.rfind("ok ", 0) == 0) break;
+        }
+        EXPECT_EQ(verdict.rfind("ok ", 0), 0u) << m.name << ": " << verdict;
+        std::printf("%s: frame %04X, %s", m.name, frame, verdict.c_str());
+    }
+}
+
+// In the town, standing and rolling with the camera following, the playfield shows the town's
+// tiles where the scroll registers put them: every pixel outside the text and the skater's
+// sprites is the colour of the world's tile at that place of the drawn playfield. The registers
+// are loaded in the vertical blank before the frame, from the scroll words the RAM held at the
+// end of the frame before that (the vertical blank then moves the next frame's words in).
+TEST_F(WholeGamePictures, TownTilesStandAtTheScrollPosition) {
+    int const MOMENTS[] = {1950, 2100, 2200};
+    std::string script = rolling_start();
+    for (int f : MOMENTS) {
+        std::string n = std::to_string(f);
+        script += n + " png t" + n + ".png\n" + n + " text t" + n + ".txt\n" + n + " ram t" + n + ".bin\n" + std::to_string(f - 2) +
+                  " ram t" + n + "-2.bin\n";
+    }
+    script += "2200 quit\n";
+    GameRun r = run(script);
+    expect_clean(r);
+    for (int f : MOMENTS) {
+        std::string n = std::to_string(f);
+        std::vector<u8> now = testsupport::read_bytes(out("t" + n + ".bin")), before = testsupport::read_bytes(out("t" + n + "-2.bin"));
+        ASSERT_EQ(now.size(), 0x1000u);
+        ASSERT_EQ(before.size(), 0x1000u);
+        std::vector<u32> field = town_playfield(world->rom, before);
+        ASSERT_TRUE(write_png(out("t" + n + "-field.png"), field.data(), 1024, 512));
+        std::vector<std::string> args{out("t" + n + ".png"), out("t" + n + "-field.png"), out("t" + n + ".txt"),
+                                      std::to_string(word(before, SCROLL_X) >> 6), std::to_string(word(before, SCROLL_Y) >> 6)};
+        // The skater's ground point, board, figure and helmet (slots 0-3).
+        for (int slot = 0; slot < 4; ++slot) {
+            Placed p = place(now, slot);
+            if (!p.frame) continue;
+            args.push_back(std::to_string(p.x - SLACK) + "," + std::to_string(p.top - SLACK) + "," +
+                           std::to_string(p.x + p.frame->right - p.frame->left + SLACK) + "," +
+                           std::to_string(p.top + p.frame->bottom - p.frame->top + SLACK));
+        }
+        std::string verdict;
+        EXPECT_EQ(testsupport::run_python("game/tiles_at.py", args, &verdict), 0) << f << ": " << verdict;
+        std::printf("frame %d: %s", f, verdict.c_str());
+    }
+}
+
+}  // namespace

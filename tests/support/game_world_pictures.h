@@ -1,0 +1,54 @@
+// What GameWorld shows: playfield tiles with visible patterns and colour sets of their own, so
+// the levels' shapes show in the game, the editor's maps and thumbnails; and the sprite frames of
+// every object the world uses, in the sprite data layout, so the game draws them and the tools
+// decode them. Every value follows a simple rule so that tests can predict the pictures:
+//   tile 0 (a cleared playfield) pen 0; tile t (1-8191): pens 0-7 only (a motion object is always in front of them), the pattern
+//     by the tile's terrain kind from the board's event and terrain tables (ground: a frame of
+//     pen 7 round a checker of pens 3 and 5 with a pen 1 mark whose place follows t; slope:
+//     diagonal stripes; wall: bricks; water: waves; bush: dots; other events: a cross)
+//   playfield colour set c (0-7): pen 0 black, pens 1-15 of the hue WORLD_HUES[c] rising in
+//     brightness with the pen (the playfield colours of bank B1 at 0x7DAC; the block sets 0-2 at
+//     0x7EAC take hues 0-2)
+//   sprites: SpriteBuilder's full sample (the animation editor's catalogue), then the skater's
+//     tables and types 1-5 (the picture screens' objects, type 4 the chaser), every frame of
+//     these one column of new pictures from 0x100 up: picture n opaque inside a one-pixel
+//     transparent margin with a 4 x 4 block of pen 14 at its top-left, the skater's in pen
+//     1 + n % 13 with a bar of pen 13 in column 4 + n / 13 % 8, type t's in pen t; the skater's
+//     figure two pictures tall standing on his board (one picture, bottom edge on the object's
+//     origin)
+//   play palettes (sprite groups 0-3 in play): 15 distinct bright colours
+//
+//   testsupport::place_world_pictures(rom);   // after the attract and map tables, before the
+//                                             // ROM checksums are fixed
+#pragma once
+
+#include "board/romzip.h"
+
+namespace testsupport {
+
+// Animation words of the skater's routine (list view) and where the world puts its lists.
+inline constexpr u16 SKATER_RIDING = 0x4000, BOARD_RIDING = 0x4F64;  // 16 frames, by facing
+inline constexpr u16 PUSH_LISTS = 0x4A80, BOARD_JUMPS = 0x4B40;     // 16 lists, by facing
+inline constexpr int PUSH_STEPS = 6, JUMP_STEPS = 8;
+inline constexpr u16 NO_HELMET = 0x50FA;   // a blank frame
+inline constexpr u16 DANCER_TABLE = 0x5B80;  // the sample's type 31, moved off the per-type words
+inline constexpr int BOARD_HEIGHT = 16;    // the figure's bottom edge above the origin
+// Animation of type t (1-5): two frames looping; the chaser's (4) in the chaser's range.
+inline constexpr u16 type_anim(int t) { return t == 4 ? u16(0x5228) : static_cast<u16>(0x5104 + 6 * (t - 1)); }
+
+// Hue of playfield colour set c: red, green, blue codes (0-15) at full brightness.
+struct Hue {
+    int r, g, b;
+};
+inline constexpr Hue WORLD_HUES[8] = {{3, 11, 4}, {14, 9, 3}, {4, 7, 14}, {11, 4, 13},
+                                      {14, 13, 3}, {3, 13, 13}, {14, 4, 4}, {10, 10, 10}};
+// The pens of a ground tile: its frame, then the two of its checker.
+inline constexpr u8 WORLD_GROUND_PENS[3] = {7, 3, 5};
+// The colour word of pen p (0-15) of playfield colour set c.
+u16 world_tile_colour(int c, int p);
+// Pixel (row, column) of tile t.
+u8 world_tile_pixel(RomSet const& rom, int t, int row, int col);
+
+void place_world_pictures(RomSet& rom);
+
+}  // namespace testsupport
