@@ -981,6 +981,13 @@ TEST_F(Collision, WideMasksByStrip) {
     EXPECT_EQ(found(), 5);
     object(5, 0x6800, -29 * 256, 0);
     EXPECT_EQ(found(), 0);
+    // 40 columns with the skater within the last strip (columns 0-15): the first pass reads
+    // that strip, two strips below strip 0.
+    shape(0x6800, 40, {{0}, {0}, {0x0400}});
+    object(5, 0x6800, -5 * 256, 0);
+    EXPECT_EQ(found(), 5);
+    object(5, 0x6800, -6 * 256, 0);
+    EXPECT_EQ(found(), 0);
     // The middle strip of 40 columns (columns 8-23), found by the second pass: column 20.
     shape(0x6800, 40, {{0}, {0x0008}, {0}});
     object(5, 0x6800, -20 * 256, 0);

@@ -292,6 +292,35 @@ TEST_F(Trick, PhaseByPhaseToTheOrdinaryPhase) {
     EXPECT_EQ(h.ram8(ram::landing_flag), 2);
 }
 
+// On a wall code other than exactly 7 phase 64 pins the body with K = 0xE000; the launch of
+// phase 74 is held to the shoes' limit (100 + 350 to 400).
+TEST_F(Trick, PinOffTheExactWallCodeAndTheLaunchLimit) {
+    trick(0, 73, {0x03, 0x83, 0x04, 0x84});
+    physics8(0x7C74 + 1, 100);
+    physics16(0x7C78 + 2, 400);
+    h.set_ram8(ram::equipment + 3, 1);
+    h.set_ram8(ram::skater_direction, 0);
+    h.set_ram8(ram::skater_facing, 3);
+    h.set_ram16(ram::obj_vz + 2, 200);
+    run(START_TRICK);  // on code 0x07: the mark 0x1900
+    h.set_ram8(ram::terrain_code, 0x0F);
+    h.set_ram16(ram::obj_height + 2, 0x1000);
+    h.set_ram16(ram::obj_x + 2, 0x0200);
+    h.set_ram16(ram::obj_y + 2, 0x0300);
+    run(TRICK_MOVES);
+    EXPECT_EQ(phase(), 64);
+    h.set_ram16(ram::obj_height + 2, 0x1900);
+    h.set_ram16(ram::obj_vz + 2, 350);
+    run(TRICK_MOVES);
+    EXPECT_EQ(phase(), 74);
+    EXPECT_EQ(h.ram16(ram::obj_height + 2), u16(0xE000 - (0x0100 + 0x0300) + 0x1900 - 256));
+    h.set_ram8(ram::obj_frame3 + 2, 1);
+    h.set_ram8(ram::obj_frame3 + 1, 1);
+    run(TRICK_MOVES);
+    EXPECT_EQ(phase(), 65);
+    EXPECT_EQ(h.ram16(ram::obj_vz + 2), 400);
+}
+
 // The frame check ends the trick while phase 64 waits: at the mark its segment starts, the new
 // segment's first frame is judged again (exit pending, so no landing count) and the phase goes to
 // 69 instead of pinning the body.
