@@ -1941,7 +1941,7 @@ bool wide_pass(u16 b) {
         mov(idx(SP, 2), reg(1), a(30));                     // b+26 MOV 2(SP),R1
         jsr(a(34), SHIFT_ROUNDED);                          // b+30 JSR PC,@#7DB8
         bit(ind(5), reg(0), a(36));                         // b+34 BIT (R5),R0
-        if (bne(0x59D6, a(38))) return true;                // b+36 BNE 59D6
+        if (bne(0x5924, a(38))) return true;                // b+36 BNE 5924
         sub(imm(2), reg(4), a(42));                         // b+38 SUB #2,R4
         sub(imm(2), reg(5), a(46));                         // b+42 SUB #2,R5
         dec(ind(SP), a(48));                                // b+46 DEC (SP)
@@ -2091,47 +2091,48 @@ void shapes_touch() {
     }
     if (!hit) {
         cmp(at(ram::zone_cursor + 2), imm(32), 0x58C8);     // 58C2 CMP @#0234,#32
-        if (!bgt(0x5924, 0x58CA)) {                         // 58C8 BGT 5924
+        if (!bgt(0x592E, 0x58CA)) {                         // 58C8 BGT 592E
             strip_shift(0x58CA, 16);                        // 58CA-58DF
             cmp(reg(0), imm(0xFFF1), 0x58E4);               // 58E0 CMP R0,#-15
-            if (!blt(0x59D0, 0x58E6)) {                     // 58E4 BLT 59D0
+            if (!blt(0x59DA, 0x58E6)) {                     // 58E4 BLT 59DA
                 cmp(reg(0), imm(15), 0x58EA);               // 58E6 CMP R0,#15
-                if (!bgt(0x59D0, 0x58EC)) {                 // 58EA BGT 59D0
+                if (!bgt(0x59DA, 0x58EC)) {                 // 58EA BGT 59DA
                     clr(reg(1), 0x58EE);                    // 58EC CLR R1
                     hit = wide_pass(0x58EE);                // 58EE-5921
-                    if (!hit) br(0x59D0);                   // 5922 BR 59D0
+                    if (!hit) br(0x59DA);                   // 5922 BR 59DA
                 }
             }
+            // 5924-592D: the passes' exit on a touch (below), within every pass's reach
         } else {
-            strip_shift(0x5924, 32);                        // 5924-5939
-            cmp(reg(0), imm(0xFFF1), 0x593E);               // 593A CMP R0,#-15
-            bool second = !blt(0x597E, 0x5940);             // 593E BLT 597E
+            strip_shift(0x592E, 32);                        // 592E-5943
+            cmp(reg(0), imm(0xFFF1), 0x5948);               // 5944 CMP R0,#-15
+            bool second = !blt(0x5988, 0x594A);             // 5948 BLT 5988
             if (second) {
-                cmp(reg(0), imm(15), 0x5944);               // 5940 CMP R0,#15
-                second = !bgt(0x597E, 0x5946);              // 5944 BGT 597E
+                cmp(reg(0), imm(15), 0x594E);               // 594A CMP R0,#15
+                second = !bgt(0x5988, 0x5950);              // 594E BGT 5988
             }
             if (second) {
-                mov(at(ram::zone_cursor + 4), reg(1), 0x594A);  // 5946 MOV @#0236,R1
-                hit = wide_pass(0x594A);                    // 594A-597D
+                mov(at(ram::zone_cursor + 4), reg(1), 0x5954);  // 5950 MOV @#0236,R1
+                hit = wide_pass(0x5954);                    // 5954-5987
             }
             if (!hit) {
-                strip_shift(0x597E, 16);                    // 597E-5993
-                cmp(reg(0), imm(0xFFF0), 0x5998);           // 5994 CMP R0,#-16
-                if (!ble(0x59D0, 0x599A)) {                 // 5998 BLE 59D0
-                    clr(reg(1), 0x599C);                    // 599A CLR R1
-                    hit = wide_pass(0x599C);                // 599C-59CF
+                strip_shift(0x5988, 16);                    // 5988-599D
+                cmp(reg(0), imm(0xFFF0), 0x59A2);           // 599E CMP R0,#-16
+                if (!ble(0x59DA, 0x59A4)) {                 // 59A2 BLE 59DA
+                    clr(reg(1), 0x59A6);                    // 59A4 CLR R1
+                    hit = wide_pass(0x59A6);                // 59A6-59D9
                 }
             }
         }
     }
     if (hit) {
-        add(imm(6), reg(SP), 0x59DA);                       // 59D6 ADD #6,SP
-        mov(imm(1), reg(0), 0x59DE);                        // 59DA MOV #1,R0
-        rts();                                              // 59DE RTS PC
+        add(imm(6), reg(SP), 0x5928);                       // 5924 ADD #6,SP
+        mov(imm(1), reg(0), 0x592C);                        // 5928 MOV #1,R0
+        rts();                                              // 592C RTS PC
     } else {
-        drop(0x59D0);                                       // 59D0 TST (SP)+
-        clr(reg(0), 0x59D4);                                // 59D2 CLR R0
-        rts();                                              // 59D4 RTS PC
+        drop(0x59DA);                                       // 59DA TST (SP)+
+        clr(reg(0), 0x59DE);                                // 59DC CLR R0
+        rts();                                              // 59DE RTS PC
     }
 }
 
@@ -4844,7 +4845,8 @@ bool attract_mode() {
                 set_w(ram::text_table, ATTRACT_TABLE, 0x60FC);  // 60F6 MOV #5AC8,@#text_table
                 set_w(ram::game_over_timer, 480, 0x6102);    // 60FC MOV #740,@#game_over_timer
             }
-            // the credit arguments after the read, which leaves R2 changed
+            // R3 and R2 are cleared after the read, which leaves the old credit bits in R2: with
+            // credits both credit arguments are 0; only without credits is the first non-zero.
             jsr(0x6106, READ_SWITCH_SETTINGS);               // 6102 JSR PC,@#435A
             clr(reg(3), 0x6108);                             // 6106 CLR R3
             clr(reg(2), 0x610A);                             // 6108 CLR R2
@@ -4876,7 +4878,7 @@ bool attract_mode() {
                 jsr(0x616E, WAIT_VBLANK);                    // 616A JSR PC,@#8D50
                 jsr(0x6172, SHOW_HIGH_SCORES);               // 616E JSR PC,@#4516
             }
-            jsr(0x6176, READ_SWITCH_SETTINGS);               // 6172 JSR PC,@#435A
+            jsr(0x6176, READ_SWITCH_SETTINGS);               // 6172 JSR PC,@#435A (as above)
             clr(reg(3), 0x6178);                             // 6176 CLR R3
             clr(reg(2), 0x617A);                             // 6178 CLR R2
             tstb(at(ram::credits), 0x617E);                  // 617A TSTB @#credits
@@ -5601,13 +5603,38 @@ hs:
 // Registration table of this file's routines.
 const Routine* routines_banka(int& count) {
     static const Routine table[] = {
+        {"A5", 0x438C, "step_map_column", step_map_column, nullptr, 0, 0},
+        {"A5", 0x42BC, "step_map_row", nullptr, step_map_row, REGISTER, 0},
+        {"A5", 0x41CE, "draw_map_strip", nullptr, draw_map_strip, REGISTER, 0},
+        {"A5", 0x4000, "init_map_view", init_map_view, nullptr, 0, 0},
+        {"A5", 0x48CC, "update_map_slots", nullptr, update_map_slots, REGISTER, 0},
         {"A5", 0x5D08, "stop_effect_sound", stop_effect_sound, nullptr, 0, 0},
         {"A5", 0x5B46, "rolling_sound", rolling_sound, nullptr, 0, 0},
         {"A5", 0x5BD2, "town_music", nullptr, town_music, REGISTER | WAITS, 0},
+        {"A5", 0x4984, "draw_text_block_3x3", draw_text_block_3x3, nullptr, 0, 0},
         {"A5", 0x51EE, "slope_height", slope_height, nullptr, 0, 0},
         {"A7", 0x4098, "move_objects_0_3", nullptr, move_objects_0_3, REGISTER, 0},
         {"A7", 0x410C, "project_speed", project_speed, nullptr, 0, 0},
+        {"A7", 0x4F98, "direction_from_object7", direction_from_object7, nullptr, 0, 0},
+        {"A7", 0x4ECC, "hold_object", hold_object, nullptr, 0, 0},
+        {"A7", 0x4D30, "message_box", message_box, nullptr, 0, 0},
+        {"A7", 0x4B84, "expire_messages", nullptr, expire_messages, REGISTER, 0},
+        {"A7", 0x4C28, "show_next_message", nullptr, show_next_message, REGISTER, 0},
+        {"A7", 0x5A7E, "credit_messages", credit_messages, nullptr, 0, 0},
+        {"A7", 0x5018, "chaser_step", chaser_step, nullptr, 0, 0},
+        {"A7", 0x5248, "shop_purchase", shop_purchase, nullptr, 0, 0},
+        {"A7", 0x43C0, "insert_high_score", insert_high_score, nullptr, 0, 0},
+        {"A7", 0x5684, "find_collision", find_collision, nullptr, 0, 0},
         {"A7", 0x50F8, "fallen_skater", nullptr, fallen_skater, REGISTER, 0},
+        {"A7", 0x4B3E, "poll_sound_status", poll_sound_status, nullptr, WAITS, 0},
+        {"A5", 0x454A, "scan_zone_switches", nullptr, scan_zone_switches, REGISTER, 0},
+        {"A7", 0x538E, "terrain_event", terrain_event, nullptr, 0, 0},
+        {"A7", 0x572A, "shapes_touch", nullptr, shapes_touch, REGISTER, 0},
+        {"A7", 0x4B00, "reset_sound_cpu", reset_sound_cpu, nullptr, WAITS, 0},
+        {"A7", 0x435A, "read_switch_settings", read_switch_settings, nullptr, WAITS, 0},
+        {"A7", 0x4476, "read_high_scores", read_high_scores, nullptr, WAITS, 0},
+        {"A7", 0x4516, "show_high_scores", show_high_scores, nullptr, WAITS, 0},
+        {"A7", 0x419A, "start_game", nullptr, start_game, REGISTER | WAITS, 0},
         {"A5", 0x5844, "slope_event", slope_event, nullptr, 0, 0},
         {"A5", 0x58D0, "downhill_zone", nullptr, downhill_zone, REGISTER, 0},
         {"A5", 0x5A50, "downhill_height", nullptr, downhill_height, REGISTER, 0},
@@ -5619,32 +5646,7 @@ const Routine* routines_banka(int& count) {
         {"A5", 0x54CE, "trick_moves", trick_moves, nullptr, 0, 0},
         {"A7", 0x4A66, "velocity_direction", velocity_direction, nullptr, 0, 0},
         {"A5", 0x4A2A, "skater_physics", nullptr, skater_physics, REGISTER, 0},
-        {"A7", 0x4F98, "direction_from_object7", direction_from_object7, nullptr, 0, 0},
-        {"A7", 0x5684, "find_collision", find_collision, nullptr, 0, 0},
-        {"A5", 0x454A, "scan_zone_switches", nullptr, scan_zone_switches, REGISTER, 0},
-        {"A5", 0x48CC, "update_map_slots", nullptr, update_map_slots, REGISTER, 0},
-        {"A7", 0x572A, "shapes_touch", nullptr, shapes_touch, REGISTER, 0},
-        {"A7", 0x5018, "chaser_step", chaser_step, nullptr, 0, 0},
-        {"A7", 0x4ECC, "hold_object", hold_object, nullptr, 0, 0},
-        {"A7", 0x5248, "shop_purchase", shop_purchase, nullptr, 0, 0},
-        {"A7", 0x538E, "terrain_event", terrain_event, nullptr, 0, 0},
-        {"A5", 0x438C, "step_map_column", step_map_column, nullptr, 0, 0},
-        {"A5", 0x42BC, "step_map_row", nullptr, step_map_row, REGISTER, 0},
-        {"A5", 0x41CE, "draw_map_strip", nullptr, draw_map_strip, REGISTER, 0},
-        {"A5", 0x4000, "init_map_view", init_map_view, nullptr, 0, 0},
-        {"A7", 0x4D30, "message_box", message_box, nullptr, 0, 0},
-        {"A7", 0x4B84, "expire_messages", nullptr, expire_messages, REGISTER, 0},
-        {"A7", 0x4C28, "show_next_message", nullptr, show_next_message, REGISTER, 0},
-        {"A7", 0x4B00, "reset_sound_cpu", reset_sound_cpu, nullptr, WAITS, 0},
-        {"A7", 0x4B3E, "poll_sound_status", poll_sound_status, nullptr, WAITS, 0},
-        {"A7", 0x435A, "read_switch_settings", read_switch_settings, nullptr, WAITS, 0},
-        {"A5", 0x4984, "draw_text_block_3x3", draw_text_block_3x3, nullptr, 0, 0},
-        {"A7", 0x5A7E, "credit_messages", credit_messages, nullptr, 0, 0},
-        {"A7", 0x4476, "read_high_scores", read_high_scores, nullptr, WAITS, 0},
-        {"A7", 0x4516, "show_high_scores", show_high_scores, nullptr, WAITS, 0},
-        {"A7", 0x43C0, "insert_high_score", insert_high_score, nullptr, 0, 0},
         {"A7", 0x45B0, "enter_high_score", enter_high_score, nullptr, WAITS, 0},
-        {"A7", 0x419A, "start_game", nullptr, start_game, REGISTER | WAITS, 0},
         {"A7", 0x5BB8, "game_over_states", nullptr, game_over_states, REGISTER | WAITS, 0},
     };
     count = static_cast<int>(std::size(table));

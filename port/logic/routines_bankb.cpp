@@ -2,6 +2,8 @@
 // score, time bar and park countdown.
 #include "logic/bankb_frame.h"
 
+#include <algorithm>
+
 namespace logic {
 namespace {
 
@@ -777,16 +779,13 @@ constexpr u16 MEDAL_MARK_CELL = 0x2A56;     // text layer
 constexpr u16 RESULT_TOTAL_CURSOR = 0x2524;
 constexpr u16 RESULT_ANIMS = 0x5A7C;        // animation of medal m, park p at + 2 (m + 4p)
 constexpr u16 RESULT_DIGITS = 0x5EEA;       // character of step q at + 2q
-constexpr u16 STATE_TABLE = 0x6CD4;         // the nine entries below, behind load_park
+constexpr u16 STATE_TABLE = 0x6CD4;         // entries of the turn states 0-8, behind load_park
 
-// The entries of the turn states 0-8.
-constexpr u16 PARK_STATE_ENTRIES[9] = {0x6A08, 0x660A, 0x66BA, 0x674A, 0x6792,
-                                       0x685E, 0x68BC, 0x6976, 0x69D2};
-
-// JMP @STATE_TABLE(R0), R0 = 2 x state: 27 cycles, synced at the entry.
-u16 jmp_state_table(Operand, [[maybe_unused]] u16 next) {
+// JMP @table(Rn) (27 cycles): the target is the table word at table + Rn, read from the image;
+// synced there.
+u16 jmp_table(u16 table, int n, [[maybe_unused]] u16 next) {
     KYX_LAYOUT(next, 4);
-    const u16 target = PARK_STATE_ENTRIES[T.r[0] >> 1];
+    const u16 target = t11rt::rw(static_cast<u16>(table + T.r[n]));
     tick(target, 27);
     return target;
 }
@@ -1149,7 +1148,9 @@ void park_mode_step() {
     cmp(reg(0), imm(8), 0x6A0E);                                // 6A0A CMP R0,#10
     if (bhi(0x6A08, 0x6A10)) return;                            // 6A0E BHI 6A08
     asl(reg(0), 0x6A12);                                        // 6A10 ASL R0
-    switch (jmp_state_table(idx(0, STATE_TABLE), 0x6A16)) {     // 6A12 JMP @6CD4(R0)
+    const u16 entry = jmp_table(STATE_TABLE, 0, 0x6A16);        // 6A12 JMP @6CD4(R0)
+    switch (entry) {
+    case 0x6A08: break;                                         // state 0: the RTS
     case 0x660A: park_state_1(); break;
     case 0x66BA: park_state_2(); break;
     case 0x674A: park_state_3(); break;
@@ -1158,7 +1159,7 @@ void park_mode_step() {
     case 0x68BC: park_state_6(); break;
     case 0x6976: park_state_7(); break;
     case 0x69D2: park_state_8(); break;
-    default: break;                                             // state 0: the RTS at 6A08
+    default: leave_to(entry);
     }
 }
 
@@ -1263,11 +1264,11 @@ void end_of_park_screen(const Args&) {
     jsr(0x6EE0, WIPE_SCREEN_OUT);                               // 6EDC JSR PC,@#8F74
     bool compare = false;
     tstb(at(ram::game_mode_flag), 0x6EE4);                      // 6EE0 TSTB @#game_mode_flag
-    if (!beq(0x6F8C, 0x6EE6)) {                                 // 6EE4 BEQ 6F8C
+    if (!beq(0x6F8E, 0x6EE6)) {                                 // 6EE4 BEQ 6F8E
         cmpb(at(ram::turn_phase), imm(4), 0x6EEC);              // 6EE6 CMPB @#turn_phase,#4
-        if (!beq(0x6F8C, 0x6EEE)) {                             // 6EEC BEQ 6F8C
+        if (!beq(0x6F8E, 0x6EEE)) {                             // 6EEC BEQ 6F8E
             cmpb(at(ram::game_state), imm(5), 0x6EF4);          // 6EEE CMPB @#game_state,#5
-            compare = !beq(0x6F8C, 0x6EF6);                     // 6EF4 BEQ 6F8C
+            compare = !beq(0x6F8E, 0x6EF6);                     // 6EF4 BEQ 6F8E
         }
     }
     if (compare) {
@@ -1277,10 +1278,10 @@ void end_of_park_screen(const Args&) {
         movb(at(ram::turn_phase), reg(0), 0x6F02);              // 6EFE MOVB @#turn_phase,R0
         if (!bne(0x6F0A, 0x6F04)) {                             // 6F02 BNE 6F0A
             mov(imm(SCRIPT_PHASE0), ind(SP), 0x6F08);           // 6F04 MOV #772E,(SP)
-            br(0x6F7A);                                         // 6F08 BR 6F7A
+            br(0x6F7C);                                         // 6F08 BR 6F7C
         } else {
             cmp(reg(0), imm(3), 0x6F0E);                        // 6F0A CMP R0,#3
-            if (!bne(0x6F4C, 0x6F10)) {                         // 6F0E BNE 6F4C
+            if (!bne(0x6F4E, 0x6F10)) {                         // 6F0E BNE 6F4E
                 movb(at(ram::turns_played), reg(1), 0x6F14);    // 6F10 MOVB @#turns_played,R1
                 cmpb(idx(1, ram::medal_levels), idx(1, OTHER_MEDAL_LEVELS), 0x6F1A);  // 6F14 CMPB 0261(R1),029F(R1)
                 if (!beq(0x6F32, 0x6F1C)) {                     // 6F1A BEQ 6F32
@@ -1289,7 +1290,7 @@ void end_of_park_screen(const Args&) {
                     mov(at(ram::text_attr), reg(0), 0x6F28);    // 6F24 MOV @#text_attr,R0
                     bis(imm(0x7D), reg(0), 0x6F2C);             // 6F28 BIS #175,R0
                     mov(reg(0), at(MEDAL_MARK_CELL), 0x6F30);   // 6F2C MOV R0,@#2A56
-                    br(0x6F7E);                                 // 6F30 BR 6F7E
+                    br(0x6F80);                                 // 6F30 BR 6F80
                     script = false;
                 } else {
                     cmp(at(ram::park_score), at(ram::other_park_score), 0x6F38);  // 6F32 CMP @#park_score,@#other_park_score
@@ -1297,164 +1298,165 @@ void end_of_park_screen(const Args&) {
                         mov(imm(SCRIPT_TIE), ind(SP), 0x6F3E);  // 6F3A MOV #7746,(SP)
                         jsr(0x6F42, RUN_TEXT_SCRIPT);           // 6F3E JSR PC,@#A9FC
                         mov(imm(SCRIPT_TIE2), ind(SP), 0x6F46);  // 6F42 MOV #774E,(SP)
-                        br(0x6F7A);                             // 6F46 BR 6F7A
+                        br(0x6F7C);                             // 6F46 BR 6F7C
                     } else {
                         mov(imm(SCRIPT_SCORES), ind(SP), 0x6F4C);  // 6F48 MOV #775A,(SP)
+                        br(0x6F7C);                             // 6F4C BR 6F7C
                     }
                 }
             } else {
-                mov(imm(SCRIPT_NEXT_PLAYER), ind(SP), 0x6F50);  // 6F4C MOV #773C,(SP)
-                jsr(0x6F54, RUN_TEXT_SCRIPT);                   // 6F50 JSR PC,@#A9FC
-                cmpb(at(ram::turn_phase), imm(1), 0x6F5A);      // 6F54 CMPB @#turn_phase,#1
-                if (!bne(0x6F64, 0x6F5C)) {                     // 6F5A BNE 6F64
-                    mov(imm(20), reg(0), 0x6F60);               // 6F5C MOV #24,R0
-                    jsr(0x6F64, DRAW_STRING_LARGE);             // 6F60 JSR PC,@#8AB6
+                mov(imm(SCRIPT_NEXT_PLAYER), ind(SP), 0x6F52);  // 6F4E MOV #773C,(SP)
+                jsr(0x6F56, RUN_TEXT_SCRIPT);                   // 6F52 JSR PC,@#A9FC
+                cmpb(at(ram::turn_phase), imm(1), 0x6F5C);      // 6F56 CMPB @#turn_phase,#1
+                if (!bne(0x6F66, 0x6F5E)) {                     // 6F5C BNE 6F66
+                    mov(imm(20), reg(0), 0x6F62);               // 6F5E MOV #24,R0
+                    jsr(0x6F66, DRAW_STRING_LARGE);             // 6F62 JSR PC,@#8AB6
                 }
-                mov(imm(240), ind(SP), 0x6F68);                 // 6F64 MOV #360,(SP)
-                jsr(0x6F6C, WAIT_FRAMES);                       // 6F68 JSR PC,@#8D74
-                jsr(0x6F70, WIPE_SCREEN_IN);                    // 6F6C JSR PC,@#8FD0
-                jsr(0x6F74, CLEAR_OBJECTS_AND_TEXT);            // 6F70 JSR PC,@#BA2E
-                drop(0x6F74);                                   // 6F74 TST (SP)+
-                jmp(0x7108);                                    // 6F76 JMP @#7108
-                drop2(0x7108);
+                mov(imm(240), ind(SP), 0x6F6A);                 // 6F66 MOV #360,(SP)
+                jsr(0x6F6E, WAIT_FRAMES);                       // 6F6A JSR PC,@#8D74
+                jsr(0x6F72, WIPE_SCREEN_IN);                    // 6F6E JSR PC,@#8FD0
+                jsr(0x6F76, CLEAR_OBJECTS_AND_TEXT);            // 6F72 JSR PC,@#BA2E
+                drop(0x6F76);                                   // 6F76 TST (SP)+
+                jmp(0x710A);                                    // 6F78 JMP @#710A
+                drop2(0x710A);
                 frame.leave();
                 return;
             }
         }
-        if (script) jsr(0x6F7E, RUN_TEXT_SCRIPT);               // 6F7A JSR PC,@#A9FC
-        mov(imm(240), ind(SP), 0x6F82);                         // 6F7E MOV #360,(SP)
-        jsr(0x6F86, WAIT_FRAMES);                               // 6F82 JSR PC,@#8D74
-        jsr(0x6F8A, CLEAR_PLAYFIELD_RAM);                       // 6F86 JSR PC,@#8D2C
-        drop(0x6F8A);                                           // 6F8A TST (SP)+
+        if (script) jsr(0x6F80, RUN_TEXT_SCRIPT);               // 6F7C JSR PC,@#A9FC
+        mov(imm(240), ind(SP), 0x6F84);                         // 6F80 MOV #360,(SP)
+        jsr(0x6F88, WAIT_FRAMES);                               // 6F84 JSR PC,@#8D74
+        jsr(0x6F8C, CLEAR_PLAYFIELD_RAM);                       // 6F88 JSR PC,@#8D2C
+        drop(0x6F8C);                                           // 6F8C TST (SP)+
     }
-    cmpb(at(ram::game_state), imm(5), 0x6F92);                  // 6F8C CMPB @#game_state,#5
-    if (!beq(0x6F9E, 0x6F94)) {                                 // 6F92 BEQ 6F9E
-        mov(imm(SCRIPT_RESULTS), pre(SP), 0x6F98);              // 6F94 MOV #76B0,-(SP)
-        jsr(0x6F9C, RUN_TEXT_SCRIPT);                           // 6F98 JSR PC,@#A9FC
-        drop(0x6F9C);                                           // 6F9C TST (SP)+
+    cmpb(at(ram::game_state), imm(5), 0x6F94);                  // 6F8E CMPB @#game_state,#5
+    if (!beq(0x6FA0, 0x6F96)) {                                 // 6F94 BEQ 6FA0
+        mov(imm(SCRIPT_RESULTS), pre(SP), 0x6F9A);              // 6F96 MOV #76B0,-(SP)
+        jsr(0x6F9E, RUN_TEXT_SCRIPT);                           // 6F9A JSR PC,@#A9FC
+        drop(0x6F9E);                                           // 6F9E TST (SP)+
     }
-    clr(at(ram::player_score2), 0x6FA2);                        // 6F9E CLR @#player_score2
-    mov(imm(SCRIPT_TOTAL), pre(SP), 0x6FA6);                    // 6FA2 MOV #769E,-(SP)
-    jsr(0x6FAA, RUN_TEXT_SCRIPT);                               // 6FA6 JSR PC,@#A9FC
-    drop(0x6FAA);                                               // 6FAA TST (SP)+
-    select_video_page0(0x6FB0);                                 // 6FAC JSR: video page 0
-    select_bank_a(0x6FB0, BANK_A_DATA);                         // 6FB0 window A: 0x2000
-    movb(at(ram::turns_played), reg(0), 0x6FC0);                // 6FBC MOVB @#turns_played,R0
-    bic(imm(0xFF00), reg(0), 0x6FC4);                           // 6FC0 BIC #177400,R0
-    cmpb(at(ram::turn_phase), imm(2), 0x6FCA);                  // 6FC4 CMPB @#turn_phase,#2
-    if (!beq(0x6FCE, 0x6FCC))                                   // 6FCA BEQ 6FCE
-        dec(reg(0), 0x6FCE);                                    // 6FCC DEC R0
-    mov(reg(0), ind(SP), 0x6FD0);                               // 6FCE MOV R0,(SP)      W2
-    clr(reg(5), 0x6FD2);                                        // 6FD0 CLR R5           n
+    clr(at(ram::player_score2), 0x6FA4);                        // 6FA0 CLR @#player_score2
+    mov(imm(SCRIPT_TOTAL), pre(SP), 0x6FA8);                    // 6FA4 MOV #769E,-(SP)
+    jsr(0x6FAC, RUN_TEXT_SCRIPT);                               // 6FA8 JSR PC,@#A9FC
+    drop(0x6FAC);                                               // 6FAC TST (SP)+
+    select_video_page0(0x6FB2);                                 // 6FAE JSR: video page 0
+    select_bank_a(0x6FB2, BANK_A_DATA);                         // 6FB2 window A: 0x2000
+    movb(at(ram::turns_played), reg(0), 0x6FC2);                // 6FBE MOVB @#turns_played,R0
+    bic(imm(0xFF00), reg(0), 0x6FC6);                           // 6FC2 BIC #177400,R0
+    cmpb(at(ram::turn_phase), imm(2), 0x6FCC);                  // 6FC6 CMPB @#turn_phase,#2
+    if (!beq(0x6FD0, 0x6FCE))                                   // 6FCC BEQ 6FD0
+        dec(reg(0), 0x6FD0);                                    // 6FCE DEC R0
+    mov(reg(0), ind(SP), 0x6FD2);                               // 6FD0 MOV R0,(SP)      W2
+    clr(reg(5), 0x6FD4);                                        // 6FD2 CLR R5           n
     for (;;) {
-        cmp(reg(5), ind(SP), 0x6FD4);                           // 6FD2 CMP R5,(SP)
-        if (bgt(0x70BE, 0x6FD6)) break;                         // 6FD4 BGT 70BE
-        mov(reg(5), reg(4), 0x6FD8);                            // 6FD6 MOV R5,R4
-        add(imm(4), reg(4), 0x6FDC);                            // 6FD8 ADD #4,R4        s
-        movb(imm(0x56), idx(4, ram::obj_type), 0x6FE2);         // 6FDC MOVB #126,0370(R4)
-        clr(reg(3), 0x6FE4);                                    // 6FE2 CLR R3
-        bisb(idx(5, MEDAL_RESULT), reg(3), 0x6FE8);             // 6FE4 BISB 0262(R5),R3
-        mov(reg(3), reg(2), 0x6FEA);                            // 6FE8 MOV R3,R2
-        asl(reg(2), 0x6FEC);                                    // 6FEA ASL R2
+        cmp(reg(5), ind(SP), 0x6FD6);                           // 6FD4 CMP R5,(SP)
+        if (bgt(0x70C0, 0x6FD8)) break;                         // 6FD6 BGT 70C0
+        mov(reg(5), reg(4), 0x6FDA);                            // 6FD8 MOV R5,R4
+        add(imm(4), reg(4), 0x6FDE);                            // 6FDA ADD #4,R4        s
+        movb(imm(0x56), idx(4, ram::obj_type), 0x6FE4);         // 6FDE MOVB #126,0370(R4)
+        clr(reg(3), 0x6FE6);                                    // 6FE4 CLR R3
+        bisb(idx(5, MEDAL_RESULT), reg(3), 0x6FEA);             // 6FE6 BISB 0262(R5),R3
+        mov(reg(3), reg(2), 0x6FEC);                            // 6FEA MOV R3,R2
         asl(reg(2), 0x6FEE);                                    // 6FEC ASL R2
-        swab(reg(2), 0x6FF0);                                   // 6FEE SWAB R2
-        bic(imm(0xFFFC), reg(2), 0x6FF4);                       // 6FF0 BIC #177774,R2   m
-        mov(reg(3), reg(1), 0x6FF6);                            // 6FF4 MOV R3,R1
-        asr(reg(1), 0x6FF8);                                    // 6FF6 ASR R1
+        asl(reg(2), 0x6FF0);                                    // 6FEE ASL R2
+        swab(reg(2), 0x6FF2);                                   // 6FF0 SWAB R2
+        bic(imm(0xFFFC), reg(2), 0x6FF6);                       // 6FF2 BIC #177774,R2   m
+        mov(reg(3), reg(1), 0x6FF8);                            // 6FF6 MOV R3,R1
         asr(reg(1), 0x6FFA);                                    // 6FF8 ASR R1
         asr(reg(1), 0x6FFC);                                    // 6FFA ASR R1
         asr(reg(1), 0x6FFE);                                    // 6FFC ASR R1
-        bic(imm(0xFFFC), reg(1), 0x7002);                       // 6FFE BIC #177774,R1   p
-        mov(reg(1), reg(0), 0x7004);                            // 7002 MOV R1,R0
-        asl(reg(0), 0x7006);                                    // 7004 ASL R0
+        asr(reg(1), 0x7000);                                    // 6FFE ASR R1
+        bic(imm(0xFFFC), reg(1), 0x7004);                       // 7000 BIC #177774,R1   p
+        mov(reg(1), reg(0), 0x7006);                            // 7004 MOV R1,R0
         asl(reg(0), 0x7008);                                    // 7006 ASL R0
-        add(reg(2), reg(0), 0x700A);                            // 7008 ADD R2,R0
-        asl(reg(0), 0x700C);                                    // 700A ASL R0
-        add(imm(RESULT_ANIMS), reg(0), 0x7010);                 // 700C ADD #5A7C,R0
-        asl(reg(4), 0x7012);                                    // 7010 ASL R4
-        mov(reg(0), idx(4, ram::obj_anim), 0x7016);             // 7012 MOV R0,03B0(R4)
-        asr(reg(4), 0x7018);                                    // 7016 ASR R4
-        movb(imm(0x80), idx(4, ram::obj_mode), 0x701E);         // 7018 MOVB #200,0470(R4)
-        mov(reg(5), reg(0), 0x7020);                            // 701E MOV R5,R0
-        bic(imm(3), reg(0), 0x7024);                            // 7020 BIC #3,R0
-        mov(reg(0), idx(SP, 2), 0x7028);                        // 7024 MOV R0,2(SP)     W1
-        add(reg(0), reg(1), 0x702A);                            // 7028 ADD R0,R1        k
-        asl(reg(1), 0x702C);                                    // 702A ASL R1
-        asl(reg(4), 0x702E);                                    // 702C ASL R4
-        mov(idx(1, ICON_X), reg(0), 0x7032);                    // 702E MOV 5DAA(R1),R0
-        add(at(ram::scroll_x), reg(0), 0x7036);                 // 7032 ADD @#scroll_x,R0
-        mov(reg(0), idx(4, ram::obj_x), 0x703A);                // 7036 MOV R0,06F0(R4)
-        mov(idx(1, ICON_Y), reg(0), 0x703E);                    // 703A MOV 5DCA(R1),R0
-        sub(at(ram::scroll_y), reg(0), 0x7042);                 // 703E SUB @#scroll_y,R0
-        mov(reg(0), idx(4, ram::obj_y), 0x7046);                // 7042 MOV R0,0730(R4)
-        asr(reg(4), 0x7048);                                    // 7046 ASR R4
-        mov(reg(4), pre(SP), 0x704A);                           // 7048 MOV R4,-(SP)
-        jsr(0x704E, SHOW_OBJECT);                               // 704A JSR PC,@#B4B6
-        clr(ind(SP), 0x7050);                                   // 704E CLR (SP)
-        movb(idx(2, MEDAL_SOUNDS), ind(SP), 0x7054);            // 7050 MOVB FE9A(R2),(SP)
-        jsr(0x7058, QUEUE_SOUND);                               // 7054 JSR PC,@#8E78
-        drop(0x7058);                                           // 7058 TST (SP)+
-        bic(imm(0xFFF0), reg(3), 0x705E);                       // 705A BIC #177760,R3   q
-        mov(reg(3), reg(0), 0x7060);                            // 705E MOV R3,R0
-        asl(reg(0), 0x7062);                                    // 7060 ASL R0
-        mov(idx(1, ICON_CELL), reg(4), 0x7066);                 // 7062 MOV 5DEA(R1),R4
-        add(imm(RESULT_DIGITS), reg(0), 0x706A);                // 7066 ADD #5EEA,R0
-        mov(reg(0), ind(4), 0x706C);                            // 706A MOV R0,(R4)
-        dec(reg(0), 0x706E);                                    // 706C DEC R0
-        mov(reg(0), idx(4, 128), 0x7072);                       // 706E MOV R0,200(R4)
-        mov(reg(2), pre(SP), 0x7074);                           // 7072 MOV R2,-(SP)
-        mov(reg(3), pre(SP), 0x7076);                           // 7074 MOV R3,-(SP)
-        jsr(0x707A, MUL16);                                     // 7076 JSR PC,@#80D8
-        drop2(0x707A);                                          // 707A CMP (SP)+,(SP)+
-        add(reg(0), at(ram::player_score2), 0x7080);            // 707C ADD R0,@#player_score2
-        set_w(ram::text_cursor, RESULT_TOTAL_CURSOR, 0x7086);   // 7080 MOV #22444,@#text_cursor
-        push_w(ram::player_score2, 0x708A);                     // 7086 MOV @#player_score2,-(SP)
-        clr(pre(SP), 0x708C);                                   // 708A CLR -(SP)
-        mov(imm(3), pre(SP), 0x7090);                           // 708C MOV #3,-(SP)
-        clr(pre(SP), 0x7092);                                   // 7090 CLR -(SP)
+        asl(reg(0), 0x700A);                                    // 7008 ASL R0
+        add(reg(2), reg(0), 0x700C);                            // 700A ADD R2,R0
+        asl(reg(0), 0x700E);                                    // 700C ASL R0
+        add(imm(RESULT_ANIMS), reg(0), 0x7012);                 // 700E ADD #5A7C,R0
+        asl(reg(4), 0x7014);                                    // 7012 ASL R4
+        mov(reg(0), idx(4, ram::obj_anim), 0x7018);             // 7014 MOV R0,03B0(R4)
+        asr(reg(4), 0x701A);                                    // 7018 ASR R4
+        movb(imm(0x80), idx(4, ram::obj_mode), 0x7020);         // 701A MOVB #200,0470(R4)
+        mov(reg(5), reg(0), 0x7022);                            // 7020 MOV R5,R0
+        bic(imm(3), reg(0), 0x7026);                            // 7022 BIC #3,R0
+        mov(reg(0), idx(SP, 2), 0x702A);                        // 7026 MOV R0,2(SP)     W1
+        add(reg(0), reg(1), 0x702C);                            // 702A ADD R0,R1        k
+        asl(reg(1), 0x702E);                                    // 702C ASL R1
+        asl(reg(4), 0x7030);                                    // 702E ASL R4
+        mov(idx(1, ICON_X), reg(0), 0x7034);                    // 7030 MOV 5DAA(R1),R0
+        add(at(ram::scroll_x), reg(0), 0x7038);                 // 7034 ADD @#scroll_x,R0
+        mov(reg(0), idx(4, ram::obj_x), 0x703C);                // 7038 MOV R0,06F0(R4)
+        mov(idx(1, ICON_Y), reg(0), 0x7040);                    // 703C MOV 5DCA(R1),R0
+        sub(at(ram::scroll_y), reg(0), 0x7044);                 // 7040 SUB @#scroll_y,R0
+        mov(reg(0), idx(4, ram::obj_y), 0x7048);                // 7044 MOV R0,0730(R4)
+        asr(reg(4), 0x704A);                                    // 7048 ASR R4
+        mov(reg(4), pre(SP), 0x704C);                           // 704A MOV R4,-(SP)
+        jsr(0x7050, SHOW_OBJECT);                               // 704C JSR PC,@#B4B6
+        clr(ind(SP), 0x7052);                                   // 7050 CLR (SP)
+        movb(idx(2, MEDAL_SOUNDS), ind(SP), 0x7056);            // 7052 MOVB FE9A(R2),(SP)
+        jsr(0x705A, QUEUE_SOUND);                               // 7056 JSR PC,@#8E78
+        drop(0x705A);                                           // 705A TST (SP)+
+        bic(imm(0xFFF0), reg(3), 0x7060);                       // 705C BIC #177760,R3   q
+        mov(reg(3), reg(0), 0x7062);                            // 7060 MOV R3,R0
+        asl(reg(0), 0x7064);                                    // 7062 ASL R0
+        mov(idx(1, ICON_CELL), reg(4), 0x7068);                 // 7064 MOV 5DEA(R1),R4
+        add(imm(RESULT_DIGITS), reg(0), 0x706C);                // 7068 ADD #5EEA,R0
+        mov(reg(0), ind(4), 0x706E);                            // 706C MOV R0,(R4)
+        dec(reg(0), 0x7070);                                    // 706E DEC R0
+        mov(reg(0), idx(4, 128), 0x7074);                       // 7070 MOV R0,200(R4)
+        mov(reg(2), pre(SP), 0x7076);                           // 7074 MOV R2,-(SP)
+        mov(reg(3), pre(SP), 0x7078);                           // 7076 MOV R3,-(SP)
+        jsr(0x707C, MUL16);                                     // 7078 JSR PC,@#80D8
+        drop2(0x707C);                                          // 707C CMP (SP)+,(SP)+
+        add(reg(0), at(ram::player_score2), 0x7082);            // 707E ADD R0,@#player_score2
+        set_w(ram::text_cursor, RESULT_TOTAL_CURSOR, 0x7088);   // 7082 MOV #22444,@#text_cursor
+        push_w(ram::player_score2, 0x708C);                     // 7088 MOV @#player_score2,-(SP)
+        clr(pre(SP), 0x708E);                                   // 708C CLR -(SP)
+        mov(imm(3), pre(SP), 0x7092);                           // 708E MOV #3,-(SP)
         clr(pre(SP), 0x7094);                                   // 7092 CLR -(SP)
-        jsr(0x7098, PRINT_NUMBER_SMALL);                        // 7094 JSR PC,@#BA96
-        add(imm(10), reg(SP), 0x709C);                          // 7098 ADD #12,SP
-        mov(imm(10), reg(0), 0x70A0);                           // 709C MOV #12,R0
-        mov(ind(SP), reg(1), 0x70A2);                           // 70A0 MOV (SP),R1
-        bic(imm(3), reg(1), 0x70A6);                            // 70A2 BIC #3,R1
-        cmp(reg(1), idx(SP, 2), 0x70AA);                        // 70A6 CMP R1,2(SP)
-        if (!bne(0x70B0, 0x70AC))                               // 70AA BNE 70B0
-            mov(imm(40), reg(0), 0x70B0);                       // 70AC MOV #50,R0
-        mov(reg(0), pre(SP), 0x70B2);                           // 70B0 MOV R0,-(SP)
-        jsr(0x70B6, WAIT_FRAMES);                               // 70B2 JSR PC,@#8D74
-        drop(0x70B6);                                           // 70B6 TST (SP)+
-        inc(reg(5), 0x70BA);                                    // 70B8 INC R5
-        jmp(0x6FD2);                                            // 70BA JMP @#6FD2
+        clr(pre(SP), 0x7096);                                   // 7094 CLR -(SP)
+        jsr(0x709A, PRINT_NUMBER_SMALL);                        // 7096 JSR PC,@#BA96
+        add(imm(10), reg(SP), 0x709E);                          // 709A ADD #12,SP
+        mov(imm(10), reg(0), 0x70A2);                           // 709E MOV #12,R0
+        mov(ind(SP), reg(1), 0x70A4);                           // 70A2 MOV (SP),R1
+        bic(imm(3), reg(1), 0x70A8);                            // 70A4 BIC #3,R1
+        cmp(reg(1), idx(SP, 2), 0x70AC);                        // 70A8 CMP R1,2(SP)
+        if (!bne(0x70B2, 0x70AE))                               // 70AC BNE 70B2
+            mov(imm(40), reg(0), 0x70B2);                       // 70AE MOV #50,R0
+        mov(reg(0), pre(SP), 0x70B4);                           // 70B2 MOV R0,-(SP)
+        jsr(0x70B8, WAIT_FRAMES);                               // 70B4 JSR PC,@#8D74
+        drop(0x70B8);                                           // 70B8 TST (SP)+
+        inc(reg(5), 0x70BC);                                    // 70BA INC R5
+        jmp(0x6FD4);                                            // 70BC JMP @#6FD4
     }
-    select_bank_a(0x70BE, BANK_A_CODE);                         // 70BE window A: 0x3800
-    movb(at(ram::turns_played), reg(0), 0x70CE);                // 70CA MOVB @#turns_played,R0
-    bic(imm(0xFF00), reg(0), 0x70D2);                           // 70CE BIC #177400,R0
-    mov(reg(0), reg(1), 0x70D4);                                // 70D2 MOV R0,R1
-    asl(reg(0), 0x70D6);                                        // 70D4 ASL R0
+    select_bank_a(0x70C0, BANK_A_CODE);                         // 70C0 window A: 0x3800
+    movb(at(ram::turns_played), reg(0), 0x70D0);                // 70CC MOVB @#turns_played,R0
+    bic(imm(0xFF00), reg(0), 0x70D4);                           // 70D0 BIC #177400,R0
+    mov(reg(0), reg(1), 0x70D6);                                // 70D4 MOV R0,R1
     asl(reg(0), 0x70D8);                                        // 70D6 ASL R0
-    add(reg(1), reg(0), 0x70DA);                                // 70D8 ADD R1,R0
-    asl(reg(0), 0x70DC);                                        // 70DA ASL R0
-    add(imm(120), reg(0), 0x70E0);                              // 70DC ADD #170,R0
-    mov(reg(0), pre(SP), 0x70E2);                               // 70E0 MOV R0,-(SP)
-    jsr(0x70E6, WAIT_FRAMES);                                   // 70E2 JSR PC,@#8D74
-    drop(0x70E6);                                               // 70E6 TST (SP)+
+    asl(reg(0), 0x70DA);                                        // 70D8 ASL R0
+    add(reg(1), reg(0), 0x70DC);                                // 70DA ADD R1,R0
+    asl(reg(0), 0x70DE);                                        // 70DC ASL R0
+    add(imm(120), reg(0), 0x70E2);                              // 70DE ADD #170,R0
+    mov(reg(0), pre(SP), 0x70E4);                               // 70E2 MOV R0,-(SP)
+    jsr(0x70E8, WAIT_FRAMES);                                   // 70E4 JSR PC,@#8D74
+    drop(0x70E8);                                               // 70E8 TST (SP)+
     bool wipe = true;
-    cmpb(at(ram::game_state), imm(5), 0x70EE);                  // 70E8 CMPB @#game_state,#5
-    if (!bne(0x7100, 0x70F0)) {                                 // 70EE BNE 7100
-        cmpb(at(ram::turn_phase), imm(3), 0x70F6);              // 70F0 CMPB @#turn_phase,#3
-        if (!bhi(0x7100, 0x70F8)) {                             // 70F6 BHI 7100
-            tstb(at(ram::game_mode_flag), 0x70FC);              // 70F8 TSTB @#game_mode_flag
-            wipe = beq(0x7100, 0x70FE);                         // 70FC BEQ 7100
+    cmpb(at(ram::game_state), imm(5), 0x70F0);                  // 70EA CMPB @#game_state,#5
+    if (!bne(0x7102, 0x70F2)) {                                 // 70F0 BNE 7102
+        cmpb(at(ram::turn_phase), imm(3), 0x70F8);              // 70F2 CMPB @#turn_phase,#3
+        if (!bhi(0x7102, 0x70FA)) {                             // 70F8 BHI 7102
+            tstb(at(ram::game_mode_flag), 0x70FE);              // 70FA TSTB @#game_mode_flag
+            wipe = beq(0x7102, 0x7100);                         // 70FE BEQ 7102
         }
     }
-    if (!wipe) br(0x7108);                                      // 70FE BR 7108
+    if (!wipe) br(0x710A);                                      // 7100 BR 710A
     if (wipe) {
-        jsr(0x7104, WIPE_SCREEN_IN);                            // 7100 JSR PC,@#8FD0
-        jsr(0x7108, CLEAR_OBJECTS_AND_TEXT);                    // 7104 JSR PC,@#BA2E
+        jsr(0x7106, WIPE_SCREEN_IN);                            // 7102 JSR PC,@#8FD0
+        jsr(0x710A, CLEAR_OBJECTS_AND_TEXT);                    // 7106 JSR PC,@#BA2E
     }
-    drop2(0x7108);                                              // 7108 CMP (SP)+,(SP)+
-    frame.leave();                                              // 710A RTS PC
+    drop2(0x710A);                                              // 710A CMP (SP)+,(SP)+
+    frame.leave();                                              // 710C RTS PC
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -2483,9 +2485,7 @@ void selftest_statistics_screen() {
         if (!blt(0x6A44, 0x6A20)) {                               // 6A1E BLT 6A44
             mov(reg(1), reg(0), 0x6A22);                          // 6A20 MOV R1,R0
             asl(reg(0), 0x6A24);                                  // 6A22 ASL R0
-            const u16 target = t11rt::rw(static_cast<u16>(OP_COUNT_CASES - 6 + T.r[0]));
-            KYX_LAYOUT(0x6A28, 4);
-            tick(target, 27);                                     // 6A24 JMP @6A22(R0)
+            const u16 target = jmp_table(OP_COUNT_CASES - 6, 0, 0x6A28);  // 6A24 JMP @6A22(R0)
             if (target == OP_CASE3) {
                 mov(idx(SP, 8), idx(SP, 12), 0x6A34);             // 6A2E MOV 10(SP),14(SP)
                 br(0x6A44);                                       // 6A34 BR 6A44
@@ -3145,7 +3145,8 @@ void ease(u16 pc, u16 speed, u16 want, u16 step) {
 
 // B6:7942: the camera: the skater's aim one frame ahead against a diamond dead zone and a
 // hard box; speeds snap in the parks and ease in the town; the scroll moves by them, rounded
-// to 16 units except on a park's slopes.
+// to 16 units except on a park's slopes. An overshoot counts as positive by its sign bit (BMI,
+// then BEQ), so a sum that passes 0x8000 still pushes.
 void follow_skater_scroll() {
     copy_w(ram::obj_vy, VY_TERM, 0x7948);                       // 7942 MOV @#obj_vy,@#0218
     movb(at(ram::level), reg(0), 0x794C);                       // 7948 MOVB @#level,R0
@@ -3196,94 +3197,94 @@ void follow_skater_scroll() {
     mov(reg(0), reg(4), 0x79C4);                                // 79C2 MOV R0,R4
     asr(reg(4), 0x79C6);                                        // 79C4 ASR R4          y/2
     cmp(reg(3), imm(0x4400), 0x79CA);                           // 79C6 CMP R3,#42000
-    if (!bge(0x7A22, 0x79CC)) {                                 // 79CA BGE 7A22
+    if (!bge(0x7A26, 0x79CC)) {                                 // 79CA BGE 7A26
         mov(reg(2), reg(0), 0x79CE);                            // 79CC MOV R2,R0
         sub(reg(4), reg(0), 0x79D0);                            // 79CE SUB R4,R0
         sub(imm(0x3000), reg(0), 0x79D4);                       // 79D0 SUB #30000,R0
-        if (!ble(0x79F0, 0x79D6)) {                             // 79D4 BLE 79F0
-            push_speed(0x79D6, 0xFFFB, true);                   // 79D6 overshoot / -5
-            br(0x7A10);                                         // 79EE BR 7A10
+        if (!bmi(0x79F2, 0x79D6) && !beq(0x79F2, 0x79D8)) {     // 79D4 BMI 79F2; 79D6 BEQ 79F2
+            push_speed(0x79D8, 0xFFFB, true);                   // 79D8 overshoot / -5
+            br(0x7A14);                                         // 79F0 BR 7A14
         } else {
-            mov(imm(0x4600), reg(0), 0x79F4);                   // 79F0 MOV #43000,R0
-            sub(reg(2), reg(0), 0x79F6);                        // 79F4 SUB R2,R0
-            sub(reg(4), reg(0), 0x79F8);                        // 79F6 SUB R4,R0
-            if (!ble(0x7A10, 0x79FA)) {                         // 79F8 BLE 7A10
-                push_speed(0x79FA, 0xFFFB, false);              // 79FA overshoot / -5
+            mov(imm(0x4600), reg(0), 0x79F6);                   // 79F2 MOV #43000,R0
+            sub(reg(2), reg(0), 0x79F8);                        // 79F6 SUB R2,R0
+            sub(reg(4), reg(0), 0x79FA);                        // 79F8 SUB R4,R0
+            if (!bmi(0x7A14, 0x79FC) && !beq(0x7A14, 0x79FE)) { // 79FA BMI 7A14; 79FC BEQ 7A14
+                push_speed(0x79FE, 0xFFFB, false);              // 79FE overshoot / -5
             }
         }
-        mov(reg(3), reg(0), 0x7A12);                            // 7A10 MOV R3,R0
-        sub(imm(0x3800), reg(0), 0x7A16);                       // 7A12 SUB #34000,R0
-        cmp(reg(0), at(WANT_Y), 0x7A1A);                        // 7A16 CMP R0,@#0216
-        if (!bge(0x7A76, 0x7A1C))                               // 7A1A BGE 7A76
-            mov(reg(0), at(WANT_Y), 0x7A20);                    // 7A1C MOV R0,@#0216
-        br(0x7A76);                                             // 7A20 BR 7A76
+        mov(reg(3), reg(0), 0x7A16);                            // 7A14 MOV R3,R0
+        sub(imm(0x3800), reg(0), 0x7A1A);                       // 7A16 SUB #34000,R0
+        cmp(reg(0), at(WANT_Y), 0x7A1E);                        // 7A1A CMP R0,@#0216
+        if (!bge(0x7A7E, 0x7A20))                               // 7A1E BGE 7A7E
+            mov(reg(0), at(WANT_Y), 0x7A24);                    // 7A20 MOV R0,@#0216
+        br(0x7A7E);                                             // 7A24 BR 7A7E
     } else {
-        mov(reg(4), reg(0), 0x7A24);                            // 7A22 MOV R4,R0
-        sub(reg(2), reg(0), 0x7A26);                            // 7A24 SUB R2,R0
-        add(imm(0x0200), reg(0), 0x7A2A);                       // 7A26 ADD #1000,R0
-        if (!ble(0x7A46, 0x7A2C)) {                             // 7A2A BLE 7A46
-            push_speed(0x7A2C, 5, true);                        // 7A2C overshoot / 5
-            br(0x7A66);                                         // 7A44 BR 7A66
+        mov(reg(4), reg(0), 0x7A28);                            // 7A26 MOV R4,R0
+        sub(reg(2), reg(0), 0x7A2A);                            // 7A28 SUB R2,R0
+        add(imm(0x0200), reg(0), 0x7A2E);                       // 7A2A ADD #1000,R0
+        if (!bmi(0x7A4C, 0x7A30) && !beq(0x7A4C, 0x7A32)) {     // 7A2E BMI 7A4C; 7A30 BEQ 7A4C
+            push_speed(0x7A32, 5, true);                        // 7A32 overshoot / 5
+            br(0x7A6E);                                         // 7A4A BR 7A6E
         } else {
-            mov(reg(2), reg(0), 0x7A48);                        // 7A46 MOV R2,R0
-            add(reg(4), reg(0), 0x7A4A);                        // 7A48 ADD R4,R0
-            sub(imm(0x7400), reg(0), 0x7A4E);                   // 7A4A SUB #72000,R0
-            if (!ble(0x7A66, 0x7A50)) {                         // 7A4E BLE 7A66
-                push_speed(0x7A50, 5, false);                   // 7A50 overshoot / 5
+            mov(reg(2), reg(0), 0x7A4E);                        // 7A4C MOV R2,R0
+            add(reg(4), reg(0), 0x7A50);                        // 7A4E ADD R4,R0
+            sub(imm(0x7400), reg(0), 0x7A54);                   // 7A50 SUB #72000,R0
+            if (!bmi(0x7A6E, 0x7A56) && !beq(0x7A6E, 0x7A58)) { // 7A54 BMI 7A6E; 7A56 BEQ 7A6E
+                push_speed(0x7A58, 5, false);                   // 7A58 overshoot / 5
             }
         }
-        mov(reg(3), reg(0), 0x7A68);                            // 7A66 MOV R3,R0
-        sub(imm(0x5000), reg(0), 0x7A6C);                       // 7A68 SUB #50000,R0
-        cmp(reg(0), at(WANT_Y), 0x7A70);                        // 7A6C CMP R0,@#0216
-        if (!ble(0x7A76, 0x7A72))                               // 7A70 BLE 7A76
-            mov(reg(0), at(WANT_Y), 0x7A76);                    // 7A72 MOV R0,@#0216
+        mov(reg(3), reg(0), 0x7A70);                            // 7A6E MOV R3,R0
+        sub(imm(0x5000), reg(0), 0x7A74);                       // 7A70 SUB #50000,R0
+        cmp(reg(0), at(WANT_Y), 0x7A78);                        // 7A74 CMP R0,@#0216
+        if (!ble(0x7A7E, 0x7A7A))                               // 7A78 BLE 7A7E
+            mov(reg(0), at(WANT_Y), 0x7A7E);                    // 7A7A MOV R0,@#0216
     }
-    mov(reg(2), reg(0), 0x7A78);                                // 7A76 MOV R2,R0
-    sub(imm(0x2600), reg(0), 0x7A7C);                           // 7A78 SUB #23000,R0
-    if (!bpl(0x7A88, 0x7A7E)) {                                 // 7A7C BPL 7A88
-        cmp(reg(0), at(WANT_X), 0x7A82);                        // 7A7E CMP R0,@#0214
-        if (!bge(0x7A88, 0x7A84))                               // 7A82 BGE 7A88
-            mov(reg(0), at(WANT_X), 0x7A88);                    // 7A84 MOV R0,@#0214
+    mov(reg(2), reg(0), 0x7A80);                                // 7A7E MOV R2,R0
+    sub(imm(0x2600), reg(0), 0x7A84);                           // 7A80 SUB #23000,R0
+    if (!bpl(0x7A90, 0x7A86)) {                                 // 7A84 BPL 7A90
+        cmp(reg(0), at(WANT_X), 0x7A8A);                        // 7A86 CMP R0,@#0214
+        if (!bge(0x7A90, 0x7A8C))                               // 7A8A BGE 7A90
+            mov(reg(0), at(WANT_X), 0x7A90);                    // 7A8C MOV R0,@#0214
     }
-    mov(reg(2), reg(0), 0x7A8A);                                // 7A88 MOV R2,R0
-    sub(imm(0x5000), reg(0), 0x7A8E);                           // 7A8A SUB #50000,R0
-    if (!ble(0x7A9A, 0x7A90)) {                                 // 7A8E BLE 7A9A
-        cmp(reg(0), at(WANT_X), 0x7A94);                        // 7A90 CMP R0,@#0214
-        if (!ble(0x7A9A, 0x7A96))                               // 7A94 BLE 7A9A
-            mov(reg(0), at(WANT_X), 0x7A9A);                    // 7A96 MOV R0,@#0214
+    mov(reg(2), reg(0), 0x7A92);                                // 7A90 MOV R2,R0
+    sub(imm(0x5000), reg(0), 0x7A96);                           // 7A92 SUB #50000,R0
+    if (!bmi(0x7AA4, 0x7A98) && !beq(0x7AA4, 0x7A9A)) {         // 7A96 BMI 7AA4; 7A98 BEQ 7AA4
+        cmp(reg(0), at(WANT_X), 0x7A9E);                        // 7A9A CMP R0,@#0214
+        if (!ble(0x7AA4, 0x7AA0))                               // 7A9E BLE 7AA4
+            mov(reg(0), at(WANT_X), 0x7AA4);                    // 7AA0 MOV R0,@#0214
     }
-    tst(idx(SP, 2), 0x7A9E);                                    // 7A9A TST 2(SP)
-    if (!beq(0x7AAE, 0x7AA0)) {                                 // 7A9E BEQ 7AAE
-        copy_w(WANT_X, ram::camera_speed_x, 0x7AA6);            // 7AA0 MOV @#0214,@#camera_speed_x
-        copy_w(WANT_Y, ram::camera_speed_y, 0x7AAC);            // 7AA6 MOV @#0216,@#camera_speed_y
-        br(0x7B26);                                             // 7AAC BR 7B26
+    tst(idx(SP, 2), 0x7AA8);                                    // 7AA4 TST 2(SP)
+    if (!beq(0x7AB8, 0x7AAA)) {                                 // 7AA8 BEQ 7AB8
+        copy_w(WANT_X, ram::camera_speed_x, 0x7AB0);            // 7AAA MOV @#0214,@#camera_speed_x
+        copy_w(WANT_Y, ram::camera_speed_y, 0x7AB6);            // 7AB0 MOV @#0216,@#camera_speed_y
+        br(0x7B30);                                             // 7AB6 BR 7B30
     } else {
-        ease(0x7AAE, ram::camera_speed_x, WANT_X, 8);           // 7AAE ease x by 8
-        ease(0x7AEA, ram::camera_speed_y, WANT_Y, 4);           // 7AEA ease y by 4
+        ease(0x7AB8, ram::camera_speed_x, WANT_X, 8);           // 7AB8 ease x by 8
+        ease(0x7AF4, ram::camera_speed_y, WANT_Y, 4);           // 7AF4 ease y by 4
     }
     bool exact = false;
-    tst(ind(SP), 0x7B28);                                       // 7B26 TST (SP)
-    if (!beq(0x7B42, 0x7B2A)) {                                 // 7B28 BEQ 7B42
-        movb(at(ram::terrain_code), reg(0), 0x7B2E);            // 7B2A MOVB @#terrain_code,R0
-        bic(imm(0xFFF8), reg(0), 0x7B32);                       // 7B2E BIC #177770,R0
-        exact = !beq(0x7B42, 0x7B34);                           // 7B32 BEQ 7B42
+    tst(ind(SP), 0x7B32);                                       // 7B30 TST (SP)
+    if (!beq(0x7B4C, 0x7B34)) {                                 // 7B32 BEQ 7B4C
+        movb(at(ram::terrain_code), reg(0), 0x7B38);            // 7B34 MOVB @#terrain_code,R0
+        bic(imm(0xFFF8), reg(0), 0x7B3C);                       // 7B38 BIC #177770,R0
+        exact = !beq(0x7B4C, 0x7B3E);                           // 7B3C BEQ 7B4C
     }
     if (exact) {
-        add(at(ram::camera_speed_x), at(ram::next_scroll_x), 0x7B3A);  // 7B34 ADD @#camera_speed_x,@#next_scroll_x
-        sub(at(ram::camera_speed_y), at(ram::next_scroll_y), 0x7B40);  // 7B3A SUB @#camera_speed_y,@#next_scroll_y
-        br(0x7B62);                                             // 7B40 BR 7B62
+        add(at(ram::camera_speed_x), at(ram::next_scroll_x), 0x7B44);  // 7B3E ADD @#camera_speed_x,@#next_scroll_x
+        sub(at(ram::camera_speed_y), at(ram::next_scroll_y), 0x7B4A);  // 7B44 SUB @#camera_speed_y,@#next_scroll_y
+        br(0x7B6C);                                             // 7B4A BR 7B6C
     } else {
-        mov(at(ram::camera_speed_x), reg(0), 0x7B46);           // 7B42 MOV @#camera_speed_x,R0
-        add(imm(8), reg(0), 0x7B4A);                            // 7B46 ADD #10,R0
-        bic(imm(15), reg(0), 0x7B4E);                           // 7B4A BIC #17,R0
-        add(reg(0), at(ram::next_scroll_x), 0x7B52);            // 7B4E ADD R0,@#next_scroll_x
-        mov(at(ram::camera_speed_y), reg(0), 0x7B56);           // 7B52 MOV @#camera_speed_y,R0
-        add(imm(8), reg(0), 0x7B5A);                            // 7B56 ADD #10,R0
-        bic(imm(15), reg(0), 0x7B5E);                           // 7B5A BIC #17,R0
-        sub(reg(0), at(ram::next_scroll_y), 0x7B62);            // 7B5E SUB R0,@#next_scroll_y
+        mov(at(ram::camera_speed_x), reg(0), 0x7B50);           // 7B4C MOV @#camera_speed_x,R0
+        add(imm(8), reg(0), 0x7B54);                            // 7B50 ADD #10,R0
+        bic(imm(15), reg(0), 0x7B58);                           // 7B54 BIC #17,R0
+        add(reg(0), at(ram::next_scroll_x), 0x7B5C);            // 7B58 ADD R0,@#next_scroll_x
+        mov(at(ram::camera_speed_y), reg(0), 0x7B60);           // 7B5C MOV @#camera_speed_y,R0
+        add(imm(8), reg(0), 0x7B64);                            // 7B60 ADD #10,R0
+        bic(imm(15), reg(0), 0x7B68);                           // 7B64 BIC #17,R0
+        sub(reg(0), at(ram::next_scroll_y), 0x7B6C);            // 7B68 SUB R0,@#next_scroll_y
     }
-    drop2(0x7B62);                                              // 7B62 CMP (SP)+,(SP)+
-}                                                               // 7B64 RTS PC
+    drop2(0x7B6C);                                              // 7B6C CMP (SP)+,(SP)+
+}                                                               // 7B6E RTS PC
 
 // B6:7B82: the view-window words follow the scroll one block step at a time: a column step of
 // 16 per 256 pixels of x, a row step of 1 per 256 pixels of y, and the town's row wrap.
@@ -3634,10 +3635,10 @@ void shift_rounded() {
         return;                                                 // 7DCA RTS PC
     }
     asl(reg(1), 0x7DC4);                                        // 7DC2 ASL R1
-    KYX_LAYOUT(0x7DC8, 4);                                      // 7DC4 JMP @7EEC(R1)
-    const int count = (T.r[1] >> 1) - 16;
-    u16 pc = SHIFT_ENTRIES[T.r[1] >> 1];
-    tick(pc, 27);
+    u16 pc = jmp_table(SHIFT_TABLE, 1, 0x7DC8);                 // 7DC4 JMP @7EEC(R1)
+    const u16* entry = std::find(std::begin(SHIFT_ENTRIES), std::end(SHIFT_ENTRIES), pc);
+    if (entry == std::end(SHIFT_ENTRIES)) leave_to(pc);
+    const int count = static_cast<int>(entry - SHIFT_ENTRIES) - 16;
     auto next = [&pc](int length) { return pc = static_cast<u16>(pc + length); };
     if (count >= 0 && count <= 6) {
         for (int k = 0; k < count; ++k) asl(reg(0), next(2));   // ASL R0 ... 7E16 RTS PC
@@ -3970,15 +3971,7 @@ constexpr u16 STATUS_REST = 0x5EC6;         // bank 0x2000: by 8 x player
 constexpr u16 FLASH_REST = 0x5EEA;
 constexpr u16 PEN_WATER_4[5] = {0x1108, 0x1128, 0x1148, 0x1168, 0x1188};
 constexpr u16 PEN_WATER_6[5] = {0x110C, 0x112C, 0x114C, 0x116C, 0x118C};
-constexpr u16 PALETTE_JOBS[6] = {0x7BE2, 0x7C0E, 0x7C36, 0x7C58, 0x7CA0, 0x7D0A};
-
-// JMP @table(R1), R1 = 2 x job: 27 cycles, synced at the job.
-u16 jmp_palette_job([[maybe_unused]] u16 next) {
-    KYX_LAYOUT(next, 4);
-    const u16 target = PALETTE_JOBS[T.r[1] >> 1];
-    tick(target, 27);
-    return target;
-}
+constexpr u16 PALETTE_JOBS = 0x7BD6;        // entries of the jobs 0-5
 
 // The blink bit (frame_count >> 3) & 1 into R2 (14 bytes).
 void blink_bit(u16 pc) {
@@ -4132,13 +4125,15 @@ void animate_palette() {
         return;                                                 // 7BD4 RTS PC
     }
     asl(reg(1), 0x7BCC);                                        // 7BCA ASL R1
-    switch (jmp_palette_job(0x7BD0)) {                          // 7BCC JMP @7BD6(R1)
+    const u16 job = jmp_table(PALETTE_JOBS, 1, 0x7BD0);         // 7BCC JMP @7BD6(R1)
+    switch (job) {
     case 0x7BE2: palette_board(); break;
     case 0x7C0E: palette_shoes(); break;
     case 0x7C36: palette_pads(); break;
     case 0x7C58: palette_warning(); break;
     case 0x7CA0: palette_water(); break;
-    default: palette_flash(); break;
+    case 0x7D0A: palette_flash(); break;
+    default: leave_to(job);
     }
 }
 
@@ -4147,48 +4142,45 @@ void animate_palette() {
 // Registration table of this file's routines, in the order of the bank-B routine table.
 const Routine* routines_bankb(int& count) {
     static const Routine table[] = {
-        {"B3", 0x79D4, "draw_countdown", nullptr, with_rts<draw_countdown>, REGISTER, 0},
-        {"B3", 0x7A3A, "tick_countdown", nullptr, with_rts<tick_countdown>, REGISTER, 0},
-        {"B3", 0x7DD6, "update_table_0fb4", c_with_rts<update_table_0fb4>, nullptr, 0, 0},
-        {"B3", 0x7E44, "frame_delta_bonus", c_with_rts<frame_delta_bonus>, nullptr, 0, 0},
-        {"B3", 0x7F52, "tick_game_timer", c_with_rts<tick_game_timer>, nullptr, 0, 0},
-        {"B3", 0x78BE, "update_time_bar", nullptr, with_rts<update_time_bar>, REGISTER, 0},
-        {"B3", 0x7ADA, "score_landing", c_with_rts<score_landing>, nullptr, 0, 0},
-        {"B3", 0x7E98, "score_landing_screen3", c_with_rts<score_landing_screen3>, nullptr, 0, 0},
-        // Status line, park mode and park loading, camera, rescue trail, slot 4, hints, palette.
-        {"B3", 0x739A, "draw_cash_meter", c_with_rts<draw_cash_meter>, nullptr, 0, 0},
-        {"B3", 0x77B4, "update_status_display", nullptr, with_rts<update_status_display>, REGISTER, 0},
-        {"B3", 0x7446, "draw_status_line", c_with_rts<draw_status_line>, nullptr, 0, 0},
-        {"B3", 0x72CA, "add_tickets", c_with_rts<add_tickets>, nullptr, 0, 0},
-        {"B3", 0x65FE, "park_mode_step", nullptr, with_rts<park_mode_step>, REGISTER, 0},
-        {"B3", 0x6D40, "next_turn", c_with_rts<next_turn>, nullptr, WAITS, 0},
-        {"B3", 0x6E92, "end_of_park_screen", c_with_rts<end_of_park_screen>, nullptr, WAITS, 0},
-        {"B3", 0x6A1C, "load_demo_park", c_with_rts<load_demo_park>, nullptr, 0, 0},
-        {"B3", 0x7140, "choose_park_level", c_with_rts<choose_park_level>, nullptr, 0, 0},
-        {"B3", 0x654C, "start_game_town", c_with_rts<start_game_town>, nullptr, WAITS, 0},
-        {"B3", 0x71DA, "park_start_screen", c_with_rts<park_start_screen>, nullptr, WAITS, 0},
-        {"B3", 0x6A6E, "load_park", c_with_rts<load_park>, nullptr, WAITS, 0},
         {"B1", 0x7854, "record_position_trail", nullptr, with_rts<record_position_trail>, REGISTER, 0},
         {"B1", 0x78E4, "start_trail_return", c_with_rts<start_trail_return>, nullptr, 0, 0},
         {"B1", 0x792A, "trail_return_step", nullptr, with_rts<trail_return_step>, REGISTER, 0},
         {"B1", 0x7AA2, "object4_step", nullptr, with_rts<object4_step>, REGISTER, 0},
         {"B1", 0x7B3E, "start_object4", nullptr, with_rts<start_object4_b1>, REGISTER, 0},
-        {"B8", 0x7DB8, "shift_rounded", nullptr, with_rts<shift_rounded>, REGISTER, 0},
-        {"B1", 0x7BBC, "animate_palette", nullptr, with_rts<animate_palette>, REGISTER, 0},
-        {"B6", 0x7942, "follow_skater_scroll", nullptr, with_rts<follow_skater_scroll>, REGISTER, 0},
+        {"B3", 0x79D4, "draw_countdown", nullptr, with_rts<draw_countdown>, REGISTER, 0},
+        {"B3", 0x7A3A, "tick_countdown", nullptr, with_rts<tick_countdown>, REGISTER, 0},
+        {"B3", 0x7DD6, "update_table_0fb4", c_with_rts<update_table_0fb4>, nullptr, 0, 0},
+        {"B3", 0x7E44, "frame_delta_bonus", c_with_rts<frame_delta_bonus>, nullptr, 0, 0},
+        {"B3", 0x7F52, "tick_game_timer", c_with_rts<tick_game_timer>, nullptr, 0, 0},
+        {"B3", 0x739A, "draw_cash_meter", c_with_rts<draw_cash_meter>, nullptr, 0, 0},
+        {"B3", 0x77B4, "update_status_display", nullptr, with_rts<update_status_display>, REGISTER, 0},
+        {"B3", 0x78BE, "update_time_bar", nullptr, with_rts<update_time_bar>, REGISTER, 0},
         {"B6", 0x7B82, "track_scroll_blocks", nullptr, with_rts<track_scroll_blocks>, REGISTER, 0},
         {"B6", 0x7C84, "step_pause", nullptr, with_rts<step_pause>, REGISTER, 0},
         {"B6", 0x7CF6, "show_hint", c_with_rts<show_hint>, nullptr, 0, 0},
         {"B6", 0x7E54, "hint_countdowns", nullptr, with_rts<hint_countdowns>, REGISTER, 0},
         {"B6", 0x7F16, "show_ticket_hint", nullptr, with_rts<show_ticket_hint>, REGISTER, 0},
-        // Operator screens of page B6
-        {"B6", 0x6B7E, "selftest_controls_screen", nullptr, with_rts<selftest_controls_screen_b6>, REGISTER | WAITS, 0},
-        {"B6", 0x6CFC, "selftest_switches_screen", nullptr, with_rts<selftest_switches_screen>, REGISTER | WAITS, 0},
-        {"B6", 0x69B2, "selftest_statistics_screen", nullptr, with_rts<selftest_statistics_screen>, REGISTER | WAITS, 0},
+        {"B8", 0x7DB8, "shift_rounded", nullptr, with_rts<shift_rounded>, REGISTER, 0},
+        {"B1", 0x7BBC, "animate_palette", nullptr, with_rts<animate_palette>, REGISTER, 0},
+        {"B3", 0x7ADA, "score_landing", c_with_rts<score_landing>, nullptr, 0, 0},
+        {"B3", 0x7446, "draw_status_line", c_with_rts<draw_status_line>, nullptr, 0, 0},
+        {"B6", 0x7942, "follow_skater_scroll", nullptr, with_rts<follow_skater_scroll>, REGISTER, 0},
+        {"B3", 0x65FE, "park_mode_step", nullptr, with_rts<park_mode_step>, REGISTER, 0},
+        {"B3", 0x6A1C, "load_demo_park", c_with_rts<load_demo_park>, nullptr, 0, 0},
+        {"B3", 0x7140, "choose_park_level", c_with_rts<choose_park_level>, nullptr, 0, 0},
+        {"B3", 0x7E98, "score_landing_screen3", c_with_rts<score_landing_screen3>, nullptr, 0, 0},
+        {"B3", 0x72CA, "add_tickets", c_with_rts<add_tickets>, nullptr, 0, 0},
+        {"B3", 0x6D40, "next_turn", c_with_rts<next_turn>, nullptr, WAITS, 0},
+        {"B3", 0x654C, "start_game_town", c_with_rts<start_game_town>, nullptr, WAITS, 0},
+        {"B3", 0x71DA, "park_start_screen", c_with_rts<park_start_screen>, nullptr, WAITS, 0},
         {"B6", 0x74E4, "selftest_sprite_screen", nullptr, with_rts<selftest_sprite_screen>, REGISTER | WAITS, 0},
         {"B6", 0x7388, "selftest_colour_bars_screen", nullptr, with_rts<selftest_colour_bars_screen>, REGISTER | WAITS, 0},
         {"B6", 0x713E, "selftest_playfield_screen", nullptr, with_rts<selftest_playfield_screen>, REGISTER | WAITS, 0},
-        // End of the operator screen rows
+        {"B6", 0x6B7E, "selftest_controls_screen", nullptr, with_rts<selftest_controls_screen_b6>, REGISTER | WAITS, 0},
+        {"B6", 0x6CFC, "selftest_switches_screen", nullptr, with_rts<selftest_switches_screen>, REGISTER | WAITS, 0},
+        {"B6", 0x69B2, "selftest_statistics_screen", nullptr, with_rts<selftest_statistics_screen>, REGISTER | WAITS, 0},
+        {"B3", 0x6E92, "end_of_park_screen", c_with_rts<end_of_park_screen>, nullptr, WAITS, 0},
+        {"B3", 0x6A6E, "load_park", c_with_rts<load_park>, nullptr, WAITS, 0},
     };
     count = static_cast<int>(std::size(table));
     return table;

@@ -3259,46 +3259,41 @@ u16 show_screen_objects(const Args&) {
 // Registration table of this file's routines (the records built so far).
 const Routine* routines_fhigh(int& count) {
     static const Routine table[] = {
-        // Object scripts, skater phase and animation, the contact object.
-        {"F", 0xDE28, "run_object_scripts", run_object_scripts, nullptr, 0, 0},
-        {"F", 0xDF40, "start_object_scripts", start_object_scripts, nullptr, 0, 0},
-        {"F", 0xE5D2, "skater_anim_a", skater_anim_a, nullptr, 0, 0},
-        {"F", 0xE648, "skater_anim_b", skater_anim_b, nullptr, 0, 0},
-        {"F", 0xE254, "update_skater_phase", nullptr, update_skater_phase, REGISTER, 0},
-        {"F", 0xD4E4, "offset_to_object_0ea0", nullptr, offset_to_object_0ea0, REGISTER, 0},
-        {"F", 0xD566, "contact_object_0ea0", nullptr, contact_object_0ea0, REGISTER, 0},
-        {"F", 0xD632, "on_object_0ea0", nullptr, on_object_0ea0, REGISTER, 0},
-        {"F", 0xD6BE, "slope_of_object_0ea0", slope_of_object_0ea0, nullptr, 0, 0},
-        {"F", 0xD742, "move_on_object_0ea0", nullptr, move_on_object_0ea0, REGISTER, 0},
-        {"F", 0xD778, "update_object_0ea0", nullptr, update_object_0ea0, REGISTER, 0},
-        {"F", 0xD838, "facing_object_0ea0", facing_object_0ea0, nullptr, 0, 0},
-        // Map block decoding, tile stamps and tile blocks.
-        {"F", 0xEAD4, "draw_tile_block", draw_tile_block, nullptr, 0, 0},
-        {"F", 0xEC20, "draw_map_object", draw_map_object, nullptr, 0, 0},
-        {"F", 0xE82E, "unpack_map_block", nullptr, unpack_map_block, REGISTER, 0},
-        // Stage set-up, wandering objects, object starts, scoring, the chaser, palette jobs
-        // and the picture screens.
         {"F", 0xD0F4, "update_marked_slots", update_marked_slots, nullptr, 0, 0},
         {"F", 0xD15C, "update_high_slots", update_high_slots, nullptr, 0, 0},
         {"F", 0xD880, "set_park_entry_types", set_park_entry_types, nullptr, 0, 0},
         {"F", 0xD8D2, "set_ticket_entry_types", set_ticket_entry_types, nullptr, 0, 0},
         {"F", 0xD47C, "start_object", start_object, nullptr, 0, 0},
         {"F", 0xDD5C, "set_colour_1092", set_colour_1092, nullptr, 0, 0},
+        {"F", 0xDE28, "run_object_scripts", run_object_scripts, nullptr, 0, 0},
+        {"F", 0xDF40, "start_object_scripts", start_object_scripts, nullptr, 0, 0},
         {"F", 0xE036, "countdown_0eb4", countdown_0eb4, nullptr, 0, 0},
         {"F", 0xE13A, "set_object7_motion", set_object7_motion, nullptr, 0, 0},
+        {"F", 0xE5D2, "skater_anim_a", skater_anim_a, nullptr, 0, 0},
+        {"F", 0xE648, "skater_anim_b", skater_anim_b, nullptr, 0, 0},
         {"F", 0xEF24, "add_score", add_score, nullptr, 0, 0},
         {"F", 0xF064, "start_object4", start_object4, nullptr, 0, 0},
         {"F", 0xD19C, "setup_level_slots", setup_level_slots, nullptr, 0, 0},
         {"F", 0xE78E, "query_on_button_press", query_on_button_press, nullptr, WAITS, 0},
         {"F", 0xD35E, "spawn_counted_object", nullptr, spawn_counted_object, REGISTER, 0},
+        {"F", 0xD4E4, "offset_to_object_0ea0", nullptr, offset_to_object_0ea0, REGISTER, 0},
+        {"F", 0xD566, "contact_object_0ea0", nullptr, contact_object_0ea0, REGISTER, 0},
         {"F", 0xDB4E, "fade_sprite_palette", nullptr, fade_sprite_palette, REGISTER, 0},
         {"F", 0xDBE2, "step_palette_fade", nullptr, step_palette_fade, REGISTER, 0},
         {"F", 0xDC3C, "load_palette_block", nullptr, load_palette_block, REGISTER, 0},
         {"F", 0xDDEC, "run_palette_job", nullptr, run_palette_job, REGISTER, 0},
+        {"F", 0xE254, "update_skater_phase", nullptr, update_skater_phase, REGISTER, 0},
+        {"F", 0xEAD4, "draw_tile_block", draw_tile_block, nullptr, 0, 0},
+        {"F", 0xEC20, "draw_map_object", draw_map_object, nullptr, 0, 0},
+        {"F", 0xE82E, "unpack_map_block", nullptr, unpack_map_block, REGISTER, 0},
         {"F", 0xD052, "spawn_level_objects", spawn_level_objects, nullptr, 0, 0},
+        {"F", 0xD632, "on_object_0ea0", nullptr, on_object_0ea0, REGISTER, 0},
+        {"F", 0xD6BE, "slope_of_object_0ea0", slope_of_object_0ea0, nullptr, 0, 0},
+        {"F", 0xD742, "move_on_object_0ea0", nullptr, move_on_object_0ea0, REGISTER, 0},
+        {"F", 0xD778, "update_object_0ea0", nullptr, update_object_0ea0, REGISTER, 0},
+        {"F", 0xD838, "facing_object_0ea0", facing_object_0ea0, nullptr, 0, 0},
         {"F", 0xE730, "swap_players", swap_players, nullptr, WAITS, 0},
         {"F", 0xEDB2, "show_screen_objects", show_screen_objects, nullptr, WAITS, 0},
-        // Self-test
         {"F", 0xF372, "enter_selftest", nullptr, enter_selftest, REGISTER | WAITS, 0},
         {"F", 0xF40A, "wait_forever", nullptr, wait_forever, REGISTER | WAITS, 0},
         {"F", 0xF43C, "selftest_loop", nullptr, selftest_loop, REGISTER | WAITS, 0},
@@ -3309,7 +3304,6 @@ const Routine* routines_fhigh(int& count) {
         {"F", 0xFA9E, "mark_rotary_sector", nullptr, mark_rotary_sector, REGISTER, 0},
         {"F", 0xFADE, "selftest_rotate_sectors", selftest_rotate_sectors, nullptr, WAITS, 0},
         {"F", 0xFB5E, "selftest_controls_screen", selftest_controls_screen_f, nullptr, WAITS, 0},
-        // End of the self-test rows
     };
     count = static_cast<int>(std::size(table));
     return table;

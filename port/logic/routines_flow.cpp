@@ -950,6 +950,13 @@ void number_value(u16 handler) {
     }
 }
 
+// F:ACC0: the large printer with its four words pushed, the words dropped, the next command.
+void print_large_call() {
+    jsr(0xACC4, PRINT_NUMBER_LARGE);                                // ACC0 JSR PC,@#BA9A
+    add(imm(8), reg(SP), 0xACC8);                                   // ACC4 ADD #10,SP
+    jmp(SCRIPT_LOOP);                                               // ACC8 JMP @#AA44
+}
+
 // F:ACB4 and F:ACCC: the large and small number printers with argument 4 in the scratch word
 // (SP); large: R1 the low word, R0 the width, R5 the separator flag, fill 1; small: R4 the high
 // word, R0 the width, R5 the separator flag, fill 0.
@@ -959,9 +966,7 @@ void print_large_tail() {
     mov(reg(0), pre(SP), 0xACBA);                                   // ACB8 MOV R0,-(SP)
     mov(imm(1), pre(SP), 0xACBE);                                   // ACBA MOV #1,-(SP)
     mov(reg(5), pre(SP), 0xACC0);                                   // ACBE MOV R5,-(SP)
-    jsr(0xACC4, PRINT_NUMBER_LARGE);                                // ACC0 JSR PC,@#BA9A
-    add(imm(8), reg(SP), 0xACC8);                                   // ACC4 ADD #10,SP
-    jmp(SCRIPT_LOOP);                                               // ACC8 JMP @#AA44
+    print_large_call();
 }
 void print_small_tail() {
     mov(reg(4), pre(SP), 0xACCE);                                   // ACCC MOV R4,-(SP)
@@ -988,27 +993,26 @@ void number_format(u16 handler) {
         jsr(FORMAT_DONE, DRAW_LARGE_CHAR);                          // AC16 JSR PC,@#8B52
         return jmp(SCRIPT_LOOP);                                    // AC1A JMP @#AA44
     case 0xAC1E:
-        // The 2 x 2 glyph 0x138-0x13B: consecutive codes from text_attr | 0x138.
+        // The 2 x 2 glyph: each cell text_attr OR its code, 0x138-0x13B.
         mov(at(ram::text_cursor), reg(0), 0xAC22);                  // AC1E MOV @#text_cursor,R0
         mov(at(ram::text_attr), reg(4), 0xAC26);                    // AC22 MOV @#text_attr,R4
         bis(imm(0x138), reg(4), 0xAC2A);                            // AC26 BIS #470,R4
         mov(reg(4), ind(0), 0xAC2C);                                // AC2A MOV R4,(R0)
-        inc(reg(4), 0xAC2E);                                        // AC2C INC R4
-        mov(reg(4), idx(0, 2), 0xAC32);                             // AC2E MOV R4,2(R0)
-        inc(reg(4), 0xAC34);                                        // AC32 INC R4
-        mov(reg(4), idx(0, 0x80), 0xAC38);                          // AC34 MOV R4,200(R0)
-        inc(reg(4), 0xAC3A);                                        // AC38 INC R4
-        mov(reg(4), idx(0, 0x82), 0xAC3E);                          // AC3A MOV R4,202(R0)
-        add(imm(4), at(ram::text_cursor), 0xAC44);                  // AC3E ADD #4,@#text_cursor
-        mov(reg(1), ind(SP), 0xAC46);                               // AC44 MOV R1,(SP)
-        clr(pre(SP), 0xAC48);                                       // AC46 CLR -(SP)
-        mov(imm(3), pre(SP), 0xAC4C);                               // AC48 MOV #3,-(SP)
-        clr(pre(SP), 0xAC4E);                                       // AC4C CLR -(SP)
-        mov(imm(1), pre(SP), 0xAC52);                               // AC4E MOV #1,-(SP)
-        jsr(0xAC56, PRINT_NUMBER_LARGE);                            // AC52 JSR PC,@#BA9A
-        add(imm(8), reg(SP), 0xAC5A);                               // AC56 ADD #10,SP
-        br(FORMAT_DONE);                                            // AC5A BR AC1A
-        return jmp(SCRIPT_LOOP);                                    // AC1A JMP @#AA44
+        mov(reg(4), reg(5), 0xAC2E);                                // AC2C MOV R4,R5
+        bis(imm(1), reg(5), 0xAC32);                                // AC2E BIS #1,R5
+        mov(reg(5), idx(0, 2), 0xAC36);                             // AC32 MOV R5,2(R0)
+        bis(imm(2), reg(4), 0xAC3A);                                // AC36 BIS #2,R4
+        mov(reg(4), idx(0, 0x80), 0xAC3E);                          // AC3A MOV R4,200(R0)
+        bis(imm(1), reg(4), 0xAC42);                                // AC3E BIS #1,R4
+        mov(reg(4), idx(0, 0x82), 0xAC46);                          // AC42 MOV R4,202(R0)
+        add(imm(4), at(ram::text_cursor), 0xAC4C);                  // AC46 ADD #4,@#text_cursor
+        mov(reg(1), ind(SP), 0xAC4E);                               // AC4C MOV R1,(SP)
+        clr(pre(SP), 0xAC50);                                       // AC4E CLR -(SP)
+        mov(imm(3), pre(SP), 0xAC54);                               // AC50 MOV #3,-(SP)
+        clr(pre(SP), 0xAC56);                                       // AC54 CLR -(SP)
+        mov(imm(1), pre(SP), 0xAC5A);                               // AC56 MOV #1,-(SP)
+        br(0xACC0);                                                 // AC5A BR ACC0
+        return print_large_call();
     case 0xAC5C:
         mov(imm(4), reg(0), 0xAC60);                                // AC5C MOV #4,R0
         mov(imm(1), reg(5), 0xAC64);                                // AC60 MOV #1,R5
@@ -3995,16 +3999,33 @@ const Routine* routines_flow(int& count) {
         {"F", 0x90BA, "park_level", park_level, nullptr, 0, 0},
         {"F", 0x8AB6, "draw_string_large", nullptr, draw_string_large, REGISTER, 0},
         {"F", 0x8B04, "draw_string_small", nullptr, draw_string_small, REGISTER, 0},
+        {"F", 0x9F8A, "skater_jump", skater_jump, nullptr, 0, 0},
         {"F", 0xAFF0, "process_sprite_requests", nullptr, process_sprite_requests, REGISTER, 0},
         {"F", 0xA974, "queue_message", queue_message, nullptr, 0, 0},
         {"F", 0xA8FE, "flush_text_list", flush_text_list, nullptr, 0, 0},
+        {"F", 0x91A6, "skater_velocity", skater_velocity, nullptr, 0, 0},
         {"F", 0x843E, "place_skater", place_skater, nullptr, 0, 0},
+        {"F", 0xA45A, "skater_phase10", skater_phase10, nullptr, 0, 0},
         {"F", 0xACE6, "unlink_sprites", unlink_sprites, nullptr, 0, 0},
         {"F", 0xAE02, "link_sprites", link_sprites, nullptr, 0, 0},
         {"F", 0xAF32, "sort_sprite_list", nullptr, sort_sprite_list, REGISTER, 0},
+        {"F", 0x944C, "cell_terrain_codes", nullptr, cell_terrain_codes, REGISTER, 0},
+        {"F", 0x934C, "probe_ground", nullptr, probe_ground, REGISTER, 0},
+        {"F", 0x9B82, "skater_motion_params", skater_motion_params, nullptr, 0, 0},
+        {"F", 0x9FB4, "skater_take_off", skater_take_off, nullptr, 0, 0},
+        {"F", 0x9236, "update_push", nullptr, update_push, REGISTER, 0},
         {"F", 0x899C, "irq_vblank_play", nullptr, irq_vblank_play, REGISTER | INTERRUPT, RTI_CYCLES},
+        {"F", 0xA2F0, "skater_land", skater_land, nullptr, 0, 0},
+        {"F", 0xA090, "skater_touch_down", skater_touch_down, nullptr, 0, 0},
+        {"F", 0x94DC, "edge_mode", nullptr, edge_mode, REGISTER, 0},
+        {"F", 0x979A, "check_wall", nullptr, check_wall, REGISTER, 0},
         {"F", 0xA9FC, "run_text_script", run_text_script, nullptr, 0, 0},
+        {"F", 0xA510, "object_contact", nullptr, object_contact, REGISTER, 0},
+        {"F", 0x9E96, "skater_bounce", skater_bounce, nullptr, 0, 0},
+        {"F", 0x9EEE, "skater_deflect", skater_deflect, nullptr, 0, 0},
         {"F", 0xAD70, "sprite_in_front", nullptr, sprite_in_front, REGISTER, 0},
+        {"F", 0x9C5E, "trace_cells", nullptr, trace_cells, REGISTER, 0},
+        {"F", 0x9A32, "check_terrain", nullptr, check_terrain, REGISTER, 0},
         {"F", 0x8000, "reset_entry", nullptr, reset_entry, REGISTER | WAITS, 0},
         {"F", 0x8134, "short_delay", nullptr, short_delay, REGISTER, 0},
         {"F", 0x829E, "attract_mode", nullptr, attract_mode, REGISTER | WAITS, 0},
@@ -4021,28 +4042,11 @@ const Routine* routines_flow(int& count) {
         {"F", 0x891E, "irq_sound_ack", nullptr, irq_sound_ack, REGISTER | INTERRUPT, RTI_CYCLES},
         {"F", 0x8A9E, "show_sound_fault", nullptr, show_sound_fault, REGISTER, 0},
         {"F", 0x9182, "queue_four_sounds", nullptr, queue_four_sounds, REGISTER, 0},
+        {"F", 0xA8D2, "partner_object", partner_object, nullptr, 0, 0},
+        {"F", 0x9DE4, "drop_to_level", drop_to_level, nullptr, 0, 0},
         {"F", 0x8512, "attract_frame", nullptr, attract_frame, REGISTER | WAITS, 0},
         {"F", 0x84D4, "irq_vblank_attract", nullptr, irq_vblank_attract,
          REGISTER | WAITS | INTERRUPT, RTI_CYCLES},
-        {"F", 0x934C, "probe_ground", nullptr, probe_ground, REGISTER, 0},
-        {"F", 0x944C, "cell_terrain_codes", nullptr, cell_terrain_codes, REGISTER, 0},
-        {"F", 0x94DC, "edge_mode", nullptr, edge_mode, REGISTER, 0},
-        {"F", 0x9A32, "check_terrain", nullptr, check_terrain, REGISTER, 0},
-        {"F", 0x9F8A, "skater_jump", skater_jump, nullptr, 0, 0},
-        {"F", 0x9C5E, "trace_cells", nullptr, trace_cells, REGISTER, 0},
-        {"F", 0x9DE4, "drop_to_level", drop_to_level, nullptr, 0, 0},
-        {"F", 0x9B82, "skater_motion_params", skater_motion_params, nullptr, 0, 0},
-        {"F", 0x91A6, "skater_velocity", skater_velocity, nullptr, 0, 0},
-        {"F", 0x9236, "update_push", nullptr, update_push, REGISTER, 0},
-        {"F", 0x9E96, "skater_bounce", skater_bounce, nullptr, 0, 0},
-        {"F", 0x9EEE, "skater_deflect", skater_deflect, nullptr, 0, 0},
-        {"F", 0x9FB4, "skater_take_off", skater_take_off, nullptr, 0, 0},
-        {"F", 0xA090, "skater_touch_down", skater_touch_down, nullptr, 0, 0},
-        {"F", 0xA2F0, "skater_land", skater_land, nullptr, 0, 0},
-        {"F", 0xA45A, "skater_phase10", skater_phase10, nullptr, 0, 0},
-        {"F", 0x979A, "check_wall", nullptr, check_wall, REGISTER, 0},
-        {"F", 0xA510, "object_contact", nullptr, object_contact, REGISTER, 0},
-        {"F", 0xA8D2, "partner_object", partner_object, nullptr, 0, 0},
     };
     count = static_cast<int>(std::size(table));
     return table;

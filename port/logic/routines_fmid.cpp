@@ -1369,75 +1369,76 @@ u16 add_map_object(const Args&) {
     }
     jsr(0xCE7C, MAP_OBJECT_STATE);                                     // CE78 JSR PC,@#BE7C
     tst(reg(0), 0xCE7E);                                               // CE7C TST R0
-    bool refused = bne(0xCF34, 0xCE80);                                // CE7E BNE CF34
+    bool refused = bne(0xCF2E, 0xCE80);                                // CE7E BNE CF2E
     if (!refused) {
-        // The lowest free slot from the start; none up to the last slot refuses the add.
+        // The lowest free slot from the start. The search has no bound; past the last slot the
+        // add is refused by a guard of the port's own, which charges nothing.
         for (;;) {
-            cmp(reg(4), imm(SLOTS), 0xCE84);                           // CE80 CMP R4,#377
-            if (bge(0xCF34, 0xCE86)) {                                 // CE84 BGE CF34
+            if (T.r[4] >= SLOTS) {
                 refused = true;
+                resume_at(0xCF2E);
                 break;
             }
-            tstb(idx(4, ram::map_slot_type), 0xCE8A);                  // CE86 TSTB 09B8(R4)
-            if (beq(0xCE90, 0xCE8C)) break;                            // CE8A BEQ CE90
-            inc(reg(4), 0xCE8E);                                       // CE8C INC R4
-            br(0xCE80);                                                // CE8E BR CE80
+            tstb(idx(4, ram::map_slot_type), 0xCE84);                  // CE80 TSTB 09B8(R4)
+            if (beq(0xCE8A, 0xCE86)) break;                            // CE84 BEQ CE8A
+            inc(reg(4), 0xCE88);                                       // CE86 INC R4
+            br(0xCE80);                                                // CE88 BR CE80
         }
     }
     if (!refused) {
-        mov(reg(4), reg(0), 0xCE92);                                   // CE90 MOV R4,R0
-        asl(reg(0), 0xCE94);                                           // CE92 ASL R0
-        mov(idx(SP, 20), idx(0, ram::map_slot_desc), 0xCE9A);          // CE94 MOV 24(SP),0AF8(R0)
-        mov(reg(4), at(ram::current_map_slot), 0xCE9E);                // CE9A MOV R4,@#current
-        jsr(0xCEA2, LOCATE_MAP_OBJECT);                                // CE9E JSR PC,@#BE10
-        select_bank_a(0xCEA2, TYPE_BANK_A);                            // CEA2
-        select_bank_b(0xCEAE, TYPE_BANK_B);                            // CEAE
-        mov(idx(SP, 22), reg(0), 0xCEBE);                              // CEBA MOV 26(SP),R0
-        bitb(imm(0x02), idx(0, TYPE_SHOW_FLAGS), 0xCEC4);              // CEBE BITB #2,6438(R0)
-        if (!bne(0xCEDC, 0xCEC6)) {                                    // CEC4 BNE CEDC
-            mov(at(ram::slot_place), reg(1), 0xCECA);                  // CEC6 MOV @#slot_place,R1
-            place_bit(0xCECA, 1, 2, false);                            // CECA-CED2
-            bisb(idx(2, BIT_MASKS), idx(1, ram::place_occupied), 0xCEDC);  // CED6 BISB FC74(R2),0CF6(R1)
+        mov(reg(4), reg(0), 0xCE8C);                                   // CE8A MOV R4,R0
+        asl(reg(0), 0xCE8E);                                           // CE8C ASL R0
+        mov(idx(SP, 20), idx(0, ram::map_slot_desc), 0xCE94);          // CE8E MOV 24(SP),0AF8(R0)
+        mov(reg(4), at(ram::current_map_slot), 0xCE98);                // CE94 MOV R4,@#current
+        jsr(0xCE9C, LOCATE_MAP_OBJECT);                                // CE98 JSR PC,@#BE10
+        select_bank_a(0xCE9C, TYPE_BANK_A);                            // CE9C
+        select_bank_b(0xCEA8, TYPE_BANK_B);                            // CEA8
+        mov(idx(SP, 22), reg(0), 0xCEB8);                              // CEB4 MOV 26(SP),R0
+        bitb(imm(0x02), idx(0, TYPE_SHOW_FLAGS), 0xCEBE);              // CEB8 BITB #2,6438(R0)
+        if (!bne(0xCED6, 0xCEC0)) {                                    // CEBE BNE CED6
+            mov(at(ram::slot_place), reg(1), 0xCEC4);                  // CEC0 MOV @#slot_place,R1
+            place_bit(0xCEC4, 1, 2, false);                            // CEC4-CECC
+            bisb(idx(2, BIT_MASKS), idx(1, ram::place_occupied), 0xCED6);  // CED0 BISB FC74(R2),0CF6(R1)
         }
-        tst(reg(5), 0xCEDE);                                           // CEDC TST R5
-        if (!beq(0xCEF2, 0xCEE0)) {                                    // CEDE BEQ CEF2
-            tstb(idx(0, TYPE_FLAGS), 0xCEE4);                          // CEE0 TSTB 649D(R0)
-            if (!bmi(0xCEF2, 0xCEE6)) {                                // CEE4 BMI CEF2
-                movb(at(ram::map_clock), reg(1), 0xCEEA);              // CEE6 MOVB @#map_clock,R1
-                add(imm(8), reg(1), 0xCEEE);                           // CEEA ADD #10,R1
-                movb(reg(1), idx(4, ram::map_slot_timer), 0xCEF2);     // CEEE MOVB R1,0AB8(R4)
+        tst(reg(5), 0xCED8);                                           // CED6 TST R5
+        if (!beq(0xCEEC, 0xCEDA)) {                                    // CED8 BEQ CEEC
+            tstb(idx(0, TYPE_FLAGS), 0xCEDE);                          // CEDA TSTB 649D(R0)
+            if (!bmi(0xCEEC, 0xCEE0)) {                                // CEDE BMI CEEC
+                movb(at(ram::map_clock), reg(1), 0xCEE4);              // CEE0 MOVB @#map_clock,R1
+                add(imm(8), reg(1), 0xCEE8);                           // CEE4 ADD #10,R1
+                movb(reg(1), idx(4, ram::map_slot_timer), 0xCEEC);     // CEE8 MOVB R1,0AB8(R4)
             }
         }
-        movb(idx(SP, 22), idx(4, ram::map_slot_type), 0xCEF8);         // CEF2 MOVB 26(SP),09B8(R4)
-        select_bank_a(0xCEF8, TYPE_BANK_A);                            // CEF8
-        select_bank_b(0xCF04, TYPE_BANK_B);                            // CF04
-        mov(reg(4), at(ram::current_map_slot), 0xCF14);                // CF10 MOV R4,@#current
+        movb(idx(SP, 22), idx(4, ram::map_slot_type), 0xCEF2);         // CEEC MOVB 26(SP),09B8(R4)
+        select_bank_a(0xCEF2, TYPE_BANK_A);                            // CEF2
+        select_bank_b(0xCEFE, TYPE_BANK_B);                            // CEFE
+        mov(reg(4), at(ram::current_map_slot), 0xCF0E);                // CF0A MOV R4,@#current
         // The top word follows the highest occupied slot of the range.
-        cmp(reg(4), ind(3), 0xCF16);                                   // CF14 CMP R4,(R3)
-        if (!ble(0xCF1C, 0xCF18)) {                                    // CF16 BLE CF1C
-            mov(reg(4), ind(3), 0xCF1A);                               // CF18 MOV R4,(R3)
-            br(0xCF2A);                                                // CF1A BR CF2A
+        cmp(reg(4), ind(3), 0xCF10);                                   // CF0E CMP R4,(R3)
+        if (!ble(0xCF16, 0xCF12)) {                                    // CF10 BLE CF16
+            mov(reg(4), ind(3), 0xCF14);                               // CF12 MOV R4,(R3)
+            br(0xCF24);                                                // CF14 BR CF24
         } else {
-            mov(ind(3), reg(1), 0xCF1E);                               // CF1C MOV (R3),R1
+            mov(ind(3), reg(1), 0xCF18);                               // CF16 MOV (R3),R1
             for (;;) {
-                tstb(idx(1, ram::map_slot_type), 0xCF22);              // CF1E TSTB 09B8(R1)
-                if (bne(0xCF28, 0xCF24)) break;                        // CF22 BNE CF28
-                dec(reg(1), 0xCF26);                                   // CF24 DEC R1
-                br(0xCF1E);                                            // CF26 BR CF1E
+                tstb(idx(1, ram::map_slot_type), 0xCF1C);              // CF18 TSTB 09B8(R1)
+                if (bne(0xCF22, 0xCF1E)) break;                        // CF1C BNE CF22
+                dec(reg(1), 0xCF20);                                   // CF1E DEC R1
+                br(0xCF18);                                            // CF20 BR CF18
             }
-            mov(reg(1), ind(3), 0xCF2A);                               // CF28 MOV R1,(R3)
+            mov(reg(1), ind(3), 0xCF24);                               // CF22 MOV R1,(R3)
         }
-        set_b(ram::map_changed, 1, 0xCF30);                            // CF2A MOVB #1,@#map_changed
-        clr(reg(0), 0xCF32);                                           // CF30 CLR R0
-        br(0xCF38);                                                    // CF32 BR CF38
+        set_b(ram::map_changed, 1, 0xCF2A);                            // CF24 MOVB #1,@#map_changed
+        clr(reg(0), 0xCF2C);                                           // CF2A CLR R0
+        br(0xCF32);                                                    // CF2C BR CF32
     } else {
-        mov(imm(0xFFFF), reg(0), 0xCF38);                              // CF34 MOV #177777,R0
+        mov(imm(0xFFFF), reg(0), 0xCF32);                              // CF2E MOV #177777,R0
     }
-    mov(post(SP), at(ram::bank_b_copy), 0xCF3C);                       // CF38 MOV (SP)+,@#copy B
-    mov(post(SP), at(ram::bank_a_copy), 0xCF40);                       // CF3C MOV (SP)+,@#copy A
-    mov(at(ram::bank_a_copy), at(io::BANK_A), 0xCF46);                 // CF40 MOV @#copy A,@#1400
-    mov(at(ram::bank_b_copy), at(io::BANK_B), 0xCF4C);                 // CF46 MOV @#copy B,@#1402
-    c_restore(4);                                                      // CF4C RTS PC (restore)
+    mov(post(SP), at(ram::bank_b_copy), 0xCF36);                       // CF32 MOV (SP)+,@#copy B
+    mov(post(SP), at(ram::bank_a_copy), 0xCF3A);                       // CF36 MOV (SP)+,@#copy A
+    mov(at(ram::bank_a_copy), at(io::BANK_A), 0xCF40);                 // CF3A MOV @#copy A,@#1400
+    mov(at(ram::bank_b_copy), at(io::BANK_B), 0xCF46);                 // CF40 MOV @#copy B,@#1402
+    c_restore(4);                                                      // CF46 RTS PC (restore)
     return T.r[0];
 }
 

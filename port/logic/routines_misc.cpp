@@ -450,10 +450,13 @@ void copy_object0_position() {
 const Routine* routines_misc(int& count) {
     static const Routine table[] = {
         {"A7", 0x55DE, "update_ticket_bits", nullptr, update_ticket_bits, REGISTER, 0},
+        {"F", 0xE1FA, "fill_slots", nullptr, fill_slots, REGISTER, 0},
         {"A5", 0x5B18, "start_sequence_a5", nullptr, start_sequence_a5, REGISTER, 0},
         {"B1", 0x7D82, "blink_screen7_palette", nullptr, blink_screen7_palette, REGISTER, 0},
+        {"B3", 0x7A9E, "snapshot_skater", nullptr, snapshot_skater, REGISTER, 0},
         {"F", 0x8036, "load_scroll_registers", nullptr, load_scroll_registers, REGISTER, 0},
         {"F", 0xB1C8, "sprite_link", nullptr, sprite_link, REGISTER, 0},
+        {"A5", 0x51BA, "copy_object0_position", nullptr, copy_object0_position, REGISTER, 0},
         {"A7", 0x52FC, "difficulty_step", nullptr, difficulty_step, REGISTER, 0},
         {"F", 0x80A4, "read_input_edges", nullptr, read_input_edges, REGISTER, 0},
         {"A5", 0x4894, "town_alt_cell_bit", nullptr, town_alt_cell_bit, REGISTER, 0},
@@ -469,9 +472,6 @@ const Routine* routines_misc(int& count) {
         {"F", 0xC0D8, "slot_value", slot_value, nullptr, 0, 0},
         {"F", 0xDA74, "load_text_palette", nullptr, load_text_palette, REGISTER, 0},
         {"F", 0xDABA, "load_playfield_palette", nullptr, load_playfield_palette, REGISTER, 0},
-        {"F", 0xE1FA, "fill_slots", nullptr, fill_slots, REGISTER, 0},
-        {"B3", 0x7A9E, "snapshot_skater", nullptr, snapshot_skater, REGISTER, 0},
-        {"A5", 0x51BA, "copy_object0_position", nullptr, copy_object0_position, REGISTER, 0},
     };
     count = static_cast<int>(std::size(table));
     return table;

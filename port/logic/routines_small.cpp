@@ -132,20 +132,20 @@ void save_frame_counter() {
 // Registration table of this file's routines.
 const Routine* routines_small(int& count) {
     static const Routine table[] = {
+        {"B3", 0x7AD2, "save_frame_counter", nullptr, save_frame_counter, REGISTER, 0},
         {"F", 0x8E6A, "set_flag_01a4", nullptr, set_flag_01a4, REGISTER, 0},
         {"F", 0x8E72, "clear_flag_01a4", nullptr, clear_flag_01a4, REGISTER, 0},
         {"F", 0x917C, "feed_watchdog", nullptr, feed_watchdog, REGISTER, 0},
         {"F", 0xE02E, "set_0eb4", nullptr, set_0eb4, REGISTER, 0},
         {"F", 0x8282, "irq_disable_bit2", nullptr, irq_disable_bit2, REGISTER, 0},
+        {"F", 0xE6F0, "object1_screen_x", nullptr, object1_screen_x, REGISTER, 0},
         {"F", 0x80C8, "add32", nullptr, add32, REGISTER, 0},
         {"F", 0x80D0, "sub32", nullptr, sub32, REGISTER, 0},
         {"F", 0x8270, "set_32v_vectors", nullptr, set_32v_vectors, REGISTER, 0},
+        {"F", 0xBA5E, "clear_object_dy", nullptr, clear_object_dy, REGISTER, 0},
         {"F", 0xE222, "state1_to_8", nullptr, state1_to_8, REGISTER, 0},
         {"F", 0xD348, "count_event", nullptr, count_event, REGISTER, 0},
         {"F", 0xE238, "reset_skater_state", nullptr, reset_skater_state, REGISTER, 0},
-        {"F", 0xE6F0, "object1_screen_x", nullptr, object1_screen_x, REGISTER, 0},
-        {"F", 0xBA5E, "clear_object_dy", nullptr, clear_object_dy, REGISTER, 0},
-        {"B3", 0x7AD2, "save_frame_counter", nullptr, save_frame_counter, REGISTER, 0},
     };
     count = static_cast<int>(std::size(table));
     return table;

@@ -390,6 +390,9 @@ u16 slope_table_value(const Args&) {
 // Registration table of this file's routines.
 const Routine* routines_world(int& count) {
     static const Routine table[] = {
+        {"A5", 0x5166, "copy_object0_velocity", copy_object0_velocity, nullptr, 0, 0},
+        {"F", 0xA2BE, "direction_bit", direction_bit, nullptr, 0, 0},
+        {"F", 0x9E52, "slope_table_value", slope_table_value, nullptr, 0, 0},
         {"F", 0xB56E, "reset_object", reset_object, nullptr, 0, 0},
         {"F", 0xB5B8, "alloc_object_slot", alloc_object_slot, nullptr, 0, 0},
         {"A7", 0x4F42, "spawn_queued_object", spawn_queued_object, nullptr, 0, 0},
@@ -398,9 +401,6 @@ const Routine* routines_world(int& count) {
         {"A5", 0x4442, "zone_switch_b", zone_switch_b, nullptr, 0, 0},
         {"A5", 0x4496, "zone_switch_c", zone_switch_c, nullptr, 0, 0},
         {"A5", 0x44EC, "zone_switch_d", zone_switch_d, nullptr, 0, 0},
-        {"A5", 0x5166, "copy_object0_velocity", copy_object0_velocity, nullptr, 0, 0},
-        {"F", 0xA2BE, "direction_bit", direction_bit, nullptr, 0, 0},
-        {"F", 0x9E52, "slope_table_value", slope_table_value, nullptr, 0, 0},
     };
     count = static_cast<int>(std::size(table));
     return table;

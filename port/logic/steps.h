@@ -67,6 +67,8 @@
 // Checks of the test build: the test suites link the runtime and the routine files compiled
 // once more with KYX_STEP_CHECK (the shipped libraries have none of it), and any test that runs
 // a routine fails it when
+//   - a branch's target lies beyond a branch's reach (-256 .. +254 bytes from its next address;
+//     SOB 0 .. -126): a far target goes through a JMP the branch reaches;
 //   - a step's next address is not the address the routine is at plus the instruction's length
 //     (2 bytes, plus 2 for each #n, @#a, relative, X(Rn) or @X(Rn) operand; JSR and the video
 //     page selections 4). The routine is at its entry first, then wherever the last sync point
@@ -83,9 +85,10 @@
 // The routine list: tests/logic/routine_names.txt holds every main-CPU routine the files must
 // register (segment, address, name, form, flags, file; 314 rows). registry_rows_test checks
 // each registered row against it (name, file, form and flags must agree with the row at that
-// segment and address), checks every row of both CPUs' tables (one function, flags 0, 2, 4,
-// 6, 10 or 14, cycles 24 exactly for interrupt handlers, no segment and address twice) and
-// prints how many routines each file registers so far:
+// segment and address, and each file registers its rows in the list's order), checks every
+// row of both CPUs' tables (one function, flags 0, 2, 4, 6, 10 or 14, cycles 24 exactly for
+// interrupt handlers, no segment and address twice) and prints how many routines each file
+// registers so far:
 //   build/tests/test_logic --gtest_filter=RegistryRows.*
 // A new row needs no edit there; a row the list does not know fails with what differs.
 //
@@ -604,10 +607,16 @@ inline void sxt(Operand d, u16 next) {
 // A branch: 12 cycles either way, sync at where the program goes on; true when taken.
 inline bool branch(bool taken, u16 target, u16 next) {
     KYX_LAYOUT(next, 2);
+    KYX_REACH(target, next);
     tick(taken ? target : next, BRANCH_CYCLES);
     return taken;
 }
-inline void br(u16 target) { tick(target, BRANCH_CYCLES); }
+inline void br(u16 target) {
+#ifdef KYX_STEP_CHECK
+    if (layout::g_at != layout::UNKNOWN) KYX_REACH(target, static_cast<u16>(layout::g_at + 2));
+#endif
+    tick(target, BRANCH_CYCLES);
+}
 inline bool bne(u16 target, u16 next) { return branch(!zero(), target, next); }
 inline bool beq(u16 target, u16 next) { return branch(zero(), target, next); }
 inline bool bpl(u16 target, u16 next) { return branch(!negative(), target, next); }
@@ -632,6 +641,7 @@ inline bool sob(int n, u16 target, u16 next) {
     T.r[n] = static_cast<u16>(T.r[n] - 1);
     const bool taken = T.r[n] != 0;
     KYX_LAYOUT(next, 2);
+    KYX_SOB_REACH(target, next);
     tick(taken ? target : next, SOB_CYCLES);
     return taken;
 }

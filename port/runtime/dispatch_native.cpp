@@ -294,6 +294,13 @@ void bad_next(u16 next, int length) {
     fault(what);
 }
 
+void bad_reach(u16 target, u16 next) {
+    char what[96];
+    std::snprintf(what, sizeof what, "the branch at %04X cannot reach %04X",
+                  static_cast<unsigned>((next - 2) & 0xFFFF), target);
+    fault(what);
+}
+
 }  // namespace layout
 
 std::vector<TableRow> table_rows() {

@@ -48,8 +48,8 @@ struct Unwound {};
 // it). Every sync point records where the program goes on (layout::g_at), the runner records
 // each routine's entry and where it continues after a routine, and every instruction step
 // checks its next address against g_at plus the instruction's length: a mistyped next address
-// is a fault of the running routine, and so is an argument-form routine that ends without its
-// return step. A fault goes to the sink a test installs, or else prints one line and aborts.
+// is a fault of the running routine, and so are a branch to a target beyond a branch's reach
+// and an argument-form routine that ends without its return step. A fault goes to the sink a test installs, or else prints one line and aborts.
 #ifdef KYX_STEP_CHECK
 namespace layout {
 
@@ -63,6 +63,16 @@ void bad_next(u16 next, int length);
 inline void check(u16 next, int length) {
     if (g_running && g_at != UNKNOWN && ((g_at + static_cast<u32>(length)) & 0xFFFF) != next)
         bad_next(next, length);
+}
+
+// target lies beyond the reach of the branch whose next address is next (an even offset of
+// -256 .. +254 bytes from next; SOB: 0 .. -126).
+void bad_reach(u16 target, u16 next);
+
+inline void check_reach(u16 target, u16 next, bool sob = false) {
+    const int d = static_cast<s16>(static_cast<u16>(target - next));
+    const bool far = sob ? d < -126 || d > 0 : d < -256 || d > 254;
+    if (g_running && (far || (d & 1))) bad_reach(target, next);
 }
 
 // Where fault lines go; none: stderr and abort. Setting it forgets the lines reported so far.
@@ -89,8 +99,12 @@ struct TableRow {
 };
 std::vector<TableRow> table_rows();
 #define KYX_LAYOUT(next, length) ::logic::layout::check((next), (length))
+#define KYX_REACH(target, next) ::logic::layout::check_reach((target), (next))
+#define KYX_SOB_REACH(target, next) ::logic::layout::check_reach((target), (next), true)
 #else
 #define KYX_LAYOUT(next, length) ((void)0)
+#define KYX_REACH(target, next) ((void)0)
+#define KYX_SOB_REACH(target, next) ((void)0)
 #endif
 
 // The checked build's tick and sync have names of their own, so no object of one build can

@@ -85,7 +85,7 @@ TEST_F(WholeGameOver, OnePlayerGameRunsOnToAttractModeAgain) {
         u8 state;
     };
     Stage const STAGES[] = {
-        {2700, "chaser", 1}, {2800, "caught", 8}, {3000, "offer", 9}, {3400, "offer ending", 9},
+        {2700, "chaser", 1}, {2830, "caught", 8}, {3000, "offer", 9}, {3400, "offer ending", 9},
         {3600, "game over", 5}, {4000, "entry", 5}, {4400, "attract", 4},
     };
     std::string script = game_over_script();
@@ -144,7 +144,7 @@ TEST_F(WholeGameOver, ScreensAtTheEndOfAGame) {
     std::vector<Moment> const MOMENTS = {
         {3000, "continue offer: its box", 30, 20, CORNER, 20 * 8 + 3, 30 * 8 + 3, 500, 380},
         {3500, "game over: its box", 16, 20, CORNER, 20 * 8 + 3, 16 * 8 + 3, 500, 380},
-        {3720, "result screen: its box", 10, 20, CORNER, 20 * 8 + 3, 10 * 8 + 3, 500, 380},
+        {3750, "result screen: its box", 10, 20, CORNER, 20 * 8 + 3, 10 * 8 + 3, 500, 380},
         {4000, "high-score entry: the first initial", testsupport::hiscore_row(NEW_RANK),
          testsupport::hiscore_col(NEW_RANK), tw::large_cells('K', 0x4000)[0], testsupport::hiscore_col(NEW_RANK) * 8 + 3,
          testsupport::hiscore_row(NEW_RANK) * 8 + 3, 500, 380},
@@ -208,8 +208,8 @@ TEST_F(WholeGameOver, AnEntryLeftAloneRunsOutWithSpaces) {
 TEST_F(WholeGameOver, AContinueTakenPlaysOnAndTheLimitEndsTheGame) {
     constexpr u16 CONTINUES_USED = 0x027B, PARK_TICKETS = 0x025B;
     std::string script = std::string(TWO_COINS) + "760 coin1 1\n772 coin1 0\n790 coin1 1\n802 coin1 0\n"
-                         "950 start1 1\n960 start1 0\n2900 ram offer.bin\n2900 start1 1\n2910 start1 0\n"
-                         "2925 ram taken.bin\n";
+                         "950 start1 1\n960 start1 0\n2930 ram offer.bin\n2930 start1 1\n2940 start1 0\n"
+                         "2955 ram taken.bin\n";
     for (int f = 3400; f <= 4000; f += 20) script += std::to_string(f) + " ram e" + std::to_string(f) + ".bin\n";
     script += "4000 quit\n";
     GameRun r = run_low(script);
@@ -251,17 +251,17 @@ TEST_F(WholeGameOver, TwoPlayerGameEndsWithBothEntries) {
     Stage const STAGES[] = {
         {1000, "granted", 7, 0},   {2400, "first time out", 1, 0}, {3000, "first offer", 9, 0},
         {3450, "first over", 5, 0}, {3800, "second turn", 0, 1},   {4400, "second time out", 1, 1},
-        {5000, "second offer", 9, 1}, {5450, "second over", 5, 1}, {5750, "first entry", 5, 1},
-        {5800, "second entry", 5, 0}, {5900, "attract", 4, 1},
+        {5000, "second offer", 9, 1}, {5450, "second over", 5, 1}, {5820, "first entry", 5, 1},
+        {5870, "second entry", 5, 0}, {5970, "attract", 4, 1},
     };
     std::string script = "700 coin1 1\n712 coin1 0\n730 coin1 1\n742 coin1 0\n760 coin1 1\n772 coin1 0\n"
                          "790 coin1 1\n802 coin1 0\n950 start2 1\n960 start2 0\n";
     // The second player's entry: B (one step of the stick), A, A; the first player's: A, A, A.
-    script += "5700 spin -20\n";
-    for (int f : {5720, 5740, 5760, 5800, 5820, 5840})
+    script += "5770 spin -20\n";
+    for (int f : {5790, 5810, 5830, 5870, 5890, 5910})
         script += std::to_string(f) + " kick 1\n" + std::to_string(f + 6) + " kick 0\n";
     for (Stage const& s : STAGES) script += std::to_string(s.frame) + " ram s" + std::to_string(s.frame) + ".bin\n";
-    script += "5900 quit\n";
+    script += "5970 quit\n";
     GameRun r = run_low(script);
     expect_clean(r);
     std::map<std::string, std::vector<u8>> ram;

@@ -136,6 +136,44 @@ TEST_F(BankAEntry, TheSecondTableCopiesTheScoreTableInitials) {
     EXPECT_EQ(h.ram16(ram::high_score_rank), 2);
 }
 
+// Turning on from 'Z' gives the rub out; accepted at position 0 it only resets the symbol.
+TEST_F(BankAEntry, TheRingGoesOnFromZToTheRubOut) {
+    passes = {{-1, false}, {-1, false}, {-1, false}, {1, false}, {0, true}};
+    enter(0, 0x00008001);
+    EXPECT_EQ(initials(8), "   ");
+    const std::string at = " at " + std::to_string(0x2000 + 0x0100 + 128 * 8 + 4);
+    std::vector<std::string> chars;
+    for (const auto& l : log)
+        if (l.rfind("char ", 0) == 0) chars.push_back(l);
+    // After the 14 other rows' initials, one symbol a pass: space, rub out, 'Z', rub out (and
+    // again as it is accepted), then 'A'.
+    ASSERT_GE(chars.size(), 42u + 6);
+    EXPECT_EQ(std::vector<std::string>(chars.begin() + 42, chars.begin() + 48),
+              (std::vector<std::string>{"char 32" + at, "char 31" + at, "char 90" + at, "char 31" + at,
+                                        "char 31" + at, "char 65" + at}));
+}
+
+// A game of two: the closing screen names the player ("PLAYER" and his digit), the table screen
+// adds its two-player text, and a second-table row from 8 on takes the copied initials four
+// bytes further in.
+TEST_F(BankAEntry, AGameOfTwo) {
+    h.set_ram8(ram::flow_table_f3a + 1, 1);
+    h.set_ram8(ram::current_player, 1);
+    h.set_ram8(ram::game_mode_flag, 1);
+    enter(0, 0x2000);
+    EXPECT_EQ(log, (std::vector<std::string>{"sound 69", "script " + std::to_string(0x78F8), "digit 2",
+                                             "wait 600"}));
+    log.clear();
+    h.set_ram16(ram::high_score_rank, 9);
+    enter(15, 225);  // between 230 and 220: entry 23, row 8
+    EXPECT_EQ(initials(23), "Sjj");
+    EXPECT_EQ(sent, (std::vector<u8>{0x10, 225, 0x00, 'S', 'j', 'j'}));
+    EXPECT_NE(std::find(log.begin(), log.end(), "script " + std::to_string(0x78D2)), log.end());
+    const std::string at = " at " + std::to_string(0x2000 + 0x0100 + 128 * 8 + 4);
+    EXPECT_EQ(std::vector<std::string>(log.end() - 4, log.end()),
+              (std::vector<std::string>{"char 83" + at, "char 106" + at, "char 106" + at, "wait 300"}));
+}
+
 TEST_F(BankAEntry, AValueThatDoesNotQualifyOnlyShowsTheClosingScreen) {
     h.set_ram8(ram::flow_table_f3a + 1, 1);
     h.set_ram8(ram::current_player, 1);

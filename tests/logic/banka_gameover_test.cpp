@@ -112,6 +112,26 @@ protected:
         for (int k = 0; k < 3; ++k) h.image.window16(PAGE_B3, u16(0x6546 + 2 * k), STEP_OFFSETS[k]);
     }
 
+    // A pass in the offer's fifth second with a start granted, for a player with one continue
+    // used, no park ticket, the score and the previous next-ticket score given, next-ticket
+    // score 2000 and ticket step 1.
+    void take_continue(u16 score, u16 prev_low, u16 prev_high) {
+        h.set_ram8(ram::countdown_frames, 30);
+        h.set_ram16(ram::park_countdown, 5);
+        h.set_ram8(ram::player_byte_027b, 1);
+        h.set_ram8(ram::park_tickets, 0);
+        h.set_ram16(ram::player_score, score);
+        h.set_ram16(ram::player_score + 2, 0);
+        h.set_ram16(ram::player_words_024c, prev_low);
+        h.set_ram16(ram::player_words_024c + 2, prev_high);
+        h.set_ram16(ram::player_stats, 2000);
+        h.set_ram16(ram::player_stats + 2, 0);
+        h.set_ram8(ram::player_flags, 1);
+        h.set_ram8(ram::game_options, 0);
+        grant = 1;
+        pass(9);
+    }
+
     void pass(u8 state) {
         calls.clear();
         args.clear();
@@ -218,21 +238,8 @@ TEST_F(BankAGameOver, EndOfPlayOffersAContinueWithinTheLimit) {
 // reloaded and, with no tickets left, one ticket with the next-ticket score moved on a step.
 TEST_F(BankAGameOver, ContinueTakenRestartsPlay) {
     h.image.window16(PAGE_A7, 0x5212 + 4, 0x1234);
-    h.set_ram8(ram::countdown_frames, 30);
-    h.set_ram16(ram::park_countdown, 5);
     h.set_ram8(ram::redraw_flags, 0x10);
-    h.set_ram8(ram::player_byte_027b, 1);
-    h.set_ram8(ram::park_tickets, 0);
-    h.set_ram16(ram::player_score, 1000);
-    h.set_ram16(ram::player_score + 2, 0);
-    h.set_ram16(ram::player_words_024c, 500);
-    h.set_ram16(ram::player_words_024c + 2, 0);
-    h.set_ram16(ram::player_stats, 2000);
-    h.set_ram16(ram::player_stats + 2, 0);
-    h.set_ram8(ram::player_flags, 1);
-    h.set_ram8(ram::game_options, 0);
-    grant = 1;
-    pass(9);
+    take_continue(1000, 500, 0);
     EXPECT_EQ(calls, "QMMDtkAP");
     EXPECT_EQ(args, (std::vector<u16>{1, 1, 0, 0, 1}));
     EXPECT_EQ(h.ram8(ram::game_state), 0);
@@ -251,6 +258,79 @@ TEST_F(BankAGameOver, ContinueTakenRestartsPlay) {
     pass(9);
     EXPECT_EQ(calls, "P");
     EXPECT_EQ(h.ram8(ram::game_state), 9);
+}
+
+// The first pass of each second of the offer: in odd seconds the price prompt by the switch
+// settings, in even ones the credits (whole, the fraction glyph of the quarters, ORed with
+// text_attr at the cursor and the row below) with their closing strings.
+TEST_F(BankAGameOver, OfferSecondsShowThePriceOrTheCredits) {
+    h.stand_in("F", 0xBA9A, [this] {
+        calls += 'N';
+        args.push_back(arg(4));  // the value
+    });
+    h.image.window_bytes(PAGE_A7, 0x5A49, {4, 0});
+    h.image.window_words(PAGE_A7, 0x5A66, {0x0111, 0x0122, 0, 0, 0x0123, 0x0145});
+    struct Case {
+        const char* what;
+        u16 second;
+        u8 settings, credits, state;
+        std::vector<u16> args;
+        u16 upper, lower;
+    };
+    const Case cases[] = {
+        {"odd second: prompt 108", 9, 0x80, 0, 0, {108}, 0, 0},
+        {"odd second: prompt 107", 9, 0x40, 0, 0, {107}, 0, 0},
+        {"one credit", 8, 0, 4, 0, {102, 1, 105, 106}, 0, 0},
+        {"one credit and a quarter", 8, 0, 5, 0, {102, 1, 103, 106}, 0xE123, 0xE145},
+        {"a quarter, glyph index 0", 8, 0, 1, 1, {102, 0, 105, 104}, 0xE111, 0xE122},
+    };
+    constexpr u16 CURSOR = 0x2400, GLYPH = CURSOR - 44;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        h.board().select_video_page(0);
+        h.board().main_write16(GLYPH, 0, 0xFFFF);
+        h.board().main_write16(GLYPH + 128, 0, 0xFFFF);
+        h.set_ram16(ram::text_cursor, CURSOR);
+        h.set_ram8(ram::countdown_frames, 60);
+        h.set_ram16(ram::park_countdown, c.second);
+        h.set_ram8(ram::switch_settings, c.settings);
+        h.set_ram8(ram::credits, c.credits);
+        h.set_ram8(ram::credits + 1, c.state);
+        pass(9);
+        EXPECT_EQ(args, c.args);
+        EXPECT_EQ(h.board().main_read16(GLYPH, 0xFFFF), c.upper);
+        EXPECT_EQ(h.board().main_read16(GLYPH + 128, 0xFFFF), c.lower);
+        EXPECT_EQ(h.ram8(ram::game_state), 9);
+    }
+}
+
+// The ticket of a continue with no tickets left: the next-ticket score moves on a step when
+// the score has reached the previous one (the difference negative or 0); otherwise 0x024C-0x024F
+// keep the difference.
+TEST_F(BankAGameOver, ContinueTicketMovesTheNextTicketScoreOnlyWhenReached) {
+    h.image.window16(PAGE_A7, 0x5212 + 4, 0x1234);
+    struct Case {
+        u16 prev_low, prev_high, score;
+        bool moved;
+        u16 low_after, high_after;
+    };
+    const Case cases[] = {
+        {3000, 0, 1000, false, 2000, 0},
+        {0, 2, 1000, false, u16(0x20000 - 1000), 1},
+        {1000, 0, 1000, true, 2000, 0},
+        {500, 0, 1000, true, 2000, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.prev_low + 0x10000 * c.prev_high);
+        h.set_ram8(ram::redraw_flags, 0);
+        take_continue(c.score, c.prev_low, c.prev_high);
+        EXPECT_EQ(h.ram8(ram::game_state), 0);
+        EXPECT_EQ(h.ram16(ram::player_words_024c), c.low_after);
+        EXPECT_EQ(h.ram16(ram::player_words_024c + 2), c.high_after);
+        EXPECT_EQ(h.ram8(ram::player_flags), c.moved ? 2 : 1);
+        EXPECT_EQ(h.ram16(ram::player_stats), c.moved ? 2000 + 0x1234 : 2000);
+        EXPECT_EQ(h.ram8(ram::redraw_flags) & 0x02, c.moved ? 0x02 : 0);
+    }
 }
 
 // The offer's countdown run out: the offer box is erased, the countdown drawn at 0 and the
@@ -307,6 +387,42 @@ TEST_F(BankAGameOver, TwoPlayerGameOver) {
     EXPECT_EQ(h.ram8(ram::flow_mode), 0);
     EXPECT_EQ(h.ram8(ram::not_playing), 1);
     EXPECT_EQ(step_sp.back(), STACK_TOP - 6);
+}
+
+// The game over of a player of two while the other still has turns to come (progress neither 5
+// nor 4): play resumes with the other player, in his park (progress not 0: park state 1) or at
+// the end of his park turn (progress 0: park state 7, one park less in the circuit).
+TEST_F(BankAGameOver, PlayerChangeByTheProgressByte) {
+    struct Case { u8 progress, park_state, circuit; };
+    for (const Case c : {Case{1, 1, 3}, Case{0, 7, 2}}) {
+        SCOPED_TRACE(int(c.progress));
+        h.set_ram8(ram::not_playing, 1);
+        h.set_ram16(ram::player_cash, 0);
+        h.set_ram8(ram::game_mode_flag, 1);
+        h.set_ram8(ram::flow_mode, c.progress);
+        h.set_ram8(ram::circuit_parks, 3);
+        h.set_ram8(ram::park_state, 0);
+        pass(5);
+        EXPECT_EQ(calls, "MBSweZP");
+        EXPECT_EQ(h.ram8(ram::game_state), 0);
+        EXPECT_EQ(h.ram8(ram::park_state), c.park_state);
+        EXPECT_EQ(h.ram8(ram::circuit_parks), c.circuit);
+        EXPECT_EQ(h.ram8(ram::flow_mode), 4);
+        EXPECT_EQ(step_sp.back(), STACK_TOP - 6);
+    }
+}
+
+// A two-player start granted while a game of two runs and its progress is above 4: the progress
+// becomes 1 and the start countdown stops; the turn starts at once.
+TEST_F(BankAGameOver, AStartDuringAGameOfTwoSetsProgressOne) {
+    h.set_ram8(ram::game_mode_flag, 1);
+    h.set_ram8(ram::flow_mode, 5);
+    h.set_ram8(ram::countdown_frames, 30);
+    pass(7);
+    EXPECT_EQ(calls, "BvbtlAfOTP");
+    EXPECT_EQ(h.ram8(ram::flow_mode), 1);
+    EXPECT_EQ(h.ram8(ram::countdown_frames), 0);
+    EXPECT_EQ(h.ram8(ram::game_state), 0);
 }
 
 // Cash turned into points a frame at a time (25 cash: 14, 3, 2, 1, 0), through interrupts at

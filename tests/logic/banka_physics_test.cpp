@@ -266,11 +266,143 @@ TEST_F(Physics, TrajectoryMatchesTheModel) {
     w16(ram::skater_speed, 0x04F0);
     w8(ram::wall_state, 0xFF);
     for (int i = 0; i < 4; ++i) step();
+    w8(ram::skater_phase, 5);  // a take-off from a parked speed below -128: taken as it is
+    w16(ram::parked_speed, u16(-300));
+    step();
     w8(ram::skater_phase, 5);
     w16(ram::parked_speed, u16(-1));
     step();
     w16(ram::vertical_accel, 100);
     for (int i = 0; i < 8; ++i) step();
+
+    // Back on the town's flat ground. A skid that ends below speed 128: the rolling direction
+    // takes the facing.
+    w8(ram::level, 0);
+    w8(ram::terrain_code, 0x00);
+    w8(ram::skater_air, 2);
+    w8(ram::skater_phase, 10);
+    w8(ram::skater_direction, 6);
+    w16(ram::skater_speed, 100);
+    w16(ram::vertical_accel, 0);
+    stick(0);
+    step();
+    // Rolling backwards on a kick's frame (phase 1, frame byte 0x07B2 set): pushed by 16.
+    w8(ram::skater_phase, 1);
+    w8(ram::obj_frame3 + 2, 1);
+    w16(ram::skater_speed, u16(-0x100));
+    step();
+    w8(ram::obj_frame3 + 2, 0);
+    w8(ram::skater_phase, 0);
+    // Speed 100 on flat ground: friction, the snap to standstill, no height velocity.
+    w16(ram::skater_speed, 100);
+    step();
+    // A raised flat surface (height level 7) far above the ground point: the height step is
+    // held to the level's step.
+    w8(ram::terrain_code, 0x38);
+    w16(ram::skater_speed, 0x200);
+    step();
+    // The downhill course below its top speed: the course's slope gain.
+    w8(ram::level, 3);
+    w8(ram::terrain_code, 0x02);
+    w16(ram::vertical_accel, 60);
+    w16(ram::skater_speed, 0x0400);
+    step();
+    w8(ram::level, 0);
+    w16(ram::vertical_accel, 10);
+    // A steep surface of row 0 (no turn sequences): a fresh start ends in 127 at once.
+    w8(ram::terrain_code, 0x05);
+    w8(ram::skater_flags + 5, 0xFF);
+    step();
+    // The straight-down request on a steep surface facing 1.
+    w8(ram::terrain_code, 0x0D);
+    w8(ram::skater_flags + 5, 126);
+    step();
+    w16(ram::skater_speed, u16(-0x200));  // rolling backwards: the reverse of straight down
+    w8(ram::skater_flags + 5, 126);
+    step();
+    // A glancing hit with no wall direction pending ends the contact at once.
+    w8(ram::terrain_code, 0x00);
+    w8(ram::skater_motion_mode, 1);
+    w8(ram::wall_state, 0xFF);
+    w16(ram::skater_speed, 0x200);
+    step();
+    // A bounce whose timer runs out: motion mode 0 and the kept code 0xFE.
+    w8(ram::skater_motion_mode, 2);
+    w8(ram::wall_state + 1, 1);
+    w8(ram::terrain_codes, 1);
+    w8(ram::terrain_codes + 1, 5);
+    step();
+    // A spin turning clockwise past angle 0: the spin angle wraps to 288 less.
+    w8(ram::skater_air, 0);
+    w8(ram::skater_flags + 3, 1);
+    w8(ram::skater_flags + 1, u8(-20));
+    w16(ram::takeoff_values, u16(-200));
+    w16(ram::takeoff_values + 2, 0);
+    w16(ram::takeoff_values + 4, 10);
+    step();
+    // A spin turning counter-clockwise past angle 287, and a spin started by a clockwise stick.
+    w8(ram::skater_flags + 1, 20);
+    w16(ram::takeoff_values + 4, 280);
+    step();
+    w8(ram::skater_flags + 3, 0);
+    stick(-30);
+    step();
+    stick(0);
+    // On the ground again: a wall direction pending on the ground is kept (not turned into 63).
+    w8(ram::skater_air, 1);
+    w8(ram::skater_flags + 3, 0);
+    w8(ram::skater_motion_mode, 0);
+    w8(ram::wall_state, 5);
+    step();
+    // A bounce at a low backwards speed with a wall speed of 0 or more: speed +0x160.
+    w8(ram::wall_state, 0xFF);
+    w8(ram::skater_motion_mode, 2);
+    w8(ram::wall_state + 1, 4);
+    w16(ram::skater_speed, u16(-100));
+    w16(ram::wall_speed, 5);
+    step();
+    // A glancing hit during a kick with the steep-slope state negative: the skater state reset,
+    // the state left alone.
+    w8(ram::skater_motion_mode, 1);
+    w8(ram::wall_state, 3);
+    w8(ram::skater_phase, 2);
+    w8(ram::skater_flags + 5, 0xFF);
+    step();
+    // A skid that ends at a low backwards speed.
+    w8(ram::skater_motion_mode, 0);
+    w8(ram::wall_state, 0xFF);
+    w8(ram::skater_air, 2);
+    w8(ram::skater_phase, 10);
+    w16(ram::skater_speed, u16(-100));
+    step();
+    // A fresh steep start at standstill: the quotient 0 gives the rate 1.
+    w8(ram::terrain_code, 0x0D);
+    w8(ram::skater_direction, 2);
+    w8(ram::skater_flags + 5, 0xFF);
+    w16(ram::skater_speed, 0);
+    step();
+    // Back on a slope backwards past its limit, pulled on by less than the gain of a 16th frame:
+    // no friction beyond the limit.
+    w8(ram::skater_air, 1);
+    w8(ram::skater_phase, 0);
+    w16(ram::vertical_accel, u16(-3));
+    w8(ram::terrain_code, 0x02);
+    w16(ram::skater_speed, u16(-0x500));
+    frame = 0x0100;
+    step();
+    // Flat ground: a low backwards speed snaps to standstill; the ground far below the ground
+    // point holds the height step; layer bit 0x40 by the edge mode byte.
+    w8(ram::terrain_code, 0x00);
+    w16(ram::vertical_accel, 0);
+    w16(ram::skater_speed, u16(-100));
+    step();
+    w16(ram::obj_height, 0x0700);
+    w16(ram::skater_speed, 0x200);
+    w8(ram::edge_mode_state + 1, 1);
+    step();
+    // The ground 16 below the ground point, within the height step: taken as it is.
+    w16(ram::obj_height, 0x0010);
+    step();
 
     testsupport::expect_model_frames("logic/skater_model.py", world.str(), got, 8);
 }

@@ -338,6 +338,12 @@ protected:
 };
 
 TEST_F(Fallen, SlideSlowsOnFlatGroundAndStops) {
+    // A skater who is not down: nothing, not even the timer.
+    h.set_ram16(ram::getup_timer, 100);
+    h.set_ram16(ram::skater_speed, 45);
+    run(FALLEN_SKATER);
+    EXPECT_EQ(h.ram16(ram::getup_timer), 100);
+    EXPECT_EQ(h.ram16(ram::skater_speed), 45);
     h.set_ram8(ram::skater_state, 1);
     h.set_ram16(ram::getup_timer, 100);
     h.set_ram16(ram::skater_speed, 45);
@@ -975,6 +981,19 @@ TEST_F(Collision, WideMasksByStrip) {
     EXPECT_EQ(found(), 5);
     object(5, 0x6800, -29 * 256, 0);
     EXPECT_EQ(found(), 0);
+    // 40 columns with the skater within the last strip (columns 0-15): the first pass reads
+    // that strip, two strips below strip 0.
+    shape(0x6800, 40, {{0}, {0}, {0x0400}});
+    object(5, 0x6800, -5 * 256, 0);
+    EXPECT_EQ(found(), 5);
+    object(5, 0x6800, -6 * 256, 0);
+    EXPECT_EQ(found(), 0);
+    // The middle strip of 40 columns (columns 8-23), found by the second pass: column 20.
+    shape(0x6800, 40, {{0}, {0x0008}, {0}});
+    object(5, 0x6800, -20 * 256, 0);
+    EXPECT_EQ(found(), 5);
+    object(5, 0x6800, -21 * 256, 0);
+    EXPECT_EQ(found(), 0);
     // The object lower than the skater: the object is box A, shifted the other way.
     shape(SKATER_SHAPE, 16, {{0x8000, 0x8000, 0x8000}});
     shape(0x6800, 24, {{0x0008}, {0}});
@@ -1005,7 +1024,9 @@ protected:
         const char* names = "abcd";
         const u16 handlers[] = {0x43F8, 0x4442, 0x4496, 0x44EC};
         for (int i = 0; i < 4; ++i)
-            h.stand_in("A5", handlers[i], [this, c = names[i]] { note(c); });
+            h.stand_in("A5", handlers[i], [this, c = names[i]] {
+                if (note(c) == changing) h.set_ram16(ram::zone_cursor + 4, 1);
+            });
         h.stand_in("F", 0xEEE6, [this] {
             if (note('s') == changing) h.set_ram16(ram::zone_cursor + 4, 1);
         });
@@ -1088,6 +1109,21 @@ TEST_F(ZoneScan, ATerrainBankChangeEndsTheScan) {
     EXPECT_EQ(log, expect({{'a', 2, 1}, {'s', 2, 4}, {'s', 2, 3}}));
     EXPECT_EQ(h.ram16(ram::map_draw_work + 4), 0x2000);  // the columns wait for a later frame
     EXPECT_EQ(h.ram16(ram::map_draw_work + 2), 0x2C00);
+}
+
+TEST_F(ZoneScan, ACornerChangeAndTheLeftEdge) {
+    // Up, and the top-left corner's handler changes the terrain bank: nothing after it.
+    changing = 8 * 2 + 1;
+    scan(0x2000, 0x2E00, 0x2000, 0x2C00);
+    EXPECT_EQ(log, expect({{'a', 2, 1}}));
+    changing = -1;
+    // Left with a positive stale L1: five blocks down the left edge, then the bottom-left corner
+    // (row R + 6); a conditional block switches at tile column 13, not at 14.
+    mode(3, 1, 0);
+    scan(0x3E00, 0x2000, 0x3C00, 0x2000, 5);
+    EXPECT_EQ(log, expect({{'s', 4, 1}, {'s', 5, 1}, {'s', 6, 1}, {'s', 7, 1}, {'c', 0, 1}}));
+    scan(0x3C00, 0x2000, 0x3A00, 0x2000, 5);
+    EXPECT_EQ(log, expect({{'s', 3, 1}, {'s', 4, 1}, {'s', 5, 1}, {'s', 6, 1}, {'s', 7, 1}, {'c', 0, 1}}));
 }
 
 TEST_F(ZoneScan, ColumnEdges) {

@@ -292,6 +292,57 @@ TEST_F(Trick, PhaseByPhaseToTheOrdinaryPhase) {
     EXPECT_EQ(h.ram8(ram::landing_flag), 2);
 }
 
+// On a wall code other than exactly 7 phase 64 pins the body with K = 0xE000; the launch of
+// phase 74 is held to the shoes' limit (100 + 350 to 400).
+TEST_F(Trick, PinOffTheExactWallCodeAndTheLaunchLimit) {
+    trick(0, 73, {0x03, 0x83, 0x04, 0x84});
+    physics8(0x7C74 + 1, 100);
+    physics16(0x7C78 + 2, 400);
+    h.set_ram8(ram::equipment + 3, 1);
+    h.set_ram8(ram::skater_direction, 0);
+    h.set_ram8(ram::skater_facing, 3);
+    h.set_ram16(ram::obj_vz + 2, 200);
+    run(START_TRICK);  // on code 0x07: the mark 0x1900
+    h.set_ram8(ram::terrain_code, 0x0F);
+    h.set_ram16(ram::obj_height + 2, 0x1000);
+    h.set_ram16(ram::obj_x + 2, 0x0200);
+    h.set_ram16(ram::obj_y + 2, 0x0300);
+    run(TRICK_MOVES);
+    EXPECT_EQ(phase(), 64);
+    h.set_ram16(ram::obj_height + 2, 0x1900);
+    h.set_ram16(ram::obj_vz + 2, 350);
+    run(TRICK_MOVES);
+    EXPECT_EQ(phase(), 74);
+    EXPECT_EQ(h.ram16(ram::obj_height + 2), u16(0xE000 - (0x0100 + 0x0300) + 0x1900 - 256));
+    h.set_ram8(ram::obj_frame3 + 2, 1);
+    h.set_ram8(ram::obj_frame3 + 1, 1);
+    run(TRICK_MOVES);
+    EXPECT_EQ(phase(), 65);
+    EXPECT_EQ(h.ram16(ram::obj_vz + 2), 400);
+}
+
+// The frame check ends the trick while phase 64 waits: at the mark its segment starts, the new
+// segment's first frame is judged again (exit pending, so no landing count) and the phase goes to
+// 69 instead of pinning the body.
+TEST_F(Trick, SixtyFourAfterTheBoardTurnedAway) {
+    trick(0, 73, {0x03, 0x83, 0x04, 0x84});
+    h.set_ram8(ram::skater_direction, 0);
+    h.set_ram8(ram::skater_facing, 3);
+    h.set_ram16(ram::obj_vz + 2, 200);
+    run(START_TRICK);
+    h.set_ram16(ram::obj_height + 2, 0x1000);
+    run(TRICK_MOVES);
+    EXPECT_EQ(phase(), 64);
+    h.set_ram8(ram::skater_facing, 8);
+    h.set_ram16(ram::obj_height + 2, 0x1900);
+    run(TRICK_MOVES);
+    EXPECT_EQ(phase(), 69);
+    EXPECT_EQ(h.ram8(ram::trick_exit), 7);
+    EXPECT_EQ(h.ram8(ram::landing_flag), 0);
+    EXPECT_EQ(h.ram16(ram::obj_height + 2), 0x1900);  // not pinned to the wall plane
+    EXPECT_EQ(h.ram8(ram::trick_segment), 2);
+}
+
 // The handlers of the phases that only move on, one call each.
 TEST_F(Trick, PhaseTable) {
     struct Case {
@@ -309,6 +360,7 @@ TEST_F(Trick, PhaseTable) {
         {85, 0, 65, 86, 0, 0, 10, 3, 0x1000},     {86, 0, 69, 0, 0, 0, 106, 3, 0x1000},
         {87, 9, 69, 0, 0, 0, 10, 3, 0x1000},      {66, 0, 66, 0, 0, 0, 10, 3, 0x1000},
         {90, 5, 90, 5, 0, 0, 10, 3, 0x1000},
+        {0xC5, 5, 0xC5, 5, 0, 0, 10, 3, 0x1000},  // bit 6 set but negative: below 64, no handler
     };
     for (const Case& c : cases) {
         h.set_ram16(ram::trick_sequence, 0);

@@ -53,9 +53,19 @@ TEST_F(BankBCamera, DeadZoneEdgesAndHardBox) {
         {"right edge", 0x5000, 0x3C00, (0x5000 - 0x1E00 - 0x3000) / 5 * 2, -(0x5000 - 0x1E00 - 0x3000) / 5},
         {"top-left edge", 0x2800, 0x3800, -(0x4600 - 0x2800 - 0x1C00) / 5 * 2, -(0x4600 - 0x2800 - 0x1C00) / 5},
         {"left edge", 0x2800, 0x4C00, -(0x2600 - 0x2800 + 0x200) / 5 * 2, (0x2600 - 0x2800 + 0x200) / 5},
+        {"left edge, hard box left", 0x2000, 0x4C00, 0x2000 - 0x2600, (0x2600 - 0x2000 + 0x200) / 5},
+        {"bottom limit", 0x3B00, 0x5800, 0, 0x800},
         {"hard box left", 0x2500, 0x4400, -0x100, 0},
         {"top limit", 0x3B00, 0x3000, 0, -0x800},
         {"x at 0x5000: no catch-up", 0x5000, 0x4400, 0, 0},
+        {"bottom-right edge, hard box right", 0x5800, 0x4400, 0x800, (0x5800 + 0x2200 - 0x7400) / 5},
+        // Overshoots of exactly 0 push nothing.
+        {"right edge, overshoot 0", 0x4E00, 0x3C00, 0, 0},
+        {"top-left edge, overshoot 0", 0x2800, 0x3C00, 0, 0},
+        {"bottom-right edge, overshoot 0", 0x5200, 0x4400, 0x200, 0},
+        // (448, 272) px: x + y/2 passes 0x8000, and the overshoot is still positive by its
+        // sign bit: the camera moves 24 px down.
+        {"bottom-right edge past 0x8000", 0x7000, 0x4400, 0x2000, 24 * 64},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -1,6 +1,7 @@
 // Window-B effects: object slot 4, the rounded shift and the palette animation.
 #include "bankb_support.h"
 #include "logic/steps.h"
+#include "support/attract_world.h"
 
 #include <gtest/gtest.h>
 
@@ -23,6 +24,7 @@ protected:
     bankbtest::CallLog rec{h};
 
     void SetUp() override {
+        testsupport::place_jump_tables(h.image);
         rec.record("F", 0xB56E, 1);
         rec.record("F", 0xB4B6, 1);
         rec.record("F", 0x8E78, 1);
@@ -50,6 +52,22 @@ TEST_F(BankBEffects, ShiftRoundedOverEveryCount) {
             EXPECT_EQ(T.r[1], n >= -16 && n <= 15 ? 2 * (n + 16) : u16(n + 16));
         }
     }
+}
+
+// The entry of a count is read from the image's table: count 1's entry at count 4's runs four
+// ASLs; an entry outside the runs leaves the routine for the code there.
+TEST_F(BankBEffects, ShiftRoundedEntersWhereTheTableSays) {
+    h.image.window16(BANK_B8, 0x7EEC + 2 * (16 + 1), 0x7E0E);
+    T.r[0] = 0x1234;
+    T.r[1] = 1;
+    run(0x7DB8, BANK_B8);
+    EXPECT_EQ(T.r[0], 0x2340);
+    int left = 0;
+    h.stand_in("B8", 0x6000, [&left] { ++left; });
+    h.image.window16(BANK_B8, 0x7EEC + 2 * (16 + 2), 0x6000);
+    T.r[1] = 2;
+    run(0x7DB8, BANK_B8);
+    EXPECT_EQ(left, 1);
 }
 
 TEST_F(BankBEffects, WallEffectStartsHighEnoughAndLives23Frames) {
@@ -140,6 +158,7 @@ protected:
     LogicHarness h;
 
     void SetUp() override {
+        testsupport::place_jump_tables(h.image);
         std::vector<u16> words;
         for (u16 a = 0x7A4C; a < 0x7A9E; a += 2) words.push_back(u16(0x0A00 + (a - 0x7A4C)));
         h.image.window_words(BANK_B1, 0x7A4C, words);
@@ -199,6 +218,17 @@ TEST_F(BankBPalette, JobsByFrame) {
     frame(0x0E);
     frame(0x0F);
     for (u16 a = 0x1000; a < 0x1200; a += 2) EXPECT_EQ(pal(a), 0x5555) << a;
+}
+
+// The job of a frame is read from the image's table: job 0's entry at the shoes job's code.
+TEST_F(BankBPalette, JobsFollowTheTableInTheImage) {
+    h.image.window16(BANK_B1, 0x7BD6, 0x7C0E);
+    h.set_ram8(ram::equipment, 2);       // board
+    h.set_ram8(ram::equipment + 3, 3);   // shoes
+    frame(0x10);                          // job 0, blink 0
+    EXPECT_EQ(pal(0x1016), colour(0x7A4C, 6));
+    EXPECT_EQ(pal(0x101C), colour(0x7A58, 6));
+    EXPECT_EQ(pal(0x1038), 0);
 }
 
 TEST_F(BankBPalette, StatusFlashBlinksThenRests) {

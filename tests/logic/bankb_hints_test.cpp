@@ -17,6 +17,7 @@ using Calls = std::vector<std::pair<u16, std::vector<u16>>>;
 constexpr u16 BANK_A7 = 0x3800;
 constexpr u16 BANK_B6 = 0x2800;
 constexpr u16 HINTS_SHOWN = ram::medal_levels + 17;
+constexpr u16 BUTTON_LATCH = ram::selftest_state;  // 0x0FE6: the button at the pause's last call
 
 class BankBHints : public testing::Test {
 protected:
@@ -125,6 +126,20 @@ TEST_F(BankBHints, DueHintsAndGeneralHints) {
         EXPECT_EQ(h.ram8(HINTS_SHOWN), c.due ? 8 : 0);
         EXPECT_EQ(h.ram16(ram::text_table), 0x5AC8);
     }
+    // A pending text list lets the hint through while its first entry's word has bit 0 set.
+    for (u16 word : {0x0001, 0x0000}) {
+        SCOPED_TRACE(word);
+        rec.log.clear();
+        h.set_ram8(ram::hint_due, 2);
+        h.set_ram16(ram::hint_timer, 1);
+        h.set_ram8(ram::text_list_last, 0);
+        h.set_ram16(ram::text_list, 0x0E00);
+        h.set_ram16(0x0E00, word);
+        run(0x7CF6);
+        EXPECT_EQ(rec.calls(), (word ? Calls{{0xA974, {0x7872, 200, 1}}} : Calls{}));
+        EXPECT_EQ(h.ram8(ram::hint_due), 0);
+    }
+    h.set_ram8(ram::text_list_last, 0xFF);
     // A busy message system drops the hint; in a park only hint 4 counts its timer down.
     rec.log.clear();
     h.set_ram8(ram::hint_due, 2);
@@ -182,6 +197,14 @@ TEST_F(BankBHints, PauseShortenedByNewPresses) {
     EXPECT_EQ(rec.calls(), (Calls{{0x820C, {}}, {0xA8FE, {}}, {0x81AA, {}}}));
     EXPECT_EQ(h.ram16(ram::saved_frame), 10 + calls);
     EXPECT_EQ(h.ram16(ram::takeoff_snapshot.at(2)), 20 + calls);
+
+    // A new press with fewer than 40 frames left ends the pause in that call.
+    h.set_ram16(ram::pause_counter, 30);
+    h.set_ram8(BUTTON_LATCH, 0);
+    h.set_ram8(ram::input_bits, 0x80);
+    run(0x7C84);
+    EXPECT_EQ(h.ram16(ram::pause_counter), 0);
+    EXPECT_EQ(h.ram8(BUTTON_LATCH), 1);
 }
 
 TEST_F(BankBHints, PreemptionSweepOfTheGeneralHint) {

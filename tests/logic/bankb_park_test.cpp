@@ -2,6 +2,7 @@
 // screen.
 #include "bankb_support.h"
 #include "logic/steps.h"
+#include "support/attract_world.h"
 
 #include <gtest/gtest.h>
 
@@ -26,6 +27,7 @@ protected:
     u16 step = 4;
 
     void SetUp() override {
+        testsupport::place_jump_tables(h.image);
         h.image.fixed_bytes(0xFC74, {1, 2, 4, 8});
         h.image.fixed_bytes(0xFE6B, {0, 0x61, 0x62, 0x63, 0x64});
         h.image.fixed_bytes(0xFE8C, {0, 2, 3, 5});
@@ -312,6 +314,16 @@ TEST_F(BankBPark, TurnMachineStates) {
              EXPECT_EQ(h.ram8(ram::park_state), 7);
              EXPECT_EQ(h.ram16(ram::state_timer), 64);
          }},
+        {"time done",
+         [this] {
+             h.set_ram8(ram::park_state, 6);
+             h.set_ram8(ram::level, 2);
+         },
+         {},
+         [this] {
+             EXPECT_EQ(h.ram8(ram::park_state), 7);
+             EXPECT_EQ(h.ram16(ram::state_timer), 96);
+         }},
         {"end of turn",
          [this] {
              h.set_ram8(ram::park_state, 7);
@@ -330,6 +342,15 @@ TEST_F(BankBPark, TurnMachineStates) {
              EXPECT_EQ(h.ram8(ram::game_state), 5);
              EXPECT_EQ(h.ram8(ram::park_state), 0);
          }},
+        {"two players in phase 2: the other player's results",
+         [this] {
+             h.set_ram8(ram::park_state, 7);
+             h.set_ram8(ram::turns_played, 14);
+             h.set_ram8(ram::game_mode_flag, 1);
+             h.set_ram8(ram::turn_phase, 2);
+         },
+         {{0x820C, {}}, {0xE730, {}}, {0x6E92, {}}},
+         [this] { EXPECT_EQ(h.ram8(ram::park_state), 8); }},
         {"two players in phase 2: 15 turns end the game",
          [this] {
              h.set_ram8(ram::park_state, 7);
@@ -375,6 +396,24 @@ TEST_F(BankBPark, TurnMachineStates) {
         EXPECT_EQ(rec.calls(), c.calls);
         c.check();
     }
+}
+
+// The state table is read from the image: an entry names the state's code, and one that names
+// no state's entry leaves the routine for the code there.
+TEST_F(BankBPark, TurnStatesFollowTheTableInTheImage) {
+    stand_in_turns();
+    h.image.window16(BANK_B3, 0x6CD4 + 2 * 3, 0x685E);      // state 3 runs state 5's code
+    h.set_ram8(ram::park_state, 3);
+    step_machine();
+    EXPECT_EQ(h.ram8(ram::park_state), 6);
+    EXPECT_EQ(h.ram16(ram::state_timer), 104);
+    int left = 0;
+    h.stand_in("B3", 0x6000, [&left] { ++left; });
+    h.image.window16(BANK_B3, 0x6CD4 + 2 * 2, 0x6000);
+    h.set_ram8(ram::park_state, 2);
+    step_machine();
+    EXPECT_EQ(left, 1);
+    EXPECT_EQ(h.ram8(ram::park_state), 2);
 }
 
 TEST_F(BankBPark, PointsArePaidThirtyTwoAtATime) {
@@ -512,6 +551,66 @@ TEST_F(BankBPark, ResultsScreenComparesTwoPlayers) {
                      {0xA9FC, {0x76B0}}, {0xA9FC, {0x769E}}}));
     EXPECT_EQ(h.board().main_read16(0x2A56, 0xFFFF), 0x407D);
     EXPECT_EQ(c.back().first, 0xBA2E);
+}
+
+// The comparison of a game of two before the icons, by turn phase, the two players' medals of
+// the turn and their park scores: its scripts and waits, up to the first icon or the end.
+TEST_F(BankBPark, ResultsScreenComparisonByPhase) {
+    constexpr u16 OTHER_MEDALS = ram::other_player_block + (ram::medal_levels - ram::player_block);
+    struct Case {
+        const char* what;
+        u8 two_players, phase, game_state;
+        bool same_medal;
+        u16 score, other;
+        Calls calls;
+    };
+    const Calls results = {{0xA9FC, {0x76B0}}, {0xA9FC, {0x769E}}};
+    auto then = [&results](Calls c) {
+        c.insert(c.end(), results.begin(), results.end());
+        return c;
+    };
+    const Case cases[] = {
+        {"phase 0", 1, 0, 0, true, 20, 10,
+         then({{0xA9FC, {0x7724}}, {0xA9FC, {0x772E}}, {0x8D74, {240}}, {0x8D2C, {}}})},
+        {"phase 3, other medals", 1, 3, 0, false, 20, 10,
+         then({{0xA9FC, {0x7724}}, {0xA9FC, {0x7766}}, {0x8D74, {240}}, {0x8D2C, {}}})},
+        {"phase 3, same medals and scores", 1, 3, 0, true, 15, 15,
+         then({{0xA9FC, {0x7724}}, {0xA9FC, {0x7746}}, {0xA9FC, {0x774E}}, {0x8D74, {240}},
+               {0x8D2C, {}}})},
+        {"phase 3, same medals, other scores", 1, 3, 0, true, 20, 10,
+         then({{0xA9FC, {0x7724}}, {0xA9FC, {0x775A}}, {0x8D74, {240}}, {0x8D2C, {}}})},
+        {"phase 1: string 20, and the routine ends", 1, 1, 0, true, 20, 10,
+         {{0xA9FC, {0x7724}}, {0xA9FC, {0x773C}}, {0x8AB6, {}}, {0x8D74, {240}}, {0x8FD0, {}},
+          {0xBA2E, {}}}},
+        {"phase 2", 1, 2, 0, true, 20, 10,
+         {{0xA9FC, {0x7724}}, {0xA9FC, {0x773C}}, {0x8D74, {240}}, {0x8FD0, {}}, {0xBA2E, {}}}},
+        {"phase 4: no comparison", 1, 4, 0, true, 20, 10, results},
+        {"game over: neither the comparison nor script 0x76B0", 1, 0, 5, true, 20, 10,
+         {{0xA9FC, {0x769E}}}},
+        {"a game of one", 0, 0, 0, true, 20, 10, results},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        rec.log.clear();
+        h.set_ram8(ram::game_mode_flag, c.two_players);
+        h.set_ram8(ram::turn_phase, c.phase);
+        h.set_ram8(ram::game_state, c.game_state);
+        h.set_ram8(ram::turns_played, 1);
+        h.set_ram8(ram::medal_levels + 1, 0x80);
+        h.set_ram8(OTHER_MEDALS + 1, c.same_medal ? 0x80 : 0x40);
+        h.set_ram16(ram::park_score, c.score);
+        h.set_ram16(ram::other_park_score, c.other);
+        T.r[6] = 0x0F00;
+        h.select_banks(BANK_A7, BANK_B3);
+        ASSERT_TRUE(h.call(0x6E92).finished);
+        EXPECT_EQ(T.r[6], 0x0F00);
+        const Calls& got = rec.calls();
+        ASSERT_GE(got.size(), 9u);
+        EXPECT_EQ(got[8], (std::pair<u16, std::vector<u16>>{0x8F74, {}}));  // wipe_screen_out
+        Calls compared;
+        for (size_t i = 9; i < got.size() && got[i].first != 0xB4B6; ++i) compared.push_back(got[i]);
+        EXPECT_EQ(compared, c.calls);
+    }
 }
 
 TEST_F(BankBPark, PreemptionSweepOfTheResultsLoop) {

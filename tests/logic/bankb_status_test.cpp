@@ -170,6 +170,13 @@ TEST_F(BankBStatus, TwoPlayerLineShowsTheWaitingPlayerFirst) {
     EXPECT_EQ(cell(20, 40), 0x80FA);  // cash 5000: the sign at the start of the field
     EXPECT_EQ(h.ram8(ram::status_flags), 2);
     EXPECT_EQ(h.ram16(ram::status_word), 180);
+    // In turn phase 1 the town's notice is message 0x76F0.
+    log.clear();
+    h.set_ram8(ram::turn_phase, 1);
+    run(0x7446);
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(log.back().pc, 0xA974);
+    EXPECT_EQ(log.back().args, (std::vector<u16>{0x76F0, 120, 0}));
 }
 
 TEST_F(BankBStatus, CashMeterBlanksByThreshold) {

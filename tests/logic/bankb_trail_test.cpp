@@ -57,6 +57,29 @@ protected:
         h.set_ram16(ram::obj_y, y);
         h.set_ram16(ram::obj_height, height);
     }
+    // The rescue's frames until it ends, with the get-up timer counted down and the objects
+    // moved by a quarter of their speed a frame: frames of each phase and the glide's speeds.
+    struct Flight {
+        int climb = 0, glide = 0, drop = 0;
+        s16 speed_x = 0, speed_y = 0;
+    };
+    Flight fly() {
+        Flight f;
+        for (int frames = 0; h.ram8(ram::skater_state) == 5 && frames < 400; ++frames) {
+            if (h.ram16(ram::getup_timer) > 1) h.set_ram16(ram::getup_timer, u16(h.ram16(ram::getup_timer) - 1));
+            run(0x792A);
+            const s16 vx = s16(h.ram16(ram::obj_vx)), vy = s16(h.ram16(ram::obj_vy)),
+                      vz = s16(h.ram16(ram::obj_vz));
+            f.climb += vz > 0;
+            f.glide += vz == 0 && (vx || vy);
+            f.drop += vz < 0;
+            if (vz == 0 && f.glide == 1) f.speed_x = vx, f.speed_y = vy;
+            h.set_ram16(ram::obj_x, u16(h.ram16(ram::obj_x) + vx / 4));
+            h.set_ram16(ram::obj_y, u16(h.ram16(ram::obj_y) + vy / 4));
+            h.set_ram16(ram::obj_height, u16(h.ram16(ram::obj_height) + vz / 4));
+        }
+        return f;
+    }
 };
 
 TEST_F(BankBTrail, RecordsBeyondTheDistance) {
@@ -71,6 +94,7 @@ TEST_F(BankBTrail, RecordsBeyondTheDistance) {
     const Case cases[] = {
         {"0x600 both ways", 0x600, -0x600, 0, 0, 1, 0, false, 1},
         {"0x601 in x", 0x601, 0, 0, 0, 1, 0, true, 1},
+        {"-0x601 in x", -0x601, 0, 0, 0, 1, 0, true, 1},
         {"-0x601 in y", 0, -0x601, 0, 0, 1, 0, true, 1},
         {"rescue under way", 0x2000, 0, 5, 0, 1, 0, false, 1},
         {"stop event", 0x2000, 0, 0, 1, 1, 0, false, 1},
@@ -124,32 +148,17 @@ TEST_F(BankBTrail, FlightBackToTheTarget) {
     EXPECT_EQ(h.ram16(ram::obj_anim.at(2)), 0x50FA);
     EXPECT_EQ(placed, 1);
 
-    int frames = 0, climb = 0, glide = 0, drop = 0;
-    bool overshot = false;
-    while (h.ram8(ram::skater_state) == 5 && frames < 400) {
-        ++frames;
-        if (h.ram16(ram::getup_timer) > 1) h.set_ram16(ram::getup_timer, u16(h.ram16(ram::getup_timer) - 1));
-        run(0x792A);
-        const s16 vx = s16(h.ram16(ram::obj_vx)), vy = s16(h.ram16(ram::obj_vy)),
-                  vz = s16(h.ram16(ram::obj_vz));
-        climb += vz > 0;
-        glide += vz == 0 && (vx || vy);
-        drop += vz < 0;
-        overshot |= vx < 0;
-        // The object motion of the frame, a quarter of the speed a frame.
-        h.set_ram16(ram::obj_x, u16(h.ram16(ram::obj_x) + vx / 4));
-        h.set_ram16(ram::obj_y, u16(h.ram16(ram::obj_y) + vy / 4));
-        h.set_ram16(ram::obj_height, u16(h.ram16(ram::obj_height) + vz / 4));
-    }
+    const Flight f = fly();
     EXPECT_EQ(h.ram8(ram::skater_state), 0);
     EXPECT_EQ(rec.calls(), (std::vector<std::pair<u16, std::vector<u16>>>{{0xB602, {2, 2}}}));
     EXPECT_EQ(h.ram16(ram::obj_anim.at(1)), 0x57AC);
     EXPECT_EQ(h.ram8(ram::obj_frame + 1), 1);
     EXPECT_EQ(h.ram8(ram::obj_frame2 + 1), 1);
-    EXPECT_GT(climb, 0);
-    EXPECT_GT(glide, 0);
-    EXPECT_GT(drop, 0);
-    EXPECT_TRUE(overshot);
+    EXPECT_GT(f.climb, 0);
+    EXPECT_GT(f.glide, 0);
+    EXPECT_GT(f.drop, 0);
+    EXPECT_EQ(f.speed_x, -256);   // the target's x equal to the skater's: x overshoots
+    EXPECT_EQ(f.speed_y, -128);
     EXPECT_EQ(placed, 2);
     EXPECT_EQ(h.ram16(ram::obj_x), 0x4700);
     EXPECT_EQ(h.ram16(ram::obj_y), 0x3380);
@@ -164,6 +173,22 @@ TEST_F(BankBTrail, FlightBackToTheTarget) {
         run(0x7854);
         EXPECT_EQ(h.ram8(ram::trail_index), f < 30 ? 1 : 2) << f;
     }
+}
+
+// A target to the right and below: the glide's speeds are +256 and +128.
+TEST_F(BankBTrail, FlightBackRightAndDown) {
+    for (int i = 0; i < 8; ++i) entry(i, 0x5000, 0x4000, 0x0300, 3);
+    h.set_ram8(ram::trail_index, 1);
+    h.set_ram8(ram::trail_index + 1, 0);
+    skater(0x4000, 0x3000, 0x0100);
+    run(0x78E4);
+    const Flight f = fly();
+    EXPECT_EQ(h.ram8(ram::skater_state), 0);
+    EXPECT_EQ(f.speed_x, 256);
+    EXPECT_EQ(f.speed_y, 128);
+    EXPECT_EQ(h.ram16(ram::obj_x), 0x5000);
+    EXPECT_EQ(h.ram16(ram::obj_y), 0x4000);
+    EXPECT_EQ(h.ram16(ram::obj_height), 0x0300);
 }
 
 TEST_F(BankBTrail, PreemptionSweepOfTheDrop) {

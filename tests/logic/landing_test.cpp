@@ -71,12 +71,14 @@ TEST(LandingScore, RandomLandingsMatchThePythonModel) {
     int same_outcome = 0;
     const int levels[] = {0, 1, 2, 4, 4, 5, 7};
     const int tiles[] = {0, 0, 0, 18, 11, 19, 15, 15};
-    for (int i = 0; i < 400; ++i) {
+    constexpr int CASES = 408;
+    for (int i = 0; i < CASES; ++i) {
         std::ostringstream c;
         const int level = levels[pick(0, 6)];
         const int lf = pick(0, 3) == 0, lm = pick(0, 1) ? 0 : pick(0, 255), pstep = pick(0, 10);
         step = pick(0, 10);
-        const int rot = pick(-1300, 1300), frame = pick(0, 65535), air_time = pick(0, 80);
+        const int rot = pick(-1300, 1300), frame = pick(0, 65535),
+                  air_time = i < 400 ? pick(0, 80) : 124 + 10 * (i - 400);  // the last: past 15 air units
         const int theight = pick(0, 0x7FFF), oheight = pick(0, 0x7FFF);
         const int speed = pick(-5, 5), tspeed = pick(-5, 5), sstate = pick(0, 12) == 0;
         const int tile = tiles[pick(0, 7)], terrain = pick(0, 2) ? 0 : 24, air = pick(1, 2);
@@ -171,7 +173,7 @@ TEST(LandingScore, RandomLandingsMatchThePythonModel) {
         ++lines;
         if (x != y && ++mismatches <= 5) ADD_FAILURE() << c << "\n got  " << x << "\n want " << y;
     }
-    EXPECT_EQ(lines, 400);
+    EXPECT_EQ(lines, CASES);
     EXPECT_EQ(mismatches, 0);
     EXPECT_GT(same_outcome, 60);
 }
@@ -256,6 +258,16 @@ TEST(LandingScore, FrameDeltaBonusAndLevelThree) {
     T.r[6] = 0x0F00;
     ASSERT_TRUE(h.call(0x7E98).finished);
     EXPECT_EQ(shown, std::vector<int>{4});
+    // Air units and half turns stop at 7: 200 frames (12 units) and a turn of 1500 (10 half
+    // turns) read entry 8 x 7 + 7; (0 + 1 + 9 + 1) >> 1 = 5.
+    h.image.window8(0x2000, 0x5F00 + 8 * 7 + 7, 9);
+    h.set_ram16(ram::frame_count, 700);
+    h.set_ram16(ram::takeoff_values.at(1), 1500);
+    h.select_banks(0x1800, 0x3C00);
+    shown.clear();
+    T.r[6] = 0x0F00;
+    ASSERT_TRUE(h.call(0x7E98).finished);
+    EXPECT_EQ(shown, std::vector<int>{5});
     // A crash scores nothing, and window A still ends on 0x3800.
     h.set_ram8(ram::skater_state, 1);
     h.select_banks(0x1800, 0x3C00);

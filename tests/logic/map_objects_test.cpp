@@ -211,6 +211,26 @@ TEST_F(MapObjects, ReleaseFreesTheGroupAndTheBit) {
     EXPECT_EQ(type_of(0), PLAIN);   // the slot itself stays
 }
 
+// The free-slot search costs its four instructions a slot passed: TSTB 09B8(R4) 27, BEQ 12,
+// INC R4 12, BR 12. The bound at the last slot charges nothing.
+TEST_F(MapObjects, SearchCostsSixtyThreeCyclesASlot) {
+    testsupport::put_town_list(image, {});
+    auto cost = [this](int taken) {
+        call(INIT, {});
+        for (int s = 0; s < taken; ++s) h.set_ram8(ram::map_slot_type.at(s), PLAIN);
+        h.select_banks(0x2400, 0x2800);
+        T.r[6] = 0x0F00;
+        h.push_args({PLAIN, 0x0012, 0});
+        const testsupport::MainRun run = h.call(ADD);
+        EXPECT_TRUE(run.finished);
+        EXPECT_EQ(T.r[0], 0);
+        EXPECT_EQ(h.ram16(ram::current_map_slot), taken);
+        return run.cycles;
+    };
+    const s64 first = cost(0);
+    for (int taken : {1, 5, 63}) EXPECT_EQ(cost(taken) - first, 63 * taken) << taken;
+}
+
 TEST_F(MapObjects, FullTableRefusesWithoutWritingPastIt) {
     testsupport::put_town_list(image, {});
     call(INIT, {});

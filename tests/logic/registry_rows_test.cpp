@@ -1,6 +1,6 @@
 // The rows of both CPUs' registration tables: well-formed records, one routine per entry, and
 // the main-CPU rows against the list of routines the routine files must reach
-// (routine_names.txt), with the number registered so far.
+// (routine_names.txt), in its order, with the number registered so far.
 #include "runtime/logic.h"
 #include "runtime/sound.h"
 #include "support/logic_harness.h"
@@ -35,9 +35,9 @@ std::string key_text(const Key& k) {
     return text;
 }
 
-// The list in routine_names.txt, by segment and address.
-std::map<Key, Listed> read_names() {
-    std::map<Key, Listed> out;
+// The rows of routine_names.txt, in the list's order.
+std::vector<Listed> read_list() {
+    std::vector<Listed> out;
     std::ifstream in(std::string(KYX_TEST_DIR) + "/routine_names.txt");
     EXPECT_TRUE(in) << "routine_names.txt missing";
     std::string line;
@@ -55,8 +55,17 @@ std::map<Key, Listed> read_names() {
         }
         l.address = static_cast<u16>(std::stoul(address, nullptr, 16));
         l.register_form = form == "register";
+        out.push_back(l);
+    }
+    return out;
+}
+
+// The list by segment and address.
+std::map<Key, Listed> read_names() {
+    std::map<Key, Listed> out;
+    for (const Listed& l : read_list()) {
         const bool fresh = out.emplace(Key{l.segment, l.address}, l).second;
-        EXPECT_TRUE(fresh) << "routine_names.txt line " << number << " lists its address twice";
+        EXPECT_TRUE(fresh) << key_text(Key{l.segment, l.address}) << " is listed twice";
     }
     return out;
 }
@@ -180,6 +189,27 @@ TEST(RegistryRows, MainRowsAreListedRoutines) {
     for (const auto& [file, n] : per_file)
         std::printf("  routines_%s: %d of %d\n", file.c_str(), n.first, n.second);
     RecordProperty("registered", registered);
+}
+
+// Each file registers its rows in the order the list gives them (its Part's table order).
+TEST(RegistryRows, MainRowsStandInTheListsOrder) {
+    std::map<std::string, std::vector<std::string>> listed, registered;
+    for (const Listed& l : read_list())
+        listed[l.file].push_back(key_text(Key{l.segment, l.address}) + " " + l.name);
+    for (const logic::TableRow& t : logic::table_rows()) {
+        const logic::Routine& r = t.row;
+        registered[t.file].push_back(key_text(Key{r.segment ? r.segment : "", r.address}) + " " +
+                                     (r.name ? r.name : "?"));
+    }
+    for (const auto& [file, rows] : listed) {
+        const std::vector<std::string>& got = registered[file];
+        size_t i = 0;
+        while (i < rows.size() && i < got.size() && rows[i] == got[i]) ++i;
+        EXPECT_TRUE(i == rows.size() && i == got.size())
+            << "routines_" << file << " row " << i << ": registers "
+            << (i < got.size() ? got[i] : "nothing") << ", the list has "
+            << (i < rows.size() ? rows[i] : "nothing");
+    }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The checks of the test build on every routine that runs: next addresses that must follow from
-// the instruction lengths, and the return step of argument-form routines.
+// the instruction lengths, branch targets within a branch's reach, and the return step of
+// argument-form routines.
 #include "logic/steps.h"
 #include "sound/program.h"
 #include "support/logic_harness.h"
@@ -89,6 +90,32 @@ const Mistyped MISTYPED[] = {
      "the instruction at 9000 (2 bytes) names next 9004, not 9002"},
 };
 
+// Branches to a target beyond their reach: an even offset of -256 .. +254 bytes from the next
+// address, SOB 0 .. -126. The check is at the branch, taken or not.
+const Mistyped FAR[] = {
+    {"forward branch one word too far",
+     [] {
+         clr(reg(0), 0x9002);                  // 9000 CLR R0 (Z set)
+         if (!bne(0x9104, 0x9004)) rts();      // 9002 BNE 9104, not taken
+     },
+     "the branch at 9002 cannot reach 9104"},
+    {"backward BR one word too far",
+     [] {
+         clr(reg(0), 0x9002);                  // 9000 CLR R0
+         br(0x8F02);                           // 9002 BR 8F02
+         resume_at(0x9004);
+         rts();
+     },
+     "the branch at 9002 cannot reach 8F02"},
+    {"SOB forward",
+     [] {
+         mov(imm(1), reg(0), 0x9004);          // 9000 MOV #1,R0
+         sob(0, 0x9010, 0x9006);               // 9004 SOB R0,9010
+         rts();
+     },
+     "the branch at 9004 cannot reach 9010"},
+};
+
 class RoutineChecks : public testing::Test {
 protected:
     LogicHarness h;
@@ -122,6 +149,23 @@ TEST_F(RoutineChecks, MistypedNextAddressIsReportedWithItsAddress) {
         const std::string line = std::string("F:9000 mistyped: ") + c.line;
         EXPECT_NONFATAL_FAILURE(h.call(0x9000), line);
     }
+}
+
+TEST_F(RoutineChecks, BranchBeyondItsReachIsReported) {
+    for (const Mistyped& c : FAR) {
+        SCOPED_TRACE(c.name);
+        local_routine(c.fn, "far");
+        EXPECT_NONFATAL_FAILURE(h.call(0x9000), std::string("F:9000 far: ") + c.line);
+    }
+    // At the limits of the reach the routine runs clean.
+    local_routine([] {
+        clr(reg(0), 0x9002);                   // 9000 CLR R0 (Z set)
+        if (bne(0x9102, 0x9004)) return;       // 9002 BNE 9102 (+254), not taken
+        br(0x8F06);                            // 9004 BR 8F06 (-256)
+        resume_at(0x9006);
+        rts();
+    });
+    EXPECT_TRUE(h.call(0x9000).finished);
 }
 
 // An argument-form routine that forgets RTS is a fault; the runner's pop keeps the program

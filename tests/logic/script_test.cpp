@@ -160,6 +160,27 @@ TEST_F(Script, TileBlockScriptAndRelativePositions) {
     EXPECT_EQ(cursors, (std::vector<u16>{0x2200, u16(0x2200 - 60), 0x2200}));
 }
 
+// The glyph format: each of its four cells is text_attr OR the cell's code 0x138-0x13B, so the
+// attribute's low bits stay as they are; the cursor moves on by two cells.
+TEST_F(Script, GlyphCellsAreTheAttributeOrTheirCodes) {
+    h.image.window_words(B6, SCRIPT, {0x4000, 0x0185, 0x0400, 0xFFFF});  // word 0F38 at 0x0400
+    h.set_ram16(ram::park_mode_words.at(3), 42);
+    for (u16 attr : {0xE000, 0x4001, 0x2002, 0x6003, 0x013F}) {
+        SCOPED_TRACE(attr);
+        log.clear();
+        h.set_ram16(ram::text_attr, attr);
+        h.board().video_page = 0;
+        T.r[6] = 0x0F00;
+        run(SCRIPT);
+        for (int k = 0; k < 4; ++k) {
+            const u16 at = u16((0x0400 + (k & 1) * 2 + (k >> 1) * 128) / 2);
+            EXPECT_EQ(h.board().alpha_ram[at], attr | (0x138 + k)) << k;
+        }
+        EXPECT_EQ(log, (std::vector<std::string>{"tiles 0 16384", "large 1 0 3 0 42"}));
+        EXPECT_EQ(h.ram16(ram::text_cursor), 0x2404);
+    }
+}
+
 // Outside the second flow mode the medal comes from the first row; the string of handler
 // F:AABA adds the byte at 0x0261; format F:AC76 prints the player's score whatever the value;
 // a player-block byte without bit 7 is its own value.

@@ -317,7 +317,7 @@ TEST_F(Steps, EachStepSyncsAtItsNextAddress) {
         mov(imm(1), reg(0), 0x9004);    // 9000
         bne(0x9010, 0x9006);            // 9004: Z from MOV #1 clear: taken
         beq(0x9020, 0x9012);            // 9010: not taken
-        sob(0, 0x9030, 0x9014);         // 9012: R0 1 -> 0, falls through
+        sob(0, 0x9004, 0x9014);         // 9012: R0 1 -> 0, falls through
         jmp(0x9040);                    // 9014
         rts();
     });

@@ -12,8 +12,14 @@
 
 namespace testsupport {
 
-// Vector lists F:FC4E and F:FC5E, the job offsets F:FC66, the RAM-test pages and masks F:FF2E.
+// Vector lists F:FC4E and F:FC5E, the job offsets F:FC66, the RAM-test pages and masks F:FF2E,
+// and the jump tables below.
 void place_attract_tables(ProgramImage& image);
+
+// The jump tables of window-B code that their routines read from the image: the entries of
+// park_mode_step's turn states 0-8 (B3:6CD4), of shift_rounded's counts -16 .. 15 (B8:7EEC)
+// and of animate_palette's jobs 0-5 (B1:7BD6).
+void place_jump_tables(ProgramImage& image);
 
 class AttractWorld {
 public:
