@@ -3831,7 +3831,7 @@ u16 reset_sound_cpu(const Args&) {
         }
         if (sob(1, 0x4B0A, 0x4B38)) continue;               // 4B36 SOB R1,4B0A
         jsr(0x4B3C, POWER_ON);                              // 4B38 JSR PC,@#8000
-        br(0x4B32);                                         // 4B3C BR 4B32
+        br(0x4B32);                                         // 4B3C BR 4B32  never reached
         break;
     }
     mov(post(SP), reg(1), 0x4B34);                          // 4B32 MOV (SP)+,R1

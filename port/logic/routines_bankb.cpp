@@ -2745,7 +2745,7 @@ void selftest_switches_screen() {
             } else {
                 inc(idx(SP, 2), 0x6E88);                          // 6E84 INC 2(SP)
                 if (!bpl(0x6E90, 0x6E8A))                         // 6E88 BPL 6E90
-                    mov(imm(3), idx(SP, 2), 0x6E90);              // 6E8A MOV #3,2(SP)
+                    mov(imm(3), idx(SP, 2), 0x6E90);              // 6E8A MOV #3,2(SP)  never reached: 2(SP) is 1-4
                 cmp(idx(SP, 2), imm(3), 0x6E96);                  // 6E90 CMP 2(SP),#3
                 if (!ble(0x6E9C, 0x6E98))                         // 6E96 BLE 6E9C
                     clr(idx(SP, 2), 0x6E9C);                      // 6E98 CLR 2(SP)
