@@ -612,9 +612,7 @@ inline bool branch(bool taken, u16 target, u16 next) {
     return taken;
 }
 inline void br(u16 target) {
-#ifdef KYX_STEP_CHECK
-    if (layout::g_at != layout::UNKNOWN) KYX_REACH(target, static_cast<u16>(layout::g_at + 2));
-#endif
+    KYX_BR_REACH(target);
     tick(target, BRANCH_CYCLES);
 }
 inline bool bne(u16 target, u16 next) { return branch(!zero(), target, next); }

@@ -49,7 +49,8 @@ struct Unwound {};
 // each routine's entry and where it continues after a routine, and every instruction step
 // checks its next address against g_at plus the instruction's length: a mistyped next address
 // is a fault of the running routine, and so are a branch to a target beyond a branch's reach
-// and an argument-form routine that ends without its return step. A fault goes to the sink a test installs, or else prints one line and aborts.
+// and an argument-form routine that ends without its return step. A fault goes to the sink a
+// test installs, or else prints one line and aborts.
 #ifdef KYX_STEP_CHECK
 namespace layout {
 
@@ -73,6 +74,11 @@ inline void check_reach(u16 target, u16 next, bool sob = false) {
     const int d = static_cast<s16>(static_cast<u16>(target - next));
     const bool far = sob ? d < -126 || d > 0 : d < -256 || d > 254;
     if (g_running && (far || (d & 1))) bad_reach(target, next);
+}
+
+// BR: its next address is the one after the instruction the routine is at, where that is known.
+inline void check_br_reach(u16 target) {
+    if (g_at != UNKNOWN) check_reach(target, static_cast<u16>(g_at + 2));
 }
 
 // Where fault lines go; none: stderr and abort. Setting it forgets the lines reported so far.
@@ -101,10 +107,12 @@ std::vector<TableRow> table_rows();
 #define KYX_LAYOUT(next, length) ::logic::layout::check((next), (length))
 #define KYX_REACH(target, next) ::logic::layout::check_reach((target), (next))
 #define KYX_SOB_REACH(target, next) ::logic::layout::check_reach((target), (next), true)
+#define KYX_BR_REACH(target) ::logic::layout::check_br_reach(target)
 #else
 #define KYX_LAYOUT(next, length) ((void)0)
 #define KYX_REACH(target, next) ((void)0)
 #define KYX_SOB_REACH(target, next) ((void)0)
+#define KYX_BR_REACH(target) ((void)0)
 #endif
 
 // The checked build's tick and sync have names of their own, so no object of one build can
