@@ -1132,7 +1132,7 @@ void App::draw_song_properties() {
     ImGui::SetNextItemWidth(120 * u);
     if (ImGui::InputInt("Speed (units per row)", &speed, 1, 16, ImGuiInputTextFlags_EnterReturnsTrue)) {
         song_undo("speed");
-        song.speed = std::clamp(speed, 1, 65535);
+        song.speed = std::clamp(speed, 1, tracker::MAX_ROW_LENGTH);
     }
     ImGui::SetNextItemWidth(120 * u);
     if (ImGui::InputInt("Tempo (units per tick)", &tempo, 1, 1, ImGuiInputTextFlags_EnterReturnsTrue)) {
@@ -1159,7 +1159,7 @@ void App::draw_song_properties() {
     ImGui::SetNextItemWidth(120 * u);
     if (ImGui::InputInt("Row length of this pattern", &row_length, 1, 16, ImGuiInputTextFlags_EnterReturnsTrue)) {
         pattern_undo("pattern row length");
-        cur_pattern().speed = std::clamp(row_length, 0, 65535);
+        cur_pattern().speed = std::clamp(row_length, 0, tracker::MAX_ROW_LENGTH);
     }
     tooltip("Units per row while this pattern plays (it sets the speed when it starts).\n0: the speed goes on as "
             "it is (the song's speed, or the last A effect).");
