@@ -279,8 +279,7 @@ void App::draw_toolbar() {
     if (ImGui::InputInt("##ins", &ins, 1))
         cur_instrument = std::clamp(ins, 1, std::max(1, int(song.instruments.size())));
     tooltip("The instrument new notes get (Numpad - / +)");
-    ImGuiStyle const& style = ImGui::GetStyle();
-    next_fits(ImGui::GetFrameHeight() + style.ItemInnerSpacing.x + ImGui::CalcTextSize("Follow").x);
+    next_fits(field_width("Follow", ImGui::GetFrameHeight()));  // its box: a square a frame high
     ImGui::Checkbox("Follow", &follow);
     next_fits(90 * u);
     ImGui::SetNextItemWidth(90 * u);
