@@ -741,7 +741,7 @@ bool Song::from_text(std::string const& text, std::string& err) {
         } else if (key == "comment" && t.size() >= 2) {
             s.comment = unquote(t[1]);
         } else if (key == "speed" && t.size() >= 2) {
-            s.speed = clamp_int(dec(t[1]), 1, 65535);
+            s.speed = clamp_int(dec(t[1]), 1, MAX_ROW_LENGTH);
         } else if (key == "tempo" && t.size() >= 2) {
             s.tempo = clamp_int(dec(t[1]), 1, 65535);
         } else if (key == "game" && t.size() >= 2) {
@@ -794,7 +794,7 @@ bool Song::from_text(std::string const& text, std::string& err) {
             p.rows = 64;
             for_pairs(t, 2, [&](std::string const& k, long long v) {
                 if (k == "rows") p.rows = clamp_int(v, 1, 256);
-                else if (k == "speed") p.speed = clamp_int(v, 0, 65535);
+                else if (k == "speed") p.speed = clamp_int(v, 0, MAX_ROW_LENGTH);
             });
             p.cells.assign(size_t(p.rows) * CHANNELS, Cell{});
             if (s.patterns.size() < size_t(n + 1)) s.patterns.resize(size_t(n + 1));

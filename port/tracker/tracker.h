@@ -269,6 +269,8 @@ extern int const FIELD_X[2][13];
 extern int const FIELD_W[13];
 
 bool any_delay(tracker::Song const& song);
+// True when a pattern holds a note (not a note-off or cut) in `channel`.
+bool channel_has_note(tracker::Song const& song, int channel);
 // printf-style formatting into a string (texts up to 1023 characters).
 std::string format(char const* fmt, ...) __attribute__((format(printf, 1, 2)));
 // The envelope editor's limits: `length` values (0-256, new ones 0), rate 1-64, loop and

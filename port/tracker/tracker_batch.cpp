@@ -168,14 +168,6 @@ int run_ym_log(Options const& o, FILE*, FILE* err) {
     return 0;
 }
 
-// True when a note stands in the speech channel: the song then needs the game's phrases.
-bool speaks(Song const& song) {
-    for (tracker::Pattern const& p : song.patterns)
-        for (int r = 0; r < p.rows; ++r)
-            if (u8 n = p.at(r, tracker::SPEECH_CHANNEL).note; n >= 1 && n <= 96) return true;
-    return false;
-}
-
 int run_export(Options const& o, FILE* out, FILE* err) {
     Song song;
     std::string e;
@@ -189,8 +181,9 @@ int run_export(Options const& o, FILE* out, FILE* err) {
         if (rom.load(o.roms, why) && tracker::load_game_sounds(rom, sounds, why))
             phrases = sounds.phrases;
     }
-    // The export goes on without the phrases, but not without a word.
-    if (phrases.empty() && speaks(song))
+    // The export goes on without the phrases, but not without a word (a note in the speech
+    // channel needs them).
+    if (phrases.empty() && channel_has_note(song, tracker::SPEECH_CHANNEL))
         std::fprintf(err, "the speech channel stays silent: %s\n", why.c_str());
     else if (phrases.empty() && !o.roms.empty())
         std::fprintf(err, "the ROM files could not be loaded: %s\n", why.c_str());

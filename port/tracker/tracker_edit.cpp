@@ -388,6 +388,15 @@ bool any_delay(Song const& s) {
     return false;
 }
 
+bool channel_has_note(Song const& s, int channel) {
+    for (Pattern const& p : s.patterns)
+        for (int r = 0; r < p.rows; ++r) {
+            u8 n = p.at(r, channel).note;
+            if (n >= 1 && n <= 96) return true;
+        }
+    return false;
+}
+
 void App::spread_rows(int rows_per_beat) {
     player.stop();
     Song copy = song;

@@ -51,15 +51,6 @@ int order_rows(Song const& s) {
     return rows;
 }
 
-bool channel_has_note(Song const& s, int channel) {
-    for (Pattern const& p : s.patterns)
-        for (int r = 0; r < p.rows; ++r) {
-            u8 n = p.at(r, channel).note;
-            if (n >= 1 && n <= 96) return true;
-        }
-    return false;
-}
-
 Cell note_cell(u8 note, u8 instrument, u8 volume = 255) {
     Cell c;
     c.note = note;

@@ -279,8 +279,7 @@ void App::draw_toolbar() {
     if (ImGui::InputInt("##ins", &ins, 1))
         cur_instrument = std::clamp(ins, 1, std::max(1, int(song.instruments.size())));
     tooltip("The instrument new notes get (Numpad - / +)");
-    ImGuiStyle const& style = ImGui::GetStyle();
-    next_fits(ImGui::GetFrameHeight() + style.ItemInnerSpacing.x + ImGui::CalcTextSize("Follow").x);
+    next_fits(field_width("Follow", ImGui::GetFrameHeight()));  // its box: a square a frame high
     ImGui::Checkbox("Follow", &follow);
     next_fits(90 * u);
     ImGui::SetNextItemWidth(90 * u);
@@ -1132,7 +1131,7 @@ void App::draw_song_properties() {
     ImGui::SetNextItemWidth(120 * u);
     if (ImGui::InputInt("Speed (units per row)", &speed, 1, 16, ImGuiInputTextFlags_EnterReturnsTrue)) {
         song_undo("speed");
-        song.speed = std::clamp(speed, 1, 65535);
+        song.speed = std::clamp(speed, 1, tracker::MAX_ROW_LENGTH);
     }
     ImGui::SetNextItemWidth(120 * u);
     if (ImGui::InputInt("Tempo (units per tick)", &tempo, 1, 1, ImGuiInputTextFlags_EnterReturnsTrue)) {
@@ -1159,7 +1158,7 @@ void App::draw_song_properties() {
     ImGui::SetNextItemWidth(120 * u);
     if (ImGui::InputInt("Row length of this pattern", &row_length, 1, 16, ImGuiInputTextFlags_EnterReturnsTrue)) {
         pattern_undo("pattern row length");
-        cur_pattern().speed = std::clamp(row_length, 0, 65535);
+        cur_pattern().speed = std::clamp(row_length, 0, tracker::MAX_ROW_LENGTH);
     }
     tooltip("Units per row while this pattern plays (it sets the speed when it starts).\n0: the speed goes on as "
             "it is (the song's speed, or the last A effect).");
