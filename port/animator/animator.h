@@ -129,8 +129,6 @@ private:
     float right_;
     bool first_ = true;
 };
-float button_w(char const* label);
-float check_w(char const* label);
 // The low 16 bits of n as "%04X".
 std::string hex4s(int n);
 std::string lower(std::string s);

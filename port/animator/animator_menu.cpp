@@ -41,14 +41,6 @@ void Flow::group(float w, float spacing) {
     if (ImGui::GetItemRectMax().x + spacing + w <= right_) ImGui::SameLine(0, spacing);
 }
 
-float button_w(char const* label) {
-    return ImGui::CalcTextSize(label, nullptr, true).x + 2 * ImGui::GetStyle().FramePadding.x;
-}
-
-float check_w(char const* label) {
-    return ImGui::GetFrameHeight() + ImGui::GetStyle().ItemInnerSpacing.x + ImGui::CalcTextSize(label, nullptr, true).x;
-}
-
 std::string hex4s(int n) {
     char buf[8];
     std::snprintf(buf, sizeof buf, "%04X", unsigned(n) & 0xFFFFu);

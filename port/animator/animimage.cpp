@@ -55,6 +55,11 @@ u32 Rgba::get(int x, int y) const {
     return pixels[size_t(y) * size_t(w) + size_t(x)];
 }
 
+Rect clip_rect(Rgba const& image, Rect const& area) {
+    Span s = clip_to(image, area);
+    return Rect{s.x0, s.y0, s.x1 - s.x0, s.y1 - s.y0};
+}
+
 Rgba Rgba::crop(Rect const& r) const {
     Rgba out;
     if (r.w <= 0 || r.h <= 0 || s64(r.w) * r.h > MAX_IMAGE_PIXELS)

@@ -33,6 +33,8 @@ struct Rgba {
     void paste(Rgba const& src, int x, int y);
 };
 
+// The part of `area` that lies on the image; {0, 0, 0, 0} when none does.
+Rect clip_rect(Rgba const& image, Rect const& area);
 // The smallest rectangle holding every visible pixel of `area` (clipped to the image);
 // {0, 0, 0, 0} when there is none.
 Rect opaque_bounds(Rgba const& image, Rect const& area);

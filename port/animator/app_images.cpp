@@ -447,15 +447,6 @@ Rect shown_rect(Image const& im, Rgba const& file) {
     return im.has_rect ? im.rect : Rect{0, 0, file.w, file.h};
 }
 
-// The part of `r` that lies on a w x h image; empty when none does.
-Rect on_image(Rect const& r, int w, int h) {
-    if (r.w <= 0 || r.h <= 0) return Rect{};
-    s64 const x0 = std::max<s64>(r.x, 0), x1 = std::min<s64>(s64(r.x) + r.w, w);
-    s64 const y0 = std::max<s64>(r.y, 0), y1 = std::min<s64>(s64(r.y) + r.h, h);
-    if (x0 >= x1 || y0 >= y1) return Rect{};
-    return Rect{int(x0), int(y0), int(x1 - x0), int(y1 - y0)};
-}
-
 // The file pixel under animation point (x, y) of a cel showing `im`, when it lies in `area`.
 bool file_pixel(Cel const& cel, Image const& im, Rect const& shown, Rect const& area, int x, int y, int& fx,
                 int& fy) {
@@ -496,7 +487,7 @@ bool App::paint_target(PngFile*& file, Rect& rect, std::string& reason) {
         return false;
     }
     // Only the part of the image's rectangle that lies on the file can change.
-    rect = on_image(shown_rect(*im, f.pixels), f.pixels.w, f.pixels.h);
+    rect = clip_rect(f.pixels, shown_rect(*im, f.pixels));
     if (rect.w <= 0 || rect.h <= 0) {
         reason = "The image's rectangle lies outside its PNG file";
         return false;

@@ -1,5 +1,6 @@
 // The canvas with its toolbar and tools.
 #include "animator/animator.h"
+#include "game/uiscale.h"
 
 #include <imgui_internal.h>
 
@@ -102,7 +103,7 @@ void App::ui_canvas_toolbar() {
     Flow flow;
     auto tools = [&](int first, int n) {
         float w = float(n - 1) * 2 * u;
-        for (int i = first; i < first + n; ++i) w += button_w(TOOLS[i].label);
+        for (int i = first; i < first + n; ++i) w += button_width(TOOLS[i].label);
         flow.group(w, 10 * u);
         for (int i = first; i < first + n; ++i) {
             if (i > first) ImGui::SameLine(0, 2 * u);
@@ -114,7 +115,7 @@ void App::ui_canvas_toolbar() {
     tools(0, 3);
     tools(3, 4);
 
-    flow.group(2 * fh + ImGui::CalcTextSize("16x").x + button_w("Fit") + 3 * 2 * u, 14 * u);
+    flow.group(2 * fh + ImGui::CalcTextSize("16x").x + button_width("Fit") + 3 * 2 * u, 14 * u);
     if (tool_button("-", false, "Zoom out (-, mouse wheel)", ImVec2(fh, fh))) zoom = zoom_step(zoom, -1);
     ImGui::SameLine(0, 2 * u);
     ImGui::AlignTextToFramePadding();
@@ -126,7 +127,7 @@ void App::ui_canvas_toolbar() {
                     "Zoom and centre on the animation (Ctrl+0); pan with the middle mouse button or Space + drag"))
         fit_request = true;
 
-    flow.group(check_w("Onion") + fh + 2 * u, 14 * u);
+    flow.group(check_width("Onion") + fh + 2 * u, 14 * u);
     ImGui::Checkbox("Onion", &onion);
     if (ImGui::IsItemHovered(ImGuiHoveredFlags_DelayShort))
         ImGui::SetTooltip("Onion skin: the cels before (red) and after (blue) the current one, see-through (O)");
@@ -147,7 +148,7 @@ void App::ui_canvas_toolbar() {
         ImGui::EndPopup();
     }
 
-    flow.group(check_w("Grid") + check_w("Ground") + check_w("Checker") + 2 * 6 * u, 10 * u);
+    flow.group(check_width("Grid") + check_width("Ground") + check_width("Checker") + 2 * 6 * u, 10 * u);
     auto check = [&](char const* label, bool* v, char const* tip, bool same) {
         if (same) ImGui::SameLine(0, 6 * u);
         ImGui::Checkbox(label, v);

@@ -1,5 +1,6 @@
 // The transport with playback, the timeline with its track headers and the cel menu.
 #include "animator/animator.h"
+#include "game/uiscale.h"
 
 #include <imgui_internal.h>
 
@@ -198,7 +199,7 @@ void App::ui_transport() {
         set_tick(cur_length() - 1, true);
         scroll_to_tick = true;
     }
-    flow.group(button_w("Repeat") + 8 * u + 64 * u, 8 * u);
+    flow.group(button_width("Repeat") + 8 * u + 64 * u, 8 * u);
     if (tool_button("Repeat", repeat, "Keep playing at the end (L); the animation's loop mode decides how",
                     ImVec2(0, fh)))
         repeat = !repeat;

@@ -2,6 +2,7 @@
 // and the dropped-files popup.
 #include "animator/animator.h"
 #include "game/docview.h"
+#include "game/uiscale.h"
 
 #include <SDL3/SDL.h>
 #include <imgui.h>
@@ -1180,7 +1181,7 @@ void App::ui_drop_popup() {
                : "Add them to the selected track (after the selected cel)",
         "Cut it up as a sprite sheet..."};
     float w = 0;
-    for (char const* l : labels) w = std::max(w, button_w(l));
+    for (char const* l : labels) w = std::max(w, button_width(l));
     w += 16 * fs();
     int chosen = -1;
     if (ImGui::Button(labels[0], ImVec2(w, 0))) chosen = 0;
