@@ -1,6 +1,7 @@
 // The tracker's interface, rebuilt every frame: main window (menu, toolbar, order list,
 // instruments, scope, pattern editor, status line) and its secondary windows.
 #include "tracker/tracker.h"
+#include "game/uiscale.h"
 
 #include <imgui.h>
 
@@ -36,32 +37,10 @@ void label(char const* text) {
     ImGui::SameLine();
 }
 
-// Goes on on the line of the item before when `width` more pixels fit there, else on a new one.
-void next_fits(float width) {
-    ImGui::SameLine();
-    if (ImGui::GetContentRegionAvail().x < width) ImGui::NewLine();
-}
-
-// Greyed text wrapped at the window's edge.
-void disabled_wrapped(char const* text) {
-    ImGui::PushStyleColor(ImGuiCol_Text, ImGui::GetStyleColorVec4(ImGuiCol_TextDisabled));
-    ImGui::TextWrapped("%s", text);
-    ImGui::PopStyleColor();
-}
-
-// A field `width` wide with its label after it, as ImGui draws it.
-float field_width(char const* text, float width) {
-    return width + ImGui::GetStyle().ItemInnerSpacing.x + ImGui::CalcTextSize(text).x;
-}
-
-float button_width(char const* text) {
-    return ImGui::CalcTextSize(text).x + 2 * ImGui::GetStyle().FramePadding.x;
-}
-
 // A field `width` wide with its label before it, on the line of the item before while both fit
 // there (not for the first item of a line).
 void labelled(char const* text, float width, bool first = false) {
-    if (!first) next_fits(ImGui::CalcTextSize(text).x + ImGui::GetStyle().ItemSpacing.x + width);
+    if (!first) same_line_if_fits(ImGui::CalcTextSize(text).x + ImGui::GetStyle().ItemSpacing.x + width);
     label(text);
     ImGui::SetNextItemWidth(width);
 }
@@ -215,16 +194,16 @@ void App::draw_toolbar() {
     // Items go on the line while they fit and wrap onto the next one when they do not.
     if (ImGui::Button("Play")) play_song_from(cur_order, 0);
     tooltip("Play the song from the current pattern (Space)");
-    next_fits(button_width("Pattern"));
+    same_line_if_fits(button_width("Pattern"));
     if (ImGui::Button("Pattern")) player.play_pattern(song.order[size_t(cur_order)], 0, cur_order);
     tooltip("Play the current pattern, looped (F6)");
-    next_fits(button_width("From cursor"));
+    same_line_if_fits(button_width("From cursor"));
     if (ImGui::Button("From cursor")) play_song_from(cur_order, cur_row);
     tooltip("Play the song from the cursor (F7)");
-    next_fits(button_width("Stop"));
+    same_line_if_fits(button_width("Stop"));
     if (ImGui::Button("Stop")) player.stop();
     tooltip("Stop (F8)");
-    next_fits(ImGui::CalcTextSize("|").x);
+    same_line_if_fits(ImGui::CalcTextSize("|").x);
     ImGui::TextDisabled("|");
 
     double tick_hz = tracker::CLOCK_HZ / song.tick_cycles;
@@ -256,7 +235,7 @@ void App::draw_toolbar() {
     Pattern const& p = cur_pattern();
     if (p.speed > 0 && p.speed != song.speed) {
         std::string own = format("(this pattern: %d)", p.speed);
-        next_fits(ImGui::CalcTextSize(own.c_str()).x);
+        same_line_if_fits(ImGui::CalcTextSize(own.c_str()).x);
         ImGui::TextDisabled("%s", own.c_str());
         tooltip("This pattern has its own row length (Song > Properties, Song > Rows per beat)");
     }
@@ -279,9 +258,9 @@ void App::draw_toolbar() {
     if (ImGui::InputInt("##ins", &ins, 1))
         cur_instrument = std::clamp(ins, 1, std::max(1, int(song.instruments.size())));
     tooltip("The instrument new notes get (Numpad - / +)");
-    next_fits(field_width("Follow", ImGui::GetFrameHeight()));  // its box: a square a frame high
+    same_line_if_fits(check_width("Follow"));
     ImGui::Checkbox("Follow", &follow);
-    next_fits(90 * u);
+    same_line_if_fits(90 * u);
     ImGui::SetNextItemWidth(90 * u);
     ImGui::SliderFloat("##vol", &player.gain, 0.0f, 2.0f, "Volume %.2f");
 }
@@ -883,7 +862,7 @@ void App::draw_instrument_editor() {
     if (ImGui::InputText("##name", name, sizeof name)) ins.name = name;
     if (!ins.origin.empty()) {
         std::string origin = "(" + ins.origin + ")";
-        next_fits(ImGui::CalcTextSize(origin.c_str()).x);
+        same_line_if_fits(ImGui::CalcTextSize(origin.c_str()).x);
         ImGui::TextDisabled("%s", origin.c_str());
     }
     int kind = ins.kind;
@@ -895,7 +874,7 @@ void App::draw_instrument_editor() {
         ImGui::InputInt("Phrase", &ins.speech, 1, 1);
         ins.speech = std::clamp(ins.speech, 0, std::max(0, int(player.phrases.size()) - 1));
         if (player.phrases.empty()) {
-            disabled_wrapped("Speech phrases come from the game's ROMs, which are not loaded.");
+            text_disabled_wrapped("Speech phrases come from the game's ROMs, which are not loaded.");
         } else {
             ImGui::SameLine();
             if (ImGui::Button("Say it")) player.say(ins.speech);
@@ -915,15 +894,15 @@ void App::draw_instrument_editor() {
         slider("Connection", ins.con, 0, 7, 150);
         tooltip("The algorithm: how the four operators modulate each other.\nGreen boxes are heard (carriers), "
                 "blue ones shape the sound (modulators).");
-        next_fits(field_width("Feedback", 120 * u));
+        same_line_if_fits(field_width(120 * u, "Feedback"));
         slider("Feedback", ins.fb, 0, 7, 120);
         tooltip("M1 modulating itself: 0 pure, 7 noisy");
         algorithm_diagram(ins.con);
         slider("LFO pitch sens.", ins.pms, 0, 7, 100);
-        next_fits(field_width("LFO volume sens.", 100 * u));
+        same_line_if_fits(field_width(100 * u, "LFO volume sens."));
         slider("LFO volume sens.", ins.ams, 0, 3, 100);
         slider("Volume", ins.volume, 0, 127, 100, "%02X");
-        next_fits(field_width("Output", 100 * u));
+        same_line_if_fits(field_width(100 * u, "Output"));
         char const* outputs[] = {"off", "left", "right", "both"};
         int pan = std::clamp(int(ins.pan), 0, 3);
         ImGui::SetNextItemWidth(100 * u);
@@ -931,7 +910,7 @@ void App::draw_instrument_editor() {
         int tr = ins.transpose, fine = ins.fine;
         ImGui::SetNextItemWidth(100 * u);
         if (ImGui::SliderInt("Transpose", &tr, -48, 48)) ins.transpose = s8(tr);
-        next_fits(field_width("Fine tune", 100 * u));
+        same_line_if_fits(field_width(100 * u, "Fine tune"));
         ImGui::SetNextItemWidth(100 * u);
         if (ImGui::SliderInt("Fine tune", &fine, -64, 63)) ins.fine = s8(fine);
         tooltip("Key fraction: 64 = one semitone");
@@ -976,7 +955,7 @@ void App::draw_instrument_editor() {
         envelope_editor("Pitch envelope (1/64 semitones)", ins.pitchenv, -256, 256);
     }
     ImGui::SeparatorText("Try it");
-    disabled_wrapped("Click the keys, or play the piano keys of your keyboard while this window has focus.");
+    text_disabled_wrapped("Click the keys, or play the piano keys of your keyboard while this window has focus.");
     piano();
     // One frame's change is one step, merged into the last while it stays on this instrument.
     if (!(song.instruments[size_t(edited - 1)] == before)) {
