@@ -528,8 +528,6 @@ void Tms5220::step_cycle() {
     }
 }
 
-double Tms5220::sample_at_rate(double) const { return impl->sample / 32768.0; }
-
 bool Tms5220::silent() const {
     Impl const& m = *impl;
     return m.sample == -1 && !m.spen && !m.talk && !m.talkd && !m.talk_status && m.countdown < 0 && !m.write_pending;

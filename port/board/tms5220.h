@@ -64,8 +64,6 @@ public:
     // One sound-CPU cycle the plain way: the clock accumulator, then each chip clock it gives
     // (what advance's shortcuts are checked against).
     void step_cycle();
-    // The last output sample / 32768, held until the next one (the rate is not used).
-    double sample_at_rate(double rate) const;
     // True while the chip gives its idle sample (-1) and will until the next data, strobe or
     // reset: no speech, no byte or command waiting, no READY countdown.
     bool silent() const;

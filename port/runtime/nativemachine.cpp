@@ -215,8 +215,7 @@ bool NativeMachine::sound_run_spent(void* machine) {
 bool NativeMachine::next_main_run() {
     for (;;) {
         if (used_ < budget_) {
-            granted_ = static_cast<s32>(budget_ - used_);
-            t11rt::T.cycles = granted_;
+            t11rt::T.cycles = static_cast<s32>(budget_ - used_);
             t11rt::T.given_back = 0;
             return true;
         }
@@ -233,7 +232,7 @@ bool NativeMachine::next_main_run() {
 void NativeMachine::budget_spent(void* machine) {
     auto& m = *static_cast<NativeMachine*>(machine);
     using t11rt::T;
-    m.used_ += m.granted_ - T.cycles - T.given_back;
+    m.used_ = m.budget_ - T.cycles - T.given_back;  // the run was granted all the slice had left
     m.board.apply_pending();
     if (!m.next_main_run()) coro::switch_to(t11rt::g_host_fiber);  // the next frame grants the next run
 }

@@ -60,13 +60,11 @@ public:
 
 private:
     // The frame in progress: the slice whose main part runs, its budget, the cycles it used,
-    // the budget of the main program's run in progress, and the slices before it whose sound
-    // part is still owed.
+    // and the slices before it whose sound part is still owed.
     int line_ = 0;
     int slice_ = 0;
     s64 budget_ = 0;
     s64 used_ = 0;
-    s32 granted_ = 0;
     int sound_owed_ = 0;
 
     void point_runtime();

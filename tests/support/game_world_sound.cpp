@@ -10,8 +10,6 @@
 namespace testsupport {
 namespace {
 
-constexpr u16 KEY_CODES = 0x5A88;
-constexpr int NOTES = 98;
 constexpr u16 STARTUP_PHRASE = 0x5863;  // 32 bytes
 constexpr u16 GATE_PHRASE = 0x9000;
 // YM2151 note codes of C, C#, D ... B.

@@ -1,7 +1,5 @@
 #include "support/game_world_sprites.h"
 
-#include "support/board_support.h"
-#include "support/level_builder.h"
 #include "support/logic_harness.h"
 #include "support/text_world.h"
 

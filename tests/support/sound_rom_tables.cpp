@@ -6,8 +6,6 @@ namespace testsupport {
 namespace {
 
 constexpr u16 PERIOD_TABLE = 0x59C4;
-constexpr u16 KEY_CODES = 0x5A88;
-constexpr int NOTES = 98;
 constexpr u16 LEVEL_TABLE = 0x5AEA;
 constexpr u16 FLAG_LEVELS = 0x5BEA;
 constexpr u16 SLIDE_INTERVAL = 0x5C02;

@@ -35,6 +35,10 @@ inline constexpr u8 status = 0x01, b9 = 0x02, game_start = 0x0A, game_status = 0
                     send_times = 0x14, send_stats = 0x15, clear = 0x1F;
 }
 
+// The music player's key-code table: one byte for each of its notes.
+inline constexpr u16 KEY_CODES = 0x5A88;
+inline constexpr int NOTES = 98;
+
 // Prices: credits per start by (players - 1) x 4 + price setting, and per continue.
 inline constexpr std::array<u8, 8> START_COSTS = {1, 2, 1, 1, 2, 4, 2, 2};
 inline constexpr std::array<u8, 4> CONTINUE_COSTS = {1, 2, 1, 1};
