@@ -1,0 +1,76 @@
+#include "game/number_fields.h"
+
+#include <imgui_internal.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+constexpr ImGuiSliderFlags CLAMP = ImGuiSliderFlags_AlwaysClamp;
+
+// After an ImGui call on `v`: a float or double that came back not finite is put back to what
+// it was before the call, and the change is not reported.
+bool keep_finite(ImGuiDataType type, void* v, void const* before, bool changed) {
+    if (!changed) return false;
+    bool finite = type == ImGuiDataType_Float    ? std::isfinite(*static_cast<float*>(v))
+                  : type == ImGuiDataType_Double ? std::isfinite(*static_cast<double*>(v))
+                                                 : true;
+    if (finite) return true;
+    std::memcpy(v, before, ImGui::DataTypeGetInfo(type)->Size);
+    return false;
+}
+
+}  // namespace
+
+bool slider_scalar(char const* label, ImGuiDataType type, void* v, void const* min,
+                   void const* max, char const* format, ImGuiSliderFlags flags) {
+    unsigned char before[8];
+    std::memcpy(before, v, ImGui::DataTypeGetInfo(type)->Size);
+    return keep_finite(type, v, before,
+                       ImGui::SliderScalar(label, type, v, min, max, format, flags | CLAMP));
+}
+
+bool drag_scalar(char const* label, ImGuiDataType type, void* v, float speed, void const* min,
+                 void const* max, char const* format, ImGuiSliderFlags flags) {
+    unsigned char before[8];
+    std::memcpy(before, v, ImGui::DataTypeGetInfo(type)->Size);
+    return keep_finite(type, v, before,
+                       ImGui::DragScalar(label, type, v, speed, min, max, format, flags | CLAMP));
+}
+
+bool slider_float(char const* label, float* v, float min, float max, char const* format,
+                  ImGuiSliderFlags flags) {
+    return slider_scalar(label, ImGuiDataType_Float, v, &min, &max, format, flags);
+}
+
+bool slider_int(char const* label, int* v, int min, int max, char const* format,
+                ImGuiSliderFlags flags) {
+    return slider_scalar(label, ImGuiDataType_S32, v, &min, &max, format, flags);
+}
+
+bool drag_float(char const* label, float* v, float speed, float min, float max,
+                char const* format, ImGuiSliderFlags flags) {
+    return drag_scalar(label, ImGuiDataType_Float, v, speed, &min, &max, format, flags);
+}
+
+bool drag_int(char const* label, int* v, float speed, int min, int max, char const* format,
+              ImGuiSliderFlags flags) {
+    return drag_scalar(label, ImGuiDataType_S32, v, speed, &min, &max, format, flags);
+}
+
+bool input_int(char const* label, int* v, int min, int max, int step, int step_fast,
+               ImGuiInputTextFlags flags) {
+    int before = *v;
+    ImGui::InputInt(label, v, step, step_fast, flags);
+    *v = std::clamp(*v, min, max);
+    return *v != before;
+}
+
+bool input_float(char const* label, float* v, float min, float max, float step, float step_fast,
+                 char const* format, ImGuiInputTextFlags flags) {
+    float before = *v;
+    ImGui::InputFloat(label, v, step, step_fast, format, flags);
+    *v = clamp_finite(*v, min, max, before);
+    return *v != before;
+}

@@ -1,0 +1,39 @@
+// Number fields that keep their value inside the range they show. ImGui's sliders and drags let
+// a Ctrl+click type any value; these clamp what is typed as well as what is dragged, and a typed
+// value that is not a finite number (nan) leaves the value as it was. Each returns true when the
+// value changed, as the ImGui call it wraps does.
+#pragma once
+
+#include <imgui.h>
+
+#include <cmath>
+
+bool slider_float(char const* label, float* v, float min, float max, char const* format = "%.3f",
+                  ImGuiSliderFlags flags = 0);
+bool slider_int(char const* label, int* v, int min, int max, char const* format = "%d",
+                ImGuiSliderFlags flags = 0);
+bool drag_float(char const* label, float* v, float speed, float min, float max,
+                char const* format = "%.3f", ImGuiSliderFlags flags = 0);
+bool drag_int(char const* label, int* v, float speed, int min, int max, char const* format = "%d",
+              ImGuiSliderFlags flags = 0);
+// Any ImGui data type; `min` and `max` point at values of that type.
+bool slider_scalar(char const* label, ImGuiDataType type, void* v, void const* min, void const* max,
+                   char const* format = nullptr, ImGuiSliderFlags flags = 0);
+bool drag_scalar(char const* label, ImGuiDataType type, void* v, float speed, void const* min,
+                 void const* max, char const* format = nullptr, ImGuiSliderFlags flags = 0);
+// Input boxes with step buttons, kept inside [min, max].
+bool input_int(char const* label, int* v, int min, int max, int step = 1, int step_fast = 100,
+               ImGuiInputTextFlags flags = 0);
+bool input_float(char const* label, float* v, float min, float max, float step = 0,
+                 float step_fast = 0, char const* format = "%.3f", ImGuiInputTextFlags flags = 0);
+
+// `v` clamped to [min, max]; a value that is not finite gives `fallback`. For values read from
+// files and for fields drawn without these wrappers.
+inline float clamp_finite(float v, float min, float max, float fallback) {
+    if (!std::isfinite(v)) return fallback;
+    return v < min ? min : v > max ? max : v;
+}
+inline double clamp_finite(double v, double min, double max, double fallback) {
+    if (!std::isfinite(v)) return fallback;
+    return v < min ? min : v > max ? max : v;
+}
