@@ -133,18 +133,29 @@ TEST_F(RomLoad, MissingFileStopsTheLoadWithItsPath) {
     EXPECT_TRUE(set.eeprom == before.eeprom);
 }
 
+// The same message whether the file lay loose or came out of an archive.
 TEST_F(RomLoad, WrongSizeFailsWhateverTheDirection) {
-    for (int delta : {+1, -1}) {
-        for (char const* name : {"804213-2134.2a", "804213-1120.7c", "kyx-eeprom.bin"}) {
-            SCOPED_TRACE(std::string(name) + (delta > 0 ? " longer" : " shorter"));
-            std::vector<u8> bytes = file(name);
-            bytes.resize(bytes.size() + delta, 0x5A);
-            write_bytes(path(name), bytes);
-            RomSet set;
-            std::string err;
-            EXPECT_FALSE(set.load(dir.path(), err));
-            EXPECT_EQ(err, "unexpected size: " + path(name));
-            write_bytes(path(name), file(name));
+    TempDir packed;
+    for (bool zipped : {false, true}) {
+        for (int delta : {+1, -1}) {
+            for (char const* name : {"804213-2134.2a", "804213-1120.7c", "kyx-eeprom.bin"}) {
+                SCOPED_TRACE(std::string(name) + (delta > 0 ? " longer" : " shorter") + (zipped ? ", zipped" : ""));
+                std::vector<u8> bytes = file(name);
+                bytes.resize(bytes.size() + delta, 0x5A);
+                if (zipped) {
+                    fs::remove(path(name));
+                    write_bytes(packed.file(name), bytes);
+                    ASSERT_TRUE(testsupport::make_zip(path("set.zip"), {packed.file(name)}));
+                } else {
+                    write_bytes(path(name), bytes);
+                }
+                RomSet set;
+                std::string err;
+                EXPECT_FALSE(set.load(dir.path(), err));
+                EXPECT_EQ(err, "unexpected size: " + path(name));
+                fs::remove(path("set.zip"));
+                write_bytes(path(name), file(name));
+            }
         }
     }
 }
