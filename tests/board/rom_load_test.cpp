@@ -133,6 +133,21 @@ TEST_F(RomLoad, MissingFileStopsTheLoadWithItsPath) {
     EXPECT_TRUE(set.eeprom == before.eeprom);
 }
 
+// Only "/" separates: a backslash at the end belongs to the folder's name.
+TEST_F(RomLoad, FolderNameEndingInABackslashIsNoSeparator) {
+    std::string const game = dir.file("Game\\");
+    fs::create_directory(game);
+    std::string err;
+    ASSERT_TRUE(testsupport::write_rom_folder(game, expected, err)) << err;
+    RomSet set;
+    ASSERT_TRUE(set.load(game, err)) << err;
+    expect_same(set, expected);
+
+    fs::remove(game + "/804213-3127.7mn");
+    EXPECT_FALSE(set.load(game, err));
+    EXPECT_EQ(err, "missing ROM file: " + dir.path() + "/Game\\/804213-3127.7mn");
+}
+
 // The same message whether the file lay loose or came out of an archive.
 TEST_F(RomLoad, WrongSizeFailsWhateverTheDirection) {
     TempDir packed;
