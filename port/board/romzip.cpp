@@ -78,9 +78,10 @@ bool read_file(std::string const& path, std::vector<u8>& out, size_t size, std::
     return true;
 }
 
-// The path of `name` in the folder `dir`, with one separator between them however `dir` ends.
+// The path of `name` in the folder `dir`, with one "/" between them however `dir` ends. Only
+// "/" separates: a backslash is part of a name.
 std::string in_folder(std::string const& dir, char const* name) {
-    bool ends = !dir.empty() && (dir.back() == '/' || dir.back() == '\\');
+    bool ends = !dir.empty() && dir.back() == '/';
     return dir + (ends ? "" : "/") + name;
 }
 

@@ -39,8 +39,8 @@ extern RomFile const ROM_FILES[ROM_FILE_COUNT];
 
 // Extracts the folder's missing ROM files from its .zip archives; returns the number written.
 // Appends one line per problem to `err` ("<name>: <message>\n"); never clears it. Archives that
-// are not regular files, or larger than any ROM-set archive can be, are passed over unread, and
-// no entry is decoded whose declared size its file cannot have.
+// are not regular files, or larger than any ROM-set archive can be, are passed over unread; an
+// entry declared over 16 MiB is refused undecoded, any other is written whatever its size.
 int extract_rom_zips(std::string const& dir, std::string& err);
 
 // True when "804213-3126.7lm" is in `dir`, loose or listed by one of its archives.

@@ -39,6 +39,8 @@ struct Huffman {
 // Builds `h` from one code length per symbol. Returns 0 for a complete code (or one with no
 // codes at all), a positive number for an incomplete code, a negative one when over-subscribed.
 int build(Huffman& h, u16 const* length, int n) {
+    // Cleared first: a code with no codes at all matches nothing through the table either.
+    std::memset(h.table, 0, sizeof h.table);
     for (u16& c : h.count) c = 0;
     for (int sym = 0; sym < n; ++sym) h.count[length[sym]]++;
     if (h.count[0] == n) return 0;
@@ -57,7 +59,6 @@ int build(Huffman& h, u16 const* length, int n) {
 
     // Canonical codes in symbol[] order; the first code bit is the first input bit, so a code
     // of length len fills every index whose low len bits are its bits reversed.
-    std::memset(h.table, 0, sizeof h.table);
     int code = 0, index = 0;
     for (int len = 1; len <= TABLE_BITS; ++len) {
         for (int i = 0; i < h.count[len]; ++i, ++code, ++index) {

@@ -36,8 +36,11 @@ constexpr size_t CENTRAL_SIZE = 46;
 constexpr size_t LOCAL_SIZE = 30;
 constexpr size_t MAX_COMMENT = 0xFFFF;
 
-// Largest file of the ROM set: no entry is decoded to more.
-constexpr size_t MAX_ROM_FILE_SIZE = 0x10000;
+// No entry declared larger is extracted: far above the largest ROM file (0x10000 bytes) and
+// above every stored entry an archive of the accepted size can hold, it bounds what a deflated
+// entry may make. Entries within it are written whatever their size; a ROM file of the wrong
+// size then fails the load by its name, as a loose one does.
+constexpr u32 MAX_ENTRY_SIZE = 16 << 20;
 
 struct ZipEntry {
     std::string name;  // as stored; may hold folders separated by "/"
@@ -59,14 +62,6 @@ std::string base_name(std::string const& name) {
 
 bool wanted(std::string const& file) {
     return file.rfind("804213-", 0) == 0 || file == "kyx-eeprom.bin";
-}
-
-// True when a wanted file may be `size` bytes long: a file of the table only with its own
-// size, other names of the prefix up to the largest ROM file.
-bool size_fits(std::string const& file, u32 size) {
-    for (RomFile const& f : ROM_FILES)
-        if (file == f.name) return size == f.size;
-    return size <= MAX_ROM_FILE_SIZE;
 }
 
 // The folder's .zip archives (extension compared case-insensitively), sorted by path.
@@ -264,10 +259,8 @@ int extract_rom_zips(std::string const& dir, std::string& err) {
                 err += file + ": unsupported compression method " + std::to_string(e.method) + "\n";
                 continue;
             }
-            // A declared size the file cannot have fails before anything is decoded, so no
-            // entry makes more than the largest ROM file.
-            if (!size_fits(file, e.size)) {
-                err += file + ": checksum mismatch\n";
+            if (e.size > MAX_ENTRY_SIZE) {
+                err += file + ": too large to extract (over " + std::to_string(MAX_ENTRY_SIZE) + " bytes)\n";
                 continue;
             }
             u8 const* data = archive.data() + start;

@@ -357,6 +357,68 @@ TEST(Inflate, HandBuiltStreams) {
     }
 }
 
+// A dynamic block with the given codes; `syms` are its literal/length symbols, each with a
+// distance symbol or -1. Zero bits follow.
+std::vector<u8> dynamic_block(std::vector<int> const& lit, std::vector<int> const& dist,
+                              std::vector<std::pair<int, int>> const& syms) {
+    Dynamic d;
+    d.lengths(lit, dist);
+    Bits b;
+    d.write(b, true);
+    std::vector<u32> lc = canonical(lit), dc = canonical(dist);
+    for (auto [s, ds] : syms) {
+        b.code(lc[s], lit[s]);
+        if (ds >= 0) b.code(dc[ds], dist[ds]);
+    }
+    return b.put(0, 32).bytes;
+}
+
+// An all-zero code decodes nothing, whatever tables an earlier stream left behind: each stream
+// follows a primer whose code of the same kind would decode its bits.
+TEST(Inflate, AllZeroCodeMatchesNothingAfterAnotherStream) {
+    struct Case {
+        char const* name;
+        std::vector<u8> primer, primer_out, stream, out;
+    };
+    std::vector<Case> cases;
+
+    // Distance code: the primer's two 1-bit codes fill its whole table.
+    std::vector<int> ab = lit_lengths({{'a', 2}, {'b', 2}, {256, 2}, {257, 2}});
+    cases.push_back({"distance code all zero, after 'a', 'b' a length",
+                     dynamic_block(ab, {1, 1}, {{'a', -1}, {'b', -1}, {257, 1}, {256, -1}}),
+                     {'a', 'b', 'a', 'b', 'a'}, dynamic_block(ab, {0}, {{'a', -1}, {'b', -1}, {257, -1}}),
+                     {'a', 'b'}});
+
+    // Code-length code: the primer's literal/length code holds code-length symbols 0, 1, 17
+    // and 18, and the stream's code-length symbols are written in it; read that way they give
+    // a literal/length code of symbols 1 and 256, both one bit long, then two literals 1.
+    std::vector<int> primer_lit = lit_lengths({{0, 2}, {1, 2}, {17, 2}, {18, 3}, {256, 3}});
+    Bits z;
+    Dynamic all_zero;
+    all_zero.cl.assign(19, 0);
+    all_zero.hlit = 257;
+    all_zero.write(z, true);
+    std::vector<u32> pc = canonical(primer_lit);
+    // lengths: 0, 1, 138 + 116 zeros (to symbol 255), 1 for symbol 256, 0 for the distance
+    for (auto [sym, extra] : std::vector<std::pair<int, int>>{{0, 0}, {1, 0}, {18, 127}, {18, 105}, {1, 0}, {0, 0}}) {
+        z.code(pc[sym], primer_lit[sym]);
+        if (sym == 18) z.put(extra, 7);
+    }
+    z.code(0, 1).code(0, 1).code(1, 1).put(0, 32);
+    cases.push_back({"code-length code all zero",
+                     dynamic_block(primer_lit, {0}, {{0, -1}, {1, -1}, {17, -1}, {18, -1}, {256, -1}}),
+                     {0, 1, 17, 18}, z.bytes, {}});
+
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<u8> out;
+        ASSERT_TRUE(inflate_raw(c.primer.data(), c.primer.size(), out, 0));
+        ASSERT_EQ(out, c.primer_out);
+        EXPECT_FALSE(inflate_raw(c.stream.data(), c.stream.size(), out, 0));
+        EXPECT_EQ(out, c.out) << out.size() << " bytes";
+    }
+}
+
 TEST(Crc32, MatchesZlib) {
     EXPECT_EQ(rom_crc32(nullptr, 0), 0u);
     u8 const check[] = {'1', '2', '3', '4', '5', '6', '7', '8', '9'};

@@ -133,18 +133,44 @@ TEST_F(RomLoad, MissingFileStopsTheLoadWithItsPath) {
     EXPECT_TRUE(set.eeprom == before.eeprom);
 }
 
+// Only "/" separates: a backslash at the end belongs to the folder's name.
+TEST_F(RomLoad, FolderNameEndingInABackslashIsNoSeparator) {
+    std::string const game = dir.file("Game\\");
+    fs::create_directory(game);
+    std::string err;
+    ASSERT_TRUE(testsupport::write_rom_folder(game, expected, err)) << err;
+    RomSet set;
+    ASSERT_TRUE(set.load(game, err)) << err;
+    expect_same(set, expected);
+
+    fs::remove(game + "/804213-3127.7mn");
+    EXPECT_FALSE(set.load(game, err));
+    EXPECT_EQ(err, "missing ROM file: " + dir.path() + "/Game\\/804213-3127.7mn");
+}
+
+// The same message whether the file lay loose or came out of an archive.
 TEST_F(RomLoad, WrongSizeFailsWhateverTheDirection) {
-    for (int delta : {+1, -1}) {
-        for (char const* name : {"804213-2134.2a", "804213-1120.7c", "kyx-eeprom.bin"}) {
-            SCOPED_TRACE(std::string(name) + (delta > 0 ? " longer" : " shorter"));
-            std::vector<u8> bytes = file(name);
-            bytes.resize(bytes.size() + delta, 0x5A);
-            write_bytes(path(name), bytes);
-            RomSet set;
-            std::string err;
-            EXPECT_FALSE(set.load(dir.path(), err));
-            EXPECT_EQ(err, "unexpected size: " + path(name));
-            write_bytes(path(name), file(name));
+    TempDir packed;
+    for (bool zipped : {false, true}) {
+        for (int delta : {+1, -1}) {
+            for (char const* name : {"804213-2134.2a", "804213-1120.7c", "kyx-eeprom.bin"}) {
+                SCOPED_TRACE(std::string(name) + (delta > 0 ? " longer" : " shorter") + (zipped ? ", zipped" : ""));
+                std::vector<u8> bytes = file(name);
+                bytes.resize(bytes.size() + delta, 0x5A);
+                if (zipped) {
+                    fs::remove(path(name));
+                    write_bytes(packed.file(name), bytes);
+                    ASSERT_TRUE(testsupport::make_zip(path("set.zip"), {packed.file(name)}));
+                } else {
+                    write_bytes(path(name), bytes);
+                }
+                RomSet set;
+                std::string err;
+                EXPECT_FALSE(set.load(dir.path(), err));
+                EXPECT_EQ(err, "unexpected size: " + path(name));
+                fs::remove(path("set.zip"));
+                write_bytes(path(name), file(name));
+            }
         }
     }
 }

@@ -23,6 +23,8 @@ using testsupport::write_bytes;
 
 namespace {
 
+constexpr char const* TOO_LARGE = ": too large to extract (over 16777216 bytes)";
+
 class ZipExtract : public ::testing::Test {
 protected:
     TempDir rom;  // the ROM folder
@@ -142,10 +144,10 @@ TEST_F(ZipExtract, DamagedEntriesReportOneLineEachAndWriteNothing) {
         {"crc", {"--set", "E:crc=0x12345678"}, "deflated", false, ": checksum mismatch"},
         {"stored sizes differ", {"--set", "E:size=0x7FFF"}, "stored", false, ": checksum mismatch"},
         {"output passes the declared size", {"--set", "E:size=0x4000"}, "deflated", true, ": checksum mismatch"},
-        {"declared size beyond any ROM file", {"--set", "E:size=0xFFFFFFFF"}, "deflated", true, ": checksum mismatch"},
+        {"declared size past the cap", {"--set", "E:size=0xFFFFFFFF"}, "deflated", true, TOO_LARGE},
         // Refused on the declared size alone: the broken stream is never decoded.
-        {"declared size beyond any ROM file, stream cut short",
-         {"--set", "E:size=0xFFFFFFFF", "--set", "E:csize=4"}, "deflated", true, ": checksum mismatch"},
+        {"declared size past the cap, stream cut short", {"--set", "E:size=0x1000001", "--set", "E:csize=4"},
+         "deflated", true, TOO_LARGE},
         {"deflate stream cut short", {"--set", "E:csize=4"}, "deflated", true, ": cannot decompress"},
         {"data past the archive's end", {"--set", "E:csize=0xFFFFFFF0"}, "stored", false, ": truncated"},
         {"local header past the end", {"--set", "E:offset=0xFFFFFFF0"}, "stored", false, ": bad zip entry"},
@@ -169,23 +171,37 @@ TEST_F(ZipExtract, DamagedEntriesReportOneLineEachAndWriteNothing) {
     }
 }
 
-// Consistent entries (sizes and CRC agree) whose size no file of that name can have; a later
-// copy of the right size still serves.
-TEST_F(ZipExtract, EntriesOfAnImpossibleSizeAreRefused) {
+// Consistent entries (sizes and CRC agree) are written whatever their size, up to the cap: a
+// ROM file of the wrong size is left for the load to name. Past the cap the entry is refused
+// undecoded and a later copy still serves.
+TEST_F(ZipExtract, EntriesOfAnySizeUpToTheCapAreWritten) {
     auto bytes = [](size_t n) { return std::vector<u8>(n, 0x5A); };
-    zip("a.zip", {entry("804213-1121.6a", bytes(0x20000)),           // a 0x8000-byte ROM file
-                  entry("804213-1121.6a", bytes(0x7FFF), "stored"),
-                  entry("kyx-eeprom.bin", bytes(0x201)),
-                  entry("804213-9999.1a", bytes(0x10001)),           // not in the table: at most
-                  entry("804213-9999.1a", bytes(0x10000))});         // the largest ROM file
+    struct Case {
+        char const* name;
+        size_t size;
+        char const* method;
+    };
+    std::vector<Case> cases = {
+        {"804213-1121.6a", 0x20000, "deflated"},  // a 0x8000-byte ROM file
+        {"804213-1122.6b", 0x7FFF, "stored"},
+        {"kyx-eeprom.bin", 0x201, "deflated"},
+        {"804213-9999.1a", 0x10001, "deflated"},  // not in the table, over the largest ROM file
+        {"804213-9999.1b", 16 << 20, "deflated"},  // the cap itself
+    };
+    std::vector<std::string> args;
+    for (Case const& c : cases) args.push_back(entry(c.name, bytes(c.size), c.method));
+    args.push_back(entry("big/804213-9999.1c", bytes((16 << 20) + 1)));
+    args.push_back(entry("small/804213-9999.1c", bytes(3)));
+    zip("a.zip", args);
+
     std::string err;
-    EXPECT_EQ(extract(err), 1);
-    EXPECT_EQ(err,
-              "804213-1121.6a: checksum mismatch\n"
-              "804213-1121.6a: checksum mismatch\n"
-              "kyx-eeprom.bin: checksum mismatch\n"
-              "804213-9999.1a: checksum mismatch\n");
-    EXPECT_EQ(listing(), (std::vector<std::string>{"804213-9999.1a", "a.zip"}));
+    EXPECT_EQ(extract(err), 6);
+    EXPECT_EQ(err, std::string("804213-9999.1c") + TOO_LARGE + "\n");
+    for (Case const& c : cases) {
+        std::error_code ec;
+        EXPECT_EQ(fs::file_size(rom.file(c.name), ec), c.size) << c.name;
+    }
+    EXPECT_EQ(read_bytes(rom.file("804213-9999.1c")), bytes(3));
 }
 
 // A FIFO without a writer and a link to an endless device, both named like archives, are

@@ -5,7 +5,9 @@
 #include <cstdio>
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
+    // An empty folder would put the files in "/"; a leading "-" is an option, none of which exist
+    // (a folder of that name can be given as ./-name).
+    if (argc != 2 || argv[1][0] == '\0' || argv[1][0] == '-') {
         std::fprintf(stderr, "usage: kyx_world <folder>\n");
         return 2;
     }
