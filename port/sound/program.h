@@ -423,6 +423,7 @@ inline constexpr u16 record_type = 0x008F;
 inline constexpr u16 score_queue_tail = 0x0090;
 inline constexpr u16 score_queue_head = 0x0091;
 inline constexpr u16 record_cleared = 0x00A8;    // set by a clear: 0x80 | the queue head it left
+inline constexpr u16 score_cleared = 0x00A9;     // set by a score clear: 0x80 | the score queue head it left
 inline constexpr u16 score_write_queue = 0x0C20; // 20 (value, offset) pairs
 inline constexpr u16 score_table2 = 0x0CAC;
 inline constexpr u16 score_sort_buffer = 0x0CE8;

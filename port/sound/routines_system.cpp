@@ -435,18 +435,41 @@ void eeprom_writer() {
     lda_ax(ram::score_write_queue, 0xF21C);     // F219 LDA score_write_queue,X
     ldy_ax(ram::score_write_queue + 1, 0xF21F); // F21C LDY score_write_queue + 1,X
     sta_ay(io::eeprom_scores, 0xF222);          // F21F STA eeprom_scores,Y
-    op::inx(0xF223);                            // F222 INX
-    op::inx(0xF224);                            // F223 INX
-    cpx_i(0x28, 0xF226);                        // F224 CPX #$28
-    if (branch(0xF226, !flag_c(), 0xF22A)) goto keep;  // F226 BCC keep
-    ldx_i(0x00, 0xF22A);                        // F228 LDX #$00
-keep:
-    stx_z(ram::score_queue_head, 0xF22C);       // F22A STX score_queue_head
+    jmp_local(0xFFD0); goto written;            // F222 JMP written (F225-F22B unused)
 wait:
     lda_i(0x03, 0xF22E);                        // F22C LDA #$03
     sta_z(ram::write_delay, 0xF230);            // F22E STA write_delay
 done:
     rts(); return;                              // F230 RTS
+
+    // Out of line, after cmd_clear's.
+written:
+    op::inx(0xFFD1);                            // FFD0 INX
+    op::inx(0xFFD2);                            // FFD1 INX
+    cpx_i(0x28, 0xFFD4);                        // FFD2 CPX #$28
+    if (branch(0xFFD4, !flag_c(), 0xFFD8)) goto keep;  // FFD4 BCC keep
+    ldx_i(0x00, 0xFFD8);                        // FFD6 LDX #$00
+keep:
+    stx_z(ram::score_queue_head, 0xFFDA);       // FFD8 STX score_queue_head
+    lda_z(ram::score_cleared, 0xFFDC);          // FFDA LDA score_cleared
+    if (branch(0xFFDC, !flag_z(), 0xFFE1)) goto undo;  // FFDC BNE undo
+    jmp_local(0xF22C); goto wait;               // FFDE JMP wait
+undo:
+    // A score clear came since the last byte, maybe within this one: the byte written may be
+    // one it dropped, so the table's byte goes over it, and the head goes back to the one the
+    // clear left (a flag from a clear before this byte only has it written again). A clear
+    // during this is seen at the compare.
+    ldx_z(ram::score_cleared, 0xFFE3);          // FFE1 LDX score_cleared
+    lda_ay(ram::score_table, 0xFFE6);           // FFE3 LDA score_table,Y
+    sta_ay(io::eeprom_scores, 0xFFE9);          // FFE6 STA eeprom_scores,Y
+    op::txa(0xFFEA);                            // FFE9 TXA
+    and_i(0x7F, 0xFFEC);                        // FFEA AND #$7F
+    sta_z(ram::score_queue_head, 0xFFEE);       // FFEC STA score_queue_head
+    cpx_z(ram::score_cleared, 0xFFF0);          // FFEE CPX score_cleared
+    if (branch(0xFFF0, !flag_z(), 0xFFE1)) goto undo;  // FFF0 BNE undo
+    lda_i(0x00, 0xFFF4);                        // FFF2 LDA #$00
+    sta_z(ram::score_cleared, 0xFFF6);          // FFF4 STA score_cleared
+    jmp_local(0xF22C); goto wait;               // FFF6 JMP wait
 }
 
 // Reads back the byte written last and writes the next, starting the next waiting record in
@@ -1922,14 +1945,16 @@ stat:
 // are superseded. It can land anywhere in a tick, so it keeps off the tick's scratch bytes
 // (0x60, 0x62-0x65: it encodes on its own) and leaves the writer in a state in which whatever
 // the tick goes on with writes nothing (its pointer reads record_buffer, position 0 is
-// left to check); record_cleared makes a record start under way give up.
+// left to check); record_cleared makes a record start under way give up. With the scores it
+// also drops the score bytes still waiting, and score_cleared makes the writer put the
+// table's byte back over one it had in hand.
 void cmd_clear() {
     lda_i(0x01, 0xFCEC);                        // FCEA LDA #$01
     jsr(0xFCEC, at::receive_data);              // FCEC JSR receive_data
     lda_a(ram::receive_buffer, 0xFCF2);         // FCEF LDA receive_buffer
     op::lsr_a(0xFCF3);                          // FCF2 LSR A
     if (branch(0xFCF3, !flag_c(), 0xFCF8)) goto stats;  // FCF3 BCC stats
-    jsr(0xFCF5, at::default_scores);            // FCF5 JSR default_scores
+    jmp_local(0xFFC2); goto scores;             // FCF5 JMP scores
 stats:
     lda_a(ram::receive_buffer, 0xFCFB);         // FCF8 LDA receive_buffer
     and_i(0x06, 0xFCFD);                        // FCFB AND #$06
@@ -2064,6 +2089,15 @@ empty:
     lda_i(ram::record_buffer >> 8, 0xFFBD);     // FFBB LDA #>record_buffer
     sta_z(ram::slot_pointer + 1, 0xFFBF);       // FFBD STA slot_pointer + 1
     jmp(at::nmi_done); return;                  // FFBF JMP nmi_done
+scores:
+    // The bytes still waiting for the score area would mix an entry into the defaults: they
+    // are dropped, and the writer's next score byte sees the head this left.
+    jsr(0xFFC2, at::default_scores);            // FFC2 JSR default_scores
+    lda_z(ram::score_queue_tail, 0xFFC7);       // FFC5 LDA score_queue_tail
+    sta_z(ram::score_queue_head, 0xFFC9);       // FFC7 STA score_queue_head
+    ora_i(0x80, 0xFFCB);                        // FFC9 ORA #$80
+    sta_z(ram::score_cleared, 0xFFCD);          // FFCB STA score_cleared
+    jmp_local(0xFCF8); goto stats;              // FFCD JMP stats
 }
 
 // Writes both default tables straight into the EEPROM and RAM and sets the reset countdown

@@ -212,13 +212,11 @@ TEST_F(RecordSafety, AClearAnywhereInATickLeavesTheCreditAndConsistentRecords) {
 
 // The default scores restored (a clear with data bit 0, alone or with the statistics) at every
 // sync point of a tick in which the writer takes a waiting score byte with three more behind
-// it. The restore writes the tables and the EEPROM's score area directly and leaves the score
-// queue to the writer alone, so wherever it lands the writer goes on with the bytes still
-// waiting, each once: the queue drains, the tables hold the defaults, and the EEPROM the
-// defaults with the three waiting bytes over them (the byte taken in the tick is the entered
-// one or the default, as the restore came after its write or before it); the tables read back
-// at power-on are what the EEPROM holds. Without the clear, the entered bytes.
-TEST_F(RecordSafety, DefaultScoresAnywhereInATickLeaveTheWaitingBytesToTheWriter) {
+// it. The clear drops the bytes that wait, and the one the writer has in hand when it lands:
+// once the queue drains, the EEPROM's score area, the tables and the tables read back at
+// power-on hold the defaults, and an entry stored after the clear reaches the EEPROM as usual.
+// Without the clear, the entered bytes.
+TEST_F(RecordSafety, DefaultScoresAnywhereInATickDropTheWaitingScoreBytes) {
     const std::vector<u8> defaults = testsupport::default_score_area();
     std::vector<u8> image = testsupport::eeprom_image(lived_statistics());
     std::vector<u8> lived(defaults);
@@ -226,8 +224,6 @@ TEST_F(RecordSafety, DefaultScoresAnywhereInATickLeaveTheWaitingBytesToTheWriter
     std::copy(lived.begin(), lived.end(), image.begin() + 0x160);
     std::vector<u8> entered(lived);  // a new top entry: score and letters
     for (int i = 0; i < 4; ++i) entered[i] = static_cast<u8>(defaults[i] ^ 0x22);
-    std::vector<u8> restored(defaults);  // the restore, then the bytes still waiting
-    for (int i = 1; i < 4; ++i) restored[i] = entered[i];
     auto score_area = [&] {
         return std::vector<u8>(h.board().eeprom + 0x160, h.board().eeprom + 0x200);
     };
@@ -235,11 +231,18 @@ TEST_F(RecordSafety, DefaultScoresAnywhereInATickLeaveTheWaitingBytesToTheWriter
         return std::vector<u8>(h.board().sound_ram + ram::score_table,
                                h.board().sound_ram + ram::score_table + 160);
     };
-    // Offsets of the score area that differ from `want` (byte 0 may also be `first`), as " N".
-    auto wrong = [](std::vector<u8> const& got, std::vector<u8> const& want, int first = -1) {
+    auto store = [&](std::vector<u8> const& bytes, u8 offset, int n) {
+        for (int i = 0; i < n; ++i) {
+            S.a = bytes[offset + i];
+            S.y = static_cast<u8>(offset + i);
+            call(at::score_store);
+        }
+    };
+    // Offsets of the score area that differ from `want`, as " N".
+    auto wrong = [](std::vector<u8> const& got, std::vector<u8> const& want) {
         std::string out;
         for (size_t i = 0; i < want.size(); ++i)
-            if (got[i] != want[i] && !(i == 0 && got[i] == first)) out += " " + std::to_string(i);
+            if (got[i] != want[i]) out += " " + std::to_string(i);
         return out;
     };
     for (u8 data : {0x01, 0x07}) {
@@ -247,11 +250,7 @@ TEST_F(RecordSafety, DefaultScoresAnywhereInATickLeaveTheWaitingBytesToTheWriter
         clear_data = data;
         power_on(image);
         ASSERT_EQ(tables(), lived);
-        for (u8 i = 0; i < 4; ++i) {
-            S.a = entered[i];
-            S.y = i;
-            call(at::score_store);
-        }
+        store(entered, 0, 4);
         mem(ram::write_delay) = 1;  // the writer acts in the swept tick
         testsupport::SoundSweepOptions o = clear_sweep();
         SweepFaults faults;
@@ -259,13 +258,20 @@ TEST_F(RecordSafety, DefaultScoresAnywhereInATickLeaveTheWaitingBytesToTheWriter
         o.after = [&](int k, testsupport::SoundRun const& run) {
             if (!run.finished) return;
             if (!settle()) return fault(k, "writer hangs");
-            const std::vector<u8> area = score_area();
-            const std::string eeprom_wrong = k > 0 ? wrong(area, restored, entered[0]) : wrong(area, entered);
+            const std::vector<u8>& want = k > 0 ? defaults : entered;
+            const std::string eeprom_wrong = wrong(score_area(), want);
             if (!eeprom_wrong.empty()) fault(k, "EEPROM score area wrong at" + eeprom_wrong);
-            const std::string tables_wrong = wrong(tables(), k > 0 ? defaults : entered);
+            const std::string tables_wrong = wrong(tables(), want);
             if (!tables_wrong.empty()) fault(k, "tables wrong at" + tables_wrong);
+            // A later entry over the lowest default (entry 19), then the writer alone.
+            std::vector<u8> later = want;
+            for (int i = 95; i < 100; ++i) later[i] = static_cast<u8>(i);
+            store(later, 95, 5);
+            if (!settle()) return fault(k, "writer hangs on a later entry");
+            const std::string later_wrong = wrong(score_area(), later);
+            if (!later_wrong.empty()) fault(k, "later entry's EEPROM wrong at" + later_wrong);
             power_on(eeprom());
-            const std::string read_wrong = wrong(tables(), area);
+            const std::string read_wrong = wrong(tables(), later);
             if (!read_wrong.empty()) fault(k, "wrong after a power cycle at" + read_wrong);
         };
         faults.expect_clean(h.sweep(at::irq_system, o), 150u);

@@ -231,6 +231,7 @@ TEST(SystemCommands, ClearRestoresTheScoresAndRewritesEverySlot) {
     EXPECT_EQ(std::vector<u8>(s.b().board().sound_ram + ram::score_table,
                               s.b().board().sound_ram + ram::score_table + 160),
               area);
+    EXPECT_EQ(std::vector<u8>(s.b().board().eeprom + 0x160, s.b().board().eeprom + 0x200), area);
     EXPECT_EQ(s.b().ram16(ram::score_reset_countdown), 2000);
     EXPECT_EQ(s.b().ram(ram::option_byte), 0x05);  // kept
     EXPECT_EQ(s.b().ram16(ram::statistics + 66), 0);
@@ -247,22 +248,18 @@ TEST(SystemCommands, ClearRestoresTheScoresAndRewritesEverySlot) {
     }
     for (int i = 16 * 11; i < 0x160; ++i) ASSERT_EQ(s.b().board().eeprom[i], 0xFF) << i;
     // Later writes go on from the cleared slots, and the entry's bytes that waited for the
-    // EEPROM at the clear reach it after the defaults (in place of the lowest default entry, at
-    // offset 95); a power cycle finds the new counts and those bytes, and keeps the option byte
-    // and the countdown.
+    // EEPROM at the clear were dropped with it; a power cycle finds the new counts and the
+    // default tables, and keeps the option byte and the countdown.
     s.ask(code::count, {1});
     s.b().run(100 * TICK);
-    const u8 entry[] = {0x01, 0x23, 0x45, 0x00, 0x22};
-    std::vector<u8> entered = area;
-    std::copy(std::begin(entry), std::end(entry), entered.begin() + 95);
-    EXPECT_EQ(std::vector<u8>(s.b().board().eeprom + 0x160, s.b().board().eeprom + 0x200), entered);
+    EXPECT_EQ(std::vector<u8>(s.b().board().eeprom + 0x160, s.b().board().eeprom + 0x200), area);
     auto again = power_cycle(s, rom);
     EXPECT_EQ(again->b().ram16(ram::statistics + 68), 1);
     EXPECT_EQ(again->b().ram(ram::option_byte), 0x05);
     EXPECT_EQ(again->b().ram16(ram::score_reset_countdown), 2000);
     EXPECT_EQ(std::vector<u8>(again->b().board().sound_ram + ram::score_table,
                               again->b().board().sound_ram + ram::score_table + 160),
-              entered);
+              area);
 }
 
 // An accepted entry in either table lifts a reset countdown of 200 or less (high byte 0) to 200
