@@ -25,6 +25,8 @@ long long dec(std::string const& s) { return std::strtoll(s.c_str(), nullptr, 10
 long long hex(std::string const& s) { return std::strtoll(s.c_str(), nullptr, 16); }
 int to_int(long long v) { return int(std::clamp<long long>(v, INT_MIN, INT_MAX)); }
 int clamp_int(long long v, int lo, int hi) { return int(std::clamp<long long>(v, lo, hi)); }
+// A byte field of range 0..hi: what lies beyond is the nearest end, never a wrapped value.
+u8 byte_in(long long v, int hi) { return u8(clamp_int(v, 0, hi)); }
 
 std::string hex2(unsigned v) {
     char b[8];
@@ -455,7 +457,7 @@ void read_envelope(std::vector<std::string> const& t, Envelope& e) {
         else if (t[i] == "release") e.release = to_int(v);
     }
     if (i < t.size() && t[i] == ":") ++i;
-    for (; i < t.size(); ++i) e.values.push_back(s16(u16(dec(t[i]) & 0xFFFF)));
+    for (; i < t.size(); ++i) e.values.push_back(s16(clamp_int(dec(t[i]), -32768, 32767)));
     // Points outside the steps (negative ones included) read as none: the player indexes with them.
     if (e.loop < 0 || e.loop >= int(e.values.size())) e.loop = -1;
     if (e.release < 0 || e.release >= int(e.values.size())) e.release = -1;
@@ -496,10 +498,10 @@ bool instrument_line(Instrument& ins, std::vector<std::string> const& t) {
     } else if (key == "voice") {
         if (t.size() < 3) return true;
         for_pairs(t, 1, [&](std::string const& k, long long v) {
-            if (k == "con") ins.con = u8(v & 7);
-            else if (k == "fb") ins.fb = u8(v & 7);
-            else if (k == "pms") ins.pms = u8(v & 7);
-            else if (k == "ams") ins.ams = u8(v & 3);
+            if (k == "con") ins.con = byte_in(v, 7);
+            else if (k == "fb") ins.fb = byte_in(v, 7);
+            else if (k == "pms") ins.pms = byte_in(v, 7);
+            else if (k == "ams") ins.ams = byte_in(v, 3);
         });
     } else if (key == "op") {
         if (t.size() < 2) return false;
@@ -507,7 +509,7 @@ bool instrument_line(Instrument& ins, std::vector<std::string> const& t) {
         if (n < 1 || n > 4) return false;
         Operator& o = ins.ops[size_t(n - 1)];
         for_pairs(t, 2, [&](std::string const& k, long long v) {
-            struct Field { char const* key; u8 Operator::*field; int mask; };
+            struct Field { char const* key; u8 Operator::*field; int max; };
             static Field const FIELDS[] = {
                 {"dt1", &Operator::dt1, 7}, {"mul", &Operator::mul, 15},
                 {"tl", &Operator::tl, 127}, {"ks", &Operator::ks, 3},
@@ -517,13 +519,13 @@ bool instrument_line(Instrument& ins, std::vector<std::string> const& t) {
                 {"rr", &Operator::rr, 15},  {"ksl", &Operator::ksl, 15},
                 {"vs", &Operator::vs, 15},  {"curve", &Operator::curve, 1}};
             for (Field const& f : FIELDS)
-                if (k == f.key) o.*f.field = u8(v & f.mask);
+                if (k == f.key) o.*f.field = byte_in(v, f.max);
         });
     } else if (key == "volume") {
         if (t.size() < 2) return true;
         for_pairs(t, 0, [&](std::string const& k, long long v) {
             if (k == "volume") ins.volume = u8(clamp_int(v, 0, 127));
-            else if (k == "pan") ins.pan = u8(v & 3);
+            else if (k == "pan") ins.pan = byte_in(v, 3);
             else if (k == "transpose") ins.transpose = s8(clamp_int(v, -96, 96));
             else if (k == "fine") ins.fine = s8(clamp_int(v, -128, 127));
             else if (k == "release") ins.release = clamp_int(v, 0, 10000);
@@ -531,10 +533,10 @@ bool instrument_line(Instrument& ins, std::vector<std::string> const& t) {
     } else if (key == "lfo") {
         if (t.size() < 5) return false;
         ins.lfo.on = true;
-        ins.lfo.freq = u8(hex(t[1]) & 0xFF);
-        ins.lfo.pmd = u8(hex(t[2]) & 0xFF);
-        ins.lfo.amd = u8(hex(t[3]) & 0xFF);
-        ins.lfo.wave = u8(hex(t[4]) & 0xFF);
+        ins.lfo.freq = byte_in(hex(t[1]), 255);
+        ins.lfo.pmd = byte_in(hex(t[2]), 255);
+        ins.lfo.amd = byte_in(hex(t[3]), 255);
+        ins.lfo.wave = byte_in(hex(t[4]), 255);
     } else if (key == "volenv") {
         read_envelope(t, ins.volenv);
     } else if (key == "pitchenv") {
@@ -628,12 +630,11 @@ bool read_row(Pattern& p, std::vector<std::string> const& t, std::string& msg) {
         u8 note = 0;
         if (!parse_note(t[i], note)) { msg = bad; return false; }
         c.note = note;
-        c.instrument = t[i + 1] == ".." ? 0 : u8(hex(t[i + 1]) & 0xFF);
-        long long vol = t[i + 2] == ".." ? 255 : hex(t[i + 2]);
-        c.volume = t[i + 2] == ".." ? 255 : vol >= 255 ? 254 : u8(vol & 0xFF);
+        c.instrument = t[i + 1] == ".." ? 0 : byte_in(hex(t[i + 1]), 255);
+        c.volume = t[i + 2] == ".." ? 255 : byte_in(hex(t[i + 2]), 254);
         i += 3;
         if (t[i].size() == 3 && t[i][0] == '>') {
-            c.delay = u8(hex(t[i].substr(1)) & 0xFF);
+            c.delay = byte_in(hex(t[i].substr(1)), 255);
             ++i;
             if (t.size() - i < 2) { msg = bad; return false; }
         }
@@ -644,7 +645,7 @@ bool read_row(Pattern& p, std::vector<std::string> const& t, std::string& msg) {
                 c.effect_value[e] = 0;
             } else {
                 c.effect[e] = f[0] == '.' ? 0 : char(std::toupper((unsigned char)f[0]));
-                c.effect_value[e] = u8(hex(f.substr(1)) & 0xFF);
+                c.effect_value[e] = byte_in(hex(f.substr(1)), 255);
                 if (c.effect[e] && !known_effect(c.effect[e])) { msg = bad; return false; }
             }
         }
@@ -743,14 +744,14 @@ bool Song::from_text(std::string const& text, std::string& err) {
         } else if (key == "speed" && t.size() >= 2) {
             s.speed = clamp_int(dec(t[1]), 1, MAX_ROW_LENGTH);
         } else if (key == "tempo" && t.size() >= 2) {
-            s.tempo = clamp_int(dec(t[1]), 1, 65535);
+            s.tempo = clamp_int(dec(t[1]), 1, MAX_TEMPO);
         } else if (key == "game" && t.size() >= 2) {
             s.game = dec(t[1]) != 0;
         } else if (key == "levels" && t.size() >= 3) {
             std::string const& digits = t[2];
             std::vector<u8> table(256);
             for (size_t i = 0; i < 256 && i < digits.size() / 2; ++i)
-                table[i] = u8(hex(digits.substr(2 * i, 2)) & 0xFF);
+                table[i] = byte_in(hex(digits.substr(2 * i, 2)), 255);
             if (digits.size() / 2 != 256) msg = "a level table needs 256 values";
             else if (t[1] == "mul") s.levels.mul = table;
             else if (t[1] == "curve") s.levels.curve = table;
@@ -762,11 +763,11 @@ bool Song::from_text(std::string const& text, std::string& err) {
             s.highlight_bar = clamp_int(dec(t[2]), 1, MAX_HIGHLIGHT);
         } else if (key == "lfo") {
             for_pairs(t, 1, [&](std::string const& k, long long v) {
-                if (k == "freq") s.lfo.freq = u8(v & 0xFF);
-                else if (k == "pmd") s.lfo.pmd = u8(v & 0x7F);
-                else if (k == "amd") s.lfo.amd = u8(v & 0x7F);
-                else if (k == "wave") s.lfo.wave = u8(v & 3);
-                else if (k == "noise") s.lfo.noise = u8(v & 0xFF);
+                if (k == "freq") s.lfo.freq = byte_in(v, 255);
+                else if (k == "pmd") s.lfo.pmd = byte_in(v, 127);
+                else if (k == "amd") s.lfo.amd = byte_in(v, 127);
+                else if (k == "wave") s.lfo.wave = byte_in(v, 3);
+                else if (k == "noise") s.lfo.noise = byte_in(v, 255);
             });
         } else if (key == "channel" && t.size() >= 3) {
             long long ch = dec(t[1]);

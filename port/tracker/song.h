@@ -112,6 +112,8 @@ struct SongLevels {
 // beat and bar highlights, each in rows.
 inline constexpr int MAX_ROW_LENGTH = 65535;
 inline constexpr int MAX_HIGHLIGHT = 65535;
+// The largest tempo, as the T effect and the song properties set it.
+inline constexpr int MAX_TEMPO = 255;
 
 // Global LFO and noise settings, written when playback starts.
 struct SongLfo {
@@ -189,6 +191,7 @@ std::string quote(std::string const& text);
 // The instrument block "instrument <number> <name>" ... "end" of song and instrument files.
 std::string instrument_text(Instrument const& instrument, int number);
 // Applies one tokenised line of an instrument block; false when it is no instrument item.
+// Values out of their field's range are clamped to it.
 bool instrument_line(Instrument& instrument, std::vector<std::string> const& tokens);
 // Appends the envelope line of `keyword` ("volenv", "pitchenv"); nothing for an empty, off one.
 void write_envelope(std::string& out, char const* keyword, Envelope const& envelope);
