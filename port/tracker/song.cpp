@@ -445,22 +445,25 @@ void write_envelope(std::string& out, char const* keyword, Envelope const& e) {
     out += "\n";
 }
 
-void read_envelope(std::vector<std::string> const& t, Envelope& e) {
+bool read_envelope(std::vector<std::string> const& t, Envelope& e) {
     e = Envelope{};
-    if (t.size() < 2) return;
+    if (t.size() < 2) return false;
     e.on = t[1] == "on";
     size_t i = 2;
     for (; i + 1 < t.size() && t[i] != ":"; i += 2) {
         long long v = dec(t[i + 1]);
-        if (t[i] == "rate") e.rate = std::max(to_int(v), 1);
+        if (t[i] == "rate") e.rate = clamp_int(v, 1, MAX_ENVELOPE_RATE);
         else if (t[i] == "loop") e.loop = to_int(v);
         else if (t[i] == "release") e.release = to_int(v);
     }
     if (i < t.size() && t[i] == ":") ++i;
-    for (; i < t.size(); ++i) e.values.push_back(s16(clamp_int(dec(t[i]), -32768, 32767)));
+    size_t steps = std::min(t.size() - i, size_t(MAX_ENVELOPE_STEPS));
+    for (size_t k = 0; k < steps; ++k) e.values.push_back(s16(clamp_int(dec(t[i + k]), -32768, 32767)));
+    bool cut = t.size() - i > steps;
     // Points outside the steps (negative ones included) read as none: the player indexes with them.
     if (e.loop < 0 || e.loop >= int(e.values.size())) e.loop = -1;
     if (e.release < 0 || e.release >= int(e.values.size())) e.release = -1;
+    return cut;
 }
 
 std::string instrument_text(Instrument const& ins, int number) {
@@ -490,7 +493,7 @@ std::string instrument_text(Instrument const& ins, int number) {
     return s + "end\n";
 }
 
-bool instrument_line(Instrument& ins, std::vector<std::string> const& t) {
+bool instrument_line(Instrument& ins, std::vector<std::string> const& t, ReadCuts* cuts) {
     if (t.empty()) return false;
     std::string const& key = t[0];
     if (key == "kind") {
@@ -537,10 +540,8 @@ bool instrument_line(Instrument& ins, std::vector<std::string> const& t) {
         ins.lfo.pmd = byte_in(hex(t[2]), 255);
         ins.lfo.amd = byte_in(hex(t[3]), 255);
         ins.lfo.wave = byte_in(hex(t[4]), 255);
-    } else if (key == "volenv") {
-        read_envelope(t, ins.volenv);
-    } else if (key == "pitchenv") {
-        read_envelope(t, ins.pitchenv);
+    } else if (key == "volenv" || key == "pitchenv") {
+        if (read_envelope(t, key == "volenv" ? ins.volenv : ins.pitchenv) && cuts) ++cuts->envelopes;
     } else if (key == "speech") {
         if (t.size() < 2) return false;
         ins.speech = to_int(dec(t[1]));
@@ -558,7 +559,8 @@ bool save_instrument(Instrument const& instrument, std::string const& path, std:
     return replace_file(path, text.data(), text.size(), err);
 }
 
-bool load_instrument(Instrument& instrument, std::string const& path, std::string& err) {
+bool load_instrument(Instrument& instrument, std::string const& path, std::string& err,
+                     ReadCuts* cuts) {
     std::string text;
     if (!read_file(path, text, err)) return false;
     std::vector<std::string> lines = split_lines(text);
@@ -567,6 +569,7 @@ bool load_instrument(Instrument& instrument, std::string const& path, std::strin
         return false;
     }
     Instrument ins;
+    ReadCuts cut;
     bool started = false;
     for (size_t i = 1; i < lines.size(); ++i) {
         std::vector<std::string> t = tokens(lines[i]);
@@ -578,12 +581,13 @@ bool load_instrument(Instrument& instrument, std::string const& path, std::strin
         }
         if (t[0] == "end") break;
         if (!started) continue;
-        if (!instrument_line(ins, t)) {
+        if (!instrument_line(ins, t, &cut)) {
             err = "line " + std::to_string(i + 1) + ": unknown item '" + t[0] + "'";
             return false;
         }
     }
     instrument = ins;
+    if (cuts) *cuts = cut;
     return true;
 }
 
@@ -705,7 +709,7 @@ std::string Song::to_text() const {
     return s;
 }
 
-bool Song::from_text(std::string const& text, std::string& err) {
+bool Song::from_text(std::string const& text, std::string& err, ReadCuts* cuts) {
     std::vector<std::string> lines = split_lines(text);
     if (lines.empty() || lines[0].empty() || lines[0].compare(0, 9, "kyxSONG 1") != 0) {
         err = "not a Kyxride tracker song (no kyxSONG 1 header)";
@@ -718,6 +722,7 @@ bool Song::from_text(std::string const& text, std::string& err) {
     enum class Block { top, instrument, pattern } block = Block::top;
     size_t current = 0;  // instrument or pattern of the open block
     std::string msg;
+    ReadCuts cut;
     size_t li = 1;
     for (; li < lines.size(); ++li) {
         std::vector<std::string> t = tokens(lines[li]);
@@ -728,13 +733,19 @@ bool Song::from_text(std::string const& text, std::string& err) {
             continue;
         }
         if (block == Block::instrument) {
-            if (!instrument_line(s.instruments[current], t))
+            if (!instrument_line(s.instruments[current], t, &cut))
                 msg = "unknown instrument item '" + key + "'";
         } else if (block == Block::pattern) {
             read_row(s.patterns[current], t, msg);
         } else if (key == "lfo" && t.size() < 3) {
         } else if (key == "order") {
-            for (size_t i = 1; i < t.size(); ++i) s.order.push_back(std::max(to_int(dec(t[i])), 0));
+            for (size_t i = 1; i < t.size(); ++i) {
+                if (s.order.size() == size_t(MAX_ORDER)) {
+                    cut.order = true;
+                    break;
+                }
+                s.order.push_back(std::max(to_int(dec(t[i])), 0));
+            }
         } else if (key == "title" && t.size() >= 2) {
             s.title = unquote(t[1]);
         } else if (key == "author" && t.size() >= 2) {
@@ -817,6 +828,7 @@ bool Song::from_text(std::string const& text, std::string& err) {
     for (s32& o : s.order) o = std::min(o, last_pattern);
     s.restart = std::min(s.restart, int(s.order.size()) - 1);
     *this = std::move(s);
+    if (cuts) *cuts = cut;
     return true;
 }
 
@@ -825,10 +837,21 @@ bool Song::save(std::string const& path, std::string& err) const {
     return replace_file(path, text.data(), text.size(), err);
 }
 
-bool Song::load(std::string const& path, std::string& err) {
+bool Song::load(std::string const& path, std::string& err, ReadCuts* cuts) {
     std::string text;
     if (!read_file(path, text, err)) return false;
-    return from_text(text, err);
+    return from_text(text, err, cuts);
+}
+
+std::string ReadCuts::text() const {
+    std::string s;
+    if (order) s = "the order list to " + std::to_string(MAX_ORDER) + " positions";
+    if (envelopes) {
+        if (!s.empty()) s += ", ";
+        s += std::to_string(envelopes) + (envelopes == 1 ? " envelope" : " envelopes") + " to " +
+             std::to_string(MAX_ENVELOPE_STEPS) + " steps";
+    }
+    return s.empty() ? s : "cut to what the editor holds: " + s;
 }
 
 }  // namespace tracker

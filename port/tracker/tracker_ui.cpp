@@ -748,8 +748,9 @@ void App::algorithm_diagram(int connection) {
 }
 
 void clamp_envelope(tracker::Envelope& env, int length) {
-    if (length != int(env.values.size())) env.values.resize(size_t(std::clamp(length, 0, 256)), 0);
-    env.rate = std::clamp(env.rate, 1, 64);
+    if (length != int(env.values.size()))
+        env.values.resize(size_t(std::clamp(length, 0, tracker::MAX_ENVELOPE_STEPS)), 0);
+    env.rate = std::clamp(env.rate, 1, tracker::MAX_ENVELOPE_RATE);
     int last = int(env.values.size()) - 1;
     env.loop = env.loop < 0 ? -1 : std::min(env.loop, last);
     env.release = env.release < 0 ? -1 : std::min(env.release, last);
@@ -764,9 +765,9 @@ void App::envelope_editor(char const* text, tracker::Envelope& env, int lo, int 
     int length = int(env.values.size());
     int last = length - 1;
     labelled("Length", 90 * u, true);
-    input_int("##length", &length, 0, 256, 1, 8);
+    input_int("##length", &length, 0, tracker::MAX_ENVELOPE_STEPS, 1, 8);
     labelled("Rate", 80 * u);
-    input_int("##rate", &env.rate, 1, 64, 1, 1);
+    input_int("##rate", &env.rate, 1, tracker::MAX_ENVELOPE_RATE, 1, 1);
     labelled("Loop", 80 * u);
     input_int("##loop", &env.loop, -1, last, 1, 1);
     labelled("Release", 80 * u);

@@ -204,6 +204,40 @@ TEST(SongText, ValuesPastTheirRangeReadAsTheNearestEnd) {
     EXPECT_NE(s.to_text().find("\nlfo freq 255 pmd 127 amd 0 wave 3 "), std::string::npos);
 }
 
+// The reader takes no more than the editor makes: envelopes of 256 steps and order lists of
+// MAX_ORDER positions; what it cut it says.
+TEST(SongText, ReaderCutsToWhatTheEditorMakes) {
+    std::string values, order;
+    for (int i = 0; i < 1000; ++i) values += " " + std::to_string(i % 100);
+    for (int i = 0; i < MAX_ORDER + 5; ++i) order += " 0";
+    std::string body = "restart 10002\norder" + order + "\ninstrument 1\n  volenv on loop 999 :" + values +
+                       "\n  pitchenv off :" + values + "\nend\ninstrument 2\n  volenv on : 1 2\nend\n";
+    Song s;
+    ReadCuts cuts;
+    std::string err;
+    ASSERT_TRUE(s.from_text(HEADER + body, err, &cuts)) << err;
+    EXPECT_EQ(s.order.size(), size_t(MAX_ORDER));
+    EXPECT_EQ(s.restart, MAX_ORDER - 1);
+    EXPECT_EQ(s.instruments[0].volenv.values.size(), 256u);
+    EXPECT_EQ(s.instruments[0].volenv.values[255], 55);
+    EXPECT_EQ(s.instruments[0].volenv.loop, -1);
+    EXPECT_EQ(s.instruments[0].pitchenv.values.size(), 256u);
+    EXPECT_EQ(s.instruments[1].volenv.values.size(), 2u);
+    EXPECT_EQ(cuts.text(),
+              "cut to what the editor holds: the order list to 10000 positions, 2 envelopes to 256 steps");
+    ASSERT_TRUE(s.from_text(HEADER + "order 0 0\n", err, &cuts)) << err;
+    EXPECT_EQ(cuts.text(), "");
+
+    testsupport::TempDir dir;
+    std::string path = dir.file("long.kyxins");
+    ASSERT_TRUE(
+        testsupport::write_text(path, "kyxINS 1\ninstrument 1 \"long\"\n  pitchenv on :" + values + "\nend\n"));
+    Instrument ins;
+    ASSERT_TRUE(load_instrument(ins, path, err, &cuts)) << err;
+    EXPECT_EQ(ins.pitchenv.values.size(), 256u);
+    EXPECT_EQ(cuts.text(), "cut to what the editor holds: 1 envelope to 256 steps");
+}
+
 TEST(SongText, BlankCommentAndCarriageReturnLines) {
     Song s;
     std::string text = "kyxSONG 1 anything\r\n\n   # a comment\r\ntitle \"a # b\" # note\r\n"
@@ -374,8 +408,8 @@ TEST(InstrumentText, LineReadingClamps) {
     EXPECT_EQ(ins.lfo, (InstrumentLfo{true, 0xFF, 0x10, 3, 4}));
     EXPECT_TRUE(instrument_line(ins, tokens("volenv on rate 0 loop 5 release 1 : 1 70000 -3")));
     EXPECT_EQ(ins.volenv, (Envelope{true, {1, 32767, -3}, -1, 1, 1}));
-    EXPECT_TRUE(instrument_line(ins, tokens("volenv on : -70000")));
-    EXPECT_EQ(ins.volenv, (Envelope{true, {-32768}, -1, -1, 1}));
+    EXPECT_TRUE(instrument_line(ins, tokens("volenv on rate 100 : -70000")));
+    EXPECT_EQ(ins.volenv, (Envelope{true, {-32768}, -1, -1, 64}));
     EXPECT_TRUE(instrument_line(ins, tokens("pitchenv")));
     EXPECT_EQ(ins.pitchenv, Envelope{});
     // Loop and release points outside the steps read as none, the most negative int included.

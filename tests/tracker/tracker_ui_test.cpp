@@ -246,6 +246,35 @@ TEST_F(TrackerEdit, OrderListAndPatternLengths) {
     EXPECT_EQ(last_label(), "tick rate");
 }
 
+// A song that asks for more than the editor makes opens cut to it, and the status line says
+// what was cut; the order list itself stops growing there.
+TEST_F(TrackerEdit, SongsOpenCutToWhatTheEditorMakes) {
+    std::string values, order;
+    for (int i = 0; i < 300; ++i) values += " 1";
+    for (int i = 0; i < MAX_ORDER + 1; ++i) order += " 0";
+    std::string path = dir.file("big.kyxsong");
+    ASSERT_TRUE(testsupport::write_text(
+        path, "kyxSONG 1\norder" + order + "\ninstrument 1\n  volenv on :" + values + "\nend\n"));
+    app.open_song(path);
+    EXPECT_EQ(app.status, "Opened " + path + "; cut to what the editor holds: the order list to 10000 positions, "
+                          "1 envelope to 256 steps");
+    EXPECT_EQ(app.song.order.size(), size_t(MAX_ORDER));
+    EXPECT_EQ(app.song.instruments[0].volenv.values.size(), 256u);
+    app.cur_order = 5;
+    app.order_repeat();
+    app.order_new();
+    app.order_clone();
+    EXPECT_EQ(app.song.order.size(), size_t(MAX_ORDER));
+    EXPECT_EQ(app.song.patterns.size(), 1u);
+    EXPECT_EQ(app.status, "The order list holds at most 10000 positions");
+    EXPECT_TRUE(app.undo.empty());
+    std::string err;  // a song within the limits opens with nothing more said
+    app.song.order.resize(3);
+    ASSERT_TRUE(app.song.save(path, err)) << err;
+    app.open_song(path);
+    EXPECT_EQ(app.status, "Opened " + path);
+}
+
 TEST_F(TrackerEdit, RowsPerBeatKeepsTheCursorsPlace) {
     Song& s = app.song;
     s.highlight_beat = 4;
