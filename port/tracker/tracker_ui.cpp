@@ -46,12 +46,16 @@ void labelled(char const* text, float width, bool first = false) {
     ImGui::SetNextItemWidth(width);
 }
 
+float room_for(float space) { return std::max(space - 120, 120.0f); }
+
 // First-use size of a window, kept inside the main window seen from where a new window first
-// appears (60 pixels in from its top left corner); a height of 0 fits the contents.
+// appears (60 pixels in from its top left corner); a height of 0 fits the contents, and then
+// no more than that room.
 void first_use_size(float w, float h) {
     ImVec2 room = ImGui::GetMainViewport()->WorkSize;
-    auto fit = [](float want, float space) { return std::min(want, std::max(space - 120, 120.0f)); };
-    ImGui::SetNextWindowSize(ImVec2(fit(w, room.x), fit(h, room.y)), ImGuiCond_FirstUseEver);
+    ImGui::SetNextWindowSize(ImVec2(std::min(w, room_for(room.x)), std::min(h, room_for(room.y))),
+                             ImGuiCond_FirstUseEver);
+    if (h == 0) ImGui::SetNextWindowSizeConstraints(ImVec2(0, 0), ImVec2(FLT_MAX, room_for(room.y)));
 }
 
 ImU32 const COL_CURSOR_EDIT = rgb(0x5A2828), COL_CURSOR = rgb(0x46465A), COL_PLAYING = rgb(0x284678),
@@ -1100,10 +1104,12 @@ void App::draw_song_properties() {
     text_field("Title", song.title);
     text_field("Author", song.author);
     text_field("Comment", song.comment);
+    // Pairs of fields share a line while it is wide enough.
     ImGui::SetNextItemWidth(100 * u);
     if (input_int("Rows per beat", &song.highlight_beat, 1, 256, 1, 100)) modified = true;
     tooltip("How many rows (at the song's speed) make a beat: for the highlight and the BPM.\nTo lay the song "
             "out on fewer or more rows with the same sound: Song > Rows per beat (Ctrl+R).");
+    same_line_if_fits(field_width(100 * u, "Rows per bar"));
     ImGui::SetNextItemWidth(100 * u);
     if (input_int("Rows per bar", &song.highlight_bar, 1, 1024, 1, 100)) modified = true;
     ImGui::SeparatorText("Timing");
@@ -1114,6 +1120,7 @@ void App::draw_song_properties() {
         song_undo("speed");
         song.speed = speed;
     }
+    same_line_if_fits(field_width(120 * u, "Tempo (units per tick)"));
     ImGui::SetNextItemWidth(120 * u);
     if (input_int("Tempo (units per tick)", &tempo, 1, tracker::MAX_TEMPO, 1, 1,
                   ImGuiInputTextFlags_EnterReturnsTrue)) {
@@ -1138,6 +1145,7 @@ void App::draw_song_properties() {
         cur_pattern().resize(rows);
         clamp_cursor();
     }
+    same_line_if_fits(field_width(120 * u, "Row length of this pattern"));
     ImGui::SetNextItemWidth(120 * u);
     if (input_int("Row length of this pattern", &row_length, 0, tracker::MAX_ROW_LENGTH, 1, 16,
                   ImGuiInputTextFlags_EnterReturnsTrue)) {
@@ -1156,6 +1164,7 @@ void App::draw_song_properties() {
     }
     tooltip("Off: playback stops at the end of the order list.\nOn: it goes on at the order position marked "
             "(loop) (right-click an order).");
+    same_line_if_fits(check_width("Game mode"));
     if (ImGui::Checkbox("Game mode", &song.game)) modified = true;
     tooltip("Play notes the way the game's sound program does: each note is released two ticks before the\nnext "
             "note or rest (===) in its channel, L ties notes, S10 is staccato; fine tune (K), expression (Z) "

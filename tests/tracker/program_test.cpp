@@ -1,5 +1,6 @@
 // The trackerkyx program under a virtual X server at 250 % menu size: its screenshots of the
-// main window and of the instrument editor are judged by an outside PNG reader.
+// main window, the instrument editor and the song properties are judged by an outside PNG
+// reader.
 #include "support/files.h"
 
 #include <gtest/gtest.h>
@@ -20,7 +21,9 @@ TEST(TrackerProgram, WidestLinesFitAt250Percent) {
         char const* name;
         std::vector<std::string> view;
         char const* judge;
-    } const shots[] = {{"main.png", {}, "main"}, {"instrument.png", {"--view", "instrument"}, "window"}};
+    } const shots[] = {{"main.png", {}, "main"},
+                       {"instrument.png", {"--view", "instrument"}, "window"},
+                       {"song.png", {"--view", "song"}, "window"}};
     for (Shot const& s : shots) {
         // A real window: the suite's dummy video driver is left out of the program's environment.
         std::vector<std::string> args{"-u", "SDL_VIDEODRIVER", "XDG_DATA_HOME=" + data.path(), "xvfb-run", "-a",
