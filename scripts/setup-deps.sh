@@ -14,6 +14,7 @@ CACHE_ROOT=${KYX_DEPS_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/kyxride}
 PREFIX=$CACHE_ROOT/deps-v$DEPS_VERSION
 STAMP=$PREFIX/.complete
 
+# zenity is the program SDL's file dialogs run on Linux where no desktop portal answers.
 APT_PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config python3
   libgtest-dev libgmock-dev libbenchmark-dev zlib1g-dev libpng-dev libstb-dev
@@ -21,6 +22,7 @@ APT_PACKAGES=(
   libxkbcommon-dev libasound2-dev libpulse-dev libgl-dev libegl-dev libdbus-1-dev libudev-dev
   libwayland-dev wayland-protocols libdecor-0-dev libdrm-dev libgbm-dev
   xvfb xauth dpkg-dev sox
+  zenity
 )
 
 log() { echo "setup-deps: $*" >&2; }

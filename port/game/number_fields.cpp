@@ -74,3 +74,11 @@ bool input_float(char const* label, float* v, float min, float max, float step, 
     *v = clamp_finite(*v, min, max, before);
     return *v != before;
 }
+
+bool input_double(char const* label, double* v, double min, double max, double step,
+                  double step_fast, char const* format, ImGuiInputTextFlags flags) {
+    double before = *v;
+    ImGui::InputDouble(label, v, step, step_fast, format, flags);
+    *v = clamp_finite(*v, min, max, before);
+    return *v != before;
+}

@@ -26,6 +26,8 @@ bool input_int(char const* label, int* v, int min, int max, int step = 1, int st
                ImGuiInputTextFlags flags = 0);
 bool input_float(char const* label, float* v, float min, float max, float step = 0,
                  float step_fast = 0, char const* format = "%.3f", ImGuiInputTextFlags flags = 0);
+bool input_double(char const* label, double* v, double min, double max, double step = 0,
+                  double step_fast = 0, char const* format = "%.6f", ImGuiInputTextFlags flags = 0);
 
 // `v` clamped to [min, max]; a value that is not finite gives `fallback`. For values read from
 // files and for fields drawn without these wrappers.

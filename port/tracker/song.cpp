@@ -25,6 +25,8 @@ long long dec(std::string const& s) { return std::strtoll(s.c_str(), nullptr, 10
 long long hex(std::string const& s) { return std::strtoll(s.c_str(), nullptr, 16); }
 int to_int(long long v) { return int(std::clamp<long long>(v, INT_MIN, INT_MAX)); }
 int clamp_int(long long v, int lo, int hi) { return int(std::clamp<long long>(v, lo, hi)); }
+// A byte field of range 0..hi: what lies beyond is the nearest end, never a wrapped value.
+u8 byte_in(long long v, int hi) { return u8(clamp_int(v, 0, hi)); }
 
 std::string hex2(unsigned v) {
     char b[8];
@@ -443,22 +445,25 @@ void write_envelope(std::string& out, char const* keyword, Envelope const& e) {
     out += "\n";
 }
 
-void read_envelope(std::vector<std::string> const& t, Envelope& e) {
+bool read_envelope(std::vector<std::string> const& t, Envelope& e) {
     e = Envelope{};
-    if (t.size() < 2) return;
+    if (t.size() < 2) return false;
     e.on = t[1] == "on";
     size_t i = 2;
     for (; i + 1 < t.size() && t[i] != ":"; i += 2) {
         long long v = dec(t[i + 1]);
-        if (t[i] == "rate") e.rate = std::max(to_int(v), 1);
+        if (t[i] == "rate") e.rate = clamp_int(v, 1, MAX_ENVELOPE_RATE);
         else if (t[i] == "loop") e.loop = to_int(v);
         else if (t[i] == "release") e.release = to_int(v);
     }
     if (i < t.size() && t[i] == ":") ++i;
-    for (; i < t.size(); ++i) e.values.push_back(s16(u16(dec(t[i]) & 0xFFFF)));
+    size_t steps = std::min(t.size() - i, size_t(MAX_ENVELOPE_STEPS));
+    for (size_t k = 0; k < steps; ++k) e.values.push_back(s16(clamp_int(dec(t[i + k]), -32768, 32767)));
+    bool cut = t.size() - i > steps;
     // Points outside the steps (negative ones included) read as none: the player indexes with them.
     if (e.loop < 0 || e.loop >= int(e.values.size())) e.loop = -1;
     if (e.release < 0 || e.release >= int(e.values.size())) e.release = -1;
+    return cut;
 }
 
 std::string instrument_text(Instrument const& ins, int number) {
@@ -488,7 +493,7 @@ std::string instrument_text(Instrument const& ins, int number) {
     return s + "end\n";
 }
 
-bool instrument_line(Instrument& ins, std::vector<std::string> const& t) {
+bool instrument_line(Instrument& ins, std::vector<std::string> const& t, ReadCuts* cuts) {
     if (t.empty()) return false;
     std::string const& key = t[0];
     if (key == "kind") {
@@ -496,10 +501,10 @@ bool instrument_line(Instrument& ins, std::vector<std::string> const& t) {
     } else if (key == "voice") {
         if (t.size() < 3) return true;
         for_pairs(t, 1, [&](std::string const& k, long long v) {
-            if (k == "con") ins.con = u8(v & 7);
-            else if (k == "fb") ins.fb = u8(v & 7);
-            else if (k == "pms") ins.pms = u8(v & 7);
-            else if (k == "ams") ins.ams = u8(v & 3);
+            if (k == "con") ins.con = byte_in(v, 7);
+            else if (k == "fb") ins.fb = byte_in(v, 7);
+            else if (k == "pms") ins.pms = byte_in(v, 7);
+            else if (k == "ams") ins.ams = byte_in(v, 3);
         });
     } else if (key == "op") {
         if (t.size() < 2) return false;
@@ -507,7 +512,7 @@ bool instrument_line(Instrument& ins, std::vector<std::string> const& t) {
         if (n < 1 || n > 4) return false;
         Operator& o = ins.ops[size_t(n - 1)];
         for_pairs(t, 2, [&](std::string const& k, long long v) {
-            struct Field { char const* key; u8 Operator::*field; int mask; };
+            struct Field { char const* key; u8 Operator::*field; int max; };
             static Field const FIELDS[] = {
                 {"dt1", &Operator::dt1, 7}, {"mul", &Operator::mul, 15},
                 {"tl", &Operator::tl, 127}, {"ks", &Operator::ks, 3},
@@ -517,13 +522,13 @@ bool instrument_line(Instrument& ins, std::vector<std::string> const& t) {
                 {"rr", &Operator::rr, 15},  {"ksl", &Operator::ksl, 15},
                 {"vs", &Operator::vs, 15},  {"curve", &Operator::curve, 1}};
             for (Field const& f : FIELDS)
-                if (k == f.key) o.*f.field = u8(v & f.mask);
+                if (k == f.key) o.*f.field = byte_in(v, f.max);
         });
     } else if (key == "volume") {
         if (t.size() < 2) return true;
         for_pairs(t, 0, [&](std::string const& k, long long v) {
             if (k == "volume") ins.volume = u8(clamp_int(v, 0, 127));
-            else if (k == "pan") ins.pan = u8(v & 3);
+            else if (k == "pan") ins.pan = byte_in(v, 3);
             else if (k == "transpose") ins.transpose = s8(clamp_int(v, -96, 96));
             else if (k == "fine") ins.fine = s8(clamp_int(v, -128, 127));
             else if (k == "release") ins.release = clamp_int(v, 0, 10000);
@@ -531,14 +536,12 @@ bool instrument_line(Instrument& ins, std::vector<std::string> const& t) {
     } else if (key == "lfo") {
         if (t.size() < 5) return false;
         ins.lfo.on = true;
-        ins.lfo.freq = u8(hex(t[1]) & 0xFF);
-        ins.lfo.pmd = u8(hex(t[2]) & 0xFF);
-        ins.lfo.amd = u8(hex(t[3]) & 0xFF);
-        ins.lfo.wave = u8(hex(t[4]) & 0xFF);
-    } else if (key == "volenv") {
-        read_envelope(t, ins.volenv);
-    } else if (key == "pitchenv") {
-        read_envelope(t, ins.pitchenv);
+        ins.lfo.freq = byte_in(hex(t[1]), 255);
+        ins.lfo.pmd = byte_in(hex(t[2]), 255);
+        ins.lfo.amd = byte_in(hex(t[3]), 255);
+        ins.lfo.wave = byte_in(hex(t[4]), 255);
+    } else if (key == "volenv" || key == "pitchenv") {
+        if (read_envelope(t, key == "volenv" ? ins.volenv : ins.pitchenv) && cuts) ++cuts->envelopes;
     } else if (key == "speech") {
         if (t.size() < 2) return false;
         ins.speech = to_int(dec(t[1]));
@@ -556,7 +559,8 @@ bool save_instrument(Instrument const& instrument, std::string const& path, std:
     return replace_file(path, text.data(), text.size(), err);
 }
 
-bool load_instrument(Instrument& instrument, std::string const& path, std::string& err) {
+bool load_instrument(Instrument& instrument, std::string const& path, std::string& err,
+                     ReadCuts* cuts) {
     std::string text;
     if (!read_file(path, text, err)) return false;
     std::vector<std::string> lines = split_lines(text);
@@ -565,6 +569,7 @@ bool load_instrument(Instrument& instrument, std::string const& path, std::strin
         return false;
     }
     Instrument ins;
+    ReadCuts cut;
     bool started = false;
     for (size_t i = 1; i < lines.size(); ++i) {
         std::vector<std::string> t = tokens(lines[i]);
@@ -576,12 +581,13 @@ bool load_instrument(Instrument& instrument, std::string const& path, std::strin
         }
         if (t[0] == "end") break;
         if (!started) continue;
-        if (!instrument_line(ins, t)) {
+        if (!instrument_line(ins, t, &cut)) {
             err = "line " + std::to_string(i + 1) + ": unknown item '" + t[0] + "'";
             return false;
         }
     }
     instrument = ins;
+    if (cuts) *cuts = cut;
     return true;
 }
 
@@ -628,12 +634,11 @@ bool read_row(Pattern& p, std::vector<std::string> const& t, std::string& msg) {
         u8 note = 0;
         if (!parse_note(t[i], note)) { msg = bad; return false; }
         c.note = note;
-        c.instrument = t[i + 1] == ".." ? 0 : u8(hex(t[i + 1]) & 0xFF);
-        long long vol = t[i + 2] == ".." ? 255 : hex(t[i + 2]);
-        c.volume = t[i + 2] == ".." ? 255 : vol >= 255 ? 254 : u8(vol & 0xFF);
+        c.instrument = t[i + 1] == ".." ? 0 : byte_in(hex(t[i + 1]), 255);
+        c.volume = t[i + 2] == ".." ? 255 : byte_in(hex(t[i + 2]), 254);
         i += 3;
         if (t[i].size() == 3 && t[i][0] == '>') {
-            c.delay = u8(hex(t[i].substr(1)) & 0xFF);
+            c.delay = byte_in(hex(t[i].substr(1)), 255);
             ++i;
             if (t.size() - i < 2) { msg = bad; return false; }
         }
@@ -644,7 +649,7 @@ bool read_row(Pattern& p, std::vector<std::string> const& t, std::string& msg) {
                 c.effect_value[e] = 0;
             } else {
                 c.effect[e] = f[0] == '.' ? 0 : char(std::toupper((unsigned char)f[0]));
-                c.effect_value[e] = u8(hex(f.substr(1)) & 0xFF);
+                c.effect_value[e] = byte_in(hex(f.substr(1)), 255);
                 if (c.effect[e] && !known_effect(c.effect[e])) { msg = bad; return false; }
             }
         }
@@ -704,7 +709,7 @@ std::string Song::to_text() const {
     return s;
 }
 
-bool Song::from_text(std::string const& text, std::string& err) {
+bool Song::from_text(std::string const& text, std::string& err, ReadCuts* cuts) {
     std::vector<std::string> lines = split_lines(text);
     if (lines.empty() || lines[0].empty() || lines[0].compare(0, 9, "kyxSONG 1") != 0) {
         err = "not a Kyxride tracker song (no kyxSONG 1 header)";
@@ -717,6 +722,7 @@ bool Song::from_text(std::string const& text, std::string& err) {
     enum class Block { top, instrument, pattern } block = Block::top;
     size_t current = 0;  // instrument or pattern of the open block
     std::string msg;
+    ReadCuts cut;
     size_t li = 1;
     for (; li < lines.size(); ++li) {
         std::vector<std::string> t = tokens(lines[li]);
@@ -727,13 +733,19 @@ bool Song::from_text(std::string const& text, std::string& err) {
             continue;
         }
         if (block == Block::instrument) {
-            if (!instrument_line(s.instruments[current], t))
+            if (!instrument_line(s.instruments[current], t, &cut))
                 msg = "unknown instrument item '" + key + "'";
         } else if (block == Block::pattern) {
             read_row(s.patterns[current], t, msg);
         } else if (key == "lfo" && t.size() < 3) {
         } else if (key == "order") {
-            for (size_t i = 1; i < t.size(); ++i) s.order.push_back(std::max(to_int(dec(t[i])), 0));
+            for (size_t i = 1; i < t.size(); ++i) {
+                if (s.order.size() == size_t(MAX_ORDER)) {
+                    cut.order = true;
+                    break;
+                }
+                s.order.push_back(std::max(to_int(dec(t[i])), 0));
+            }
         } else if (key == "title" && t.size() >= 2) {
             s.title = unquote(t[1]);
         } else if (key == "author" && t.size() >= 2) {
@@ -743,14 +755,14 @@ bool Song::from_text(std::string const& text, std::string& err) {
         } else if (key == "speed" && t.size() >= 2) {
             s.speed = clamp_int(dec(t[1]), 1, MAX_ROW_LENGTH);
         } else if (key == "tempo" && t.size() >= 2) {
-            s.tempo = clamp_int(dec(t[1]), 1, 65535);
+            s.tempo = clamp_int(dec(t[1]), 1, MAX_TEMPO);
         } else if (key == "game" && t.size() >= 2) {
             s.game = dec(t[1]) != 0;
         } else if (key == "levels" && t.size() >= 3) {
             std::string const& digits = t[2];
             std::vector<u8> table(256);
             for (size_t i = 0; i < 256 && i < digits.size() / 2; ++i)
-                table[i] = u8(hex(digits.substr(2 * i, 2)) & 0xFF);
+                table[i] = byte_in(hex(digits.substr(2 * i, 2)), 255);
             if (digits.size() / 2 != 256) msg = "a level table needs 256 values";
             else if (t[1] == "mul") s.levels.mul = table;
             else if (t[1] == "curve") s.levels.curve = table;
@@ -762,11 +774,11 @@ bool Song::from_text(std::string const& text, std::string& err) {
             s.highlight_bar = clamp_int(dec(t[2]), 1, MAX_HIGHLIGHT);
         } else if (key == "lfo") {
             for_pairs(t, 1, [&](std::string const& k, long long v) {
-                if (k == "freq") s.lfo.freq = u8(v & 0xFF);
-                else if (k == "pmd") s.lfo.pmd = u8(v & 0x7F);
-                else if (k == "amd") s.lfo.amd = u8(v & 0x7F);
-                else if (k == "wave") s.lfo.wave = u8(v & 3);
-                else if (k == "noise") s.lfo.noise = u8(v & 0xFF);
+                if (k == "freq") s.lfo.freq = byte_in(v, 255);
+                else if (k == "pmd") s.lfo.pmd = byte_in(v, 127);
+                else if (k == "amd") s.lfo.amd = byte_in(v, 127);
+                else if (k == "wave") s.lfo.wave = byte_in(v, 3);
+                else if (k == "noise") s.lfo.noise = byte_in(v, 255);
             });
         } else if (key == "channel" && t.size() >= 3) {
             long long ch = dec(t[1]);
@@ -816,6 +828,7 @@ bool Song::from_text(std::string const& text, std::string& err) {
     for (s32& o : s.order) o = std::min(o, last_pattern);
     s.restart = std::min(s.restart, int(s.order.size()) - 1);
     *this = std::move(s);
+    if (cuts) *cuts = cut;
     return true;
 }
 
@@ -824,10 +837,21 @@ bool Song::save(std::string const& path, std::string& err) const {
     return replace_file(path, text.data(), text.size(), err);
 }
 
-bool Song::load(std::string const& path, std::string& err) {
+bool Song::load(std::string const& path, std::string& err, ReadCuts* cuts) {
     std::string text;
     if (!read_file(path, text, err)) return false;
-    return from_text(text, err);
+    return from_text(text, err, cuts);
+}
+
+std::string ReadCuts::text() const {
+    std::string s;
+    if (order) s = "the order list to " + std::to_string(MAX_ORDER) + " positions";
+    if (envelopes) {
+        if (!s.empty()) s += ", ";
+        s += std::to_string(envelopes) + (envelopes == 1 ? " envelope" : " envelopes") + " to " +
+             std::to_string(MAX_ENVELOPE_STEPS) + " steps";
+    }
+    return s.empty() ? s : "cut to what the editor holds: " + s;
 }
 
 }  // namespace tracker

@@ -112,6 +112,21 @@ struct SongLevels {
 // beat and bar highlights, each in rows.
 inline constexpr int MAX_ROW_LENGTH = 65535;
 inline constexpr int MAX_HIGHLIGHT = 65535;
+// The largest tempo, as the T effect and the song properties set it.
+inline constexpr int MAX_TEMPO = 255;
+// What the editor makes, and so the most the readers take: steps of an envelope, its ticks per
+// step, and positions of the order list.
+inline constexpr int MAX_ENVELOPE_STEPS = 256;
+inline constexpr int MAX_ENVELOPE_RATE = 64;
+inline constexpr int MAX_ORDER = 10000;
+
+// What a reader cut to the limits above.
+struct ReadCuts {
+    int envelopes = 0;   // envelopes cut to MAX_ENVELOPE_STEPS steps
+    bool order = false;  // the order list cut to MAX_ORDER positions
+    // "" when nothing was cut, else what was, as a status line tells it.
+    std::string text() const;
+};
 
 // Global LFO and noise settings, written when playback starts.
 struct SongLfo {
@@ -148,11 +163,12 @@ struct Song {
     // The whole song as file text ("kyxSONG 1" first).
     std::string to_text() const;
     // Parses song text; on failure the song is unchanged and `err` holds a line-numbered message.
-    bool from_text(std::string const& text, std::string& err);
+    // `cuts` (when given) learns what was cut to the editor's limits.
+    bool from_text(std::string const& text, std::string& err, ReadCuts* cuts = nullptr);
     // Writes the song file through a temporary file; a failed save keeps the previous file.
     bool save(std::string const& path, std::string& err) const;
     // Reads a song file; on failure the song is unchanged.
-    bool load(std::string const& path, std::string& err);
+    bool load(std::string const& path, std::string& err, ReadCuts* cuts = nullptr);
 };
 
 // Rows per beat and per bar for drawing `pattern`, scaled to its own row length.
@@ -189,16 +205,20 @@ std::string quote(std::string const& text);
 // The instrument block "instrument <number> <name>" ... "end" of song and instrument files.
 std::string instrument_text(Instrument const& instrument, int number);
 // Applies one tokenised line of an instrument block; false when it is no instrument item.
-bool instrument_line(Instrument& instrument, std::vector<std::string> const& tokens);
+// Values out of their field's range are clamped to it.
+bool instrument_line(Instrument& instrument, std::vector<std::string> const& tokens,
+                     ReadCuts* cuts = nullptr);
 // Appends the envelope line of `keyword` ("volenv", "pitchenv"); nothing for an empty, off one.
 void write_envelope(std::string& out, char const* keyword, Envelope const& envelope);
-// Reads an envelope line into `envelope` (reset first).
-void read_envelope(std::vector<std::string> const& tokens, Envelope& envelope);
+// Reads an envelope line into `envelope` (reset first), keeping the first MAX_ENVELOPE_STEPS
+// steps; true when it had more.
+bool read_envelope(std::vector<std::string> const& tokens, Envelope& envelope);
 
 // Writes an instrument file ("kyxINS 1") through a temporary file.
 bool save_instrument(Instrument const& instrument, std::string const& path, std::string& err);
 // Reads an instrument file; `instrument` is replaced only on success.
-bool load_instrument(Instrument& instrument, std::string const& path, std::string& err);
+bool load_instrument(Instrument& instrument, std::string const& path, std::string& err,
+                     ReadCuts* cuts = nullptr);
 
 }  // namespace tracker
 

@@ -328,14 +328,15 @@ void App::handle_dialog_result(int kind, std::string const& file) {
     case DIALOG_WAV: start_export(file); break;
     case DIALOG_LOAD_INS: {
         Instrument ins;
-        if (!tracker::load_instrument(ins, file, err)) {
+        tracker::ReadCuts cuts;
+        if (!tracker::load_instrument(ins, file, err, &cuts)) {
             set_status("Could not load: " + err);
             break;
         }
         song_undo("load instrument");
         if (song.instruments.size() < size_t(MAX_INSTRUMENTS)) song.instruments.push_back(ins);
         cur_instrument = int(song.instruments.size());
-        set_status("Loaded instrument " + ins.name);
+        set_status("Loaded instrument " + ins.name + (cuts.text().empty() ? "" : "; " + cuts.text()));
         break;
     }
     case DIALOG_SAVE_INS:
@@ -410,7 +411,8 @@ void App::decide_delay_column() {
 void App::open_song(std::string const& file) {
     Song loaded;
     std::string err;
-    if (!loaded.load(file, err)) {
+    tracker::ReadCuts cuts;
+    if (!loaded.load(file, err, &cuts)) {
         set_status("Could not open " + file + ": " + err);
         return;
     }
@@ -425,7 +427,7 @@ void App::open_song(std::string const& file) {
     player.set_song(&song);
     decide_delay_column();
     add_recent(file);
-    set_status("Opened " + file);
+    set_status("Opened " + file + (cuts.text().empty() ? "" : "; " + cuts.text()));
 }
 
 bool App::save_song(std::string const& file) {

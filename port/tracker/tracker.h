@@ -194,8 +194,9 @@ public:
     void solo_toggle();
     void copy(bool cut);
     void paste(bool mix);
-    // Order list.
-    bool room_for_pattern();
+    // Order list. The room checks say on the status line when the song is full.
+    bool room_for_pattern();  // a new pattern and its order position
+    bool room_in_order();
     void order_new();
     void order_clone();
     void order_repeat();

@@ -275,8 +275,15 @@ void App::paste(bool mix) {
 // ---- order list ----
 
 bool App::room_for_pattern() {
+    if (!room_in_order()) return false;
     if (song.patterns.size() < tracker::IMPORT_MAX_PATTERNS) return true;
     set_status("A song holds at most 1000 patterns");
+    return false;
+}
+
+bool App::room_in_order() {
+    if (song.order.size() < size_t(tracker::MAX_ORDER)) return true;
+    set_status(format("The order list holds at most %d positions", tracker::MAX_ORDER));
     return false;
 }
 
@@ -306,6 +313,7 @@ void App::order_clone() {
 }
 
 void App::order_repeat() {
+    if (!room_in_order()) return;
     clamp_cursor();
     song_undo("repeat pattern");
     s32 entry = song.order[size_t(cur_order)];

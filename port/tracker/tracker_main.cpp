@@ -82,6 +82,7 @@ bool Interactive::start() {
     if (options_.view == "instrument") a.show_instrument_editor = true;
     if (options_.view == "import") a.show_import = a.game_sounds.ok;
     if (options_.view == "spread") a.show_spread = true;
+    if (options_.view == "song") a.show_song = true;
     if (options_.play) a.player.play_song(0, 0);
 
     SDL_AudioSpec spec{SDL_AUDIO_S16LE, 2, int(std::lround(a.player.sample_rate()))};

@@ -1,6 +1,7 @@
 // The tracker's interface, rebuilt every frame: main window (menu, toolbar, order list,
 // instruments, scope, pattern editor, status line) and its secondary windows.
 #include "tracker/tracker.h"
+#include "game/number_fields.h"
 #include "game/uiscale.h"
 
 #include <imgui.h>
@@ -45,12 +46,16 @@ void labelled(char const* text, float width, bool first = false) {
     ImGui::SetNextItemWidth(width);
 }
 
+float room_for(float space) { return std::max(space - 120, 120.0f); }
+
 // First-use size of a window, kept inside the main window seen from where a new window first
-// appears (60 pixels in from its top left corner); a height of 0 fits the contents.
+// appears (60 pixels in from its top left corner); a height of 0 fits the contents, and then
+// no more than that room.
 void first_use_size(float w, float h) {
     ImVec2 room = ImGui::GetMainViewport()->WorkSize;
-    auto fit = [](float want, float space) { return std::min(want, std::max(space - 120, 120.0f)); };
-    ImGui::SetNextWindowSize(ImVec2(fit(w, room.x), fit(h, room.y)), ImGuiCond_FirstUseEver);
+    ImGui::SetNextWindowSize(ImVec2(std::min(w, room_for(room.x)), std::min(h, room_for(room.y))),
+                             ImGuiCond_FirstUseEver);
+    if (h == 0) ImGui::SetNextWindowSizeConstraints(ImVec2(0, 0), ImVec2(FLT_MAX, room_for(room.y)));
 }
 
 ImU32 const COL_CURSOR_EDIT = rgb(0x5A2828), COL_CURSOR = rgb(0x46465A), COL_PLAYING = rgb(0x284678),
@@ -210,7 +215,7 @@ void App::draw_toolbar() {
     double bpm = double(song.play_tempo()) * (tick_hz * 60.0) /
                  (double(std::max(1, song.highlight_beat)) * double(std::max(1, song.speed)));
     labelled("BPM", 64 * u);
-    if (ImGui::InputDouble("##bpm", &bpm, 0, 0, "%.1f", ImGuiInputTextFlags_EnterReturnsTrue)) {
+    if (input_double("##bpm", &bpm, -DBL_MAX, DBL_MAX, 0, 0, "%.1f", ImGuiInputTextFlags_EnterReturnsTrue)) {
         song_undo("tempo");
         song.set_bpm(bpm);
     }
@@ -220,7 +225,7 @@ void App::draw_toolbar() {
                           song.highlight_beat, tick_hz);
     labelled("Speed", 86 * u);
     int speed = song.speed;
-    bool speed_changed = ImGui::InputInt("##speed", &speed, 1);
+    bool speed_changed = input_int("##speed", &speed, 1, tracker::MAX_ROW_LENGTH, 1);
     // Typing a number changes the field with every key: the changes of one edit of the field
     // are one undo step (each click of a step button is an edit of its own).
     bool speed_active = ImGui::IsItemActive();
@@ -241,28 +246,28 @@ void App::draw_toolbar() {
     }
     labelled("Octave", 86 * u);
     int oct = octave;
-    if (ImGui::InputInt("##oct", &oct, 1)) {
+    if (input_int("##oct", &oct, 0, 7, 1)) {
         octave = std::clamp(oct, 0, 7);
         save_settings();
     }
     tooltip("Octave of the lower piano row (F9 / F10)");
     labelled("Step", 86 * u);
     int step = edit_step;
-    if (ImGui::InputInt("##step", &step, 1)) {
+    if (input_int("##step", &step, 0, 16, 1)) {
         edit_step = std::clamp(step, 0, 16);
         save_settings();
     }
     tooltip("Edit step: rows the cursor moves after an entry (Ctrl+0-9)");
     labelled("Instrument", 86 * u);
     int ins = cur_instrument;
-    if (ImGui::InputInt("##ins", &ins, 1))
+    if (input_int("##ins", &ins, 1, std::max(1, int(song.instruments.size())), 1))
         cur_instrument = std::clamp(ins, 1, std::max(1, int(song.instruments.size())));
     tooltip("The instrument new notes get (Numpad - / +)");
     same_line_if_fits(check_width("Follow"));
     ImGui::Checkbox("Follow", &follow);
     same_line_if_fits(90 * u);
     ImGui::SetNextItemWidth(90 * u);
-    ImGui::SliderFloat("##vol", &player.gain, 0.0f, 2.0f, "Volume %.2f");
+    slider_float("##vol", &player.gain, 0.0f, 2.0f, "Volume %.2f");
 }
 
 // ---- order list, instruments, scope ----
@@ -747,8 +752,9 @@ void App::algorithm_diagram(int connection) {
 }
 
 void clamp_envelope(tracker::Envelope& env, int length) {
-    if (length != int(env.values.size())) env.values.resize(size_t(std::clamp(length, 0, 256)), 0);
-    env.rate = std::clamp(env.rate, 1, 64);
+    if (length != int(env.values.size()))
+        env.values.resize(size_t(std::clamp(length, 0, tracker::MAX_ENVELOPE_STEPS)), 0);
+    env.rate = std::clamp(env.rate, 1, tracker::MAX_ENVELOPE_RATE);
     int last = int(env.values.size()) - 1;
     env.loop = env.loop < 0 ? -1 : std::min(env.loop, last);
     env.release = env.release < 0 ? -1 : std::min(env.release, last);
@@ -761,14 +767,15 @@ void App::envelope_editor(char const* text, tracker::Envelope& env, int lo, int 
     // before them, wrapping when the window is narrow.
     ImGui::Checkbox(text, &env.on);
     int length = int(env.values.size());
+    int last = length - 1;
     labelled("Length", 90 * u, true);
-    ImGui::InputInt("##length", &length, 1, 8);
+    input_int("##length", &length, 0, tracker::MAX_ENVELOPE_STEPS, 1, 8);
     labelled("Rate", 80 * u);
-    ImGui::InputInt("##rate", &env.rate, 1, 1);
+    input_int("##rate", &env.rate, 1, tracker::MAX_ENVELOPE_RATE, 1, 1);
     labelled("Loop", 80 * u);
-    ImGui::InputInt("##loop", &env.loop, 1, 1);
+    input_int("##loop", &env.loop, -1, last, 1, 1);
     labelled("Release", 80 * u);
-    ImGui::InputInt("##release", &env.release, 1, 1);
+    input_int("##release", &env.release, -1, last, 1, 1);
     clamp_envelope(env, length);
 
     float W = ImGui::GetContentRegionAvail().x, H = 70 * u;
@@ -853,7 +860,7 @@ void App::draw_instrument_editor() {
     Instrument& ins = song.instruments[size_t(edited - 1)];
     Instrument before = ins;
     ImGui::SetNextItemWidth(110 * u);
-    ImGui::InputInt("##insnum", &cur_instrument, 1, 1);
+    input_int("##insnum", &cur_instrument, 1, count, 1, 1);
     cur_instrument = std::clamp(cur_instrument, 1, count);
     // Pairs of fields share a line while it is wide enough.
     labelled("Name", 260 * u);
@@ -871,7 +878,7 @@ void App::draw_instrument_editor() {
     if (ImGui::RadioButton("Speech", kind == 1)) ins.kind = 1;
     if (ins.kind == 1) {
         ImGui::SetNextItemWidth(120 * u);
-        ImGui::InputInt("Phrase", &ins.speech, 1, 1);
+        input_int("Phrase", &ins.speech, 0, std::max(0, int(player.phrases.size()) - 1), 1, 1);
         ins.speech = std::clamp(ins.speech, 0, std::max(0, int(player.phrases.size()) - 1));
         if (player.phrases.empty()) {
             text_disabled_wrapped("Speech phrases come from the game's ROMs, which are not loaded.");
@@ -888,7 +895,7 @@ void App::draw_instrument_editor() {
         auto slider = [&](char const* text, u8& v, int lo, int hi, float width, char const* format = "%d") {
             int x = v;
             ImGui::SetNextItemWidth(width * u);
-            if (ImGui::SliderInt(text, &x, lo, hi, format)) v = u8(x);
+            if (slider_int(text, &x, lo, hi, format)) v = u8(x);
         };
         ImGui::SeparatorText("Voice");
         slider("Connection", ins.con, 0, 7, 150);
@@ -909,13 +916,13 @@ void App::draw_instrument_editor() {
         if (ImGui::Combo("Output", &pan, outputs, 4)) ins.pan = u8(pan);
         int tr = ins.transpose, fine = ins.fine;
         ImGui::SetNextItemWidth(100 * u);
-        if (ImGui::SliderInt("Transpose", &tr, -48, 48)) ins.transpose = s8(tr);
+        if (slider_int("Transpose", &tr, -48, 48)) ins.transpose = s8(tr);
         same_line_if_fits(field_width(100 * u, "Fine tune"));
         ImGui::SetNextItemWidth(100 * u);
-        if (ImGui::SliderInt("Fine tune", &fine, -64, 63)) ins.fine = s8(fine);
+        if (slider_int("Fine tune", &fine, -64, 63)) ins.fine = s8(fine);
         tooltip("Key fraction: 64 = one semitone");
         ImGui::SetNextItemWidth(100 * u);
-        ImGui::SliderInt("Release delay", &ins.release, 0, 255);
+        slider_int("Release delay", &ins.release, 0, 255);
         tooltip("Ticks between a note off and the key release");
 
         ImGui::SeparatorText("Operators");
@@ -944,7 +951,7 @@ void App::draw_instrument_editor() {
                     ImGui::SetNextItemWidth(-FLT_MIN);
                     u8& field = ins.ops[size_t(i)].*OP_ROWS[r].field;
                     int v = field;
-                    if (ImGui::SliderInt("##p", &v, 0, OP_ROWS[r].max)) field = u8(v);
+                    if (slider_int("##p", &v, 0, OP_ROWS[r].max)) field = u8(v);
                     ImGui::PopID();
                 }
             }
@@ -1097,30 +1104,34 @@ void App::draw_song_properties() {
     text_field("Title", song.title);
     text_field("Author", song.author);
     text_field("Comment", song.comment);
+    // Pairs of fields share a line while it is wide enough.
     ImGui::SetNextItemWidth(100 * u);
-    if (ImGui::InputInt("Rows per beat", &song.highlight_beat, 1, 100)) modified = true;
-    song.highlight_beat = std::clamp(song.highlight_beat, 1, 256);
+    if (input_int("Rows per beat", &song.highlight_beat, 1, 256, 1, 100)) modified = true;
     tooltip("How many rows (at the song's speed) make a beat: for the highlight and the BPM.\nTo lay the song "
             "out on fewer or more rows with the same sound: Song > Rows per beat (Ctrl+R).");
+    same_line_if_fits(field_width(100 * u, "Rows per bar"));
     ImGui::SetNextItemWidth(100 * u);
-    if (ImGui::InputInt("Rows per bar", &song.highlight_bar, 1, 100)) modified = true;
-    song.highlight_bar = std::clamp(song.highlight_bar, 1, 1024);
+    if (input_int("Rows per bar", &song.highlight_bar, 1, 1024, 1, 100)) modified = true;
     ImGui::SeparatorText("Timing");
     int speed = song.speed, tempo = song.tempo;
     ImGui::SetNextItemWidth(120 * u);
-    if (ImGui::InputInt("Speed (units per row)", &speed, 1, 16, ImGuiInputTextFlags_EnterReturnsTrue)) {
+    if (input_int("Speed (units per row)", &speed, 1, tracker::MAX_ROW_LENGTH, 1, 16,
+                  ImGuiInputTextFlags_EnterReturnsTrue)) {
         song_undo("speed");
-        song.speed = std::clamp(speed, 1, tracker::MAX_ROW_LENGTH);
+        song.speed = speed;
     }
+    same_line_if_fits(field_width(120 * u, "Tempo (units per tick)"));
     ImGui::SetNextItemWidth(120 * u);
-    if (ImGui::InputInt("Tempo (units per tick)", &tempo, 1, 1, ImGuiInputTextFlags_EnterReturnsTrue)) {
+    if (input_int("Tempo (units per tick)", &tempo, 1, tracker::MAX_TEMPO, 1, 1,
+                  ImGuiInputTextFlags_EnterReturnsTrue)) {
         song_undo("tempo");
-        song.tempo = std::clamp(tempo, 1, 255);
+        song.tempo = tempo;
     }
     ImGui::TextDisabled("A row lasts speed / tempo ticks (%.2f).", double(song.speed) / double(std::max(1, song.tempo)));
     double hz = tracker::CLOCK_HZ / song.tick_cycles;
     ImGui::SetNextItemWidth(120 * u);
-    if (ImGui::InputDouble("Tick rate (Hz)", &hz, 0, 0, "%.3f", ImGuiInputTextFlags_EnterReturnsTrue))
+    if (input_double("Tick rate (Hz)", &hz, -DBL_MAX, DBL_MAX, 0, 0, "%.3f",
+                     ImGuiInputTextFlags_EnterReturnsTrue))
         set_tick_rate(hz);
     if (ImGui::IsItemHovered())
         ImGui::SetTooltip("Ticks per second. The game's sound program runs its music at about %.1f Hz.",
@@ -1129,15 +1140,17 @@ void App::draw_song_properties() {
     Pattern& p = cur_pattern();
     int rows = p.rows, row_length = p.speed;
     ImGui::SetNextItemWidth(100 * u);
-    if (ImGui::InputInt("Rows in this pattern", &rows, 1, 16, ImGuiInputTextFlags_EnterReturnsTrue)) {
+    if (input_int("Rows in this pattern", &rows, 1, 256, 1, 16, ImGuiInputTextFlags_EnterReturnsTrue)) {
         pattern_undo("pattern length");
         cur_pattern().resize(rows);
         clamp_cursor();
     }
+    same_line_if_fits(field_width(120 * u, "Row length of this pattern"));
     ImGui::SetNextItemWidth(120 * u);
-    if (ImGui::InputInt("Row length of this pattern", &row_length, 1, 16, ImGuiInputTextFlags_EnterReturnsTrue)) {
+    if (input_int("Row length of this pattern", &row_length, 0, tracker::MAX_ROW_LENGTH, 1, 16,
+                  ImGuiInputTextFlags_EnterReturnsTrue)) {
         pattern_undo("pattern row length");
-        cur_pattern().speed = std::clamp(row_length, 0, tracker::MAX_ROW_LENGTH);
+        cur_pattern().speed = row_length;
     }
     tooltip("Units per row while this pattern plays (it sets the speed when it starts).\n0: the speed goes on as "
             "it is (the song's speed, or the last A effect).");
@@ -1151,6 +1164,7 @@ void App::draw_song_properties() {
     }
     tooltip("Off: playback stops at the end of the order list.\nOn: it goes on at the order position marked "
             "(loop) (right-click an order).");
+    same_line_if_fits(check_width("Game mode"));
     if (ImGui::Checkbox("Game mode", &song.game)) modified = true;
     tooltip("Play notes the way the game's sound program does: each note is released two ticks before the\nnext "
             "note or rest (===) in its channel, L ties notes, S10 is staccato; fine tune (K), expression (Z) "
@@ -1159,7 +1173,7 @@ void App::draw_song_properties() {
     ImGui::SeparatorText("Global LFO and noise at the start");
     auto lfo_slider = [&](char const* name, u8& v, int hi) {
         int x = v;
-        if (ImGui::SliderInt(name, &x, 0, hi, "%d")) {
+        if (slider_int(name, &x, 0, hi, "%d")) {
             v = u8(x);
             modified = true;
         }

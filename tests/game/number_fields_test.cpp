@@ -46,12 +46,14 @@ TEST(NumberFields, TypedValuesStayInTheRange) {
         {"slider_int", "99", 3, 31},            {"slider_int", "-1", 3, 0},
         {"drag_int", "300", 10, 255},           {"input_int", "70000", 1, 65535},
         {"input_float", "nan", 8.0f, 8.0f},     {"input_float", "9", 1.0f, 8.0f},
+        {"input_double", "nan", 2.0f, 2.0f},    {"input_double", "1e9", 1.0f, 8.0f},
     };
     for (Case const& c : cases) {
         HeadlessImGui ui;
         ImGui::GetIO().ConfigInputTrickleEventQueue = false;
         float f = c.start;
         int i = static_cast<int>(c.start);
+        double d = c.start;
         std::string name = c.field;
         auto field = [&] {
             if (name == "slider_float") slider_float("##v", &f, 0.0f, 2.0f);
@@ -60,10 +62,11 @@ TEST(NumberFields, TypedValuesStayInTheRange) {
             if (name == "drag_int") drag_int("##v", &i, 1.0f, 0, 255);
             if (name == "input_int") input_int("##v", &i, 1, 65535, 0);
             if (name == "input_float") input_float("##v", &f, 0.05f, 8.0f);
+            if (name == "input_double") input_double("##v", &d, 0.05, 8.0);
         };
         type_into(ui, field, c.typed.c_str());
         bool is_int = name.find("int") != std::string::npos;
-        float got = is_int ? static_cast<float>(i) : f;
+        float got = is_int ? static_cast<float>(i) : name == "input_double" ? static_cast<float>(d) : f;
         EXPECT_TRUE(std::isfinite(got)) << c.field << " typed " << c.typed;
         EXPECT_FLOAT_EQ(got, c.want) << c.field << " typed " << c.typed;
     }

@@ -1,15 +1,41 @@
-// The trackerkyx program under a virtual X server at 250 % menu size: its screenshots of the
-// main window and of the instrument editor are judged by an outside PNG reader.
+// The trackerkyx program under a virtual X server: at 250 % menu size its screenshots of the
+// main window, the instrument editor and the song properties are judged by an outside PNG
+// reader; its file dialogs show on a desktop without a portal.
+#include "tracker/tracker.h"
+
 #include "support/files.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <mutex>
+
+#include <unistd.h>
 
 namespace {
 
 using namespace testsupport;
+
+// A child of this process running `name` with `word` on its command line: its pid (0 when
+// there is none) and command line.
+std::pair<pid_t, std::string> child_running(std::string const& name, std::string const& word) {
+    for (auto const& e : std::filesystem::directory_iterator("/proc")) {
+        std::ifstream stat(e.path() / "stat");
+        std::string pid, comm, state;
+        pid_t parent = 0;
+        if (!(stat >> pid >> comm >> state >> parent) || parent != getpid() || comm != "(" + name + ")")
+            continue;
+        std::ifstream in(e.path() / "cmdline");
+        std::string line((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::replace(line.begin(), line.end(), '\0', ' ');
+        if (line.find(word) != std::string::npos) return {pid_t(std::stoi(pid)), line};
+    }
+    return {0, ""};
+}
 
 TEST(TrackerProgram, WidestLinesFitAt250Percent) {
     if (run_program("sh", {"-c", "command -v xvfb-run >/dev/null"}) != 0) GTEST_SKIP() << "xvfb-run is not installed";
@@ -20,7 +46,9 @@ TEST(TrackerProgram, WidestLinesFitAt250Percent) {
         char const* name;
         std::vector<std::string> view;
         char const* judge;
-    } const shots[] = {{"main.png", {}, "main"}, {"instrument.png", {"--view", "instrument"}, "window"}};
+    } const shots[] = {{"main.png", {}, "main"},
+                       {"instrument.png", {"--view", "instrument"}, "window"},
+                       {"song.png", {"--view", "song"}, "window"}};
     for (Shot const& s : shots) {
         // A real window: the suite's dummy video driver is left out of the program's environment.
         std::vector<std::string> args{"-u", "SDL_VIDEODRIVER", "XDG_DATA_HOME=" + data.path(), "xvfb-run", "-a",
@@ -36,6 +64,42 @@ TEST(TrackerProgram, WidestLinesFitAt250Percent) {
             std::filesystem::copy_file(out.file(s.name), std::filesystem::path(keep) / s.name,
                                        std::filesystem::copy_options::overwrite_existing);
     }
+}
+
+// Run by TrackerProgram.FileDialogsShowOnADesktop under a virtual X server: with no desktop
+// portal SDL shows the Open dialog through zenity, which is closed here once it is up.
+TEST(TrackerDialogs, OpenShowsOnTheDisplay) {
+    if (!std::getenv("KYX_DIALOG_ON_DISPLAY")) GTEST_SKIP() << "run under a display by TrackerProgram";
+    ASSERT_TRUE(SDL_Init(SDL_INIT_VIDEO)) << SDL_GetError();
+    trackerkyx::App app;
+    app.open_dialog(trackerkyx::DIALOG_OPEN);
+    auto answered = [&] {
+        std::lock_guard<std::mutex> lock(app.dialog_mutex);
+        return !app.dialog_results.empty();
+    };
+    std::pair<pid_t, std::string> shown;
+    for (int i = 0; i < 3000 && !shown.first && !answered(); ++i) {
+        SDL_Delay(10);
+        shown = child_running("zenity", "--file-selection");
+    }
+    if (shown.first) kill(shown.first, SIGTERM);
+    for (int i = 0; i < 500 && app.status.empty(); ++i) {
+        SDL_Delay(10);
+        app.handle_dialog_results();
+    }
+    SDL_Quit();
+    EXPECT_NE(shown.first, 0) << "no dialog; status: " << app.status;
+}
+
+TEST(TrackerProgram, FileDialogsShowOnADesktop) {
+    if (run_program("sh", {"-c", "command -v xvfb-run >/dev/null"}) != 0) GTEST_SKIP() << "xvfb-run is not installed";
+    std::string self = std::filesystem::read_symlink("/proc/self/exe");
+    std::string log;
+    EXPECT_EQ(run_program("env", {"KYX_DIALOG_ON_DISPLAY=1", "xvfb-run", "-a", self,
+                                  "--gtest_filter=TrackerDialogs.OpenShowsOnTheDisplay"}, &log),
+              0)
+        << log;
+    EXPECT_NE(log.find("[  PASSED  ] 1 test."), std::string::npos) << log;  // run, not skipped
 }
 
 }  // namespace

@@ -167,14 +167,14 @@ TEST(SongText, ReaderLimitsAndDefaults) {
     EXPECT_EQ(s.patterns[0].speed, 0);
     ASSERT_EQ(parse_error("speed 0\ntempo 99999\ntick_cycles 1e9\nhighlight 0 -3\n", &s), "");
     EXPECT_EQ(s.speed, 1);
-    EXPECT_EQ(s.tempo, 65535);
+    EXPECT_EQ(s.tempo, 255);
     EXPECT_EQ(s.tick_cycles, 200000.0);
     EXPECT_EQ(s.highlight_beat, 1);
     EXPECT_EQ(s.highlight_bar, 1);
     ASSERT_EQ(parse_error("tick_cycles nan\n", &s), "");
     EXPECT_EQ(s.tick_cycles, 500.0);
     ASSERT_EQ(parse_error("lfo freq 300 pmd 255 amd 255 wave 7 noise 511 odd 1\nlfo\n", &s), "");
-    EXPECT_EQ(s.lfo, (SongLfo{44, 127, 127, 3, 255}));
+    EXPECT_EQ(s.lfo, (SongLfo{255, 127, 127, 3, 255}));
     ASSERT_EQ(parse_error("levels other " + std::string(512, '1') + "\n", &s), "");
     EXPECT_TRUE(s.levels.mul.empty());
     ASSERT_EQ(parse_error("levels mul " + std::string(513, 'a') + "\n", &s), "");
@@ -182,6 +182,60 @@ TEST(SongText, ReaderLimitsAndDefaults) {
     ASSERT_EQ(parse_error("channel 10 \"x\"\nchannel 2 \"Two\"\nend\ngame 5\n", &s), "");
     EXPECT_EQ(s.channel_names[1], "Two");
     EXPECT_TRUE(s.game);
+}
+
+// A value past its field's range reads as the nearest end of the range, as the editor's fields
+// keep it: never as a wrapped value that plays or shows as something else.
+TEST(SongText, ValuesPastTheirRangeReadAsTheNearestEnd) {
+    Song s;
+    ASSERT_EQ(parse_error("lfo pmd 200 freq 300 amd -1 wave 5\ninstrument 1\n  voice con 13 fb 8\n"
+                          "  op 1 ar 99 tl 300 mul 16 d1l -2\n  volume 7F pan 4\n  lfo 1FF 80 -1 4\nend\n"
+                          "pattern 0\n  00 | C-4 100 .. >-1 ... ...\nend\n", &s), "");
+    EXPECT_EQ(s.lfo, (SongLfo{255, 127, 0, 3, 0}));
+    Instrument const& ins = s.instruments[0];
+    EXPECT_EQ((std::vector<int>{ins.con, ins.fb, ins.ops[0].ar, ins.ops[0].tl, ins.ops[0].mul, ins.ops[0].d1l,
+                                ins.pan}),
+              (std::vector<int>{7, 7, 31, 127, 15, 0, 3}));
+    EXPECT_EQ(ins.lfo, (InstrumentLfo{true, 0xFF, 0x80, 0, 4}));
+    Cell const& c = s.patterns[0].at(0, 0);
+    EXPECT_EQ((std::vector<int>{c.instrument, c.delay}), (std::vector<int>{255, 0}));
+    // What was read is what is written back.
+    EXPECT_NE(s.to_text().find("\n  voice con 7 fb 7 "), std::string::npos);
+    EXPECT_NE(s.to_text().find("\nlfo freq 255 pmd 127 amd 0 wave 3 "), std::string::npos);
+}
+
+// The reader takes no more than the editor makes: envelopes of 256 steps and order lists of
+// MAX_ORDER positions; what it cut it says.
+TEST(SongText, ReaderCutsToWhatTheEditorMakes) {
+    std::string values, order;
+    for (int i = 0; i < 1000; ++i) values += " " + std::to_string(i % 100);
+    for (int i = 0; i < MAX_ORDER + 5; ++i) order += " 0";
+    std::string body = "restart 10002\norder" + order + "\ninstrument 1\n  volenv on loop 999 :" + values +
+                       "\n  pitchenv off :" + values + "\nend\ninstrument 2\n  volenv on : 1 2\nend\n";
+    Song s;
+    ReadCuts cuts;
+    std::string err;
+    ASSERT_TRUE(s.from_text(HEADER + body, err, &cuts)) << err;
+    EXPECT_EQ(s.order.size(), size_t(MAX_ORDER));
+    EXPECT_EQ(s.restart, MAX_ORDER - 1);
+    EXPECT_EQ(s.instruments[0].volenv.values.size(), 256u);
+    EXPECT_EQ(s.instruments[0].volenv.values[255], 55);
+    EXPECT_EQ(s.instruments[0].volenv.loop, -1);
+    EXPECT_EQ(s.instruments[0].pitchenv.values.size(), 256u);
+    EXPECT_EQ(s.instruments[1].volenv.values.size(), 2u);
+    EXPECT_EQ(cuts.text(),
+              "cut to what the editor holds: the order list to 10000 positions, 2 envelopes to 256 steps");
+    ASSERT_TRUE(s.from_text(HEADER + "order 0 0\n", err, &cuts)) << err;
+    EXPECT_EQ(cuts.text(), "");
+
+    testsupport::TempDir dir;
+    std::string path = dir.file("long.kyxins");
+    ASSERT_TRUE(
+        testsupport::write_text(path, "kyxINS 1\ninstrument 1 \"long\"\n  pitchenv on :" + values + "\nend\n"));
+    Instrument ins;
+    ASSERT_TRUE(load_instrument(ins, path, err, &cuts)) << err;
+    EXPECT_EQ(ins.pitchenv.values.size(), 256u);
+    EXPECT_EQ(cuts.text(), "cut to what the editor holds: 1 envelope to 256 steps");
 }
 
 TEST(SongText, BlankCommentAndCarriageReturnLines) {
@@ -330,7 +384,7 @@ TEST(InstrumentText, BlockLayout) {
     EXPECT_NE(text.find("\n  pitchenv on rate 1 loop -1 release -1 :\n"), std::string::npos);
 }
 
-TEST(InstrumentText, LineReadingMasksAndClamps) {
+TEST(InstrumentText, LineReadingClamps) {
     struct Case { std::string line; bool ok; };
     Instrument ins;
     EXPECT_TRUE(instrument_line(ins, tokens("op 2 dt1 9 mul 17 tl 200 ks 5 ar 40 am 3 d1r 33 "
@@ -338,22 +392,24 @@ TEST(InstrumentText, LineReadingMasksAndClamps) {
     Operator const& o = ins.ops[1];
     EXPECT_EQ((std::vector<int>{o.dt1, o.mul, o.tl, o.ks, o.ar, o.am, o.d1r, o.dt2, o.d2r, o.d1l,
                                 o.rr, o.ksl, o.vs, o.curve}),
-              (std::vector<int>{1, 1, 72, 1, 8, 1, 1, 2, 31, 15, 1, 0, 15, 0}));
+              (std::vector<int>{7, 15, 127, 3, 31, 1, 31, 3, 31, 15, 15, 15, 15, 1}));
     EXPECT_TRUE(instrument_line(ins, tokens("volume 80 pan 6 transpose 200 fine -300 release -5")));
     EXPECT_EQ(ins.volume, 127);
-    EXPECT_EQ(ins.pan, 2);
+    EXPECT_EQ(ins.pan, 3);
     EXPECT_EQ(ins.transpose, 96);
     EXPECT_EQ(ins.fine, -128);
     EXPECT_EQ(ins.release, 0);
     EXPECT_TRUE(instrument_line(ins, tokens("voice con 9 fb 15 pms 8 ams 7")));
     EXPECT_EQ((std::vector<int>{ins.con, ins.fb, ins.pms, ins.ams}),
-              (std::vector<int>{1, 7, 0, 3}));
+              (std::vector<int>{7, 7, 7, 3}));
     EXPECT_TRUE(instrument_line(ins, tokens("voice con")));  // too short: nothing changes
-    EXPECT_EQ(ins.con, 1);
-    EXPECT_TRUE(instrument_line(ins, tokens("lfo 1FF 0x10 3 4")));
+    EXPECT_EQ(ins.con, 7);
+    EXPECT_TRUE(instrument_line(ins, tokens("lfo 100 0x10 3 4")));
     EXPECT_EQ(ins.lfo, (InstrumentLfo{true, 0xFF, 0x10, 3, 4}));
     EXPECT_TRUE(instrument_line(ins, tokens("volenv on rate 0 loop 5 release 1 : 1 70000 -3")));
-    EXPECT_EQ(ins.volenv, (Envelope{true, {1, 4464, -3}, -1, 1, 1}));
+    EXPECT_EQ(ins.volenv, (Envelope{true, {1, 32767, -3}, -1, 1, 1}));
+    EXPECT_TRUE(instrument_line(ins, tokens("volenv on rate 100 : -70000")));
+    EXPECT_EQ(ins.volenv, (Envelope{true, {-32768}, -1, -1, 64}));
     EXPECT_TRUE(instrument_line(ins, tokens("pitchenv")));
     EXPECT_EQ(ins.pitchenv, Envelope{});
     // Loop and release points outside the steps read as none, the most negative int included.

@@ -3,6 +3,7 @@
 #include "tracker/tracker.h"
 
 #include "support/files.h"
+#include "support/imgui_typing.h"
 #include "support/rom_builder.h"
 #include "support/sound_rom_tables.h"
 
@@ -11,8 +12,10 @@
 #include <imgui_internal.h>
 #include <png.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <tuple>
 
 using namespace tracker;
@@ -241,6 +244,35 @@ TEST_F(TrackerEdit, OrderListAndPatternLengths) {
     app.set_tick_rate(10000);
     EXPECT_EQ(app.song.tick_cycles, 500.0);
     EXPECT_EQ(last_label(), "tick rate");
+}
+
+// A song that asks for more than the editor makes opens cut to it, and the status line says
+// what was cut; the order list itself stops growing there.
+TEST_F(TrackerEdit, SongsOpenCutToWhatTheEditorMakes) {
+    std::string values, order;
+    for (int i = 0; i < 300; ++i) values += " 1";
+    for (int i = 0; i < MAX_ORDER + 1; ++i) order += " 0";
+    std::string path = dir.file("big.kyxsong");
+    ASSERT_TRUE(testsupport::write_text(
+        path, "kyxSONG 1\norder" + order + "\ninstrument 1\n  volenv on :" + values + "\nend\n"));
+    app.open_song(path);
+    EXPECT_EQ(app.status, "Opened " + path + "; cut to what the editor holds: the order list to 10000 positions, "
+                          "1 envelope to 256 steps");
+    EXPECT_EQ(app.song.order.size(), size_t(MAX_ORDER));
+    EXPECT_EQ(app.song.instruments[0].volenv.values.size(), 256u);
+    app.cur_order = 5;
+    app.order_repeat();
+    app.order_new();
+    app.order_clone();
+    EXPECT_EQ(app.song.order.size(), size_t(MAX_ORDER));
+    EXPECT_EQ(app.song.patterns.size(), 1u);
+    EXPECT_EQ(app.status, "The order list holds at most 10000 positions");
+    EXPECT_TRUE(app.undo.empty());
+    std::string err;  // a song within the limits opens with nothing more said
+    app.song.order.resize(3);
+    ASSERT_TRUE(app.song.save(path, err)) << err;
+    app.open_song(path);
+    EXPECT_EQ(app.status, "Opened " + path);
 }
 
 TEST_F(TrackerEdit, RowsPerBeatKeepsTheCursorsPlace) {
@@ -647,4 +679,107 @@ TEST_F(TrackerLoop, TextFieldsKeepTheirKeys) {
     push_key(SDL_SCANCODE_SPACE, SDLK_SPACE);
     ASSERT_TRUE(run.pass());
     EXPECT_FALSE(a.player.playing);
+}
+
+namespace {
+
+// The ID of an item drawn at the top level of window `w` under the ID scopes `scopes`.
+ImGuiID item_id(ImGuiWindow* w, std::vector<std::string> const& scopes, char const* label) {
+    ImGuiID seed = w->ID;
+    for (std::string const& s : scopes) seed = ImHashStr(s.c_str(), 0, seed);
+    return ImHashStr(label, 0, seed);
+}
+
+// An operator slider of the instrument editor: row `row` of the table, operator `op`.
+ImGuiID operator_id(ImGuiWindow* w, int row, int op) {
+    int scope = row + 100 * op;
+    ImGuiID table = ImHashStr("ops", 0, w->ID);
+    return ImHashStr("##p", 0, ImHashData(&scope, sizeof scope, table));
+}
+
+// Where item `id` of window `w` lies on screen: the item is given the keyboard focus for two
+// passes, and ImGui keeps the rectangle of the focused item.
+ImVec2 item_centre(Interactive& run, ImGuiWindow* w, ImGuiID id) {
+    ImGui::FocusWindow(w);
+    run.pass();  // the focused window puts its first item under the keyboard: then this one
+    ImGui::SetFocusID(id, w);
+    run.pass();
+    run.pass();
+    return ImGui::WindowRectRelToAbs(w, w->NavRectRel[0]).GetCenter();
+}
+
+}  // namespace
+
+// A value typed into a field (Ctrl+click on a slider) stays inside the field's range, and one
+// that is no number changes nothing: what the field shows is what plays and what is saved.
+TEST_F(TrackerLoop, TypedValuesStayInTheirFieldsRange) {
+    using Read = std::function<double(App&)>;
+    auto ins = [](App& a) -> Instrument& { return a.song.instruments[0]; };
+    struct Case {
+        char const* window;
+        std::function<ImGuiID(ImGuiWindow*)> field;
+        char const* typed;
+        Read value;
+        double want;
+    };
+    char const* const INS = "Instrument editor (F3)";
+    char const* const SONG = "Song properties";
+    char const* const MAIN = "##main";
+    char const* const VOLENV = "Volume envelope (attenuation, 0.75 dB steps)";
+    auto named = [](char const* label) { return [label](ImGuiWindow* w) { return item_id(w, {}, label); }; };
+    auto op = [](int row, int n) { return [row, n](ImGuiWindow* w) { return operator_id(w, row, n); }; };
+    auto envelope = [VOLENV](char const* label) {
+        return [VOLENV, label](ImGuiWindow* w) { return item_id(w, {VOLENV}, label); };
+    };
+    Case const cases[] = {
+        {INS, named("Connection"), "13", [&](App& a) { return ins(a).con; }, 7},
+        {INS, named("Feedback"), "9", [&](App& a) { return ins(a).fb; }, 7},
+        {INS, named("LFO pitch sens."), "8", [&](App& a) { return ins(a).pms; }, 7},
+        {INS, named("LFO volume sens."), "5", [&](App& a) { return ins(a).ams; }, 3},
+        {INS, named("Volume"), "FF", [&](App& a) { return ins(a).volume; }, 127},
+        {INS, named("Transpose"), "100", [&](App& a) { return ins(a).transpose; }, 48},
+        {INS, named("Fine tune"), "-100", [&](App& a) { return ins(a).fine; }, -64},
+        {INS, named("Release delay"), "1000", [&](App& a) { return ins(a).release; }, 255},
+        {INS, op(0, 3), "99", [&](App& a) { return ins(a).ops[3].ar; }, 31},       // Attack rate, C2
+        {INS, op(5, 0), "300", [&](App& a) { return ins(a).ops[0].tl; }, 127},     // Total level, M1
+        {INS, op(10, 1), "nan", [&](App& a) { return ins(a).ops[1].am; }, 0},      // LFO volume, M2
+        {INS, named("##insnum"), "99", [](App& a) { return a.cur_instrument; }, 10},
+        {INS, envelope("##length"), "1000", [&](App& a) { return double(ins(a).volenv.values.size()); }, 256},
+        {INS, envelope("##rate"), "100", [&](App& a) { return ins(a).volenv.rate; }, 64},
+        {SONG, named("LFO pitch depth"), "200", [](App& a) { return a.song.lfo.pmd; }, 127},
+        {SONG, named("LFO frequency"), "300", [](App& a) { return a.song.lfo.freq; }, 255},
+        {SONG, named("LFO volume depth"), "-5", [](App& a) { return a.song.lfo.amd; }, 0},
+        {SONG, named("Tick rate (Hz)"), "nan", [](App& a) { return a.song.tick_cycles; }, 35795.4525},
+        {SONG, named("Tempo (units per tick)"), "300", [](App& a) { return a.song.tempo; }, 255},
+        {SONG, named("Rows per beat"), "1000", [](App& a) { return a.song.highlight_beat; }, 256},
+        {MAIN, named("##vol"), "1000", [](App& a) { return a.player.gain; }, 2},
+        {MAIN, named("##vol"), "nan", [](App& a) { return a.player.gain; }, 1},
+        {MAIN, named("##bpm"), "nan", [](App& a) { return a.song.tick_cycles; }, 35795.4525},
+        {MAIN, named("##oct"), "9", [](App& a) { return a.octave; }, 7},
+        {MAIN, named("##step"), "20", [](App& a) { return a.edit_step; }, 16},
+    };
+    for (Case const& c : cases) {
+        std::filesystem::remove(settings() + "tracker_layout.ini");
+        Interactive run(options({}));
+        ASSERT_TRUE(run.start());
+        App& a = *run.app();
+        std::string window = c.window;
+        a.show_instrument_editor = window == INS;
+        a.show_song = window == SONG;
+        ASSERT_TRUE(run.pass());
+        ImGuiWindow* w = ImGui::FindWindowByName(c.window);
+        ASSERT_NE(w, nullptr) << c.window;
+        if (window == INS) {  // room for every row, the envelopes included
+            ImGui::SetWindowPos(c.window, ImVec2(0, 0));
+            ImGui::SetWindowSize(c.window, ImGui::GetMainViewport()->Size);
+        }
+        ImVec2 centre = item_centre(run, w, c.field(w));
+        testsupport::type_into_field(centre, [&] { ASSERT_TRUE(run.pass()); }, c.typed);
+        double got = c.value(a);
+        EXPECT_TRUE(std::isfinite(got)) << c.window << " typed " << c.typed;
+        EXPECT_DOUBLE_EQ(got, c.want) << c.window << " typed " << c.typed;
+        if (window == INS && c.typed == std::string("13")) {  // what is shown is what is saved
+            EXPECT_NE(instrument_text(ins(a), 1).find("\n  voice con 7 "), std::string::npos);
+        }
+    }
 }
