@@ -74,3 +74,13 @@ bool input_float(char const* label, float* v, float min, float max, float step, 
     *v = clamp_finite(*v, min, max, before);
     return *v != before;
 }
+
+bool input_scalar(char const* label, ImGuiDataType type, void* v, void const* min, void const* max,
+                  void const* step, void const* step_fast, char const* format, ImGuiInputTextFlags flags) {
+    size_t size = ImGui::DataTypeGetInfo(type)->Size;
+    unsigned char before[8];
+    std::memcpy(before, v, size);
+    keep_finite(type, v, before, ImGui::InputScalar(label, type, v, step, step_fast, format, flags));
+    ImGui::DataTypeClamp(type, v, min, max);
+    return std::memcmp(v, before, size) != 0;
+}
