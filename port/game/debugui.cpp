@@ -3,6 +3,7 @@
 #include "board/replacefile.h"
 #include "data/leveldata.h"
 #include "game/audio_out.h"
+#include "game/number_fields.h"
 #include "game/run_control.h"
 #include "game/uiscale.h"
 #include "runtime/logic.h"
@@ -174,6 +175,12 @@ void DebugUI::after_frame(NativeMachine& m) {
 }
 
 void DebugUI::apply_physics() {
+    using R = PhysicsRanges;
+    jump_power_percent = clamp_finite(jump_power_percent, R::POWER_MIN, R::JUMP_POWER_MAX, 100.0f);
+    kick_power_percent = clamp_finite(kick_power_percent, R::POWER_MIN, R::KICK_POWER_MAX, 100.0f);
+    top_speed_percent = clamp_finite(top_speed_percent, R::POWER_MIN, R::TOP_SPEED_MAX, 100.0f);
+    gravity = std::clamp(gravity, R::GRAVITY_MIN, R::GRAVITY_MAX);
+    kick_start_speed = std::clamp(kick_start_speed, R::KICK_START_MIN, R::KICK_START_MAX);
     std::vector<u8>& img = rom.main_rom;
     if (img.size() < static_cast<size_t>(physics_offset) + 0x20) return;
     auto scaled = [](int base, float percent, int lo, int hi) {

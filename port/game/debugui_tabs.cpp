@@ -1,6 +1,7 @@
 // The debug menu's tabs that look at and change the running game.
 #include "game/audio_out.h"
 #include "game/debugui.h"
+#include "game/number_fields.h"
 #include "game/run_control.h"
 #include "game/uiscale.h"
 #include "runtime/logic.h"
@@ -38,7 +39,7 @@ void DebugUI::tab_game(NativeMachine& m, RunControl& run, AudioOut const& audio,
     if (ImGui::Button("Step 10")) run.step_frames = 10;
     ImGui::EndDisabled();
     ImGui::SetNextItemWidth(200 * k);
-    ImGui::SliderFloat("Game speed", &run.speed, 0.1f, 4.0f, "%.2fx", ImGuiSliderFlags_Logarithmic);
+    slider_float("Game speed", &run.speed, 0.1f, 4.0f, "%.2fx", ImGuiSliderFlags_Logarithmic);
     ImGui::SameLine();
     if (ImGui::SmallButton("1x")) run.speed = 1.0f;
     if (ImGui::Button("Reset machine (F3)")) run.reset_request = true;
@@ -81,7 +82,7 @@ void DebugUI::tab_overlays(NativeMachine&) {
     ImGui::Separator();
     ImGui::Checkbox("Terrain height map", &show_terrain);
     ImGui::SetNextItemWidth(200 * k);
-    ImGui::SliderFloat("opacity", &terrain_opacity, 0.1f, 1.0f, "%.2f");
+    slider_float("opacity", &terrain_opacity, 0.1f, 1.0f, "%.2f");
     ImGui::Checkbox("Show the secondary terrain table instead", &show_secondary_terrain);
     ImGui::TextWrapped("Every playfield tile has a terrain byte: a height level and a slope type. Hover over the "
                        "game to read the value under the mouse.");
@@ -146,18 +147,19 @@ void DebugUI::tab_objects(NativeMachine& m) {
 
 void DebugUI::tab_physics() {
     ImGui::TextWrapped("These change the game's own physics values while it runs. They reset when the game is restarted.");
+    using R = PhysicsRanges;
     bool changed = false;
-    changed |= ImGui::SliderFloat("Jump power", &jump_power_percent, 25, 150, "%.0f%%");
+    changed |= slider_float("Jump power", &jump_power_percent, R::POWER_MIN, R::JUMP_POWER_MAX, "%.0f%%");
     std::vector<u8> const& img = rom.main_rom;
     size_t o = static_cast<size_t>(physics_offset);
     if (img.size() >= o + 0x20)
         text_disabled_wrapped("  launch speed %d / %d / %d / %d by equipment level (max 255)", img[o], img[o + 1],
                               img[o + 2], img[o + 3]);
-    changed |= ImGui::SliderInt("Gravity", &gravity, 1, 40);
+    changed |= slider_int("Gravity", &gravity, R::GRAVITY_MIN, R::GRAVITY_MAX);
     text_disabled_wrapped("  height speed lost per frame in the air (game: 12); lower = higher, longer jumps");
-    changed |= ImGui::SliderFloat("Kick power", &kick_power_percent, 25, 300, "%.0f%%");
-    changed |= ImGui::SliderFloat("Top speed", &top_speed_percent, 25, 300, "%.0f%%");
-    changed |= ImGui::SliderInt("Kick start speed", &kick_start_speed, 64, 1536);
+    changed |= slider_float("Kick power", &kick_power_percent, R::POWER_MIN, R::KICK_POWER_MAX, "%.0f%%");
+    changed |= slider_float("Top speed", &top_speed_percent, R::POWER_MIN, R::TOP_SPEED_MAX, "%.0f%%");
+    changed |= slider_int("Kick start speed", &kick_start_speed, R::KICK_START_MIN, R::KICK_START_MAX);
     text_disabled_wrapped("  speed after a kick from standstill (game: 384)");
     if (ImGui::Button("Restore the game's values")) {
         jump_power_percent = kick_power_percent = top_speed_percent = 100;
@@ -202,14 +204,14 @@ void DebugUI::tab_cheats(NativeMachine& m) {
     if (ImGui::Button("Add a park ticket")) cheat_add_ticket(b);
     ImGui::SameLine();
     ImGui::TextDisabled("(%d held)", ram[0x025B]);
-    ImGui::InputInt("##cash", &cash, 1, 100);
+    input_int("##cash", &cash, 0, 9999, 1, 100);
     ImGui::SameLine();
     if (ImGui::Button("Set cash")) cheat_set_cash(b, cash);
-    ImGui::InputInt("##score", &score, 1, 100);
+    input_int("##score", &score, 0, 0xFFFF, 1, 100);
     ImGui::SameLine();
     if (ImGui::Button("Set score")) cheat_set_score(b, score);
     int equipment = ram[0x025F];
-    if (ImGui::SliderInt("Equipment level", &equipment, 0, 3)) ram[0x025F] = static_cast<u8>(std::clamp(equipment, 0, 3));
+    if (slider_int("Equipment level", &equipment, 0, 3)) ram[0x025F] = static_cast<u8>(std::clamp(equipment, 0, 3));
     text_disabled_wrapped("Equipment (bought in the shops) selects the jump and speed table entries.");
     ImGui::Checkbox("No water", &logic::g_cheat_no_water);
     ImGui::SameLine();
@@ -223,10 +225,10 @@ void DebugUI::tab_sound(NativeMachine& m) {
     float k = ImGui::GetFontSize() / 13.0f;
     ImGui::SeparatorText("Sound test");
     u8 command = static_cast<u8>(sound_command);
-    u8 const one = 1;
+    u8 const one = 1, lo = 0, hi = 0xFF;
     ImGui::SetNextItemWidth(110 * k);
-    if (ImGui::InputScalar("Command (hex)", ImGuiDataType_U8, &command, &one, nullptr, "%02X",
-                           ImGuiInputTextFlags_CharsHexadecimal))
+    if (input_scalar("Command (hex)", ImGuiDataType_U8, &command, &lo, &hi, &one, nullptr, "%02X",
+                     ImGuiInputTextFlags_CharsHexadecimal))
         sound_command = command;
     ImGui::SameLine();
     if (ImGui::Button("Play")) b.debug_send_sound(static_cast<u8>(sound_command));
@@ -340,7 +342,8 @@ void DebugUI::tab_memory(NativeMachine& m) {
         ImGui::SameLine();
         int v = read_value(b, w.address, w.word);
         ImGui::SetNextItemWidth(110 * k);
-        if (ImGui::InputInt("##v", &v, 0, 0, ImGuiInputTextFlags_EnterReturnsTrue)) write_watch(b, w, v);
+        if (input_int("##v", &v, w.word ? -32768 : 0, w.word ? 32767 : 255, 0, 0, ImGuiInputTextFlags_EnterReturnsTrue))
+            write_watch(b, w, v);
         ImGui::SameLine();
         bool freeze = w.freeze;
         if (ImGui::Checkbox("freeze", &freeze)) {
@@ -357,7 +360,7 @@ void DebugUI::tab_memory(NativeMachine& m) {
     }
     ImGui::SeparatorText("Search");
     ImGui::SetNextItemWidth(110 * k);
-    ImGui::InputInt("value", &search_value, 1, 100);
+    input_int("value", &search_value, -32768, 32767, 1, 100);
     ImGui::SameLine();
     ImGui::Checkbox("word", &search_word);
     if (ImGui::Button("New search")) new_search(b);
@@ -381,6 +384,7 @@ void DebugUI::tab_memory(NativeMachine& m) {
     }
     ImGui::SeparatorText("Main RAM");
     ImGui::BeginChild("hex", ImVec2(0, 0), ImGuiChildFlags_Borders);
+    u8 const lo = 0, hi = 0xFF;
     ImGuiListClipper clip;
     clip.Begin(256);
     while (clip.Step()) {
@@ -391,8 +395,8 @@ void DebugUI::tab_memory(NativeMachine& m) {
                 ImGui::SameLine(0, c == 8 ? 10.0f : 4.0f);
                 ImGui::PushID(c);
                 ImGui::SetNextItemWidth(20 * k);
-                ImGui::InputScalar("##b", ImGuiDataType_U8, &b.main_ram[row * 16 + c], nullptr, nullptr, "%02X",
-                                   ImGuiInputTextFlags_CharsHexadecimal | ImGuiInputTextFlags_AutoSelectAll);
+                input_scalar("##b", ImGuiDataType_U8, &b.main_ram[row * 16 + c], &lo, &hi, nullptr, nullptr, "%02X",
+                             ImGuiInputTextFlags_CharsHexadecimal | ImGuiInputTextFlags_AutoSelectAll);
                 ImGui::PopID();
             }
             ImGui::PopID();
