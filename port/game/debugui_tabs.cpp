@@ -325,9 +325,13 @@ void DebugUI::tab_memory(NativeMachine& m) {
     Board& b = m.board;
     float k = ImGui::GetFontSize() / 13.0f;
     ImGui::SeparatorText("Watches");
-    ImGui::SetNextItemWidth(80 * k);
-    ImGui::InputInt("##addr", &watch_address, 1, 16, ImGuiInputTextFlags_CharsHexadecimal);
-    watch_address = std::clamp(watch_address, 0, 0x0FFE);
+    // Four hexadecimal digits in view beside the two step buttons.
+    ImGuiStyle const& style = ImGui::GetStyle();
+    float digits = ImGui::CalcTextSize("0FFE").x + 2 * style.FramePadding.x;
+    ImGui::SetNextItemWidth(std::max(80 * k, digits + 2 * (ImGui::GetFrameHeight() + style.ItemInnerSpacing.x)));
+    int const lowest = 0, highest = 0x0FFE, step = 1, step_fast = 16;
+    input_scalar("##addr", ImGuiDataType_S32, &watch_address, &lowest, &highest, &step, &step_fast, "%04X",
+                 ImGuiInputTextFlags_CharsHexadecimal);
     ImGui::SameLine();
     ImGui::SetNextItemWidth(120 * k);
     ImGui::InputText("name", watch_name, sizeof watch_name);

@@ -3,6 +3,7 @@
 #include "game/audio_out.h"
 #include "game/debugui.h"
 #include "game/run_control.h"
+#include "game/uiscale.h"
 #include "imgui_support.h"
 #include "runtime/logic.h"
 #include "runtime/nativemachine.h"
@@ -16,6 +17,7 @@
 
 #include <functional>
 #include <sstream>
+#include <tuple>
 
 namespace {
 
@@ -597,6 +599,37 @@ TEST_F(DebugMenu, NumberFieldsKeepTypedValuesInTheirRange) {
     ASSERT_TRUE(testsupport::item_rect(hex, testsupport::item_id(hex, {1, 2, "##b"}), draw, r));
     testsupport::type_into_field(r.GetCenter(), draw, "1FF");
     EXPECT_EQ(ram[0x0012], 0xFF);
+}
+
+// The Memory tab's watch address: four hexadecimal digits, all in view at any menu size, and
+// what is typed kept inside the RAM.
+TEST_F(DebugMenu, WatchAddressFieldShowsTheAddress) {
+    for (float scale : {1.0f, 2.5f}) {
+        gametest::HeadlessImGui ui(1024, 768);
+        ImGui::GetIO().ConfigInputTrickleEventQueue = false;
+        apply_ui_scale(scale, 1);
+        RunControl run;
+        AudioOut audio;
+        d = std::make_unique<DebugUI>(rom);
+        d->open = true;
+        d->requested_tab = 7;
+        auto draw = [&] { ui.frame([&] { d->draw(*m, SDL_FRect{0, 0, 1024, 768}, run, audio, 60); }); };
+        draw();
+        draw();
+        ImGuiWindow* w = ImGui::FindWindowByName("Debug (Tab)");
+        ASSERT_NE(w, nullptr);
+        ImRect r;
+        ASSERT_TRUE(testsupport::item_rect(w, testsupport::item_id(w, {"tabs", "Memory", "##addr"}), draw, r));
+        std::string what = std::to_string(scale);
+        EXPECT_EQ(testsupport::field_text(r.GetCenter(), draw), "0254") << what;
+        float needed = ImGui::CalcTextSize("0FFE").x + 2 * ImGui::GetStyle().FramePadding.x;
+        EXPECT_GE(r.GetWidth(), needed) << what << ": the box shows " << r.GetWidth() << " of " << needed << " px";
+        for (auto [typed, shown, address] : {std::tuple{"1234", "0FFE", 0x0FFE}, {"3f", "003F", 0x003F}}) {
+            testsupport::type_into_field(r.GetCenter(), draw, typed);
+            EXPECT_EQ(d->watch_address, address) << what << " " << typed;
+            EXPECT_EQ(testsupport::field_text(r.GetCenter(), draw), shown) << what << " " << typed;
+        }
+    }
 }
 
 }  // namespace
