@@ -1,6 +1,7 @@
 // The editor's interface: one frame of fixed panels, the menu and shortcuts, the Save mod
 // popup, and the capture's "Preparing" window.
 #include "editor/editor.h"
+#include "game/number_fields.h"
 #include "game/uiscale.h"
 
 #include <SDL3/SDL.h>
@@ -297,7 +298,7 @@ void Editor::ui_map(float x, float y, float width, float height) {
         if (level == 0) {
             same_line_if_fits(field_width(60, "Stage"));
             ImGui::SetNextItemWidth(60);
-            ImGui::SliderInt("Stage", &town_stage, 1, 7, "%d");
+            slider_int("Stage", &town_stage, 1, 7, "%d");
             if (ImGui::IsItemHovered()) ImGui::SetTooltip("Town stage (the cars and people change as the game goes on)");
         }
     }
@@ -306,7 +307,7 @@ void Editor::ui_map(float x, float y, float width, float height) {
     // Zoom and Fit stay together.
     same_line_if_fits(field_width(140, "Zoom") + ImGui::GetStyle().ItemSpacing.x + button_width("Fit"));
     ImGui::SetNextItemWidth(140);
-    ImGui::SliderFloat("Zoom", &zoom, MIN_ZOOM, MAX_ZOOM, "%.2f", ImGuiSliderFlags_Logarithmic);
+    slider_float("Zoom", &zoom, MIN_ZOOM, MAX_ZOOM, "%.2f", ImGuiSliderFlags_Logarithmic);
     ImGui::SameLine();
     if (ImGui::Button("Fit")) fit_request = true;
 
@@ -587,13 +588,14 @@ void Editor::ui_block_editor(float x, float y, float, float height) {
     LevelBlock& cur = current_map().blocks[selected_block];
     ImGui::TextDisabled("Zone bytes (hex), top and bottom half");
     u8 top = cur.top.zone, bottom = cur.bottom.zone;
+    u8 const lo = 0, hi = 0xFF;
     ImGui::SetNextItemWidth(110);
-    if (ImGui::InputScalar("top", ImGuiDataType_U8, &top, nullptr, nullptr, "%02X", ImGuiInputTextFlags_CharsHexadecimal))
+    if (input_scalar("top", ImGuiDataType_U8, &top, &lo, &hi, nullptr, nullptr, "%02X", ImGuiInputTextFlags_CharsHexadecimal))
         set_zone(true, top);
     ImGui::SameLine();
     ImGui::SetNextItemWidth(110);
-    if (ImGui::InputScalar("bottom", ImGuiDataType_U8, &bottom, nullptr, nullptr, "%02X",
-                           ImGuiInputTextFlags_CharsHexadecimal))
+    if (input_scalar("bottom", ImGuiDataType_U8, &bottom, &lo, &hi, nullptr, nullptr, "%02X",
+                     ImGuiInputTextFlags_CharsHexadecimal))
         set_zone(false, bottom);
     if (ImGui::IsItemHovered())
         ImGui::SetTooltip("Vantown: bits 3+ choose the tile set used for bank-1 tiles once this half\n"
@@ -934,13 +936,13 @@ void Editor::ui_tiles() {
 
 void Editor::ui_raw_tiles() {
     ImGui::SetNextItemWidth(60);
-    ImGui::SliderInt("bank", &brush_bank, 0, 1, "%d");
+    slider_int("bank", &brush_bank, 0, 1, "%d");
     ImGui::SameLine();
     ImGui::SetNextItemWidth(70);
-    ImGui::SliderInt("palette", &brush_palette, 0, 7, "%d");
+    slider_int("palette", &brush_palette, 0, 7, "%d");
     ImGui::SameLine();
     ImGui::SetNextItemWidth(60);
-    ImGui::SliderInt("priority", &brush_priority, 0, 3, "%d");
+    slider_int("priority", &brush_priority, 0, 3, "%d");
     brush_tile = static_cast<u16>((brush_tile & 0x3FF) | brush_bank << 10 | brush_palette << 11 | brush_priority << 14);
     if (!has_map()) return;
     LevelMap const& m = current_map();
@@ -1030,7 +1032,7 @@ void Editor::ui_sprites() {
         int single = -1;
         if (T.directional) {
             ImGui::SetNextItemWidth(160);
-            ImGui::SliderInt("direction", &type_direction, 0, 15, "%d");
+            slider_int("direction", &type_direction, 0, 15, "%d");
             int d = type_direction & 15;
             anim = T.dir_anims[d];
             single = T.dir_frames[d];

@@ -3,6 +3,7 @@
 #include "board/replacefile.h"
 #include "data/leveldata.h"
 #include "game/audio_out.h"
+#include "game/number_fields.h"
 #include "game/run_control.h"
 #include "game/uiscale.h"
 #include "runtime/logic.h"
@@ -174,6 +175,12 @@ void DebugUI::after_frame(NativeMachine& m) {
 }
 
 void DebugUI::apply_physics() {
+    using R = PhysicsRanges;
+    jump_power_percent = clamp_finite(jump_power_percent, R::POWER_MIN, R::JUMP_POWER_MAX, 100.0f);
+    kick_power_percent = clamp_finite(kick_power_percent, R::POWER_MIN, R::KICK_POWER_MAX, 100.0f);
+    top_speed_percent = clamp_finite(top_speed_percent, R::POWER_MIN, R::TOP_SPEED_MAX, 100.0f);
+    gravity = std::clamp(gravity, R::GRAVITY_MIN, R::GRAVITY_MAX);
+    kick_start_speed = std::clamp(kick_start_speed, R::KICK_START_MIN, R::KICK_START_MAX);
     std::vector<u8>& img = rom.main_rom;
     if (img.size() < static_cast<size_t>(physics_offset) + 0x20) return;
     auto scaled = [](int base, float percent, int lo, int hi) {
@@ -291,7 +298,7 @@ void DebugUI::tab_extras(NativeMachine& m) {
     if (s.dev_pause) {
         ImGui::Indent();
         ImGui::Checkbox("Frozen", &menu_frozen);
-        ImGui::SameLine();
+        same_line_if_fits(button_width("Step one frame"));
         ImGui::BeginDisabled(!menu_frozen);
         if (ImGui::Button("Step one frame")) pending_steps = 3;
         ImGui::EndDisabled();
@@ -313,13 +320,14 @@ void DebugUI::tab_extras(NativeMachine& m) {
     toggle("Object numbers in the hex-digit sprites", s.hex_labels,
            "The unused sprite digits 0-F label every object with its number, a guess at the debug display they "
            "were drawn for.");
-    ImGui::TextUnformatted("Messages hidden in the program ROMs (at 0x8FD6 of each chip):");
+    ImGui::TextWrapped("Messages hidden in the program ROMs (at 0x8FD6 of each chip):");
     ImGui::Indent();
-    ImVec4 const gold(1.0f, 0.85f, 0.35f, 1.0f);
-    ImGui::TextColored(gold, "804213-3128.6fh: %s", Extras::rom_message(rom, 0).c_str());
-    ImGui::TextColored(gold, "804213-4131.6mn: %s", Extras::rom_message(rom, 1).c_str());
+    ImGui::PushStyleColor(ImGuiCol_Text, ImVec4(1.0f, 0.85f, 0.35f, 1.0f));
+    ImGui::TextWrapped("804213-3128.6fh: %s", Extras::rom_message(rom, 0).c_str());
+    ImGui::TextWrapped("804213-4131.6mn: %s", Extras::rom_message(rom, 1).c_str());
+    ImGui::PopStyleColor();
     ImGui::Unindent();
-    ImGui::TextDisabled("as the CPU sees them: %s", Extras::cpu_view(rom).c_str());
+    text_disabled_wrapped("as the CPU sees them: %s", Extras::cpu_view(rom).c_str());
     ImGui::SeparatorText("Bug fixes");
     toggle("Sub-pixel movement", s.fix_subpixel,
            "The skater's velocity fractions never carry into his position (SWAB clears the carry before the ADC "
@@ -338,7 +346,11 @@ void DebugUI::tab_extras(NativeMachine& m) {
            "Jumping straight up the screen with a helmet, the helmet sits beside the head while the skater "
            "rises: the original's animation data shows a helmet frame 6 pixels too far right. The fix uses the "
            "frame the same pose has while he falls. On by default.");
-    if (!extras.message.empty()) ImGui::TextColored(ImVec4(1.0f, 0.5f, 0.3f, 1.0f), "%s", extras.message.c_str());
+    if (!extras.message.empty()) {
+        ImGui::PushStyleColor(ImGuiCol_Text, ImVec4(1.0f, 0.5f, 0.3f, 1.0f));
+        ImGui::TextWrapped("%s", extras.message.c_str());
+        ImGui::PopStyleColor();
+    }
     ImGui::EndChild();
     if (changed) save_extras();
 }

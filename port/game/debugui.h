@@ -28,6 +28,12 @@ extern char const* const LEVELS[8];
 extern char const* const PHASES[10];
 extern int const HEIGHTS[16];
 
+// The Physics tab's ranges; apply_physics holds the values inside them.
+struct PhysicsRanges {
+    static constexpr float POWER_MIN = 25, JUMP_POWER_MAX = 150, KICK_POWER_MAX = 300, TOP_SPEED_MAX = 300;
+    static constexpr int GRAVITY_MIN = 1, GRAVITY_MAX = 40, KICK_START_MIN = 64, KICK_START_MAX = 1536;
+};
+
 // One hardware sprite found by the sprite-box walk, in game pixels.
 struct SpriteBox {
     int index, x, y, h;

@@ -1,6 +1,7 @@
 // The debug menu's tabs that look at and change the running game.
 #include "game/audio_out.h"
 #include "game/debugui.h"
+#include "game/number_fields.h"
 #include "game/run_control.h"
 #include "game/uiscale.h"
 #include "runtime/logic.h"
@@ -28,21 +29,21 @@ void DebugUI::tab_game(NativeMachine& m, RunControl& run, AudioOut const& audio,
     Board& b = m.board;
     float k = ImGui::GetFontSize() / 13.0f;
     int level = b.main_ram[0x0F59];
-    ImGui::Text("%.1f fps   frame %llu   level %d (%s)", fps, static_cast<unsigned long long>(b.frame_number), level,
-                level <= 7 ? LEVELS[level] : "?");
+    ImGui::TextWrapped("%.1f fps   frame %llu   level %d (%s)", fps, static_cast<unsigned long long>(b.frame_number),
+                       level, level <= 7 ? LEVELS[level] : "?");
     ImGui::Checkbox("Pause (P)", &run.paused);
-    ImGui::SameLine();
+    same_line_if_fits(button_width("Step 1 frame"));
     ImGui::BeginDisabled(!run.paused);
     if (ImGui::Button("Step 1 frame")) run.step_frames = 1;
-    ImGui::SameLine();
+    same_line_if_fits(button_width("Step 10"));
     if (ImGui::Button("Step 10")) run.step_frames = 10;
     ImGui::EndDisabled();
-    ImGui::SetNextItemWidth(200 * k);
-    ImGui::SliderFloat("Game speed", &run.speed, 0.1f, 4.0f, "%.2fx", ImGuiSliderFlags_Logarithmic);
-    ImGui::SameLine();
+    ImGui::SetNextItemWidth(field_width_for(200 * k, "Game speed"));
+    slider_float("Game speed", &run.speed, 0.1f, 4.0f, "%.2fx", ImGuiSliderFlags_Logarithmic);
+    same_line_if_fits(button_width("1x"));
     if (ImGui::SmallButton("1x")) run.speed = 1.0f;
     if (ImGui::Button("Reset machine (F3)")) run.reset_request = true;
-    ImGui::SameLine();
+    same_line_if_fits(button_width("Controls... (F4)"));
     if (ImGui::Button("Controls... (F4)")) run.controls_open = true;
     char preview[16];
     std::snprintf(preview, sizeof preview, "%d%%", static_cast<int>(std::lround(menu_scale * 100)));
@@ -57,31 +58,34 @@ void DebugUI::tab_game(NativeMachine& m, RunControl& run, AudioOut const& audio,
     }
     ImGui::SeparatorText("Layers");
     ImGui::Checkbox("Hide playfield", &b.hide_playfield);
-    ImGui::SameLine();
+    same_line_if_fits(check_width("Hide sprites"));
     ImGui::Checkbox("Hide sprites", &b.hide_sprites);
-    ImGui::SameLine();
+    same_line_if_fits(check_width("Hide text"));
     ImGui::Checkbox("Hide text", &b.hide_text);
     ImGui::SeparatorText("Video");
-    ImGui::Text("scroll x %04X  y %04X   tile banks %d / %d", b.hscroll, b.vscroll, b.tile_banks[0], b.tile_banks[1]);
+    ImGui::TextWrapped("scroll x %04X  y %04X   tile banks %d / %d", b.hscroll, b.vscroll, b.tile_banks[0],
+                       b.tile_banks[1]);
     ImGui::SeparatorText("Audio");
-    ImGui::Text("queue: mean %.1f ms, min %.1f ms, ran dry %llu times, dropped %llu", audio.mean_ms(),
-                audio.frames ? audio.min_ms : 0.0, static_cast<unsigned long long>(audio.dry),
-                static_cast<unsigned long long>(audio.dropped));
+    ImGui::TextWrapped("queue: mean %.1f ms, min %.1f ms, ran dry %llu times, dropped %llu", audio.mean_ms(),
+                       audio.frames ? audio.min_ms : 0.0, static_cast<unsigned long long>(audio.dry),
+                       static_cast<unsigned long long>(audio.dropped));
     ImGui::SeparatorText("Keys");
-    ImGui::TextDisabled("Tab debug menu   F4 controls   F1 help   P pause   F3 reset\n"
-                        "F2 service mode   F11 fullscreen   Esc release mouse / quit");
+    ImGui::PushStyleColor(ImGuiCol_Text, ImGui::GetStyleColorVec4(ImGuiCol_TextDisabled));
+    flow_text("Tab debug menu   F4 controls   F1 help   P pause   F3 reset", "   ");
+    flow_text("F2 service mode   F11 fullscreen   Esc release mouse / quit", "   ");
+    ImGui::PopStyleColor();
 }
 
 void DebugUI::tab_overlays(NativeMachine&) {
     float k = ImGui::GetFontSize() / 13.0f;
     ImGui::Checkbox("Sprite boxes and coordinates", &show_sprite_boxes);
-    ImGui::SameLine();
+    same_line_if_fits(check_width("labels"));
     ImGui::Checkbox("labels", &show_sprite_labels);
-    ImGui::TextDisabled("Boxes show each hardware sprite: list index (screen x, y).");
+    text_disabled_wrapped("Boxes show each hardware sprite: list index (screen x, y).");
     ImGui::Separator();
     ImGui::Checkbox("Terrain height map", &show_terrain);
-    ImGui::SetNextItemWidth(200 * k);
-    ImGui::SliderFloat("opacity", &terrain_opacity, 0.1f, 1.0f, "%.2f");
+    ImGui::SetNextItemWidth(field_width_for(200 * k, "opacity"));
+    slider_float("opacity", &terrain_opacity, 0.1f, 1.0f, "%.2f");
     ImGui::Checkbox("Show the secondary terrain table instead", &show_secondary_terrain);
     ImGui::TextWrapped("Every playfield tile has a terrain byte: a height level and a slope type. Hover over the "
                        "game to read the value under the mouse.");
@@ -95,28 +99,29 @@ void DebugUI::tab_overlays(NativeMachine&) {
     };
     for (auto const& l : LEGEND) {
         ImGui::ColorButton(l.label, ImVec4(l.r / 255.0f, l.g / 255.0f, l.b / 255.0f, 1.0f), ImGuiColorEditFlags_NoTooltip,
-                           ImVec2(14, 14));
+                           ImVec2(14 * k, 14 * k));
         ImGui::SameLine();
-        ImGui::TextUnformatted(l.label);
+        ImGui::TextWrapped("%s", l.label);
     }
-    ImGui::TextDisabled("Ground level is left clear.");
+    text_disabled_wrapped("Ground level is left clear.");
 }
 
 void DebugUI::tab_skater(NativeMachine& m) {
     u8 const* ram = m.board.main_ram;
     Inputs const& in = m.board.inputs;
-    ImGui::Text("position  x %6d  y %6d  height %6d", sword(ram, 0x06F0), sword(ram, 0x0730), sword(ram, 0x06B0));
-    ImGui::Text("velocity  x %6d  y %6d  height %6d", sword(ram, 0x04F0), sword(ram, 0x0570), sword(ram, 0x05B0));
+    // Each line wraps where the tab is too narrow for it.
+    ImGui::TextWrapped("position  x %6d  y %6d  height %6d", sword(ram, 0x06F0), sword(ram, 0x0730), sword(ram, 0x06B0));
+    ImGui::TextWrapped("velocity  x %6d  y %6d  height %6d", sword(ram, 0x04F0), sword(ram, 0x0570), sword(ram, 0x05B0));
     int phase = ram[0x01EB];
-    ImGui::Text("speed %d   phase %d (%s)", sword(ram, 0x01B4), phase, phase <= 9 ? PHASES[phase] : "?");
+    ImGui::TextWrapped("speed %d   phase %d (%s)", sword(ram, 0x01B4), phase, phase <= 9 ? PHASES[phase] : "?");
     int t = ram[0x0327], lv = (t >> 3) & 15;
-    ImGui::Text("terrain underfoot %02X: height level %d (%d), slope %d", t, lv, HEIGHTS[lv], t & 7);
-    ImGui::Text("vertical acceleration %d   equipment level %d", sword(ram, 0x02EE), ram[0x025F]);
+    ImGui::TextWrapped("terrain underfoot %02X: height level %d (%d), slope %d", t, lv, HEIGHTS[lv], t & 7);
+    ImGui::TextWrapped("vertical acceleration %d   equipment level %d", sword(ram, 0x02EE), ram[0x025F]);
     ImGui::Separator();
-    ImGui::Text("score %u   cash $%d   timer %d   park tickets %d", static_cast<unsigned>(uword(ram, 0x023E)),
-                uword(ram, 0x0256), uword(ram, 0x0254), ram[0x025B]);
-    ImGui::Text("joystick: rotate count %d  center count %d   buttons: jump %d kick %d", in.rotary_steps,
-                in.rotary_center, in.button2, in.button1);
+    ImGui::TextWrapped("score %u   cash $%d   timer %d   park tickets %d", static_cast<unsigned>(uword(ram, 0x023E)),
+                       uword(ram, 0x0256), uword(ram, 0x0254), ram[0x025B]);
+    ImGui::TextWrapped("joystick: rotate count %d  center count %d   buttons: jump %d kick %d", in.rotary_steps,
+                       in.rotary_center, in.button2, in.button1);
 }
 
 void DebugUI::tab_objects(NativeMachine& m) {
@@ -146,18 +151,19 @@ void DebugUI::tab_objects(NativeMachine& m) {
 
 void DebugUI::tab_physics() {
     ImGui::TextWrapped("These change the game's own physics values while it runs. They reset when the game is restarted.");
+    using R = PhysicsRanges;
     bool changed = false;
-    changed |= ImGui::SliderFloat("Jump power", &jump_power_percent, 25, 150, "%.0f%%");
+    changed |= slider_float("Jump power", &jump_power_percent, R::POWER_MIN, R::JUMP_POWER_MAX, "%.0f%%");
     std::vector<u8> const& img = rom.main_rom;
     size_t o = static_cast<size_t>(physics_offset);
     if (img.size() >= o + 0x20)
         text_disabled_wrapped("  launch speed %d / %d / %d / %d by equipment level (max 255)", img[o], img[o + 1],
                               img[o + 2], img[o + 3]);
-    changed |= ImGui::SliderInt("Gravity", &gravity, 1, 40);
+    changed |= slider_int("Gravity", &gravity, R::GRAVITY_MIN, R::GRAVITY_MAX);
     text_disabled_wrapped("  height speed lost per frame in the air (game: 12); lower = higher, longer jumps");
-    changed |= ImGui::SliderFloat("Kick power", &kick_power_percent, 25, 300, "%.0f%%");
-    changed |= ImGui::SliderFloat("Top speed", &top_speed_percent, 25, 300, "%.0f%%");
-    changed |= ImGui::SliderInt("Kick start speed", &kick_start_speed, 64, 1536);
+    changed |= slider_float("Kick power", &kick_power_percent, R::POWER_MIN, R::KICK_POWER_MAX, "%.0f%%");
+    changed |= slider_float("Top speed", &top_speed_percent, R::POWER_MIN, R::TOP_SPEED_MAX, "%.0f%%");
+    changed |= slider_int("Kick start speed", &kick_start_speed, R::KICK_START_MIN, R::KICK_START_MAX);
     text_disabled_wrapped("  speed after a kick from standstill (game: 384)");
     if (ImGui::Button("Restore the game's values")) {
         jump_power_percent = kick_power_percent = top_speed_percent = 100;
@@ -202,14 +208,14 @@ void DebugUI::tab_cheats(NativeMachine& m) {
     if (ImGui::Button("Add a park ticket")) cheat_add_ticket(b);
     ImGui::SameLine();
     ImGui::TextDisabled("(%d held)", ram[0x025B]);
-    ImGui::InputInt("##cash", &cash, 1, 100);
+    input_int("##cash", &cash, 0, 9999, 1, 100);
     ImGui::SameLine();
     if (ImGui::Button("Set cash")) cheat_set_cash(b, cash);
-    ImGui::InputInt("##score", &score, 1, 100);
+    input_int("##score", &score, 0, 0xFFFF, 1, 100);
     ImGui::SameLine();
     if (ImGui::Button("Set score")) cheat_set_score(b, score);
     int equipment = ram[0x025F];
-    if (ImGui::SliderInt("Equipment level", &equipment, 0, 3)) ram[0x025F] = static_cast<u8>(std::clamp(equipment, 0, 3));
+    if (slider_int("Equipment level", &equipment, 0, 3)) ram[0x025F] = static_cast<u8>(std::clamp(equipment, 0, 3));
     text_disabled_wrapped("Equipment (bought in the shops) selects the jump and speed table entries.");
     ImGui::Checkbox("No water", &logic::g_cheat_no_water);
     ImGui::SameLine();
@@ -223,23 +229,23 @@ void DebugUI::tab_sound(NativeMachine& m) {
     float k = ImGui::GetFontSize() / 13.0f;
     ImGui::SeparatorText("Sound test");
     u8 command = static_cast<u8>(sound_command);
-    u8 const one = 1;
+    u8 const one = 1, lo = 0, hi = 0xFF;
     ImGui::SetNextItemWidth(110 * k);
-    if (ImGui::InputScalar("Command (hex)", ImGuiDataType_U8, &command, &one, nullptr, "%02X",
-                           ImGuiInputTextFlags_CharsHexadecimal))
+    if (input_scalar("Command (hex)", ImGuiDataType_U8, &command, &lo, &hi, &one, nullptr, "%02X",
+                     ImGuiInputTextFlags_CharsHexadecimal))
         sound_command = command;
-    ImGui::SameLine();
+    same_line_if_fits(button_width("Play"));
     if (ImGui::Button("Play")) b.debug_send_sound(static_cast<u8>(sound_command));
-    ImGui::TextDisabled("Sends the command to the sound CPU as the game would (%02X).", sound_command);
+    text_disabled_wrapped("Sends the command to the sound CPU as the game would (%02X).", sound_command);
     if (!command_counts.empty()) {
         ImGui::TextUnformatted("Heard this session (click to play again):");
         int n = 0;
         std::map<int, int> const counts = command_counts;  // a click adds to the map
         for (auto [c, count] : counts) {
-            if (n % 6) ImGui::SameLine();
-            ++n;
             char label[24];
             std::snprintf(label, sizeof label, "%02X x%d", c, count);
+            if (n % 6) same_line_if_fits(button_width(label));
+            ++n;
             ImGui::PushID(c);
             if (ImGui::SmallButton(label)) {
                 sound_command = c;
@@ -257,20 +263,20 @@ void DebugUI::tab_sound(NativeMachine& m) {
             std::snprintf(text, sizeof text, "%.0f dB", db);
         else
             std::snprintf(text, sizeof text, "silent");
-        ImGui::ProgressBar(std::clamp((60 + db) / 60, 0.0f, 1.0f), ImVec2(160, 0), text);
+        ImGui::ProgressBar(std::clamp((60 + db) / 60, 0.0f, 1.0f), ImVec2(160 * k, 0), text);
         ImGui::SameLine();
-        ImGui::TextUnformatted(CHIPS[i]);
+        ImGui::TextWrapped("%s", CHIPS[i]);
     }
     ImGui::Checkbox("Mute YM2151", &mute_ym2151);
-    ImGui::SameLine();
+    same_line_if_fits(check_width("Mute POKEYs"));
     ImGui::Checkbox("Mute POKEYs", &mute_pokeys);
-    ImGui::SameLine();
+    same_line_if_fits(check_width("Mute speech"));
     ImGui::Checkbox("Mute speech", &mute_speech);
     ImGui::SeparatorText("Recent commands");
     ImGui::BeginChild("log", ImVec2(0, 0), ImGuiChildFlags_Borders);
     for (auto it = recent_commands.rbegin(); it != recent_commands.rend(); ++it)
         if (it->second != 0x17) ImGui::Text("frame %llu: %02X", static_cast<unsigned long long>(it->first), it->second);
-    ImGui::TextDisabled("(command 17, sent every few frames, is hidden)");
+    text_disabled_wrapped("(command 17, sent every few frames, is hidden)");
     ImGui::EndChild();
 }
 
@@ -323,9 +329,13 @@ void DebugUI::tab_memory(NativeMachine& m) {
     Board& b = m.board;
     float k = ImGui::GetFontSize() / 13.0f;
     ImGui::SeparatorText("Watches");
-    ImGui::SetNextItemWidth(80 * k);
-    ImGui::InputInt("##addr", &watch_address, 1, 16, ImGuiInputTextFlags_CharsHexadecimal);
-    watch_address = std::clamp(watch_address, 0, 0x0FFE);
+    // Four hexadecimal digits in view beside the two step buttons.
+    ImGuiStyle const& style = ImGui::GetStyle();
+    float digits = ImGui::CalcTextSize("0FFE").x + 2 * style.FramePadding.x;
+    ImGui::SetNextItemWidth(std::max(80 * k, digits + 2 * (ImGui::GetFrameHeight() + style.ItemInnerSpacing.x)));
+    int const lowest = 0, highest = 0x0FFE, step = 1, step_fast = 16;
+    input_scalar("##addr", ImGuiDataType_S32, &watch_address, &lowest, &highest, &step, &step_fast, "%04X",
+                 ImGuiInputTextFlags_CharsHexadecimal);
     ImGui::SameLine();
     ImGui::SetNextItemWidth(120 * k);
     ImGui::InputText("name", watch_name, sizeof watch_name);
@@ -340,7 +350,8 @@ void DebugUI::tab_memory(NativeMachine& m) {
         ImGui::SameLine();
         int v = read_value(b, w.address, w.word);
         ImGui::SetNextItemWidth(110 * k);
-        if (ImGui::InputInt("##v", &v, 0, 0, ImGuiInputTextFlags_EnterReturnsTrue)) write_watch(b, w, v);
+        if (input_int("##v", &v, w.word ? -32768 : 0, w.word ? 32767 : 255, 0, 0, ImGuiInputTextFlags_EnterReturnsTrue))
+            write_watch(b, w, v);
         ImGui::SameLine();
         bool freeze = w.freeze;
         if (ImGui::Checkbox("freeze", &freeze)) {
@@ -357,7 +368,7 @@ void DebugUI::tab_memory(NativeMachine& m) {
     }
     ImGui::SeparatorText("Search");
     ImGui::SetNextItemWidth(110 * k);
-    ImGui::InputInt("value", &search_value, 1, 100);
+    input_int("value", &search_value, -32768, 32767, 1, 100);
     ImGui::SameLine();
     ImGui::Checkbox("word", &search_word);
     if (ImGui::Button("New search")) new_search(b);
@@ -381,6 +392,7 @@ void DebugUI::tab_memory(NativeMachine& m) {
     }
     ImGui::SeparatorText("Main RAM");
     ImGui::BeginChild("hex", ImVec2(0, 0), ImGuiChildFlags_Borders);
+    u8 const lo = 0, hi = 0xFF;
     ImGuiListClipper clip;
     clip.Begin(256);
     while (clip.Step()) {
@@ -391,8 +403,8 @@ void DebugUI::tab_memory(NativeMachine& m) {
                 ImGui::SameLine(0, c == 8 ? 10.0f : 4.0f);
                 ImGui::PushID(c);
                 ImGui::SetNextItemWidth(20 * k);
-                ImGui::InputScalar("##b", ImGuiDataType_U8, &b.main_ram[row * 16 + c], nullptr, nullptr, "%02X",
-                                   ImGuiInputTextFlags_CharsHexadecimal | ImGuiInputTextFlags_AutoSelectAll);
+                input_scalar("##b", ImGuiDataType_U8, &b.main_ram[row * 16 + c], &lo, &hi, nullptr, nullptr, "%02X",
+                             ImGuiInputTextFlags_CharsHexadecimal | ImGuiInputTextFlags_AutoSelectAll);
                 ImGui::PopID();
             }
             ImGui::PopID();

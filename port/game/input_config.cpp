@@ -1,6 +1,7 @@
 #include "game/input_config.h"
 
 #include "board/replacefile.h"
+#include "game/number_fields.h"
 #include "game/uiscale.h"
 
 #include <imgui.h>
@@ -79,12 +80,13 @@ PadInput pad_from_string(std::string const& s) {
     return p;
 }
 
-// strtod with "nan", "inf" and non-numbers read as 0; a number too large for a double stays
-// infinite, so that the caller's clamp takes it to the end of the range.
-double read_number(std::string const& s) {
+// strtod clamped to [min, max], with "nan", "inf" and non-numbers read as 0; a number too large
+// for a double stays infinite, so that the clamp takes it to the end of the range.
+float read_number(std::string const& s, float min, float max) {
     errno = 0;
     double v = std::strtod(s.c_str(), nullptr);
-    return std::isfinite(v) || errno == ERANGE ? v : 0.0;
+    if (!std::isfinite(v) && errno != ERANGE) v = 0.0;
+    return static_cast<float>(std::clamp(v, static_cast<double>(min), static_cast<double>(max)));
 }
 
 int read_int(std::string const& s) {
@@ -159,10 +161,9 @@ void InputConfig::load_text(std::string const& text) {
         std::string key = trim(line.substr(0, eq)), value = trim(line.substr(eq + 1));
         if (key == "aim_stick") aim_stick = std::clamp(read_int(value), -1, 1);
         else if (key == "rotate_stick") rotate_stick = std::clamp(read_int(value), -1, 1);
-        else if (key == "deadzone") deadzone = static_cast<float>(std::clamp(read_number(value), 0.05, 0.95));
-        else if (key == "rotate_speed") rotate_speed = static_cast<float>(std::clamp(read_number(value), 0.5, 12.0));
-        else if (key == "mouse_sensitivity")
-            mouse_sensitivity = static_cast<float>(std::clamp(read_number(value), 0.02, 2.0));
+        else if (key == "deadzone") deadzone = read_number(value, DEADZONE_MIN, DEADZONE_MAX);
+        else if (key == "rotate_speed") rotate_speed = read_number(value, ROTATE_SPEED_MIN, ROTATE_SPEED_MAX);
+        else if (key == "mouse_sensitivity") mouse_sensitivity = read_number(value, SENSITIVITY_MIN, SENSITIVITY_MAX);
         else if (key == "mouse") mouse = std::strtol(value.c_str(), nullptr, 10) != 0;
         else if (key == "invert_rotation") invert_rotation = std::strtol(value.c_str(), nullptr, 10) != 0;
         else {
@@ -493,12 +494,13 @@ void Input::draw_window(bool* open) {
     };
     auto slider = [&](char const* label, float& value, float lo, float hi, char const* format) {
         ImGui::SetNextItemWidth(field_width_for(220 * k, label));
-        changed |= ImGui::SliderFloat(label, &value, lo, hi, format);
+        changed |= slider_float(label, &value, lo, hi, format);
     };
     combo("Stick that points the skater", config.aim_stick);
     combo("Stick that rotates (X axis)", config.rotate_stick);
-    slider("Stick deadzone", config.deadzone, 0.1f, 0.9f, "%.2f");
-    slider("Rotate speed (degrees/frame)", config.rotate_speed, 0.5f, 10.0f, "%.1f");
+    slider("Stick deadzone", config.deadzone, InputConfig::DEADZONE_MIN, InputConfig::DEADZONE_MAX, "%.2f");
+    slider("Rotate speed (degrees/frame)", config.rotate_speed, InputConfig::ROTATE_SPEED_MIN,
+           InputConfig::ROTATE_SPEED_MAX, "%.1f");
     // The long label wraps beside its box, and a click on it works the box.
     changed |= ImGui::Checkbox("##mouse", &config.mouse);
     ImGui::SameLine(0, style.ItemInnerSpacing.x);
@@ -507,7 +509,8 @@ void Input::draw_window(bool* open) {
         config.mouse = !config.mouse;
         changed = true;
     }
-    slider("Mouse sensitivity", config.mouse_sensitivity, 0.05f, 1.5f, "%.2f");
+    slider("Mouse sensitivity", config.mouse_sensitivity, InputConfig::SENSITIVITY_MIN, InputConfig::SENSITIVITY_MAX,
+           "%.2f");
     changed |= ImGui::Checkbox("Invert rotation", &config.invert_rotation);
     if (ImGui::Button("Reset to defaults")) {
         config.set_defaults();

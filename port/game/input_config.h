@@ -43,6 +43,10 @@ struct InputConfig {
     float mouse_sensitivity = 0.25f;  // steps per unit of captured mouse motion
     bool mouse = true;
     bool invert_rotation = false;
+    // The ranges of the three numbers, in the file as in the Controls window.
+    static constexpr float DEADZONE_MIN = 0.1f, DEADZONE_MAX = 0.9f;
+    static constexpr float ROTATE_SPEED_MIN = 0.5f, ROTATE_SPEED_MAX = 10.0f;
+    static constexpr float SENSITIVITY_MIN = 0.05f, SENSITIVITY_MAX = 1.5f;
 
     InputConfig() { set_defaults(); }
     void set_defaults();

@@ -59,26 +59,31 @@ bool drag_int(char const* label, int* v, float speed, int min, int max, char con
     return drag_scalar(label, ImGuiDataType_S32, v, speed, &min, &max, format, flags);
 }
 
+bool input_scalar(char const* label, ImGuiDataType type, void* v, void const* min, void const* max,
+                  void const* step, void const* step_fast, char const* format, ImGuiInputTextFlags flags) {
+    size_t size = ImGui::DataTypeGetInfo(type)->Size;
+    unsigned char before[8];
+    std::memcpy(before, v, size);
+    keep_finite(type, v, before, ImGui::InputScalar(label, type, v, step, step_fast, format, flags));
+    ImGui::DataTypeClamp(type, v, min, max);
+    return std::memcmp(v, before, size) != 0;
+}
+
 bool input_int(char const* label, int* v, int min, int max, int step, int step_fast,
                ImGuiInputTextFlags flags) {
-    int before = *v;
-    ImGui::InputInt(label, v, step, step_fast, flags);
-    *v = std::clamp(*v, min, max);
-    return *v != before;
+    char const* format = (flags & ImGuiInputTextFlags_CharsHexadecimal) ? "%08X" : "%d";
+    return input_scalar(label, ImGuiDataType_S32, v, &min, &max, step > 0 ? &step : nullptr,
+                        step_fast > 0 ? &step_fast : nullptr, format, flags);
 }
 
 bool input_float(char const* label, float* v, float min, float max, float step, float step_fast,
                  char const* format, ImGuiInputTextFlags flags) {
-    float before = *v;
-    ImGui::InputFloat(label, v, step, step_fast, format, flags);
-    *v = clamp_finite(*v, min, max, before);
-    return *v != before;
+    return input_scalar(label, ImGuiDataType_Float, v, &min, &max, step > 0 ? &step : nullptr,
+                        step_fast > 0 ? &step_fast : nullptr, format, flags);
 }
 
 bool input_double(char const* label, double* v, double min, double max, double step,
                   double step_fast, char const* format, ImGuiInputTextFlags flags) {
-    double before = *v;
-    ImGui::InputDouble(label, v, step, step_fast, format, flags);
-    *v = clamp_finite(*v, min, max, before);
-    return *v != before;
+    return input_scalar(label, ImGuiDataType_Double, v, &min, &max, step > 0 ? &step : nullptr,
+                        step_fast > 0 ? &step_fast : nullptr, format, flags);
 }

@@ -28,6 +28,11 @@ bool input_float(char const* label, float* v, float min, float max, float step =
                  float step_fast = 0, char const* format = "%.3f", ImGuiInputTextFlags flags = 0);
 bool input_double(char const* label, double* v, double min, double max, double step = 0,
                   double step_fast = 0, char const* format = "%.6f", ImGuiInputTextFlags flags = 0);
+// An input box of any ImGui data type, with step buttons when `step` is given; `min`, `max` and
+// the steps point at values of that type.
+bool input_scalar(char const* label, ImGuiDataType type, void* v, void const* min, void const* max,
+                  void const* step = nullptr, void const* step_fast = nullptr, char const* format = nullptr,
+                  ImGuiInputTextFlags flags = 0);
 
 // `v` clamped to [min, max]; a value that is not finite gives `fallback`. For values read from
 // files and for fields drawn without these wrappers.

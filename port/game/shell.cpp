@@ -14,6 +14,7 @@
 
 #include <imgui.h>
 #include <imgui_impl_sdl3.h>
+#include <imgui_internal.h>
 #include <imgui_impl_sdlrenderer3.h>
 
 #include <algorithm>
@@ -392,25 +393,53 @@ bool GameShell::screenshot(std::string const& path) {
 }
 
 void GameShell::draw_help() {
+    // As wide as its longest line where the display has room. Otherwise the window keeps inside
+    // the display: a binding's gamepad inputs go below its keys and the key summary flows.
+    static char const* const TITLE = "KYXRIDE - native port";
+    static char const* const MOUSE = "Mouse: click the game to capture it; move to rotate, buttons jump / kick";
+    static char const* const FOOTER[2] = {"Tab debug menu    F4 controls    F2 service mode    F3 reset",
+                                          "F / F11 / Alt+Enter fullscreen    Esc release mouse / quit"};
+    std::string keys[ACTION_COUNT], pads[ACTION_COUNT];
+    char rows[ACTION_COUNT][160];
+    ImGuiStyle const& style = ImGui::GetStyle();
+    float widest = std::max(ImGui::CalcTextSize(TITLE).x, ImGui::CalcTextSize(MOUSE).x);
+    for (char const* line : FOOTER) widest = std::max(widest, ImGui::CalcTextSize(line).x);
+    for (int a = 0; a < ACTION_COUNT; ++a) {
+        Binding const& b = input ? input->config.bindings[a] : Binding{};
+        keys[a] = b.key[0] ? Input::key_name(b.key[0]) : "-";
+        if (b.key[1]) keys[a] += " / " + Input::key_name(b.key[1]);
+        pads[a] = b.pad[0].kind != PadInput::none ? Input::pad_name(b.pad[0]) : "-";
+        if (b.pad[1].kind != PadInput::none) pads[a] += " / " + Input::pad_name(b.pad[1]);
+        std::snprintf(rows[a], sizeof rows[a], "%-16s %-22s %s", ACTION_NAMES[a], keys[a].c_str(), pads[a].c_str());
+        widest = std::max(widest, ImGui::CalcTextSize(rows[a]).x);
+    }
+    ImVec2 display = ImGui::GetIO().DisplaySize;
+    ImVec2 most(std::max(display.x - 20, 1.0f), std::max(display.y - 20, 1.0f));
+    ImGuiWindow const* shown = ImGui::FindWindowByName("Help (F1)");
+    float bar = shown && shown->ScrollbarY ? style.ScrollbarSize : 0;  // as the last frame drew it
     ImGui::SetNextWindowPos(ImGui::GetMainViewport()->GetCenter(), ImGuiCond_Always, ImVec2(0.5f, 0.5f));
+    ImGui::SetNextWindowSize(ImVec2(std::min(widest + 2 * style.WindowPadding.x + bar, most.x), 0));
+    ImGui::SetNextWindowSizeConstraints(ImVec2(0, 0), most);
     ImGui::SetNextWindowBgAlpha(0.85f);
     ImGuiWindowFlags flags = ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoSavedSettings |
                              ImGuiWindowFlags_NoCollapse;
     if (ImGui::Begin("Help (F1)", nullptr, flags)) {
-        ImGui::TextUnformatted("KYXRIDE - native port");
+        ImGui::TextUnformatted(TITLE);
         ImGui::Separator();
+        float room = ImGui::GetContentRegionAvail().x, name = ImGui::CalcTextSize("                 ").x;
         for (int a = 0; a < ACTION_COUNT; ++a) {
-            Binding const& b = input ? input->config.bindings[a] : Binding{};
-            std::string keys = b.key[0] ? Input::key_name(b.key[0]) : "-";
-            if (b.key[1]) keys += " / " + Input::key_name(b.key[1]);
-            std::string pads = b.pad[0].kind != PadInput::none ? Input::pad_name(b.pad[0]) : "-";
-            if (b.pad[1].kind != PadInput::none) pads += " / " + Input::pad_name(b.pad[1]);
-            ImGui::Text("%-16s %-22s %s", ACTION_NAMES[a], keys.c_str(), pads.c_str());
+            if (ImGui::CalcTextSize(rows[a]).x <= room) {
+                ImGui::TextUnformatted(rows[a]);
+                continue;
+            }
+            ImGui::TextWrapped("%-16s %s", ACTION_NAMES[a], keys[a].c_str());
+            ImGui::Indent(name);
+            ImGui::TextWrapped("%s", pads[a].c_str());
+            ImGui::Unindent(name);
         }
         ImGui::Separator();
-        ImGui::TextUnformatted("Tab debug menu    F4 controls    F2 service mode    F3 reset");
-        ImGui::TextUnformatted("F / F11 / Alt+Enter fullscreen    Esc release mouse / quit");
-        ImGui::TextUnformatted("Mouse: click the game to capture it; move to rotate, buttons jump / kick");
+        for (char const* line : FOOTER) flow_text(line, "    ");
+        ImGui::TextWrapped("%s", MOUSE);
     }
     ImGui::End();
 }

@@ -7,6 +7,7 @@
 #include <cstdarg>
 #include <cstring>
 #include <cmath>
+#include <string>
 
 namespace {
 float g_base = 1.0f;
@@ -46,11 +47,27 @@ float field_width(float width, char const* label) {
     return text > 0 ? width + ImGui::GetStyle().ItemInnerSpacing.x + text : width;
 }
 
-bool same_line_if_fits(float width) {
-    ImGui::SameLine();
-    if (ImGui::GetContentRegionAvail().x >= width) return true;
-    ImGui::NewLine();
-    return false;
+bool same_line_if_fits(float width, float spacing) {
+    // Decided before SameLine(): going there and back would count the end of the line as
+    // content, widening the window's content past its room.
+    ImGuiWindow const* w = ImGui::GetCurrentWindow();
+    float right = w->DC.CursorPos.x + ImGui::GetContentRegionAvail().x;
+    float gap = spacing < 0 ? ImGui::GetStyle().ItemSpacing.x : spacing;
+    if (w->DC.CursorPosPrevLine.x + gap + width > right) return false;
+    ImGui::SameLine(0, spacing);
+    return true;
+}
+
+void flow_text(char const* text, char const* gap) {
+    float spacing = ImGui::CalcTextSize(gap).x;
+    size_t gap_length = std::strlen(gap);
+    for (char const* part = text; part;) {
+        char const* next = gap_length ? std::strstr(part, gap) : nullptr;
+        std::string piece = next ? std::string(part, next) : std::string(part);
+        if (part != text) same_line_if_fits(ImGui::CalcTextSize(piece.c_str()).x, spacing);
+        ImGui::TextWrapped("%s", piece.c_str());
+        part = next ? next + gap_length : nullptr;
+    }
 }
 
 float field_width_for(float wanted, char const* label) {

@@ -17,8 +17,12 @@ float button_width(char const* label);
 float check_width(char const* label);
 float field_width(float width, char const* label);
 // SameLine() when an item `width` wide still fits before the content region's right edge;
-// otherwise the item starts a new line. True when it stays on the line.
-bool same_line_if_fits(float width);
+// otherwise the item starts a new line. True when it stays on the line. `spacing` < 0: the
+// style's item spacing.
+bool same_line_if_fits(float width, float spacing = -1.0f);
+// A line of parts `gap` (a run of blanks) apart, drawn as it stands where it has room; otherwise
+// a part that does not fit on the line starts the next. A part wider than a whole line wraps.
+void flow_text(char const* text, char const* gap);
 // The width for a field followed by `label`: `wanted`, narrowed so that the label still fits
 // on the line, but not below a third of `wanted`.
 float field_width_for(float wanted, char const* label);

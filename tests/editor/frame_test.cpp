@@ -1,12 +1,15 @@
 // Whole editor frames on SDL's software renderer with injected mouse and keys: stamping on the
-// canvas, Paint blocks without a brush, shortcuts while a text field or a capture has the keys.
+// canvas, Paint blocks without a brush, shortcuts while a text field or a capture has the keys,
+// numbers typed into the fields.
 #include "editor_fixture.h"
 #include "support/imgui_fit.h"
+#include "support/imgui_typing.h"
 
 #include <imgui.h>
 #include <imgui_impl_sdlrenderer3.h>
 
 #include <filesystem>
+#include <functional>
 
 namespace {
 
@@ -187,6 +190,75 @@ TEST_F(EdFrame, SaveAsksBeforeReplacingAnotherMod) {
     ModPatch patch;
     std::string err;
     EXPECT_TRUE(patch.load(other, err)) << err;
+}
+
+// Every number field typed into as a user does, past its range and with "nan": the field then
+// shows a value inside its range, and that is the value the editor uses.
+TEST_F(EdFrame, NumberFieldsKeepTypedValuesInTheirRange) {
+    edtest::add_town_objects(world.image);
+    ed.invalidate_all();
+    start();
+    ASSERT_TRUE(ed.sprites_ok);
+    ASSERT_FALSE(ed.sprites.types.empty());
+    ed.sprites.types[0].directional = true;
+    auto hex = [](int v) {
+        char t[8];
+        std::snprintf(t, sizeof t, "%04X", v);
+        return std::string(t);
+    };
+    auto text = [](auto const& v) { return [&v] { return std::to_string(+v); }; };
+    auto zoom = [&] { return std::to_string(ed.zoom).substr(0, 4); };
+    auto brush = [&] { return hex(ed.brush_tile); };
+    struct Case {
+        char const* window;  // or a child region of it
+        int library_tab;
+        char const* tab;
+        char const* label;
+        char const* typed;
+        char const* shown;
+        std::function<std::string()> used;
+        std::string want;
+    };
+    Case const cases[] = {
+        {"Map", -1, nullptr, "Stage", "99", "7", text(ed.town_stage), "7"},
+        {"Map", -1, nullptr, "Stage", "-4", "1", text(ed.town_stage), "1"},
+        {"Map", -1, nullptr, "Zoom", "nan", "0.50", zoom, "0.50"},
+        {"Map", -1, nullptr, "Zoom", "100", "2.00", zoom, "2.00"},
+        {"Block editor###blockeditor", -1, nullptr, "top", "1FF", "7F", [&] { return hex(town().blocks[0].top.zone); }, "007F"},
+        {"Block editor###blockeditor", -1, nullptr, "bottom", "1FF", "FF", [&] { return hex(town().blocks[0].bottom.zone); },
+         "00FF"},
+        {"Library", 2, "All tiles", "bank", "5", "1", brush, "0400"},
+        {"Library", 2, "All tiles", "palette", "99", "7", brush, "3800"},
+        {"Library", 2, "All tiles", "priority", "9", "3", brush, "C000"},
+        {"Library/sprpreview", 3, nullptr, "direction", "99", "15", text(ed.type_direction), "15"},
+        {"Library/sprpreview", 3, nullptr, "direction", "-1", "0", text(ed.type_direction), "0"},
+    };
+    ImGui::GetIO().ConfigInputTrickleEventQueue = false;
+    auto draw = [&] { frames(1); };
+    for (Case const& c : cases) {
+        ed.tool = 0;
+        ed.selected_block = 0;
+        ed.library_tab = c.library_tab;
+        ed.sprite_view = 1;
+        ed.selected_type = 0;
+        ed.brush_piece = -1;
+        ed.brush_tile = 0;
+        ed.brush_bank = ed.brush_palette = ed.brush_priority = 0;
+        ed.town_stage = 1;
+        ed.type_direction = 0;
+        frames(2);
+        ed.zoom = 0.5f;
+        frames(1);
+        std::string what = std::string(c.label) + " typed " + c.typed;
+        ImGuiWindow* w = testsupport::find_window(c.window);
+        ASSERT_NE(w, nullptr) << what;
+        ImGuiID id = c.tab ? testsupport::item_id(w, {"libtabs", c.tab, c.label}) : testsupport::item_id(w, {c.label});
+        ImRect r;
+        ASSERT_TRUE(testsupport::item_rect(w, id, draw, r)) << what;
+        testsupport::type_into_field(r.GetCenter(), draw, c.typed);
+        EXPECT_EQ(testsupport::field_text(r.GetCenter(), draw), c.shown) << what;
+        EXPECT_EQ(c.used(), c.want) << what;
+    }
 }
 
 }  // namespace

@@ -110,10 +110,10 @@ TEST(AudioQueue, FiveSecondsOnTheDummyDriver) {
 
 TEST(RunControlRecord, SpeedClampAndSingleSteps) {
     RunControl rc;
-    for (auto [set, used] : {std::pair{20.0f, 8.0f}, {0.01f, 0.05f}, {2.5f, 2.5f}}) {
+    for (auto [set, used] : {std::pair{20.0f, 8.0f}, {0.01f, 0.05f}, {2.5f, 2.5f}, {NAN, 1.0f}, {-INFINITY, 1.0f}}) {
         rc.speed = set;
-        EXPECT_FLOAT_EQ(rc.speed_used(), used);
-        EXPECT_FLOAT_EQ(rc.speed, set);
+        EXPECT_FLOAT_EQ(rc.speed_used(), used) << set;
+        EXPECT_TRUE(rc.speed == set || (std::isnan(set) && std::isnan(rc.speed)));  // the record keeps it
     }
     rc.step_frames = 10;
     EXPECT_FALSE(rc.take_step());  // not paused: the count waits

@@ -1,10 +1,13 @@
 // controls.cfg: the file's lines read over the defaults, the text written, and random
-// configurations surviving a save and a load.
+// configurations surviving a save and a load; the Controls window's numbers typed into.
 #include "game/input_config.h"
+#include "imgui_support.h"
 #include "support/files.h"
+#include "support/imgui_typing.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <random>
 
 namespace {
@@ -57,13 +60,15 @@ TEST(ControlsFile, SettingsClampAndBadNumbersReadAsZero) {
         float dz, speed, sens;
         bool mouse, invert;
     } const cases[] = {
-        {"deadzone=2\naim_stick=7\nrotate_stick=-5\nmouse=abc\n", 1, -1, 0.95f, 3, 0.25f, false, false},
-        {"deadzone=x\nrotate_speed=\nmouse_sensitivity=junk\ninvert_rotation=3\n", 0, 1, 0.05f, 0.5f, 0.02f, true, true},
-        {"deadzone=nan\nrotate_speed=inf\nmouse_sensitivity=-inf\n", 0, 1, 0.05f, 0.5f, 0.02f, true, false},
-        {"rotate_speed=99\nmouse_sensitivity=1.5\naim_stick=99999999999999999999\n", 1, 1, 0.35f, 12, 1.5f, true, false},
+        {"deadzone=2\naim_stick=7\nrotate_stick=-5\nmouse=abc\n", 1, -1, 0.9f, 3, 0.25f, false, false},
+        {"deadzone=x\nrotate_speed=\nmouse_sensitivity=junk\ninvert_rotation=3\n", 0, 1, 0.1f, 0.5f, 0.05f, true, true},
+        {"deadzone=nan\nrotate_speed=inf\nmouse_sensitivity=-inf\n", 0, 1, 0.1f, 0.5f, 0.05f, true, false},
+        {"rotate_speed=99\nmouse_sensitivity=1.5\naim_stick=99999999999999999999\n", 1, 1, 0.35f, 10, 1.5f, true, false},
+        // The Controls window's own ranges: a hand-edited file never holds what it cannot show.
+        {"deadzone=0.95\nrotate_speed=12\nmouse_sensitivity=0.02\n", 0, 1, 0.9f, 10, 0.05f, true, false},
         // Numbers too large for a double are clamped like any other large number.
         {"deadzone=1e999\nrotate_speed=-1e999\nmouse_sensitivity=1e400\nrotate_stick=-99999999999999999999\n", 0, -1,
-         0.95f, 0.5f, 2.0f, true, false},
+         0.9f, 0.5f, 1.5f, true, false},
     };
     for (Case const& c : cases) {
         InputConfig cfg;
@@ -98,9 +103,9 @@ TEST(ControlsFile, MissingFileChangesNothingAndRandomConfigsRoundTrip) {
         }
         a.aim_stick = pick(3) - 1;
         a.rotate_stick = pick(3) - 1;
-        a.deadzone = 0.05f + 0.9f * static_cast<float>(rng()) / static_cast<float>(rng.max());
-        a.rotate_speed = 0.5f + pick(1150) / 100.0f;
-        a.mouse_sensitivity = 0.02f + pick(198) / 100.0f;
+        a.deadzone = 0.1f + 0.8f * static_cast<float>(rng()) / static_cast<float>(rng.max());
+        a.rotate_speed = 0.5f + pick(951) / 100.0f;
+        a.mouse_sensitivity = 0.05f + pick(146) / 100.0f;
         a.mouse = pick(2);
         a.invert_rotation = pick(2);
         ASSERT_TRUE(a.save(dir.file("controls.cfg")));
@@ -116,6 +121,46 @@ TEST(ControlsFile, MissingFileChangesNothingAndRandomConfigsRoundTrip) {
         EXPECT_EQ(b.invert_rotation, a.invert_rotation);
     }
     EXPECT_EQ(testsupport::folder_entries(dir.path()), std::vector<std::string>{"controls.cfg"});
+}
+
+// The three numbers of the Controls window typed into past their ranges and with "nan": what
+// the window then holds lies in the range, and the file it saves reads back the same.
+TEST(ControlsWindow, TypedNumbersStayInTheirRanges) {
+    TempDir dir;
+    struct Case {
+        char const* label;
+        char const* typed;
+        float InputConfig::*value;
+        float want;
+    } const cases[] = {
+        {"Stick deadzone", "nan", &InputConfig::deadzone, 0.35f},
+        {"Stick deadzone", "5", &InputConfig::deadzone, 0.9f},
+        {"Rotate speed (degrees/frame)", "99", &InputConfig::rotate_speed, 10.0f},
+        {"Rotate speed (degrees/frame)", "inf", &InputConfig::rotate_speed, 10.0f},
+        {"Mouse sensitivity", "-1", &InputConfig::mouse_sensitivity, 0.05f},
+        {"Mouse sensitivity", "nan", &InputConfig::mouse_sensitivity, 0.25f},
+    };
+    for (Case const& c : cases) {
+        gametest::HeadlessImGui ui(1280, 960);
+        ImGui::GetIO().ConfigInputTrickleEventQueue = false;
+        Input in;
+        in.path = dir.file("controls.cfg");
+        std::remove(in.path.c_str());  // a refused value saves nothing
+        bool open = true;
+        auto draw = [&] { ui.frame([&] { in.draw_window(&open); }); };
+        draw();
+        draw();
+        ImGuiWindow* w = ImGui::FindWindowByName("Controls");
+        ASSERT_NE(w, nullptr);
+        ImRect r;
+        ASSERT_TRUE(testsupport::item_rect(w, testsupport::item_id(w, {c.label}), draw, r)) << c.label;
+        testsupport::type_into_field(r.GetCenter(), draw, c.typed);
+        EXPECT_FLOAT_EQ(in.config.*c.value, c.want) << c.label << " typed " << c.typed;
+        InputConfig saved;
+        if (saved.load(in.path)) {
+            EXPECT_FLOAT_EQ(saved.*c.value, c.want) << c.label << " typed " << c.typed;
+        }
+    }
 }
 
 }  // namespace

@@ -3,17 +3,21 @@
 #include "game/audio_out.h"
 #include "game/debugui.h"
 #include "game/run_control.h"
+#include "game/uiscale.h"
 #include "imgui_support.h"
 #include "runtime/logic.h"
 #include "runtime/nativemachine.h"
 #include "runtime/t11rt.h"
 #include "support/files.h"
+#include "support/imgui_typing.h"
 #include "support/rom_builder.h"
 
 #include <gtest/gtest.h>
 #include <imgui_internal.h>
 
+#include <functional>
 #include <sstream>
+#include <tuple>
 
 namespace {
 
@@ -495,6 +499,137 @@ TEST_F(DebugMenu, EveryTabDrawsAndTheWindowIsPulledInside) {
     EXPECT_LE(w->Pos.x + w->Size.x, 630.0f);
     EXPECT_GE(w->Pos.x, 10.0f);
     EXPECT_EQ(w->Pos.y, 10.0f);
+}
+
+// Every number field of the menu typed into as a user does, past its range and with "nan": the
+// field then shows a value inside its range, and that value is the one the game uses.
+TEST_F(DebugMenu, NumberFieldsKeepTypedValuesInTheirRange) {
+    size_t o = static_cast<size_t>(d->physics_offset);
+    for (int i = 0; i < 4; ++i) {
+        rom.main_rom[o + i] = static_cast<u8>(40 + 10 * i);
+        u16 kick = static_cast<u16>(1000 * (i + 1)), top = static_cast<u16>(400 * (i + 1));
+        rom.main_rom[o + 0x10 + 2 * i] = static_cast<u8>(kick), rom.main_rom[o + 0x11 + 2 * i] = static_cast<u8>(kick >> 8);
+        rom.main_rom[o + 0x18 + 2 * i] = static_cast<u8>(top), rom.main_rom[o + 0x19 + 2 * i] = static_cast<u8>(top >> 8);
+    }
+    std::vector<u8> const image = rom.main_rom;  // each case starts from these tables
+    u8* ram = b.main_ram;
+    auto word = [&](size_t at) { return rom.main_rom[at] | rom.main_rom[at + 1] << 8; };
+    auto four = [&](std::function<int(int)> const& value) {
+        return std::to_string(value(0)) + "/" + std::to_string(value(1)) + "/" + std::to_string(value(2)) + "/" +
+               std::to_string(value(3));
+    };
+    auto launch = [&] { return four([&](int i) { return rom.main_rom[o + i]; }); };
+    auto kicks = [&] { return four([&](int i) { return word(o + 0x10 + 2 * i); }); };
+    auto tops = [&] { return four([&](int i) { return word(o + 0x18 + 2 * i); }); };
+    RunControl run;
+    auto speed = [&] { return std::to_string(run.speed_used()).substr(0, 4); };
+    auto number = [](auto const& v) { return [&v] { return std::to_string(+v); }; };
+    auto ram_byte = [&](int a) { return [&, a] { return std::to_string(ram[a]); }; };
+    auto ram_word = [&](int a) { return [&, a] { return std::to_string(static_cast<s16>(ram[a] | ram[a + 1] << 8)); }; };
+    auto none = [] { return std::string(); };
+    auto opacity = [&] { return std::to_string(d->terrain_opacity).substr(0, 4); };
+    struct Case {
+        int tab;
+        int watch;  // the row of a watch's field, -1 for the others
+        char const* label;
+        char const* typed;
+        char const* shown;
+        std::function<std::string()> used;
+        char const* want;
+    };
+    Case const cases[] = {
+        {0, -1, "Game speed", "nan", "1.00", speed, "1.00"},
+        {0, -1, "Game speed", "100", "4.00", speed, "4.00"},
+        {1, -1, "opacity", "nan", "0.55", opacity, "0.55"},
+        {1, -1, "opacity", "5", "1.00", opacity, "1.00"},
+        {4, -1, "Jump power", "nan", "100", launch, "40/50/60/70"},
+        {4, -1, "Jump power", "1000", "150", launch, "60/75/90/105"},
+        {4, -1, "Gravity", "99", "40", number(t11rt::g_patch_gravity), "40"},
+        {4, -1, "Gravity", "-3", "1", number(t11rt::g_patch_gravity), "1"},
+        {4, -1, "Kick power", "nan", "100", kicks, "1000/2000/3000/4000"},
+        {4, -1, "Kick power", "1e9", "300", kicks, "3000/6000/9000/12000"},
+        {4, -1, "Top speed", "-50", "25", tops, "100/200/300/400"},
+        {4, -1, "Kick start speed", "99999", "1536", number(t11rt::g_patch_kick_speed), "1536"},
+        {5, -1, "##cash", "12345", "9999", none, ""},
+        {5, -1, "##cash", "-5", "0", none, ""},
+        {5, -1, "##score", "70000", "65535", none, ""},
+        {5, -1, "Equipment level", "7", "3", ram_byte(0x025F), "3"},
+        {6, -1, "Command (hex)", "1FF", "FF", [&] { return std::to_string(d->sound_command); }, "255"},
+        {7, -1, "value", "99999", "32767", [&] { return std::to_string(d->search_value); }, "32767"},
+        {7, 0, "##v", "300", "255", ram_byte(0x0300), "255"},
+        {7, 1, "##v", "40000", "32767", ram_word(0x0302), "32767"},
+        {7, 1, "##v", "-99999", "-32768", ram_word(0x0302), "-32768"},
+    };
+    for (Case const& c : cases) {
+        gametest::HeadlessImGui ui(1280, 720);
+        ImGui::GetIO().ConfigInputTrickleEventQueue = false;
+        rom.main_rom = image;
+        d = std::make_unique<DebugUI>(rom);
+        d->attach(*m);
+        d->open = true;
+        d->requested_tab = c.tab;
+        d->watches = {{0x0300, false, false, 0, "byte"}, {0x0302, true, false, 0, "word"}};
+        run = RunControl{};
+        AudioOut audio;
+        auto draw = [&] { ui.frame([&] { d->draw(*m, SDL_FRect{0, 0, 1024, 768}, run, audio, 60); }); };
+        draw();
+        draw();
+        std::string what = std::string(TAB_NAMES[c.tab]) + " " + c.label + " typed " + c.typed;
+        ImGuiWindow* w = ImGui::FindWindowByName("Debug (Tab)");
+        ASSERT_NE(w, nullptr);
+        ImGuiID id = c.watch >= 0 ? testsupport::item_id(w, {"tabs", TAB_NAMES[c.tab], c.watch, c.label})
+                                  : testsupport::item_id(w, {"tabs", TAB_NAMES[c.tab], c.label});
+        ImRect r;
+        ASSERT_TRUE(testsupport::item_rect(w, id, draw, r)) << what;
+        testsupport::type_into_field(r.GetCenter(), draw, c.typed);
+        EXPECT_EQ(testsupport::field_text(r.GetCenter(), draw), c.shown) << what;
+        EXPECT_EQ(c.used(), c.want) << what;
+    }
+    // The RAM's cells: bytes, whatever is typed.
+    gametest::HeadlessImGui ui(1280, 720);
+    ImGui::GetIO().ConfigInputTrickleEventQueue = false;
+    AudioOut audio;
+    d->requested_tab = 7;
+    auto draw = [&] { ui.frame([&] { d->draw(*m, SDL_FRect{0, 0, 1024, 768}, run, audio, 60); }); };
+    draw();
+    draw();
+    ImGuiWindow* hex = testsupport::find_window("Debug (Tab)/hex");
+    ASSERT_NE(hex, nullptr);
+    ImRect r;
+    ASSERT_TRUE(testsupport::item_rect(hex, testsupport::item_id(hex, {1, 2, "##b"}), draw, r));
+    testsupport::type_into_field(r.GetCenter(), draw, "1FF");
+    EXPECT_EQ(ram[0x0012], 0xFF);
+}
+
+// The Memory tab's watch address: four hexadecimal digits, all in view at any menu size, and
+// what is typed kept inside the RAM.
+TEST_F(DebugMenu, WatchAddressFieldShowsTheAddress) {
+    for (float scale : {1.0f, 2.5f}) {
+        gametest::HeadlessImGui ui(1024, 768);
+        ImGui::GetIO().ConfigInputTrickleEventQueue = false;
+        apply_ui_scale(scale, 1);
+        RunControl run;
+        AudioOut audio;
+        d = std::make_unique<DebugUI>(rom);
+        d->open = true;
+        d->requested_tab = 7;
+        auto draw = [&] { ui.frame([&] { d->draw(*m, SDL_FRect{0, 0, 1024, 768}, run, audio, 60); }); };
+        draw();
+        draw();
+        ImGuiWindow* w = ImGui::FindWindowByName("Debug (Tab)");
+        ASSERT_NE(w, nullptr);
+        ImRect r;
+        ASSERT_TRUE(testsupport::item_rect(w, testsupport::item_id(w, {"tabs", "Memory", "##addr"}), draw, r));
+        std::string what = std::to_string(scale);
+        EXPECT_EQ(testsupport::field_text(r.GetCenter(), draw), "0254") << what;
+        float needed = ImGui::CalcTextSize("0FFE").x + 2 * ImGui::GetStyle().FramePadding.x;
+        EXPECT_GE(r.GetWidth(), needed) << what << ": the box shows " << r.GetWidth() << " of " << needed << " px";
+        for (auto [typed, shown, address] : {std::tuple{"1234", "0FFE", 0x0FFE}, {"3f", "003F", 0x003F}}) {
+            testsupport::type_into_field(r.GetCenter(), draw, typed);
+            EXPECT_EQ(d->watch_address, address) << what << " " << typed;
+            EXPECT_EQ(testsupport::field_text(r.GetCenter(), draw), shown) << what << " " << typed;
+        }
+    }
 }
 
 }  // namespace

@@ -47,6 +47,7 @@ TEST(NumberFields, TypedValuesStayInTheRange) {
         {"drag_int", "300", 10, 255},           {"input_int", "70000", 1, 65535},
         {"input_float", "nan", 8.0f, 8.0f},     {"input_float", "9", 1.0f, 8.0f},
         {"input_double", "nan", 2.0f, 2.0f},    {"input_double", "1e9", 1.0f, 8.0f},
+        {"input_scalar", "1234", 0x254, 0xFFE}, {"input_scalar", "7F", 0x254, 0x7F},  // hexadecimal
     };
     for (Case const& c : cases) {
         HeadlessImGui ui;
@@ -63,9 +64,13 @@ TEST(NumberFields, TypedValuesStayInTheRange) {
             if (name == "input_int") input_int("##v", &i, 1, 65535, 0);
             if (name == "input_float") input_float("##v", &f, 0.05f, 8.0f);
             if (name == "input_double") input_double("##v", &d, 0.05, 8.0);
+            int const lo = 0, hi = 0xFFE, step = 1;
+            if (name == "input_scalar")
+                input_scalar("##v", ImGuiDataType_S32, &i, &lo, &hi, &step, nullptr, "%04X",
+                             ImGuiInputTextFlags_CharsHexadecimal);
         };
         type_into(ui, field, c.typed.c_str());
-        bool is_int = name.find("int") != std::string::npos;
+        bool is_int = name.find("int") != std::string::npos || name == "input_scalar";
         float got = is_int ? static_cast<float>(i) : name == "input_double" ? static_cast<float>(d) : f;
         EXPECT_TRUE(std::isfinite(got)) << c.field << " typed " << c.typed;
         EXPECT_FLOAT_EQ(got, c.want) << c.field << " typed " << c.typed;

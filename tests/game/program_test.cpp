@@ -210,21 +210,29 @@ TEST_F(GameProgram, ScreenshotsOfEveryTabUnderXvfb) {
     }
 }
 
-// Under a real X server at the largest menu size in the default window: the Physics and Cheats
-// tabs and the Controls window capturing a gamepad input (opened and clicked by the probe). The
-// probe reports each window's place and fit; the picture must show nothing but the window's
-// background in the strip between the room for items and the window's clipping edge.
+// Under a real X server at the largest menu size in the default window: the debug menu's tabs
+// with texts (Extras scrolled to its end), the Controls window capturing a gamepad input (opened
+// and clicked by the probe) and the Help window. The probe reports each window's place and fit;
+// the picture must show nothing but the window's background in the strip between the room for
+// items and the window's clipping edge, and a child region's items end within its room.
 TEST_F(GameProgram, WindowsAtTheLargestMenuSizeUnderXvfb) {
     if (testsupport::run_program("sh", {"-c", "command -v xvfb-run >/dev/null"}) != 0) GTEST_SKIP() << "no xvfb-run";
     struct Run {
         char const* name;
         char const* options;
-        char const* controls;
+        char const* probe;  // the probe's variable that opens or scrolls a window
         char const* window;
+        char const* child;  // a child region of the window that holds texts
     } const runs[] = {
-        {"physics", "--debug-tab 4", nullptr, "Debug (Tab)"},
-        {"cheats", "--debug-tab 5", nullptr, "Debug (Tab)"},
-        {"controls", "", "pad", "Controls"},
+        {"game", "--debug-tab 0", nullptr, "Debug (Tab)", nullptr},
+        {"overlays", "--debug-tab 1", nullptr, "Debug (Tab)", nullptr},
+        {"skater", "--debug-tab 2", nullptr, "Debug (Tab)", nullptr},
+        {"physics", "--debug-tab 4", nullptr, "Debug (Tab)", nullptr},
+        {"cheats", "--debug-tab 5", nullptr, "Debug (Tab)", nullptr},
+        {"sound", "--debug-tab 6", nullptr, "Debug (Tab)", "Debug (Tab)/log"},
+        {"extras", "--debug-tab 8", "KYX_PROBE_SCROLL=end", "Debug (Tab)", "Debug (Tab)/extras"},  // to the refusals
+        {"controls", "", "KYX_PROBE_CONTROLS=pad", "Controls", nullptr},
+        {"help", "", "KYX_PROBE_HELP=1", "Help (F1)", nullptr},
     };
     std::string script;
     for (Run const& r : runs) {
@@ -232,7 +240,7 @@ TEST_F(GameProgram, WindowsAtTheLargestMenuSizeUnderXvfb) {
         fs::create_directories(home + "/Orvex/Kyxride");
         ASSERT_TRUE(testsupport::write_text(home + "/Orvex/Kyxride/ui.cfg", "menu_size=250\n"));
         script += "(cd '" + dir.path() + "' && XDG_DATA_HOME='" + home + "' KYX_PROBE_UI='" + dir.file(n + ".txt") + "' " +
-                  (r.controls ? std::string("KYX_PROBE_CONTROLS=") + r.controls + " " : std::string()) +
+                  (r.probe ? std::string(r.probe) + " " : std::string()) +
                   "SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=x11 SDL_RENDER_DRIVER=software "
                   "xvfb-run -a -s '-screen 0 1280x1024x24' '" + bin + "/kyxride' --quit-after 5 --screenshot '" +
                   dir.file(n + ".png") + "' " + r.options + " >/dev/null 2>&1; echo $? >'" + dir.file(n + ".status") +
@@ -245,13 +253,19 @@ TEST_F(GameProgram, WindowsAtTheLargestMenuSizeUnderXvfb) {
         std::string n = r.name, shot = dir.file(n + ".png");
         if (keep && fs::exists(shot)) fs::copy_file(shot, std::string(keep) + "/" + n + ".png", fs::copy_options::overwrite_existing);
         EXPECT_EQ(testsupport::read_text(dir.file(n + ".status")), "0\n") << n;
-        testsupport::WindowFit f;
-        for (testsupport::WindowFit const& w : testsupport::read_fit_report(testsupport::read_text(dir.file(n + ".txt"))))
+        testsupport::WindowFit f, child;
+        for (testsupport::WindowFit const& w : testsupport::read_fit_report(testsupport::read_text(dir.file(n + ".txt")))) {
             if (w.name == r.window) f = w;
+            if (r.child && testsupport::is_window(w, r.child)) child = w;
+        }
         ASSERT_EQ(f.name, r.window) << n << ": the probe saw no such window";
         EXPECT_TRUE(f.inside(1024, 768)) << n << ": " << f.x << "," << f.y << " " << f.w << " x " << f.h;
-        if (std::string(r.window) == "Controls") {
+        if (std::string(r.window) != "Debug (Tab)") {  // no row of scrolling tabs
             EXPECT_TRUE(f.fits()) << n << ": widest item ends at " << f.widest << ", the room at " << f.room;
+        }
+        if (r.child) {
+            ASSERT_FALSE(child.name.empty()) << n << ": the probe saw no " << r.child;
+            EXPECT_TRUE(child.fits()) << n << ": widest item ends at " << child.widest << ", the room at " << child.room;
         }
         std::string out;
         ASSERT_EQ(testsupport::run_python("support/png_strip.py",

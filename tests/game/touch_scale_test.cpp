@@ -194,4 +194,44 @@ TEST(UiScale, FontStyleAndWindows) {
     }
 }
 
+// Rows laid out with the layout helpers in a window 300 wide: an item that does not fit starts
+// the next line, and nothing (not even the line left behind) counts as content past the room.
+TEST(UiScale, SameLineIfFitsAndFlowText) {
+    HeadlessImGui ui;
+    apply_ui_scale(1, 1);
+    struct Drawn {
+        bool stayed[2];
+        float line_x, second_y, first_y, widest, room, two_x, flow_lines;
+    } d{};
+    ui.frame([&] {
+        ImGui::SetNextWindowPos(ImVec2(0, 0));
+        ImGui::SetNextWindowSize(ImVec2(300, 400));
+        ImGui::Begin("rows");
+        ImGuiWindow* w = ImGui::GetCurrentWindow();
+        d.room = w->InnerRect.Max.x - w->WindowPadding.x;
+        ImGui::Button("first", ImVec2(120, 0));
+        d.first_y = ImGui::GetItemRectMin().y;
+        d.stayed[0] = same_line_if_fits(140);
+        ImGui::Button("second", ImVec2(140, 0));
+        d.stayed[1] = same_line_if_fits(100, 30);  // the line ends 8 + 120 + 8 + 140 + 30 = 306, past the room
+        ImGui::Button("third", ImVec2(100, 0));
+        d.line_x = ImGui::GetItemRectMin().x;
+        d.second_y = ImGui::GetItemRectMin().y;
+        flow_text("one    two", "    ");
+        d.two_x = ImGui::GetItemRectMin().x;
+        float y = ImGui::GetCursorPosY();
+        flow_text("Tab debug menu    F4 controls    F2 service mode    F3 reset", "    ");
+        d.flow_lines = (ImGui::GetCursorPosY() - y) / ImGui::GetTextLineHeightWithSpacing();
+        d.widest = w->DC.CursorMaxPos.x;
+        ImGui::End();
+    });
+    EXPECT_TRUE(d.stayed[0]);
+    EXPECT_FALSE(d.stayed[1]);
+    EXPECT_FLOAT_EQ(d.line_x, ImGui::GetStyle().WindowPadding.x);
+    EXPECT_GT(d.second_y, d.first_y);
+    EXPECT_LE(d.widest, d.room);
+    EXPECT_FLOAT_EQ(d.two_x, ImGui::GetStyle().WindowPadding.x + ImGui::CalcTextSize("one    ").x);  // as it stands
+    EXPECT_FLOAT_EQ(d.flow_lines, 2);  // 14 + 4 + 11 characters, then 15 + 4 + 8; 40 of 7 px fit a line
+}
+
 }  // namespace

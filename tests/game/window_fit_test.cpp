@@ -1,12 +1,16 @@
-// The Controls window and the debug menu's Physics and Cheats tabs in the game's default
+// The Controls window, the Help window and the debug menu's tabs in the game's default
 // 1024 x 768 window at 100 %, 150 % and 250 % menu size: every item within the window's width,
 // the window inside the display, every binding's name within its button, and at 100 % the
-// Controls window showing all of its rows.
+// Controls and Help windows showing all of their rows.
+#include "game/audio_out.h"
 #include "game/debugui.h"
 #include "game/input_config.h"
+#include "game/run_control.h"
+#include "game/shell.h"
 #include "game/uiscale.h"
 #include "imgui_support.h"
 #include "runtime/nativemachine.h"
+#include "support/files.h"
 #include "support/imgui_fit.h"
 #include "support/rom_builder.h"
 
@@ -71,28 +75,73 @@ TEST(WindowFit, ControlsWindowWithAndWithoutACapture) {
     }
 }
 
-// The two tabs drawn in a window of the size the debug menu takes at that menu size (the menu's
-// own window counts its row of scrolling tabs as one wide item).
-TEST(WindowFit, PhysicsAndCheatsTabs) {
+// The tabs drawn in a window of the size the debug menu takes at that menu size (the menu's own
+// window counts its row of scrolling tabs as one wide item), with the child regions that hold
+// their texts; the Extras tab with the messages of extras this ROM set refuses.
+TEST(WindowFit, DebugMenuTabs) {
     RomSet rom = testsupport::make_rom_set();
     NativeMachine m(rom);
+    testsupport::TempDir dir;
+    struct Tab {
+        int index;
+        char const* child;
+    } const tabs[] = {{0, nullptr}, {1, nullptr}, {2, nullptr}, {4, nullptr}, {5, nullptr}, {6, "tab/log"}, {8, "tab/extras"}};
     for (float scale : SCALES)
-        for (int tab : {4, 5}) {
+        for (Tab const& t : tabs) {
             gametest::HeadlessImGui ui(W, H);
             apply_ui_scale(scale, 1);
             DebugUI d(rom);
+            d.load_extras(dir.file("extras.cfg"));
+            ASSERT_FALSE(d.extras.message.empty());
+            RunControl run;
+            AudioOut audio;
+            d.attach(m);
+            for (int c : {0x21, 0x21, 0x30, 0x44, 0x45, 0x46, 0x47, 0x48}) m.board.on_sound_command(static_cast<u8>(c));
             for (int i = 0; i < 3; ++i)
                 ui.frame([&] {
                     float k = ImGui::GetFontSize() / 13;
                     ImGui::SetNextWindowPos(ImVec2(10, 10));
                     ImGui::SetNextWindowSize(ImVec2(std::min(470 * k, W - 20), std::min(560 * k, H - 20)));
                     ImGui::Begin("tab");
-                    if (tab == 4) d.tab_physics();
-                    else d.tab_cheats(m);
+                    switch (t.index) {
+                    case 0: d.tab_game(m, run, audio, 60.1); break;
+                    case 1: d.tab_overlays(m); break;
+                    case 2: d.tab_skater(m); break;
+                    case 4: d.tab_physics(); break;
+                    case 5: d.tab_cheats(m); break;
+                    case 6: d.tab_sound(m); break;
+                    default: d.tab_extras(m); break;
+                    }
                     ImGui::End();
                 });
-            expect_fits(testsupport::window_fit("tab"), std::to_string(scale) + " tab " + std::to_string(tab));
+            std::string what = std::to_string(scale) + " tab " + std::to_string(t.index);
+            expect_fits(testsupport::window_fit("tab"), what);
+            if (t.child) {  // a child region may lie below the window's fold
+                WindowFit f = testsupport::window_fit(t.child);
+                ASSERT_FALSE(f.name.empty()) << what << " " << t.child;
+                EXPECT_TRUE(f.fits()) << what << " " << t.child << ": widest item ends at " << f.widest << ", the room at "
+                                      << f.room;
+            }
         }
+}
+
+// The Help window: inside the display at every menu size, no line past its room, and at 100 %
+// every line in view.
+TEST(WindowFit, HelpWindow) {
+    for (float scale : SCALES) {
+        gametest::HeadlessImGui ui(W, H);
+        apply_ui_scale(scale, 1);
+        Input in;
+        GameShell g;
+        g.input = &in;
+        for (int i = 0; i < 4; ++i) ui.frame([&] { g.draw_help(); });
+        std::string what = std::to_string(scale);
+        WindowFit f = testsupport::window_fit("Help (F1)");
+        expect_fits(f, what);
+        if (scale == 1.0f) {
+            EXPECT_EQ(f.hidden, 0.0f) << what;
+        }
+    }
 }
 
 }  // namespace

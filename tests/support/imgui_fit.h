@@ -34,12 +34,13 @@ struct WindowFit {
     }
 };
 
-// The top-level windows drawn in the last frame, between frames.
+// The windows drawn in the last frame, between frames: the top-level ones and their child
+// regions (named "Parent/child_ID" by ImGui).
 inline std::vector<WindowFit> window_fits() {
     ImGuiContext& g = *ImGui::GetCurrentContext();
     std::vector<WindowFit> out;
     for (ImGuiWindow* w : g.Windows) {
-        if (!w->Active || (w->Flags & ImGuiWindowFlags_ChildWindow)) continue;
+        if (!w->Active) continue;
         WindowFit f;
         f.name = w->Name;
         f.x = w->Pos.x, f.y = w->Pos.y, f.w = w->Size.x, f.h = w->Size.y;
@@ -60,9 +61,14 @@ inline std::vector<WindowFit> window_fits() {
     return out;
 }
 
+// Whether `fit` is the window `name` or its child region "Parent/child" (`name`).
+inline bool is_window(WindowFit const& fit, std::string const& name) {
+    return fit.name == name || (name.find('/') != std::string::npos && fit.name.rfind(name + "_", 0) == 0);
+}
+
 inline WindowFit window_fit(std::string const& name) {
     for (WindowFit const& f : window_fits())
-        if (f.name == name) return f;
+        if (is_window(f, name)) return f;
     return {};
 }
 

@@ -1,10 +1,14 @@
 // Typing a value into an ImGui number field as a user does: Ctrl+click on the field, select
-// all, type, Enter. Header-only, for any program's headless test frames.
+// all, type, Enter; finding a field a program draws by its place in the ID stack; reading the
+// text a field shows. Header-only, for any program's headless test frames.
 #pragma once
 
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include <functional>
+#include <initializer_list>
+#include <string>
 
 namespace testsupport {
 
@@ -35,6 +39,64 @@ inline void type_into_field(ImVec2 centre, std::function<void()> const& draw, ch
     io.AddKeyEvent(ImGuiKey_Enter, false);
     draw();
     draw();
+}
+
+// One step of an ID path: a string as ImGui hashes labels and PushID(string), or an int pushed
+// with PushID(int).
+struct IdStep {
+    IdStep(char const* s) : text(s) {}
+    IdStep(int n) : number(n) {}
+    char const* text = nullptr;
+    int number = 0;
+};
+
+// The ID of the item reached from `window` through `path`: the IDs pushed inside the window
+// (a tab bar, its tab, PushID), then the item's label. An input box with step buttons has the
+// ID of its label.
+inline ImGuiID item_id(ImGuiWindow* window, std::initializer_list<IdStep> path) {
+    ImGuiID id = window->ID;
+    for (IdStep const& s : path) id = s.text ? ImHashStr(s.text, 0, id) : ImHashData(&s.number, sizeof s.number, id);
+    return id;
+}
+
+// The window named `name`, or the child region whose name begins with it ("Parent/child").
+inline ImGuiWindow* find_window(std::string const& name) {
+    for (ImGuiWindow* w : ImGui::GetCurrentContext()->Windows)
+        if (w->Name == name || ((w->Flags & ImGuiWindowFlags_ChildWindow) && std::string(w->Name).rfind(name + "_", 0) == 0))
+            return w;
+    return nullptr;
+}
+
+// The screen rectangle of item `id` of `window` as the frame `draw` shows it: the item is given
+// the keyboard focus, which makes ImGui note its place. False when the frame does not draw it.
+inline bool item_rect(ImGuiWindow* window, ImGuiID id, std::function<void()> const& draw, ImRect& out) {
+    ImGui::SetFocusID(id, window);
+    draw();
+    ImGuiContext& g = *ImGui::GetCurrentContext();
+    if (g.NavId != id || !g.NavIdIsAlive) return false;
+    out = ImGui::WindowRectRelToAbs(window, window->NavRectRel[ImGuiNavLayer_Main]);
+    return true;
+}
+
+// The text the field at `centre` shows, as a Ctrl+click opens it for typing; Escape then leaves
+// the field as it was.
+inline std::string field_text(ImVec2 centre, std::function<void()> const& draw) {
+    ImGuiIO& io = ImGui::GetIO();
+    io.AddMousePosEvent(centre.x, centre.y);
+    draw();
+    io.AddKeyEvent(ImGuiMod_Ctrl, true);
+    io.AddMouseButtonEvent(0, true);
+    draw();
+    io.AddMouseButtonEvent(0, false);
+    io.AddKeyEvent(ImGuiMod_Ctrl, false);
+    draw();
+    ImGuiInputTextState* state = ImGui::GetInputTextState(ImGui::GetActiveID());
+    std::string text = state ? std::string(state->TextA.Data, static_cast<size_t>(state->TextLen)) : "(no text field)";
+    io.AddKeyEvent(ImGuiKey_Escape, true);
+    draw();
+    io.AddKeyEvent(ImGuiKey_Escape, false);
+    draw();
+    return text;
 }
 
 }  // namespace testsupport

@@ -3,8 +3,10 @@
 // sends a sound command every 20 frames, so the shell has a moving picture and sound to show.
 // Two variables of the environment let the program tests look at the interface:
 // KYX_PROBE_CONTROLS=open|key|pad opens the controls window with F4 and, for key or pad, clicks
-// the first action's first key or gamepad binding to start a capture; KYX_PROBE_UI=FILE writes
-// the interface windows' fits (support/imgui_fit.h) to FILE every 5 frames from frame 30 on.
+// the first action's first key or gamepad binding to start a capture; KYX_PROBE_HELP=1 opens the
+// Help window with F1; KYX_PROBE_SCROLL=end scrolls every window and child region to its end;
+// KYX_PROBE_UI=FILE writes the interface windows' fits (support/imgui_fit.h) to FILE every 5
+// frames from frame 30 on.
 #include "game/shell.h"
 #include "runtime/logic.h"
 #include "runtime/t11rt.h"
@@ -59,18 +61,25 @@ bool first_binding(int slot, ImVec2& at) {
     return true;
 }
 
+void press(SDL_Keycode key, SDL_Scancode code) {
+    SDL_Event e{};
+    e.type = SDL_EVENT_KEY_DOWN;
+    e.key.key = key;
+    e.key.scancode = code;
+    e.key.down = true;
+    SDL_PushEvent(&e);
+}
+
 void probe_ui(unsigned n) {
     static char const* const controls = std::getenv("KYX_PROBE_CONTROLS");
+    static char const* const help = std::getenv("KYX_PROBE_HELP");
+    static char const* const scroll = std::getenv("KYX_PROBE_SCROLL");
     static char const* const report = std::getenv("KYX_PROBE_UI");
     if (!ImGui::GetCurrentContext()) return;
-    if (controls && n == 3) {
-        SDL_Event e{};
-        e.type = SDL_EVENT_KEY_DOWN;
-        e.key.key = SDLK_F4;
-        e.key.scancode = SDL_SCANCODE_F4;
-        e.key.down = true;
-        SDL_PushEvent(&e);
-    }
+    if (controls && n == 3) press(SDLK_F4, SDL_SCANCODE_F4);
+    if (help && n == 3) press(SDLK_F1, SDL_SCANCODE_F1);
+    if (scroll && n >= 10)
+        for (ImGuiWindow* w : ImGui::GetCurrentContext()->Windows) ImGui::SetScrollY(w, w->ScrollMax.y);
     ImVec2 at;
     if (controls && n == 20 && std::strcmp(controls, "open") != 0 && first_binding(std::strcmp(controls, "pad") ? 0 : 2, at)) {
         ImGuiIO& io = ImGui::GetIO();
