@@ -10,7 +10,6 @@
 #include "support/logic_harness.h"
 #include "support/sound_scenario.h"
 
-#include <vector>
 
 namespace testsupport {
 
@@ -23,17 +22,8 @@ void place_attract_tables(ProgramImage& image);
 // lines 3-5 (B6:6A28), where this test image keeps them. Where they lie in the user's ROM set
 // is not known, so the routines take their entries by index and never read these words: tests
 // fill the places with the entries or with anything else and expect the same runs.
-struct JumpTable {
-    u16 bank;
-    u16 address;
-    std::vector<u16> entries;
-};
-extern const JumpTable JUMP_TABLES[4];
-
-// Every table's entries at its place.
-void place_jump_tables(ProgramImage& image);
-// `word` in every word of every place.
-void fill_jump_tables(ProgramImage& image, u16 word);
+void place_jump_tables(ProgramImage& image);            // every table's entries at its place
+void fill_jump_tables(ProgramImage& image, u16 word);   // `word` in every word of the places
 
 class AttractWorld {
 public:
