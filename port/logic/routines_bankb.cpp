@@ -2,8 +2,6 @@
 // score, time bar and park countdown.
 #include "logic/bankb_frame.h"
 
-#include <algorithm>
-
 namespace logic {
 namespace {
 
@@ -779,16 +777,20 @@ constexpr u16 MEDAL_MARK_CELL = 0x2A56;     // text layer
 constexpr u16 RESULT_TOTAL_CURSOR = 0x2524;
 constexpr u16 RESULT_ANIMS = 0x5A7C;        // animation of medal m, park p at + 2 (m + 4p)
 constexpr u16 RESULT_DIGITS = 0x5EEA;       // character of step q at + 2q
-constexpr u16 STATE_TABLE = 0x6CD4;         // entries of the turn states 0-8, behind load_park
 
-// JMP @table(Rn) (27 cycles): the target is the table word at table + Rn, read from the image;
-// synced there.
-u16 jmp_table(u16 table, int n, [[maybe_unused]] u16 next) {
+// JMP @table(Rn) through a table of the routine's own entry points (27 cycles): the target is
+// entry k of `entries`, k given by Rn, synced there. The table's words in the image are not
+// read; the entries are the routine's own cases.
+u16 jmp_entry(const u16* entries, unsigned k, [[maybe_unused]] u16 next) {
     KYX_LAYOUT(next, 4);
-    const u16 target = t11rt::rw(static_cast<u16>(table + T.r[n]));
+    const u16 target = entries[k];
     tick(target, 27);
     return target;
 }
+
+// The entries of the turn states 0-8.
+constexpr u16 PARK_STATE_ENTRIES[9] = {0x6A08, 0x660A, 0x66BA, 0x674A, 0x6792,
+                                       0x685E, 0x68BC, 0x6976, 0x69D2};
 
 // parks_done |= bit_mask_table[park_number].
 void mark_park(u16 pc) {
@@ -1148,8 +1150,7 @@ void park_mode_step() {
     cmp(reg(0), imm(8), 0x6A0E);                                // 6A0A CMP R0,#10
     if (bhi(0x6A08, 0x6A10)) return;                            // 6A0E BHI 6A08
     asl(reg(0), 0x6A12);                                        // 6A10 ASL R0
-    const u16 entry = jmp_table(STATE_TABLE, 0, 0x6A16);        // 6A12 JMP @6CD4(R0)
-    switch (entry) {
+    switch (jmp_entry(PARK_STATE_ENTRIES, T.r[0] >> 1, 0x6A16)) {  // 6A12 JMP @table(R0)
     case 0x6A08: break;                                         // state 0: the RTS
     case 0x660A: park_state_1(); break;
     case 0x66BA: park_state_2(); break;
@@ -1159,7 +1160,6 @@ void park_mode_step() {
     case 0x68BC: park_state_6(); break;
     case 0x6976: park_state_7(); break;
     case 0x69D2: park_state_8(); break;
-    default: leave_to(entry);
     }
 }
 
@@ -2396,8 +2396,8 @@ constexpr u16 OP_DIVIDE_TIME = 0x6938;           // page B6
 constexpr u16 OP_BUTTON_FLAG = ram::selftest_state.at(0);
 constexpr u16 OP_REPLY = ram::obj_type;          // 0x0370: the statistics reply
 constexpr u16 OP_STRINGS_OPERATOR = 0x5C04, OP_STRINGS_MESSAGES = 0x5CD2;
-constexpr u16 OP_COUNT_CASES = 0x6A28;           // B6: entries of count lines 3-5, after the JMP
 constexpr u16 OP_CASE3 = 0x6A2E, OP_CASE4 = 0x6A36, OP_CASE5 = 0x6A3C;
+constexpr u16 OP_COUNT_CASES[3] = {OP_CASE3, OP_CASE4, OP_CASE5};  // count lines 3-5
 
 // MOV #n,R0; JSR PC,@#8AB6 at pc.
 void op_string(u16 pc, u16 n) {
@@ -2485,19 +2485,17 @@ void selftest_statistics_screen() {
         if (!blt(0x6A44, 0x6A20)) {                               // 6A1E BLT 6A44
             mov(reg(1), reg(0), 0x6A22);                          // 6A20 MOV R1,R0
             asl(reg(0), 0x6A24);                                  // 6A22 ASL R0
-            const u16 target = jmp_table(OP_COUNT_CASES - 6, 0, 0x6A28);  // 6A24 JMP @6A22(R0)
+            const u16 target = jmp_entry(OP_COUNT_CASES, (T.r[0] >> 1) - 3, 0x6A28);  // 6A24 JMP @table-6(R0)
             if (target == OP_CASE3) {
                 mov(idx(SP, 8), idx(SP, 12), 0x6A34);             // 6A2E MOV 10(SP),14(SP)
                 br(0x6A44);                                       // 6A34 BR 6A44
             } else if (target == OP_CASE4) {
                 mov(idx(SP, 8), reg(2), 0x6A3A);                  // 6A36 MOV 10(SP),R2
                 br(0x6A44);                                       // 6A3A BR 6A44
-            } else if (target == OP_CASE5) {
+            } else {
                 mov(idx(SP, 8), reg(0), 0x6A40);                  // 6A3C MOV 10(SP),R0
                 asl(reg(0), 0x6A42);                              // 6A40 ASL R0
                 add(reg(0), reg(2), 0x6A44);                      // 6A42 ADD R0,R2
-            } else {
-                leave_to(target);
             }
         }
         add(imm(2), idx(SP, 14), 0x6A4A);                         // 6A44 ADD #2,16(SP)
@@ -3623,7 +3621,6 @@ constexpr u16 SHIFT_ENTRIES[32] = {
     0x7E80, 0x7E8E, 0x7E9E, 0x7EB0, 0x7EC0, 0x7ECE, 0x7EDA, 0x7EE4,   // -8 .. -1
     0x7E16, 0x7E14, 0x7E12, 0x7E10, 0x7E0E, 0x7E0C, 0x7E0A, 0x7DFE,   // 0 .. 7
     0x7DF8, 0x7DF6, 0x7DF4, 0x7DF2, 0x7DF0, 0x7DE2, 0x7DD6, 0x7DCC};  // 8 .. 15
-constexpr u16 SHIFT_TABLE = 0x7EEC;         // the table's address in page B8 (64 bytes)
 
 // B8:7DB8: R0 shifted by the signed count in R1, left for counts 0-15, right with rounding
 // for -16 .. -1, 0 outside; R1 = 2 x (count + 16) (count + 16 out of range).
@@ -3635,10 +3632,8 @@ void shift_rounded() {
         return;                                                 // 7DCA RTS PC
     }
     asl(reg(1), 0x7DC4);                                        // 7DC2 ASL R1
-    u16 pc = jmp_table(SHIFT_TABLE, 1, 0x7DC8);                 // 7DC4 JMP @7EEC(R1)
-    const u16* entry = std::find(std::begin(SHIFT_ENTRIES), std::end(SHIFT_ENTRIES), pc);
-    if (entry == std::end(SHIFT_ENTRIES)) leave_to(pc);
-    const int count = static_cast<int>(entry - SHIFT_ENTRIES) - 16;
+    const int count = (T.r[1] >> 1) - 16;
+    u16 pc = jmp_entry(SHIFT_ENTRIES, T.r[1] >> 1, 0x7DC8);     // 7DC4 JMP @table(R1)
     auto next = [&pc](int length) { return pc = static_cast<u16>(pc + length); };
     if (count >= 0 && count <= 6) {
         for (int k = 0; k < count; ++k) asl(reg(0), next(2));   // ASL R0 ... 7E16 RTS PC
@@ -3971,7 +3966,7 @@ constexpr u16 STATUS_REST = 0x5EC6;         // bank 0x2000: by 8 x player
 constexpr u16 FLASH_REST = 0x5EEA;
 constexpr u16 PEN_WATER_4[5] = {0x1108, 0x1128, 0x1148, 0x1168, 0x1188};
 constexpr u16 PEN_WATER_6[5] = {0x110C, 0x112C, 0x114C, 0x116C, 0x118C};
-constexpr u16 PALETTE_JOBS = 0x7BD6;        // entries of the jobs 0-5
+constexpr u16 PALETTE_JOBS[6] = {0x7BE2, 0x7C0E, 0x7C36, 0x7C58, 0x7CA0, 0x7D0A};  // jobs 0-5
 
 // The blink bit (frame_count >> 3) & 1 into R2 (14 bytes).
 void blink_bit(u16 pc) {
@@ -4125,15 +4120,13 @@ void animate_palette() {
         return;                                                 // 7BD4 RTS PC
     }
     asl(reg(1), 0x7BCC);                                        // 7BCA ASL R1
-    const u16 job = jmp_table(PALETTE_JOBS, 1, 0x7BD0);         // 7BCC JMP @7BD6(R1)
-    switch (job) {
+    switch (jmp_entry(PALETTE_JOBS, T.r[1] >> 1, 0x7BD0)) {     // 7BCC JMP @table(R1)
     case 0x7BE2: palette_board(); break;
     case 0x7C0E: palette_shoes(); break;
     case 0x7C36: palette_pads(); break;
     case 0x7C58: palette_warning(); break;
     case 0x7CA0: palette_water(); break;
     case 0x7D0A: palette_flash(); break;
-    default: leave_to(job);
     }
 }
 

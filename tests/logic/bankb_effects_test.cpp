@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -29,45 +32,47 @@ protected:
         rec.record("F", 0xB4B6, 1);
         rec.record("F", 0x8E78, 1);
     }
-    void run(u16 pc, u16 bank_b = BANK_B1) {
+    s64 run(u16 pc, u16 bank_b = BANK_B1) {
         h.select_banks(BANK_A5, bank_b);
         T.r[6] = 0x0F00;
-        ASSERT_TRUE(h.call(pc).finished);
+        const auto r = h.call(pc);
+        EXPECT_TRUE(r.finished);
         EXPECT_EQ(T.r[6], 0x0F00);
+        return r.cycles;
     }
 };
 
+// Every count, once with the entry table where the test image keeps it and once with 0xFFFF
+// there: the run is chosen by the count alone, so both give the same result in the same cycles.
 TEST_F(BankBEffects, ShiftRoundedOverEveryCount) {
     const u16 values[] = {0x0000, 0x0001, 0x0003, 0x1234, 0x7FFF, 0x8000, 0x8001, 0xA5A5, 0xFFFF};
-    for (int n = -18; n <= 17; ++n) {
-        for (u16 v : values) {
-            SCOPED_TRACE(testing::Message() << "value " << v << " count " << n);
-            T.r[0] = v;
-            T.r[1] = u16(n);
-            run(0x7DB8, BANK_B8);
-            u32 want = 0;
-            if (n >= 0 && n <= 15) want = u32(v) << n & 0xFFFF;
-            else if (n < 0 && n >= -16) want = (u32(v) + (1u << (-n - 1))) >> -n;
-            EXPECT_EQ(T.r[0], want);
-            EXPECT_EQ(T.r[1], n >= -16 && n <= 15 ? 2 * (n + 16) : u16(n + 16));
+    std::vector<s64> cycles;
+    for (bool entries : {true, false}) {
+        SCOPED_TRACE(entries ? "table entries" : "table words 0xFFFF");
+        if (!entries) testsupport::fill_jump_tables(h.image, 0xFFFF);
+        size_t k = 0;
+        for (int n = -18; n <= 17; ++n) {
+            for (u16 v : values) {
+                SCOPED_TRACE(testing::Message() << "value " << v << " count " << n);
+                T.r[0] = v;
+                T.r[1] = u16(n);
+                const s64 used = run(0x7DB8, BANK_B8);
+                if (entries) cycles.push_back(used);
+                else EXPECT_EQ(used, cycles[k]);
+                ++k;
+                u32 want = 0;
+                if (n >= 0 && n <= 15) want = u32(v) << n & 0xFFFF;
+                else if (n < 0 && n >= -16) want = (u32(v) + (1u << (-n - 1))) >> -n;
+                EXPECT_EQ(T.r[0], want);
+                EXPECT_EQ(T.r[1], n >= -16 && n <= 15 ? 2 * (n + 16) : u16(n + 16));
+            }
         }
     }
-}
-
-// The entry of a count is read from the image's table: count 1's entry at count 4's runs four
-// ASLs; an entry outside the runs leaves the routine for the code there.
-TEST_F(BankBEffects, ShiftRoundedEntersWhereTheTableSays) {
-    h.image.window16(BANK_B8, 0x7EEC + 2 * (16 + 1), 0x7E0E);
-    T.r[0] = 0x1234;
-    T.r[1] = 1;
-    run(0x7DB8, BANK_B8);
-    EXPECT_EQ(T.r[0], 0x2340);
-    int left = 0;
-    h.stand_in("B8", 0x6000, [&left] { ++left; });
-    h.image.window16(BANK_B8, 0x7EEC + 2 * (16 + 2), 0x6000);
-    T.r[1] = 2;
-    run(0x7DB8, BANK_B8);
-    EXPECT_EQ(left, 1);
+    // The table jump keeps its 27 cycles: ADD, CMP, BHIS, ASL and JMP (87), the run, RTS (21);
+    // out of range ADD, CMP, BHIS, CLR and RTS.
+    const std::pair<int, s64> costs[] = {{0, 108}, {1, 120}, {-1, 150}, {15, 87 + 24 + 18 + 21},
+                                         {16, 81}};
+    for (auto [n, want] : costs) EXPECT_EQ(cycles[size_t(n + 18) * std::size(values)], want) << n;
 }
 
 TEST_F(BankBEffects, WallEffectStartsHighEnoughAndLives23Frames) {
@@ -169,14 +174,16 @@ protected:
     // Colour entry k of the table at address.
     static u16 colour(u16 table, int k) { return u16(0x0A00 + (table - 0x7A4C) + 2 * k); }
     u16 pal(u16 address) { return h.board().main_read16(address, 0xFFFF); }
-    void frame(u16 f) {
+    s64 frame(u16 f) {
         h.set_ram16(ram::frame_count, f);
         h.select_banks(BANK_A5, BANK_B1);
         T.r[6] = 0x0F00;
-        ASSERT_TRUE(h.call(0x7BBC).finished);
+        const auto r = h.call(0x7BBC);
+        EXPECT_TRUE(r.finished);
         EXPECT_EQ(T.r[6], 0x0F00);
         EXPECT_EQ(h.ram16(ram::bank_a_copy), BANK_A5);
         EXPECT_EQ(h.board().banks[0], Board::bank_from_word(BANK_A5));
+        return r.cycles;
     }
 };
 
@@ -220,15 +227,44 @@ TEST_F(BankBPalette, JobsByFrame) {
     for (u16 a = 0x1000; a < 0x1200; a += 2) EXPECT_EQ(pal(a), 0x5555) << a;
 }
 
-// The job of a frame is read from the image's table: job 0's entry at the shoes job's code.
-TEST_F(BankBPalette, JobsFollowTheTableInTheImage) {
-    h.image.window16(BANK_B1, 0x7BD6, 0x7C0E);
-    h.set_ram8(ram::equipment, 2);       // board
-    h.set_ram8(ram::equipment + 3, 3);   // shoes
-    frame(0x10);                          // job 0, blink 0
-    EXPECT_EQ(pal(0x1016), colour(0x7A4C, 6));
-    EXPECT_EQ(pal(0x101C), colour(0x7A58, 6));
-    EXPECT_EQ(pal(0x1038), 0);
+// Two cycles of eight frames on levels 0 and 7, once with the job table where the test image
+// keeps it and once with 0xFFFF there: the job follows from the frame alone, so the palette,
+// the state and the cycles of every call agree.
+TEST_F(BankBPalette, JobsFollowTheFrameAlone) {
+    struct Call {
+        s64 cycles;
+        testsupport::MainState state;
+        std::vector<u16> palette;
+    };
+    std::vector<Call> calls;
+    for (bool entries : {true, false}) {
+        SCOPED_TRACE(entries ? "table entries" : "table words 0xFFFF");
+        if (!entries) testsupport::fill_jump_tables(h.image, 0xFFFF);
+        for (u16 a = 0x1000; a < 0x1200; a += 2) h.board().main_write16(a, 0x5555, 0xFFFF);
+        h.set_ram8(ram::equipment, 2);       // board
+        h.set_ram8(ram::equipment + 2, 1);   // pads
+        h.set_ram8(ram::equipment + 3, 3);   // shoes
+        h.set_ram16(ram::player_timer, 7);
+        h.set_ram8(ram::status_flags, 3);
+        h.set_ram16(ram::status_word, 40);
+        size_t k = 0;
+        for (u8 level : {0, 7}) {
+            h.set_ram8(ram::level, level);
+            for (u16 f = 0; f < 16; ++f, ++k) {
+                SCOPED_TRACE(testing::Message() << "level " << int(level) << " frame " << f);
+                Call c{frame(f), h.state(), {}};
+                for (u16 a = 0x1000; a < 0x1200; a += 2) c.palette.push_back(pal(a));
+                if (entries) {
+                    calls.push_back(c);
+                    continue;
+                }
+                EXPECT_EQ(c.cycles, calls[k].cycles);
+                EXPECT_EQ(testsupport::differences(calls[k].state, c.state), std::vector<std::string>{});
+                EXPECT_EQ(c.palette, calls[k].palette);
+            }
+        }
+    }
+    EXPECT_NE(calls[0].palette, calls[1].palette);   // the jobs did write colours
 }
 
 TEST_F(BankBPalette, StatusFlashBlinksThenRests) {

@@ -63,15 +63,19 @@ protected:
         rec.record("B3", 0x6E92, 0);
         rec.record("B3", 0x6D40, 0);
     }
-    void step_machine() {
+    s64 step_machine() {
         T.r[6] = 0x0F00;
         h.select_banks(BANK_A7, BANK_B3);
         const auto r = h.call(0x65FE);
         EXPECT_TRUE(r.finished);
         EXPECT_EQ(T.r[6], 0x0F00);
+        return r.cycles;
     }
 };
 
+// Each state once with the state table's entries where the test image keeps it, once with
+// 0xFFFF there: the state's code follows from park_state alone, so both runs are the same, cycle
+// for cycle.
 TEST_F(BankBPark, TurnMachineStates) {
     stand_in_turns();
     struct Case {
@@ -384,36 +388,27 @@ TEST_F(BankBPark, TurnMachineStates) {
          },
          {{0x6D40, {}}}, [] {}},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        for (u16 a = 0x0180; a < 0x0300; ++a) h.set_ram8(a, 0);
-        for (u16 a = 0x0E80; a < 0x1000; ++a) h.set_ram8(a, 0);
-        rec.log.clear();
-        medal = 0;
-        counter_result = 0;
-        c.setup();
-        step_machine();
-        EXPECT_EQ(rec.calls(), c.calls);
-        c.check();
+    std::vector<s64> cycles;
+    for (bool entries : {true, false}) {
+        SCOPED_TRACE(entries ? "table entries" : "table words 0xFFFF");
+        if (!entries) testsupport::fill_jump_tables(h.image, 0xFFFF);
+        size_t n = 0;
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what);
+            for (u16 a = 0x0180; a < 0x0300; ++a) h.set_ram8(a, 0);
+            for (u16 a = 0x0E80; a < 0x1000; ++a) h.set_ram8(a, 0);
+            rec.log.clear();
+            medal = 0;
+            counter_result = 0;
+            c.setup();
+            const s64 used = step_machine();
+            if (entries) cycles.push_back(used);
+            else EXPECT_EQ(used, cycles[n]);
+            ++n;
+            EXPECT_EQ(rec.calls(), c.calls);
+            c.check();
+        }
     }
-}
-
-// The state table is read from the image: an entry names the state's code, and one that names
-// no state's entry leaves the routine for the code there.
-TEST_F(BankBPark, TurnStatesFollowTheTableInTheImage) {
-    stand_in_turns();
-    h.image.window16(BANK_B3, 0x6CD4 + 2 * 3, 0x685E);      // state 3 runs state 5's code
-    h.set_ram8(ram::park_state, 3);
-    step_machine();
-    EXPECT_EQ(h.ram8(ram::park_state), 6);
-    EXPECT_EQ(h.ram16(ram::state_timer), 104);
-    int left = 0;
-    h.stand_in("B3", 0x6000, [&left] { ++left; });
-    h.image.window16(BANK_B3, 0x6CD4 + 2 * 2, 0x6000);
-    h.set_ram8(ram::park_state, 2);
-    step_machine();
-    EXPECT_EQ(left, 1);
-    EXPECT_EQ(h.ram8(ram::park_state), 2);
 }
 
 TEST_F(BankBPark, PointsArePaidThirtyTwoAtATime) {

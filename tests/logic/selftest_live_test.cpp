@@ -192,8 +192,6 @@ TEST_F(SelftestLive, StatisticsScreenPrintsTheKeptCounts) {
     s.rom.eeprom = testsupport::eeprom_image(stats);
     s.machine->reset();
     s.machine->board.inputs.dsw1 = 0x00;
-    testsupport::MainImage image(s.rom);
-    image.window_words(B6, 0x6A28, {0x6A2E, 0x6A36, 0x6A3C});
     stand_in<0x68E2>("B6", [this] {
         const u16 at = arg(0);
         add("t" + std::to_string(ram16(at)) + ":" + std::to_string(ram16(u16(at + 2))) + ":" +

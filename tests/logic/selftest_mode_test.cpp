@@ -53,7 +53,6 @@ TEST(SelftestMode, PowerOnThroughEveryScreenAndBackToTheSoundTest) {
     }
     h.image.fixed_words(0xBA92, {0xFFFF, 0xFFFF});
     for (int e = 0; e < 32; ++e) h.image.window16(0x2000, u16(0x5EC0 + 2 * e), u16(0x0888 | (e * 0x0F11)));
-    h.image.window_words(0x2800, 0x6A28, {0x6A2E, 0x6A36, 0x6A3C});  // the count lines' entries
     for (int e = 0; e < 128; ++e) h.image.window16(0x1C00, u16(0x7DAC + 2 * e), u16(e * 0x0111));
 
     // A sound program of full tables, for the sound CPU that the reset pulses release.

@@ -1,6 +1,7 @@
 // The operator screens of page B6: time statistics with their averages, the clearing screen's
 // request and the switch-settings pages with the option byte they send.
 #include "logic/ram_map.h"
+#include "support/attract_world.h"
 #include "support/logic_harness.h"
 
 #include <gtest/gtest.h>
@@ -69,7 +70,8 @@ protected:
         T.r[6] = 0x0F00;
     }
     // Runs a screen; the jump button is released at the next yield after it was pressed.
-    void run(u16 pc) {
+    // Returns the cycles it took.
+    s64 run(u16 pc) {
         frame = 0;
         seen.clear();
         T.r[6] = 0x0F00;
@@ -77,9 +79,10 @@ protected:
         o.budget = o.refill = 3000;
         o.on_yield = [this](int) { h.set_ram8(ram::input_bits, h.ram8(ram::input_bits) & ~0xC0); };
         auto r = h.call(pc, o);
-        ASSERT_TRUE(r.finished);
+        EXPECT_TRUE(r.finished);
         EXPECT_EQ(T.r[6], 0x0F00);
         EXPECT_EQ(h.ram8(BUTTON_FLAG), 0);
+        return r.cycles;
     }
     // The tokens after the last frame's wait: what a frame drew.
     std::vector<std::string> tail(size_t n) {
@@ -95,7 +98,7 @@ protected:
     std::vector<u8> reply;
     void SetUp() override {
         SelftestOperator::SetUp();
-        h.image.window_words(B6, 0x6A28, {0x6A2E, 0x6A36, 0x6A3C});
+        testsupport::place_jump_tables(h.image);
         h.stand_in("F", 0x8F0C, [this] {
             add("read " + std::to_string(arg(1)) + " to " + std::to_string(arg(0)));
             for (size_t k = 0; k < reply.size(); ++k) h.set_ram8(u16(arg(0) + k), reply[k]);
@@ -118,6 +121,9 @@ protected:
     }
 };
 
+// Each case once with the count lines' jump table where the test image keeps it and once with
+// 0xFFFF there: lines 3-5 pick their case by the line number alone, so both runs draw the same
+// in the same cycles.
 TEST_F(SelftestOperatorStatistics, CountsTimesAndTheTwoAverages) {
     struct Case {
         std::vector<u16> counts;
@@ -128,41 +134,35 @@ TEST_F(SelftestOperatorStatistics, CountsTimesAndTheTwoAverages) {
         {{0, 0, 0, 0, 0}, "t0:0:0", "t0:0:0"},        // divisors 0: zero times
         {{0xFFFF, 1, 6, 0x8000, 0x4000}, "t0:0:0", "t0:35:0"},  // 0x8000 + 0x8000 wraps to 0
     };
-    for (const Case& c : cases) {
-        reply = make_reply(c.counts, {{1, 2, 3}, {4, 5, 6}, {14, 0, 0}, {3, 30, 0}});
-        h.set_ram16(ram::text_table, 0);
-        run(STATISTICS_SCREEN);
-        std::vector<std::string> want = {"clear", "s31", "s48", "send 20", "read 26 to 880"};
-        for (int k = 0; k < 5; ++k) {
-            want.push_back("s" + std::to_string(49 + k));
-            want.push_back("n" + std::to_string(c.counts[size_t(k)]) + "/5/1/1");
+    std::vector<s64> cycles;
+    for (bool entries : {true, false}) {
+        SCOPED_TRACE(entries ? "table entries" : "table words 0xFFFF");
+        if (!entries) testsupport::fill_jump_tables(h.image, 0xFFFF);
+        size_t n = 0;
+        for (const Case& c : cases) {
+            reply = make_reply(c.counts, {{1, 2, 3}, {4, 5, 6}, {14, 0, 0}, {3, 30, 0}});
+            h.set_ram16(ram::text_table, 0);
+            const s64 used = run(STATISTICS_SCREEN);
+            if (entries) cycles.push_back(used);
+            else EXPECT_EQ(used, cycles[n]) << c.counts[0];
+            ++n;
+            std::vector<std::string> want = {"clear", "s31", "s48", "send 20", "read 26 to 880"};
+            for (int k = 0; k < 5; ++k) {
+                want.push_back("s" + std::to_string(49 + k));
+                want.push_back("n" + std::to_string(c.counts[size_t(k)]) + "/5/1/1");
+            }
+            for (auto s : {"s54", "t1:2:3", "s55", "t4:5:6", "s57", "s58"}) want.push_back(s);
+            want.push_back(c.average_c);
+            want.push_back("s59");
+            want.push_back("s60");
+            want.push_back(c.average_d);
+            want.push_back("wait");
+            EXPECT_EQ(seen, want) << c.counts[0];
+            EXPECT_EQ(h.ram16(ram::bank_a_copy), A7);
+            EXPECT_EQ(h.board().banks[0], Board::bank_from_word(A7));
+            EXPECT_EQ(h.ram16(ram::text_table), 0x5C04);
         }
-        for (auto s : {"s54", "t1:2:3", "s55", "t4:5:6", "s57", "s58"}) want.push_back(s);
-        want.push_back(c.average_c);
-        want.push_back("s59");
-        want.push_back("s60");
-        want.push_back(c.average_d);
-        want.push_back("wait");
-        EXPECT_EQ(seen, want) << c.counts[0];
-        EXPECT_EQ(h.ram16(ram::bank_a_copy), A7);
-        EXPECT_EQ(h.board().banks[0], Board::bank_from_word(A7));
-        EXPECT_EQ(h.ram16(ram::text_table), 0x5C04);
     }
-}
-
-TEST_F(SelftestOperatorStatistics, ComputedJumpToAnUnknownEntryLeavesTheRoutine) {
-    h.image.window_words(B6, 0x6A28, {0x6A2E, 0x7000, 0x6A3C});
-    h.stand_in("B6", 0x7000, [this] {
-        add("left");
-        T.r[6] = 0x0F00 - 2;  // back to the test's return address
-    });
-    reply = make_reply({1, 2, 3, 4, 5}, {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}});
-    seen.clear();
-    T.r[6] = 0x0F00;
-    EXPECT_TRUE(h.call(STATISTICS_SCREEN).finished);
-    EXPECT_EQ(seen.back(), "left") << "line 4 jumps through its table word";
-    EXPECT_EQ(std::count(seen.begin(), seen.end(), "s52"), 1);
-    EXPECT_EQ(std::count(seen.begin(), seen.end(), "s53"), 0);
 }
 
 TEST_F(SelftestOperatorStatistics, SweepOfTheScreen) {

@@ -10,16 +10,20 @@
 #include "support/logic_harness.h"
 #include "support/sound_scenario.h"
 
+
 namespace testsupport {
 
-// Vector lists F:FC4E and F:FC5E, the job offsets F:FC66, the RAM-test pages and masks F:FF2E,
-// and the jump tables below.
+// Vector lists F:FC4E and F:FC5E, the job offsets F:FC66, the RAM-test pages and masks F:FF2E;
+// the jump-table places below hold 0xFFFF.
 void place_attract_tables(ProgramImage& image);
 
-// The jump tables of window-B code that their routines read from the image: the entries of
-// park_mode_step's turn states 0-8 (B3:6CD4), of shift_rounded's counts -16 .. 15 (B8:7EEC)
-// and of animate_palette's jobs 0-5 (B1:7BD6).
-void place_jump_tables(ProgramImage& image);
+// The jump tables of park_mode_step's turn states 0-8 (B3:6CD4), shift_rounded's counts
+// -16 .. 15 (B8:7EEC), animate_palette's jobs 0-5 (B1:7BD6) and the statistics screen's count
+// lines 3-5 (B6:6A28), where this test image keeps them. Where they lie in the user's ROM set
+// is not known, so the routines take their entries by index and never read these words: tests
+// fill the places with the entries or with anything else and expect the same runs.
+void place_jump_tables(ProgramImage& image);            // every table's entries at its place
+void fill_jump_tables(ProgramImage& image, u16 word);   // `word` in every word of the places
 
 class AttractWorld {
 public:

@@ -8,7 +8,6 @@ namespace testsupport {
 
 namespace {
 
-constexpr u16 PAGE_B6 = 0x2800;        // window B's bank word for page B6
 constexpr u16 STRING_TABLE = 0x5C04;   // its last entry ends where the message table starts
 constexpr u16 STRING_DATA = 0x5300;    // free space of page 0x2000
 constexpr int FIRST = 40, LAST = 102;
@@ -27,8 +26,6 @@ void place_selftest_tables(ProgramImage& image) {
         for (size_t i = 0; i < text.size(); ++i, ++at)
             image.window8(tw::STRING_PAGE, at, static_cast<u8>(text[i] | (i + 1 == text.size() ? 0x80 : 0)));
     }
-    // The statistics screen's count lines 3, 4 and 5 (B6:69B2).
-    image.window_words(PAGE_B6, 0x6A28, {0x6A2E, 0x6A36, 0x6A3C});
 }
 
 }  // namespace testsupport
