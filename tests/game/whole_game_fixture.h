@@ -109,15 +109,17 @@ public:
     std::string out(std::string const& name) const { return dir.file(name); }
 
     // Runs the program on `script` (its outputs named relative to the temporary folder) on
-    // SDL's dummy drivers; a fresh settings folder unless `keep_settings`.
-    GameRun run(std::string const& script, bool keep_settings = false) {
+    // SDL's dummy drivers, with `args` after it; a fresh settings folder unless `keep_settings`.
+    GameRun run(std::string const& script, bool keep_settings = false, std::vector<std::string> const& args = {}) {
         if (!keep_settings) {
             fs::remove_all(data);
             fs::create_directories(prefs);
         }
         EXPECT_TRUE(testsupport::write_text(dir.file("script.txt"), script));
         std::string cmd = "cd '" + dir.path() + "' && XDG_DATA_HOME='" + data +
-                          "' SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=dummy '" + bin + "/kyxride' --script script.txt 2>stderr.txt";
+                          "' SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=dummy '" + bin + "/kyxride' --script script.txt";
+        for (std::string const& a : args) cmd += " '" + a + "'";
+        cmd += " 2>stderr.txt";
         GameRun r;
         r.status = testsupport::run_program("sh", {"-c", cmd}, &r.out);
         r.err = testsupport::read_text(dir.file("stderr.txt"));
