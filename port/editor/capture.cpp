@@ -4,7 +4,8 @@
 // Cache file "kyx_palettes.bin" (little-endian):
 //   0   8        "kyxPAL02"
 //   8   4        i32 record count, 1-16 when read
-//   12  516 x n  records: i32 level (0-7), 256 u16 palette words
+//   12  516 x n  records: i32 level (0-7), 256 u16 palette words; an all-zero palette is
+//                read as not captured, and a file of nothing else as no cache
 #include "editor/editor.h"
 
 #include "board/replacefile.h"
@@ -204,8 +205,12 @@ bool PaletteCapture::read_cache(std::string const& path, std::map<int, CapturedI
         CapturedInfo info;
         info.level = static_cast<s32>(level);
         for (int k = 0; k < 256; ++k) info.palette[k] = static_cast<u16>(rec[4 + 2 * k] | rec[5 + 2 * k] << 8);
-        read[info.level] = info;
+        // An all-black palette (older builds recorded one before any colour was loaded) leaves
+        // the level not captured.
+        if (std::any_of(info.palette.begin(), info.palette.end(), [](u16 w) { return w != 0; }))
+            read[info.level] = info;
     }
+    if (read.empty()) return false;
     out = std::move(read);
     return true;
 }

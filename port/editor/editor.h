@@ -96,7 +96,8 @@ struct PaletteCapture {
     bool complete() const;
     // Writes the cache file; failures are not reported.
     void save(std::string const& path) const;
-    // Reads a cache file into `out`; false, with `out` untouched, on any fault.
+    // Reads a cache file into `out`, leaving out records whose palette is all zero; false, with
+    // `out` untouched, on any fault or when no record is left.
     static bool read_cache(std::string const& path, std::map<int, CapturedInfo>& out);
 };
 

@@ -24,6 +24,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <thread>
 #include <time.h>
 
@@ -153,6 +154,30 @@ void cabinet_buttons(InputFrame const& f, bool service, u8 game_state, Inputs& i
     in.coin1 = f.coin1;
     in.coin2 = f.coin2;
     in.self_test = service;
+}
+
+std::string mod_stop_message(std::string const& reason, AppliedMods const& mods,
+                             std::vector<std::string> const& changed_levels, std::string const& playtest) {
+    std::string text = "The game stopped: " + reason + ".\n\nIt started with these level mods, which may have caused "
+                       "the stop:\n";
+    bool play_test = false, other_options = false;
+    for (std::string const& name : mods.folder) text += "  " + name + " (mods folder)\n";
+    for (std::string const& path : mods.options) {
+        bool ours = !playtest.empty() && path == playtest;
+        play_test = play_test || ours;
+        other_options = other_options || !ours;
+        text += "  " + path + (ours ? " (the level editor's play test of your edits)\n" : "\n");
+    }
+    if (!changed_levels.empty()) {
+        text += "They change ";
+        for (size_t i = 0; i < changed_levels.size(); ++i) text += (i ? ", " : "") + changed_levels[i];
+        text += ".\n";
+    }
+    text += "\n";
+    if (!mods.folder.empty()) text += "kyxride --no-mods starts the game without the mods of the mods folder.\n";
+    if (other_options) text += "Leaving out --mod starts the game without the mod files it names.\n";
+    if (play_test) text += "Change or revert the edited levels in the level editor, then play-test again.\n";
+    return text;
 }
 
 void GameShell::reset() {
@@ -508,12 +533,12 @@ void watchdog() {
 }
 
 // Level mods from the mods folder and the command line; errors collected for one box.
-void apply_mods(RomSet& rom, Options const& o) {
+AppliedMods apply_mods(RomSet& rom, Options const& o) {
     std::string errors;
-    std::vector<std::string> applied;
+    AppliedMods applied;
     if (!o.no_mods) {
         char const* base = SDL_GetBasePath();
-        applied = apply_mod_folder(rom, std::string(base ? base : "") + "mods", errors);
+        applied.folder = apply_mod_folder(rom, std::string(base ? base : "") + "mods", errors);
     }
     for (std::string const& path : o.mods) {
         ModPatch p;
@@ -525,14 +550,81 @@ void apply_mods(RomSet& rom, Options const& o) {
         p.apply(rom);
         if (p.town_alt_base != 0x6000) t11rt::g_patch_town_alt_base = p.town_alt_base;
         if (p.park_odd_base != 0xA000) t11rt::g_patch_park_odd_base = p.park_odd_base;
-        applied.push_back(path);
+        applied.options.push_back(path);
     }
-    for (std::string const& a : applied) SDL_Log("level mod loaded: %s", a.c_str());
+    for (std::string const& a : applied.folder) SDL_Log("level mod loaded: %s", a.c_str());
+    for (std::string const& a : applied.options) SDL_Log("level mod loaded: %s", a.c_str());
     if (!errors.empty()) {
         std::string text = "Some level mods could not be loaded:\n" + errors;
         SDL_Log("%s", text.c_str());
         SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_WARNING, "Kyxride", text.c_str(), nullptr);
     }
+    return applied;
+}
+
+// A start with level mods: what the machine's stop tells the user, and the main image before
+// and after the mods, from which the levels they change are read at the stop.
+struct ModStop {
+    GameShell* shell = nullptr;
+    RomSet const* rom = nullptr;
+    AppliedMods mods;
+    std::vector<u8> main_before, main_after;
+    u16 town_alt_base = 0x6000, park_odd_base = 0xA000;
+};
+ModStop* g_mod_stop = nullptr;
+
+// Whether a map shows another block than `rom_map` in any cell, or has another size.
+bool map_changed(LevelMap const& m, LevelMap const* rom_map) {
+    if (!rom_map || rom_map->width != m.width || rom_map->height != m.height) return true;
+    auto block_at = [](LevelMap const& map, size_t cell) -> LevelBlock const* {
+        if (cell >= map.cells.size()) return nullptr;
+        int b = map.cells[cell];
+        return b >= 0 && b < static_cast<int>(map.blocks.size()) ? &map.blocks[static_cast<size_t>(b)] : nullptr;
+    };
+    for (size_t c = 0; c < m.cells.size(); ++c) {
+        LevelBlock const* a = block_at(m, c);
+        LevelBlock const* b = block_at(*rom_map, c);
+        if (!a != !b || (a && !(*a == *b))) return true;
+    }
+    return false;
+}
+
+// The names of the maps that the mods change, as the level editor reads them; empty when either
+// image does not decode.
+std::vector<std::string> changed_levels(ModStop const& s) {
+    RomSet rom_before = *s.rom, rom_after = *s.rom;
+    rom_before.main_rom = s.main_before;
+    rom_after.main_rom = s.main_after;
+    LevelSet before, after;
+    after.town_alt_bank = s.town_alt_base;
+    after.park_odd_bank = s.park_odd_base;
+    std::string err;
+    std::vector<std::string> names;
+    if (!before.load(rom_before, err) || !after.load(rom_after, err)) return names;
+    for (LevelMap const& m : after.maps) {
+        LevelMap const* r = nullptr;
+        for (LevelMap const& o : before.maps)
+            if (o.level == m.level && o.layout == m.layout) r = &o;
+        if (map_changed(m, r)) names.push_back(m.name);
+    }
+    return names;
+}
+
+// The machine stopped after level mods were applied (t11rt::g_stop_hook). This runs on a CPU
+// program's fiber inside a machine frame, which holds the frame lock: the EEPROM image is read
+// without it, as the shut-down would save it. The frames left on the fiber are never unwound, so
+// the process ends here, without destructors or SDL's shut-down (the lifecycle watch may be
+// waiting for the frame lock).
+void on_mod_stop(char const* reason) {
+    ModStop const& s = *g_mod_stop;
+    std::string text = mod_stop_message(reason, s.mods, changed_levels(s), pref_file("playtest.kyxmod"));
+    std::fprintf(stderr, "%s", text.c_str());
+    std::fflush(stderr);
+    if (s.shell && s.shell->machine && !s.shell->eeprom_path.empty())
+        save_eeprom(s.shell->machine->board.eeprom, s.shell->eeprom_path);
+    std::fflush(stdout);
+    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Kyxride", text.c_str(), s.shell ? s.shell->window : nullptr);
+    std::_Exit(1);
 }
 
 }  // namespace
@@ -612,7 +704,21 @@ int run_game(int argc, char** argv) {
     input->open_gamepads();
     g.input = input;
 
-    apply_mods(rom, o);
+    // With mods applied, a stop of the machine tells the user about them.
+    std::unique_ptr<ModStop> mod_stop = std::make_unique<ModStop>();
+    mod_stop->main_before = rom.main_rom;
+    mod_stop->mods = apply_mods(rom, o);
+    if (mod_stop->mods.empty()) {
+        mod_stop.reset();
+    } else {
+        mod_stop->shell = shell;
+        mod_stop->rom = &rom;
+        mod_stop->main_after = rom.main_rom;
+        mod_stop->town_alt_base = t11rt::g_patch_town_alt_base;
+        mod_stop->park_odd_base = t11rt::g_patch_park_odd_base;
+        g_mod_stop = mod_stop.get();
+        t11rt::g_stop_hook = on_mod_stop;
+    }
 
     NativeMachine* machine = new NativeMachine(rom);
     DebugUI* debug = new DebugUI(rom);
@@ -660,6 +766,9 @@ int run_game(int argc, char** argv) {
     std::fflush(stdout);
     std::thread(watchdog).detach();
     int status = g.screenshot_failed || g.script.failed ? 1 : 0;
+    t11rt::g_stop_hook = nullptr;
+    g_mod_stop = nullptr;
+    mod_stop.reset();
     delete machine;
     g.machine = nullptr;
     input->close_gamepads();

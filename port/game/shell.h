@@ -72,6 +72,20 @@ struct Rotary {
 // The buttons, coins and service switch of one frame.
 void cabinet_buttons(InputFrame const& f, bool service, u8 game_state, Inputs& in);
 
+// The level mods a start applied: file names from the mods folder, then `--mod` paths as given.
+struct AppliedMods {
+    std::vector<std::string> folder;
+    std::vector<std::string> options;
+    bool empty() const { return folder.empty() && options.empty(); }
+};
+
+// What the user is told when the machine stops after level mods were applied: the stop's
+// `reason` (the runtime's fatal line without "FATAL: "), the mods, the levels they change (may
+// be empty) and how to start without them. A `--mod` path equal to `playtest` is named as the
+// level editor's play-test edits.
+std::string mod_stop_message(std::string const& reason, AppliedMods const& mods,
+                             std::vector<std::string> const& changed_levels, std::string const& playtest);
+
 // The frame loop's state and one machine frame.
 class GameShell {
 public:

@@ -3,9 +3,9 @@
 #include "board/board.h"
 #include "runtime/coro_posix.h"
 #include "runtime/sound.h"
+#include "runtime/t11rt.h"
 
 #include <cstdio>
-#include <cstdlib>
 
 namespace s65rt {
 
@@ -57,12 +57,10 @@ void take_int(u16 vector) {
 
 void sdispatch() {
     if (sound::run_entry(S.pc)) return;
-    std::fprintf(stderr,
-                 "FATAL: the sound program reached %04X, which is not the start of a rewritten "
-                 "routine\n",
-                 S.pc);
-    std::fflush(stderr);
-    std::abort();
+    char reason[96];
+    std::snprintf(reason, sizeof reason,
+                  "the sound program reached %04X, which is not the start of a rewritten routine", S.pc);
+    t11rt::stop_machine(reason);
 }
 
 bool sin_shadow(u16 pc) {

@@ -95,7 +95,7 @@ inline bool sync_due() {
 // Takes an interrupt through the vector at `vector` of the program image and runs its handler.
 void take_int(u16 vector);
 
-// Runs the routine registered at S.pc; prints the fatal line and aborts when there is none.
+// Runs the routine registered at S.pc; stops the machine (t11rt::stop_machine) when there is none.
 void sdispatch();
 
 // True when pc is one of the newest min(sshadow_top, 256) entries of the shadow stack.

@@ -22,6 +22,7 @@ void* g_host_fiber = nullptr;
 void (*g_budget_spent)(void*) = nullptr;
 void* g_budget_spent_arg = nullptr;
 void* g_game_fiber = nullptr;
+void (*g_stop_hook)(char const*) = nullptr;
 u16 shadow[256] = {};
 int shadow_top = 0;
 int g_dispatch_depth = 0;
@@ -152,10 +153,17 @@ void restart(u16 pc) {
 void fatal_unknown_pc(u16 pc) {
     const int bank_a = B ? B->banks[0] : -1;
     const int bank_b = B ? B->banks[1] : -1;
-    std::fprintf(stderr,
-                 "FATAL: the main program reached code that is neither rewritten nor translated "
-                 "at PC=%04X (bank A=%d B=%d, SP=%04X)\n",
-                 pc, bank_a, bank_b, T.r[SP]);
+    char reason[160];
+    std::snprintf(reason, sizeof reason,
+                  "the main program reached code that is neither rewritten nor translated at PC=%04X "
+                  "(bank A=%d B=%d, SP=%04X)",
+                  pc, bank_a, bank_b, T.r[SP]);
+    stop_machine(reason);
+}
+
+void stop_machine(char const* reason) {
+    if (g_stop_hook) g_stop_hook(reason);
+    std::fprintf(stderr, "FATAL: %s\n", reason);
     std::fflush(stderr);
     std::abort();
 }

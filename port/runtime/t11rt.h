@@ -140,7 +140,16 @@ void dispatch();
 // Abandons every native frame of the main program's fiber and continues at pc.
 [[noreturn]] void restart(u16 pc);
 
-// Prints the fatal line for a program counter without a routine and aborts.
+// Stops the machine for a main-program counter without a routine (stop_machine).
 [[noreturn]] void fatal_unknown_pc(u16 pc);
+
+// What a stop of the machine (either CPU's program reaching code without a routine) does:
+// `reason` is the fatal line's text after "FATAL: ", without the newline. Unset, the fatal line
+// goes to standard error and the process aborts. A host that can tell the user more installs
+// its own; it must end the process (should it return, the fatal line and the abort follow).
+extern void (*g_stop_hook)(char const* reason);
+
+// The one stop of both CPU programs: the hook when set, else the fatal line and an abort.
+[[noreturn]] void stop_machine(char const* reason);
 
 }  // namespace t11rt

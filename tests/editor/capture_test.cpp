@@ -208,11 +208,13 @@ TEST(EdPaletteCache, FaultsAreRejectedAsAWhole) {
     PaletteCapture c;
     c.palettes[0].palette[128] = 0xABCD;
     c.palettes[7].level = 7;
+    c.palettes[7].palette[0] = 0x0001;  // one word lit: an all-zero palette reads as not captured
     c.save(dir.file("q.bin"));
     std::map<int, CapturedInfo> back;
     ASSERT_TRUE(PaletteCapture::read_cache(dir.file("q.bin"), back));
     EXPECT_EQ(back.size(), 2u);
     EXPECT_EQ(back[0].palette[128], 0xABCD);
+    EXPECT_EQ(back[7].palette[0], 0x0001);
     EXPECT_EQ(read_bytes(dir.file("q.bin")).size(), 12u + 2 * 516);
 }
 
@@ -256,6 +258,37 @@ TEST_F(EdCacheStart, AValidCacheColoursTheParksLikeTheTown) {
         u16 want = m.level == 0 || (m.level >= 1 && m.level <= 4) ? 0x100 : static_cast<u16>(0x100 + m.level);
         EXPECT_EQ(m.palette[130], want) << m.name;
     }
+}
+
+// A cache from an older build holds all-zero palettes where a level was recorded before its
+// colours were loaded: such a level counts as not captured and takes the town's colours, and a
+// cache of nothing else is no cache (a capture starts).
+TEST_F(EdCacheStart, AnAllZeroPaletteInTheCacheIsNotCaptured) {
+    TempDir data;
+    edtest::DataHome home(data.path());
+    PaletteCapture c;
+    for (int level : {0, 5, 6, 7}) {
+        c.palettes[level].level = level;
+        c.palettes[level].palette.fill(level == 5 ? 0 : static_cast<u16>(0x100 + level));
+    }
+    c.save(pref_file("kyx_palettes.bin"));
+    EXPECT_TRUE(ed.load_palette_cache());
+    EXPECT_FALSE(ed.capturing);
+    EXPECT_EQ(ed.capture.palettes.count(5), 0u);
+    EXPECT_EQ(ed.capture.palettes.count(6), 1u);
+    int attract = 0;
+    for (LevelMap const& m : ed.levels.maps) {
+        if (m.level != 5) continue;
+        ++attract;
+        EXPECT_EQ(m.palette[130], 0x100) << m.name;
+    }
+    EXPECT_EQ(attract, 1);
+
+    PaletteCapture black;
+    for (int level : {0, 5}) black.palettes[level].level = level;
+    black.save(pref_file("kyx_palettes.bin"));
+    EXPECT_FALSE(ed.load_palette_cache());
+    EXPECT_TRUE(ed.capturing);
 }
 
 }  // namespace

@@ -3,9 +3,12 @@
 // with the view options; the pictures are read back by an outside PNG reader.
 #include "editor_fixture.h"
 #include "support/files.h"
+#include "support/imgui_fit.h"
 #include "support/level_world.h"
 
 #include <gtest/gtest.h>
+#include <imgui.h>
+#include <imgui_impl_sdlrenderer3.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -16,9 +19,51 @@ namespace {
 using namespace testsupport;
 namespace fs = std::filesystem;
 
+// The Map window as the editor lays it out in its 1600 x 960 window with the town shown: an
+// Editor on the same ROM set drawn in this process, so that a strip read from the program's
+// picture follows the layout wherever it moves.
+testsupport::WindowFit town_map_window(RomSet const& rom) {
+    Editor ed;
+    ed.rom = rom;
+    std::string err;
+    EXPECT_TRUE(ed.load_rom(err)) << err;
+    SDL_Surface* surface = SDL_CreateSurface(1600, 960, SDL_PIXELFORMAT_ARGB8888);
+    ed.renderer = SDL_CreateSoftwareRenderer(surface);
+    EXPECT_NE(ed.renderer, nullptr) << SDL_GetError();
+    if (!ed.renderer) return {};
+    ImGui::CreateContext();
+    ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr;
+    io.DisplaySize = ImVec2(1600, 960);
+    ImGui::StyleColorsDark();
+    ImGui_ImplSDLRenderer3_Init(ed.renderer);
+    bool quit = false;
+    for (int i = 0; i < 3; ++i) {
+        ImGui_ImplSDLRenderer3_NewFrame();
+        io.DeltaTime = 1.0f / 60;
+        ImGui::NewFrame();
+        ed.frame(quit);
+        ImGui::Render();
+        ImGui_ImplSDLRenderer3_RenderDrawData(ImGui::GetDrawData(), ed.renderer);
+    }
+    testsupport::WindowFit map = testsupport::window_fit("Map");
+    ed.invalidate_all();
+    ed.drop_library_textures();
+    ed.drop_frame_textures();
+    if (ed.all_tiles_texture) SDL_DestroyTexture(ed.all_tiles_texture);
+    ed.all_tiles_texture = nullptr;
+    ImGui_ImplSDLRenderer3_Shutdown();
+    ImGui::DestroyContext();
+    SDL_DestroyRenderer(ed.renderer);
+    ed.renderer = nullptr;
+    SDL_DestroySurface(surface);
+    return map;
+}
+
 struct EdProgram : ::testing::Test {
     TempDir dir, data;
     std::string exe;
+    RomSet rom;  // the ROM set of the program's Game folder
 
     void SetUp() override {
         if (run_program("sh", {"-c", "command -v xvfb-run >/dev/null"}) != 0)
@@ -45,6 +90,7 @@ struct EdProgram : ::testing::Test {
         }
         std::string err;
         ASSERT_TRUE(write_rom_folder(dir.file("Game"), world.rom, err)) << err;
+        rom = world.rom;
         fs::create_directories(data.file("Orvex/Kyxride"));
         ASSERT_EQ(run_python("editor/palette_cache.py",
                              {data.file("Orvex/Kyxride/kyx_palettes.bin"), "0", "5", "6", "7"}),
@@ -107,17 +153,26 @@ TEST_F(EdProgram, ObjectsSpritesAndAnOpenedMod) {
 }
 
 // The town's header row shows Show objects and Stage; in the default window every item of it
-// stays inside the Map window, so the strip between the Map window's room for items (8 pixels
-// of padding in from its right edge at x 1130) and its clipping edge (4 pixels in) holds only
-// the window's dark background, from below its title bar to its lower edge.
+// stays inside the Map window, so the strip between the Map window's room for items and its
+// clipping edge, from below its title bar to above its lower edge, holds only the window's dark
+// background. The strip is where this build lays the Map window out.
 TEST_F(EdProgram, TownHeaderRowStaysInsideTheMapWindow) {
+    testsupport::WindowFit f = town_map_window(rom);
+    ASSERT_EQ(f.name, "Map");
+    EXPECT_GE(f.strip_x1 - f.strip_x0, 1);
+    EXPECT_GE(f.strip_y1 - f.strip_y0, f.h / 2);
     std::string town = dir.file("header.png");
     ASSERT_EQ(shot({"--map", "0"}, town), 0);
     std::string out;
-    ASSERT_EQ(run_python("support/png_strip.py", {town, "1123", "40", "1125", "930"}, &out), 0);
+    ASSERT_EQ(run_python("support/png_strip.py",
+                         {town, std::to_string(f.strip_x0), std::to_string(f.strip_y0), std::to_string(f.strip_x1),
+                          std::to_string(f.strip_y1)},
+                         &out),
+              0);
     int brightest = -1, x = -1, y = -1;
     std::istringstream(out) >> brightest >> x >> y;
-    EXPECT_GE(brightest, 0);
+    EXPECT_GE(x, 0) << "the strip " << f.strip_x0 << "," << f.strip_y0 << " - " << f.strip_x1 << "," << f.strip_y1
+                    << " holds no pixel of the picture";
     EXPECT_LT(brightest, 80) << "something runs past the room at " << x << "," << y;
 }
 

@@ -275,7 +275,11 @@ TEST_F(GameProgram, WindowsAtTheLargestMenuSizeUnderXvfb) {
                   0);
         int brightest = -1, x = -1, y = -1;
         std::istringstream(out) >> brightest >> x >> y;
-        EXPECT_GE(brightest, 0) << n;
+        // The strip runs down at least half the window and lies in the picture, or it judges nothing.
+        EXPECT_GE(f.strip_x1 - f.strip_x0, 1) << n;
+        EXPECT_GE(f.strip_y1 - f.strip_y0, f.h / 2) << n;
+        EXPECT_GE(x, 0) << n << ": the strip " << f.strip_x0 << "," << f.strip_y0 << " - " << f.strip_x1 << ","
+                        << f.strip_y1 << " holds no pixel of the picture";
         EXPECT_LT(brightest, 80) << n << ": something runs past the room at " << x << "," << y;
     }
 }

@@ -64,6 +64,36 @@ TEST(GameShellOptions, Table) {
     EXPECT_EQ(parse_options(words("--quit-after nan")).quit_after, 0);
 }
 
+// The stop's message names every applied mod and tells, for each way it came in, how to start
+// without it; the play-test file is the level editor's edits.
+TEST(GameShellModStop, MessageByWhereTheModsCameFrom) {
+    std::string const reason = "the main program reached code that is neither rewritten nor translated at PC=FFFF";
+    std::string const playtest = "/prefs/playtest.kyxmod";
+    char const* const no_mods = "kyxride --no-mods starts the game without the mods of the mods folder.\n";
+    char const* const leave_out = "Leaving out --mod starts the game without the mod files it names.\n";
+    char const* const play_again = "Change or revert the edited levels in the level editor, then play-test again.\n";
+    struct Case {
+        AppliedMods mods;
+        std::vector<std::string> levels;
+        std::vector<std::string> present, absent;
+    } const cases[] = {
+        {{{"a.kyxmod", "b.kyxmod"}, {}}, {}, {"  a.kyxmod (mods folder)\n  b.kyxmod (mods folder)\n\n", no_mods},
+         {leave_out, play_again, "They change"}},
+        {{{"a.kyxmod"}, {"x/c.kyxmod"}}, {"Vantown", "Park 2, layout 3"},
+         {"  a.kyxmod (mods folder)\n  x/c.kyxmod\nThey change Vantown, Park 2, layout 3.\n", no_mods, leave_out},
+         {play_again}},
+        {{{}, {playtest}}, {"Vantown"},
+         {"  /prefs/playtest.kyxmod (the level editor's play test of your edits)\nThey change Vantown.\n", play_again},
+         {no_mods, leave_out}},
+    };
+    for (Case const& c : cases) {
+        std::string text = mod_stop_message(reason, c.mods, c.levels, playtest);
+        EXPECT_EQ(text.rfind("The game stopped: " + reason + ".\n\n", 0), 0u) << text;
+        for (std::string const& p : c.present) EXPECT_NE(text.find(p), std::string::npos) << p << " in:\n" << text;
+        for (std::string const& a : c.absent) EXPECT_EQ(text.find(a), std::string::npos) << a << " in:\n" << text;
+    }
+}
+
 class GameShellMachine : public testing::Test {
 protected:
     TempDir dir;

@@ -109,15 +109,17 @@ public:
     std::string out(std::string const& name) const { return dir.file(name); }
 
     // Runs the program on `script` (its outputs named relative to the temporary folder) on
-    // SDL's dummy drivers; a fresh settings folder unless `keep_settings`.
-    GameRun run(std::string const& script, bool keep_settings = false) {
+    // SDL's dummy drivers, with `args` after it; a fresh settings folder unless `keep_settings`.
+    GameRun run(std::string const& script, bool keep_settings = false, std::vector<std::string> const& args = {}) {
         if (!keep_settings) {
             fs::remove_all(data);
             fs::create_directories(prefs);
         }
         EXPECT_TRUE(testsupport::write_text(dir.file("script.txt"), script));
         std::string cmd = "cd '" + dir.path() + "' && XDG_DATA_HOME='" + data +
-                          "' SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=dummy '" + bin + "/kyxride' --script script.txt 2>stderr.txt";
+                          "' SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=dummy '" + bin + "/kyxride' --script script.txt";
+        for (std::string const& a : args) cmd += " '" + a + "'";
+        cmd += " 2>stderr.txt";
         GameRun r;
         r.status = testsupport::run_program("sh", {"-c", cmd}, &r.out);
         r.err = testsupport::read_text(dir.file("stderr.txt"));
@@ -132,8 +134,8 @@ public:
     }
 
     // A named moment of a run: the text-layer word at (row, col), a pixel inside a box drawn then
-    // (lit, or exactly `rgb` when that is not negative) and a pixel off the box then (black or a
-    // tile of the playfield, not the box's colour).
+    // (lit, or exactly `rgb` when that is not negative) and a pixel where no box is then (its
+    // text cell holds no character, and it shows black or the playfield's tiles, no text colour).
     struct Moment {
         int frame;
         char const* name;
@@ -166,8 +168,13 @@ public:
                 EXPECT_NE(pixel(rgb, m.x, m.y), 0u) << m.name;
             else
                 EXPECT_EQ(pixel(rgb, m.x, m.y), static_cast<u32>(m.rgb)) << m.name;
-            // Off the box: black, or the playfield's tiles, never the box's colour.
-            EXPECT_NE(pixel(rgb, m.dark_x, m.dark_y), pixel(rgb, m.x, m.y)) << m.name;
+            // Off the box: no character, and none of the text colours white, yellow and cyan,
+            // which no tile colour of the world shows (world_tile_colour).
+            EXPECT_EQ(t[size_t(m.dark_y / 8)][size_t(m.dark_x / 8)] & 0x3FF, 0) << m.name << ": a character off the box";
+            u32 off = pixel(rgb, m.dark_x, m.dark_y);
+            for (int pen = 1; pen < 4; ++pen)
+                EXPECT_NE(off, Board::raw_rgb(testsupport::GameWorld::TEXT_PENS[pen]) & 0xFFFFFF)
+                    << m.name << ": text colour " << pen << " off the box";
         }
     }
 

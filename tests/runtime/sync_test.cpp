@@ -1,13 +1,17 @@
-// Main-CPU sync points, interrupt entry, the shadow ring and the fatal stop.
+// Main-CPU sync points, interrupt entry, the shadow ring and the machine's stop.
 #include "support/runtime_harness.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
 
 namespace {
 
 using t11rt::T;
 using testsupport::MainHarness;
 using testsupport::MainOptions;
+using testsupport::SoundHarness;
 
 constexpr u16 HANDLER = 0xB000;
 
@@ -188,6 +192,34 @@ TEST(MainFatalDeathTest, PcWithoutARoutine) {
             t11rt::fatal_unknown_pc(0x4000);
         },
         "PC=4000 \\(bank A=-1 B=-1");
+}
+
+// A host's stop hook takes the stops of both programs, with the fatal line's text, in place of
+// the fatal line and the abort; the hook ends the process.
+TEST(MachineStopDeathTest, BothProgramsStopThroughTheHostsHook) {
+    auto hook = [](char const* reason) {
+        std::fprintf(stderr, "host: %s\n", reason);
+        std::_Exit(3);
+    };
+    EXPECT_EXIT(
+        {
+            t11rt::g_stop_hook = hook;
+            MainHarness h;
+            T.r[6] = 0x0F00;
+            h.call(0x8001);
+        },
+        testing::ExitedWithCode(3),
+        "^host: the main program reached code that is neither rewritten nor translated at PC=8001 "
+        "\\(bank A=0 B=0, SP=0EFE\\)\n$");
+    EXPECT_EXIT(
+        {
+            t11rt::g_stop_hook = hook;
+            SoundHarness h;
+            h.stand_in(0x4000, [] { sound::jmp(0x4567); });
+            h.call(0x4000);
+        },
+        testing::ExitedWithCode(3),
+        "^host: the sound program reached 4567, which is not the start of a rewritten routine\n$");
 }
 
 }  // namespace

@@ -26,9 +26,6 @@ namespace {
 
 namespace tw = TextWorld;
 
-// Pen p of a colour group: 0 black, 1 white, 2 yellow, 3 cyan (RRRR GGGG BBBB IIII).
-constexpr u16 PEN_WORDS[4] = {0x0000, 0xFFFF, 0xFF0F, 0x0FFF};
-
 constexpr u8 TIMER_RATE = 4;
 
 // Handlers of the text scripts' commands, in the order their codes select them.
@@ -105,9 +102,9 @@ GameWorld::GameWorld() {
     tw::strings(image, SELFTEST_STRINGS, 0x5D00, selftest_strings());
     place_selftest_tables(image);
 
-    // Text colours (A:5EC0 of page 0x2000, pens 64-95), each group of four pens by PEN_WORDS
+    // Text colours (A:5EC0 of page 0x2000, pens 64-95), each group of four pens by TEXT_PENS
     // (the playfield's are the world's pictures').
-    for (int p = 0; p < 32; ++p) image.window16(tw::STRING_PAGE, static_cast<u16>(0x5EC0 + 2 * p), PEN_WORDS[p & 3]);
+    for (int p = 0; p < 32; ++p) image.window16(tw::STRING_PAGE, static_cast<u16>(0x5EC0 + 2 * p), TEXT_PENS[p & 3]);
 
     // Every character but 0 a 6 x 6 box of pen 1 + (k mod 3), so text shows as blocks.
     for (int k = 1; k < GfxSet::CHAR_COUNT; ++k) {

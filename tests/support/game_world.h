@@ -25,6 +25,8 @@ namespace testsupport {
 
 struct GameWorld {
     static constexpr u16 SELFTEST_STRINGS = 0x5C04;  // the self-test's string table (page 0x2000)
+    // Pen p of every text colour group: 0 black, 1 white, 2 yellow, 3 cyan (RRRR GGGG BBBB IIII).
+    static constexpr u16 TEXT_PENS[4] = {0x0000, 0xFFFF, 0xFF0F, 0x0FFF};
 
     LevelWorld levels;
     RomSet& rom = levels.rom;
