@@ -21,9 +21,8 @@ constexpr int OLD_ALT_CELL = 6;
 constexpr u16 MAP_RUNS[4] = {0, 22, 6, 18};
 
 // Rows of the start views: the town's by park number 0-4 (A7:565A), the parks' by 6 x park
-// number + layout (window A page 0x2000, 0x5FCE), the attract demo's town view by scene 0-1
-// (A7:5666; the bytes of scenes 2 and 3 are the tile banks of scenes 0 and 1, which the attract
-// mode of the world does not reach).
+// number + layout (window A page 0x2000, 0x5FCE), the attract demo's town view by scene 0-3
+// (A7:5666; the rows of scenes 2 and 3 are also the tile banks of scenes 0 and 1, A7:5668).
 constexpr u16 TOWN_START_ROWS = 0x565A, PARK_START_ROWS = 0x5FCE, DEMO_START_ROWS = 0x5666;
 
 }  // namespace
@@ -65,7 +64,7 @@ void place_world_levels(LevelWorld& w) {
     }
 
     for (int i = 0; i < 5; ++i) image.window8(0x3800, static_cast<u16>(TOWN_START_ROWS + i), START_ROW);
-    for (int i = 0; i < 2; ++i) image.window8(0x3800, static_cast<u16>(DEMO_START_ROWS + i), START_ROW);
+    for (int i = 0; i < 4; ++i) image.window8(0x3800, static_cast<u16>(DEMO_START_ROWS + i), START_ROW);
     for (int i = 0; i < 24; ++i) image.window8(0x2000, static_cast<u16>(PARK_START_ROWS + i), START_ROW);
 }
 
