@@ -140,8 +140,10 @@ u16 Board::main_read16(u16 addr, u16 mask) {
         o = (size_t(banks[(addr >> 13) & 1]) + 8) << 13 | (addr & 0x1FFF);
     else
         o = addr;
-    if (o + 1 >= image.size()) return 0;
-    return u16(image[o] | image[o + 1] << 8);
+    // Byte by byte, as the tools read the image: a level mod may end it on an odd offset, and
+    // the last byte of its block data must not read as 0.
+    auto at = [&](size_t k) { return k < image.size() ? image[k] : u8(0); };
+    return u16(at(o) | at(o + 1) << 8);
 }
 
 void Board::main_write16(u16 addr, u16 value, u16 mask) {

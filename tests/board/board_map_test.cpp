@@ -80,7 +80,7 @@ TEST_F(BoardMap, BankWindowsStayInsideAShortImage) {
     rom.main_rom.resize(0x28001);  // bank 12's page starts at 0x28000; one byte of it is there
     rom.main_rom[0x28000] = 0x34;
     wr(0x1400, 0x0000);
-    EXPECT_EQ(rd(0x4000), 0);  // the word's high byte lies past the end
+    EXPECT_EQ(rd(0x4000), 0x0034);  // the byte that is there; the high byte past the end reads 0
     wr(0x1400, 0xFFFF);
     EXPECT_EQ(rd(0x5FFE), 0);
     rom.main_rom.clear();

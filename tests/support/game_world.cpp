@@ -1,6 +1,7 @@
 #include "support/game_world.h"
 
 #include "support/attract_world.h"
+#include "support/game_world_levels.h"
 #include "support/game_world_map.h"
 #include "support/game_world_over.h"
 #include "support/game_world_pictures.h"
@@ -85,6 +86,7 @@ void fix_rom_checksums(MainImage& image) {
 }  // namespace
 
 GameWorld::GameWorld() {
+    place_world_levels(levels);
     ProgramImage image(rom);
     place_attract_tables(image);
     tw::install(image);

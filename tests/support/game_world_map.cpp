@@ -74,9 +74,9 @@ void place_map_objects(RomSet& rom) {
     for (int f = 0; f < 6; ++f) image.window16(0x0000, static_cast<u16>(0x527E + 2 * f), anim);
 
     // Pursuit speeds (window A page 0x2400): half the velocity by 16 directions (0 along +x,
-    // 4 along +y) and 8 tiers; the tier rises every 120 frames on every stage. The town's map
-    // grid lies on the same page over x speeds of directions 4-6: words that already hold data
-    // are left to it.
+    // 4 along +y) and 8 tiers; the tier rises every 120 frames on every stage. LevelWorld's
+    // small town grid, which GameWorld's town no longer uses (game_world_levels.h), lies on the
+    // same page over x speeds of directions 4-6: words that already hold data are left to it.
     auto speed = [&](u16 at, double v) {
         u32 off = MainImage::window_offset(0x2400, at);
         if (image.get16(off) == 0) image.put16(off, static_cast<u16>(static_cast<s16>(std::lround(v))));
