@@ -210,6 +210,22 @@ std::vector<int> lit_lengths(std::vector<std::pair<int, int>> const& set) {
     return l;
 }
 
+// A dynamic block with the given codes; `syms` are its literal/length symbols, each with a
+// distance symbol or -1; `zero_bits` zero bits follow.
+std::vector<u8> dynamic_block(std::vector<int> const& lit, std::vector<int> const& dist,
+                              std::vector<std::pair<int, int>> const& syms, int zero_bits = 32) {
+    Dynamic d;
+    d.lengths(lit, dist);
+    Bits b;
+    d.write(b, true);
+    std::vector<u32> lc = canonical(lit), dc = canonical(dist);
+    for (auto [s, ds] : syms) {
+        b.code(lc[s], lit[s]);
+        if (ds >= 0) b.code(dc[ds], dist[ds]);
+    }
+    return b.put(0, zero_bits).bytes;
+}
+
 struct Stream {
     char const* name;
     std::vector<u8> bytes;
@@ -325,17 +341,7 @@ std::vector<Stream> hand_built_streams() {
     // Dynamic blocks that decode: the block's symbols follow the header.
     auto dynamic_ok = [&](char const* name, std::vector<int> const& lit, std::vector<int> const& dist,
                           std::vector<std::pair<int, int>> const& syms, bool ok, std::vector<u8> out) {
-        // syms: (literal/length symbol, distance symbol or -1)
-        Dynamic d;
-        d.lengths(lit, dist);
-        Bits b;
-        d.write(b, true);
-        std::vector<u32> lc = canonical(lit), dc = canonical(dist);
-        for (auto [s, ds] : syms) {
-            b.code(lc[s], lit[s]);
-            if (ds >= 0) b.code(dc[ds], dist[ds]);
-        }
-        v.push_back({name, b.bytes, ok, std::move(out)});
+        v.push_back({name, dynamic_block(lit, dist, syms, 0), ok, std::move(out)});
     };
     dynamic_ok("only end of block, length 1", lit_lengths({{256, 1}}), {0}, {{256, -1}}, true, {});
     dynamic_ok("only end of block, length 4", lit_lengths({{256, 4}}), {0}, {{256, -1}}, true, {});
@@ -357,21 +363,6 @@ TEST(Inflate, HandBuiltStreams) {
     }
 }
 
-// A dynamic block with the given codes; `syms` are its literal/length symbols, each with a
-// distance symbol or -1. Zero bits follow.
-std::vector<u8> dynamic_block(std::vector<int> const& lit, std::vector<int> const& dist,
-                              std::vector<std::pair<int, int>> const& syms) {
-    Dynamic d;
-    d.lengths(lit, dist);
-    Bits b;
-    d.write(b, true);
-    std::vector<u32> lc = canonical(lit), dc = canonical(dist);
-    for (auto [s, ds] : syms) {
-        b.code(lc[s], lit[s]);
-        if (ds >= 0) b.code(dc[ds], dist[ds]);
-    }
-    return b.put(0, 32).bytes;
-}
 
 // An all-zero code decodes nothing, whatever tables an earlier stream left behind: each stream
 // follows a primer whose code of the same kind would decode its bits.

@@ -6,16 +6,15 @@
 #include "support/imgui_typing.h"
 
 #include <imgui.h>
-#include <imgui_impl_sdlrenderer3.h>
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 
 namespace {
 
 struct EdFrame : edtest::EdWorld {
-    SDL_Surface* surface = nullptr;
-    bool quit = false;
+    std::unique_ptr<edtest::SoftwareEditor> screen;
 
     void SetUp() override {
         // SDL reads its own copy of the environment.
@@ -28,40 +27,15 @@ struct EdFrame : edtest::EdWorld {
         }
         ASSERT_TRUE(SDL_Init(SDL_INIT_VIDEO)) << SDL_GetError();
         EdWorld::SetUp();
-        surface = SDL_CreateSurface(1600, 960, SDL_PIXELFORMAT_ARGB8888);
-        ed.renderer = SDL_CreateSoftwareRenderer(surface);
+        screen = std::make_unique<edtest::SoftwareEditor>(ed);
         ASSERT_NE(ed.renderer, nullptr) << SDL_GetError();
-        ImGui::CreateContext();
-        ImGuiIO& io = ImGui::GetIO();
-        io.IniFilename = nullptr;
-        io.DisplaySize = ImVec2(1600, 960);
-        ImGui::StyleColorsDark();
-        ImGui_ImplSDLRenderer3_Init(ed.renderer);
         frames(2);
     }
     void TearDown() override {
-        ed.invalidate_all();
-        ed.drop_library_textures();
-        ed.drop_frame_textures();
-        if (ed.all_tiles_texture) SDL_DestroyTexture(ed.all_tiles_texture);
-        ed.all_tiles_texture = nullptr;
-        ImGui_ImplSDLRenderer3_Shutdown();
-        ImGui::DestroyContext();
-        SDL_DestroyRenderer(ed.renderer);
-        ed.renderer = nullptr;
-        SDL_DestroySurface(surface);
+        screen.reset();
         SDL_Quit();
     }
-    void frames(int n) {
-        for (int i = 0; i < n; ++i) {
-            ImGui_ImplSDLRenderer3_NewFrame();
-            ImGui::GetIO().DeltaTime = 1.0f / 60;
-            ImGui::NewFrame();
-            ed.frame(quit);
-            ImGui::Render();
-            ImGui_ImplSDLRenderer3_RenderDrawData(ImGui::GetDrawData(), ed.renderer);
-        }
-    }
+    void frames(int n) { screen->frames(n); }
     void click(float x, float y) {
         ImGuiIO& io = ImGui::GetIO();
         io.AddMousePosEvent(x, y);

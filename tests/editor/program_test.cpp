@@ -8,7 +8,6 @@
 
 #include <gtest/gtest.h>
 #include <imgui.h>
-#include <imgui_impl_sdlrenderer3.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -27,37 +26,11 @@ testsupport::WindowFit town_map_window(RomSet const& rom) {
     ed.rom = rom;
     std::string err;
     EXPECT_TRUE(ed.load_rom(err)) << err;
-    SDL_Surface* surface = SDL_CreateSurface(1600, 960, SDL_PIXELFORMAT_ARGB8888);
-    ed.renderer = SDL_CreateSoftwareRenderer(surface);
+    edtest::SoftwareEditor screen(ed);
     EXPECT_NE(ed.renderer, nullptr) << SDL_GetError();
     if (!ed.renderer) return {};
-    ImGui::CreateContext();
-    ImGuiIO& io = ImGui::GetIO();
-    io.IniFilename = nullptr;
-    io.DisplaySize = ImVec2(1600, 960);
-    ImGui::StyleColorsDark();
-    ImGui_ImplSDLRenderer3_Init(ed.renderer);
-    bool quit = false;
-    for (int i = 0; i < 3; ++i) {
-        ImGui_ImplSDLRenderer3_NewFrame();
-        io.DeltaTime = 1.0f / 60;
-        ImGui::NewFrame();
-        ed.frame(quit);
-        ImGui::Render();
-        ImGui_ImplSDLRenderer3_RenderDrawData(ImGui::GetDrawData(), ed.renderer);
-    }
-    testsupport::WindowFit map = testsupport::window_fit("Map");
-    ed.invalidate_all();
-    ed.drop_library_textures();
-    ed.drop_frame_textures();
-    if (ed.all_tiles_texture) SDL_DestroyTexture(ed.all_tiles_texture);
-    ed.all_tiles_texture = nullptr;
-    ImGui_ImplSDLRenderer3_Shutdown();
-    ImGui::DestroyContext();
-    SDL_DestroyRenderer(ed.renderer);
-    ed.renderer = nullptr;
-    SDL_DestroySurface(surface);
-    return map;
+    screen.frames(3);
+    return testsupport::window_fit("Map");
 }
 
 struct EdProgram : ::testing::Test {
