@@ -765,6 +765,9 @@ public:
     void ui_rom_preview(RomEntry const& e);
     bool export_sheets_now();
     bool export_atlas_now();
+    // True when `path` names a file the open project reads: the project file itself or the PNG
+    // file of one of its images (the same path, or the same file reached by another name).
+    bool project_reads(std::string const& path) const;
     std::vector<int> export_anims();
     void drop_add_images();
     void drop_new_animation();

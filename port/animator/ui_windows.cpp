@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <map>
 
 namespace anim {
@@ -840,6 +841,19 @@ std::vector<int> App::export_anims() {
     return out;
 }
 
+bool App::project_reads(std::string const& path) const {
+    std::string const target = normalise_path(path);
+    auto same = [&](std::string const& file) {
+        if (file.empty()) return false;
+        if (normalise_path(file) == target) return true;
+        std::error_code ec;
+        return std::filesystem::equivalent(file, target, ec) && !ec;
+    };
+    if (same(project_path)) return true;
+    return std::any_of(project.images.begin(), project.images.end(),
+                       [&](Image const& im) { return im.kind == 0 && same(im.png); });
+}
+
 bool App::export_sheets_now() {
     std::vector<int> anims = export_anims();
     SDL_CreateDirectory(export_dir.c_str());
@@ -848,8 +862,9 @@ bool App::export_sheets_now() {
     std::string report, error;
     std::vector<std::string> left_out;
     // The index name is a file name inside the folder, never a path.
+    auto keep = [this](std::string const& path) { return project_reads(path); };
     if (export_sheets(project, anims, fetcher(), sheet_options, export_dir, file_safe(sheet_index), report, error,
-                      &left_out)) {
+                      &left_out, keep)) {
         export_result = "Written to " + export_dir + ":\n" + report;
         if (left_out.empty()) {
             set_status("Exported " + std::to_string(anims.size()) + " sprite sheet(s) to " + export_dir);
@@ -870,7 +885,8 @@ bool App::export_sheets_now() {
 bool App::export_atlas_now() {
     SDL_CreateDirectory(export_dir.c_str());
     std::string report, error;
-    if (export_atlas(project, fetcher(), atlas_options, export_dir, file_safe(atlas_name), report, error)) {
+    auto keep = [this](std::string const& path) { return project_reads(path); };
+    if (export_atlas(project, fetcher(), atlas_options, export_dir, file_safe(atlas_name), report, error, keep)) {
         export_result = "Written to " + export_dir + ":\n" + report;
         set_status("Exported the atlas to " + export_dir);
         return true;
