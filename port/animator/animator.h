@@ -145,7 +145,11 @@ struct Options {
     double tick = -1;
     int zoom = 0, left_tab = -1, menu_size = 0, frames = 0;
     int width = 1600, height = 960;
+    std::string size_cut;  // why --size was cut to MAX_WINDOW_SIDE, empty when it was not
 };
+// The largest window side --size gives: a larger window only costs the renderer memory and
+// time (seconds per frame, gigabytes, under a software renderer).
+inline constexpr int MAX_WINDOW_SIDE = 4096;
 // Reads argv[1..]; false with the offending argument in `bad` (exit code 2).
 bool parse_options(int argc, char const* const* argv, Options& out, std::string& bad);
 // The whole program: returns its exit code.

@@ -47,6 +47,22 @@ TEST(AnimProgram, CommandLineFailures) {
     }
 }
 
+// A window larger than any display is cut to the largest window, with a message; the memory
+// limit stops a run that would still try the size it was given.
+TEST(AnimProgram, OversizedWindowIsCut) {
+    TempDir data, dir;
+    std::string png = dir.file("big.png"), out;
+    EXPECT_EQ(run_with("ulimit -v 3000000; SDL_VIDEODRIVER=dummy XDG_DATA_HOME=" + data.path(),
+                       {"--size", "100000x100000", "--screenshot", png, "--frames", "1"}, &out),
+              0)
+        << out;
+    EXPECT_NE(out.find("--size 100000x100000 is larger than the largest window (4096x4096): using 4096x4096\n"),
+              std::string::npos)
+        << out;
+    ASSERT_EQ(run_python("animator/shot_probe.py", {png, "0"}, &out), 0);
+    EXPECT_EQ(out.substr(0, out.find('\n')), "4096 4096 255");
+}
+
 struct AnimShot : ::testing::Test {
     TempDir dir, data;
     void SetUp() override {

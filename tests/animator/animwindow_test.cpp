@@ -358,8 +358,15 @@ TEST(AnimStart, ParseTable) {
         bool ok;
         char const* bad;
         int w, h, menu;
+        char const* cut = "";
     };
     Row const rows[] = {
+        {{"--size", "100000x100000"}, true, "", 4096, 4096, 0,
+         "--size 100000x100000 is larger than the largest window (4096x4096): using 4096x4096"},
+        {{"--size", "8000x600"}, true, "", 4096, 600, 0,
+         "--size 8000x600 is larger than the largest window (4096x4096): using 4096x600"},
+        {{"--size", "4096x4096"}, true, "", 4096, 4096, 0},
+        {{"--size", "9000x9000", "--size", "800x600"}, true, "", 800, 600, 0},
         {{"a.kyxanim", "b.kyxanim"}, false, "b.kyxanim", 0, 0, 0},
         {{"--open", "a", "b"}, false, "b", 0, 0, 0},
         {{"a", "--open", "b"}, true, "", 1600, 960, 0},
@@ -383,6 +390,7 @@ TEST(AnimStart, ParseTable) {
         EXPECT_EQ(o.width, r.w);
         EXPECT_EQ(o.height, r.h);
         EXPECT_EQ(o.menu_size, r.menu);
+        EXPECT_EQ(o.size_cut, r.cut) << r.args.back();
     }
 }
 
