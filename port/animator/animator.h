@@ -118,6 +118,9 @@ enum class DiscardAnswer : int { unavailable = -1, cancel = 0, dont_save = 1, sa
 void help_marker(char const* text);
 // A button drawn in the active colour when `active`, with an optional tooltip.
 bool tool_button(char const* label, bool active, char const* tooltip, ImVec2 size = ImVec2(0, 0));
+// ImGui's colour picker (ColorPicker4; ColorPicker3 with ImGuiColorEditFlags_NoAlpha) on
+// `colour`, every component kept within 0..1: the picker's number fields take any typed value.
+void colour_picker(char const* id, std::array<float, 4>& colour, ImGuiColorEditFlags flags);
 // Lays groups of widgets out left to right, wrapping to a new row at the right edge.
 class Flow {
 public:
@@ -739,9 +742,12 @@ public:
     int dir_pending = 0;             // a smaller direction count waiting for "Change"; 0 none
     int dir_pending_anim = -1;       // the animation it was chosen for; another selection drops it
     std::array<bool, 16> dir_targets{};  // directions ticked in the copy popup
-    // Screen rectangles (x0, y0, x1, y1) of the inspector's widgets in the last frame, by
-    // "section/widget"; lets tests and scripts find them.
-    std::map<std::string, std::array<float, 4>> insp_items;
+    // Screen rectangles (x0, y0, x1, y1) of widgets drawn in the last frame, by "section/widget"
+    // (the inspector's, and the number fields of the other panels and windows); lets tests and
+    // scripts find them. Emptied at the start of every frame.
+    std::map<std::string, std::array<float, 4>> ui_items;
+    // Records the last item's rectangle under `key`.
+    void note_item(std::string const& key);
 
     // ---- Tool windows: check, ROM browser, slicer, export, help, drop popup (ui_windows.cpp) ----
     // Appends `a` with one cel of `ticks` per image of `ids` in its first direction and track,

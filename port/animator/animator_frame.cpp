@@ -95,8 +95,14 @@ void App::init_imgui(bool script) {
     };
 }
 
+void App::note_item(std::string const& key) {
+    ImVec2 a = ImGui::GetItemRectMin(), b = ImGui::GetItemRectMax();
+    ui_items[key] = {a.x, a.y, b.x, b.y};
+}
+
 void App::frame() {
     ImGuiIO& io = ImGui::GetIO();
+    ui_items.clear();
     process_dialogs();
     double t = ImGui::GetTime();
     if (t - last_poll > 0.5) {

@@ -2,6 +2,7 @@
 // and the dropped-files popup.
 #include "animator/animator.h"
 #include "game/docview.h"
+#include "game/number_fields.h"
 #include "game/uiscale.h"
 
 #include <SDL3/SDL.h>
@@ -55,9 +56,10 @@ void fill_checker(ImDrawList* dl, ImVec2 p0, ImVec2 p1, float sq, ImU32 a, ImU32
     dl->PopClipRect();
 }
 
-void int_field(char const* label, int& v, int lo, int hi, float w) {
+void int_field(App& app, char const* label, int& v, int lo, int hi, float w) {
     ImGui::SetNextItemWidth(w);
-    if (ImGui::InputInt(label, &v, 1, 100)) v = std::clamp(v, lo, hi);
+    input_int(label, &v, lo, hi);
+    app.note_item(label);
 }
 
 }  // namespace
@@ -187,7 +189,8 @@ void App::ui_rom_preview(RomEntry const& e) {
     if (B.w < 1 || B.h < 1) B = Rect{-8, -8, 16, 16};
 
     ImGui::SetNextItemWidth(110 * fs());
-    ImGui::SliderInt("zoom##rz", &rom_zoom, 1, 8, "%dx");
+    slider_int("zoom##rz", &rom_zoom, 1, 8, "%dx");
+    note_item("zoom##rz");
     if (n > 1) {
         ImGui::SameLine();
         ImGui::Checkbox("all directions", &rom_all_dirs);
@@ -519,7 +522,7 @@ void App::ui_rom_browser() {
         ImGui::EndCombo();
     }
     ImGui::SameLine(0, 16 * fs());
-    int_field("ticks per step", rom_import.ticks_per_step, 1, 120, 90 * fs());
+    int_field(*this, "ticks per step", rom_import.ticks_per_step, 1, 120, 90 * fs());
 
     char label[64];
     std::snprintf(label, sizeof label, "Import selected (%d)", int(rom_sel.size()));
@@ -683,19 +686,21 @@ void App::slice_create() {
 
 namespace {
 
-void pair_editor(char const* label, int& a, int& b, int lo, char const* tip) {
+void pair_editor(App& app, char const* label, int& a, int& b, int lo, char const* tip) {
     float w = 110 * fs();
     std::string la = std::string("##a") + label, lb = std::string("##b") + label;
     ImGui::SetNextItemWidth(w);
-    ImGui::InputInt(la.c_str(), &a, 1, 100);
+    input_int(la.c_str(), &a, lo, NUMBER_LIMIT);
+    app.note_item(la);
     ImGui::SameLine();
     ImGui::SetNextItemWidth(w);
-    ImGui::InputInt(lb.c_str(), &b, 1, 100);
+    input_int(lb.c_str(), &b, lo, NUMBER_LIMIT);
+    app.note_item(lb);
     ImGui::SameLine();
     ImGui::TextUnformatted(label);
     if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", tip);
-    a = std::max(a, lo);
-    b = std::max(b, lo);
+    a = std::clamp(a, lo, NUMBER_LIMIT);
+    b = std::clamp(b, lo, NUMBER_LIMIT);
 }
 
 }  // namespace
@@ -721,11 +726,11 @@ void App::ui_slicer() {
             ImGui::SameLine();
             if (ImGui::RadioButton("columns and rows", slice.by_count)) slice.by_count = true;
             if (slice.by_count)
-                pair_editor("columns, rows", slice.columns, slice.rows, 1, "How many cells across and down");
+                pair_editor(*this, "columns, rows", slice.columns, slice.rows, 1, "How many cells across and down");
             else
-                pair_editor("width, height", slice.cell_w, slice.cell_h, 1, "The size of one cell in pixels");
-            pair_editor("margin x, y", slice.margin_x, slice.margin_y, 0, "Pixels before the first cell (left, top)");
-            pair_editor("spacing x, y", slice.spacing_x, slice.spacing_y, 0, "Pixels between the cells");
+                pair_editor(*this, "width, height", slice.cell_w, slice.cell_h, 1, "The size of one cell in pixels");
+            pair_editor(*this, "margin x, y", slice.margin_x, slice.margin_y, 0, "Pixels before the first cell (left, top)");
+            pair_editor(*this, "spacing x, y", slice.spacing_x, slice.spacing_y, 0, "Pixels between the cells");
             ImGui::Checkbox("leave out empty cells", &slice_skip_empty);
             if (slice_too_many)
                 ImGui::TextColored(ImVec4(1.0f, 0.6f, 0.4f, 1.0f), "More than %ld cells: make the cells larger.",
@@ -739,7 +744,7 @@ void App::ui_slicer() {
             ImGui::Combo("pivot", &slice_pivot, "bottom centre\0centre\0top left\0bottom left\0custom\0");
             if (ImGui::IsItemHovered())
                 ImGui::SetTooltip("The hot spot of every cell: where it is placed relative to the animation's origin");
-            if (slice_pivot == 4) pair_editor("pivot x, y", slice_pivot_x, slice_pivot_y, -100000, "In the cell's pixels");
+            if (slice_pivot == 4) pair_editor(*this, "pivot x, y", slice_pivot_x, slice_pivot_y, -100000, "In the cell's pixels");
             ImGui::SetNextItemWidth(165 * fs());
             ImGui::InputText("names", slice_names, sizeof slice_names);
             if (ImGui::IsItemHovered()) ImGui::SetTooltip("The images are called <names> 1, <names> 2, ...");
@@ -750,7 +755,7 @@ void App::ui_slicer() {
             ImGui::BeginDisabled(!slice_make_anim);
             ImGui::SetNextItemWidth(165 * fs());
             ImGui::InputText("name", slice_anim_name, sizeof slice_anim_name);
-            int_field("ticks per cel", slice_ticks, 1, 600, 110 * fs());
+            int_field(*this, "ticks per cel", slice_ticks, 1, 600, 110 * fs());
             ImGui::EndDisabled();
             ImGui::Spacing();
             char label[48];
@@ -926,11 +931,11 @@ void App::ui_export() {
                 ImGui::TextDisabled("%d animation(s)", int(anims.size()));
                 ImGui::SetNextItemWidth(bw);
                 ImGui::Combo("layout", &sheet_options.layout, "one strip\0a row per direction\0a grid\0");
-                if (sheet_options.layout == 2) int_field("columns", sheet_options.columns, 1, 256, 120 * fs());
+                if (sheet_options.layout == 2) int_field(*this, "columns", sheet_options.columns, 1, 256, 120 * fs());
                 ImGui::Checkbox("all directions", &sheet_options.all_dirs);
                 ImGui::SameLine();
                 ImGui::Checkbox("hidden tracks too", &sheet_options.hidden_too);
-                int_field("padding", sheet_options.padding, 0, 64, 120 * fs());
+                int_field(*this, "padding", sheet_options.padding, 0, 64, 120 * fs());
                 ImGui::SetNextItemWidth(bw);
                 ImGui::InputText("index file", sheet_index, sizeof sheet_index);
                 folder_row();
@@ -955,7 +960,7 @@ void App::ui_export() {
                     }
                     ImGui::EndCombo();
                 }
-                int_field("padding##ap", atlas_options.padding, 0, 16, 120 * fs());
+                int_field(*this, "padding##ap", atlas_options.padding, 0, 16, 120 * fs());
                 ImGui::Checkbox("trim transparent borders", &atlas_options.trim);
                 ImGui::SameLine();
                 ImGui::Checkbox("images no cel shows too", &atlas_options.all_images);
