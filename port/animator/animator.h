@@ -576,6 +576,7 @@ public:
     float scale_arg = 1.0f;
     // Pixel sizes of the last layout (for tests and panels).
     float layout_left = 0, layout_right = 0, layout_timeline = 0;
+    float canvas_bar_h = 0;  // height of the canvas toolbar in pixels, last drawn
 
     // ---- Left panel and lists ----
     int left_tab = 0;
@@ -768,6 +769,7 @@ public:
     std::map<std::string, std::vector<std::string>> rom_entry_issues;
     bool rom_issues_built = false;
     u64 rom_issues_key = 0;        // the library generation they were built from
+    float rom_bottom_h = 0;        // height of the ROM browser's option and button rows, last drawn
     void refresh_slice_cells();
     void slice_create();
     void build_rom_issues();

@@ -262,6 +262,7 @@ void App::ui_canvas() {
     ui_canvas_toolbar();
     float const u = unit();
     ImVec2 const p0 = ImGui::GetCursorScreenPos();
+    canvas_bar_h = p0.y - ImGui::GetWindowPos().y;
     ImVec2 avail = ImGui::GetContentRegionAvail();
     avail.x = std::max(avail.x, 50.0f);
     avail.y = std::max(avail.y, 50.0f);

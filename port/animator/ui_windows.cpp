@@ -393,7 +393,9 @@ void App::ui_rom_browser() {
         return s;
     };
 
-    float bottom = 2 * ImGui::GetFrameHeightWithSpacing() + 14 * fs();
+    // The option and button rows below the lists, as high as they were drawn last (they wrap
+    // in a narrow window).
+    float bottom = rom_bottom_h > 0 ? rom_bottom_h : 2 * ImGui::GetFrameHeightWithSpacing() + 14 * fs();
     float avail_w = ImGui::GetContentRegionAvail().x;
     ImGui::BeginChild("romleft", ImVec2(std::floor(0.52f * avail_w), -bottom));
     // Wide enough for its longest choice, so the closed combo never cuts a word.
@@ -408,7 +410,8 @@ void App::ui_rom_browser() {
             if (has_cat[c] && ImGui::Selectable(cap(c).c_str(), rom_kind == c)) rom_kind = c;
         ImGui::EndCombo();
     }
-    ImGui::SameLine();
+    // The search field on the same line while it has room for its hint, else on a line of its own.
+    same_line_if_fits(ImGui::CalcTextSize("Search: name, address, kind").x + 2 * ImGui::GetStyle().FramePadding.x);
     ImGui::SetNextItemWidth(-1);
     ImGui::InputTextWithHint("##romfilter", "Search: name, address, kind", rom_filter, sizeof rom_filter);
     ImGuiTableFlags tf = ImGuiTableFlags_Resizable | ImGuiTableFlags_RowBg | ImGuiTableFlags_BordersInnerV |
@@ -510,26 +513,31 @@ void App::ui_rom_browser() {
     }
     ImGui::EndChild();
 
+    float const rows_top = ImGui::GetCursorPosY();
     ImGui::Separator();
+    Flow options;
+    options.group(check_width("Helmet as a second track"));
     ImGui::Checkbox("Helmet as a second track", &rom_import.helmet);
     if (ImGui::IsItemHovered())
         ImGui::SetTooltip("Skater entries: the game draws the helmet's animation (0x061E bytes further in the data) over the skater");
-    ImGui::SameLine(0, 16 * fs());
+    options.group(field_width(130 * fs(), "palette"), 16 * fs());
     ImGui::SetNextItemWidth(130 * fs());
     if (ImGui::BeginCombo("palette##rp", CHOICE_NAME[std::clamp(rom_palette, -1, 8) + 1])) {
         for (int c = -1; c <= 8; ++c)
             if (ImGui::Selectable(CHOICE_NAME[c + 1], rom_palette == c)) rom_palette = c;
         ImGui::EndCombo();
     }
-    ImGui::SameLine(0, 16 * fs());
+    options.group(field_width(90 * fs(), "ticks per step"), 16 * fs());
     int_field(*this, "ticks per step", rom_import.ticks_per_step, 1, 120, 90 * fs());
 
     char label[64];
     std::snprintf(label, sizeof label, "Import selected (%d)", int(rom_sel.size()));
+    Flow buttons;
+    buttons.group(170 * fs());
     ImGui::BeginDisabled(rom_sel.empty());
     if (ImGui::Button(label, ImVec2(170 * fs(), 0))) import_rom_list(std::vector<int>(rom_sel.begin(), rom_sel.end()), -1);
     ImGui::EndDisabled();
-    ImGui::SameLine();
+    buttons.group(170 * fs());
     std::snprintf(label, sizeof label, "Import all listed (%d)", int(filtered.size()));
     ImGui::BeginDisabled(filtered.empty());
     if (ImGui::Button(label, ImVec2(170 * fs(), 0))) import_rom_list(filtered, -1);
@@ -538,12 +546,14 @@ void App::ui_rom_browser() {
         ImGui::SetTooltip("Everything the search and the kind filter show, e.g. a whole category");
     if (cur >= 0 && cur < int(lib.entries.size()) && lib.entries[cur].directions > 1) {
         int d = std::clamp(rom_preview_dir, 0, lib.entries[cur].directions - 1);
-        ImGui::SameLine();
         std::snprintf(label, sizeof label, "Import only direction %d", d);
+        buttons.group(button_width(label));
         if (ImGui::Button(label)) import_rom_list({cur}, d);
     }
-    ImGui::SameLine();
-    ImGui::TextDisabled("%d entries", int(lib.entries.size()));
+    std::snprintf(label, sizeof label, "%d entries", int(lib.entries.size()));
+    buttons.group(ImGui::CalcTextSize(label).x);
+    ImGui::TextDisabled("%s", label);
+    rom_bottom_h = ImGui::GetCursorPosY() - rows_top + ImGui::GetStyle().ItemSpacing.y;
     ImGui::End();
 }
 
@@ -687,7 +697,10 @@ void App::slice_create() {
 namespace {
 
 void pair_editor(App& app, char const* label, int& a, int& b, int lo, char const* tip) {
-    float w = 110 * fs();
+    // Two fields of 110 units and the label, the fields narrower where the label would be cut.
+    ImGuiStyle const& style = ImGui::GetStyle();
+    float room = ImGui::GetContentRegionAvail().x - ImGui::CalcTextSize(label).x - 2 * style.ItemSpacing.x;
+    float w = std::max(std::min(110 * fs(), std::floor(room / 2)), 40 * fs());
     std::string la = std::string("##a") + label, lb = std::string("##b") + label;
     ImGui::SetNextItemWidth(w);
     input_int(la.c_str(), &a, lo, NUMBER_LIMIT);
