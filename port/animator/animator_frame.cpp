@@ -139,8 +139,9 @@ void App::ui_layout() {
     float hb = ImGui::GetFrameHeight() + 4 * s;
     ImVec2 pos = vp->WorkPos, size = vp->WorkSize;
 
-    // Each side panel leaves the canvas 420 units, but never takes more than 30 % of the width
-    // for its least size: at a large menu size in a small window the canvas keeps 40 %.
+    // Each side panel may grow while the canvas keeps 420 units; its least size (160 and 200
+    // units) gives way where it would take more than 30 % of the width, so at a large menu size
+    // in a small window the canvas keeps 40 %.
     float ms = std::max((size.x / s - 420) / 2, std::min(200.0f, 0.3f * size.x / s));
     // The timeline leaves the canvas 160 units below its toolbar (which wraps onto more rows in
     // a narrow canvas), but never takes less than 45 % of the height for its least size.

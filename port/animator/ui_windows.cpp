@@ -712,8 +712,6 @@ void pair_editor(App& app, char const* label, int& a, int& b, int lo, char const
     ImGui::SameLine();
     ImGui::TextUnformatted(label);
     if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", tip);
-    a = std::clamp(a, lo, NUMBER_LIMIT);
-    b = std::clamp(b, lo, NUMBER_LIMIT);
 }
 
 }  // namespace
