@@ -590,7 +590,7 @@ void App::nudge(int dx, int dy) {
 void App::set_cel_ticks(int ticks) {
     auto* cels = cur_cels();
     if (!cels || sel_cels.empty()) return;
-    ticks = std::clamp(ticks, 1, 9999);
+    ticks = std::clamp(ticks, 1, MAX_TICKS);
     bool change = false;
     for (int i : sel_cels)
         if (i >= 0 && i < int(cels->size()) && (*cels)[size_t(i)].ticks != ticks) change = true;

@@ -118,6 +118,9 @@ enum class DiscardAnswer : int { unavailable = -1, cancel = 0, dont_save = 1, sa
 void help_marker(char const* text);
 // A button drawn in the active colour when `active`, with an optional tooltip.
 bool tool_button(char const* label, bool active, char const* tooltip, ImVec2 size = ImVec2(0, 0));
+// ImGui's colour picker (ColorPicker4; ColorPicker3 with ImGuiColorEditFlags_NoAlpha) on
+// `colour`, every component kept within 0..1: the picker's number fields take any typed value.
+void colour_picker(char const* id, std::array<float, 4>& colour, ImGuiColorEditFlags flags);
 // Lays groups of widgets out left to right, wrapping to a new row at the right edge.
 class Flow {
 public:
@@ -145,7 +148,11 @@ struct Options {
     double tick = -1;
     int zoom = 0, left_tab = -1, menu_size = 0, frames = 0;
     int width = 1600, height = 960;
+    std::string size_cut;  // why --size was cut to MAX_WINDOW_SIDE, empty when it was not
 };
+// The largest window side --size gives: a larger window only costs the renderer memory and
+// time (seconds per frame, gigabytes, under a software renderer).
+inline constexpr int MAX_WINDOW_SIDE = 4096;
 // Reads argv[1..]; false with the offending argument in `bad` (exit code 2).
 bool parse_options(int argc, char const* const* argv, Options& out, std::string& bad);
 // The whole program: returns its exit code.
@@ -569,6 +576,7 @@ public:
     float scale_arg = 1.0f;
     // Pixel sizes of the last layout (for tests and panels).
     float layout_left = 0, layout_right = 0, layout_timeline = 0;
+    float canvas_bar_h = 0;  // height of the canvas toolbar in pixels, last drawn
 
     // ---- Left panel and lists ----
     int left_tab = 0;
@@ -735,9 +743,12 @@ public:
     int dir_pending = 0;             // a smaller direction count waiting for "Change"; 0 none
     int dir_pending_anim = -1;       // the animation it was chosen for; another selection drops it
     std::array<bool, 16> dir_targets{};  // directions ticked in the copy popup
-    // Screen rectangles (x0, y0, x1, y1) of the inspector's widgets in the last frame, by
-    // "section/widget"; lets tests and scripts find them.
-    std::map<std::string, std::array<float, 4>> insp_items;
+    // Screen rectangles (x0, y0, x1, y1) of widgets drawn in the last frame, by "section/widget"
+    // (the inspector's, and the number fields of the other panels and windows); lets tests and
+    // scripts find them. Emptied at the start of every frame.
+    std::map<std::string, std::array<float, 4>> ui_items;
+    // Records the last item's rectangle under `key`.
+    void note_item(std::string const& key);
 
     // ---- Tool windows: check, ROM browser, slicer, export, help, drop popup (ui_windows.cpp) ----
     // Appends `a` with one cel of `ticks` per image of `ids` in its first direction and track,
@@ -758,6 +769,7 @@ public:
     std::map<std::string, std::vector<std::string>> rom_entry_issues;
     bool rom_issues_built = false;
     u64 rom_issues_key = 0;        // the library generation they were built from
+    float rom_bottom_h = 0;        // height of the ROM browser's option and button rows, last drawn
     void refresh_slice_cells();
     void slice_create();
     void build_rom_issues();
@@ -765,6 +777,9 @@ public:
     void ui_rom_preview(RomEntry const& e);
     bool export_sheets_now();
     bool export_atlas_now();
+    // True when `path` names a file the open project reads: the project file itself or the PNG
+    // file of one of its images (the same path, or the same file reached by another name).
+    bool project_reads(std::string const& path) const;
     std::vector<int> export_anims();
     void drop_add_images();
     void drop_new_animation();

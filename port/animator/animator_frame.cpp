@@ -21,6 +21,15 @@ namespace {
 constexpr char const* TOOL_NAMES[TOOL_COUNT] = {"Move", "Points", "Boxes", "Pencil", "Eraser", "Fill", "Eyedropper"};
 constexpr char const* TOOL_KEYS[TOOL_COUNT] = {"V", "P", "X", "B", "E", "G", "I"};
 
+// The interface scale with the editor's colours: the tool windows and popups float over the
+// panels, so their backgrounds are opaque (the dark style's are slightly see-through).
+void apply_scale(float scale, float ratio) {
+    apply_ui_scale(scale, ratio);
+    ImGuiStyle& style = ImGui::GetStyle();
+    style.Colors[ImGuiCol_WindowBg].w = 1.0f;
+    style.Colors[ImGuiCol_PopupBg].w = 1.0f;
+}
+
 // A draggable divider; `value` is in unscaled units, changed by the mouse while held.
 void splitter(char const* id, bool vertical, ImVec2 size, float& value, float min, float max, float sign) {
     float s = ImGui::GetFontSize() / 13.0f;
@@ -86,7 +95,7 @@ void App::init_imgui(bool script) {
     ImGui::StyleColorsDark();
     ImGui_ImplSDL3_InitForSDLRenderer(window, renderer);
     ImGui_ImplSDLRenderer3_Init(renderer);
-    apply_ui_scale(menu_size, 1.0f);
+    apply_scale(menu_size, 1.0f);
     now = [] { return ImGui::GetCurrentContext() ? ImGui::GetTime() : 0.0; };
     input_busy = [] {
         if (!ImGui::GetCurrentContext()) return false;
@@ -95,8 +104,14 @@ void App::init_imgui(bool script) {
     };
 }
 
+void App::note_item(std::string const& key) {
+    ImVec2 a = ImGui::GetItemRectMin(), b = ImGui::GetItemRectMax();
+    ui_items[key] = {a.x, a.y, b.x, b.y};
+}
+
 void App::frame() {
     ImGuiIO& io = ImGui::GetIO();
+    ui_items.clear();
     process_dialogs();
     double t = ImGui::GetTime();
     if (t - last_poll > 0.5) {
@@ -124,11 +139,16 @@ void App::ui_layout() {
     float hb = ImGui::GetFrameHeight() + 4 * s;
     ImVec2 pos = vp->WorkPos, size = vp->WorkSize;
 
-    float ms = std::max((size.x / s - 420) / 2, 200.0f);
-    float mt = std::max((size.y - hb) / s - 160, 120.0f);
-    left_w = std::min(std::max(left_w, 160.0f), ms);
-    right_w = std::min(std::max(right_w, 200.0f), ms);
-    timeline_h = std::min(std::max(timeline_h, 120.0f), mt);
+    // Each side panel may grow while the canvas keeps 420 units; its least size (160 and 200
+    // units) gives way where it would take more than 30 % of the width, so at a large menu size
+    // in a small window the canvas keeps 40 %.
+    float ms = std::max((size.x / s - 420) / 2, std::min(200.0f, 0.3f * size.x / s));
+    // The timeline leaves the canvas 160 units below its toolbar (which wraps onto more rows in
+    // a narrow canvas), but never takes less than 45 % of the height for its least size.
+    float mt = std::max((size.y - hb - canvas_bar_h) / s - 160, std::min(120.0f, 0.45f * (size.y - hb) / s));
+    left_w = std::min(std::max(left_w, std::min(160.0f, ms)), ms);
+    right_w = std::min(std::max(right_w, std::min(200.0f, ms)), ms);
+    timeline_h = std::min(std::max(timeline_h, std::min(120.0f, mt)), mt);
 
     float L = std::floor(left_w * s), R = std::floor(right_w * s), T = std::floor(timeline_h * s);
     float H = size.y - hb;
@@ -154,14 +174,14 @@ void App::ui_layout() {
         ImGui::EndChild();
 
         ImGui::SetCursorScreenPos(ImVec2(o.x + L, o.y));
-        splitter("##split_l", true, ImVec2(u, H), left_w, 160, ms, 1);
+        splitter("##split_l", true, ImVec2(u, H), left_w, std::min(160.0f, ms), ms, 1);
 
         float cx = o.x + L + u;
         ImGui::SetCursorScreenPos(ImVec2(cx, o.y));
         if (ImGui::BeginChild("canvas", ImVec2(C, G), ImGuiChildFlags_None, fixed)) ui_canvas();
         ImGui::EndChild();
         ImGui::SetCursorScreenPos(ImVec2(cx, o.y + G));
-        splitter("##split_t", false, ImVec2(C, u), timeline_h, 120, mt, -1);
+        splitter("##split_t", false, ImVec2(C, u), timeline_h, std::min(120.0f, mt), mt, -1);
         ImGui::SetCursorScreenPos(ImVec2(cx, o.y + G + u));
         if (ImGui::BeginChild("timeline_panel", ImVec2(C, T))) {
             ui_transport();
@@ -170,7 +190,7 @@ void App::ui_layout() {
         ImGui::EndChild();
 
         ImGui::SetCursorScreenPos(ImVec2(cx + C, o.y));
-        splitter("##split_r", true, ImVec2(u, H), right_w, 200, ms, -1);
+        splitter("##split_r", true, ImVec2(u, H), right_w, std::min(200.0f, ms), ms, -1);
         ImGui::SetCursorScreenPos(ImVec2(cx + C + u, o.y));
         if (ImGui::BeginChild("inspector", ImVec2(R, H), ImGuiChildFlags_Borders)) ui_inspector();
         ImGui::EndChild();
@@ -232,7 +252,7 @@ bool App::loop_pass(FrameLoop& loop) {
         if (handle_event(e, drop_complete)) file_dropped = true;
     if (!dropped.empty() && (!file_dropped || drop_complete)) handle_drop();
     if (scale_pending) {
-        apply_ui_scale(menu_size, scale_arg);
+        apply_scale(menu_size, scale_arg);
         scale_pending = false;
     }
 

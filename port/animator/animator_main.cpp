@@ -48,12 +48,19 @@ bool parse_options(int argc, char const* const* argv, Options& o, std::string& b
         else if (a == "--script") o.script = next();
         else if (a == "--size") {
             int w = 0, h = 0;
-            if (std::sscanf(next().c_str(), "%dx%d", &w, &h) == 2) {
-                o.width = w;
-                o.height = h;
+            std::string const given = next();
+            if (std::sscanf(given.c_str(), "%dx%d", &w, &h) == 2) {
+                o.width = std::min(w, MAX_WINDOW_SIDE);
+                o.height = std::min(h, MAX_WINDOW_SIDE);
+                o.size_cut.clear();
+                if (o.width != w || o.height != h)
+                    o.size_cut = "--size " + given + " is larger than the largest window (" +
+                                 std::to_string(MAX_WINDOW_SIDE) + "x" + std::to_string(MAX_WINDOW_SIDE) + "): using " +
+                                 std::to_string(o.width) + "x" + std::to_string(o.height);
             } else {
                 o.width = 1600;
                 o.height = 960;
+                o.size_cut.clear();
             }
         } else if (a.empty() || a[0] == '-' || have_project) {
             bad = a;
@@ -153,6 +160,7 @@ int run_main(int argc, char** argv) {
         return 2;
     }
     if (o.selftest) return run_selftest(o.roms);
+    if (!o.size_cut.empty()) std::fprintf(stderr, "%s\n", o.size_cut.c_str());
     if (!SDL_Init(SDL_INIT_VIDEO)) {
         SDL_Log("SDL_Init failed: %s", SDL_GetError());
         return 1;

@@ -1,6 +1,7 @@
 // The main menu bar, the keyboard shortcuts, the status bar and the small layout helpers the
 // panels share.
 #include "animator/animator.h"
+#include "game/number_fields.h"
 
 #include <algorithm>
 #include <cctype>
@@ -20,6 +21,15 @@ void help_marker(char const* text) {
         ImGui::PopTextWrapPos();
         ImGui::EndTooltip();
     }
+}
+
+void colour_picker(char const* id, std::array<float, 4>& colour, ImGuiColorEditFlags flags) {
+    std::array<float, 4> const before = colour;
+    if (flags & ImGuiColorEditFlags_NoAlpha)
+        ImGui::ColorPicker3(id, colour.data(), flags);
+    else
+        ImGui::ColorPicker4(id, colour.data(), flags);
+    for (size_t i = 0; i < colour.size(); ++i) colour[i] = clamp_finite(colour[i], 0.0f, 1.0f, before[i]);
 }
 
 bool tool_button(char const* label, bool active, char const* tooltip, ImVec2 size) {
@@ -185,7 +195,9 @@ void App::ui_menu() {
         }
         ImGui::EndMenu();
     }
-    if (ImGui::BeginMenu("View")) {
+    bool const view = ImGui::BeginMenu("View");
+    note_item("menu/view");
+    if (view) {
         if (ImGui::BeginMenu("Menu size")) {
             int current = int(std::lround(menu_size * 100));
             for (int p = 100; p <= 250; p += 25) {
@@ -204,8 +216,12 @@ void App::ui_menu() {
         ImGui::MenuItem("Boxes", nullptr, &boxes);
         ImGui::MenuItem("Alignment hints", nullptr, &issues);
         ImGui::MenuItem("Dim the other tracks", nullptr, &dim_others);
-        if (ImGui::BeginMenu("Background colour")) {
-            ImGui::ColorPicker3("##bg", bg.data(), ImGuiColorEditFlags_PickerHueBar | ImGuiColorEditFlags_NoSidePreview);
+        bool const background = ImGui::BeginMenu("Background colour");
+        note_item("view/background");
+        if (background) {
+            colour_picker("##bg", bg, ImGuiColorEditFlags_PickerHueBar | ImGuiColorEditFlags_NoSidePreview |
+                                          ImGuiColorEditFlags_NoAlpha);
+            note_item("view/bg");
             ImGui::EndMenu();
         }
         ImGui::Separator();

@@ -557,8 +557,6 @@ bool tokenise(std::string_view s, Line& line) {
     }
 }
 
-constexpr long long INT_LIMIT = 100000000;
-
 // A whole value as one integer: decimal, 0x hexadecimal or 0 octal, within +-100,000,000.
 bool to_int(std::string const& v, int& out) {
     if (v.empty())
@@ -567,8 +565,8 @@ bool to_int(std::string const& v, int& out) {
     char* end = nullptr;
     errno = 0;
     long long n = std::strtoll(begin, &end, 0);
-    if (end == begin || end != begin + v.size() || errno == ERANGE || n < -INT_LIMIT ||
-        n > INT_LIMIT)
+    if (end == begin || end != begin + v.size() || errno == ERANGE || n < -NUMBER_LIMIT ||
+        n > NUMBER_LIMIT)
         return false;
     out = static_cast<int>(n);
     return true;
@@ -651,6 +649,8 @@ struct Reader {
         if (static_cast<int>(a.cels.size()) < declared)
             a.cels.resize(declared);
         normalise(a);
+        // The loop start lies on a tick of the longest direction, as the editor keeps it.
+        a.loop_start = std::clamp(a.loop_start, 0, std::max(0, a.max_length() - 1));
         anim = -1;
         had_dir = false;
         dir = -1;
@@ -733,7 +733,7 @@ struct Reader {
             float speed = 0.0f;
             if (!to_float(*v, speed) || !(speed > 0.0f && speed <= 100.0f))
                 return "bad speed";
-            a.speed = speed;
+            a.speed = std::clamp(speed, MIN_SPEED, MAX_SPEED);
         }
         a.next = get_string(line, "next");
         a.source = get_string(line, "source");
@@ -811,6 +811,7 @@ struct Reader {
             return e;
         if (c.ticks < 1)
             return "ticks must be 1 or more";
+        c.ticks = std::min(c.ticks, MAX_TICKS);
         if (get_int(line, "x", c.x) == Got::bad || get_int(line, "y", c.y) == Got::bad)
             return "bad x / y";
         if (std::string const* f = line.find("flip")) {

@@ -10,6 +10,14 @@
 
 namespace anim {
 
+// Ranges the editor's fields keep to and the project reader clamps to: every integer of a
+// project file (coordinates, pivots, boxes) lies within +-NUMBER_LIMIT; a cel lasts 1 to
+// MAX_TICKS ticks; an animation plays at MIN_SPEED to MAX_SPEED.
+inline constexpr int NUMBER_LIMIT = 100000000;
+inline constexpr int MAX_TICKS = 9999;
+inline constexpr float MIN_SPEED = 0.05f;
+inline constexpr float MAX_SPEED = 20.0f;
+
 // A rectangle in pixels; empty when w <= 0 or h <= 0.
 struct Rect {
     int x = 0;

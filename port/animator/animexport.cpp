@@ -359,10 +359,97 @@ s64 considered_length(Animation const& anim, int dir, bool hidden_too) {
 
 }  // namespace
 
+namespace {
+
+// One sheet as planned before anything is drawn or written.
+struct SheetPlan {
+    Animation const* anim = nullptr;
+    std::string skipped;  // the report line of an animation left out; nothing else is set then
+    bool no_cels = false;
+    std::vector<int> dirs;
+    std::vector<std::vector<int>> starts;
+    s64 total = 0, columns = 1, rows = 1, cell_w = 0, cell_h = 0, origin_x = 0, origin_y = 0;
+    std::string file;
+};
+
+SheetPlan plan_sheet(Animation const& a, SheetOptions const& options, FetchFn const& fetch,
+                     std::set<std::string>& used_names) {
+    SheetPlan plan;
+    plan.anim = &a;
+    bool hidden = options.hidden_too;
+    s64 pad = std::max(options.padding, 0);
+    int dir_count = static_cast<int>(a.cels.size());
+    std::vector<int>& dirs = plan.dirs;
+    if (options.all_dirs) {
+        for (int d = 0; d < dir_count; ++d)
+            if (a.length(d) > 0)
+                dirs.push_back(d);
+    } else if (dir_count > 0) {
+        int d = std::clamp(options.dir, 0, dir_count - 1);
+        if (a.length(d) > 0)
+            dirs.push_back(d);
+    }
+
+    Rect bounds;
+    s64 widest = 0;
+    for (int d : dirs) {
+        bounds = rect_union(bounds, anim_bounds(a, d, fetch, hidden));
+        plan.starts.push_back(frame_starts(a, d, hidden));
+        s64 n = s64(plan.starts.back().size()) - 1;
+        plan.total += n;
+        widest = std::max(widest, n);
+    }
+    if (dirs.empty() || plan.total == 0) {
+        plan.skipped = a.name + ": no cels, skipped";
+        plan.no_cels = true;
+        return plan;
+    }
+    // Frame starts are ints: a longer animation would lose its later frames.
+    if (std::any_of(dirs.begin(), dirs.end(),
+                    [&](int d) { return considered_length(a, d, hidden) > INT_MAX; })) {
+        plan.skipped = a.name + ": longer than " + num(INT_MAX) + " ticks, skipped";
+        return plan;
+    }
+
+    if (bounds.w < 1 || bounds.h < 1)
+        bounds = Rect{0, 0, 1, 1};
+    plan.cell_w = s64(bounds.w) + 2 * pad;
+    plan.cell_h = s64(bounds.h) + 2 * pad;
+    plan.origin_x = pad - bounds.x;
+    plan.origin_y = pad - bounds.y;
+    if (options.layout == 0) {
+        plan.columns = plan.total;
+    } else if (options.layout == 1) {
+        plan.columns = std::max<s64>(widest, 1);
+        plan.rows = static_cast<s64>(dirs.size());
+    } else {
+        plan.columns = std::max<s64>(std::min<s64>(options.columns, plan.total), 1);
+        plan.rows = (plan.total + plan.columns - 1) / plan.columns;
+    }
+    if (plan.columns * plan.cell_w > MAX_SHEET_SIDE || plan.rows * plan.cell_h > MAX_SHEET_SIDE) {
+        plan.skipped = a.name + ": the sheet would be larger than 16384 pixels, skipped (use another layout)";
+        return plan;
+    }
+
+    std::string base = file_safe(a.name), stem = base;
+    for (int n = 2; used_names.count(stem); ++n)
+        stem = base + "_" + num(n);
+    used_names.insert(stem);
+    plan.file = stem + ".png";
+    return plan;
+}
+
+// The error for a file the export must leave alone.
+std::string kept_file(std::string const& path) {
+    return "the export would replace " + path + ", which the project reads";
+}
+
+}  // namespace
+
 bool export_sheets(Project const& project, std::vector<int> const& anims, FetchFn const& fetch,
                    SheetOptions const& options, std::string const& folder,
                    std::string const& index_name, std::string& report, std::string& error,
-                   std::vector<std::string>* left_out) {
+                   std::vector<std::string>* left_out, KeepFn const& keep) {
     std::string index =
         "kyxSHEETS 1\n"
         "# Sprite sheets exported by the Kyxride animation editor (animatorkyx), see docs/animator.md.\n"
@@ -372,92 +459,48 @@ bool export_sheets(Project const& project, std::vector<int> const& anims, FetchF
         return false;
     }
     bool hidden = options.hidden_too;
-    s64 pad = std::max(options.padding, 0);
     std::set<std::string> used_names;
+    std::vector<SheetPlan> plans;
+    for (int ai : anims)
+        if (ai >= 0 && ai < static_cast<int>(project.animations.size()))
+            plans.push_back(plan_sheet(project.animations[size_t(ai)], options, fetch, used_names));
+
+    // Every file is known before the first is written: none may be one the project reads.
+    bool any = std::any_of(plans.begin(), plans.end(), [](SheetPlan const& p) { return p.skipped.empty(); });
+    if (any && keep) {
+        std::vector<std::string> files{index_name};
+        for (SheetPlan const& p : plans)
+            if (p.skipped.empty())
+                files.push_back(p.file);
+        for (std::string const& f : files)
+            if (keep(folder + f)) {
+                error = kept_file(folder + f);
+                return false;
+            }
+    }
+
     int written = 0;
     std::string refused;  // the first skip for size or length: the error when nothing is written
-    auto skip = [&](std::string const& line, bool no_cels) {
-        report += line + "\n";
-        if (left_out)
-            left_out->push_back(line);
-        if (!no_cels && refused.empty())
-            refused = line;
-    };
-
-    for (int ai : anims) {
-        if (ai < 0 || ai >= static_cast<int>(project.animations.size()))
-            continue;
-        Animation const& a = project.animations[size_t(ai)];
-        int dir_count = static_cast<int>(a.cels.size());
-
-        std::vector<int> dirs;
-        if (options.all_dirs) {
-            for (int d = 0; d < dir_count; ++d)
-                if (a.length(d) > 0)
-                    dirs.push_back(d);
-        } else if (dir_count > 0) {
-            int d = std::clamp(options.dir, 0, dir_count - 1);
-            if (a.length(d) > 0)
-                dirs.push_back(d);
-        }
-
-        Rect bounds;
-        std::vector<std::vector<int>> starts;
-        s64 total = 0, widest = 0;
-        for (int d : dirs) {
-            bounds = rect_union(bounds, anim_bounds(a, d, fetch, hidden));
-            starts.push_back(frame_starts(a, d, hidden));
-            s64 n = s64(starts.back().size()) - 1;
-            total += n;
-            widest = std::max(widest, n);
-        }
-        if (dirs.empty() || total == 0) {
-            skip(a.name + ": no cels, skipped", true);
+    for (SheetPlan const& plan : plans) {
+        if (!plan.skipped.empty()) {
+            report += plan.skipped + "\n";
+            if (left_out)
+                left_out->push_back(plan.skipped);
+            if (!plan.no_cels && refused.empty())
+                refused = plan.skipped;
             continue;
         }
-        // Frame starts are ints: a longer animation would lose its later frames.
-        if (std::any_of(dirs.begin(), dirs.end(),
-                        [&](int d) { return considered_length(a, d, hidden) > INT_MAX; })) {
-            skip(a.name + ": longer than " + num(INT_MAX) + " ticks, skipped", false);
-            continue;
-        }
-
-        if (bounds.w < 1 || bounds.h < 1)
-            bounds = Rect{0, 0, 1, 1};
-        s64 cell_w = s64(bounds.w) + 2 * pad, cell_h = s64(bounds.h) + 2 * pad;
-        s64 origin_x = pad - bounds.x, origin_y = pad - bounds.y;
-
-        s64 columns = 1, rows = 1;
-        if (options.layout == 0) {
-            columns = total;
-        } else if (options.layout == 1) {
-            columns = std::max<s64>(widest, 1);
-            rows = static_cast<s64>(dirs.size());
-        } else {
-            columns = std::max<s64>(std::min<s64>(options.columns, total), 1);
-            rows = (total + columns - 1) / columns;
-        }
-        if (columns * cell_w > MAX_SHEET_SIDE || rows * cell_h > MAX_SHEET_SIDE) {
-            skip(a.name + ": the sheet would be larger than 16384 pixels, skipped (use another layout)",
-                 false);
-            continue;
-        }
-
-        std::string base = file_safe(a.name), stem = base;
-        for (int n = 2; used_names.count(stem); ++n)
-            stem = base + "_" + num(n);
-        used_names.insert(stem);
-        std::string file = stem + ".png";
-
-        int cw = static_cast<int>(cell_w), ch = static_cast<int>(cell_h);
+        Animation const& a = *plan.anim;
+        std::vector<int> const& dirs = plan.dirs;
+        int cw = static_cast<int>(plan.cell_w), ch = static_cast<int>(plan.cell_h);
         Rgba sheet;
-        sheet.w = static_cast<int>(columns * cell_w);
-        sheet.h = static_cast<int>(rows * cell_h);
+        sheet.w = static_cast<int>(plan.columns * plan.cell_w);
+        sheet.h = static_cast<int>(plan.rows * plan.cell_h);
         sheet.pixels.assign(size_t(sheet.w) * size_t(sheet.h), 0);
-        index += "\nsheet anim=" + quote(a.name) + " file=" + quote(file) + " w=" + num(sheet.w) +
+        index += "\nsheet anim=" + quote(a.name) + " file=" + quote(plan.file) + " w=" + num(sheet.w) +
                  " h=" + num(sheet.h) + " cell_w=" + num(cw) + " cell_h=" + num(ch) +
-                 " origin=" + num(origin_x) + "," + num(origin_y) +
-                 " directions=" + num(s64(dirs.size())) + " frames=" + num(total) +
+                 " origin=" + num(plan.origin_x) + "," + num(plan.origin_y) +
+                 " directions=" + num(s64(dirs.size())) + " frames=" + num(plan.total) +
                  " loop=" + loop_token(a.loop) + " loop_start=" + num(a.loop_start) + "\n";
 
         Rgba cell;
@@ -465,15 +508,15 @@ bool export_sheets(Project const& project, std::vector<int> const& anims, FetchF
         cell.h = ch;
         s64 counter = 0;
         for (size_t r = 0; r < dirs.size(); ++r) {
-            std::vector<int> const& st = starts[r];
+            std::vector<int> const& st = plan.starts[r];
             for (size_t i = 0; i + 1 < st.size(); ++i) {
-                s64 col = options.layout == 1 ? s64(i) : counter % columns;
-                s64 row = options.layout == 1 ? s64(r) : counter / columns;
+                s64 col = options.layout == 1 ? s64(i) : counter % plan.columns;
+                s64 row = options.layout == 1 ? s64(r) : counter / plan.columns;
                 ++counter;
                 cell.pixels.assign(size_t(cw) * size_t(ch), 0);
-                render_frame(cell, clamp_int(origin_x), clamp_int(origin_y), a, dirs[r], st[i],
+                render_frame(cell, clamp_int(plan.origin_x), clamp_int(plan.origin_y), a, dirs[r], st[i],
                              fetch, hidden);
-                int x = static_cast<int>(col * cell_w), y = static_cast<int>(row * cell_h);
+                int x = static_cast<int>(col * plan.cell_w), y = static_cast<int>(row * plan.cell_h);
                 sheet.paste(cell, x, y);
                 index += "frame dir=" + num(dirs[r]) + " index=" + num(s64(i)) + " x=" + num(x) +
                          " y=" + num(y) + " ticks=" + num(s64(st[i + 1]) - st[i]);
@@ -484,9 +527,9 @@ bool export_sheets(Project const& project, std::vector<int> const& anims, FetchF
             }
         }
 
-        if (!save_png(folder + file, sheet, error))
+        if (!save_png(folder + plan.file, sheet, error))
             return false;
-        report += file + ": " + num(total) + " frames of " + num(cw) + " x " + num(ch) + "\n";
+        report += plan.file + ": " + num(plan.total) + " frames of " + num(cw) + " x " + num(ch) + "\n";
         ++written;
     }
 
@@ -504,7 +547,7 @@ bool export_sheets(Project const& project, std::vector<int> const& anims, FetchF
 
 bool export_atlas(Project const& project, FetchFn const& fetch, AtlasOptions const& options,
                   std::string const& folder, std::string const& name, std::string& report,
-                  std::string& error) {
+                  std::string& error, KeepFn const& keep) {
     std::set<int> used;
     for (Animation const& a : project.animations)
         for (auto const& dir : a.cels)
@@ -581,6 +624,16 @@ bool export_atlas(Project const& project, FetchFn const& fetch, AtlasOptions con
         "# The animations below refer to sprites by id (cel image=ID).\n"
         "\n";
     auto page_file = [&](int p) { return name + "_" + num(p) + ".png"; };
+    if (keep) {
+        std::vector<std::string> files{name + ".atlas"};
+        for (int p = 0; p < pages; ++p)
+            files.push_back(page_file(p));
+        for (std::string const& f : files)
+            if (keep(folder + f)) {
+                error = kept_file(folder + f);
+                return false;
+            }
+    }
     for (int p = 0; p < pages; ++p)
         index += "page index=" + num(p) + " file=" + quote(page_file(p)) +
                  " w=" + num(sizes[size_t(p)].first) + " h=" + num(sizes[size_t(p)].second) + "\n";

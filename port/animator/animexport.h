@@ -73,6 +73,10 @@ std::vector<AlignIssue> check_alignment(Project const& project, int anim,
 
 // ---- Sprite-sheet export ----
 
+// True for a path (folder + file name) that an export must not write: a file the open project
+// reads. The exports check every file they would write before they write the first.
+using KeepFn = std::function<bool(std::string const& path)>;
+
 struct SheetOptions {
     int layout = 1;          // 0 one strip, 1 a row per direction, 2 a grid (any other value)
     int columns = 8;         // grid columns
@@ -86,10 +90,11 @@ struct SheetOptions {
 // all written to `folder` + file name. Report lines are appended; true when at least one
 // sheet and the index were written. An animation without cels, too large for a sheet or
 // longer than INT_MAX ticks is skipped with a report line, which `left_out` also receives.
+// A file `keep` holds fails the whole export, with an error naming it, before anything is written.
 bool export_sheets(Project const& project, std::vector<int> const& anims, FetchFn const& fetch,
                    SheetOptions const& options, std::string const& folder,
                    std::string const& index_name, std::string& report, std::string& error,
-                   std::vector<std::string>* left_out = nullptr);
+                   std::vector<std::string>* left_out = nullptr, KeepFn const& keep = {});
 
 // ---- Atlas export ----
 
@@ -102,9 +107,9 @@ struct AtlasOptions {
 
 // Packs the images the animations use onto pages `name`_N.png and writes the index
 // `name`.atlas with their places and every animation. Report lines are appended; true when
-// every page and the index were written.
+// every page and the index were written; `keep` as for the sheets.
 bool export_atlas(Project const& project, FetchFn const& fetch, AtlasOptions const& options,
                   std::string const& folder, std::string const& name, std::string& report,
-                  std::string& error);
+                  std::string& error, KeepFn const& keep = {});
 
 }  // namespace anim

@@ -250,47 +250,110 @@ void draw_cel(Rgba& out, int ox, int oy, Rgba const& image, int px, int py, Cel 
 namespace {
 
 // After the 8-byte signature a PNG is a run of chunks: a 4-byte big-endian data length, a
-// 4-byte type, the data and a 4-byte CRC, up to the chunk of type IEND. False when a chunk
-// declares more bytes than the file has left (the decoder would allocate them first).
-bool chunks_fit(u8 const* bytes, size_t size) {
-    static u8 const SIGNATURE[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    if (size < 8 || std::memcmp(bytes, SIGNATURE, 8) != 0)
-        return true;  // not a PNG: the decoder says so
+// 4-byte type, the data and a 4-byte CRC, up to the chunk of type IEND. The walk stops at IEND's
+// type: nothing after it is read, its length and CRC included. What it gathers for the decoder's
+// image data to be checked before the decoder inflates it.
+struct PngChunks {
+    bool fit = true;          // no chunk before IEND runs past the end of the file
+    bool header = false;      // a 13-byte IHDR was read (the decoder wants it first, or after CgBI)
+    bool headerless = false;  // a CgBI chunk: the image data is deflate without zlib's header
+    u32 w = 0, h = 0;
+    int depth = 0, colour = 0, interlace = 0;
+    std::vector<u8> data;     // the IDAT chunks' data, joined
+};
+
+u32 be32(u8 const* p) { return u32(p[0]) << 24 | u32(p[1]) << 16 | u32(p[2]) << 8 | p[3]; }
+
+PngChunks walk_chunks(u8 const* bytes, size_t size) {
+    PngChunks c;
     for (size_t at = 8; size - at >= 8;) {
-        u32 const length = u32(bytes[at]) << 24 | u32(bytes[at + 1]) << 16 | u32(bytes[at + 2]) << 8 | bytes[at + 3];
-        if (u64(length) + 12 > size - at)
-            return false;
-        if (std::memcmp(bytes + at + 4, "IEND", 4) == 0)
+        u32 const length = be32(bytes + at);
+        u8 const* type = bytes + at + 4;
+        if (std::memcmp(type, "IEND", 4) == 0)
             break;
+        // The decoder allocates a chunk's declared length before it reads the data.
+        if (u64(length) + 12 > size - at) {
+            c.fit = false;
+            break;
+        }
+        u8 const* data = bytes + at + 8;
+        if (!c.header && std::memcmp(type, "IHDR", 4) == 0 && length == 13) {
+            c.header = true;
+            c.w = be32(data);
+            c.h = be32(data + 4);
+            c.depth = data[8];
+            c.colour = data[9];
+            c.interlace = data[12];
+        } else if (std::memcmp(type, "CgBI", 4) == 0) {
+            c.headerless = true;
+        } else if (std::memcmp(type, "IDAT", 4) == 0) {
+            c.data.insert(c.data.end(), data, data + length);
+        }
         at += size_t(length) + 12;
     }
-    return true;
+    return c;
+}
+
+// Bytes of filtered rows the header declares: per row a filter byte and the packed samples,
+// over the seven passes of an interlaced image. Kinds and depths the decoder refuses count as
+// four 16-bit channels, which is never less than it could read.
+u64 declared_rows(PngChunks const& c) {
+    int const channels[7] = {1, 4, 3, 1, 2, 4, 4};
+    u64 const bits = u64(c.colour <= 6 ? channels[c.colour] : 4) * u64(std::min(c.depth, 16));
+    auto rows = [&](u64 w, u64 h) { return w && h ? ((w * bits + 7) / 8 + 1) * h : 0; };
+    if (c.interlace == 0)
+        return rows(c.w, c.h);
+    static int const x0[7] = {0, 4, 0, 2, 0, 1, 0}, y0[7] = {0, 0, 4, 0, 2, 0, 1};
+    static int const dx[7] = {8, 8, 4, 4, 2, 2, 1}, dy[7] = {8, 8, 8, 4, 4, 2, 2};
+    u64 total = 0;
+    for (int p = 0; p < 7; ++p)
+        total += rows((u64(c.w) + dx[p] - 1 - x0[p]) / dx[p], (u64(c.h) + dy[p] - 1 - y0[p]) / dy[p]);
+    return total;
 }
 
 }  // namespace
 
 bool load_png_memory(void const* data, size_t size, Rgba& out, std::string& error) {
-    if (size > static_cast<size_t>(INT_MAX)) {
-        error = "not a readable PNG image (file too large)";
+    static u8 const SIGNATURE[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    auto fail = [&](std::string const& reason) {
+        error = "not a readable PNG image (" + reason + ")";
         return false;
-    }
+    };
+    if (size > static_cast<size_t>(INT_MAX))
+        return fail("file too large");
     auto bytes = static_cast<stbi_uc const*>(data);
-    if (!chunks_fit(bytes, size)) {
-        error = "not a readable PNG image (a chunk runs past the end of the file)";
-        return false;
-    }
     int len = static_cast<int>(size);
     int w = 0, h = 0, comp = 0;
-    // The header's size is checked before the decoder allocates anything.
-    if (stbi_info_from_memory(bytes, len, &w, &h, &comp) && s64(w) * h > MAX_IMAGE_PIXELS) {
-        error = "not a readable PNG image (image too large)";
-        return false;
+    if (size >= 8 && std::memcmp(bytes, SIGNATURE, 8) == 0) {
+        PngChunks chunks = walk_chunks(bytes, size);
+        if (!chunks.fit)
+            return fail("a chunk runs past the end of the file");
+        // The header's size is checked before the decoder allocates anything.
+        if (chunks.header && u64(chunks.w) * chunks.h > u64(MAX_IMAGE_PIXELS))
+            return fail("image too large");
+        // The decoder inflates all the image data before it compares it with the size; its own
+        // inflate into a buffer of the declared size stops at the first byte too many.
+        u64 const need = chunks.header ? declared_rows(chunks) : 0;
+        if (need > u64(INT_MAX))
+            return fail("image too large");
+        if (need > 0 && !chunks.data.empty()) {
+            std::vector<char> rows(need);
+            auto in = reinterpret_cast<char const*>(chunks.data.data());
+            int const in_len = int(chunks.data.size());
+            int const got = chunks.headerless
+                                ? stbi_zlib_decode_noheader_buffer(rows.data(), int(need), in, in_len)
+                                : stbi_zlib_decode_buffer(rows.data(), int(need), in, in_len);
+            char const* reason = got < 0 ? stbi_failure_reason() : nullptr;
+            if (reason && std::strcmp(reason, "output buffer limit") == 0)
+                return fail("the image data is larger than its size");
+        }
     }
+    if (stbi_info_from_memory(bytes, len, &w, &h, &comp) && s64(w) * h > MAX_IMAGE_PIXELS)
+        return fail("image too large");
     stbi_uc* decoded = stbi_load_from_memory(bytes, len, &w, &h, &comp, 4);
     if (!decoded) {
         char const* reason = stbi_failure_reason();
-        error = std::string("not a readable PNG image (") + (reason ? reason : "unknown") + ")";
-        return false;
+        return fail(reason ? reason : "unknown");
     }
     out.w = w;
     out.h = h;

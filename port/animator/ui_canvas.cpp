@@ -1,5 +1,6 @@
 // The canvas with its toolbar and tools.
 #include "animator/animator.h"
+#include "game/number_fields.h"
 #include "game/uiscale.h"
 
 #include <imgui_internal.h>
@@ -133,14 +134,18 @@ void App::ui_canvas_toolbar() {
         ImGui::SetTooltip("Onion skin: the cels before (red) and after (blue) the current one, see-through (O)");
     ImGui::SameLine(0, 2 * u);
     if (ImGui::ArrowButton("##onionopts", ImGuiDir_Down)) ImGui::OpenPopup("onionpop");
+    note_item("onion/open");
     if (ImGui::IsItemHovered(ImGuiHoveredFlags_DelayShort)) ImGui::SetTooltip("Onion skin settings");
     if (ImGui::BeginPopup("onionpop")) {
         ImGui::SetNextItemWidth(120 * u);
-        ImGui::SliderInt("cels before", &onion_prev, 0, 3, "%d");
+        slider_int("cels before", &onion_prev, 0, 3);
+        note_item("onion/before");
         ImGui::SetNextItemWidth(120 * u);
-        ImGui::SliderInt("cels after", &onion_next, 0, 3, "%d");
+        slider_int("cels after", &onion_next, 0, 3);
+        note_item("onion/after");
         ImGui::SetNextItemWidth(120 * u);
-        ImGui::SliderFloat("opacity", &onion_alpha, 0.05f, 1.0f, "%.2f");
+        slider_float("opacity", &onion_alpha, 0.05f, 1.0f, "%.2f");
+        note_item("onion/opacity");
         ImGui::Checkbox("tint (red before, blue after)", &onion_tint);
         ImGui::Checkbox("only the selected track", &onion_track_only);
         ImGui::Separator();
@@ -257,6 +262,7 @@ void App::ui_canvas() {
     ui_canvas_toolbar();
     float const u = unit();
     ImVec2 const p0 = ImGui::GetCursorScreenPos();
+    canvas_bar_h = p0.y - ImGui::GetWindowPos().y;
     ImVec2 avail = ImGui::GetContentRegionAvail();
     avail.x = std::max(avail.x, 50.0f);
     avail.y = std::max(avail.y, 50.0f);

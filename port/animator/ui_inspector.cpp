@@ -2,6 +2,7 @@
 // cel (with its points and boxes) and image. Every change is recorded as an undo step first and
 // applied to the object fetched again afterwards.
 #include "animator/animator.h"
+#include "game/number_fields.h"
 
 #include <imgui_internal.h>
 
@@ -27,11 +28,7 @@ Rect g_paint_cache_rect;
 
 float fs() { return ImGui::GetFontSize() / 13.0f; }
 
-// Records the last item's rectangle under `key` in App::insp_items.
-void note(App& app, std::string const& key) {
-    ImVec2 a = ImGui::GetItemRectMin(), b = ImGui::GetItemRectMax();
-    app.insp_items[key] = {a.x, a.y, b.x, b.y};
-}
+void note(App& app, std::string const& key) { app.note_item(key); }
 
 // The label column: the label, then the cursor at x = 84 from the content edge.
 void row(char const* label) {
@@ -129,7 +126,6 @@ std::vector<int> selected_in(std::set<int> const& sel, size_t n) {
 }  // namespace
 
 void App::ui_inspector() {
-    insp_items.clear();
     refresh_issues();
     if (dir_pending != 0 && dir_pending_anim != sel_anim) dir_pending = 0;
     if (tool == Tool::pencil || tool == Tool::eraser || tool == Tool::fill || tool == Tool::eyedropper)
@@ -262,8 +258,7 @@ void App::insp_animation() {
         ImGui::SetNextItemWidth(row_w() - 64 * s);
         int v = a->loop_start;
         int top = std::max(0, a->max_length() - 1);
-        // A range of 0 to 0 would leave the drag unbounded.
-        if (ImGui::DragInt("##ls", &v, 0.2f, 0, top, "tick %d")) {
+        if (drag_int("##ls", &v, 0.2f, 0, top, "tick %d")) {
             edit_anim("Loop start", 0x6C73, -1);
             a = cur_anim();
             a->loop_start = std::clamp(v, 0, top);
@@ -288,10 +283,10 @@ void App::insp_animation() {
     row("Speed");
     full_width();
     float sp = a->speed;
-    if (ImGui::DragFloat("##speed", &sp, 0.01f, 0.05f, 20.0f, "%.2fx")) {
+    if (drag_float("##speed", &sp, 0.01f, MIN_SPEED, MAX_SPEED, "%.2fx")) {
         edit_anim("Change speed", 0x7370, -1);
         a = cur_anim();
-        a->speed = std::clamp(sp, 0.05f, 20.0f);
+        a->speed = sp;
     }
     note(*this, "anim/speed");
     tooltip("Playback rate of the whole animation: 2x plays every cel for half its ticks");
@@ -576,8 +571,8 @@ void App::insp_cel() {
     row("Duration");
     ImGui::SetNextItemWidth(row_w() - 60 * s);
     int ticks = c->ticks;
-    if (ImGui::InputInt("##ticks", &ticks, 1, 6)) {
-        int v = std::clamp(ticks, 1, 9999);
+    if (input_int("##ticks", &ticks, 1, MAX_TICKS, 1, 6)) {
+        int v = ticks;
         each("Set duration", ImGui::GetItemID(), [&](Cel& x) { x.ticks = v; });
         c = cur_cel();
     }
@@ -588,7 +583,7 @@ void App::insp_cel() {
     row("Offset");
     full_width();
     int off[2] = {c->x, c->y};
-    if (ImGui::DragInt2("##off", off, 0.2f, 0, 0, "%d")) {
+    if (drag_int_n("##off", off, 2, 0.2f, -NUMBER_LIMIT, NUMBER_LIMIT)) {
         edit_anim("Move cel", ImGui::GetItemID(), -1);
         c = cur_cel();
         c->x = off[0];
@@ -682,7 +677,7 @@ void App::insp_points_boxes() {
         ImGui::SameLine();
         ImGui::SetNextItemWidth(ImGui::GetContentRegionAvail().x - fh - 4 * s);
         int xy[2] = {c->points[i].x, c->points[i].y};
-        if (ImGui::DragInt2("##pxy", xy, 0.2f, 0, 0, "%d")) {
+        if (drag_int_n("##pxy", xy, 2, 0.2f, -NUMBER_LIMIT, NUMBER_LIMIT)) {
             edit_anim("Move point", ImGui::GetItemID(), -1);
             c = cur_cel();
             c->points[i].x = xy[0];
@@ -761,7 +756,7 @@ void App::insp_points_boxes() {
         full_width();
         Box const& b = c->boxes[i];
         int v[4] = {b.x, b.y, b.w, b.h};
-        if (ImGui::DragInt4("##bxy", v, 0.2f, 0, 0, "%d")) {
+        if (drag_int_n("##bxy", v, 4, 0.2f, -NUMBER_LIMIT, NUMBER_LIMIT)) {
             edit_anim("Change box", ImGui::GetItemID(), -1);
             c = cur_cel();
             Box& w = c->boxes[i];
@@ -858,7 +853,7 @@ void App::insp_image() {
     row("Pivot");
     full_width();
     int pv[2] = {img.pivot_x, img.pivot_y};
-    if (ImGui::DragInt2("##pivot", pv, 0.2f, 0, 0, "%d")) {
+    if (drag_int_n("##pivot", pv, 2, 0.2f, -NUMBER_LIMIT, NUMBER_LIMIT)) {
         edit_doc("Move pivot", ImGui::GetItemID());
         Image* w = project.image(id);
         w->pivot_x = pv[0];
@@ -947,11 +942,13 @@ void App::ui_paint_settings() {
     if (!ImGui::CollapsingHeader("Paint", ImGuiTreeNodeFlags_DefaultOpen)) return;
     float s = fs();
     full_width();
-    ImGui::ColorPicker4("##paint", paint.data(),
-                        ImGuiColorEditFlags_AlphaBar | ImGuiColorEditFlags_PickerHueBar |
-                            ImGuiColorEditFlags_DisplayHex | ImGuiColorEditFlags_NoSidePreview);
+    colour_picker("##paint", paint,
+                  ImGuiColorEditFlags_AlphaBar | ImGuiColorEditFlags_PickerHueBar | ImGuiColorEditFlags_DisplayHex |
+                      ImGuiColorEditFlags_NoSidePreview);
+    note(*this, "paint/colour");
     ImGui::SetNextItemWidth(120 * s);
-    ImGui::SliderInt("brush size", &brush, 1, 8, "%d");
+    slider_int("brush size", &brush, 1, 8);
+    note(*this, "paint/brush");
     help_marker("Pencil and eraser paint squares of this many pixels. Pencil: left button paints, right button "
                 "erases, Alt+click picks a colour. Fill: left fills, right fills with transparency.");
     PngFile* file = nullptr;

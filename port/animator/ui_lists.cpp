@@ -3,6 +3,7 @@
 #include "animator/animator.h"
 
 #include "data/sprites.h"
+#include "game/number_fields.h"
 
 #include <SDL3/SDL_messagebox.h>
 #include <imgui_internal.h>
@@ -409,7 +410,8 @@ void App::ui_image_library() {
     ImGui::InputTextWithHint("##imgfilter", "Search images", image_filter, sizeof image_filter);
     ImGui::SameLine();
     ImGui::SetNextItemWidth(-1);
-    ImGui::SliderFloat("##thumb", &thumb, 24, 128, "%.0f px");
+    slider_float("##thumb", &thumb, 24, 128, "%.0f px");
+    note_item("images/thumb");
     if (ImGui::IsItemHovered(ImGuiHoveredFlags_ForTooltip)) ImGui::SetTooltip("Thumbnail size");
 
     int request = 0;

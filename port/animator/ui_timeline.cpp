@@ -1,5 +1,6 @@
 // The transport with playback, the timeline with its track headers and the cel menu.
 #include "animator/animator.h"
+#include "game/number_fields.h"
 #include "game/uiscale.h"
 
 #include <imgui_internal.h>
@@ -264,7 +265,8 @@ void App::ui_transport() {
     ImGui::TextDisabled("zoom");
     ImGui::SameLine(0, 4 * u);
     ImGui::SetNextItemWidth(120 * u);
-    ImGui::SliderFloat("##tl_zoom", &px_per_tick, 1, 48, "%.0f px / tick", ImGuiSliderFlags_Logarithmic);
+    slider_float("##tl_zoom", &px_per_tick, 1, 48, "%.0f px / tick", ImGuiSliderFlags_Logarithmic);
+    note_item("timeline/zoom");
     if (ImGui::IsItemHovered(ImGuiHoveredFlags_DelayShort))
         ImGui::SetTooltip("Timeline zoom (Ctrl + mouse wheel over the timeline)");
 }
@@ -434,7 +436,7 @@ void App::ui_cel_menu(int cel) {
         insert_cels(*sel_cels.rbegin() + 1, {pause}, "Insert empty cel");
     ImGui::Separator();
     ImGui::SetNextItemWidth(110 * u);
-    if (ImGui::InputInt("ticks", &cel_dur, 1, 6, ImGuiInputTextFlags_EnterReturnsTrue)) {
+    if (input_int("ticks", &cel_dur, 1, MAX_TICKS, 1, 6, ImGuiInputTextFlags_EnterReturnsTrue)) {
         set_cel_ticks(cel_dur);
         ImGui::CloseCurrentPopup();
     }

@@ -2,6 +2,7 @@
 // and the dropped-files popup.
 #include "animator/animator.h"
 #include "game/docview.h"
+#include "game/number_fields.h"
 #include "game/uiscale.h"
 
 #include <SDL3/SDL.h>
@@ -11,6 +12,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <map>
 
 namespace anim {
@@ -54,9 +56,10 @@ void fill_checker(ImDrawList* dl, ImVec2 p0, ImVec2 p1, float sq, ImU32 a, ImU32
     dl->PopClipRect();
 }
 
-void int_field(char const* label, int& v, int lo, int hi, float w) {
+void int_field(App& app, char const* label, int& v, int lo, int hi, float w) {
     ImGui::SetNextItemWidth(w);
-    if (ImGui::InputInt(label, &v, 1, 100)) v = std::clamp(v, lo, hi);
+    input_int(label, &v, lo, hi);
+    app.note_item(label);
 }
 
 }  // namespace
@@ -186,7 +189,8 @@ void App::ui_rom_preview(RomEntry const& e) {
     if (B.w < 1 || B.h < 1) B = Rect{-8, -8, 16, 16};
 
     ImGui::SetNextItemWidth(110 * fs());
-    ImGui::SliderInt("zoom##rz", &rom_zoom, 1, 8, "%dx");
+    slider_int("zoom##rz", &rom_zoom, 1, 8, "%dx");
+    note_item("zoom##rz");
     if (n > 1) {
         ImGui::SameLine();
         ImGui::Checkbox("all directions", &rom_all_dirs);
@@ -389,7 +393,9 @@ void App::ui_rom_browser() {
         return s;
     };
 
-    float bottom = 2 * ImGui::GetFrameHeightWithSpacing() + 14 * fs();
+    // The option and button rows below the lists, as high as they were drawn last (they wrap
+    // in a narrow window).
+    float bottom = rom_bottom_h > 0 ? rom_bottom_h : 2 * ImGui::GetFrameHeightWithSpacing() + 14 * fs();
     float avail_w = ImGui::GetContentRegionAvail().x;
     ImGui::BeginChild("romleft", ImVec2(std::floor(0.52f * avail_w), -bottom));
     // Wide enough for its longest choice, so the closed combo never cuts a word.
@@ -404,7 +410,8 @@ void App::ui_rom_browser() {
             if (has_cat[c] && ImGui::Selectable(cap(c).c_str(), rom_kind == c)) rom_kind = c;
         ImGui::EndCombo();
     }
-    ImGui::SameLine();
+    // The search field on the same line while it has room for its hint, else on a line of its own.
+    same_line_if_fits(ImGui::CalcTextSize("Search: name, address, kind").x + 2 * ImGui::GetStyle().FramePadding.x);
     ImGui::SetNextItemWidth(-1);
     ImGui::InputTextWithHint("##romfilter", "Search: name, address, kind", rom_filter, sizeof rom_filter);
     ImGuiTableFlags tf = ImGuiTableFlags_Resizable | ImGuiTableFlags_RowBg | ImGuiTableFlags_BordersInnerV |
@@ -506,26 +513,31 @@ void App::ui_rom_browser() {
     }
     ImGui::EndChild();
 
+    float const rows_top = ImGui::GetCursorPosY();
     ImGui::Separator();
+    Flow options;
+    options.group(check_width("Helmet as a second track"));
     ImGui::Checkbox("Helmet as a second track", &rom_import.helmet);
     if (ImGui::IsItemHovered())
         ImGui::SetTooltip("Skater entries: the game draws the helmet's animation (0x061E bytes further in the data) over the skater");
-    ImGui::SameLine(0, 16 * fs());
+    options.group(field_width(130 * fs(), "palette"), 16 * fs());
     ImGui::SetNextItemWidth(130 * fs());
     if (ImGui::BeginCombo("palette##rp", CHOICE_NAME[std::clamp(rom_palette, -1, 8) + 1])) {
         for (int c = -1; c <= 8; ++c)
             if (ImGui::Selectable(CHOICE_NAME[c + 1], rom_palette == c)) rom_palette = c;
         ImGui::EndCombo();
     }
-    ImGui::SameLine(0, 16 * fs());
-    int_field("ticks per step", rom_import.ticks_per_step, 1, 120, 90 * fs());
+    options.group(field_width(90 * fs(), "ticks per step"), 16 * fs());
+    int_field(*this, "ticks per step", rom_import.ticks_per_step, 1, 120, 90 * fs());
 
     char label[64];
     std::snprintf(label, sizeof label, "Import selected (%d)", int(rom_sel.size()));
+    Flow buttons;
+    buttons.group(170 * fs());
     ImGui::BeginDisabled(rom_sel.empty());
     if (ImGui::Button(label, ImVec2(170 * fs(), 0))) import_rom_list(std::vector<int>(rom_sel.begin(), rom_sel.end()), -1);
     ImGui::EndDisabled();
-    ImGui::SameLine();
+    buttons.group(170 * fs());
     std::snprintf(label, sizeof label, "Import all listed (%d)", int(filtered.size()));
     ImGui::BeginDisabled(filtered.empty());
     if (ImGui::Button(label, ImVec2(170 * fs(), 0))) import_rom_list(filtered, -1);
@@ -534,12 +546,14 @@ void App::ui_rom_browser() {
         ImGui::SetTooltip("Everything the search and the kind filter show, e.g. a whole category");
     if (cur >= 0 && cur < int(lib.entries.size()) && lib.entries[cur].directions > 1) {
         int d = std::clamp(rom_preview_dir, 0, lib.entries[cur].directions - 1);
-        ImGui::SameLine();
         std::snprintf(label, sizeof label, "Import only direction %d", d);
+        buttons.group(button_width(label));
         if (ImGui::Button(label)) import_rom_list({cur}, d);
     }
-    ImGui::SameLine();
-    ImGui::TextDisabled("%d entries", int(lib.entries.size()));
+    std::snprintf(label, sizeof label, "%d entries", int(lib.entries.size()));
+    buttons.group(ImGui::CalcTextSize(label).x);
+    ImGui::TextDisabled("%s", label);
+    rom_bottom_h = ImGui::GetCursorPosY() - rows_top + ImGui::GetStyle().ItemSpacing.y;
     ImGui::End();
 }
 
@@ -682,19 +696,22 @@ void App::slice_create() {
 
 namespace {
 
-void pair_editor(char const* label, int& a, int& b, int lo, char const* tip) {
-    float w = 110 * fs();
+void pair_editor(App& app, char const* label, int& a, int& b, int lo, char const* tip) {
+    // Two fields of 110 units and the label, the fields narrower where the label would be cut.
+    ImGuiStyle const& style = ImGui::GetStyle();
+    float room = ImGui::GetContentRegionAvail().x - ImGui::CalcTextSize(label).x - 2 * style.ItemSpacing.x;
+    float w = std::max(std::min(110 * fs(), std::floor(room / 2)), 40 * fs());
     std::string la = std::string("##a") + label, lb = std::string("##b") + label;
     ImGui::SetNextItemWidth(w);
-    ImGui::InputInt(la.c_str(), &a, 1, 100);
+    input_int(la.c_str(), &a, lo, NUMBER_LIMIT);
+    app.note_item(la);
     ImGui::SameLine();
     ImGui::SetNextItemWidth(w);
-    ImGui::InputInt(lb.c_str(), &b, 1, 100);
+    input_int(lb.c_str(), &b, lo, NUMBER_LIMIT);
+    app.note_item(lb);
     ImGui::SameLine();
     ImGui::TextUnformatted(label);
     if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", tip);
-    a = std::max(a, lo);
-    b = std::max(b, lo);
 }
 
 }  // namespace
@@ -720,11 +737,11 @@ void App::ui_slicer() {
             ImGui::SameLine();
             if (ImGui::RadioButton("columns and rows", slice.by_count)) slice.by_count = true;
             if (slice.by_count)
-                pair_editor("columns, rows", slice.columns, slice.rows, 1, "How many cells across and down");
+                pair_editor(*this, "columns, rows", slice.columns, slice.rows, 1, "How many cells across and down");
             else
-                pair_editor("width, height", slice.cell_w, slice.cell_h, 1, "The size of one cell in pixels");
-            pair_editor("margin x, y", slice.margin_x, slice.margin_y, 0, "Pixels before the first cell (left, top)");
-            pair_editor("spacing x, y", slice.spacing_x, slice.spacing_y, 0, "Pixels between the cells");
+                pair_editor(*this, "width, height", slice.cell_w, slice.cell_h, 1, "The size of one cell in pixels");
+            pair_editor(*this, "margin x, y", slice.margin_x, slice.margin_y, 0, "Pixels before the first cell (left, top)");
+            pair_editor(*this, "spacing x, y", slice.spacing_x, slice.spacing_y, 0, "Pixels between the cells");
             ImGui::Checkbox("leave out empty cells", &slice_skip_empty);
             if (slice_too_many)
                 ImGui::TextColored(ImVec4(1.0f, 0.6f, 0.4f, 1.0f), "More than %ld cells: make the cells larger.",
@@ -738,7 +755,7 @@ void App::ui_slicer() {
             ImGui::Combo("pivot", &slice_pivot, "bottom centre\0centre\0top left\0bottom left\0custom\0");
             if (ImGui::IsItemHovered())
                 ImGui::SetTooltip("The hot spot of every cell: where it is placed relative to the animation's origin");
-            if (slice_pivot == 4) pair_editor("pivot x, y", slice_pivot_x, slice_pivot_y, -100000, "In the cell's pixels");
+            if (slice_pivot == 4) pair_editor(*this, "pivot x, y", slice_pivot_x, slice_pivot_y, -100000, "In the cell's pixels");
             ImGui::SetNextItemWidth(165 * fs());
             ImGui::InputText("names", slice_names, sizeof slice_names);
             if (ImGui::IsItemHovered()) ImGui::SetTooltip("The images are called <names> 1, <names> 2, ...");
@@ -749,7 +766,7 @@ void App::ui_slicer() {
             ImGui::BeginDisabled(!slice_make_anim);
             ImGui::SetNextItemWidth(165 * fs());
             ImGui::InputText("name", slice_anim_name, sizeof slice_anim_name);
-            int_field("ticks per cel", slice_ticks, 1, 600, 110 * fs());
+            int_field(*this, "ticks per cel", slice_ticks, 1, 600, 110 * fs());
             ImGui::EndDisabled();
             ImGui::Spacing();
             char label[48];
@@ -840,6 +857,19 @@ std::vector<int> App::export_anims() {
     return out;
 }
 
+bool App::project_reads(std::string const& path) const {
+    std::string const target = normalise_path(path);
+    auto same = [&](std::string const& file) {
+        if (file.empty()) return false;
+        if (normalise_path(file) == target) return true;
+        std::error_code ec;
+        return std::filesystem::equivalent(file, target, ec) && !ec;
+    };
+    if (same(project_path)) return true;
+    return std::any_of(project.images.begin(), project.images.end(),
+                       [&](Image const& im) { return im.kind == 0 && same(im.png); });
+}
+
 bool App::export_sheets_now() {
     std::vector<int> anims = export_anims();
     SDL_CreateDirectory(export_dir.c_str());
@@ -848,8 +878,9 @@ bool App::export_sheets_now() {
     std::string report, error;
     std::vector<std::string> left_out;
     // The index name is a file name inside the folder, never a path.
+    auto keep = [this](std::string const& path) { return project_reads(path); };
     if (export_sheets(project, anims, fetcher(), sheet_options, export_dir, file_safe(sheet_index), report, error,
-                      &left_out)) {
+                      &left_out, keep)) {
         export_result = "Written to " + export_dir + ":\n" + report;
         if (left_out.empty()) {
             set_status("Exported " + std::to_string(anims.size()) + " sprite sheet(s) to " + export_dir);
@@ -870,7 +901,8 @@ bool App::export_sheets_now() {
 bool App::export_atlas_now() {
     SDL_CreateDirectory(export_dir.c_str());
     std::string report, error;
-    if (export_atlas(project, fetcher(), atlas_options, export_dir, file_safe(atlas_name), report, error)) {
+    auto keep = [this](std::string const& path) { return project_reads(path); };
+    if (export_atlas(project, fetcher(), atlas_options, export_dir, file_safe(atlas_name), report, error, keep)) {
         export_result = "Written to " + export_dir + ":\n" + report;
         set_status("Exported the atlas to " + export_dir);
         return true;
@@ -910,11 +942,11 @@ void App::ui_export() {
                 ImGui::TextDisabled("%d animation(s)", int(anims.size()));
                 ImGui::SetNextItemWidth(bw);
                 ImGui::Combo("layout", &sheet_options.layout, "one strip\0a row per direction\0a grid\0");
-                if (sheet_options.layout == 2) int_field("columns", sheet_options.columns, 1, 256, 120 * fs());
+                if (sheet_options.layout == 2) int_field(*this, "columns", sheet_options.columns, 1, 256, 120 * fs());
                 ImGui::Checkbox("all directions", &sheet_options.all_dirs);
                 ImGui::SameLine();
                 ImGui::Checkbox("hidden tracks too", &sheet_options.hidden_too);
-                int_field("padding", sheet_options.padding, 0, 64, 120 * fs());
+                int_field(*this, "padding", sheet_options.padding, 0, 64, 120 * fs());
                 ImGui::SetNextItemWidth(bw);
                 ImGui::InputText("index file", sheet_index, sizeof sheet_index);
                 folder_row();
@@ -939,7 +971,7 @@ void App::ui_export() {
                     }
                     ImGui::EndCombo();
                 }
-                int_field("padding##ap", atlas_options.padding, 0, 16, 120 * fs());
+                int_field(*this, "padding##ap", atlas_options.padding, 0, 16, 120 * fs());
                 ImGui::Checkbox("trim transparent borders", &atlas_options.trim);
                 ImGui::SameLine();
                 ImGui::Checkbox("images no cel shows too", &atlas_options.all_images);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -37,6 +38,23 @@ bool drag_scalar(char const* label, ImGuiDataType type, void* v, float speed, vo
     std::memcpy(before, v, ImGui::DataTypeGetInfo(type)->Size);
     return keep_finite(type, v, before,
                        ImGui::DragScalar(label, type, v, speed, min, max, format, flags | CLAMP));
+}
+
+bool drag_scalar_n(char const* label, ImGuiDataType type, void* v, int count, float speed, void const* min,
+                   void const* max, char const* format, ImGuiSliderFlags flags) {
+    size_t const size = ImGui::DataTypeGetInfo(type)->Size;
+    auto* values = static_cast<unsigned char*>(v);
+    std::vector<unsigned char> before(values, values + size * size_t(std::max(count, 0)));
+    bool const changed = ImGui::DragScalarN(label, type, v, count, speed, min, max, format, flags | CLAMP);
+    bool kept = false;
+    for (size_t at = 0; changed && at < before.size(); at += size)
+        kept |= keep_finite(type, values + at, before.data() + at, std::memcmp(values + at, &before[at], size) != 0);
+    return kept;
+}
+
+bool drag_int_n(char const* label, int* v, int count, float speed, int min, int max, char const* format,
+                ImGuiSliderFlags flags) {
+    return drag_scalar_n(label, ImGuiDataType_S32, v, count, speed, &min, &max, format, flags);
 }
 
 bool slider_float(char const* label, float* v, float min, float max, char const* format,

@@ -21,6 +21,12 @@ bool slider_scalar(char const* label, ImGuiDataType type, void* v, void const* m
                    char const* format = nullptr, ImGuiSliderFlags flags = 0);
 bool drag_scalar(char const* label, ImGuiDataType type, void* v, float speed, void const* min,
                  void const* max, char const* format = nullptr, ImGuiSliderFlags flags = 0);
+// `count` values of one type side by side (as ImGui's DragInt2 .. DragScalarN), each kept inside
+// [min, max]; a component typed as a value that is not finite keeps what it was.
+bool drag_scalar_n(char const* label, ImGuiDataType type, void* v, int count, float speed, void const* min,
+                   void const* max, char const* format = nullptr, ImGuiSliderFlags flags = 0);
+bool drag_int_n(char const* label, int* v, int count, float speed, int min, int max, char const* format = "%d",
+                ImGuiSliderFlags flags = 0);
 // Input boxes with step buttons, kept inside [min, max].
 bool input_int(char const* label, int* v, int min, int max, int step = 1, int step_fast = 100,
                ImGuiInputTextFlags flags = 0);

@@ -319,11 +319,13 @@ TEST(AnimFormat, ValuesAndTheirWrittenForms) {
         "anim name=d speed=2.5\n"
         "dir 0\ncels track=0\ncel image=1 ticks=1 flip=vh\ncel image=1 ticks=1 flip=\n"
         "cel image=1 ticks=1 flip=hh\n");
-    EXPECT_FLOAT_EQ(p.animations[0].speed, 100.0f);
-    EXPECT_FLOAT_EQ(p.animations[1].speed, 0.001f);
+    // Speeds are read within 0.05..20, the speeds the editor plays and shows.
+    EXPECT_FLOAT_EQ(p.animations[0].speed, MAX_SPEED);
+    EXPECT_FLOAT_EQ(p.animations[1].speed, MIN_SPEED);
     std::string text = write_project(p, "/p/");
     EXPECT_NE(text.find("rom=0x3FFF"), std::string::npos);
-    EXPECT_NE(text.find("speed=0.001 "), std::string::npos);
+    EXPECT_NE(text.find("speed=20 "), std::string::npos);
+    EXPECT_NE(text.find("speed=0.05 "), std::string::npos);
     EXPECT_NE(text.find("speed=1 "), std::string::npos);
     EXPECT_NE(text.find("speed=2.5 "), std::string::npos);
     auto const& list = p.animations[3].cels[0][0];
@@ -332,6 +334,30 @@ TEST(AnimFormat, ValuesAndTheirWrittenForms) {
     EXPECT_TRUE(list[2].flip_h && !list[2].flip_v);
     EXPECT_NE(text.find("cel image=1 ticks=1 x=0 y=0 flip=hv\n"), std::string::npos);
     EXPECT_NE(text.find("cel image=1 ticks=1 x=0 y=0\n"), std::string::npos);
+}
+
+// What the reader takes is what the inspector's fields can show and keep: durations up to
+// MAX_TICKS, a loop start on a tick of the longest direction.
+TEST(AnimFormat, ValuesReadWithinTheFieldsRanges) {
+    Project p = parse_ok(
+        "kyxANIM 1\n"
+        "image id=1 rom=1\n"
+        "anim name=a loop_start=500 directions=2\n"
+        "dir 0\ncels track=0\ncel image=1 ticks=50000\ncel image=1 ticks=9999\n"
+        "dir 1\ncels track=0\ncel image=1 ticks=3\n"
+        "end\n"
+        "anim name=b loop_start=-4\ndir 0\ncels track=0\ncel image=1 ticks=6\ncel image=1 ticks=6\nend\n"
+        "anim name=c loop_start=7\nend\n");
+    ASSERT_EQ(p.animations.size(), 3u);
+    Animation const& a = p.animations[0];
+    EXPECT_EQ(a.cels[0][0][0].ticks, MAX_TICKS);
+    EXPECT_EQ(a.cels[0][0][1].ticks, MAX_TICKS);
+    EXPECT_EQ(a.loop_start, 500);  // inside the 19998 ticks of direction 0
+    EXPECT_EQ(p.animations[1].loop_start, 0);
+    EXPECT_EQ(p.animations[2].loop_start, 0);  // no cels: tick 0 only
+    Project q = parse_ok("kyxANIM 1\nimage id=1 rom=1\nanim name=a loop_start=500\ndir 0\ncels track=0\n"
+                         "cel image=1 ticks=6\ncel image=1 ticks=6\nend\n");
+    EXPECT_EQ(q.animations[0].loop_start, 11);
 }
 
 TEST(AnimFormat, StructureRules) {

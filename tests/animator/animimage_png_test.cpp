@@ -41,7 +41,7 @@ TEST(AnimPng, EveryColourTypeDecodesToRgba) {
                 EXPECT_EQ(image.get(x, y), expect) << name << " at " << x << "," << y;
             }
     }
-    EXPECT_EQ(count, 15);
+    EXPECT_EQ(count, 20);
 }
 
 // A 4 x 4 picture with every kind of alpha, transparent pixels with colour bits included.
@@ -203,6 +203,12 @@ TEST(AnimPng, UnreadableDataLeavesTheImageAlone) {
     std::vector<u8> after_end = png(text, 0, false);
     after_end.insert(after_end.end(), 100, 0xAB);
     idat_2g.resize(146, 0);
+    // The walk ends at IEND's type: what follows it is not read.
+    std::vector<u8> iend_cut = png({}, 0, false);
+    iend_cut.resize(iend_cut.size() - 4);
+    std::vector<u8> iend_5 = png({}, 0, false), iend_4g = iend_5;
+    iend_5[iend_5.size() - 9] = 5;
+    for (size_t k = 12; k > 8; --k) iend_4g[iend_4g.size() - k] = 0xFF;
     struct Case {
         char const* what;
         std::vector<u8> bytes;
@@ -214,6 +220,9 @@ TEST(AnimPng, UnreadableDataLeavesTheImageAlone) {
         {"IDAT of 2 GiB", idat_2g, false},
         {"text chunk of 4 GiB", png(text_too_long, 0, false), false},
         {"cut inside IDAT", png({}, 0, true), false},
+        {"IEND without its CRC", iend_cut, true},
+        {"IEND with a length of 5", iend_5, true},
+        {"IEND with a length of 4 GiB", iend_4g, true},
     };
     for (auto const& c : cases) {
         Rgba got = mixed();
@@ -236,6 +245,66 @@ TEST(AnimPng, UnreadableDataLeavesTheImageAlone) {
     EXPECT_FALSE(load_png(dir.file("empty.png"), out, error));
     EXPECT_EQ(error.rfind("not a readable PNG image (", 0), 0u) << error;
     EXPECT_EQ(out.pixels, keep.pixels);
+}
+
+// A one-pixel RGBA picture whose image data inflates to `rows` (a filter byte and the pixel,
+// then whatever follows), as one zlib stream; with `headerless` a CgBI chunk comes first and the
+// stream is raw deflate.
+std::vector<u8> one_pixel(std::vector<u8> const& rows, bool headerless = false) {
+    z_stream z{};
+    EXPECT_EQ(deflateInit2(&z, 9, Z_DEFLATED, headerless ? -15 : 15, 9, Z_DEFAULT_STRATEGY), Z_OK);
+    std::vector<u8> packed(deflateBound(&z, uLong(rows.size())));
+    z.next_in = const_cast<u8*>(rows.data());
+    z.avail_in = uInt(rows.size());
+    z.next_out = packed.data();
+    z.avail_out = uInt(packed.size());
+    EXPECT_EQ(deflate(&z, Z_FINISH), Z_STREAM_END);
+    packed.resize(z.total_out);
+    deflateEnd(&z);
+    // The decoder looks 16 bits ahead of every code: raw deflate is followed by four bytes, as
+    // zlib's checksum follows its stream.
+    if (headerless) packed.resize(packed.size() + 4, 0);
+    std::vector<u8> out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    if (headerless) append_chunk(out, "CgBI", {0x50, 0, 0x20, 0x06});
+    append_chunk(out, "IHDR", {0, 0, 0, 1, 0, 0, 0, 1, 8, 6, 0, 0, 0});
+    append_chunk(out, "IDAT", packed);
+    append_chunk(out, "IEND", {});
+    return out;
+}
+
+// A 1 x 1 picture needs 5 bytes of image data; a small file may inflate to far more (zeros
+// compress about a thousand to one). The decoder is never handed more than the size needs.
+TEST(AnimPng, ImageDataBeyondTheSizeIsRefusedBeforeItIsInflated) {
+    std::vector<u8> const pixel = {0, 0x10, 0x20, 0x30, 0xFF};
+    auto with_extra = [&](size_t extra) {
+        std::vector<u8> rows = pixel;
+        rows.resize(rows.size() + extra, 0);
+        return rows;
+    };
+    struct Case {
+        char const* what;
+        std::vector<u8> bytes;
+        bool ok;
+    };
+    Case const cases[] = {
+        {"exactly the pixel", one_pixel(pixel), true},
+        {"one byte more", one_pixel(with_extra(1)), false},
+        {"64 MiB more, in a file of about 64 KiB", one_pixel(with_extra(size_t(64) << 20)), false},
+        {"raw deflate after CgBI", one_pixel(pixel, true), true},
+        {"raw deflate after CgBI, one byte more", one_pixel(with_extra(1), true), false},
+    };
+    for (auto const& c : cases) {
+        Rgba got = mixed();
+        std::string error;
+        EXPECT_EQ(load_png_memory(c.bytes.data(), c.bytes.size(), got, error), c.ok)
+            << c.what << " (" << c.bytes.size() << " bytes): " << error;
+        if (c.ok) {
+            ASSERT_EQ(got.pixels.size(), 1u) << c.what;
+        } else {
+            EXPECT_EQ(error, "not a readable PNG image (the image data is larger than its size)") << c.what;
+            EXPECT_EQ(got.pixels, mixed().pixels) << c.what;
+        }
+    }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The animatorkyx program: exit codes and messages of its command line, and --screenshot
 // pictures under a virtual X server read back by an outside PNG reader.
 #include "support/files.h"
+#include "support/sprite_world.h"
 
 #include <gtest/gtest.h>
 
@@ -45,6 +46,22 @@ TEST(AnimProgram, CommandLineFailures) {
         EXPECT_EQ(run_with(home + " " + r.env, r.args, &out), r.code) << out;
         EXPECT_NE(out.find(r.message), std::string::npos) << out;
     }
+}
+
+// A window larger than any display is cut to the largest window, with a message; the memory
+// limit stops a run that would still try the size it was given.
+TEST(AnimProgram, OversizedWindowIsCut) {
+    TempDir data, dir;
+    std::string png = dir.file("big.png"), out;
+    EXPECT_EQ(run_with("ulimit -v 3000000; SDL_VIDEODRIVER=dummy XDG_DATA_HOME=" + data.path(),
+                       {"--size", "100000x100000", "--screenshot", png, "--frames", "1"}, &out),
+              0)
+        << out;
+    EXPECT_NE(out.find("--size 100000x100000 is larger than the largest window (4096x4096): using 4096x4096\n"),
+              std::string::npos)
+        << out;
+    ASSERT_EQ(run_python("animator/shot_probe.py", {png, "0"}, &out), 0);
+    EXPECT_EQ(out.substr(0, out.find('\n')), "4096 4096 255");
 }
 
 struct AnimShot : ::testing::Test {
@@ -104,6 +121,38 @@ TEST_F(AnimShot, ScreenshotSizeAndClampedPanels) {
 
 TEST_F(AnimShot, AnUnwritableScreenshotFails) {
     EXPECT_EQ(shot({"--size", "960x600"}, dir.file("no/such/folder/x.png")), 1);
+}
+
+// 250 % in a 1280 x 800 window: each tool window lies inside the picture and hides the panels
+// behind it (an outside reader of the screenshot finds nothing of them in its padding).
+TEST_F(AnimShot, ToolWindowsAt250PercentHideThePanels) {
+    std::string sheet = dir.file("sheet.png");
+    ASSERT_EQ(run_python("animator/make_sheet.py", {sheet, "256", "64", "32", "32", "2"}), 0);
+    std::string project = dir.file("walk.kyxanim");
+    ASSERT_TRUE(write_text(project, "kyxANIM 1\nimage id=1 name=\"a\" png=\"sheet.png\" rect=0,0,32,32 pivot=16,32\n"
+                                    "anim name=\"walk\" directions=1\ndir index=0\ncels track=0\n"
+                                    "cel image=1 ticks=6\ncel image=1 ticks=4\nend\n"));
+    SpriteWorld world;
+    world.add_sample();
+    std::string err, roms = dir.file("roms");
+    fs::create_directories(roms);
+    ASSERT_TRUE(world.write_folder(roms, err)) << err;
+    struct Row {
+        char const* name;
+        std::vector<std::string> args;
+    } const rows[] = {
+        {"export", {"--show", "export"}}, {"atlas", {"--show", "atlas"}}, {"help", {"--show", "help"}},
+        {"slicer", {"--slice", sheet}},   {"check", {"--show", "check"}}, {"rom", {"--show", "rom", "--roms", roms}},
+    };
+    for (Row const& r : rows) {
+        std::string png = dir.file(std::string("at250_") + r.name + ".png");
+        std::vector<std::string> args{"--menu-size", "250", "--size", "1280x800", project, "--select-anim", "walk"};
+        args.insert(args.end(), r.args.begin(), r.args.end());
+        ASSERT_EQ(shot(args, png), 0) << r.name;
+        std::string verdict;
+        // 20 pixels: the window padding of 8 at 250 %.
+        EXPECT_EQ(run_python("animator/window_check.py", {png, "20"}, &verdict), 0) << r.name << ": " << verdict;
+    }
 }
 
 }  // namespace

@@ -35,6 +35,7 @@ TEST(AnimSettings, ReadingClampsAndIgnoresMalformedLines) {
         {"right_w=5000", &App::right_w, 900},      {"onion_alpha=0", &App::onion_alpha, 0.05f},
         {"left_w = 300\nleft_w=250", &App::left_w, 250},  // a key ending in a space is another key
         {"timeline_h=500\r\n", &App::timeline_h, 500},
+        {"px_per_tick=64", &App::px_per_tick, 48},  // the timeline's zoom goes to 48
     };
     for (auto const& c : cases) {
         SettingsFixture f;

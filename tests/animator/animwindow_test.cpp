@@ -1,12 +1,15 @@
 // The editor in a window on the dummy driver: the layout and its clamps, the frame loop's quit
 // and drops, the keyboard shortcuts, and the start-up options applied to the editor.
 #include "support/animator_harness.h"
+#include "support/imgui_fit.h"
 #include "support/sprite_world.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <functional>
 
 namespace {
 
@@ -358,8 +361,15 @@ TEST(AnimStart, ParseTable) {
         bool ok;
         char const* bad;
         int w, h, menu;
+        char const* cut = "";
     };
     Row const rows[] = {
+        {{"--size", "100000x100000"}, true, "", 4096, 4096, 0,
+         "--size 100000x100000 is larger than the largest window (4096x4096): using 4096x4096"},
+        {{"--size", "8000x600"}, true, "", 4096, 600, 0,
+         "--size 8000x600 is larger than the largest window (4096x4096): using 4096x600"},
+        {{"--size", "4096x4096"}, true, "", 4096, 4096, 0},
+        {{"--size", "9000x9000", "--size", "800x600"}, true, "", 800, 600, 0},
         {{"a.kyxanim", "b.kyxanim"}, false, "b.kyxanim", 0, 0, 0},
         {{"--open", "a", "b"}, false, "b", 0, 0, 0},
         {{"a", "--open", "b"}, true, "", 1600, 960, 0},
@@ -383,6 +393,72 @@ TEST(AnimStart, ParseTable) {
         EXPECT_EQ(o.width, r.w);
         EXPECT_EQ(o.height, r.h);
         EXPECT_EQ(o.menu_size, r.menu);
+        EXPECT_EQ(o.size_cut, r.cut) << r.args.back();
+    }
+}
+
+// 250 % in a 1280 x 800 window: the canvas keeps 40 % of the width and room below its toolbar,
+// and every tool window lies inside the window with each item within its width.
+TEST(AnimWindow, LayoutAndToolWindowsFitAt250Percent) {
+    float const W = 1280, H = 800;
+    AnimatorHarness h(int(W), int(H), "menu_size=250\n");
+    ASSERT_TRUE(h.ok);
+    App& a = h.app;
+    three_cels(a);
+    testsupport::SpriteWorld world;
+    world.add_sample();
+    std::string err;
+    std::filesystem::create_directory(h.dir.file("roms"));
+    ASSERT_TRUE(world.write_folder(h.dir.file("roms"), err)) << err;
+    a.load_roms(h.dir.file("roms"), true);
+    Rgba sheet;
+    sheet.w = 256;
+    sheet.h = 64;
+    sheet.pixels.assign(size_t(256) * 64, 0xFF3264C8u);
+    ASSERT_TRUE(save_png(h.dir.file("sheet.png"), sheet, err)) << err;
+    h.frames(3);
+    ASSERT_FLOAT_EQ(ImGui::GetFontSize(), 33);  // round(13 x 2.5)
+    float const canvas = W - a.layout_left - a.layout_right;
+    EXPECT_GE(canvas, 0.4f * W) << a.layout_left << " + " << a.layout_right;
+    float const canvas_h = H - ImGui::GetFrameHeight() - a.layout_timeline;
+    EXPECT_GE(canvas_h - a.canvas_bar_h, 100) << "toolbar " << a.canvas_bar_h << " of " << canvas_h;
+
+    struct Window {
+        char const* name;
+        std::function<void()> open;
+    } const windows[] = {
+        {"Export###export", [&] { a.show_export = true, a.export_request = 0; }},
+        {"Export###export", [&] { a.show_export = true, a.export_request = 1; }},
+        {"Help###help", [&] { a.show_help = true, a.help_page = 0; }},
+        {"Help###help", [&] { a.show_help = true, a.help_page = 2; }},
+        {"Slice a sprite sheet###slicer", [&] { a.open_slicer(h.dir.file("sheet.png")); }},
+        {"Alignment check###check", [&] { a.run_full_check(), a.show_check = true; }},
+        {"Import from the game###rombrowser", [&] {
+             a.show_rom_browser = true;
+             a.rom_sel = {0};
+             a.rom_anchor = a.rom_anchor2 = 0;
+         }},
+    };
+    // The widest item of a window's child regions named `part` against their room.
+    auto child_fits = [](std::string const& part, std::string const& what) {
+        int found = 0;
+        for (ImGuiWindow* c : ImGui::GetCurrentContext()->Windows)
+            if ((c->Flags & ImGuiWindowFlags_ChildWindow) && c->Active && std::string(c->Name).find(part) != std::string::npos) {
+                ++found;
+                EXPECT_LE(c->DC.CursorMaxPos.x, c->InnerRect.Max.x - c->WindowPadding.x + 0.5f) << what << " " << c->Name;
+            }
+        EXPECT_GT(found, 0) << what << ": no " << part;
+    };
+    for (Window const& w : windows) {
+        w.open();
+        h.frames(4);
+        testsupport::WindowFit f = testsupport::window_fit(w.name);
+        ASSERT_FALSE(f.name.empty()) << w.name;
+        EXPECT_TRUE(f.fits()) << w.name << ": the widest item ends at " << f.widest << ", the room at " << f.room;
+        EXPECT_TRUE(f.inside(W, H)) << w.name << ": " << f.x << "," << f.y << " " << f.w << " x " << f.h;
+        if (a.show_slicer) child_fits("slset", w.name);
+        a.show_export = a.show_help = a.show_slicer = a.show_check = a.show_rom_browser = false;
+        h.frames(1);
     }
 }
 

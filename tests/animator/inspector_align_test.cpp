@@ -45,11 +45,11 @@ struct AlignFixture {
         a.select_anim(i);
         h.frames(2);
     }
-    bool has(std::string const& key) const { return a.insp_items.count(key) > 0; }
-    float top(std::string const& key) const { return a.insp_items.at(key)[1]; }
+    bool has(std::string const& key) const { return a.ui_items.count(key) > 0; }
+    float top(std::string const& key) const { return a.ui_items.at(key)[1]; }
     void click(std::string const& key) {
         h.frames(1);
-        auto r = a.insp_items.at(key);
+        auto r = a.ui_items.at(key);
         h.mouse_move((r[0] + r[2]) / 2, (r[1] + r[3]) / 2);
         h.frames(1);
         h.mouse_button(0, true);

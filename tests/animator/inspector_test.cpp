@@ -18,9 +18,9 @@ struct Insp {
     App& a = h.app;
 
     std::array<float, 4> rect(std::string const& key) {
-        auto it = a.insp_items.find(key);
-        EXPECT_NE(it, a.insp_items.end()) << key;
-        return it == a.insp_items.end() ? std::array<float, 4>{0, 0, 0, 0} : it->second;
+        auto it = a.ui_items.find(key);
+        EXPECT_NE(it, a.ui_items.end()) << key;
+        return it == a.ui_items.end() ? std::array<float, 4>{0, 0, 0, 0} : it->second;
     }
     // Clicks `key`, dx pixels from its left edge (centre when negative).
     void click(std::string const& key, float dx = -1) {
@@ -149,7 +149,7 @@ TEST(Inspector, FewerDirectionsAsksFirst) {
     t.select(1);
     EXPECT_EQ(t.a.dir_pending, 0);
     t.select(0);
-    EXPECT_EQ(t.a.insp_items.count("dirs/change"), 0u);
+    EXPECT_EQ(t.a.ui_items.count("dirs/change"), 0u);
     EXPECT_EQ(t.a.project.animations[0].cels.size(), 8u);
 
     // More directions, or none drawn, need no question.
@@ -159,7 +159,7 @@ TEST(Inspector, FewerDirectionsAsksFirst) {
     t.select(1);
     t.click("dirs/count");  // b has one direction: the count row only
     t.click("dirs/count1");
-    EXPECT_EQ(t.a.insp_items.count("dirs/fill"), 0u);
+    EXPECT_EQ(t.a.ui_items.count("dirs/fill"), 0u);
 }
 
 TEST(Inspector, FillEmptyDirectionsByMirroring) {
@@ -331,7 +331,7 @@ TEST(Inspector, ShotOfEverySection) {
     }
     for (char const* key : {"anim/name", "dirs/picker", "cel/ticks", "cel/point0/name", "cel/box0/xywh",
                             "image/preview", "img/0", "recent/1"})
-        EXPECT_EQ(t.a.insp_items.count(key), 1u) << key;
+        EXPECT_EQ(t.a.ui_items.count(key), 1u) << key;
     // The pivot cross: red at the pivot of the preview.
     auto r = t.rect("image/preview");
     float s = std::floor(std::min(160 * ImGui::GetFontSize() / 13.0f, 999.0f) / 32);
@@ -342,8 +342,8 @@ TEST(Inspector, ShotOfEverySection) {
             if ((px[size_t(y) * size_t(w) + size_t(x)] & 0xFFFFFFu) == 0x3C3CFFu) ++red;
     EXPECT_GT(red, 10);
     // The image's own colours as swatches, the count line first.
-    EXPECT_EQ(t.a.insp_items.count("img/1"), 1u);
-    EXPECT_EQ(t.a.insp_items.count("img/2"), 0u);
+    EXPECT_EQ(t.a.ui_items.count("img/1"), 1u);
+    EXPECT_EQ(t.a.ui_items.count("img/2"), 0u);
 }
 
 }  // namespace
@@ -398,7 +398,7 @@ TEST(Inspector, CelEditsAndSelection) {
     EXPECT_EQ(cels()[1].event, "");
 
     // The image section shows the game frame: choosing its own palette records nothing.
-    ASSERT_EQ(t.a.insp_items.count("image/palette"), 1u);
+    ASSERT_EQ(t.a.ui_items.count("image/palette"), 1u);
     base = t.a.undo.size();
     t.click("image/palette");
     t.click("image/palette");  // and closed again

@@ -1,10 +1,12 @@
 #!/usr/bin/env python3
-"""make_pngs.py OUT_DIR: writes one small PNG per colour type and bit depth into OUT_DIR.
+"""make_pngs.py OUT_DIR: writes one small PNG per colour type and bit depth into OUT_DIR, and a
+few interlaced (Adam7) ones, among them sizes where some of the seven passes are empty.
 
 For each picture NAME it writes NAME.png and NAME.rgba (the expected 8-bit R, G, B, A bytes of
 every pixel, row by row) and prints "NAME WIDTH HEIGHT" on standard output. Every row uses
 another filter type (None, Sub, Up, Average, Paeth in turn). Sixteen-bit samples hold the same
-byte twice, so any reduction to 8 bits gives that byte."""
+byte twice, so any reduction to 8 bits gives that byte. The image data inflates to exactly the
+bytes the header's size needs."""
 import os
 import struct
 import sys
@@ -60,36 +62,51 @@ def pack(samples, depth):
     return bytes(out)
 
 
-def png(depth, ctype, rows, channels, extra=b""):
+# Adam7: each pass's first column and row and its steps across and down.
+PASSES = ((0, 0, 8, 8), (4, 0, 8, 8), (0, 4, 4, 8), (2, 0, 4, 4), (0, 2, 2, 4), (1, 0, 2, 2), (0, 1, 1, 2))
+
+
+def png(depth, ctype, rows, channels, extra=b"", interlace=False):
+    """rows: per scanline the samples of every pixel in order, `channels` per pixel."""
     bpp = max(1, channels * depth // 8)
-    ihdr = struct.pack(">IIBBBBB", W, H, depth, ctype, 0, 0, 0)
+    w, h = len(rows[0]) // channels, len(rows)
+    if interlace:
+        data = b""
+        for x0, y0, dx, dy in PASSES:
+            sub = [sum((r[x * channels:(x + 1) * channels] for x in range(x0, w, dx)), [])
+                   for r in rows[y0::dy]]
+            if sub and sub[0]:
+                data += filtered([pack(r, depth) for r in sub], bpp)
+    else:
+        data = filtered([pack(r, depth) for r in rows], bpp)
+    ihdr = struct.pack(">IIBBBBB", w, h, depth, ctype, 0, 0, 1 if interlace else 0)
     return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", ihdr) + extra +
-            chunk(b"IDAT", zlib.compress(filtered(rows, bpp))) + chunk(b"IEND", b""))
+            chunk(b"IDAT", zlib.compress(data)) + chunk(b"IEND", b""))
 
 
 def value(x, y, k):
     return (x * 37 + y * 59 + k * 101 + x * y * 13) & 0xFF
 
 
-def grey(depth):
+def grey(depth, interlace=False):
     top = (1 << min(depth, 8)) - 1
     samples = [[value(x, y, 0) * top // 255 for x in range(W)] for y in range(H)]
     scale = 257 if depth == 16 else 255 // top
-    rows = [pack([s * (257 if depth == 16 else 1) for s in r], depth) for r in samples]
+    rows = [[s * (257 if depth == 16 else 1) for s in r] for r in samples]
     expect = bytearray()
     for r in samples:
         for s in r:
             g = s if depth == 16 else s * scale
             expect += bytes((g, g, g, 255))
-    return png(depth, 0, rows, 1), expect
+    return png(depth, 0, rows, 1, interlace=interlace), expect
 
 
-def direct(depth, ctype, channels):
+def direct(depth, ctype, channels, interlace=False, w=W, h=H):
     """Grey with alpha (4), RGB (2) and RGBA (6)."""
     rows, expect = [], bytearray()
-    for y in range(H):
+    for y in range(h):
         line = []
-        for x in range(W):
+        for x in range(w):
             v = [value(x, y, k) for k in range(channels)]
             if channels in (2, 4):  # alpha: include the two ends
                 v[-1] = 0 if x == 0 else 255 if x == 1 else v[-1]
@@ -100,11 +117,11 @@ def direct(depth, ctype, channels):
                 expect += bytes((v[0], v[1], v[2], 255))
             else:
                 expect += bytes(v)
-        rows.append(pack(line, depth))
-    return png(depth, ctype, rows, channels), expect
+        rows.append(line)
+    return png(depth, ctype, rows, channels, interlace=interlace), expect
 
 
-def palette(depth, with_alpha):
+def palette(depth, with_alpha, interlace=False):
     count = 1 << depth
     colours = [(value(i, 1, 0), value(i, 2, 1), value(i, 3, 2)) for i in range(count)]
     alphas = [0, 128, 255, 7][:min(count, 3 if depth == 1 else 4)] if with_alpha else []
@@ -114,11 +131,11 @@ def palette(depth, with_alpha):
     rows, expect = [], bytearray()
     for y in range(H):
         idx = [(x + y * 3) % count for x in range(W)]
-        rows.append(pack(idx, depth))
+        rows.append(idx)
         for i in idx:
             a = alphas[i] if i < len(alphas) else 255
             expect += bytes(colours[i]) + bytes((a,))
-    return png(depth, 3, rows, 1, extra), expect
+    return png(depth, 3, rows, 1, extra, interlace), expect
 
 
 PICTURES = {
@@ -137,6 +154,11 @@ PICTURES = {
     "palette2": lambda: palette(2, False),
     "palette4": lambda: palette(4, True),
     "palette8": lambda: palette(8, True),
+    "grey1_adam7": lambda: grey(1, True),
+    "rgb16_adam7": lambda: direct(16, 2, 3, True),
+    "palette2_adam7": lambda: palette(2, False, True),
+    "rgba8_adam7_3x2": lambda: direct(8, 6, 4, True, 3, 2),
+    "greyalpha8_adam7_1x1": lambda: direct(8, 4, 2, True, 1, 1),
 }
 
 
@@ -144,12 +166,13 @@ def main():
     out_dir = sys.argv[1]
     for name, make in PICTURES.items():
         data, expect = make()
-        assert len(expect) == W * H * 4, name
+        w, h = struct.unpack(">II", data[16:24])
+        assert len(expect) == w * h * 4, name
         with open(os.path.join(out_dir, name + ".png"), "wb") as f:
             f.write(data)
         with open(os.path.join(out_dir, name + ".rgba"), "wb") as f:
             f.write(expect)
-        print(name, W, H)
+        print(name, w, h)
 
 
 if __name__ == "__main__":

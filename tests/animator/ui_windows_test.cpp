@@ -271,6 +271,65 @@ TEST(AnimWindows, ExportWritesInsideTheFolder) {
     EXPECT_EQ(h.app.export_dir, "/p/export/");
 }
 
+// The export folder is the project's own: an export never replaces a file the project reads,
+// and one that would is refused before anything is written, with the file in the status line.
+TEST(AnimWindows, ExportNeverReplacesAFileTheProjectReads) {
+    TempDir dir;
+    AnimatorHarness h;
+    App& a = h.app;
+    std::string const strip = write_sheet(dir, "strip.png", 256, 32, 32, 32, 2);
+    std::string const art = write_sheet(dir, "art_0.png", 8, 8, 8, 8, 0);
+    a.open_slicer(strip);
+    h.frames(1);
+    a.slice_create();
+    ASSERT_EQ(a.cur_anim() ? a.cur_anim()->name : "", "strip");
+    a.import_pngs({art}, true);
+    ASSERT_TRUE(a.save_project(dir.file("proj.kyxanim"))) << a.status;
+    std::vector<std::string> const before = testsupport::folder_entries(dir.path());
+    std::filesystem::create_directory_symlink(dir.path(), dir.file("link"));
+    std::vector<u8> const strip_bytes = testsupport::read_bytes(strip), art_bytes = testsupport::read_bytes(art);
+    std::string const project_text = testsupport::read_text(dir.file("proj.kyxanim"));
+
+    struct Case {
+        char const* what;
+        bool atlas;
+        std::string folder, index, refused;  // refused: the file named, empty when the export runs
+    };
+    std::string const own = dir.path() + "/", linked = dir.file("link") + "/";
+    Case const cases[] = {
+        {"a sheet named after the source image", false, own, "sheets.txt", own + "strip.png"},
+        {"the same folder by another name", false, linked, "sheets.txt", linked + "strip.png"},
+        {"the index named after the project file", false, dir.file("out") + "/../", "proj.kyxanim",
+         dir.file("out") + "/../proj.kyxanim"},
+        {"an atlas page", true, own, "art", own + "art_0.png"},
+    };
+    std::filesystem::create_directory(dir.file("out"));
+    for (Case const& c : cases) {
+        a.export_dir = c.folder;
+        a.sheet_scope = 1;
+        std::snprintf(a.sheet_index, sizeof a.sheet_index, "%s", c.index.c_str());
+        std::snprintf(a.atlas_name, sizeof a.atlas_name, "%s", c.index.c_str());
+        a.export_result.clear();
+        EXPECT_FALSE(c.atlas ? a.export_atlas_now() : a.export_sheets_now()) << c.what << ": " << a.export_result;
+        EXPECT_EQ(a.status, "Export failed: the export would replace " + c.refused + ", which the project reads")
+            << c.what;
+        EXPECT_TRUE(a.status_error) << c.what;
+        EXPECT_EQ(testsupport::read_bytes(strip), strip_bytes) << c.what;
+        EXPECT_EQ(testsupport::read_bytes(art), art_bytes) << c.what;
+        EXPECT_EQ(testsupport::read_text(dir.file("proj.kyxanim")), project_text) << c.what;
+        std::vector<std::string> entries = testsupport::folder_entries(dir.path());
+        std::erase(entries, "out");
+        std::erase(entries, "link");
+        EXPECT_EQ(entries, before) << c.what;  // nothing written beside them
+    }
+    // An export elsewhere is written.
+    a.export_dir = dir.file("out") + "/";
+    std::snprintf(a.sheet_index, sizeof a.sheet_index, "sheets.txt");
+    EXPECT_TRUE(a.export_sheets_now()) << a.export_result;
+    EXPECT_TRUE(std::filesystem::exists(dir.file("out/strip.png")));
+    EXPECT_EQ(testsupport::read_bytes(strip), strip_bytes);
+}
+
 // What an export or an import left out is said in the status line, not only in the log.
 TEST(AnimWindows, ResultsSayWhatWasLeftOut) {
     TempDir dir;

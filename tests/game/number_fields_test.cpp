@@ -15,8 +15,9 @@ namespace {
 
 using gametest::HeadlessImGui;
 
-// Draws `field` in a window, then types `text` into it.
-void type_into(HeadlessImGui& ui, std::function<void()> const& field, char const* text) {
+// Draws `field` in a window, then types `text` into it at `across` of its width (the first of
+// several values side by side lies left of the middle).
+void type_into(HeadlessImGui& ui, std::function<void()> const& field, char const* text, float across = 0.5f) {
     ImVec2 centre;
     auto draw = [&] {
         ui.frame([&] {
@@ -25,7 +26,7 @@ void type_into(HeadlessImGui& ui, std::function<void()> const& field, char const
             ImGui::Begin("fields");
             field();
             ImVec2 a = ImGui::GetItemRectMin(), b = ImGui::GetItemRectMax();
-            centre = ImVec2((a.x + b.x) / 2, (a.y + b.y) / 2);
+            centre = ImVec2(a.x + (b.x - a.x) * across, (a.y + b.y) / 2);
             ImGui::End();
         });
     };
@@ -48,12 +49,14 @@ TEST(NumberFields, TypedValuesStayInTheRange) {
         {"input_float", "nan", 8.0f, 8.0f},     {"input_float", "9", 1.0f, 8.0f},
         {"input_double", "nan", 2.0f, 2.0f},    {"input_double", "1e9", 1.0f, 8.0f},
         {"input_scalar", "1234", 0x254, 0xFFE}, {"input_scalar", "7F", 0x254, 0x7F},  // hexadecimal
+        {"drag_int_n", "300", 10, 255},         {"drag_int_n", "-300", 10, -100},
+        {"drag_scalar_n", "nan", 0.5f, 0.5f},   {"drag_scalar_n", "5", 0.5f, 2.0f},
     };
     for (Case const& c : cases) {
         HeadlessImGui ui;
         ImGui::GetIO().ConfigInputTrickleEventQueue = false;
-        float f = c.start;
-        int i = static_cast<int>(c.start);
+        float f = c.start, f2[2] = {c.start, c.start};
+        int i = static_cast<int>(c.start), i2[2] = {i, i};
         double d = c.start;
         std::string name = c.field;
         auto field = [&] {
@@ -68,8 +71,18 @@ TEST(NumberFields, TypedValuesStayInTheRange) {
             if (name == "input_scalar")
                 input_scalar("##v", ImGuiDataType_S32, &i, &lo, &hi, &step, nullptr, "%04X",
                              ImGuiInputTextFlags_CharsHexadecimal);
+            if (name == "drag_int_n") drag_int_n("##v", i2, 2, 1.0f, -100, 255);
+            float flo = 0.0f, fhi = 2.0f;
+            if (name == "drag_scalar_n") drag_scalar_n("##v", ImGuiDataType_Float, f2, 2, 0.1f, &flo, &fhi, "%.3f");
         };
-        type_into(ui, field, c.typed.c_str());
+        bool pair = name.back() == 'n';
+        type_into(ui, field, c.typed.c_str(), pair ? 0.25f : 0.5f);
+        if (pair) {
+            EXPECT_EQ(name == "drag_int_n" ? float(i2[1]) : f2[1], c.start)
+                << c.field << " typed " << c.typed << ": the second value is left alone";
+            i = i2[0];
+            f = f2[0];
+        }
         bool is_int = name.find("int") != std::string::npos || name == "input_scalar";
         float got = is_int ? static_cast<float>(i) : name == "input_double" ? static_cast<float>(d) : f;
         EXPECT_TRUE(std::isfinite(got)) << c.field << " typed " << c.typed;

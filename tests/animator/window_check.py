@@ -1,0 +1,62 @@
+#!/usr/bin/env python3
+"""window_check.py PNG PAD: judges an animatorkyx screenshot that shows one tool window in the
+dark style, whose windows keep PAD pixels of padding inside their edges. Prints "ok", or the
+first fault and exits with 1.
+
+The focused window (found by its title bar) lies inside the picture, and the outer quarter of its
+left padding (where the window's own items are never drawn) holds nothing but its background,
+to the pixel, where the editor's panels lie behind it: through a see-through background their
+texts and frames would show. Rows of one colour across it are lines of the window itself (a
+separator's) and are passed over."""
+import os
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+import pngread  # noqa: E402
+
+TITLE_ACTIVE = (41, 74, 122)
+
+
+def main(path, pad):
+    w, h, channels, rows = pngread.read(path)
+
+    def px(x, y):
+        return tuple(rows[y][channels * x:channels * x + 3])
+
+    runs = []
+    for y in range(h):
+        x = 0
+        while x < w:
+            if px(x, y) == TITLE_ACTIVE:
+                s = x
+                while x < w and px(x, y) == TITLE_ACTIVE:
+                    x += 1
+                runs.append((x - s, s, x - 1, y))
+            x += 1
+    if not runs:
+        return "no focused window"
+    _, x0, x1, _ = max(runs)
+    title = [y for (n, s, e, y) in runs if s == x0 and e == x1]
+    if x0 <= 0 or x1 >= w - 1:
+        return "the window runs off the picture (title bar %d-%d of %d)" % (x0, x1, w)
+    inner = max(title) + 2
+    bg = px(x0 + 2, inner + 2)
+    bottom = inner
+    while bottom + 1 < h and px(x0 + 2, bottom + 1) == bg:
+        bottom += 1
+    if bottom >= h - 2:
+        return "the window runs off the bottom of the picture"
+    for y in range(inner, bottom - 2):
+        strip = [px(x, y) for x in range(x0 + 2, x0 + 2 + pad // 4)]
+        if len(set(strip)) == 1:
+            continue
+        for x, colour in enumerate(strip):
+            if colour != bg:
+                return "left padding: pixel %s at %d,%d, background %s" % (colour, x0 + 2 + x, y, bg)
+    return None
+
+
+if __name__ == "__main__":
+    fault = main(sys.argv[1], int(sys.argv[2]))
+    print(fault or "ok")
+    sys.exit(1 if fault else 0)
