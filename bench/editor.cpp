@@ -2,11 +2,10 @@
 // cover), and one whole editor frame showing the whole town on the software renderer
 // (against the 16.6 ms of a displayed frame).
 #include "editor/editor.h"
+#include "support/software_editor.h"
 
 #include <SDL3/SDL.h>
 #include <benchmark/benchmark.h>
-#include <imgui.h>
-#include <imgui_impl_sdlrenderer3.h>
 
 #include <random>
 
@@ -75,36 +74,12 @@ void canvas_whole_town(benchmark::State& state) {
         for (size_t i = 0; i < ed.gfx.tiles.size(); ++i) ed.gfx.tiles[i] = static_cast<u8>(rng() & 15);
         ed.rom_levels.maps.push_back(drawn_map(rng, 0, 64, 24, 400));
         ed.levels = ed.rom_levels;
-        SDL_Surface* surface = SDL_CreateSurface(1600, 960, SDL_PIXELFORMAT_ARGB8888);
-        ed.renderer = SDL_CreateSoftwareRenderer(surface);
-        ImGui::CreateContext();
-        ImGui::GetIO().IniFilename = nullptr;
-        ImGui::GetIO().DisplaySize = ImVec2(1600, 960);
-        ImGui_ImplSDLRenderer3_Init(ed.renderer);
-        bool quit = false;
-        bool rasterise = true;
-        auto frame = [&] {
-            ImGui_ImplSDLRenderer3_NewFrame();
-            ImGui::GetIO().DeltaTime = 1.0f / 60;
-            ImGui::NewFrame();
-            ed.frame(quit);
-            ImGui::Render();
-            if (rasterise) ImGui_ImplSDLRenderer3_RenderDrawData(ImGui::GetDrawData(), ed.renderer);
-        };
-        for (int i = 0; i < 3; ++i) frame();  // pictures made, Library built
+        edtest::SoftwareEditor screen(ed);
+        screen.frames(3);  // pictures made, Library built
         // Argument 0: the editor's frame and its draw lists only; 1: also drawn by SDL's
         // software renderer, which the program replaces by a GPU one.
-        rasterise = state.range(0) != 0;
-        for (auto _ : state) frame();
-        ed.invalidate_all();
-        ed.drop_library_textures();
-        if (ed.all_tiles_texture) SDL_DestroyTexture(ed.all_tiles_texture);
-        ed.all_tiles_texture = nullptr;
-        ImGui_ImplSDLRenderer3_Shutdown();
-        ImGui::DestroyContext();
-        SDL_DestroyRenderer(ed.renderer);
-        ed.renderer = nullptr;
-        SDL_DestroySurface(surface);
+        screen.rasterise = state.range(0) != 0;
+        for (auto _ : state) screen.frames(1);
     }
     SDL_Quit();
 }

@@ -14,8 +14,6 @@ import sys
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 import pngread  # noqa: E402
 
-TITLE_ACTIVE = (41, 74, 122)
-
 
 def main(path, pad):
     w, h, channels, rows = pngread.read(path)
@@ -23,23 +21,11 @@ def main(path, pad):
     def px(x, y):
         return tuple(rows[y][channels * x:channels * x + 3])
 
-    runs = []
-    for y in range(h):
-        x = 0
-        while x < w:
-            if px(x, y) == TITLE_ACTIVE:
-                s = x
-                while x < w and px(x, y) == TITLE_ACTIVE:
-                    x += 1
-                runs.append((x - s, s, x - 1, y))
-            x += 1
-    if not runs:
-        return "no focused window"
-    _, x0, x1, _ = max(runs)
-    title = [y for (n, s, e, y) in runs if s == x0 and e == x1]
-    if x0 <= 0 or x1 >= w - 1:
-        return "the window runs off the picture (title bar %d-%d of %d)" % (x0, x1, w)
-    inner = max(title) + 2
+    title = pngread.focused_title(px, w, h)
+    if isinstance(title, str):
+        return title
+    x0, x1, last = title
+    inner = last + 2
     bg = px(x0 + 2, inner + 2)
     bottom = inner
     while bottom + 1 < h and px(x0 + 2, bottom + 1) == bg:

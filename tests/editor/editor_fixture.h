@@ -5,11 +5,10 @@
 #include "support/files.h"
 #include "support/level_builder.h"
 #include "support/level_world.h"
+#include "support/software_editor.h"
 
 #include <SDL3/SDL.h>
 #include <gtest/gtest.h>
-#include <imgui.h>
-#include <imgui_impl_sdlrenderer3.h>
 
 namespace edtest {
 
@@ -71,54 +70,6 @@ struct EdWorld : ::testing::Test {
         for (size_t i = 0; i < ed.levels.maps.size(); ++i)
             if (ed.levels.maps[i].name == name) return static_cast<int>(i);
         return -1;
-    }
-};
-
-// `ed` drawn whole on SDL's software renderer into a 1600 x 960 surface, with an ImGui context of
-// its own while this lives. SDL's video must be initialised.
-struct SoftwareEditor {
-    Editor& ed;
-    SDL_Surface* surface = nullptr;
-    bool quit = false;
-
-    explicit SoftwareEditor(Editor& e) : ed(e) {
-        surface = SDL_CreateSurface(1600, 960, SDL_PIXELFORMAT_ARGB8888);
-        ed.renderer = SDL_CreateSoftwareRenderer(surface);
-        if (!ed.renderer) return;
-        ImGui::CreateContext();
-        ImGuiIO& io = ImGui::GetIO();
-        io.IniFilename = nullptr;
-        io.DisplaySize = ImVec2(1600, 960);
-        ImGui::StyleColorsDark();
-        ImGui_ImplSDLRenderer3_Init(ed.renderer);
-    }
-    ~SoftwareEditor() {
-        if (ed.renderer) {
-            ed.invalidate_all();
-            ed.drop_library_textures();
-            ed.drop_frame_textures();
-            if (ed.all_tiles_texture) SDL_DestroyTexture(ed.all_tiles_texture);
-            ed.all_tiles_texture = nullptr;
-            ImGui_ImplSDLRenderer3_Shutdown();
-            ImGui::DestroyContext();
-            SDL_DestroyRenderer(ed.renderer);
-            ed.renderer = nullptr;
-        }
-        SDL_DestroySurface(surface);
-    }
-    SoftwareEditor(SoftwareEditor const&) = delete;
-    SoftwareEditor& operator=(SoftwareEditor const&) = delete;
-
-    // `n` whole editor frames, drawn.
-    void frames(int n) {
-        for (int i = 0; i < n; ++i) {
-            ImGui_ImplSDLRenderer3_NewFrame();
-            ImGui::GetIO().DeltaTime = 1.0f / 60;
-            ImGui::NewFrame();
-            ed.frame(quit);
-            ImGui::Render();
-            ImGui_ImplSDLRenderer3_RenderDrawData(ImGui::GetDrawData(), ed.renderer);
-        }
     }
 };
 

@@ -48,3 +48,30 @@ def read(path, colour_types=(2, 6)):
         rows.append(bytes(line))
         prev = line
     return w, h, channels, rows
+
+
+# The title bar colour of the focused window in the dark style.
+TITLE_ACTIVE = (41, 74, 122)
+
+
+def focused_title(px, w, h):
+    """The focused window's title bar in a dark-style picture, whose pixels `px(x, y)` gives:
+    (x0, x1, last row), the widest run of the title colour and the rows it spans; or the fault,
+    as a text, when there is none or it touches the picture's edge."""
+    runs = []
+    for y in range(h):
+        x = 0
+        while x < w:
+            if px(x, y) == TITLE_ACTIVE:
+                s = x
+                while x < w and px(x, y) == TITLE_ACTIVE:
+                    x += 1
+                runs.append((x - s, s, x - 1, y))
+            x += 1
+    if not runs:
+        return "no focused window"
+    _, x0, x1, _ = max(runs)
+    title = [y for (n, s, e, y) in runs if s == x0 and e == x1]
+    if x0 <= 0 or x1 >= w - 1:
+        return "the window runs off the picture (title bar %d-%d of %d)" % (x0, x1, w)
+    return x0, x1, max(title)

@@ -14,7 +14,6 @@ import sys
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 import pngread  # noqa: E402
 
-TITLE_ACTIVE = (41, 74, 122)
 CHECK_MARK = (66, 150, 250)
 SLIDER_GRAB = (61, 133, 224)
 SCROLL_GRAB = (79, 79, 79)
@@ -52,23 +51,11 @@ def main(path, pad, kind):
                 return "no %s in the toolbar" % name
         return None
 
-    runs = []
-    for y in range(h):
-        x = 0
-        while x < w:
-            if px(x, y) == TITLE_ACTIVE:
-                s = x
-                while x < w and px(x, y) == TITLE_ACTIVE:
-                    x += 1
-                runs.append((x - s, s, x - 1, y))
-            x += 1
-    if not runs:
-        return "no focused window"
-    _, x0, x1, _ = max(runs)
-    title = [y for (n, s, e, y) in runs if s == x0 and e == x1]
-    if x0 <= 0 or x1 >= w - 1:
-        return "the window runs off the picture (title bar %d-%d of %d)" % (x0, x1, w)
-    inner = max(title) + 2
+    title = pngread.focused_title(px, w, h)
+    if isinstance(title, str):
+        return title
+    x0, x1, last = title
+    inner = last + 2
     bg = px(x0 + pad // 2, inner + pad)
     bottom = inner + pad
     while bottom + 1 < h and near(px(x0 + pad // 2, bottom + 1), bg):
