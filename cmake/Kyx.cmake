@@ -28,14 +28,23 @@ function(kyx_test_suite folder dir)
   if(NOT srcs)
     return()
   endif()
-  add_executable(test_${folder} ${srcs})
+  # The paths of the checkout and the build, in one generated file (support/test_paths.h).
+  set(paths ${CMAKE_CURRENT_BINARY_DIR}/test_${folder}_paths.cpp)
+  set(path_lines "")
+  foreach(entry "TEST_DIR=${dir}" "KYXRIDE=$<TARGET_FILE:kyxride>" "KYXEDIT=$<TARGET_FILE:kyxedit>"
+                "ANIMATORKYX=$<TARGET_FILE:animatorkyx>" "TRACKERKYX=$<TARGET_FILE:trackerkyx>"
+                "GAME_PROBE=$<TARGET_FILE:game_probe>" "ROM_SEARCH_PROBE=$<TARGET_FILE:rom_search_probe>")
+    string(REGEX REPLACE "^([A-Z_]+)=(.*)$" "char const* const \\1 = \"\\2\";\n" line "${entry}")
+    string(APPEND path_lines "${line}")
+  endforeach()
+  file(GENERATE OUTPUT ${paths}
+       CONTENT "#include \"support/test_paths.h\"\nnamespace testpaths {\n${path_lines}}\n")
+  add_executable(test_${folder} ${srcs} ${paths})
   target_compile_options(test_${folder} PRIVATE ${KYX_WARNINGS})
   # The checked objects come first: they define every symbol of kyx_runtime, kyx_logic and
   # kyx_sound, so the linker takes nothing from those three archives.
   target_link_libraries(test_${folder} PRIVATE kyx_checked ${ARG_LIBS} kyx_testsupport GTest::gtest_main
                         GTest::gmock)
-  target_compile_definitions(test_${folder} PRIVATE
-    KYX_SOURCE_DIR="${PROJECT_SOURCE_DIR}" KYX_TEST_DIR="${dir}")
   gtest_discover_tests(test_${folder} DISCOVERY_TIMEOUT 60
     PROPERTIES LABELS ${folder} ENVIRONMENT "SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy")
 endfunction()

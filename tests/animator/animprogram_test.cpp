@@ -2,6 +2,7 @@
 // pictures under a virtual X server read back by an outside PNG reader.
 #include "support/files.h"
 #include "support/sprite_world.h"
+#include "support/test_paths.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +20,7 @@ int run_with(std::string const& env, std::vector<std::string> const& args, std::
     std::string cmd = env + " \"$0\"";
     for (size_t i = 0; i < args.size(); ++i) cmd += " \"$" + std::to_string(i + 1) + "\"";
     cmd += " 2>&1";
-    std::vector<std::string> argv{"-c", cmd, ANIMATORKYX_PATH};
+    std::vector<std::string> argv{"-c", cmd, testpaths::ANIMATORKYX};
     argv.insert(argv.end(), args.begin(), args.end());
     return run_program("sh", argv, out);
 }
@@ -72,7 +73,7 @@ struct AnimShot : ::testing::Test {
         fs::create_directories(data.file("Orvex/Kyxride"));
     }
     int shot(std::vector<std::string> const& options, std::string const& png) {
-        std::vector<std::string> args{"-a", "env", "XDG_DATA_HOME=" + data.path(), ANIMATORKYX_PATH, "--screenshot", png};
+        std::vector<std::string> args{"-a", "env", "XDG_DATA_HOME=" + data.path(), testpaths::ANIMATORKYX, "--screenshot", png};
         args.insert(args.end(), options.begin(), options.end());
         int status = run_program("xvfb-run", args);
         // KYX_ANIMATOR_SHOTS names a folder that keeps the pictures for looking at.

@@ -4,6 +4,7 @@
 #include "animator/animdoc.h"
 #include "animator/animimage.h"
 #include "support/files.h"
+#include "support/test_paths.h"
 
 #include <gtest/gtest.h>
 
@@ -73,7 +74,7 @@ struct CanvasShot : ::testing::Test {
         // Drawn on the virtual X server, not on the dummy driver the suite may run with, on a
         // screen larger than the window, so the window is never resized after it opened.
         std::vector<std::string> args{"-a", "-s", "-screen 0 1280x1024x24", "env", "-u", "SDL_VIDEODRIVER",
-                                      "XDG_DATA_HOME=" + data.path(), ANIMATORKYX_PATH, "--screenshot", png,
+                                      "XDG_DATA_HOME=" + data.path(), testpaths::ANIMATORKYX, "--screenshot", png,
                                       "--size", "960x600", "--open", project, "--select-anim", "fixture", "--track",
                                       "0", "--tick", std::to_string(tick), "--zoom", std::to_string(zoom)};
         args.insert(args.end(), more.begin(), more.end());

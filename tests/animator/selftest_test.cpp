@@ -6,6 +6,7 @@
 #include "support/files.h"
 #include "support/game_world.h"
 #include "support/sprite_world.h"
+#include "support/test_paths.h"
 
 #include <gtest/gtest.h>
 
@@ -30,7 +31,7 @@ struct SelftestRun {
 
 // Runs the program's self-test with the temporary folder `tmp`.
 SelftestRun selftest(std::string const& tmp, std::vector<std::string> const& extra = {}) {
-    std::vector<std::string> args{"TMPDIR=" + tmp, ANIMATORKYX_PATH, "--selftest"};
+    std::vector<std::string> args{"TMPDIR=" + tmp, testpaths::ANIMATORKYX, "--selftest"};
     args.insert(args.end(), extra.begin(), extra.end());
     std::string out;
     SelftestRun r;

@@ -5,6 +5,7 @@
 #include "support/animator_harness.h"
 #include "support/files.h"
 #include "support/sprite_world.h"
+#include "support/test_paths.h"
 
 #include <gtest/gtest.h>
 #include <imgui_internal.h>
@@ -657,7 +658,7 @@ TEST(LeftPanelShot, ImagesAndGameFramesTabs) {
         std::string png = dir.file("tab" + std::to_string(tab) + ".png");
         // Drawn on the virtual X server, not on the dummy driver the suite may run with.
         std::vector<std::string> args{"-a", "env", "-u", "SDL_VIDEODRIVER", "XDG_DATA_HOME=" + data.path(),
-                                      ANIMATORKYX_PATH, "--screenshot", png, "--size", "640x480", "--roms", roms.path(),
+                                      testpaths::ANIMATORKYX, "--screenshot", png, "--size", "640x480", "--roms", roms.path(),
                                       "--left-tab", std::to_string(tab), dir.file("fix.kyxanim")};
         EXPECT_EQ(run_program("xvfb-run", args), 0);
         if (char const* keep = std::getenv("KYX_ANIMATOR_SHOTS")) run_program("cp", {png, keep});
@@ -691,7 +692,7 @@ TEST(LeftPanelShot, RomBrowserPreview) {
     ASSERT_TRUE(world.write_folder(roms.path(), err)) << err;
     std::string png = dir.file("rom.png");
     EXPECT_EQ(run_program("xvfb-run", {"-a", "env", "-u", "SDL_VIDEODRIVER", "XDG_DATA_HOME=" + data.path(),
-                                       ANIMATORKYX_PATH, "--screenshot", png, "--size", "1280x800", "--roms",
+                                       testpaths::ANIMATORKYX, "--screenshot", png, "--size", "1280x800", "--roms",
                                        roms.path(), "--show", "rom", "--rom-select", "table 4000"}),
               0);
     if (char const* keep = std::getenv("KYX_ANIMATOR_SHOTS")) run_program("cp", {png, keep});

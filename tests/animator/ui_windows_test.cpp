@@ -5,6 +5,7 @@
 #include "support/animator_harness.h"
 #include "support/files.h"
 #include "support/sprite_world.h"
+#include "support/test_paths.h"
 
 #include <gtest/gtest.h>
 #include <imgui_internal.h>
@@ -552,7 +553,7 @@ TEST_F(RomWindow, SixteenDirectionGridByScript) {
     std::string out;
     // Drawn on the virtual X server, not on the dummy driver the suite may run with.
     int rc = run_program("xvfb-run",
-                         {"-a", "env", "-u", "SDL_VIDEODRIVER", "XDG_DATA_HOME=" + data.path(), ANIMATORKYX_PATH,
+                         {"-a", "env", "-u", "SDL_VIDEODRIVER", "XDG_DATA_HOME=" + data.path(), testpaths::ANIMATORKYX,
                           "--script", work.file("grid.txt"), "--size", "1280x800", "--roms", dir.path(), "--show",
                           "rom", "--rom-select", "set 43C8"},
                          &out);

@@ -8,6 +8,7 @@
 #include "support/game_world_pictures.h"
 
 #include "data/leveldata.h"
+#include "support/test_paths.h"
 
 #include <gtest/gtest.h>
 
@@ -43,7 +44,7 @@ struct EdCaptureWorld : ::testing::Test {
     std::string game = dir.file("Game"), exe = dir.file("kyxedit");
 
     void SetUp() override {
-        fs::copy_file(KYXEDIT_PATH, exe);
+        fs::copy_file(testpaths::KYXEDIT, exe);
         fs::permissions(exe, fs::perms::owner_all);
         std::string err;
         ASSERT_TRUE(world->write_folder(game, err)) << err;

@@ -5,6 +5,7 @@
 #include "support/files.h"
 #include "support/imgui_fit.h"
 #include "support/level_world.h"
+#include "support/test_paths.h"
 
 #include <gtest/gtest.h>
 #include <imgui.h>
@@ -42,7 +43,7 @@ struct EdProgram : ::testing::Test {
         if (run_program("sh", {"-c", "command -v xvfb-run >/dev/null"}) != 0)
             GTEST_SKIP() << "xvfb-run is not installed";
         exe = dir.file("kyxedit");
-        fs::copy_file(KYXEDIT_PATH, exe);
+        fs::copy_file(testpaths::KYXEDIT, exe);
         fs::permissions(exe, fs::perms::owner_all);
         fs::create_directory(dir.file("Game"));
         LevelWorld world;
@@ -160,7 +161,7 @@ TEST(EdProgramStart, LoadErrorOnStandardError) {
     TempDir dir;
     for (std::string folder : {dir.file("nowhere"), dir.file("nowhere/")}) {
         std::string err = dir.file("stderr.txt");
-        int status = run_program("sh", {"-c", "SDL_VIDEODRIVER=dummy '" + std::string(KYXEDIT_PATH) + "' --roms '" + folder +
+        int status = run_program("sh", {"-c", "SDL_VIDEODRIVER=dummy '" + std::string(testpaths::KYXEDIT) + "' --roms '" + folder +
                                                   "' 2>'" + err + "'"});
         EXPECT_EQ(status, 1) << folder;
         std::string line = "Could not load the levels from the ROM files in " + dir.file("nowhere/") +

@@ -6,6 +6,7 @@
 
 #include "data/leveldata.h"
 #include "support/imgui_fit.h"
+#include "support/test_paths.h"
 
 #include <gtest/gtest.h>
 #include <png.h>
@@ -39,7 +40,7 @@ protected:
         fs::create_directories(bin + "/Game");
         fs::create_directories(bin + "/mods");
         fs::create_directories(prefs);
-        fs::copy_file(GAME_PROBE, bin + "/kyxride");
+        fs::copy_file(testpaths::GAME_PROBE, bin + "/kyxride");
         fs::permissions(bin + "/kyxride", fs::perms::owner_all);
         RomSet set = testsupport::make_rom_set();
         set.sound_rom = testsupport::SoundRom().image;

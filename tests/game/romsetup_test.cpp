@@ -3,6 +3,7 @@
 #include "game/romsetup.h"
 #include "support/files.h"
 #include "support/rom_builder.h"
+#include "support/test_paths.h"
 
 #include <gtest/gtest.h>
 
@@ -24,7 +25,7 @@ struct ProbeResult {
 };
 ProbeResult run_probe(std::string const& dir, std::string const& cwd, std::string const& given = "") {
     fs::create_directories(dir);
-    fs::copy_file(ROM_SEARCH_PROBE, dir + "/probe", fs::copy_options::overwrite_existing);
+    fs::copy_file(testpaths::ROM_SEARCH_PROBE, dir + "/probe", fs::copy_options::overwrite_existing);
     std::string out;
     std::vector<std::string> args = {cwd};
     if (!given.empty()) args.push_back(given);

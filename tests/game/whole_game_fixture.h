@@ -9,6 +9,7 @@
 #include "support/text_world.h"
 
 #include "board/board.h"
+#include "support/test_paths.h"
 
 #include <gtest/gtest.h>
 #include <png.h>
@@ -94,7 +95,7 @@ public:
     void SetUp() override {
         fs::create_directories(bin);
         fs::create_directories(prefs);
-        fs::copy_file(KYXRIDE_PROGRAM, bin + "/kyxride");
+        fs::copy_file(testpaths::KYXRIDE, bin + "/kyxride");
         fs::permissions(bin + "/kyxride", fs::perms::owner_all);
         std::string err;
         ASSERT_TRUE(world->write_folder(bin + "/Game", err)) << err;

@@ -4,6 +4,7 @@
 #include "runtime/logic.h"
 #include "runtime/sound.h"
 #include "support/logic_harness.h"
+#include "support/test_paths.h"
 
 #include <gtest/gtest.h>
 
@@ -38,7 +39,7 @@ std::string key_text(const Key& k) {
 // The rows of routine_names.txt, in the list's order.
 std::vector<Listed> read_list() {
     std::vector<Listed> out;
-    std::ifstream in(std::string(KYX_TEST_DIR) + "/routine_names.txt");
+    std::ifstream in(std::string(testpaths::TEST_DIR) + "/routine_names.txt");
     EXPECT_TRUE(in) << "routine_names.txt missing";
     std::string line;
     int number = 0;

@@ -4,6 +4,7 @@
 #include "tracker/tracker.h"
 
 #include "support/files.h"
+#include "support/test_paths.h"
 
 #include <gtest/gtest.h>
 
@@ -52,7 +53,7 @@ TEST(TrackerProgram, WidestLinesFitAt250Percent) {
     for (Shot const& s : shots) {
         // A real window: the suite's dummy video driver is left out of the program's environment.
         std::vector<std::string> args{"-u", "SDL_VIDEODRIVER", "XDG_DATA_HOME=" + data.path(), "xvfb-run", "-a",
-                                      TRACKERKYX_PATH, "--demo", "--screenshot", out.file(s.name)};
+                                      testpaths::TRACKERKYX, "--demo", "--screenshot", out.file(s.name)};
         args.insert(args.end(), s.view.begin(), s.view.end());
         ASSERT_EQ(run_program("env", args), 0) << s.name;
         std::string verdict;
