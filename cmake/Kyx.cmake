@@ -45,8 +45,26 @@ function(kyx_test_suite folder dir)
   # kyx_sound, so the linker takes nothing from those three archives.
   target_link_libraries(test_${folder} PRIVATE kyx_checked ${ARG_LIBS} kyx_testsupport GTest::gtest_main
                         GTest::gmock)
-  gtest_discover_tests(test_${folder} DISCOVERY_TIMEOUT 60
-    PROPERTIES LABELS ${folder} ENVIRONMENT "SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy")
+  # gtest_discover_tests passes each property one value: a list (ENVIRONMENT "A;B") loses all
+  # but its first. SDL_AUDIODRIVER=dummy comes from scripts/test.sh.
+  set(props LABELS ${folder} ENVIRONMENT SDL_VIDEODRIVER=dummy)
+  if(KYX_TEST_PATH)
+    list(APPEND props ENVIRONMENT_MODIFICATION "${KYX_TEST_PATH}")
+  endif()
+  gtest_discover_tests(test_${folder} DISCOVERY_TIMEOUT 60 PROPERTIES ${props})
+endfunction()
+
+# The tests find xvfb-run through a wrapper of tests/support/xvfb-run.in, when the machine has
+# one: KYX_TEST_PATH is the environment change that puts it first.
+function(kyx_xvfb_wrapper)
+  find_program(KYX_XVFB_RUN xvfb-run)
+  set(KYX_TEST_PATH "" PARENT_SCOPE)
+  if(KYX_XVFB_RUN)
+    configure_file(${PROJECT_SOURCE_DIR}/tests/support/xvfb-run.in ${PROJECT_BINARY_DIR}/test-bin/xvfb-run
+                   @ONLY FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
+                   WORLD_READ WORLD_EXECUTE)
+    set(KYX_TEST_PATH "PATH=path_list_prepend:${PROJECT_BINARY_DIR}/test-bin" PARENT_SCOPE)
+  endif()
 endfunction()
 
 # kyx_test_dirs(<folder>...): one suite per tests/<folder>, linked with kyx_<folder> and the
