@@ -439,9 +439,15 @@ SheetPlan plan_sheet(Animation const& a, SheetOptions const& options, FetchFn co
     return plan;
 }
 
-// The error for a file the export must leave alone.
-std::string kept_file(std::string const& path) {
-    return "the export would replace " + path + ", which the project reads";
+// False, with the error naming it, when `keep` holds one of the files (names in `folder`).
+bool none_kept(std::vector<std::string> const& files, std::string const& folder, KeepFn const& keep,
+               std::string& error) {
+    for (std::string const& f : files)
+        if (keep && keep(folder + f)) {
+            error = "the export would replace " + folder + f + ", which the project reads";
+            return false;
+        }
+    return true;
 }
 
 }  // namespace
@@ -466,18 +472,12 @@ bool export_sheets(Project const& project, std::vector<int> const& anims, FetchF
             plans.push_back(plan_sheet(project.animations[size_t(ai)], options, fetch, used_names));
 
     // Every file is known before the first is written: none may be one the project reads.
-    bool any = std::any_of(plans.begin(), plans.end(), [](SheetPlan const& p) { return p.skipped.empty(); });
-    if (any && keep) {
-        std::vector<std::string> files{index_name};
-        for (SheetPlan const& p : plans)
-            if (p.skipped.empty())
-                files.push_back(p.file);
-        for (std::string const& f : files)
-            if (keep(folder + f)) {
-                error = kept_file(folder + f);
-                return false;
-            }
-    }
+    std::vector<std::string> files{index_name};
+    for (SheetPlan const& p : plans)
+        if (p.skipped.empty())
+            files.push_back(p.file);
+    if (files.size() > 1 && !none_kept(files, folder, keep, error))
+        return false;
 
     int written = 0;
     std::string refused;  // the first skip for size or length: the error when nothing is written
@@ -624,16 +624,11 @@ bool export_atlas(Project const& project, FetchFn const& fetch, AtlasOptions con
         "# The animations below refer to sprites by id (cel image=ID).\n"
         "\n";
     auto page_file = [&](int p) { return name + "_" + num(p) + ".png"; };
-    if (keep) {
-        std::vector<std::string> files{name + ".atlas"};
-        for (int p = 0; p < pages; ++p)
-            files.push_back(page_file(p));
-        for (std::string const& f : files)
-            if (keep(folder + f)) {
-                error = kept_file(folder + f);
-                return false;
-            }
-    }
+    std::vector<std::string> files{name + ".atlas"};
+    for (int p = 0; p < pages; ++p)
+        files.push_back(page_file(p));
+    if (!none_kept(files, folder, keep, error))
+        return false;
     for (int p = 0; p < pages; ++p)
         index += "page index=" + num(p) + " file=" + quote(page_file(p)) +
                  " w=" + num(sizes[size_t(p)].first) + " h=" + num(sizes[size_t(p)].second) + "\n";

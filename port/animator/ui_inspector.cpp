@@ -28,8 +28,6 @@ Rect g_paint_cache_rect;
 
 float fs() { return ImGui::GetFontSize() / 13.0f; }
 
-void note(App& app, std::string const& key) { app.note_item(key); }
-
 // The label column: the label, then the cursor at x = 84 from the content edge.
 void row(char const* label) {
     ImGui::AlignTextToFramePadding();
@@ -161,7 +159,7 @@ void App::ui_alignment_section() {
     if (!a || a->tracks.size() < 2) return;
     if (!ImGui::CollapsingHeader("Alignment check", ImGuiTreeNodeFlags_DefaultOpen)) return;
     ImGui::PushID("align");
-    note(*this, "align/header");
+    note_item("align/header");
     if (anim_issues.empty()) {
         hint("The tracks match: wherever a track shows the same picture twice, the tracks over it do too.");
     } else {
@@ -176,10 +174,10 @@ void App::ui_alignment_section() {
             ImGui::TextWrapped("%s", f.text.c_str());
             std::string const n = std::to_string(i);
             if (ImGui::SmallButton("show the first")) go = i, go_tick = f.tick_a;
-            note(*this, "align/first" + n);
+            note_item("align/first" + n);
             ImGui::SameLine();
             if (ImGui::SmallButton("show the second")) go = i, go_tick = f.tick_b;
-            note(*this, "align/second" + n);
+            note_item("align/second" + n);
             ImGui::PopID();
         }
         if (go >= 0) {
@@ -197,7 +195,7 @@ void App::ui_alignment_section() {
         run_full_check();
         show_check = true;
     }
-    note(*this, "align/all");
+    note_item("align/all");
     ImGui::PopID();
 }
 
@@ -211,7 +209,7 @@ void App::insp_animation() {
     row("Name");
     full_width();
     bool renamed = commit_text("##name", a->name, t, "");
-    note(*this, "anim/name");
+    note_item("anim/name");
     if (renamed && !t.empty()) {
         std::string old = a->name;
         edit_doc("Rename animation", 0);
@@ -249,7 +247,7 @@ void App::insp_animation() {
         a = cur_anim();
         a->loop = Loop(std::clamp(mode, 0, 2));
     }
-    note(*this, "anim/loop");
+    note_item("anim/loop");
     tooltip("loop: starts again at the loop start; play once: stops on the last cel (then \"next\" may "
             "follow); ping-pong: forwards, then backwards");
 
@@ -263,7 +261,7 @@ void App::insp_animation() {
             a = cur_anim();
             a->loop_start = std::clamp(v, 0, top);
         }
-        note(*this, "anim/ls");
+        note_item("anim/ls");
         tooltip("After the last cel, playing continues here (the green mark on the ruler)");
         ImGui::SameLine(0, 2 * s);
         if (ImGui::Button("here##ls", ImVec2(-FLT_MIN, 0))) {
@@ -276,7 +274,7 @@ void App::insp_animation() {
             a = cur_anim();
             a->loop_start = start;
         }
-        note(*this, "anim/here");
+        note_item("anim/here");
         tooltip("Loop from the start of the cel at the playhead");
     }
 
@@ -288,7 +286,7 @@ void App::insp_animation() {
         a = cur_anim();
         a->speed = sp;
     }
-    note(*this, "anim/speed");
+    note_item("anim/speed");
     tooltip("Playback rate of the whole animation: 2x plays every cel for half its ticks");
 
     row("Next");
@@ -311,7 +309,7 @@ void App::insp_animation() {
         }
         ImGui::EndCombo();
     }
-    note(*this, "anim/next");
+    note_item("anim/next");
     tooltip("For the game: the animation that follows when this one ends (play once)");
 
     int cels = 0;
@@ -338,7 +336,7 @@ void App::insp_directions() {
         for (int c : {1, 2, 4, 8, 16}) {
             std::snprintf(pv, sizeof pv, "%d", c);
             bool picked = ImGui::Selectable(pv, c == n);
-            note(*this, "dirs/count" + std::to_string(c));
+            note_item("dirs/count" + std::to_string(c));
             if (picked && c != n) {
                 if (c > n || a->empty()) {
                     edit_anim("Change directions", 0, -1);
@@ -354,7 +352,7 @@ void App::insp_directions() {
         }
         ImGui::EndCombo();
     }
-    note(*this, "dirs/count");
+    note_item("dirs/count");
     tooltip("How many directions the animation has (e.g. 8 for a character that can face 8 ways). "
             "Direction 0 faces right, the others follow counter-clockwise.");
 
@@ -371,13 +369,13 @@ void App::insp_directions() {
                 dir_pending = 0;
                 ImGui::CloseCurrentPopup();
             }
-            note(*this, "dirs/change");
+            note_item("dirs/change");
             ImGui::SameLine();
             if (ImGui::Button("Cancel", ImVec2(100 * s, 0))) {
                 dir_pending = 0;
                 ImGui::CloseCurrentPopup();
             }
-            note(*this, "dirs/cancel");
+            note_item("dirs/cancel");
             ImGui::EndPopup();
         }
         a = cur_anim();
@@ -390,7 +388,7 @@ void App::insp_directions() {
             sel_dir = d;
             clamp_selection();
         }
-        note(*this, "dirs/picker");
+        note_item("dirs/picker");
         ImGui::SameLine();
         ImGui::BeginGroup();
         ImGui::Text("Direction %s", direction_label(sel_dir, n).c_str());
@@ -410,7 +408,7 @@ void App::insp_directions() {
             set_status("Direction " + std::to_string(sel_dir) + " is now direction " + std::to_string(m) +
                        " flipped left to right");
         }
-        note(*this, "dirs/mirror");
+        note_item("dirs/mirror");
         char tip[160];
         std::snprintf(tip, sizeof tip,
                       "Replace this direction with the mirrored cels of direction %d (flipped, offsets, points "
@@ -436,7 +434,7 @@ void App::insp_directions() {
             set_status(done ? "Mirrored " + std::to_string(done) + " direction(s)"
                             : std::string("No empty direction has a mirror with cels"));
         }
-        note(*this, "dirs/fill");
+        note_item("dirs/fill");
         tooltip("Every empty direction gets the flipped cels of its left-right mirror (draw the right-facing "
                 "ones, get the left-facing ones)",
                 true);
@@ -446,7 +444,7 @@ void App::insp_directions() {
             dir_targets.fill(false);
             ImGui::OpenPopup("copydir");
         }
-        note(*this, "dirs/copyto");
+        note_item("dirs/copyto");
         if (ImGui::BeginPopup("copydir")) {
             ImGui::TextDisabled("Copy the cels of direction %d (all tracks) to:", sel_dir);
             for (int i = 0; i < n && i < 16; ++i) {
@@ -455,15 +453,15 @@ void App::insp_directions() {
                 std::snprintf(cl, sizeof cl, "%s%s", direction_label(i, n).c_str(),
                               a->length(i) == 0 ? "  (empty)" : "");
                 ImGui::Checkbox(cl, &dir_targets[size_t(i)]);
-                note(*this, "dirs/target" + std::to_string(i));
+                note_item("dirs/target" + std::to_string(i));
             }
             if (ImGui::Button("All"))
                 for (int i = 0; i < 16; ++i) dir_targets[size_t(i)] = i != sel_dir && i < n;
-            note(*this, "dirs/all");
+            note_item("dirs/all");
             ImGui::SameLine();
             if (ImGui::Button("Empty ones"))
                 for (int i = 0; i < 16; ++i) dir_targets[size_t(i)] = i != sel_dir && i < n && a->length(i) == 0;
-            note(*this, "dirs/empty");
+            note_item("dirs/empty");
             ImGui::SameLine();
             if (ImGui::Button("Copy")) {
                 edit_anim("Copy direction", 0, -1);
@@ -478,7 +476,7 @@ void App::insp_directions() {
                            " direction(s)");
                 ImGui::CloseCurrentPopup();
             }
-            note(*this, "dirs/copy");
+            note_item("dirs/copy");
             ImGui::EndPopup();
         }
     }
@@ -498,19 +496,19 @@ void App::insp_track() {
         edit_anim("Rename track", 0, -1);
         cur_anim()->tracks[size_t(sel_track)].name = t;
     }
-    note(*this, "track/name");
+    note_item("track/name");
     bool hidden = tr.hidden, locked = tr.locked;
     if (ImGui::Checkbox("Hidden", &hidden)) {
         edit_anim("Hide track", 0, -1);
         cur_anim()->tracks[size_t(sel_track)].hidden = hidden;
     }
-    note(*this, "track/hidden");
+    note_item("track/hidden");
     ImGui::SameLine();
     if (ImGui::Checkbox("Locked", &locked)) {
         edit_anim("Lock track", 0, -1);
         cur_anim()->tracks[size_t(sel_track)].locked = locked;
     }
-    note(*this, "track/locked");
+    note_item("track/locked");
     hint("Track %d of %d; more in the timeline's track menu (right-click its name)", sel_track + 1,
          int(cur_anim()->tracks.size()));
     ImGui::PopID();
@@ -542,7 +540,7 @@ void App::insp_cel() {
 
     float th = std::floor(56 * s);
     ImGui::Dummy(ImVec2(th, th));
-    note(*this, "cel/thumb");
+    note_item("cel/thumb");
     {
         ImDrawList* dl = ImGui::GetWindowDrawList();
         ImVec2 p0 = ImGui::GetItemRectMin(), p1 = ImGui::GetItemRectMax();
@@ -558,12 +556,12 @@ void App::insp_cel() {
         int id = sel_image;
         each("Change image", 0, [&](Cel& x) { x.image = id; });
     }
-    note(*this, "cel/use");
+    note_item("cel/use");
     tooltip("Show the image selected in the Images tab (also: drop an image onto the middle of a cel)", true);
     ImGui::EndDisabled();
     if (cur_cel()->image != 0) {
         if (ImGui::SmallButton("Clear")) each("Clear image", 0, [](Cel& x) { x.image = 0; });
-        note(*this, "cel/clear");
+        note_item("cel/clear");
     }
     ImGui::EndGroup();
     c = cur_cel();
@@ -576,7 +574,7 @@ void App::insp_cel() {
         each("Set duration", ImGui::GetItemID(), [&](Cel& x) { x.ticks = v; });
         c = cur_cel();
     }
-    note(*this, "cel/ticks");
+    note_item("cel/ticks");
     ImGui::SameLine(0, 4 * s);
     ImGui::TextDisabled("%.3gs", c->ticks / 60.0);
 
@@ -589,7 +587,7 @@ void App::insp_cel() {
         c->x = off[0];
         c->y = off[1];
     }
-    note(*this, "cel/off");
+    note_item("cel/off");
     tooltip("Where the image's pivot is, relative to the origin (x right, y down). Arrow keys nudge it.");
     if (sel.size() > 1) {
         if (ImGui::SmallButton("Give all selected cels this offset")) {
@@ -600,7 +598,7 @@ void App::insp_cel() {
             });
             c = cur_cel();
         }
-        note(*this, "cel/alloff");
+        note_item("cel/alloff");
     }
 
     row("Flip");
@@ -609,13 +607,13 @@ void App::insp_cel() {
         each("Flip", 0, [&](Cel& x) { x.flip_h = fh; });
         c = cur_cel();
     }
-    note(*this, "cel/fliph");
+    note_item("cel/fliph");
     ImGui::SameLine();
     if (ImGui::Checkbox("vertical", &fv)) {
         each("Flip", 0, [&](Cel& x) { x.flip_v = fv; });
         c = cur_cel();
     }
-    note(*this, "cel/flipv");
+    note_item("cel/flipv");
 
     row("Event");
     ImGui::SetNextItemWidth(row_w() - ImGui::GetFrameHeight() - 2 * s);
@@ -625,11 +623,11 @@ void App::insp_cel() {
         c = cur_cel();
         c->event = t;
     }
-    note(*this, "cel/event");
+    note_item("cel/event");
     tooltip("A tag the game acts on when the cel starts (a sound, a footstep, a hit...)");
     ImGui::SameLine(0, 2 * s);
     if (ImGui::ArrowButton("##evpick", ImGuiDir_Down)) ImGui::OpenPopup("evpop");
-    note(*this, "cel/evpick");
+    note_item("cel/evpick");
     if (ImGui::BeginPopup("evpop")) {
         std::set<std::string> events;
         for (Animation const& an : project.animations)
@@ -673,7 +671,7 @@ void App::insp_points_boxes() {
             c = cur_cel();
             c->points[i].name = t;
         }
-        note(*this, k + "/name");
+        note_item(k + "/name");
         ImGui::SameLine();
         ImGui::SetNextItemWidth(ImGui::GetContentRegionAvail().x - fh - 4 * s);
         int xy[2] = {c->points[i].x, c->points[i].y};
@@ -683,10 +681,10 @@ void App::insp_points_boxes() {
             c->points[i].x = xy[0];
             c->points[i].y = xy[1];
         }
-        note(*this, k + "/xy");
+        note_item(k + "/xy");
         ImGui::SameLine(0, 4 * s);
         bool del = ImGui::Button("x", ImVec2(fh, fh));
-        note(*this, k + "/x");
+        note_item(k + "/x");
         ImGui::PopID();
         if (del) {
             edit_anim("Delete point", 0, -1);
@@ -703,7 +701,7 @@ void App::insp_points_boxes() {
         tool = Tool::points;
         sel_point = int(c->points.size()) - 1;
     }
-    note(*this, "cel/addpoint");
+    note_item("cel/addpoint");
     ImGui::SameLine();
     ImGui::BeginDisabled(c->points.empty());
     if (ImGui::SmallButton("Copy to all cels##pts")) {
@@ -721,7 +719,7 @@ void App::insp_points_boxes() {
         set_status("Added the points to the track's other cels (" + std::to_string(added) + " new)");
         c = cur_cel();
     }
-    note(*this, "cel/copypoints");
+    note_item("cel/copypoints");
     tooltip("Give every cel of this track the points it does not have yet, at the same places", true);
     ImGui::EndDisabled();
 
@@ -741,10 +739,10 @@ void App::insp_points_boxes() {
             c = cur_cel();
             c->boxes[i].name = t;
         }
-        note(*this, k + "/name");
+        note_item(k + "/name");
         ImGui::SameLine(0, 4 * s);
         bool del = ImGui::Button("x", ImVec2(fh, fh));
-        note(*this, k + "/x");
+        note_item(k + "/x");
         if (del) {
             ImGui::PopID();
             edit_anim("Delete box", 0, -1);
@@ -765,7 +763,7 @@ void App::insp_points_boxes() {
             w.w = std::max(0, v[2]);
             w.h = std::max(0, v[3]);
         }
-        note(*this, k + "/xywh");
+        note_item(k + "/xywh");
         tooltip("x, y, width, height");
         ImGui::PopID();
     }
@@ -782,7 +780,7 @@ void App::insp_points_boxes() {
         tool = Tool::boxes;
         sel_box = int(c->boxes.size()) - 1;
     }
-    note(*this, "cel/addbox");
+    note_item("cel/addbox");
     tooltip("A box around the cel's image; or draw one with the Boxes tool (X)");
     ImGui::SameLine();
     ImGui::BeginDisabled(c->boxes.empty());
@@ -794,7 +792,7 @@ void App::insp_points_boxes() {
                 if (std::none_of(e.boxes.begin(), e.boxes.end(), [&](Box const& q) { return q.name == b.name; }))
                     e.boxes.push_back(b);
     }
-    note(*this, "cel/copyboxes");
+    note_item("cel/copyboxes");
     ImGui::EndDisabled();
 }
 
@@ -820,7 +818,7 @@ void App::insp_image() {
     }
     ImVec2 size(std::max(8 * s, float(v.w) * sc), std::max(8 * s, float(v.h) * sc));
     ImGui::Dummy(size);
-    note(*this, "image/preview");
+    note_item("image/preview");
     {
         ImDrawList* dl = ImGui::GetWindowDrawList();
         ImVec2 p0 = ImGui::GetItemRectMin(), p1 = ImGui::GetItemRectMax();
@@ -840,14 +838,14 @@ void App::insp_image() {
         edit_doc("Rename image", 0);
         project.image(id)->name = t;
     }
-    note(*this, "image/name");
+    note_item("image/name");
     row("Group");
     full_width();
     if (commit_text("##igroup", img.group, t, "folder in the library")) {
         edit_doc("Image group", 0);
         project.image(id)->group = t;
     }
-    note(*this, "image/group");
+    note_item("image/group");
     hint("%d x %d pixels, used by %d cel(s)", v.w, v.h, project.image_uses(id));
 
     row("Pivot");
@@ -859,7 +857,7 @@ void App::insp_image() {
         w->pivot_x = pv[0];
         w->pivot_y = pv[1];
     }
-    note(*this, "image/pivot");
+    note_item("image/pivot");
     tooltip("The image's hot spot, in its own pixels; it moves the image in every cel that shows it");
     ImGui::SetCursorPosX(ImGui::GetCursorStartPos().x + 84 * s);
     struct Preset {
@@ -875,7 +873,7 @@ void App::insp_image() {
             w->pivot_x = presets[i].x;
             w->pivot_y = presets[i].y;
         }
-        note(*this, std::string("image/") + presets[i].label);
+        note_item(std::string("image/") + presets[i].label);
     }
 
     if (img.kind == 1) {
@@ -892,9 +890,9 @@ void App::insp_image() {
             }
             ImGui::EndCombo();
         }
-        note(*this, "image/palette");
+        note_item("image/palette");
         if (ImGui::Button("Make an editable PNG copy", ImVec2(-FLT_MIN, 0))) convert_to_png(id);
-        note(*this, "image/convert");
+        note_item("image/convert");
         tooltip("Saves the frame as a PNG in an images folder next to the project and uses that instead, so "
                 "you can paint on it here or in any paint program");
     } else {
@@ -930,7 +928,7 @@ void swatches(App& app, char const* scope, std::vector<u32> const& colours) {
                    float((c >> 24) & 0xFF) / 255);
         if (ImGui::ColorButton(lab, col, ImGuiColorEditFlags_AlphaPreviewHalf, ImVec2(sz, sz)))
             app.paint = {col.x, col.y, col.z, col.w};
-        note(app, std::string(scope) + "/" + std::to_string(i));
+        app.note_item(std::string(scope) + "/" + std::to_string(i));
         ImGui::PopID();
     }
     ImGui::PopID();
@@ -945,10 +943,10 @@ void App::ui_paint_settings() {
     colour_picker("##paint", paint,
                   ImGuiColorEditFlags_AlphaBar | ImGuiColorEditFlags_PickerHueBar | ImGuiColorEditFlags_DisplayHex |
                       ImGuiColorEditFlags_NoSidePreview);
-    note(*this, "paint/colour");
+    note_item("paint/colour");
     ImGui::SetNextItemWidth(120 * s);
     slider_int("brush size", &brush, 1, 8);
-    note(*this, "paint/brush");
+    note_item("paint/brush");
     help_marker("Pencil and eraser paint squares of this many pixels. Pencil: left button paints, right button "
                 "erases, Alt+click picks a colour. Fill: left fills, right fills with transparency.");
     PngFile* file = nullptr;

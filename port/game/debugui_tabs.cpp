@@ -215,7 +215,7 @@ void DebugUI::tab_cheats(NativeMachine& m) {
     ImGui::SameLine();
     if (ImGui::Button("Set score")) cheat_set_score(b, score);
     int equipment = ram[0x025F];
-    if (slider_int("Equipment level", &equipment, 0, 3)) ram[0x025F] = static_cast<u8>(std::clamp(equipment, 0, 3));
+    if (slider_int("Equipment level", &equipment, 0, 3)) ram[0x025F] = static_cast<u8>(equipment);
     text_disabled_wrapped("Equipment (bought in the shops) selects the jump and speed table entries.");
     ImGui::Checkbox("No water", &logic::g_cheat_no_water);
     ImGui::SameLine();

@@ -232,7 +232,7 @@ void App::draw_toolbar() {
     if (speed_changed) {
         if (!speed_step_open) song_undo("speed");
         speed_step_open = speed_active;
-        song.speed = std::clamp(speed, 1, tracker::MAX_ROW_LENGTH);
+        song.speed = speed;
     }
     if (!speed_active) speed_step_open = false;
     tooltip("Ticks per row (units per row with a tempo other than 1): fewer is faster.\nEffect Axx "
@@ -247,21 +247,21 @@ void App::draw_toolbar() {
     labelled("Octave", 86 * u);
     int oct = octave;
     if (input_int("##oct", &oct, 0, 7, 1)) {
-        octave = std::clamp(oct, 0, 7);
+        octave = oct;
         save_settings();
     }
     tooltip("Octave of the lower piano row (F9 / F10)");
     labelled("Step", 86 * u);
     int step = edit_step;
     if (input_int("##step", &step, 0, 16, 1)) {
-        edit_step = std::clamp(step, 0, 16);
+        edit_step = step;
         save_settings();
     }
     tooltip("Edit step: rows the cursor moves after an entry (Ctrl+0-9)");
     labelled("Instrument", 86 * u);
     int ins = cur_instrument;
     if (input_int("##ins", &ins, 1, std::max(1, int(song.instruments.size())), 1))
-        cur_instrument = std::clamp(ins, 1, std::max(1, int(song.instruments.size())));
+        cur_instrument = ins;
     tooltip("The instrument new notes get (Numpad - / +)");
     same_line_if_fits(check_width("Follow"));
     ImGui::Checkbox("Follow", &follow);
@@ -861,7 +861,6 @@ void App::draw_instrument_editor() {
     Instrument before = ins;
     ImGui::SetNextItemWidth(110 * u);
     input_int("##insnum", &cur_instrument, 1, count, 1, 1);
-    cur_instrument = std::clamp(cur_instrument, 1, count);
     // Pairs of fields share a line while it is wide enough.
     labelled("Name", 260 * u);
     char name[96];
@@ -879,7 +878,6 @@ void App::draw_instrument_editor() {
     if (ins.kind == 1) {
         ImGui::SetNextItemWidth(120 * u);
         input_int("Phrase", &ins.speech, 0, std::max(0, int(player.phrases.size()) - 1), 1, 1);
-        ins.speech = std::clamp(ins.speech, 0, std::max(0, int(player.phrases.size()) - 1));
         if (player.phrases.empty()) {
             text_disabled_wrapped("Speech phrases come from the game's ROMs, which are not loaded.");
         } else {

@@ -145,12 +145,7 @@ TEST(AnimFields, TypedValuesStayInTheirRanges) {
         auto it = a.ui_items.find(key);
         ASSERT_NE(it, a.ui_items.end()) << key;
         auto r = it->second;
-        h.mouse_move((r[0] + r[2]) / 2, (r[1] + r[3]) / 2);
-        h.frames(2);
-        h.mouse_button(0, true);
-        h.frames(2);
-        h.mouse_button(0, false);
-        h.frames(2);
+        h.click((r[0] + r[2]) / 2, (r[1] + r[3]) / 2, 2);
     };
     for (Field const& f : fields) {
         SCOPED_TRACE(std::string(f.key) + " typed " + f.typed);
@@ -176,12 +171,7 @@ TEST(AnimFields, TypedValuesStayInTheirRanges) {
         EXPECT_TRUE(std::isfinite(got));
         EXPECT_FLOAT_EQ(got, f.want);
         // A click on the status bar closes what is open.
-        h.mouse_move(4, 1596);
-        h.frames(1);
-        h.mouse_button(0, true);
-        h.frames(1);
-        h.mouse_button(0, false);
-        h.frames(1);
+        h.click(4, 1596);
         EXPECT_EQ(ImGui::GetCurrentContext()->OpenPopupStack.Size, 0);
         a.show_export = a.show_slicer = a.show_rom_browser = false;
         a.tool = Tool::move;

@@ -50,12 +50,7 @@ struct AlignFixture {
     void click(std::string const& key) {
         h.frames(1);
         auto r = a.ui_items.at(key);
-        h.mouse_move((r[0] + r[2]) / 2, (r[1] + r[3]) / 2);
-        h.frames(1);
-        h.mouse_button(0, true);
-        h.frames(1);
-        h.mouse_button(0, false);
-        h.frames(1);
+        h.click((r[0] + r[2]) / 2, (r[1] + r[3]) / 2);
     }
 };
 

@@ -27,12 +27,7 @@ struct Insp {
         h.frames(1);
         auto r = rect(key);
         float x = dx < 0 ? (r[0] + r[2]) / 2 : r[0] + dx;
-        h.mouse_move(x, (r[1] + r[3]) / 2);
-        h.frames(1);
-        h.mouse_button(0, true);
-        h.frames(1);
-        h.mouse_button(0, false);
-        h.frames(1);
+        h.click(x, (r[1] + r[3]) / 2);
     }
     // Replaces the text of a field and presses Enter.
     void type(std::string const& key, std::string const& text, float dx = 8) {

@@ -96,6 +96,15 @@ public:
     }
     void mouse_move(float x, float y) { ImGui::GetIO().AddMousePosEvent(x, y); }
     void mouse_button(int b, bool down) { ImGui::GetIO().AddMouseButtonEvent(b, down); }
+    // A left click at (x, y): `settle` frames after the move, the press and the release each.
+    void click(float x, float y, int settle = 1) {
+        mouse_move(x, y);
+        frames(settle);
+        mouse_button(0, true);
+        frames(settle);
+        mouse_button(0, false);
+        frames(settle);
+    }
 
     // One more frame, read back as RGBA words (R in the low byte), row-major.
     std::vector<u32> pixels(int* w = nullptr, int* h = nullptr) {

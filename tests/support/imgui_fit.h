@@ -61,10 +61,12 @@ inline std::vector<WindowFit> window_fits() {
     return out;
 }
 
-// Whether `fit` is the window `name` or its child region "Parent/child" (`name`).
-inline bool is_window(WindowFit const& fit, std::string const& name) {
-    return fit.name == name || (name.find('/') != std::string::npos && fit.name.rfind(name + "_", 0) == 0);
+// Whether the ImGui window called `actual` is the window `name`, or the child region that
+// `name` = "Parent/child" gives (ImGui calls it "Parent/child_ID").
+inline bool names_window(std::string const& actual, std::string const& name) {
+    return actual == name || (name.find('/') != std::string::npos && actual.rfind(name + "_", 0) == 0);
 }
+inline bool is_window(WindowFit const& fit, std::string const& name) { return names_window(fit.name, name); }
 
 inline WindowFit window_fit(std::string const& name) {
     for (WindowFit const& f : window_fits())

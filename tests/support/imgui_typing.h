@@ -3,6 +3,8 @@
 // text a field shows. Header-only, for any program's headless test frames.
 #pragma once
 
+#include "support/imgui_fit.h"
+
 #include <imgui.h>
 #include <imgui_internal.h>
 
@@ -59,11 +61,10 @@ inline ImGuiID item_id(ImGuiWindow* window, std::initializer_list<IdStep> path) 
     return id;
 }
 
-// The window named `name`, or the child region whose name begins with it ("Parent/child").
+// The window named `name`, or the child region "Parent/child" (names_window).
 inline ImGuiWindow* find_window(std::string const& name) {
     for (ImGuiWindow* w : ImGui::GetCurrentContext()->Windows)
-        if (w->Name == name || ((w->Flags & ImGuiWindowFlags_ChildWindow) && std::string(w->Name).rfind(name + "_", 0) == 0))
-            return w;
+        if (names_window(w->Name, name)) return w;
     return nullptr;
 }
 
