@@ -47,6 +47,12 @@ void ReplacingFile::fail(Stage stage, int error) {
     errno_ = error ? error : EIO;
 }
 
+std::string ReplacingFile::failure_reason() const {
+    // open refuses a target that is no regular file with EINVAL
+    if (stage_ == Stage::open && errno_ == EINVAL) return "not a regular file";
+    return std::strerror(errno_);
+}
+
 bool ReplacingFile::open(std::string const& path, std::string& err) {
     discard();
     path_ = path;
@@ -54,7 +60,7 @@ bool ReplacingFile::open(std::string const& path, std::string& err) {
     errno_ = 0;
     auto refuse = [&](int error) {
         fail(Stage::open, error);
-        err = "cannot write " + path;
+        err = "cannot write " + path + ": " + failure_reason();
         return false;
     };
     int error = 0;
@@ -126,8 +132,7 @@ bool ReplacingFile::commit(std::string& err) {
         fail(Stage::replace, errno);
     if (stage_ != Stage::none) {
         discard();
-        err = (stage_ == Stage::open ? "cannot write " : "write failed: ") + path_;
-        if (stage_ != Stage::open && errno_ != 0) err += std::string(": ") + std::strerror(errno_);
+        err = (stage_ == Stage::open ? "cannot write " : "write failed: ") + path_ + ": " + failure_reason();
         return false;
     }
     temp_.clear();

@@ -20,8 +20,9 @@ public:
     ReplacingFile(ReplacingFile const&) = delete;
     ReplacingFile& operator=(ReplacingFile const&) = delete;
 
-    // Creates the temporary file for `path`; false with "cannot write " + path when it cannot
-    // be created or the target exists and is not a regular file (a folder, a FIFO, a device).
+    // Creates the temporary file for `path`; false with "cannot write " + path + ": " + the
+    // system's reason when it cannot be created or the target exists and is not a regular file
+    // (a folder, a FIFO, a device).
     bool open(std::string const& path, std::string& err);
     // Appends bytes; a failure is remembered and reported by commit.
     void write(void const* data, size_t size);
@@ -37,6 +38,8 @@ public:
     // The stage of the first failure and its errno (Stage::none and 0 while all went well).
     Stage failed_stage() const { return stage_; }
     int failed_errno() const { return errno_; }
+    // The reason of the first failure as the messages give it ("No space left on device").
+    std::string failure_reason() const;
 
 private:
     void fail(Stage stage, int error);

@@ -149,7 +149,7 @@ int run_ym_log(Options const& o, FILE*, FILE* err) {
     // A looping song plays for ever: the log is held to the longest export.
     if (log_frames(o.seconds) > tracker::MAX_RECORD_FRAMES) return fail(err, "too long for a register log");
     ReplacingFile file;
-    if (!file.open(o.log_file, e)) return fail(err, "cannot write " + o.log_file);
+    if (!file.open(o.log_file, e)) return fail(err, e);
     std::string buf;
     auto flush = [&] {
         file.write(buf.data(), buf.size());

@@ -90,7 +90,7 @@ TEST(ReplaceFile, SymbolicLinksAreReplacedAtTheirDestination) {
     fs::create_symlink("loop2", dir.file("links/loop1"));
     fs::create_symlink("loop1", dir.file("links/loop2"));
     EXPECT_FALSE(save(dir.file("links/loop1"), "x", err));
-    EXPECT_EQ(err, "cannot write " + dir.file("links/loop1"));
+    EXPECT_EQ(err, "cannot write " + dir.file("links/loop1") + ": " + std::strerror(ELOOP));
 }
 
 TEST(ReplaceFile, FailuresLeaveTheOldFileAndNoTemporary) {
@@ -156,13 +156,18 @@ TEST(ReplaceFile, FailuresLeaveTheOldFileAndNoTemporary) {
     // Targets that are no regular file, and a missing folder, are refused at open.
     fs::create_directories(dir.file("folder.bin/inside"));
     ASSERT_EQ(::mkfifo(dir.file("pipe.bin").c_str(), 0600), 0);
-    for (std::string target : {dir.file("folder.bin"), dir.file("pipe.bin"), dir.file("missing/x.bin")}) {
+    struct Refused {
+        std::string target, reason;
+    };
+    for (Refused const& r : {Refused{dir.file("folder.bin"), std::strerror(EISDIR)},
+                             Refused{dir.file("pipe.bin"), "not a regular file"},
+                             Refused{dir.file("missing/x.bin"), std::strerror(ENOENT)}}) {
         ReplacingFile f;
-        EXPECT_FALSE(f.open(target, err)) << target;
-        EXPECT_EQ(err, "cannot write " + target);
+        EXPECT_FALSE(f.open(r.target, err)) << r.target;
+        EXPECT_EQ(err, "cannot write " + r.target + ": " + r.reason);
         EXPECT_EQ(f.failed_stage(), ReplacingFile::Stage::open);
         EXPECT_FALSE(f.commit(err));
-        EXPECT_EQ(err, "cannot write " + target);
+        EXPECT_EQ(err, "cannot write " + r.target + ": " + r.reason);
     }
     EXPECT_TRUE(fs::is_directory(dir.file("folder.bin/inside")));
     EXPECT_TRUE(fs::is_fifo(dir.file("pipe.bin")));

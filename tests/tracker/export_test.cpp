@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <sstream>
 
@@ -141,7 +143,7 @@ TEST(WavExport, FileErrors) {
     std::string nowhere = dir.file("missing/out.wav");
     std::string err;
     EXPECT_FALSE(export_wav(demo_song(), nowhere, 1.0, err));
-    EXPECT_EQ(err, "cannot write " + nowhere);
+    EXPECT_EQ(err, "cannot write " + nowhere + ": " + std::strerror(ENOENT));
 
     std::string path = dir.file("keep.wav");
     ASSERT_TRUE(testsupport::write_text(path, "old"));

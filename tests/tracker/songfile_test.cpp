@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 
 #include <sys/resource.h>
@@ -496,9 +498,9 @@ TEST(SongFile, SaveLoadAndErrors) {
 
     std::string nowhere = dir.file("no/such/folder/x.kyxsong");
     EXPECT_FALSE(Song().save(nowhere, err));
-    EXPECT_EQ(err, "cannot write " + nowhere);
+    EXPECT_EQ(err, "cannot write " + nowhere + ": " + std::strerror(ENOENT));
     EXPECT_FALSE(save_instrument(Instrument{}, nowhere, err));
-    EXPECT_EQ(err, "cannot write " + nowhere);
+    EXPECT_EQ(err, "cannot write " + nowhere + ": " + std::strerror(ENOENT));
     EXPECT_FALSE(back.load(dir.file("missing"), err));
     EXPECT_EQ(err, "cannot open " + dir.file("missing"));
 

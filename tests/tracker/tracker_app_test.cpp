@@ -179,7 +179,7 @@ TEST(TrackerCommandLine, RegisterLogBlocksAndBadSeconds) {
     EXPECT_EQ(nosong.err, "cannot open " + dir.file("missing.kyxsong") + "\n");
     BatchRun nodir = batch({"--ym-log", song, dir.file("no/such/dir.log")});
     EXPECT_EQ(nodir.code, 1);
-    EXPECT_EQ(nodir.err, "cannot write " + dir.file("no/such/dir.log") + "\n");
+    EXPECT_EQ(nodir.err, "cannot write " + dir.file("no/such/dir.log") + ": " + std::strerror(ENOENT) + "\n");
 }
 
 TEST(TrackerCommandLine, RecordingsBeyondTheLongestExportAreRefused) {
