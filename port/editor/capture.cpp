@@ -148,19 +148,18 @@ void PaletteCapture::step() {
     ++frames;
     int level = machine->board.main_ram[LEVEL_BYTE];
     if (level != last_level) {
+        // The value read after the first frame is the byte's power-on value and names no level
+        // on screen: the town's number stands there while the first screens show colours of
+        // their own (playfield colour 7 from another set than the town's). Levels count from
+        // the game's first change of the byte.
+        stable_frames = last_level < 0 ? 0 : STABLE_FRAMES;
         last_level = level;
-        stable_frames = STABLE_FRAMES;
     } else if (stable_frames > 0) {
         if (--stable_frames == 0 && level <= 7 && !palettes.count(level)) {
             CapturedInfo info;
             info.level = level;
             std::memcpy(info.palette.data(), machine->board.palette_ram, sizeof info.palette);
-            // A level shown before any colour is loaded (the town's number is in place from
-            // power-on) is waited for again rather than recorded black.
-            if (std::any_of(info.palette.begin(), info.palette.end(), [](u16 w) { return w != 0; }))
-                palettes[level] = info;
-            else
-                stable_frames = STABLE_FRAMES;
+            palettes[level] = info;
         }
     }
     if (frames >= FRAME_LIMIT || complete()) {

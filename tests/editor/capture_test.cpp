@@ -13,19 +13,16 @@ namespace {
 
 using namespace testsupport;
 
-// The level the stand-in shows in each frame (frames counted from 0), and the first frame in
-// which it loads colours.
+// The level the stand-in shows in each frame (frames counted from 0).
 std::function<int(u64)> g_schedule;
-u64 g_colours_from = 0;
 
-// Power-on stand-in: each pass writes the scheduled level and (from g_colours_from on) a palette
-// naming it, then idles.
+// Power-on stand-in: each pass writes the scheduled level and a palette naming it, then idles.
 void scheduled_main() {
     for (;;) {
         u64 frame = t11rt::B->frame_number;
         int level = g_schedule(frame);
         t11rt::RAM[0x0F59] = static_cast<u8>(level);
-        if (frame >= g_colours_from) t11rt::B->palette_ram[128] = static_cast<u16>(0x1000 + level);
+        t11rt::B->palette_ram[128] = static_cast<u16>(0x1000 + level);
         logic::tick(0x8000, 200);
     }
 }
@@ -45,7 +42,6 @@ struct EdCapture : ::testing::Test {
         logic::set_stand_in(logic::Routine{"F", 0x8000, "scheduled_main", nullptr, scheduled_main,
                                            logic::REGISTER, 0});
         sound::set_stand_in(sound::Routine{0x4000, "idle", idle_sound, 2});
-        g_colours_from = 0;
     }
     void TearDown() override {
         logic::clear_stand_ins();
@@ -63,6 +59,7 @@ TEST_F(EdCapture, LevelsShownNinetyFramesAreRecorded) {
         if (f < 100) return 0;
         if (f < 160) return 5;
         if (f < 300) return 6;
+        if (f < 400) return 0;
         if (f < 500) return 7;
         if (f < 520) return 3;  // a park, left before 90 frames: not recorded
         return 5;
@@ -80,20 +77,19 @@ TEST_F(EdCapture, LevelsShownNinetyFramesAreRecorded) {
     EXPECT_EQ(c.frames, 520 + 90);  // the frame number turns in the vertical blank, one frame early
 }
 
-// The town's number stands in RAM from power-on, 120 frames before any colour is loaded: the
-// palette RAM, all zero at the town's 90th frame, is not recorded, and the wait starts again.
-TEST_F(EdCapture, AnAllZeroPaletteIsWaitedPast) {
-    g_colours_from = 120;
-    g_schedule = [](u64 f) { return f < 300 ? 0 : f < 400 ? 5 : f < 500 ? 6 : 7; };
+// The level byte's first value is its power-on value, shown while the first screens load
+// colours of their own: the town's number standing there for 300 frames is not recorded; the
+// town is, once the game shows it after other levels.
+TEST_F(EdCapture, ThePowerOnLevelIsNotRecorded) {
+    g_schedule = [](u64 f) { return f < 300 ? 0 : f < 400 ? 5 : f < 500 ? 6 : f < 600 ? 7 : 0; };
     PaletteCapture c;
     run(c);
     EXPECT_TRUE(c.complete());
-    ASSERT_EQ(c.palettes.count(0), 1u);
-    EXPECT_EQ(c.palettes[0].palette[128], 0x1000);
+    EXPECT_EQ(c.frames, 600 + 90);
 }
 
 TEST_F(EdCapture, StopsAtTheFrameLimitAndTheTestExitsWithTwo) {
-    g_schedule = [](u64 f) { return f < 200 ? 0 : f < 400 ? 5 : 7; };  // never screen 6
+    g_schedule = [](u64 f) { return f < 100 ? 0 : f < 200 ? 7 : f < 300 ? 0 : 5; };  // never screen 6
     TempDir dir;
     std::string err;
     ASSERT_TRUE(write_rom_folder(dir.path(), rom, err)) << err;

@@ -1,8 +1,11 @@
 // Palette capture with the real main and sound programs on the synthetic GameWorld, run to its
 // end: the town and the three picture screens are recorded with the colours the game loaded,
-// the cache file written from them reads back the same, and the kyxedit program captures the
-// same colours headless (--capture-test) and writes the same cache when it has none.
+// the cache file written from them reads back the same, the kyxedit program captures the
+// same colours headless (--capture-test) and writes the same cache when it has none, and the
+// editor's picture of a town edit shows the colours the game draws it in.
 #include "editor/editor.h"
+#include "runtime/nativemachine.h"
+#include "runtime/t11rt.h"
 #include "support/files.h"
 #include "support/game_world.h"
 #include "support/game_world_pictures.h"
@@ -11,6 +14,7 @@
 #include "support/test_paths.h"
 
 #include <gtest/gtest.h>
+#include <png.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -161,6 +165,107 @@ TEST_F(EdCaptureWorld, MapsShowTheWorldsTilesInTheCapturedColours) {
             ++found;
         }
         EXPECT_EQ(found, static_cast<int>(args.size() - 1)) << out;
+    }
+}
+
+// One tile of every playfield colour set painted into the town's block B (pointer 0x0200,
+// three copies of its top row on screen in the game's town) and saved as a mod: each painted
+// tile in the editor's PNG export matches, pixel for pixel, a whole copy of it in the frame the
+// game draws when it plays the mod. The tiles are ones the town draws nowhere else, without the
+// two pens whose colours the town's water animation changes.
+TEST_F(EdCaptureWorld, EditedTilesOfEveryColourSetShowAsTheGameDrawsThem) {
+    Editor ed;
+    ed.rom = world->rom;
+    std::string err;
+    ASSERT_TRUE(ed.load_rom(err)) << err;
+    ed.capture.palettes = capture->palettes;
+    ed.apply_capture();
+    ed.exe_dir = dir.path() + "/";
+    ed.choose_map(0);
+    LevelMap const& town = ed.current_map();
+    ASSERT_EQ(town.level, 0);
+    std::set<int> used;
+    for (size_t b = 0; b < town.blocks.size(); ++b) {
+        if (town.blocks[b].pointer == 0x0200) ed.selected_block = static_cast<int>(b);
+        for (BlockHalf const* h : {&town.blocks[b].top, &town.blocks[b].bottom})
+            for (u16 w : h->tiles) used.insert(w & 0x3FF);
+    }
+    ASSERT_GE(ed.selected_block, 0);
+    int const bank = town.tile_banks[0];
+    std::vector<u16> words;  // word k: colour set k
+    for (int t = 0x100; t < 0x400 && words.size() < 8; ++t) {
+        bool fits = !used.count(t);
+        for (int p = 0; p < 64 && fits; ++p) {
+            u8 pen = testsupport::world_tile_pixel(world->rom, bank << 10 | t, p / 8, p % 8);
+            fits = pen != 4 && pen != 6;
+        }
+        if (fits) words.push_back(static_cast<u16>(words.size() << 11 | t));
+    }
+    ASSERT_EQ(words.size(), 8u);
+    ed.push_undo();
+    for (size_t k = 0; k < words.size(); ++k) {
+        ed.brush_tile = words[k];
+        ASSERT_TRUE(ed.block_paint_tile(static_cast<int>(k), 0));
+    }
+    int cell = -1;  // the first cell of block B: where the export shows the edits
+    for (size_t i = 0; i < town.cells.size() && cell < 0; ++i)
+        if (town.cells[i] == ed.selected_block) cell = static_cast<int>(i);
+    std::string shot = ed.export_map_png();
+    ASSERT_FALSE(shot.empty());
+    png_image img{};
+    img.version = PNG_IMAGE_VERSION;
+    ASSERT_TRUE(png_image_begin_read_from_file(&img, shot.c_str()));
+    img.format = PNG_FORMAT_RGB;
+    std::vector<u8> exported(PNG_IMAGE_SIZE(img));
+    ASSERT_TRUE(png_image_finish_read(&img, nullptr, exported.data(), 0, nullptr));
+    ASSERT_TRUE(ed.save_mod(dir.file("mods/edit.kyxmod"), err)) << err;
+
+    RomSet rom = world->rom;
+    std::string errors;
+    u16 const alt = t11rt::g_patch_town_alt_base, odd = t11rt::g_patch_park_odd_base;
+    ASSERT_EQ(apply_mod_folder(rom, dir.file("mods"), errors).size(), 1u) << errors;
+    // A one-player game: two coins, the start, and two kicks that roll the skater along the
+    // town's row.
+    NativeMachine m(rom);
+    m.reset();
+    m.board.chips->output_enabled = false;
+    m.board.record_tile_codes = true;
+    for (int f = 0; f < 2200; ++f) {
+        auto held = [f](int from, int to) { return f >= from && f < to; };
+        m.board.inputs.coin1 = held(700, 712) || held(730, 742);
+        m.board.inputs.button1 = held(950, 960) || held(1960, 1965) || held(1980, 1985);
+        m.run_frame();
+    }
+    t11rt::g_patch_town_alt_base = alt;
+    t11rt::g_patch_park_odd_base = odd;
+    ASSERT_EQ(m.board.main_ram[0x0F59], 0);
+    std::vector<u32> frame(m.board.frame_buffer.size());
+    m.board.frame_rgb(frame.data());
+    std::vector<u16> const& codes = m.board.tile_codes;
+
+    int const W = Board::WIDTH, H = static_cast<int>(codes.size()) / W;
+    for (size_t k = 0; k < words.size(); ++k) {
+        int const code = m.board.tile_code(words[k]);
+        size_t ex = static_cast<size_t>(cell % town.width * 128 + 8 * static_cast<int>(k)), ey = static_cast<size_t>(cell / town.width * 128);
+        int best = -1, copies = 0;  // the most matching pixels of a whole copy on screen
+        for (int y = 0; y + 8 <= H; ++y)
+            for (int x = 0; x + 8 <= W; ++x) {
+                auto at = [&](int dx, int dy) { return codes[size_t(y + dy) * W + size_t(x + dx)]; };
+                if (at(0, 0) != code || (x > 0 && at(-1, 0) == code) || (y > 0 && at(0, -1) == code)) continue;
+                bool whole = true;
+                for (int p = 0; p < 64 && whole; ++p) whole = at(p % 8, p / 8) == code;
+                if (!whole) continue;
+                ++copies;
+                int match = 0;
+                for (int p = 0; p < 64; ++p) {
+                    u8 const* e = &exported[3 * ((ey + size_t(p / 8)) * img.width + ex + size_t(p % 8))];
+                    u32 g = frame[size_t(y + p / 8) * W + size_t(x + p % 8)];
+                    match += (u32(e[0]) << 16 | u32(e[1]) << 8 | e[2]) == (g & 0xFFFFFF);
+                }
+                best = std::max(best, match);
+            }
+        EXPECT_GT(copies, 0) << "colour set " << k;
+        EXPECT_EQ(best, 64) << "colour set " << k << ": the best of " << copies << " copies on screen";
     }
 }
 
