@@ -63,7 +63,12 @@ void Editor::frame(bool& quit) {
     ui_menu(quit);
 
     float x0 = vp->WorkPos.x, y0 = vp->WorkPos.y, W = vp->WorkSize.x, H = vp->WorkSize.y;
-    float B = ImGui::GetFrameHeight() + 8;
+    // The status line grows to show a long report whole, wrapped at the window's width, up to
+    // a third of the window.
+    ImGuiStyle const& style = ImGui::GetStyle();
+    float text_h = ImGui::CalcTextSize(status.c_str(), nullptr, false, W - 2 * style.WindowPadding.x).y;
+    float B = std::max({ImGui::GetFrameHeight() + 8, style.WindowMinSize.y,
+                        std::min(text_h + 2 * style.WindowPadding.y, H / 3)});
     float h = H - B, L, T;
     if (h > 200) {
         L = std::min(0.4f * h, 340.0f);
@@ -84,7 +89,9 @@ void Editor::frame(bool& quit) {
     ImGui::Begin("##status", nullptr,
                  PANEL | ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoInputs |
                      ImGuiWindowFlags_NoNav);
+    ImGui::PushTextWrapPos(0.0f);
     ImGui::TextUnformatted(status.c_str());
+    ImGui::PopTextWrapPos();
     ImGui::End();
 
     ui_save_popup();
@@ -717,7 +724,7 @@ void Editor::ui_library(float x, float y, float w, float h) {
         Piece const& p = pieces[brush_piece];
         if (p.prefab) ImGui::Text("Brush: prefab %s, %d x %d tiles", prefab_kind_name(p.kind), p.width, p.height);
         else ImGui::Text("Brush: %s piece, %d x %d", piece_kind_name(p.kind), p.width, p.height);
-        ImGui::SameLine();
+        same_line_if_fits(button_width("Back to single tile"));
         if (ImGui::SmallButton("Back to single tile")) brush_piece = -1;
     } else {
         ImGui::Text("Brush: tile %04X", brush_tile);
@@ -829,12 +836,11 @@ void Editor::ui_prefabs() {
         if (list.empty()) continue;
         char header[160];
         std::snprintf(header, sizeof header, "%s (%zu)###pf%d",
-                      c < 6 ? piece_kind_name(static_cast<PieceKind>(c))
-                            : "Sections of long structures: courses, curbs (2 x 2 blocks)",
-                      list.size(), c);
+                      c < 6 ? piece_kind_name(static_cast<PieceKind>(c)) : "Sections of long structures", list.size(), c);
         bool open = ImGui::CollapsingHeader(header, first ? ImGuiTreeNodeFlags_DefaultOpen : 0);
         first = false;
         if (!open) continue;
+        if (c == 6) text_disabled_wrapped("Courses and curbs, in sections of 2 x 2 blocks.");
         flow.x = 0;
         for (int i : list) {
             Piece const& p = pieces[i];

@@ -235,4 +235,45 @@ TEST_F(EdFrame, NumberFieldsKeepTypedValuesInTheirRange) {
     }
 }
 
+// Long lines of the status line and the Library stay inside their windows, in the default
+// window and a 1280-wide one: the report of a save that touches the town and three parks
+// (wrapped, every line shown), the brush line of a prefab with its "Back to single tile"
+// button, and the header of the long structures' sections among the prefabs.
+TEST_F(EdFrame, LongLinesStayInsideTheirWindows) {
+    testsupport::TempDir dir;
+    ed.exe_dir = dir.path() + "/";
+    for (char const* name : {"Vantown", "Park 1, layout 1", "Park 2, layout 1", "Park 3, layout 1"}) {
+        ed.choose_map(map_named(name));
+        ed.push_undo();
+        ed.brush_tile = 0x0155;
+        ASSERT_TRUE(ed.stamp_brush(2, 2)) << name;
+    }
+    ed.choose_map(0);
+    ed.save_requested = true;
+    frames(3);
+    chord(ImGuiKey_Enter, false);
+    ASSERT_EQ(ed.status.rfind("Saved ", 0), 0u) << ed.status;
+    Piece p;
+    p.width = p.height = 32;
+    p.tiles.assign(32 * 32, 0x0155);
+    p.banks.assign(32 * 32, 0);
+    p.kind = PieceKind::Ledge;
+    p.prefab = p.cut = true;
+    ed.pieces.push_back(p);  // the Library is built: it stays until another level is shown
+    ed.brush_piece = static_cast<int>(ed.pieces.size()) - 1;
+    ed.library_tab = 0;
+    for (float width : {1600.0f, 1280.0f}) {
+        ImGui::GetIO().DisplaySize = ImVec2(width, 960);
+        frames(2);
+        for (char const* name : {"##status", "Library", "Library/prefabs"}) {
+            testsupport::WindowFit f = testsupport::window_fit(name);
+            ASSERT_FALSE(f.name.empty()) << name;
+            EXPECT_TRUE(f.fits()) << width << ", " << name << ": the widest item ends at " << f.widest << ", the room at "
+                                  << f.room;
+            EXPECT_EQ(f.hidden, 0) << width << ", " << name;
+            EXPECT_TRUE(f.inside(width, 960)) << width << ", " << name;
+        }
+    }
+}
+
 }  // namespace
