@@ -55,6 +55,8 @@ bool inflate_raw(u8 const* data, size_t len, std::vector<u8>& out, size_t expect
 // CRC-32 as ZIP, PNG and zlib use it.
 u32 rom_crc32(u8 const* data, size_t len);
 
-// Writes 0xAARRGGBB pixels (alpha ignored) as an uncompressed RGB PNG. False when the file
-// cannot be created or a write fails.
+// Writes 0xAARRGGBB pixels (alpha ignored) as an uncompressed RGB PNG through the replace-file
+// helper. False when the file cannot be created or a write fails, with the helper's message in
+// `err`.
+bool write_png(std::string const& path, u32 const* pixels, int width, int height, std::string& err);
 bool write_png(std::string const& path, u32 const* pixels, int width, int height);

@@ -44,6 +44,11 @@ void put_chunk(std::vector<u8>& out, char const* type, std::vector<u8> const& da
 }  // namespace
 
 bool write_png(std::string const& path, u32 const* pixels, int width, int height) {
+    std::string err;
+    return write_png(path, pixels, width, height, err);
+}
+
+bool write_png(std::string const& path, u32 const* pixels, int width, int height, std::string& err) {
     std::vector<u8> raw;
     raw.reserve(static_cast<size_t>(height) * (3 * static_cast<size_t>(width) + 1));
     for (int y = 0; y < height; ++y) {
@@ -80,6 +85,5 @@ bool write_png(std::string const& path, u32 const* pixels, int width, int height
     put_chunk(png, "IHDR", ihdr);
     put_chunk(png, "IDAT", zlib);
     put_chunk(png, "IEND", {});
-    std::string err;
     return replace_file(path, png.data(), png.size(), err);
 }

@@ -83,7 +83,9 @@ struct ModPatch {
     // FIFO, folder or device gives "not a regular file" at once.
     bool load(std::string const& path, std::string& err);
     // Writes the file through a ReplacingFile (a failed save keeps the previous file). True on
-    // success.
+    // success; false with the helper's message ("cannot write PATH: reason", "write failed:
+    // PATH: reason") in `err`.
+    bool save(std::string const& path, std::string& err) const;
     bool save(std::string const& path) const;
     // Lengthens `rom`'s main image with zeros as needed and writes the chunks into it.
     void apply(RomSet& rom) const;

@@ -110,8 +110,12 @@ bool ModPatch::load(std::string const& path, std::string& err) {
 }
 
 bool ModPatch::save(std::string const& path) const {
-    ReplacingFile file;
     std::string err;
+    return save(path, err);
+}
+
+bool ModPatch::save(std::string const& path, std::string& err) const {
+    ReplacingFile file;
     if (!file.open(path, err)) return false;
     std::vector<u8> head(MAGIC, MAGIC + 8);
     put_u32(head, image_size);

@@ -297,8 +297,9 @@ bool Editor::save_mod(std::string const& path, std::string& err) {
     std::error_code ec;
     fs::path parent = fs::path(path).parent_path();
     if (!parent.empty()) fs::create_directories(parent, ec);
-    if (!patch.save(path)) {
-        err = "cannot write " + path;
+    bool existed = fs::is_regular_file(path, ec);
+    if (!patch.save(path, err)) {
+        if (existed) err += "; the old file is kept";
         return false;
     }
     return true;
@@ -335,13 +336,19 @@ std::string Editor::mod_file_for(std::string const& typed) const {
     return exe_dir + "mods/" + name + ".kyxmod";
 }
 
-std::string Editor::export_map_png() {
-    if (!has_map()) return {};
+std::string Editor::export_map_png(std::string& err) {
+    if (!has_map()) {
+        err = "no map is open";
+        return {};
+    }
     LevelMap const& m = current_map();
     // Refused past 16384 pixels a side: the size is computed in 64 bits and the buffer bounded.
     constexpr s64 MAX_SIDE = 16384;
     s64 w = static_cast<s64>(m.width) * 128, h = static_cast<s64>(m.height) * 128;
-    if (w <= 0 || h <= 0 || w > MAX_SIDE || h > MAX_SIDE) return {};
+    if (w <= 0 || h <= 0 || w > MAX_SIDE || h > MAX_SIDE) {
+        err = "the map is larger than " + std::to_string(MAX_SIDE) + " pixels a side";
+        return {};
+    }
     std::vector<u32> pixels(static_cast<size_t>(w * h), 0xFF000000u);
     for (int r = 0; r < m.height; ++r)
         for (int c = 0; c < m.width; ++c) {
@@ -359,7 +366,7 @@ std::string Editor::export_map_png() {
     std::error_code ec;
     fs::create_directories(exe_dir + "exports", ec);
     std::string path = exe_dir + "exports/" + name + ".png";
-    return write_png(path, pixels.data(), static_cast<int>(w), static_cast<int>(h)) ? path : "";
+    return write_png(path, pixels.data(), static_cast<int>(w), static_cast<int>(h), err) ? path : "";
 }
 
 void Editor::revert_level() {

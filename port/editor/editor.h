@@ -240,8 +240,9 @@ public:
     void play_test();
     // The popup's name made into a file path under the program's mods folder.
     std::string mod_file_for(std::string const& name) const;
-    // Saves the current map as PNG under exports/; the path written, empty on failure.
-    std::string export_map_png();
+    // Saves the current map as PNG under exports/; the path written, or empty with the reason
+    // in `err`.
+    std::string export_map_png(std::string& err);
     void revert_level();
 
     // Palette capture.

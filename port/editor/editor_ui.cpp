@@ -118,8 +118,8 @@ void Editor::ui_menu(bool& quit) {
         }
         if (ImGui::MenuItem("Save mod...", "Ctrl+S")) save_requested = true;
         if (ImGui::MenuItem("Export map as PNG")) {
-            std::string path = export_map_png();
-            status = path.empty() ? "PNG export failed" : "Exported " + path;
+            std::string path = export_map_png(err);
+            status = path.empty() ? "PNG export failed: " + err : "Exported " + path;
         }
         ImGui::Separator();
         if (ImGui::MenuItem("Quit")) quit = true;

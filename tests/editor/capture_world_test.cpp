@@ -210,8 +210,8 @@ TEST_F(EdCaptureWorld, EditedTilesOfEveryColourSetShowAsTheGameDrawsThem) {
     int cell = -1;  // the first cell of block B: where the export shows the edits
     for (size_t i = 0; i < town.cells.size() && cell < 0; ++i)
         if (town.cells[i] == ed.selected_block) cell = static_cast<int>(i);
-    std::string shot = ed.export_map_png();
-    ASSERT_FALSE(shot.empty());
+    std::string shot = ed.export_map_png(err);
+    ASSERT_FALSE(shot.empty()) << err;
     png_image img{};
     img.version = PNG_IMAGE_VERSION;
     ASSERT_TRUE(png_image_begin_read_from_file(&img, shot.c_str()));

@@ -6,7 +6,9 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <memory>
 
 namespace {
 
@@ -201,7 +203,8 @@ using namespace testsupport;
 TEST_F(EdWorld, ExportWritesTheWholeMapAndRefusesHugeOnes) {
     TempDir dir;
     ed.exe_dir = dir.path() + "/";
-    std::string path = ed.export_map_png();
+    std::string err;
+    std::string path = ed.export_map_png(err);
     EXPECT_EQ(path, dir.path() + "/exports/Vantown.png");
     std::string out;
     ASSERT_EQ(run_python("editor/png_probe.py", {path}, &out), 0);
@@ -210,7 +213,54 @@ TEST_F(EdWorld, ExportWritesTheWholeMapAndRefusesHugeOnes) {
     // 200 cells are 25600 pixels: refused before any buffer is made.
     town().width = 200;
     town().cells.resize(200 * 3, 0);
-    EXPECT_EQ(ed.export_map_png(), "");
+    EXPECT_EQ(ed.export_map_png(err), "");
+    EXPECT_EQ(err, "the map is larger than 16384 pixels a side");
+}
+
+// A save or export that cannot be written says why, with the system's reason, and leaves the
+// file that was there as it was: a full disk (a file size limit), a folder where the file
+// should be, a file where its folder should be.
+TEST_F(EdWorld, FailedSavesAndExportsSayWhy) {
+    TempDir dir;
+    ed.exe_dir = dir.path() + "/";
+    ed.brush_tile = 0x0155;
+    ed.push_undo();
+    ASSERT_TRUE(ed.stamp_brush(5, 5));
+    std::string err, mod = ed.mod_file_for("kept");
+    ASSERT_TRUE(ed.save_mod(mod, err)) << err;
+    std::string png = ed.export_map_png(err);
+    ASSERT_FALSE(png.empty()) << err;
+    std::vector<u8> const old_mod = read_bytes(mod), old_png = read_bytes(png);
+    ASSERT_TRUE(std::filesystem::create_directories(dir.file("mods/folder.kyxmod")));
+    ASSERT_TRUE(write_text(dir.file("blocker"), "a file"));
+    std::string const big = std::strerror(EFBIG), is_dir = std::strerror(EISDIR), not_dir = std::strerror(ENOTDIR);
+
+    struct Case {
+        char const* what;
+        std::string path;
+        u64 limit;  // 0: none
+        std::string want;
+    } const saves[] = {
+        {"full disk", mod, 64, "write failed: " + mod + ": " + big + "; the old file is kept"},
+        {"folder in the way", dir.file("mods/folder.kyxmod"), 0, "cannot write " + dir.file("mods/folder.kyxmod") + ": " + is_dir},
+        {"file for a folder", dir.file("blocker/x.kyxmod"), 0, "cannot write " + dir.file("blocker/x.kyxmod") + ": " + not_dir},
+    };
+    for (Case const& c : saves) {
+        std::unique_ptr<FileSizeLimit> limit(c.limit ? new FileSizeLimit(c.limit) : nullptr);
+        EXPECT_FALSE(ed.save_mod(c.path, err)) << c.what;
+        EXPECT_EQ(err, c.want) << c.what;
+    }
+    EXPECT_EQ(read_bytes(mod), old_mod);
+
+    {
+        FileSizeLimit limit(4096);
+        EXPECT_EQ(ed.export_map_png(err), "");
+        EXPECT_EQ(err, "write failed: " + png + ": " + big);
+    }
+    EXPECT_EQ(read_bytes(png), old_png);
+    ed.exe_dir = dir.file("blocker") + "/";
+    EXPECT_EQ(ed.export_map_png(err), "");
+    EXPECT_EQ(err, "cannot write " + ed.exe_dir + "exports/Vantown.png: " + not_dir);
 }
 
 }  // namespace
