@@ -663,6 +663,15 @@ inline u16 add_pc(Operand s, u16 next) {
     return target;
 }
 
+// ADD src,PC whose source word is not read (it would lie past the routine's table): the jump
+// lands on `target` with the instruction's cycles and the flags of the ADD that reaches it.
+inline u16 add_pc_to(Operand s, u16 next, u16 target) {
+    KYX_LAYOUT(next, 2 + extra_bytes(s));
+    fl::add(next, static_cast<u16>(target - next));
+    tick(target, double_cost(s, reg(PC), true));
+    return target;
+}
+
 // MTPS Rn: PSW from the register's low byte, keeping the trace bit; the next sync point
 // examines the interrupt lines.
 inline void mtps(int n, u16 next) {
