@@ -42,6 +42,7 @@
 //    page reselect it before they end.
 // 7. Computed jumps: add_pc returns the target of ADD X(Rn),PC; a target that is one of the
 //    routine's own entry points continues natively, any other goes to logic::leave_to(target).
+//    add_pc_to takes an index whose word would lie past the table to a target of the routine.
 //    jmp(target) is JMP @#a; jmp_leave(target) leaves the routine through it.
 // 8. Priority: mtps(n, next) is MTPS Rn; it keeps the trace bit and asks the next sync point
 //    for an interrupt check.
