@@ -434,14 +434,14 @@ void move_objects_0_3() {
 // then.
 void fallen_skater() {
     movb(at(ram::skater_state), reg(1), 0x50FC);            // 50F8 MOVB @#skater_state,R1
-    if (beq(0x51DE, 0x50FE)) {                              // 50FC BEQ 51DE
-        rts();                                              // 51DE RTS PC
+    if (beq(0x51DC, 0x50FE)) {                              // 50FC BEQ 51DC
+        rts();                                              // 51DC RTS PC
         return;
     }
     tst(at(ram::getup_timer), 0x5102);                      // 50FE TST @#getup_timer
     if (!beq(0x5108, 0x5104)) dec(at(ram::getup_timer), 0x5108);  // 5102 BEQ 5108; 5104 DEC
     cmpb(reg(1), imm(1), 0x510C);                           // 5108 CMPB R1,#1
-    if (!bne(0x5192, 0x510E)) {                             // 510C BNE 5192
+    if (!bne(0x5190, 0x510E)) {                             // 510C BNE 5190
         cmp(at(ram::push), imm(0x0380), 0x5114);            // 510E CMP @#push,#0380
         if (!blt(0x5120, 0x5116)) {                         // 5114 BLT 5120
             tst(at(ram::getup_timer), 0x511A);              // 5116 TST @#getup_timer
@@ -459,63 +459,61 @@ void fallen_skater() {
         }
         movb(at(ram::terrain_code), reg(0), 0x5144);        // 5140 MOVB @#terrain_code,R0
         bic(imm(0xFFF8), reg(0), 0x5148);                   // 5144 BIC #FFF8,R0
-        if (!bne(0x516C, 0x514A)) {                         // 5148 BNE 516C
+        if (!bne(0x516A, 0x514A)) {                         // 5148 BNE 516A
             tstb(at(ram::skater_motion_mode), 0x514E);      // 514A TSTB @#motion_mode
-            if (!bne(0x51D4, 0x5150)) {                     // 514E BNE 51D4
+            if (!bne(0x51D2, 0x5150)) {                     // 514E BNE 51D2
                 sub(imm(20), at(ram::skater_speed), 0x5156);    // 5150 SUB #20,@#skater_speed
-                bool stop = beq(0x515C, 0x5158);            // 5156 BEQ 515C
-                if (!stop) stop = bmi(0x515C, 0x515A);      // 5158 BMI 515C
+                bool stop = beq(0x515A, 0x5158);            // 5156 BEQ 515A
+                if (!stop) stop = !bpl(0x51D2, 0x515A);     // 5158 BPL 51D2
                 if (stop) {
-                    clr(at(ram::skater_speed), 0x5160);     // 515C CLR @#skater_speed
-                    mov(imm(0x55), pre(SP), 0x5164);        // 5160 MOV #55,-(SP)
-                    jsr(0x5168, QUEUE_SOUND);               // 5164 JSR PC,@#8E78
-                    drop(0x5168);                           // 5168 TST (SP)+
-                    br(0x51D4);                             // 516A BR 51D4
-                } else {
-                    br(0x51D4);                             // 515A BR 51D4
+                    clr(at(ram::skater_speed), 0x515E);     // 515A CLR @#skater_speed
+                    mov(imm(0x55), pre(SP), 0x5162);        // 515E MOV #55,-(SP)
+                    jsr(0x5166, QUEUE_SOUND);               // 5162 JSR PC,@#8E78
+                    drop(0x5166);                           // 5166 TST (SP)+
+                    br(0x51D2);                             // 5168 BR 51D2
                 }
             }
         } else {
-            movb(at(ram::terrain_code), reg(0), 0x5170);    // 516C MOVB @#terrain_code,R0
-            bic(imm(0xFF00), reg(0), 0x5174);               // 5170 BIC #FF00,R0
+            movb(at(ram::terrain_code), reg(0), 0x516E);    // 516A MOVB @#terrain_code,R0
+            bic(imm(0xFF00), reg(0), 0x5172);               // 516E BIC #FF00,R0
+            asr(reg(0), 0x5174);                            // 5172 ASR R0
             asr(reg(0), 0x5176);                            // 5174 ASR R0
             asr(reg(0), 0x5178);                            // 5176 ASR R0
-            asr(reg(0), 0x517A);                            // 5178 ASR R0
-            movb(idx(0, DOWNHILL_DIRECTION), reg(0), 0x517E);   // 517A MOVB FCD0(R0),R0
-            cmpb(reg(0), at(ram::skater_direction), 0x5182);    // 517E CMPB R0,@#direction
-            if (!beq(0x51D4, 0x5184)) {                     // 5182 BEQ 51D4
-                movb(reg(0), at(ram::skater_direction), 0x5188);  // 5184 MOVB R0,@#direction
-                movb(reg(0), at(ram::skater_facing), 0x518C);     // 5188 MOVB R0,@#facing
-                jsr(0x5190, SKATER_MOTION_PARAMS);          // 518C JSR PC,@#9B82
-                br(0x51D4);                                 // 5190 BR 51D4
+            movb(idx(0, DOWNHILL_DIRECTION), reg(0), 0x517C);   // 5178 MOVB FCD0(R0),R0
+            cmpb(reg(0), at(ram::skater_direction), 0x5180);    // 517C CMPB R0,@#direction
+            if (!beq(0x51D2, 0x5182)) {                     // 5180 BEQ 51D2
+                movb(reg(0), at(ram::skater_direction), 0x5186);  // 5182 MOVB R0,@#direction
+                movb(reg(0), at(ram::skater_facing), 0x518A);     // 5186 MOVB R0,@#facing
+                jsr(0x518E, SKATER_MOTION_PARAMS);          // 518A JSR PC,@#9B82
+                br(0x51D2);                                 // 518E BR 51D2
             }
         }
     } else {
-        cmpb(reg(1), imm(2), 0x5196);                       // 5192 CMPB R1,#2
-        if (!bne(0x51D4, 0x5198)) {                         // 5196 BNE 51D4
-            clr(at(ram::skater_speed), 0x519C);             // 5198 CLR @#skater_speed
-            tst(at(ram::getup_timer), 0x51A0);              // 519C TST @#getup_timer
-            if (!bne(0x51D4, 0x51A2)) {                     // 51A0 BNE 51D4
-                set_b(ram::wall_state, 63, 0x51A8);         // 51A2 MOVB #63,@#wall_state
-                clrb(at(ram::skater_state), 0x51AC);        // 51A8 CLRB @#skater_state
-                movb(at(ram::terrain_code), reg(0), 0x51B0);    // 51AC MOVB @#terrain_code,R0
-                bic(imm(0xFFF8), reg(0), 0x51B4);           // 51B0 BIC #FFF8,R0
-                cmp(reg(0), imm(4), 0x51B8);                // 51B4 CMP R0,#4
-                if (!bcs(0x51D4, 0x51BA)) {                 // 51B8 BLO 51D4
-                    set_b(ram::skater_flags + 5, 127, 0x51C0);  // 51BA MOVB #127,@#flags+5
-                    movb(at(ram::terrain_code), reg(0), 0x51C4);    // 51C0 MOVB @#terrain_code,R0
-                    bic(imm(0xFF00), reg(0), 0x51C8);       // 51C4 BIC #FF00,R0
+        cmpb(reg(1), imm(2), 0x5194);                       // 5190 CMPB R1,#2
+        if (!bne(0x51D2, 0x5196)) {                         // 5194 BNE 51D2
+            clr(at(ram::skater_speed), 0x519A);             // 5196 CLR @#skater_speed
+            tst(at(ram::getup_timer), 0x519E);              // 519A TST @#getup_timer
+            if (!bne(0x51D2, 0x51A0)) {                     // 519E BNE 51D2
+                set_b(ram::wall_state, 63, 0x51A6);         // 51A0 MOVB #63,@#wall_state
+                clrb(at(ram::skater_state), 0x51AA);        // 51A6 CLRB @#skater_state
+                movb(at(ram::terrain_code), reg(0), 0x51AE);    // 51AA MOVB @#terrain_code,R0
+                bic(imm(0xFFF8), reg(0), 0x51B2);           // 51AE BIC #FFF8,R0
+                cmp(reg(0), imm(4), 0x51B6);                // 51B2 CMP R0,#4
+                if (!bcs(0x51D2, 0x51B8)) {                 // 51B6 BLO 51D2
+                    set_b(ram::skater_flags + 5, 127, 0x51BE);  // 51B8 MOVB #127,@#flags+5
+                    movb(at(ram::terrain_code), reg(0), 0x51C2);    // 51BE MOVB @#terrain_code,R0
+                    bic(imm(0xFF00), reg(0), 0x51C6);       // 51C2 BIC #FF00,R0
+                    asr(reg(0), 0x51C8);                    // 51C6 ASR R0
                     asr(reg(0), 0x51CA);                    // 51C8 ASR R0
                     asr(reg(0), 0x51CC);                    // 51CA ASR R0
-                    asr(reg(0), 0x51CE);                    // 51CC ASR R0
-                    movb(idx(0, DOWNHILL_DIRECTION), at(ram::skater_direction), 0x51D4);  // 51CE MOVB FCD0(R0),@#direction
+                    movb(idx(0, DOWNHILL_DIRECTION), at(ram::skater_direction), 0x51D2);  // 51CC MOVB FCD0(R0),@#direction
                 }
             }
         }
     }
-    tstb(at(ram::skater_state), 0x51D8);                    // 51D4 TSTB @#skater_state
-    if (!bne(0x51DE, 0x51DA)) jsr(0x51DE, RESET_SKATER_STATE);  // 51D8 BNE 51DE; 51DA JSR E238
-    rts();                                                  // 51DE RTS PC
+    tstb(at(ram::skater_state), 0x51D6);                    // 51D2 TSTB @#skater_state
+    if (!bne(0x51DC, 0x51D8)) jsr(0x51DC, RESET_SKATER_STATE);  // 51D6 BNE 51DC; 51D8 JSR E238
+    rts();                                                  // 51DC RTS PC
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -1445,50 +1443,50 @@ void update_map_slots() {
         }
     }
     for (;;) {
-        clr(reg(5), 0x4904);                                // 4902 CLR R5
-        bisb(at(FIRST_PERSISTENT_SLOT), reg(5), 0x4908);    // 4904 BISB @#0E98,R5
-        cmp(at(ram::current_map_slot), reg(5), 0x490C);     // 4908 CMP @#09AA,R5
-        if (blt(0x495A, 0x490E)) break;                     // 490C BLT 495A
-        mov(at(ram::current_map_slot), reg(5), 0x4912);     // 490E MOV @#09AA,R5
-        tstb(idx(5, ram::map_slot_type), 0x4916);           // 4912 TSTB 09B8(R5)
-        if (!beq(0x4954, 0x4918)) {                         // 4916 BEQ 4954
-            clr(ind(SP), 0x491A);                           // 4918 CLR (SP)
-            asl(reg(5), 0x491C);                            // 491A ASL R5
-            mov(idx(5, ram::map_slot_desc), reg(0), 0x4920);    // 491C MOV 0AF8(R5),R0   d
-            mov(reg(0), reg(5), 0x4922);                    // 4920 MOV R0,R5
-            bic(imm(0xFFF0), reg(5), 0x4926);               // 4922 BIC #FFF0,R5   row
+        mov(at(ram::current_map_slot), reg(5), 0x4906);     // 4902 MOV @#09AA,R5     n
+        clr(reg(0), 0x4908);                                // 4906 CLR R0
+        bisb(at(FIRST_PERSISTENT_SLOT), reg(0), 0x490C);    // 4908 BISB @#0E98,R0
+        cmp(reg(5), reg(0), 0x490E);                        // 490C CMP R5,R0
+        if (blt(0x4958, 0x4910)) break;                     // 490E BLT 4958
+        tstb(idx(5, ram::map_slot_type), 0x4914);           // 4910 TSTB 09B8(R5)
+        if (!beq(0x4952, 0x4916)) {                         // 4914 BEQ 4952
+            clr(ind(SP), 0x4918);                           // 4916 CLR (SP)
+            asl(reg(5), 0x491A);                            // 4918 ASL R5
+            mov(idx(5, ram::map_slot_desc), reg(0), 0x491E);    // 491A MOV 0AF8(R5),R0   d
+            mov(reg(0), reg(5), 0x4920);                    // 491E MOV R0,R5
+            bic(imm(0xFFF0), reg(5), 0x4924);               // 4920 BIC #FFF0,R5   row
             bool in = false;
-            cmp(reg(5), reg(1), 0x4928);                    // 4926 CMP R5,R1
-            if (!blt(0x493E, 0x492A)) {                     // 4928 BLT 493E
-                cmp(reg(5), reg(2), 0x492C);                // 492A CMP R5,R2
-                if (!bgt(0x493E, 0x492E)) {                 // 492C BGT 493E
-                    mov(reg(0), reg(5), 0x4930);            // 492E MOV R0,R5
-                    bic(imm(0xFE0F), reg(5), 0x4934);       // 4930 BIC #FE0F,R5   column x 16
-                    cmp(reg(5), reg(3), 0x4936);            // 4934 CMP R5,R3
-                    if (!blt(0x493E, 0x4938)) {             // 4936 BLT 493E
-                        cmp(reg(5), reg(4), 0x493A);        // 4938 CMP R5,R4
-                        in = !bge(0x493E, 0x493C);          // 493A BGE 493E
-                        if (in) inc(ind(SP), 0x493E);       // 493C INC (SP)
+            cmp(reg(5), reg(1), 0x4926);                    // 4924 CMP R5,R1
+            if (!blt(0x493C, 0x4928)) {                     // 4926 BLT 493C
+                cmp(reg(5), reg(2), 0x492A);                // 4928 CMP R5,R2
+                if (!bgt(0x493C, 0x492C)) {                 // 492A BGT 493C
+                    mov(reg(0), reg(5), 0x492E);            // 492C MOV R0,R5
+                    bic(imm(0xFE0F), reg(5), 0x4932);       // 492E BIC #FE0F,R5   column x 16
+                    cmp(reg(5), reg(3), 0x4934);            // 4932 CMP R5,R3
+                    if (!blt(0x493C, 0x4936)) {             // 4934 BLT 493C
+                        cmp(reg(5), reg(4), 0x4938);        // 4936 CMP R5,R4
+                        in = !bge(0x493C, 0x493A);          // 4938 BGE 493C
+                        if (in) inc(ind(SP), 0x493C);       // 493A INC (SP)
                     }
                 }
             }
-            tst(ind(SP), 0x4940);                           // 493E TST (SP)
-            if (!beq(0x494C, 0x4942)) {                     // 4940 BEQ 494C
-                tst(reg(0), 0x4944);                        // 4942 TST R0
-                if (!bmi(0x4954, 0x4946)) {                 // 4944 BMI 4954
-                    jsr(0x494A, CREATE_MAP_OBJECT);         // 4946 JSR PC,@#C4E4
-                    br(0x4954);                             // 494A BR 4954
+            tst(ind(SP), 0x493E);                           // 493C TST (SP)
+            if (!beq(0x494A, 0x4940)) {                     // 493E BEQ 494A
+                tst(reg(0), 0x4942);                        // 4940 TST R0
+                if (!bmi(0x4952, 0x4944)) {                 // 4942 BMI 4952
+                    jsr(0x4948, CREATE_MAP_OBJECT);         // 4944 JSR PC,@#C4E4
+                    br(0x4952);                             // 4948 BR 4952
                 }
             } else {
-                tst(reg(0), 0x494E);                        // 494C TST R0
-                if (!bpl(0x4954, 0x4950)) jsr(0x4954, MAP_OBJECT_LEAVES);  // 494E BPL; 4950 JSR C3E6
+                tst(reg(0), 0x494C);                        // 494A TST R0
+                if (!bpl(0x4952, 0x494E)) jsr(0x4952, MAP_OBJECT_LEAVES);  // 494C BPL; 494E JSR C3E6
             }
         }
-        dec(at(ram::current_map_slot), 0x4958);             // 4954 DEC @#09AA
-        br(0x4902);                                         // 4958 BR 4902
+        dec(at(ram::current_map_slot), 0x4956);             // 4952 DEC @#09AA
+        br(0x4902);                                         // 4956 BR 4902
     }
-    drop(0x495A);                                           // 495A TST (SP)+
-    rts();                                                  // 495C RTS PC
+    drop(0x4958);                                           // 4958 TST (SP)+
+    rts();                                                  // 495A RTS PC
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -21,19 +21,16 @@ u16 clear_0fb4(const Args&) {
 }
 
 // A7:5602: marks the equipment items owned (level above 0) in equipment_bits and clears the
-// others' bits; R0 = 0.
+// others' bits: each item's bits cleared, then set again when it is owned; R0 = 0.
 u16 set_ticket_bits(const Args&) {
     mov(imm(4), reg(0), 0x5606);                                    // 5602 MOV #4,R0
     do {
-        tstb(idx(0, ram::equipment - 1), 0x560A);                   // 5606 TSTB 1133(R0)
-        if (!ble(0x5614, 0x560C)) {                                 // 560A BLE 5614
-            bisb(idx(0, ITEM_MASKS), at(ram::equipment_bits), 0x5612);  // 560C BISB FC73(R0),@#...
-            br(0x561A);                                             // 5612 BR 561A
-        } else {
-            bicb(idx(0, ITEM_MASKS), at(ram::equipment_bits), 0x561A);  // 5614 BICB FC73(R0),@#...
-        }
-    } while (sob(0, 0x5606, 0x561C));                               // 561A SOB R0,5606
-    rts();                                                          // 561C RTS PC
+        bicb(idx(0, ITEM_MASKS), at(ram::equipment_bits), 0x560C);  // 5606 BICB FC73(R0),@#...
+        tstb(idx(0, ram::equipment - 1), 0x5610);                   // 560C TSTB 1133(R0)
+        if (!ble(0x5618, 0x5612))                                   // 5610 BLE 5618
+            bisb(idx(0, ITEM_MASKS), at(ram::equipment_bits), 0x5618);  // 5612 BISB FC73(R0),@#...
+    } while (sob(0, 0x5606, 0x561A));                               // 5618 SOB R0,5606
+    rts();                                                          // 561A RTS PC
     return T.r[0];
 }
 

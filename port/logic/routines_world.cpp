@@ -147,6 +147,14 @@ void zone_mode(u16 pc, u16 offset) {
     asl(reg(0), pc);                                                // pc-2  ASL R0
 }
 
+// ADD table(R0),PC with R0 = 2 x the kind, next its next address: kinds 0-5 by the six-word
+// table; kinds 6 and 7, which never switch, go to `end`, the handler's exit, in the ADD's
+// cycles (the words after the table are the next routine's first instructions).
+u16 zone_dispatch(u16 table, u16 next, u16 end) {
+    if (T.r[0] >= 12) return add_pc_to(idx(0, table), next, end);
+    return add_pc(idx(0, table), next);
+}
+
 // The switch at pc: the whole zone byte to set_tile_bank.
 void switch_zone(u16 pc) {
     mov(reg(1), pre(SP), static_cast<u16>(pc + 2));                 // pc    MOV R1,-(SP)
@@ -159,7 +167,7 @@ void switch_zone(u16 pc) {
 u16 zone_switch_a(const Args&) {
     mov(reg(1), pre(SP), 0x43FA);                                   // 43F8 MOV R1,-(SP)
     zone_mode(0x4406, 4);                                           // 43FA-4405
-    const u16 kind = add_pc(idx(0, 0x4436), 0x440A);                // 4406 ADD 4436(R0),PC
+    const u16 kind = zone_dispatch(0x4436, 0x440A, 0x4432);         // 4406 ADD 4436(R0),PC
     bool test = true;
     switch (kind) {
     case 0x440A:
@@ -192,7 +200,7 @@ u16 zone_switch_a(const Args&) {
 u16 zone_switch_b(const Args&) {
     mov(reg(1), pre(SP), 0x4444);                                   // 4442 MOV R1,-(SP)
     zone_mode(0x4450, 4);                                           // 4444-444F
-    const u16 kind = add_pc(idx(0, 0x448A), 0x4454);                // 4450 ADD 448A(R0),PC
+    const u16 kind = zone_dispatch(0x448A, 0x4454, 0x4486);         // 4450 ADD 448A(R0),PC
     bool doit = false;
     switch (kind) {
     case 0x4454:
@@ -231,7 +239,7 @@ u16 zone_switch_b(const Args&) {
 u16 zone_switch_c(const Args&) {
     c_save(3, 0x449A);                                              // 4496 JSR R1,@#F152
     zone_mode(0x44A6, 12);                                          // 449A-44A5
-    const u16 kind = add_pc(idx(0, 0x44E0), 0x44AA);                // 44A6 ADD 44E0(R0),PC
+    const u16 kind = zone_dispatch(0x44E0, 0x44AA, 0x44DA);         // 44A6 ADD 44E0(R0),PC
     bool doit = false;
     switch (kind) {
     case 0x44AA:
@@ -269,7 +277,7 @@ u16 zone_switch_c(const Args&) {
 u16 zone_switch_d(const Args&) {
     c_save(3, 0x44F0);                                              // 44EC JSR R1,@#F152
     zone_mode(0x44FC, 12);                                          // 44F0-44FB
-    const u16 kind = add_pc(idx(0, 0x453E), 0x4500);                // 44FC ADD 453E(R0),PC
+    const u16 kind = zone_dispatch(0x453E, 0x4500, 0x4538);         // 44FC ADD 453E(R0),PC
     bool doit = false;
     switch (kind) {
     case 0x4500:

@@ -42,6 +42,7 @@
 //    page reselect it before they end.
 // 7. Computed jumps: add_pc returns the target of ADD X(Rn),PC; a target that is one of the
 //    routine's own entry points continues natively, any other goes to logic::leave_to(target).
+//    add_pc_to takes an index whose word would lie past the table to a target of the routine.
 //    jmp(target) is JMP @#a; jmp_leave(target) leaves the routine through it.
 // 8. Priority: mtps(n, next) is MTPS Rn; it keeps the trace bit and asks the next sync point
 //    for an interrupt check.
@@ -659,6 +660,15 @@ inline void jmp(u16 target) { tick(target, JMP_ABS_CYCLES); }
 inline u16 add_pc(Operand s, u16 next) {
     KYX_LAYOUT(next, 2 + extra_bytes(s));
     const u16 target = fl::add(next, read16(locate(s, false)));
+    tick(target, double_cost(s, reg(PC), true));
+    return target;
+}
+
+// ADD src,PC whose source word is not read (it would lie past the routine's table): the jump
+// lands on `target` with the instruction's cycles and the flags of the ADD that reaches it.
+inline u16 add_pc_to(Operand s, u16 next, u16 target) {
+    KYX_LAYOUT(next, 2 + extra_bytes(s));
+    fl::add(next, static_cast<u16>(target - next));
     tick(target, double_cost(s, reg(PC), true));
     return target;
 }

@@ -429,13 +429,28 @@ void eeprom_writer() {
     sta_z(ram::record_cleared, 0xF20E);         // F20C STA record_cleared
     jsr(0xF20E, at::eeprom_write_step);         // F20E JSR eeprom_write_step
     if (branch(0xF211, flag_c(), 0xF22C)) goto wait;  // F211 BCS wait: a record byte was written
+    // A score clear from here on finds this byte in hand (the flag is the writer's alone, so
+    // clearing it costs no instruction).
+    s65rt::SR[ram::score_cleared] = 0;
     ldx_z(ram::score_queue_head, 0xF215);       // F213 LDX score_queue_head
     cpx_z(ram::score_queue_tail, 0xF217);       // F215 CPX score_queue_tail
     if (branch(0xF217, flag_z(), 0xF22C)) goto wait;  // F217 BEQ wait
     lda_ax(ram::score_write_queue, 0xF21C);     // F219 LDA score_write_queue,X
     ldy_ax(ram::score_write_queue + 1, 0xF21F); // F21C LDY score_write_queue + 1,X
     sta_ay(io::eeprom_scores, 0xF222);          // F21F STA eeprom_scores,Y
-    jmp_local(0xFFD0); goto written;            // F222 JMP written (F225-F22B unused)
+    op::inx(0xF223);                            // F222 INX
+    op::inx(0xF224);                            // F223 INX
+    cpx_i(0x28, 0xF226);                        // F224 CPX #$28
+    if (branch(0xF226, !flag_c(), 0xF22A)) goto keep;  // F226 BCC keep
+    ldx_i(0x00, 0xF22A);                        // F228 LDX #$00
+keep:
+    stx_z(ram::score_queue_head, 0xF22C);       // F22A STX score_queue_head
+    // Only a byte that a clear came upon takes the repair out of line; any other costs what it
+    // always did.
+    if (s65rt::SR[ram::score_cleared] != 0) {
+        resume_at(0xFFD0);
+        goto undo;
+    }
 wait:
     lda_i(0x03, 0xF22E);                        // F22C LDA #$03
     sta_z(ram::write_delay, 0xF230);            // F22E STA write_delay
@@ -443,33 +458,21 @@ done:
     rts(); return;                              // F230 RTS
 
     // Out of line, after cmd_clear's.
-written:
-    op::inx(0xFFD1);                            // FFD0 INX
-    op::inx(0xFFD2);                            // FFD1 INX
-    cpx_i(0x28, 0xFFD4);                        // FFD2 CPX #$28
-    if (branch(0xFFD4, !flag_c(), 0xFFD8)) goto keep;  // FFD4 BCC keep
-    ldx_i(0x00, 0xFFD8);                        // FFD6 LDX #$00
-keep:
-    stx_z(ram::score_queue_head, 0xFFDA);       // FFD8 STX score_queue_head
-    lda_z(ram::score_cleared, 0xFFDC);          // FFDA LDA score_cleared
-    if (branch(0xFFDC, !flag_z(), 0xFFE1)) goto undo;  // FFDC BNE undo
-    jmp_local(0xF22C); goto wait;               // FFDE JMP wait
 undo:
-    // A score clear came since the last byte, maybe within this one: the byte written may be
-    // one it dropped, so the table's byte goes over it, and the head goes back to the one the
-    // clear left (a flag from a clear before this byte only has it written again). A clear
-    // during this is seen at the compare.
-    ldx_z(ram::score_cleared, 0xFFE3);          // FFE1 LDX score_cleared
-    lda_ay(ram::score_table, 0xFFE6);           // FFE3 LDA score_table,Y
-    sta_ay(io::eeprom_scores, 0xFFE9);          // FFE6 STA eeprom_scores,Y
-    op::txa(0xFFEA);                            // FFE9 TXA
-    and_i(0x7F, 0xFFEC);                        // FFEA AND #$7F
-    sta_z(ram::score_queue_head, 0xFFEE);       // FFEC STA score_queue_head
-    cpx_z(ram::score_cleared, 0xFFF0);          // FFEE CPX score_cleared
-    if (branch(0xFFF0, !flag_z(), 0xFFE1)) goto undo;  // FFF0 BNE undo
-    lda_i(0x00, 0xFFF4);                        // FFF2 LDA #$00
-    sta_z(ram::score_cleared, 0xFFF6);          // FFF4 STA score_cleared
-    jmp_local(0xF22C); goto wait;               // FFF6 JMP wait
+    // A score clear came while this byte was in hand: the byte written may be one it dropped,
+    // so the table's byte goes over it, and the head goes back to the one the clear left. A
+    // clear during this is seen at the compare.
+    ldx_z(ram::score_cleared, 0xFFD2);          // FFD0 LDX score_cleared
+    lda_ay(ram::score_table, 0xFFD5);           // FFD2 LDA score_table,Y
+    sta_ay(io::eeprom_scores, 0xFFD8);          // FFD5 STA eeprom_scores,Y
+    op::txa(0xFFD9);                            // FFD8 TXA
+    and_i(0x7F, 0xFFDB);                        // FFD9 AND #$7F
+    sta_z(ram::score_queue_head, 0xFFDD);       // FFDB STA score_queue_head
+    cpx_z(ram::score_cleared, 0xFFDF);          // FFDD CPX score_cleared
+    if (branch(0xFFDF, !flag_z(), 0xFFD0)) goto undo;  // FFDF BNE undo
+    lda_i(0x00, 0xFFE3);                        // FFE1 LDA #$00
+    sta_z(ram::score_cleared, 0xFFE5);          // FFE3 STA score_cleared
+    jmp_local(0xF22C); goto wait;               // FFE5 JMP wait
 }
 
 // Reads back the byte written last and writes the next, starting the next waiting record in

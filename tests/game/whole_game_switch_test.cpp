@@ -74,13 +74,20 @@ TEST_F(WholeGame, SelfTestCycleComesRound) {
     GameRun r = run(script);
     expect_clean(r);
     std::set<std::vector<std::vector<u16>>> screens;
+    int labelled = 0;  // screens with the switch-settings second page's ten labels
     for (int k = 0; k <= KICKS; ++k) {
         TextLayer t = read_text_layer(out("k" + std::to_string(k) + ".txt"));
         ASSERT_EQ(t.size(), 48u) << k;
         EXPECT_EQ(statistics_screen(t), k == 0 || k == KICKS) << k;
         screens.insert(t);
+        bool labels = true;
+        for (int n = 92; n <= 101; ++n)
+            labels &= large_text_at(t, testsupport::message_string_row(n), testsupport::message_string_col(n),
+                                    testsupport::message_text(n), ATTR);
+        labelled += labels;
     }
     EXPECT_GT(screens.size(), 10u);  // the kicks moved on through the screens
+    EXPECT_EQ(labelled, 1);
 }
 
 }  // namespace

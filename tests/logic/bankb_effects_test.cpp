@@ -265,6 +265,12 @@ TEST_F(BankBPalette, JobsFollowTheFrameAlone) {
         }
     }
     EXPECT_NE(calls[0].palette, calls[1].palette);   // the jobs did write colours
+    // The job choice: MOV @#frame_count,R1 24, BIC #n,R1 18, CMP R1,#n 18 and BHIS 12; jobs 6
+    // and 7 then the two branches of the chain (24) and RTS 21; the others ASL 12 and the
+    // table jump 27, here to the time warning, which on level 7 is TSTB @#level 24, BNE 12 and
+    // RTS 21.
+    for (size_t k : {6, 7, 14, 15, 22, 23, 30, 31}) EXPECT_EQ(calls[k].cycles, 117) << k;
+    for (size_t k : {16 + 3, 16 + 11}) EXPECT_EQ(calls[k].cycles, 168) << k;
 }
 
 TEST_F(BankBPalette, StatusFlashBlinksThenRests) {

@@ -409,6 +409,10 @@ TEST_F(BankBPark, TurnMachineStates) {
             c.check();
         }
     }
+    // The dispatch alone: MOVB @#park_state,R0 24, JMP @#a 18, CMP R0,#n 18, BHI 12, ASL 12,
+    // the table jump 27 and RTS 21 for state 0; above 8 MOVB, JMP, CMP, BHI and RTS.
+    EXPECT_EQ(cycles[0], 132);
+    EXPECT_EQ(cycles[1], 93);
 }
 
 TEST_F(BankBPark, PointsArePaidThirtyTwoAtATime) {

@@ -2,6 +2,7 @@
 // at each of its sync points must end in the same state, apart from what the handler itself
 // does, and charge exactly the interrupt's own cycles more.
 #include "logic/ram_map.h"
+#include "support/attract_world.h"
 #include "support/logic_harness.h"
 #include "support/text_world.h"
 
@@ -381,7 +382,7 @@ TEST(Preemption, FindOtherSlot) {
 TEST(Preemption, ZoneSwitch) {
     LogicHarness h;
     h.stand_in_args("F", 0xEEE6, [](const logic::Args&) { return T.r[0]; });
-    h.image.window_words(0x1800, 0x453E, {0x38, 0x14, 0, 0x0A, 0x30, 0x30, 0x38, 0x38});
+    testsupport::place_zone_tables(h.image);
     auto o = options(h, [&] {
         h.select_banks(0x1800, 0x1C00);
         h.set_ram16(ram::zone_cursor, 6);

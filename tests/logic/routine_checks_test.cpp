@@ -1,12 +1,17 @@
 // The checks of the test build on every routine that runs: next addresses that must follow from
 // the instruction lengths, branch targets within a branch's reach, and the return step of
 // argument-form routines.
+#include "logic/ram_map.h"
 #include "logic/steps.h"
 #include "sound/program.h"
 #include "support/logic_harness.h"
 
 #include <gtest/gtest.h>
 #include <gtest/gtest-spi.h>
+
+#include <algorithm>
+#include <functional>
+#include <vector>
 
 namespace {
 
@@ -197,6 +202,44 @@ TEST_F(RoutineChecks, ArgumentFormWithoutItsReturnStepIsReported) {
     run = h.call(0x9000);
     EXPECT_TRUE(run.finished);
     EXPECT_EQ(T.r[0], 7);
+}
+
+// Routines whose page holds a table right after them (the neighbours' addresses lay it out):
+// every address at which the routine can be interrupted lies before the table, and its last
+// instruction, the RTS, is the word before it.
+TEST(RoutineExtents, EachRoutineEndsWhereTheTableAfterItStarts) {
+    struct Case {
+        const char* name;
+        u16 bank_a, bank_b, routine, table;
+        std::function<void(LogicHarness&)> setup;
+    };
+    const Case cases[] = {
+        {"update_map_slots, text_block_cells", 0x1800, 0x1C00, 0x48CC, 0x495C,
+         [](LogicHarness& h) { h.set_ram16(logic::ram::map_slot_ctl.at(3), 0xFFFF); }},
+        {"fallen_skater, the players' text attributes", 0x3800, 0x3C00, 0x50F8, 0x51DE,
+         [](LogicHarness& h) { h.set_ram8(logic::ram::skater_state, 0); }},
+        {"set_ticket_bits, the parks' countdown seconds", 0x3800, 0x3C00, 0x5602, 0x561C,
+         [](LogicHarness&) {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LogicHarness h;
+        std::vector<u16> at;
+        testsupport::SweepOptions o;
+        o.setup = [&] {
+            h.select_banks(c.bank_a, c.bank_b);
+            c.setup(h);
+            T.r[6] = 0x0F00;
+        };
+        o.irq.body = [&] {
+            const u16 pc = h.ram16(T.r[6]);  // where the interrupt came
+            if (pc >= c.routine && pc < 0x6000) at.push_back(pc);
+        };
+        const auto sweep = h.sweep(c.routine, o);
+        ASSERT_TRUE(sweep.plain.finished);
+        ASSERT_FALSE(at.empty());
+        EXPECT_EQ(*std::max_element(at.begin(), at.end()), c.table - 2) << std::hex << c.routine;
+    }
 }
 
 // The sound CPU's forms: lengths 1 (implied), 2 (#n, zero page, (zp),Y), 3 (absolute and

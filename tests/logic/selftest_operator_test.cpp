@@ -165,6 +165,25 @@ TEST_F(SelftestOperatorStatistics, CountsTimesAndTheTwoAverages) {
     }
 }
 
+// The count lines' cycles, from one line's string to the next's: MOV @6(SP),(SP) 42, CLR -(SP)
+// 24, three pushes of 30, JSR 30, CMP R1,#3 18 and BLT 12 (216); lines 1 and 2 then ADD #2,16(SP)
+// 36, ADD #8,SP 18, INC 12, CMP 18, BLE 12, MOV R1,R0 12, ADD #n,R0 18 and JSR 30 (156). Lines
+// 3-5 also MOV R1,R0 12, ASL 12 and the table jump 27, then line 3 MOV 10(SP),14(SP) 45 and
+// BR 12, line 4 MOV 10(SP),R2 27 and BR 12, line 5 MOV 10(SP),R0 27, ASL 12 and ADD R0,R2 12,
+// whose string 54 comes by MOV #n,R0 18 and JSR 30 after BLE.
+TEST_F(SelftestOperatorStatistics, CountLinesCostTheirInstructions) {
+    reply = make_reply({10, 20, 3, 4, 5}, {{1, 2, 3}, {4, 5, 6}, {14, 0, 0}, {3, 30, 0}});
+    std::map<u16, s32> left;  // cycles left in the one slice at each string's call
+    h.stand_in("F", 0x8AB6, [&] { left[T.r[0]] = T.cycles; });
+    T.r[6] = 0x0F00;
+    MainOptions o;
+    o.budget = 10000000;
+    ASSERT_TRUE(h.call(STATISTICS_SCREEN, o).finished);
+    const s32 want[5] = {372, 372, 480, 462, 462};
+    for (u16 line = 1; line <= 5; ++line)
+        EXPECT_EQ(left[u16(48 + line)] - left[u16(49 + line)], want[line - 1]) << "line " << line;
+}
+
 TEST_F(SelftestOperatorStatistics, SweepOfTheScreen) {
     reply = make_reply({10, 20, 3, 4, 5}, {{1, 2, 3}, {4, 5, 6}, {14, 0, 0}, {3, 30, 0}});
     testsupport::SweepOptions o;

@@ -1,6 +1,8 @@
 // The town's zone handlers: which kinds switch the second tile bank at which corner positions,
-// against the boundary rules, with set_tile_bank standing in.
+// against the boundary rules, with set_tile_bank standing in, on kind tables laid out as a ROM
+// set lays them (six words, then the next routine's code).
 #include "logic/ram_map.h"
+#include "support/attract_world.h"
 #include "support/logic_harness.h"
 
 #include <gtest/gtest.h>
@@ -16,12 +18,11 @@ namespace ram = logic::ram;
 
 struct Handler {
     u16 address, table, base;
-    std::vector<u16> cases;  // the case address of kinds 0-7
     std::function<bool(int kind, int row, int column)> switches;
 };
 
 const Handler HANDLERS[] = {
-    {0x43F8, 0x4436, 0x440A, {0x4432, 0x442A, 0x440A, 0x4412, 0x441A, 0x442A, 0x4432, 0x4432},
+    {0x43F8, 0x4436, 0x440A,
      [](int k, int row, int col) {
          switch (k) {
          case 1: case 5: return true;
@@ -31,7 +32,7 @@ const Handler HANDLERS[] = {
          default: return false;
          }
      }},
-    {0x4442, 0x448A, 0x4454, {0x4486, 0x4454, 0x447E, 0x446C, 0x4464, 0x447E, 0x4486, 0x4486},
+    {0x4442, 0x448A, 0x4454,
      [](int k, int row, int col) {
          switch (k) {
          case 2: case 5: return true;
@@ -41,7 +42,7 @@ const Handler HANDLERS[] = {
          default: return false;
          }
      }},
-    {0x4496, 0x44E0, 0x44AA, {0x44DA, 0x44AA, 0x44BE, 0x44D2, 0x44B4, 0x44D2, 0x44DA, 0x44DA},
+    {0x4496, 0x44E0, 0x44AA,
      [](int k, int row, int col) {
          switch (k) {
          case 3: case 5: return true;
@@ -51,7 +52,7 @@ const Handler HANDLERS[] = {
          default: return false;
          }
      }},
-    {0x44EC, 0x453E, 0x4500, {0x4538, 0x4514, 0x4500, 0x450A, 0x4530, 0x4530, 0x4538, 0x4538},
+    {0x44EC, 0x453E, 0x4500,
      [](int k, int row, int col) {
          switch (k) {
          case 4: case 5: return true;
@@ -71,10 +72,9 @@ TEST(TownZones, EachKindSwitchesByItsBoundary) {
         return T.r[0];
     });
     h.select_banks(0x1800, 0x1C00);
+    testsupport::place_zone_tables(h.image);
     for (const Handler& hd : HANDLERS) {
-        std::vector<u16> table;
-        for (u16 c : hd.cases) table.push_back(u16(c - hd.base));
-        h.image.window_words(0x1800, hd.table, table);
+        s64 cycles[8] = {};
         for (int kind = 0; kind < 8; ++kind)
             for (int row = 0; row < 8; ++row)
                 for (int col = 0; col < 16; ++col) {
@@ -85,13 +85,19 @@ TEST(TownZones, EachKindSwitchesByItsBoundary) {
                     T.r[6] = 0x0F00;
                     for (int r = 1; r <= 4; ++r) T.r[r] = u16(0x1111 * r);
                     h.push_args({zone});
-                    ASSERT_TRUE(h.call(hd.address).finished);
+                    const auto run = h.call(hd.address);
+                    ASSERT_TRUE(run.finished);
+                    if (row == 0 && col == 0) cycles[kind] = run.cycles;
                     const bool want = hd.switches(kind, row, col);
                     ASSERT_EQ(switched, want ? std::vector<u16>{zone} : std::vector<u16>{})
                         << std::hex << hd.address << std::dec << " kind " << kind << " row " << row
                         << " column " << col;
                     for (int r = 1; r <= 4; ++r) ASSERT_EQ(T.r[r], u16(0x1111 * r)) << r;
                 }
+        // Kinds 6 and 7 leave by the handler's end in the dispatch's cycles, as kind 0 does
+        // through its table word.
+        EXPECT_EQ(cycles[6], cycles[0]) << std::hex << hd.address;
+        EXPECT_EQ(cycles[7], cycles[0]) << std::hex << hd.address;
     }
 }
 

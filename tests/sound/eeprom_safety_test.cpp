@@ -278,6 +278,94 @@ TEST_F(RecordSafety, DefaultScoresAnywhereInATickDropTheWaitingScoreBytes) {
     }
 }
 
+// A writer action that writes a score byte costs its instructions alone: 24 cycles more than
+// one with nothing waiting (LDA abs,X 4, LDY abs,X 4, STA abs,Y 5, INX and INX 4, CPX # 2,
+// BCC 3, STX 3, the BEQ not taken 1 less), 25 where the head goes round (BCC 2, LDX # 2), also
+// with the flag a clear left before the byte. A clear that comes upon the byte in hand (from
+// its LDX to its STX) adds the repair's 32 cycles (LDX 3, LDA abs,Y 4, STA abs,Y 5, TXA 2,
+// AND # 2, STA 3, CPX 3, BNE 2, LDA # 2, STA 3, JMP 3) to that action alone.
+TEST_F(RecordSafety, AScoreByteCostsTheRepairOnlyWhenAClearComesUponIt) {
+    auto idle = [&](u8 head) {
+        mem(ram::write_position) = 0xFF;
+        mem(ram::record_queue_head) = mem(ram::record_queue_tail) = 0;
+        mem(ram::score_queue_head) = mem(ram::score_queue_tail) = head;
+        mem(ram::score_cleared) = 0;
+    };
+    auto store = [&] {
+        S.a = 0x5A;
+        S.y = 7;
+        call(at::score_store);
+    };
+    auto cycles = [&] {
+        mem(ram::write_delay) = 0;
+        const auto r = h.call(at::eeprom_writer);
+        EXPECT_TRUE(r.finished);
+        return r.cycles;
+    };
+    idle(0);
+    const s64 nothing = cycles();
+    struct Case {
+        const char* what;
+        u8 head, flag;
+        s64 more;
+    };
+    for (const Case& c : {Case{"a byte", 0, 0, 24}, Case{"the ring's last pair", 38, 0, 25},
+                          Case{"after a clear's flag", 4, 0x84, 24}}) {
+        SCOPED_TRACE(c.what);
+        idle(c.head);
+        store();
+        mem(ram::score_cleared) = c.flag;
+        eeprom()[0x160 + 7] = 0;
+        EXPECT_EQ(cycles() - nothing, c.more);
+        EXPECT_EQ(eeprom()[0x160 + 7], 0x5A);
+        EXPECT_EQ(mem(ram::score_queue_head), (c.head + 2) % 40);
+    }
+
+    // The same action with an NMI at each sync point, once doing nothing and once doing to the
+    // score queue what a clear does: by the order of the points, the clear before the byte is
+    // taken leaves nothing to write, upon it costs the repair, after it nothing more.
+    idle(10);
+    store();
+    mem(ram::write_delay) = 0;
+    testsupport::SoundSweepOptions o = clear_sweep();
+    std::map<int, s64> quiet, cleared;
+    std::map<int, u16> pc_at;
+    std::map<int, u8> written;
+    u16 pc = 0;
+    o.interrupt.body = [&] { pc = u16(mem(u16(0x102 + S.sp)) | mem(u16(0x103 + S.sp)) << 8); };
+    o.after = [&](int k, testsupport::SoundRun const& run) {
+        quiet[k] = run.cycles;
+        pc_at[k] = pc;
+    };
+    h.sweep(at::eeprom_writer, o);
+    o.interrupt.body = [&] {
+        mem(ram::score_queue_head) = mem(ram::score_queue_tail);
+        mem(ram::score_cleared) = u8(0x80 | mem(ram::score_queue_tail));
+        mem(ram::score_table + 7) = 0x11;
+    };
+    o.after = [&](int k, testsupport::SoundRun const& run) {
+        cleared[k] = run.cycles;
+        written[k] = eeprom()[0x160 + 7];
+    };
+    h.sweep(at::eeprom_writer, o);
+    int in_hand = 0, stored = 0;
+    for (auto [k, pc] : pc_at) {
+        if (pc == 0xF215) in_hand = k;
+        if (pc == 0xF22C) stored = k;
+    }
+    ASSERT_GT(in_hand, 0);
+    ASSERT_GT(stored, in_hand);
+    for (auto [k, c] : cleared) {
+        if (k == 0) continue;
+        const bool upon = k >= in_hand && k <= stored;
+        const s64 want = k < in_hand ? -24 : upon ? 32 : 0;
+        EXPECT_EQ(c - quiet[k], want) << "sync point " << k << " at " << std::hex << pc_at[k];
+        if (upon) {
+            EXPECT_EQ(written[k], 0x11) << "the table's byte over the one in hand, " << k;
+        }
+    }
+}
+
 // Power lost after each byte of the first record write after a clear: the record comes back
 // with its old or its new bytes, never lost, and every other record as the clear left it.
 TEST_F(RecordSafety, APowerLossInTheFirstWriteAfterAClearKeepsTheRecord) {

@@ -3,6 +3,7 @@
 #include "logic/ram_map.h"
 #include "runtime/logic.h"
 
+#include <iterator>
 #include <vector>
 
 namespace testsupport {
@@ -53,7 +54,31 @@ const JumpTable JUMP_TABLES[4] = {
     {0x2800, 0x6A28, {0x6A2E, 0x6A36, 0x6A3C}},
 };
 
+// Kind tables of the zone handlers: the case of each kind 0-5 from `base`, then the next
+// routine's first words (MOV R1,-(SP); MOV 4(SP),R1 / JSR R1,@#F152 / SUB #8,SP).
+struct ZoneTable {
+    u16 address, base;
+    u16 cases[6];
+    u16 next_code[2];
+};
+
+const ZoneTable ZONE_TABLES[4] = {
+    {0x4436, 0x440A, {0x4432, 0x442A, 0x440A, 0x4412, 0x441A, 0x442A}, {0x1066, 0x1D81}},
+    {0x448A, 0x4454, {0x4486, 0x4454, 0x447E, 0x446C, 0x4464, 0x447E}, {0x085F, 0xF152}},
+    {0x44E0, 0x44AA, {0x44DA, 0x44AA, 0x44BE, 0x44D2, 0x44B4, 0x44D2}, {0x085F, 0xF152}},
+    {0x453E, 0x4500, {0x4538, 0x4514, 0x4500, 0x450A, 0x4530, 0x4530}, {0xE5C6, 0x0008}},
+};
+
 }  // namespace
+
+void place_zone_tables(ProgramImage& image) {
+    for (const ZoneTable& t : ZONE_TABLES) {
+        std::vector<u16> words;
+        for (u16 c : t.cases) words.push_back(static_cast<u16>(c - t.base));
+        words.insert(words.end(), std::begin(t.next_code), std::end(t.next_code));
+        image.window_words(0x1800, t.address, words);
+    }
+}
 
 void place_attract_tables(ProgramImage& image) {
     image.fixed_words(0xFC4E, {0x40, 0x44, 0x48, 0x4C, 0x60, 0x64, 0x68, 0x6C});
@@ -61,6 +86,7 @@ void place_attract_tables(ProgramImage& image) {
     image.fixed_words(0xFC66, {0x000, 0x03A, 0x09A, 0x106, 0x138, 0x14A, 0x164});
     image.fixed_words(0xFF2E, {0, 0, 2, 3, 0x0800, 0x0002, 0x0100});
     fill_jump_tables(image, 0xFFFF);
+    place_zone_tables(image);
 }
 
 void place_jump_tables(ProgramImage& image) {

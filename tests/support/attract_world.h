@@ -13,8 +13,8 @@
 
 namespace testsupport {
 
-// Vector lists F:FC4E and F:FC5E, the job offsets F:FC66, the RAM-test pages and masks F:FF2E;
-// the jump-table places below hold 0xFFFF.
+// Vector lists F:FC4E and F:FC5E, the job offsets F:FC66, the RAM-test pages and masks F:FF2E,
+// the zone handlers' kind tables; the jump-table places below hold 0xFFFF.
 void place_attract_tables(ProgramImage& image);
 
 // The jump tables of park_mode_step's turn states 0-8 (B3:6CD4), shift_rounded's counts
@@ -24,6 +24,12 @@ void place_attract_tables(ProgramImage& image);
 // fill the places with the entries or with anything else and expect the same runs.
 void place_jump_tables(ProgramImage& image);            // every table's entries at its place
 void fill_jump_tables(ProgramImage& image, u16 word);   // `word` in every word of the places
+
+// The town zone handlers' kind tables in page A5 (bank 0x1800): at A5:4436, 448A, 44E0 and
+// 453E six words each, kind k's case less the address after the handler's dispatch, and after
+// each table the first two instruction words of the routine that follows it there
+// (zone_switch_b, _c, _d, scan_zone_switches), as a ROM set holds them.
+void place_zone_tables(ProgramImage& image);
 
 class AttractWorld {
 public:

@@ -101,7 +101,8 @@ GameWorld::GameWorld() {
         if (k == 10) p = 0xFFFFFFFF;
         image.fixed_words(static_cast<u16>(0xBA6A + 4 * k), {static_cast<u16>(p >> 16), static_cast<u16>(p)});
     }
-    tw::strings(image, SELFTEST_STRINGS, 0x5D00, selftest_strings());
+    // Their texts below the message table's (0x5600 on), clear of the table itself.
+    tw::strings(image, SELFTEST_STRINGS, 0x5480, selftest_strings());
     place_selftest_tables(image);
 
     // Text colours (A:5EC0 of page 0x2000, pens 64-95), each group of four pens by TEXT_PENS

@@ -1,6 +1,7 @@
 #include "support/game_world_sprites.h"
 
 #include "support/logic_harness.h"
+#include "support/selftest_world.h"
 #include "support/text_world.h"
 
 #include <cstdio>
@@ -30,7 +31,9 @@ void place_strings(ProgramImage& image) {
             attract.push_back({static_cast<u16>((2 + n % 40) * 128 + (40 + 8 * (n / 40)) * 2), name});
     }
     tw::strings(image, 0x5AC8, 0x5000, attract);
-    tw::strings(image, 0x5CD2, 0x5600, {{static_cast<u16>(attract_title_row(1) * 128 + 16), FOURTH_CYCLE_TITLE}});
+    std::vector<TextString> messages = {{static_cast<u16>(attract_title_row(1) * 128 + 16), FOURTH_CYCLE_TITLE}};
+    for (TextString const& m : message_strings()) messages.push_back(m);
+    tw::strings(image, MESSAGE_TABLE, 0x5600, messages);
 }
 
 // Text scripts of page B6: a box (or the box of a neighbouring descriptor, where the attract

@@ -5,7 +5,7 @@
 // step table. Every value follows a simple rule so that tests can predict the screens:
 //   string n of table 0x5AC8: ATTRACT_TITLES[n] for n = 1-7 at attract_title_row/col, the
 //     string TIME_UP_TEXT blanked at the time-up, else "S" and n in hex; string 0 of table
-//     0x5CD2: FOURTH_CYCLE_TITLE
+//     0x5CD2: FOURTH_CYCLE_TITLE (its strings 1-107: selftest_world.h)
 //   colour sets of bank B1: sprite sets 0 and 2 red (colour 14 darker), text set 1 white
 //   scripts: a box, then title strings
 //

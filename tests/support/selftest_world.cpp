@@ -28,4 +28,24 @@ void place_selftest_tables(ProgramImage& image) {
     }
 }
 
+std::string message_text(int n) {
+    std::string text = "M";
+    for (char d : std::to_string(n)) text += static_cast<char>('A' + (d - '0'));
+    return text;
+}
+
+int message_string_row(int n) {
+    if (n < 80) return 2 + 2 * (n % 20);
+    if (n < 92) return 8 + 4 * ((n - 80) / 4);
+    if (n < 102) return 4 + 4 * (n - 92);
+    return n < 106 ? 20 : 24;
+}
+
+std::vector<TextString> message_strings() {
+    std::vector<TextString> list;
+    for (int n = 1; n < MESSAGE_COUNT; ++n)
+        list.push_back({static_cast<u16>(message_string_row(n) * 128 + message_string_col(n) * 2), message_text(n)});
+    return list;
+}
+
 }  // namespace testsupport
