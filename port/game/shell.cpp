@@ -7,6 +7,7 @@
 #include "data/leveldata.h"
 #include "game/debugui.h"
 #include "game/romsetup.h"
+#include "game/settings_file.h"
 #include "game/touch.h"
 #include "game/uiscale.h"
 #include "runtime/nativemachine.h"
@@ -87,12 +88,9 @@ std::string pref_file(std::string const& name) {
 }
 
 void load_eeprom(Board& b, std::string const& path) {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return;
-    u8 data[512];
-    size_t n = std::fread(data, 1, sizeof data, f);
-    std::fclose(f);
-    std::memcpy(b.eeprom, data, n);
+    std::string data;
+    if (read_settings_file(path, sizeof b.eeprom, data) == SettingsRead::read)
+        std::memcpy(b.eeprom, data.data(), data.size());
 }
 
 bool save_eeprom(u8 const (&eeprom)[512], std::string const& path) {
@@ -647,7 +645,7 @@ int run_game(int argc, char** argv) {
     IMGUI_CHECKVERSION();
     ImGui::CreateContext();
     static std::string const layout = pref_file("debug_layout.ini");
-    ImGui::GetIO().IniFilename = layout.c_str();
+    use_layout_file(layout);
     ImGui::StyleColorsDark();
     ImGui_ImplSDL3_InitForSDLRenderer(window, renderer);
     ImGui_ImplSDLRenderer3_Init(renderer);
