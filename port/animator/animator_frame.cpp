@@ -4,6 +4,7 @@
 
 #include "game/docview.h"
 #include "game/icon.h"
+#include "game/settings_file.h"
 #include "game/uiscale.h"
 
 #include <SDL3/SDL.h>
@@ -90,7 +91,10 @@ void App::init_imgui(bool script) {
     imgui_ready = true;
     ImGuiIO& io = ImGui::GetIO();
     layout_path = test_run || settings_dir.empty() ? "" : settings_dir + "animator_layout.ini";
-    io.IniFilename = layout_path.empty() ? nullptr : layout_path.c_str();
+    if (layout_path.empty())
+        io.IniFilename = nullptr;
+    else
+        use_layout_file(layout_path);
     if (script) io.ConfigInputTrickleEventQueue = false;
     ImGui::StyleColorsDark();
     ImGui_ImplSDL3_InitForSDLRenderer(window, renderer);

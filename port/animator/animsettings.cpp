@@ -2,9 +2,7 @@
 #include "animator/animator.h"
 
 #include "board/replacefile.h"
-
-#include <SDL3/SDL_iostream.h>
-#include <SDL3/SDL_stdinc.h>
+#include "game/settings_file.h"
 
 #include <algorithm>
 #include <cmath>
@@ -49,11 +47,8 @@ std::string fmt(char const* f, double v) {
 
 void App::load_settings() {
     if (settings_dir.empty()) return;
-    size_t size = 0;
-    void* data = SDL_LoadFile((settings_dir + SETTINGS_FILE).c_str(), &size);
-    if (!data) return;
-    std::string text(static_cast<char const*>(data), size);
-    SDL_free(data);
+    std::string text;
+    if (read_settings_file(settings_dir + SETTINGS_FILE, 1 << 20, text) != SettingsRead::read) return;
     recent.clear();
     auto const defaults = std::make_unique<App const>();
     size_t pos = 0;

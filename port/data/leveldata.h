@@ -144,8 +144,43 @@ u32 level_palette_rgb(u16 word);
 // Display names of levels 0-7.
 extern char const* const LEVEL_NAMES[8];
 
-// Applies every ".kyxmod" file of `folder` in name order; returns the names of the mods
-// applied and appends "<name>: <message>\n" to `errors` for each that failed to load (also
-// "not a regular file" for a folder, FIFO or device of that name).
+// Whether two maps have the same size and show blocks of the same content in every cell.
+bool same_map(LevelMap const& a, LevelMap const& b);
+
+// The level mods a start applied, in order, and the levels of an applied mod that a later one
+// changed again: the later bytes win, so the earlier mod's edits of those levels no longer show.
+struct AppliedMods {
+    struct Replaced {
+        std::string earlier, later;        // the two mods' names
+        std::vector<std::string> levels;   // the earlier mod's levels the later one replaced
+    };
+    std::vector<std::string> folder;       // file names from the mods folder
+    std::vector<std::string> options;      // `--mod` paths as given
+    std::vector<Replaced> replaced;        // in the order the later mods were applied
+
+    bool empty() const { return folder.empty() && options.empty(); }
+    // Applies a loaded mod: its bytes, then each bank base that differs from its default into
+    // the runtime's globals; files `name` under the folder's mods or the command line's. The
+    // levels are decoded before the first mod and after each, so that a level changed by an
+    // earlier mod and changed again by this one is noted in `replaced`.
+    void apply(RomSet& rom, ModPatch const& patch, std::string const& name, bool from_folder);
+    // "<later> replaces <levels> of <earlier>", one line per entry of `replaced`.
+    std::vector<std::string> replaced_lines() const;
+    // The names of the maps that show other blocks than the ROM's after all the mods (a park's
+    // layouts one by one); empty when the levels do not decode.
+    std::vector<std::string> changed_maps() const;
+
+private:
+    bool decoded_ = false;
+    LevelSet original_, shown_;            // before the first mod, after the last one
+    std::array<std::string, 8> owner_;     // per level: the mod whose edit of it shows
+};
+
+// Applies every ".kyxmod" file of `folder` in name order through `applied`; returns the names
+// of the mods applied and appends "<name>: <message>\n" to `errors` for each that failed to
+// load (also "not a regular file" for a folder, FIFO or device of that name).
+std::vector<std::string> apply_mod_folder(RomSet& rom, std::string const& folder,
+                                          std::string& errors, AppliedMods& applied);
+// The same without keeping what was applied.
 std::vector<std::string> apply_mod_folder(RomSet& rom, std::string const& folder,
                                           std::string& errors);

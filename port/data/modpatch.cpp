@@ -145,16 +145,107 @@ void ModPatch::apply(RomSet& rom) const {
     }
 }
 
-std::vector<std::string> apply_mod_folder(RomSet& rom, std::string const& folder,
-                                          std::string& errors) {
+bool same_map(LevelMap const& a, LevelMap const& b) {
+    if (a.width != b.width || a.height != b.height || a.cells.size() != b.cells.size()) return false;
+    auto block_at = [](LevelMap const& map, size_t cell) -> LevelBlock const* {
+        int i = map.cells[cell];
+        return i >= 0 && i < static_cast<int>(map.blocks.size()) ? &map.blocks[static_cast<size_t>(i)] : nullptr;
+    };
+    for (size_t c = 0; c < a.cells.size(); ++c) {
+        LevelBlock const* x = block_at(a, c);
+        LevelBlock const* y = block_at(b, c);
+        if (!x != !y || (x && !(*x == *y))) return false;
+    }
+    return true;
+}
+
+namespace {
+
+// The levels of `rom` as the game's decoder reads them with the bank bases in force.
+LevelSet decode_levels(RomSet const& rom) {
+    LevelSet levels;
+    levels.town_alt_bank = t11rt::g_patch_town_alt_base;
+    levels.park_odd_bank = t11rt::g_patch_park_odd_base;
+    std::string err;
+    levels.load(rom, err);
+    return levels;
+}
+
+LevelMap const* find_map(LevelSet const& set, int level, int layout) {
+    for (LevelMap const& m : set.maps)
+        if (m.level == level && m.layout == layout) return &m;
+    return nullptr;
+}
+
+// Whether `level` has other maps in `after` than in `before`, or shows other blocks in one.
+bool level_changed(LevelSet const& before, LevelSet const& after, int level) {
+    auto count = [level](LevelSet const& set) {
+        return std::count_if(set.maps.begin(), set.maps.end(), [level](LevelMap const& m) { return m.level == level; });
+    };
+    if (count(before) != count(after)) return true;
+    for (LevelMap const& m : after.maps) {
+        if (m.level != level) continue;
+        LevelMap const* was = find_map(before, m.level, m.layout);
+        if (!was || !same_map(*was, m)) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+void AppliedMods::apply(RomSet& rom, ModPatch const& patch, std::string const& name, bool from_folder) {
+    if (!decoded_) {
+        original_ = shown_ = decode_levels(rom);
+        decoded_ = true;
+    }
+    patch.apply(rom);
+    if (patch.town_alt_base != 0x6000) t11rt::g_patch_town_alt_base = patch.town_alt_base;
+    if (patch.park_odd_base != 0xA000) t11rt::g_patch_park_odd_base = patch.park_odd_base;
+    (from_folder ? folder : options).push_back(name);
+    LevelSet now = decode_levels(rom);
+    for (int level = 0; level < static_cast<int>(owner_.size()); ++level) {
+        if (!level_changed(shown_, now, level)) continue;
+        std::string& owner = owner_[static_cast<size_t>(level)];
+        if (!owner.empty()) {
+            if (replaced.empty() || replaced.back().earlier != owner || replaced.back().later != name)
+                replaced.push_back({owner, name, {}});
+            replaced.back().levels.push_back(LEVEL_NAMES[level]);
+        }
+        owner = level_changed(original_, now, level) ? name : std::string();
+    }
+    shown_ = std::move(now);
+}
+
+std::vector<std::string> AppliedMods::replaced_lines() const {
+    std::vector<std::string> lines;
+    for (Replaced const& r : replaced) {
+        std::string line = r.later + " replaces ";
+        for (size_t i = 0; i < r.levels.size(); ++i)
+            line += (i == 0 ? "" : i + 1 == r.levels.size() ? " and " : ", ") + r.levels[i];
+        lines.push_back(line + " of " + r.earlier);
+    }
+    return lines;
+}
+
+std::vector<std::string> AppliedMods::changed_maps() const {
+    std::vector<std::string> names;
+    for (LevelMap const& m : shown_.maps) {
+        LevelMap const* was = find_map(original_, m.level, m.layout);
+        if (!was || !same_map(*was, m)) names.push_back(m.name);
+    }
+    return names;
+}
+
+std::vector<std::string> apply_mod_folder(RomSet& rom, std::string const& folder, std::string& errors,
+                                          AppliedMods& applied) {
     namespace fs = std::filesystem;
-    std::vector<std::string> applied;
+    std::vector<std::string> names;
     std::error_code ec;
-    if (!fs::is_directory(folder, ec)) return applied;
+    if (!fs::is_directory(folder, ec)) return names;
     std::vector<fs::path> paths;
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
         if (it->path().extension() == ".kyxmod") paths.push_back(it->path());
-    if (ec) return applied;
+    if (ec) return names;
     std::sort(paths.begin(), paths.end());
     for (fs::path const& p : paths) {
         ModPatch patch;
@@ -164,10 +255,13 @@ std::vector<std::string> apply_mod_folder(RomSet& rom, std::string const& folder
             errors += name + ": " + err + "\n";
             continue;
         }
-        patch.apply(rom);
-        if (patch.town_alt_base != 0x6000) t11rt::g_patch_town_alt_base = patch.town_alt_base;
-        if (patch.park_odd_base != 0xA000) t11rt::g_patch_park_odd_base = patch.park_odd_base;
-        applied.push_back(name);
+        applied.apply(rom, patch, name, true);
+        names.push_back(name);
     }
-    return applied;
+    return names;
+}
+
+std::vector<std::string> apply_mod_folder(RomSet& rom, std::string const& folder, std::string& errors) {
+    AppliedMods applied;
+    return apply_mod_folder(rom, folder, errors, applied);
 }

@@ -9,6 +9,7 @@
 #include "editor/editor.h"
 
 #include "board/replacefile.h"
+#include "game/settings_file.h"
 #include "runtime/nativemachine.h"
 
 #include <SDL3/SDL.h>
@@ -18,7 +19,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
+#include <sstream>
 
 namespace {
 
@@ -187,8 +188,9 @@ void PaletteCapture::save(std::string const& path) const {
 }
 
 bool PaletteCapture::read_cache(std::string const& path, std::map<int, CapturedInfo>& out) {
-    std::ifstream f(path, std::ios::binary);
-    if (!f) return false;
+    std::string file;
+    if (read_settings_file(path, 12 + 16 * RECORD_BYTES, file) != SettingsRead::read) return false;
+    std::istringstream f(file);
     char magic[8];
     if (!f.read(magic, 8) || std::memcmp(magic, CACHE_MAGIC, 8) != 0) return false;
     u8 b[4];

@@ -5,6 +5,7 @@
 #include "game/audio_out.h"
 #include "game/number_fields.h"
 #include "game/run_control.h"
+#include "game/settings_file.h"
 #include "game/uiscale.h"
 #include "runtime/logic.h"
 #include "runtime/nativemachine.h"
@@ -23,22 +24,6 @@ char const* const PHASES[10] = {"on the ground", "kick", "kick", "kick (pushing)
 int const HEIGHTS[16] = {-1536, -1024, -512, 0, 512, 1024, 1536, 2048, 2560, 3072, 3584, 4096, 4608, 5120, 6144, 7680};
 
 namespace {
-
-// Up to `max` bytes of a file read through SDL; false when it does not open.
-bool read_head(std::string const& path, size_t max, std::string& out) {
-    SDL_IOStream* io = SDL_IOFromFile(path.c_str(), "rb");
-    if (!io) return false;
-    out.assign(max, '\0');
-    size_t got = 0;
-    while (got < max) {
-        size_t n = SDL_ReadIO(io, out.data() + got, max - got);
-        if (n == 0) break;
-        got += n;
-    }
-    out.resize(got);
-    SDL_CloseIO(io);
-    return true;
-}
 
 bool key_down(bool const* keys, SDL_Scancode s) {
     if (!keys) return false;
@@ -74,7 +59,7 @@ void DebugUI::release_textures() {
 void DebugUI::load_ui(std::string const& path) {
     ui_path = path;
     std::string text;
-    if (!read_head(path, 256, text)) return;
+    if (read_settings_file(path, 256, text) != SettingsRead::read) return;
     static char const KEY[] = "menu_size=";
     if (text.compare(0, sizeof KEY - 1, KEY) != 0) return;
     // strtol saturates a number too long for it, which the clamp then takes to its end.
@@ -96,7 +81,7 @@ void DebugUI::load_extras(std::string const& path) {
     extras_path = path;
     extras.settings.fix_helmet = true;
     std::string text;
-    if (read_head(path, 4096, text)) extras.settings.load(text);
+    if (read_settings_file(path, 4096, text) == SettingsRead::read) extras.settings.load(text);
     extras.apply(rom);
 }
 

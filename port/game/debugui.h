@@ -103,6 +103,7 @@ public:
     int search_value = 0;
     char watch_name[32] = {};
     int watch_address = 0x0254;
+    std::string level_mods;  // the Game tab's lines on the level mods the start applied
 
     explicit DebugUI(RomSet& rom);
     ~DebugUI();

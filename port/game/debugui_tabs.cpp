@@ -56,6 +56,10 @@ void DebugUI::tab_game(NativeMachine& m, RunControl& run, AudioOut const& audio,
         }
         ImGui::EndCombo();
     }
+    if (!level_mods.empty()) {
+        ImGui::SeparatorText("Level mods");
+        ImGui::TextWrapped("%s", level_mods.c_str());
+    }
     ImGui::SeparatorText("Layers");
     ImGui::Checkbox("Hide playfield", &b.hide_playfield);
     same_line_if_fits(check_width("Hide sprites"));

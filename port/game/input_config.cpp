@@ -2,6 +2,7 @@
 
 #include "board/replacefile.h"
 #include "game/number_fields.h"
+#include "game/settings_file.h"
 #include "game/uiscale.h"
 
 #include <imgui.h>
@@ -13,7 +14,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <locale>
 #include <sstream>
 
@@ -141,11 +141,10 @@ bool InputConfig::save(std::string const& path) const {
 }
 
 bool InputConfig::load(std::string const& path) {
-    std::ifstream f(path, std::ios::binary);
-    if (!f) return false;
-    std::ostringstream all;
-    all << f.rdbuf();
-    load_text(all.str());
+    constexpr size_t MAX_FILE = 1 << 16;  // far more than every binding written out
+    std::string text;
+    if (read_settings_file(path, MAX_FILE, text) != SettingsRead::read) return false;
+    load_text(text);
     return true;
 }
 

@@ -4,9 +4,9 @@
 // value changed, as the ImGui call it wraps does.
 #pragma once
 
-#include <imgui.h>
+#include "game/clamp_finite.h"
 
-#include <cmath>
+#include <imgui.h>
 
 bool slider_float(char const* label, float* v, float min, float max, char const* format = "%.3f",
                   ImGuiSliderFlags flags = 0);
@@ -39,14 +39,3 @@ bool input_double(char const* label, double* v, double min, double max, double s
 bool input_scalar(char const* label, ImGuiDataType type, void* v, void const* min, void const* max,
                   void const* step = nullptr, void const* step_fast = nullptr, char const* format = nullptr,
                   ImGuiInputTextFlags flags = 0);
-
-// `v` clamped to [min, max]; a value that is not finite gives `fallback`. For values read from
-// files and for fields drawn without these wrappers.
-inline float clamp_finite(float v, float min, float max, float fallback) {
-    if (!std::isfinite(v)) return fallback;
-    return v < min ? min : v > max ? max : v;
-}
-inline double clamp_finite(double v, double min, double max, double fallback) {
-    if (!std::isfinite(v)) return fallback;
-    return v < min ? min : v > max ? max : v;
-}

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "board/types.h"
-#include "game/number_fields.h"
+#include "game/clamp_finite.h"
 
 struct RunControl {
     bool paused = false;

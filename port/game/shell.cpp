@@ -7,6 +7,7 @@
 #include "data/leveldata.h"
 #include "game/debugui.h"
 #include "game/romsetup.h"
+#include "game/settings_file.h"
 #include "game/touch.h"
 #include "game/uiscale.h"
 #include "runtime/nativemachine.h"
@@ -24,7 +25,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 #include <thread>
 #include <time.h>
 
@@ -34,6 +34,15 @@ long parse_long(std::string const& s, int base) {
     errno = 0;
     long v = std::strtol(s.c_str(), nullptr, base);
     return v;
+}
+
+// The levels a mod replaced of another, under one head line; empty when none.
+std::string replaced_text(AppliedMods const& mods) {
+    if (mods.replaced.empty()) return "";
+    std::string text = "Some level mods change levels that an earlier mod changed; mods apply in name order, the "
+                       "mods folder's before --mod files, and the later one's levels win:\n";
+    for (std::string const& line : mods.replaced_lines()) text += "  " + line + "\n";
+    return text;
 }
 
 // Clamped into int so that huge arguments saturate rather than wrap.
@@ -79,12 +88,9 @@ std::string pref_file(std::string const& name) {
 }
 
 void load_eeprom(Board& b, std::string const& path) {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return;
-    u8 data[512];
-    size_t n = std::fread(data, 1, sizeof data, f);
-    std::fclose(f);
-    std::memcpy(b.eeprom, data, n);
+    std::string data;
+    if (read_settings_file(path, sizeof b.eeprom, data) == SettingsRead::read)
+        std::memcpy(b.eeprom, data.data(), data.size());
 }
 
 bool save_eeprom(u8 const (&eeprom)[512], std::string const& path) {
@@ -156,28 +162,46 @@ void cabinet_buttons(InputFrame const& f, bool service, u8 game_state, Inputs& i
     in.self_test = service;
 }
 
-std::string mod_stop_message(std::string const& reason, AppliedMods const& mods,
-                             std::vector<std::string> const& changed_levels, std::string const& playtest) {
-    std::string text = "The game stopped: " + reason + ".\n\nIt started with these level mods, which may have caused "
-                       "the stop:\n";
-    bool play_test = false, other_options = false;
-    for (std::string const& name : mods.folder) text += "  " + name + " (mods folder)\n";
-    for (std::string const& path : mods.options) {
-        bool ours = !playtest.empty() && path == playtest;
-        play_test = play_test || ours;
-        other_options = other_options || !ours;
-        text += "  " + path + (ours ? " (the level editor's play test of your edits)\n" : "\n");
+std::string stop_message(StopReport const& r) {
+    std::string text = "The game stopped: " + r.reason + ".\n\n";
+    bool mods = !r.sound && r.mods && !r.mods->empty();
+    if (mods) {
+        text += "It started with these level mods, which may have caused the stop:\n";
+        bool play_test = false, other_options = false;
+        for (std::string const& name : r.mods->folder) text += "  " + name + " (mods folder)\n";
+        for (std::string const& path : r.mods->options) {
+            bool ours = !r.playtest.empty() && path == r.playtest;
+            play_test = play_test || ours;
+            other_options = other_options || !ours;
+            text += "  " + path + (ours ? " (the level editor's play test of your edits)\n" : "\n");
+        }
+        if (!r.changed_maps.empty()) {
+            text += "They change ";
+            for (size_t i = 0; i < r.changed_maps.size(); ++i) text += (i ? ", " : "") + r.changed_maps[i];
+            text += ".\n";
+        }
+        text += "\n";
+        if (!r.mods->folder.empty()) text += "kyxride --no-mods starts the game without the mods of the mods folder.\n";
+        if (other_options) text += "Leaving out --mod starts the game without the mod files it names.\n";
+        if (play_test) text += "Change or revert the edited levels in the level editor, then play-test again.\n";
+        text += "\n";
     }
-    if (!changed_levels.empty()) {
-        text += "They change ";
-        for (size_t i = 0; i < changed_levels.size(); ++i) text += (i ? ", " : "") + changed_levels[i];
-        text += ".\n";
-    }
+    text += std::string(mods ? "Otherwise the" : "The") + " ROM set in '" + r.rom_folder +
+            "' may be damaged or of another version than the one this game was made for.\n";
+    if (r.eeprom_path.empty()) return text;
     text += "\n";
-    if (!mods.folder.empty()) text += "kyxride --no-mods starts the game without the mods of the mods folder.\n";
-    if (other_options) text += "Leaving out --mod starts the game without the mod files it names.\n";
-    if (play_test) text += "Change or revert the edited levels in the level editor, then play-test again.\n";
+    if (r.eeprom_error.empty())
+        text += "The scores and settings the game keeps were saved to " + r.eeprom_path + ".\n";
+    else
+        text += "The scores and settings the game keeps could not be saved: " + r.eeprom_error + ".\n";
     return text;
+}
+
+std::string level_mods_lines(AppliedMods const& mods) {
+    std::string text;
+    for (std::string const& name : mods.folder) text += name + " (mods folder)\n";
+    for (std::string const& path : mods.options) text += path + "\n";
+    return text + replaced_text(mods);
 }
 
 void GameShell::reset() {
@@ -532,96 +556,65 @@ void watchdog() {
     std::_Exit(1);
 }
 
-// Level mods from the mods folder and the command line; errors collected for one box.
+// Level mods from the mods folder and the command line; the mods that failed to load and the
+// levels a mod replaced of another, for one warning box.
 AppliedMods apply_mods(RomSet& rom, Options const& o) {
     std::string errors;
     AppliedMods applied;
     if (!o.no_mods) {
         char const* base = SDL_GetBasePath();
-        applied.folder = apply_mod_folder(rom, std::string(base ? base : "") + "mods", errors);
+        apply_mod_folder(rom, std::string(base ? base : "") + "mods", errors, applied);
     }
     for (std::string const& path : o.mods) {
         ModPatch p;
         std::string err;
-        if (!p.load(path, err)) {
+        if (p.load(path, err))
+            applied.apply(rom, p, path, false);
+        else
             errors += path + ": " + err + "\n";
-            continue;
-        }
-        p.apply(rom);
-        if (p.town_alt_base != 0x6000) t11rt::g_patch_town_alt_base = p.town_alt_base;
-        if (p.park_odd_base != 0xA000) t11rt::g_patch_park_odd_base = p.park_odd_base;
-        applied.options.push_back(path);
     }
     for (std::string const& a : applied.folder) SDL_Log("level mod loaded: %s", a.c_str());
     for (std::string const& a : applied.options) SDL_Log("level mod loaded: %s", a.c_str());
-    if (!errors.empty()) {
-        std::string text = "Some level mods could not be loaded:\n" + errors;
+    std::string text;
+    if (!errors.empty()) text = "Some level mods could not be loaded:\n" + errors;
+    if (!applied.replaced.empty()) text += (text.empty() ? "" : "\n") + replaced_text(applied);
+    if (!text.empty()) {
         SDL_Log("%s", text.c_str());
         SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_WARNING, "Kyxride", text.c_str(), nullptr);
     }
     return applied;
 }
 
-// A start with level mods: what the machine's stop tells the user, and the main image before
-// and after the mods, from which the levels they change are read at the stop.
-struct ModStop {
+// What a stop of the machine needs to tell the user (t11rt::g_stop_hook), installed for the
+// whole run.
+struct MachineStop {
     GameShell* shell = nullptr;
-    RomSet const* rom = nullptr;
-    AppliedMods mods;
-    std::vector<u8> main_before, main_after;
-    u16 town_alt_base = 0x6000, park_odd_base = 0xA000;
+    std::string rom_folder, playtest;
+    AppliedMods const* mods = nullptr;
 };
-ModStop* g_mod_stop = nullptr;
+MachineStop* g_machine_stop = nullptr;
 
-// Whether a map shows another block than `rom_map` in any cell, or has another size.
-bool map_changed(LevelMap const& m, LevelMap const* rom_map) {
-    if (!rom_map || rom_map->width != m.width || rom_map->height != m.height) return true;
-    auto block_at = [](LevelMap const& map, size_t cell) -> LevelBlock const* {
-        if (cell >= map.cells.size()) return nullptr;
-        int b = map.cells[cell];
-        return b >= 0 && b < static_cast<int>(map.blocks.size()) ? &map.blocks[static_cast<size_t>(b)] : nullptr;
-    };
-    for (size_t c = 0; c < m.cells.size(); ++c) {
-        LevelBlock const* a = block_at(m, c);
-        LevelBlock const* b = block_at(*rom_map, c);
-        if (!a != !b || (a && !(*a == *b))) return true;
+// The machine stopped. This runs on a CPU program's fiber inside a machine frame, which holds
+// the frame lock: the EEPROM image is read without it, as the shut-down would save it. The
+// frames left on the fiber are never unwound, so the process ends here, without destructors or
+// SDL's shut-down (the lifecycle watch may be waiting for the frame lock).
+void on_machine_stop(t11rt::StoppedProgram program, char const* reason) {
+    MachineStop const& s = *g_machine_stop;
+    StopReport r;
+    r.sound = program == t11rt::StoppedProgram::sound;
+    r.reason = reason;
+    r.rom_folder = s.rom_folder;
+    r.mods = s.mods;
+    if (!r.sound && s.mods && !s.mods->empty()) r.changed_maps = s.mods->changed_maps();
+    r.playtest = s.playtest;
+    if (s.shell && s.shell->machine && !s.shell->eeprom_path.empty()) {
+        r.eeprom_path = s.shell->eeprom_path;
+        replace_file(r.eeprom_path, s.shell->machine->board.eeprom, sizeof s.shell->machine->board.eeprom,
+                     r.eeprom_error);
     }
-    return false;
-}
-
-// The names of the maps that the mods change, as the level editor reads them; empty when either
-// image does not decode.
-std::vector<std::string> changed_levels(ModStop const& s) {
-    RomSet rom_before = *s.rom, rom_after = *s.rom;
-    rom_before.main_rom = s.main_before;
-    rom_after.main_rom = s.main_after;
-    LevelSet before, after;
-    after.town_alt_bank = s.town_alt_base;
-    after.park_odd_bank = s.park_odd_base;
-    std::string err;
-    std::vector<std::string> names;
-    if (!before.load(rom_before, err) || !after.load(rom_after, err)) return names;
-    for (LevelMap const& m : after.maps) {
-        LevelMap const* r = nullptr;
-        for (LevelMap const& o : before.maps)
-            if (o.level == m.level && o.layout == m.layout) r = &o;
-        if (map_changed(m, r)) names.push_back(m.name);
-    }
-    return names;
-}
-
-// The machine stopped after level mods were applied (t11rt::g_stop_hook). This runs on a CPU
-// program's fiber inside a machine frame, which holds the frame lock: the EEPROM image is read
-// without it, as the shut-down would save it. The frames left on the fiber are never unwound, so
-// the process ends here, without destructors or SDL's shut-down (the lifecycle watch may be
-// waiting for the frame lock).
-void on_mod_stop(char const* reason) {
-    ModStop const& s = *g_mod_stop;
-    std::string text = mod_stop_message(reason, s.mods, changed_levels(s), pref_file("playtest.kyxmod"));
+    std::string text = stop_message(r);
     std::fprintf(stderr, "%s", text.c_str());
     std::fflush(stderr);
-    if (s.shell && s.shell->machine && !s.shell->eeprom_path.empty())
-        save_eeprom(s.shell->machine->board.eeprom, s.shell->eeprom_path);
     std::fflush(stdout);
     SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Kyxride", text.c_str(), s.shell ? s.shell->window : nullptr);
     std::_Exit(1);
@@ -652,7 +645,7 @@ int run_game(int argc, char** argv) {
     IMGUI_CHECKVERSION();
     ImGui::CreateContext();
     static std::string const layout = pref_file("debug_layout.ini");
-    ImGui::GetIO().IniFilename = layout.c_str();
+    use_layout_file(layout);
     ImGui::StyleColorsDark();
     ImGui_ImplSDL3_InitForSDLRenderer(window, renderer);
     ImGui_ImplSDLRenderer3_Init(renderer);
@@ -704,26 +697,17 @@ int run_game(int argc, char** argv) {
     input->open_gamepads();
     g.input = input;
 
-    // With mods applied, a stop of the machine tells the user about them.
-    std::unique_ptr<ModStop> mod_stop = std::make_unique<ModStop>();
-    mod_stop->main_before = rom.main_rom;
-    mod_stop->mods = apply_mods(rom, o);
-    if (mod_stop->mods.empty()) {
-        mod_stop.reset();
-    } else {
-        mod_stop->shell = shell;
-        mod_stop->rom = &rom;
-        mod_stop->main_after = rom.main_rom;
-        mod_stop->town_alt_base = t11rt::g_patch_town_alt_base;
-        mod_stop->park_odd_base = t11rt::g_patch_park_odd_base;
-        g_mod_stop = mod_stop.get();
-        t11rt::g_stop_hook = on_mod_stop;
-    }
+    // A stop of the machine tells the user what may have caused it and ends with 1.
+    AppliedMods mods = apply_mods(rom, o);
+    MachineStop machine_stop{shell, folder, pref_file("playtest.kyxmod"), &mods};
+    g_machine_stop = &machine_stop;
+    t11rt::g_stop_hook = on_machine_stop;
 
     NativeMachine* machine = new NativeMachine(rom);
     DebugUI* debug = new DebugUI(rom);
     debug->load_extras(pref_file("extras.cfg"));
     debug->load_ui(pref_file("ui.cfg"));
+    debug->level_mods = level_mods_lines(mods);
     apply_ui_scale(debug->menu_scale, 1);
     g.machine = machine;
     g.debug = debug;
@@ -767,8 +751,7 @@ int run_game(int argc, char** argv) {
     std::thread(watchdog).detach();
     int status = g.screenshot_failed || g.script.failed ? 1 : 0;
     t11rt::g_stop_hook = nullptr;
-    g_mod_stop = nullptr;
-    mod_stop.reset();
+    g_machine_stop = nullptr;
     delete machine;
     g.machine = nullptr;
     input->close_gamepads();

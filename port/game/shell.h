@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+struct AppliedMods;
 class NativeMachine;
 class DebugUI;
 class TouchControls;
@@ -72,19 +73,28 @@ struct Rotary {
 // The buttons, coins and service switch of one frame.
 void cabinet_buttons(InputFrame const& f, bool service, u8 game_state, Inputs& in);
 
-// The level mods a start applied: file names from the mods folder, then `--mod` paths as given.
-struct AppliedMods {
-    std::vector<std::string> folder;
-    std::vector<std::string> options;
-    bool empty() const { return folder.empty() && options.empty(); }
+// What the user is told when the machine stops.
+struct StopReport {
+    bool sound = false;                     // the sound program stopped, else the main program
+    std::string reason;                     // the runtime's fatal line without "FATAL: "
+    std::string rom_folder;                 // where the ROM set was loaded from
+    AppliedMods const* mods = nullptr;      // the level mods of the start (null: none)
+    std::vector<std::string> changed_maps;  // the maps they change (may be empty)
+    std::string playtest;                   // the level editor's play-test file
+    std::string eeprom_path;                // where the EEPROM image was saved
+    std::string eeprom_error;               // why it could not be saved (empty: it was)
 };
 
-// What the user is told when the machine stops after level mods were applied: the stop's
-// `reason` (the runtime's fatal line without "FATAL: "), the mods, the levels they change (may
-// be empty) and how to start without them. A `--mod` path equal to `playtest` is named as the
-// level editor's play-test edits.
-std::string mod_stop_message(std::string const& reason, AppliedMods const& mods,
-                             std::vector<std::string> const& changed_levels, std::string const& playtest);
+// The stop's text: the reason, then for a stop of the main program the level mods as a possible
+// cause (each with how to start without it; a `--mod` path equal to `playtest` is named as the
+// level editor's play-test edits) and the levels they change, then the ROM set (named by its
+// folder) as damaged or of another version, and where the EEPROM was saved. Mods change only the
+// main program, so a stop of the sound program does not name them.
+std::string stop_message(StopReport const& r);
+
+// The debug menu's lines on the level mods of the start: each applied mod, then which mod's
+// levels a later one replaced.
+std::string level_mods_lines(AppliedMods const& mods);
 
 // The frame loop's state and one machine frame.
 class GameShell {

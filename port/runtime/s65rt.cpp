@@ -60,7 +60,7 @@ void sdispatch() {
     char reason[96];
     std::snprintf(reason, sizeof reason,
                   "the sound program reached %04X, which is not the start of a rewritten routine", S.pc);
-    t11rt::stop_machine(reason);
+    t11rt::stop_machine(t11rt::StoppedProgram::sound, reason);
 }
 
 bool sin_shadow(u16 pc) {

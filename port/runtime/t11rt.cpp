@@ -22,7 +22,7 @@ void* g_host_fiber = nullptr;
 void (*g_budget_spent)(void*) = nullptr;
 void* g_budget_spent_arg = nullptr;
 void* g_game_fiber = nullptr;
-void (*g_stop_hook)(char const*) = nullptr;
+void (*g_stop_hook)(StoppedProgram, char const*) = nullptr;
 u16 shadow[256] = {};
 int shadow_top = 0;
 int g_dispatch_depth = 0;
@@ -158,11 +158,11 @@ void fatal_unknown_pc(u16 pc) {
                   "the main program reached code that is neither rewritten nor translated at PC=%04X "
                   "(bank A=%d B=%d, SP=%04X)",
                   pc, bank_a, bank_b, T.r[SP]);
-    stop_machine(reason);
+    stop_machine(StoppedProgram::main, reason);
 }
 
-void stop_machine(char const* reason) {
-    if (g_stop_hook) g_stop_hook(reason);
+void stop_machine(StoppedProgram program, char const* reason) {
+    if (g_stop_hook) g_stop_hook(program, reason);
     std::fprintf(stderr, "FATAL: %s\n", reason);
     std::fflush(stderr);
     std::abort();

@@ -143,13 +143,16 @@ void dispatch();
 // Stops the machine for a main-program counter without a routine (stop_machine).
 [[noreturn]] void fatal_unknown_pc(u16 pc);
 
+// The CPU program that stopped the machine.
+enum class StoppedProgram : u8 { main, sound };
+
 // What a stop of the machine (either CPU's program reaching code without a routine) does:
 // `reason` is the fatal line's text after "FATAL: ", without the newline. Unset, the fatal line
 // goes to standard error and the process aborts. A host that can tell the user more installs
 // its own; it must end the process (should it return, the fatal line and the abort follow).
-extern void (*g_stop_hook)(char const* reason);
+extern void (*g_stop_hook)(StoppedProgram program, char const* reason);
 
 // The one stop of both CPU programs: the hook when set, else the fatal line and an abort.
-[[noreturn]] void stop_machine(char const* reason);
+[[noreturn]] void stop_machine(StoppedProgram program, char const* reason);
 
 }  // namespace t11rt

@@ -3,6 +3,7 @@
 #include "tracker/tracker.h"
 
 #include "board/replacefile.h"
+#include "game/settings_file.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,7 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
+#include <sstream>
 
 namespace trackerkyx {
 
@@ -72,8 +73,9 @@ void settings_line(App& app, std::string const& line) {
 }
 
 void App::load_settings() {
-    std::ifstream in(settings_dir + "tracker.cfg");
-    if (!in) return;
+    std::string text;
+    if (read_settings_file(settings_dir + "tracker.cfg", 1 << 16, text) != SettingsRead::read) return;
+    std::istringstream in(text);
     std::string line;
     while (std::getline(in, line)) settings_line(*this, line);
 }

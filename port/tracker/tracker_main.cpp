@@ -4,6 +4,7 @@
 
 #include "game/icon.h"
 #include "game/romsetup.h"
+#include "game/settings_file.h"
 #include "game/uiscale.h"
 
 #include <imgui.h>
@@ -53,7 +54,10 @@ bool Interactive::start() {
     ImGui::CreateContext();
     imgui_ = true;
     layout_path_ = a.settings_dir + "tracker_layout.ini";
-    ImGui::GetIO().IniFilename = a.screenshot.empty() ? layout_path_.c_str() : nullptr;
+    if (a.screenshot.empty())
+        use_layout_file(layout_path_);
+    else
+        ImGui::GetIO().IniFilename = nullptr;
     ImGui::StyleColorsDark();
     ImGui_ImplSDL3_InitForSDLRenderer(a.window, a.renderer);
     ImGui_ImplSDLRenderer3_Init(a.renderer);

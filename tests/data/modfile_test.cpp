@@ -3,9 +3,11 @@
 #include "data/leveldata.h"
 #include "runtime/t11rt.h"
 #include "support/files.h"
+#include "support/level_world.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 
@@ -277,4 +279,65 @@ TEST_F(Globals, DefaultBasesNeverResetAnEarlierMod) {
     EXPECT_TRUE(apply_mod_folder(rom, dir.file("none"), errors).empty());
     EXPECT_TRUE(apply_mod_folder(rom, dir.file("1.kyxmod"), errors).empty());
     EXPECT_EQ(errors, "");
+}
+
+// Mods built as the level editor builds them, on the level world: each edits the first tile of
+// the first block of the maps it names, by its own amount. Two mods of the folder that change
+// one level: the later file's bytes win, and the earlier mod's level is named as replaced, also
+// where the later one rebuilds a level it never edited; a level only one mod changes, or the
+// same mod saved twice, is named by none.
+TEST_F(Globals, AppliedModsNameTheLevelsALaterModReplaced) {
+    testsupport::LevelWorld world;
+    auto mod = [&](std::vector<std::string> const& maps, u16 flip) {
+        LevelSet levels;
+        std::string err, report;
+        EXPECT_TRUE(levels.load(world.rom, err)) << err;
+        for (LevelMap& m : levels.maps) {
+            if (std::find(maps.begin(), maps.end(), m.name) == maps.end()) continue;
+            m.blocks[0].top.tiles[0] = static_cast<u16>(m.blocks[0].top.tiles[0] ^ flip);
+            m.blocks[0].edited = m.edited = true;
+        }
+        ModPatch p = levels.build_patch(world.rom, report);
+        EXPECT_FALSE(p.chunks.empty()) << report;
+        return p;
+    };
+    using Lines = std::vector<std::string>;
+    struct Case {
+        char const* what;
+        std::vector<std::pair<std::string, std::vector<std::string>>> mods;  // file, maps
+        Lines replaced;
+    } const cases[] = {
+        {"town and park 2, then park 2",
+         {{"a.kyxmod", {"Vantown", "Park 2, layout 1"}}, {"b.kyxmod", {"Park 2, layout 1"}}},
+         {"b.kyxmod replaces Park 2 of a.kyxmod"}},
+        {"a re-edited copy sorts before its original",
+         {{"park.kyxmod", {"Park 2, layout 1"}}, {"park (copy).kyxmod", {"Park 2, layout 1", "Park 3, layout 1"}}},
+         {"park.kyxmod replaces Park 2 and Park 3 of park (copy).kyxmod"}},
+        {"another park rebuilds them all", {{"a.kyxmod", {"Park 2, layout 1"}}, {"b.kyxmod", {"Park 3, layout 1"}}},
+         {"b.kyxmod replaces Park 2 of a.kyxmod"}},
+        {"town, then park 2", {{"a.kyxmod", {"Vantown"}}, {"b.kyxmod", {"Park 2, layout 1"}}}, {}},
+    };
+    for (Case const& c : cases) {
+        TempDir dir;
+        u16 flip = 0x0101;
+        for (auto const& [file, maps] : c.mods) ASSERT_TRUE(mod(maps, flip++).save(dir.file(file))) << c.what;
+        RomSet rom = world.rom;
+        std::string errors;
+        AppliedMods applied;
+        apply_mod_folder(rom, dir.path(), errors, applied);
+        EXPECT_EQ(errors, "") << c.what;
+        EXPECT_EQ(applied.replaced_lines(), c.replaced) << c.what;
+    }
+    // The same file twice: the second changes nothing it shows.
+    TempDir dir;
+    ModPatch same = mod({"Vantown", "Park 2, layout 1"}, 0x0101);
+    ASSERT_TRUE(same.save(dir.file("a.kyxmod")));
+    ASSERT_TRUE(same.save(dir.file("b.kyxmod")));
+    RomSet rom = world.rom;
+    std::string errors;
+    AppliedMods applied;
+    EXPECT_EQ(apply_mod_folder(rom, dir.path(), errors, applied), (Lines{"a.kyxmod", "b.kyxmod"}));
+    EXPECT_EQ(applied.folder, (Lines{"a.kyxmod", "b.kyxmod"}));
+    EXPECT_TRUE(applied.replaced.empty()) << applied.replaced_lines()[0];
+    EXPECT_EQ(applied.changed_maps(), (Lines{"Vantown", "Park 2, layout 1"}));
 }

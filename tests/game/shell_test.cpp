@@ -1,5 +1,7 @@
 // The game shell without a window: options, the reset procedure and EEPROM file, the rotary
 // joystick and buttons, pacing on a fake clock, hot keys and the mouse capture.
+#include "data/leveldata.h"
+#include "game/audio_out.h"
 #include "game/debugui.h"
 #include "game/shell.h"
 #include "imgui_support.h"
@@ -8,6 +10,7 @@
 #include "support/rom_builder.h"
 
 #include <gtest/gtest.h>
+#include <imgui_internal.h>
 
 #include <random>
 #include <sstream>
@@ -64,34 +67,102 @@ TEST(GameShellOptions, Table) {
     EXPECT_EQ(parse_options(words("--quit-after nan")).quit_after, 0);
 }
 
-// The stop's message names every applied mod and tells, for each way it came in, how to start
-// without it; the play-test file is the level editor's edits.
-TEST(GameShellModStop, MessageByWhereTheModsCameFrom) {
-    std::string const reason = "the main program reached code that is neither rewritten nor translated at PC=FFFF";
+// The stop's message: for a stop of the main program every applied mod as a possible cause,
+// with how to start without it for each way it came in (the play-test file is the level
+// editor's edits), then the ROM set; a stop of the sound program names only the ROM set. Both
+// end with where the EEPROM was saved, or why it was not.
+TEST(GameShellStop, MessageByProgramAndWhereTheModsCameFrom) {
+    std::string const main = "the main program reached code that is neither rewritten nor translated at PC=FFFF";
+    std::string const sound = "the sound program reached 4567, which is not the start of a rewritten routine";
     std::string const playtest = "/prefs/playtest.kyxmod";
     char const* const no_mods = "kyxride --no-mods starts the game without the mods of the mods folder.\n";
     char const* const leave_out = "Leaving out --mod starts the game without the mod files it names.\n";
     char const* const play_again = "Change or revert the edited levels in the level editor, then play-test again.\n";
+    char const* const may_have = "may have caused";
+    std::string const rom = "ROM set in '/games/kyx' may be damaged or of another version than the one this game was "
+                            "made for.\n";
+    std::string const saved = "\nThe scores and settings the game keeps were saved to /prefs/kyx.eeprom.\n";
+    AppliedMods folder, options, play, none;
+    folder.folder = {"a.kyxmod", "b.kyxmod"};
+    options.folder = {"a.kyxmod"};
+    options.options = {"x/c.kyxmod"};
+    play.options = {playtest};
     struct Case {
-        AppliedMods mods;
+        std::string reason;
+        AppliedMods const* mods;
         std::vector<std::string> levels;
+        std::string eeprom_error;
         std::vector<std::string> present, absent;
     } const cases[] = {
-        {{{"a.kyxmod", "b.kyxmod"}, {}}, {}, {"  a.kyxmod (mods folder)\n  b.kyxmod (mods folder)\n\n", no_mods},
+        {main, &folder, {}, "",
+         {"  a.kyxmod (mods folder)\n  b.kyxmod (mods folder)\n\n", no_mods, "\n\nOtherwise the " + rom, saved},
          {leave_out, play_again, "They change"}},
-        {{{"a.kyxmod"}, {"x/c.kyxmod"}}, {"Vantown", "Park 2, layout 3"},
+        {main, &options, {"Vantown", "Park 2, layout 3"}, "",
          {"  a.kyxmod (mods folder)\n  x/c.kyxmod\nThey change Vantown, Park 2, layout 3.\n", no_mods, leave_out},
          {play_again}},
-        {{{}, {playtest}}, {"Vantown"},
+        {main, &play, {"Vantown"}, "",
          {"  /prefs/playtest.kyxmod (the level editor's play test of your edits)\nThey change Vantown.\n", play_again},
          {no_mods, leave_out}},
+        {main, &none, {}, "cannot write /prefs/kyx.eeprom: Read-only file system",
+         {".\n\nThe " + rom + "\nThe scores and settings the game keeps could not be saved: cannot write "
+          "/prefs/kyx.eeprom: Read-only file system.\n"},
+         {may_have, "Otherwise", "were saved"}},
+        {sound, &folder, {"Vantown"}, "", {".\n\nThe " + rom + saved}, {may_have, "a.kyxmod", no_mods, "They change"}},
+        {sound, nullptr, {}, "", {".\n\nThe " + rom + saved}, {may_have}},
     };
     for (Case const& c : cases) {
-        std::string text = mod_stop_message(reason, c.mods, c.levels, playtest);
-        EXPECT_EQ(text.rfind("The game stopped: " + reason + ".\n\n", 0), 0u) << text;
+        StopReport r;
+        r.sound = c.reason == sound;
+        r.reason = c.reason;
+        r.rom_folder = "/games/kyx";
+        r.mods = c.mods;
+        r.changed_maps = c.levels;
+        r.playtest = playtest;
+        r.eeprom_path = "/prefs/kyx.eeprom";
+        r.eeprom_error = c.eeprom_error;
+        std::string text = stop_message(r);
+        EXPECT_EQ(text.rfind("The game stopped: " + c.reason + ".\n\n", 0), 0u) << text;
         for (std::string const& p : c.present) EXPECT_NE(text.find(p), std::string::npos) << p << " in:\n" << text;
         for (std::string const& a : c.absent) EXPECT_EQ(text.find(a), std::string::npos) << a << " in:\n" << text;
     }
+}
+
+// The debug menu's Game tab lists the mods the start applied and which mod's levels a later one
+// replaced, as drawn (the interface library's log of the frame's text).
+TEST(GameShellMods, TheGameTabNamesTheModsAndWhichReplacedWhich) {
+    AppliedMods mods;
+    mods.folder = {"a.kyxmod", "b.kyxmod"};
+    mods.options = {"x/c.kyxmod"};
+    mods.replaced = {{"a.kyxmod", "b.kyxmod", {"Park 2"}}, {"a.kyxmod", "x/c.kyxmod", {"Vantown", "Park 3"}}};
+    RomSet rom = testsupport::make_rom_set();
+    NativeMachine m(rom);
+    DebugUI d(rom);
+    d.level_mods = level_mods_lines(mods);
+    d.open = true;
+    d.requested_tab = 0;
+    RunControl run;
+    AudioOut audio;
+    gametest::HeadlessImGui ui;
+    std::string drawn;
+    for (int frame = 0; frame < 2; ++frame)
+        ui.frame([&] {
+            ImGui::LogToBuffer();
+            d.draw(m, SDL_FRect{0, 0, 1024, 768}, run, audio, 60);
+            drawn = ImGui::GetCurrentContext()->LogBuffer.c_str();
+            ImGui::LogFinish();
+        });
+    for (char const* line : {"Level mods", "a.kyxmod (mods folder)", "b.kyxmod (mods folder)", "x/c.kyxmod",
+                             "b.kyxmod replaces Park 2 of a.kyxmod", "x/c.kyxmod replaces Vantown and Park 3 of a.kyxmod"})
+        EXPECT_NE(drawn.find(line), std::string::npos) << line << " in:\n" << drawn;
+    // Without mods the tab has no such part.
+    d.level_mods = level_mods_lines(AppliedMods{});
+    ui.frame([&] {
+        ImGui::LogToBuffer();
+        d.draw(m, SDL_FRect{0, 0, 1024, 768}, run, audio, 60);
+        drawn = ImGui::GetCurrentContext()->LogBuffer.c_str();
+        ImGui::LogFinish();
+    });
+    EXPECT_EQ(drawn.find("Level mods"), std::string::npos) << drawn;
 }
 
 class GameShellMachine : public testing::Test {

@@ -194,11 +194,12 @@ TEST(MainFatalDeathTest, PcWithoutARoutine) {
         "PC=4000 \\(bank A=-1 B=-1");
 }
 
-// A host's stop hook takes the stops of both programs, with the fatal line's text, in place of
-// the fatal line and the abort; the hook ends the process.
+// A host's stop hook takes the stops of both programs, with the program that stopped and the
+// fatal line's text, in place of the fatal line and the abort; the hook ends the process.
 TEST(MachineStopDeathTest, BothProgramsStopThroughTheHostsHook) {
-    auto hook = [](char const* reason) {
-        std::fprintf(stderr, "host: %s\n", reason);
+    auto hook = [](t11rt::StoppedProgram program, char const* reason) {
+        std::fprintf(stderr, "host, %s program: %s\n", program == t11rt::StoppedProgram::sound ? "sound" : "main",
+                     reason);
         std::_Exit(3);
     };
     EXPECT_EXIT(
@@ -209,7 +210,7 @@ TEST(MachineStopDeathTest, BothProgramsStopThroughTheHostsHook) {
             h.call(0x8001);
         },
         testing::ExitedWithCode(3),
-        "^host: the main program reached code that is neither rewritten nor translated at PC=8001 "
+        "^host, main program: the main program reached code that is neither rewritten nor translated at PC=8001 "
         "\\(bank A=0 B=0, SP=0EFE\\)\n$");
     EXPECT_EXIT(
         {
@@ -219,7 +220,7 @@ TEST(MachineStopDeathTest, BothProgramsStopThroughTheHostsHook) {
             h.call(0x4000);
         },
         testing::ExitedWithCode(3),
-        "^host: the sound program reached 4567, which is not the start of a rewritten routine\n$");
+        "^host, sound program: the sound program reached 4567, which is not the start of a rewritten routine\n$");
 }
 
 }  // namespace

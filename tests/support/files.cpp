@@ -1,15 +1,20 @@
 #include "support/files.h"
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <mutex>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
 
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -53,6 +58,30 @@ FileSizeLimit::~FileSizeLimit() {
     old.rlim_max = old_max_;
     setrlimit(RLIMIT_FSIZE, &old);
     std::signal(SIGXFSZ, SIG_DFL);
+}
+
+bool returns_despite_fifo(std::string const& fifo, std::function<void()> const& call) {
+    std::mutex m;
+    std::condition_variable returned;
+    bool done = false;
+    std::thread reader([&] {
+        call();
+        std::lock_guard<std::mutex> lock(m);
+        done = true;
+        returned.notify_all();
+    });
+    std::unique_lock<std::mutex> lock(m);
+    bool in_time = returned.wait_for(lock, std::chrono::seconds(10), [&] { return done; });
+    while (!done) {
+        lock.unlock();
+        int fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd >= 0) ::close(fd);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        lock.lock();
+    }
+    lock.unlock();
+    reader.join();
+    return in_time;
 }
 
 std::vector<u8> read_bytes(std::string const& path) {

@@ -4,6 +4,7 @@
 
 #include "board/types.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,11 @@ std::vector<u8> read_bytes(std::string const& path);
 bool write_bytes(std::string const& path, std::vector<u8> const& bytes);
 std::string read_text(std::string const& path);
 bool write_text(std::string const& path, std::string const& text);
+
+// Runs `call`, which reads the FIFO at `fifo`: true when it returns by itself within 10 s. A call
+// still waiting then (a reader blocked in open) is released by opening and closing the FIFO's
+// writing end, so that the test fails instead of hanging.
+bool returns_despite_fifo(std::string const& fifo, std::function<void()> const& call);
 
 // Runs `program` with `args` (no shell), capturing standard output into `out` when given.
 // Returns the exit status, or -1 when the program could not be run.
