@@ -145,13 +145,17 @@ void LevelSet::set_palette(int level, u16 const* words) {
         if (m.level == level) std::copy(words, words + 256, m.palette.begin());
 }
 
-bool LevelSet::decode_block(LevelBlock& block, int level, u16 pointer, bool alt,
-                            std::string& err) const {
+namespace {
+
+// Reads the block at `pointer`; with `as_drawn`, a top half that does not end at the length
+// byte is no failure: the bottom half is read from the length byte on, as the game draws it.
+bool read_block(LevelSet const& set, LevelBlock& block, int level, u16 pointer, bool alt,
+                bool as_drawn, std::string& err) {
     static std::vector<u8> const none;
-    std::vector<u8> const& image = rom ? rom->main_rom : none;
-    u16 base = alt                                          ? town_alt_bank
-               : (level >= 1 && level <= 4 && (pointer & 1)) ? park_odd_bank
-                                                             : r16(0xFEA2 + 2 * level);
+    std::vector<u8> const& image = set.rom ? set.rom->main_rom : none;
+    u16 base = alt                                          ? set.town_alt_bank
+               : (level >= 1 && level <= 4 && (pointer & 1)) ? set.park_odd_bank
+                                                             : set.r16(0xFEA2 + 2 * level);
     BankedStream s = banked(image, base, pointer);
     block.pointer = pointer;
     block.alt = alt;
@@ -169,14 +173,27 @@ bool LevelSet::decode_block(LevelBlock& block, int level, u16 pointer, bool alt,
         }
     }
     block.raw.clear();
-    if (decode_half(s, 3, block.top) != top_length) {
+    int top_end = 3 + decode_half(s, 3, block.top);
+    if (top_end != 3 + top_length && !as_drawn) {
         err = "top half size mismatch";
         return false;
     }
-    int end = 3 + top_length + decode_half(s, 3 + top_length, block.bottom);
+    int end = std::max(top_end, 3 + top_length + decode_half(s, 3 + top_length, block.bottom));
     block.raw.reserve(end);
     for (int rel = 0; rel < end; ++rel) block.raw.push_back(s.byte(rel));
     return true;
+}
+
+}  // namespace
+
+bool LevelSet::decode_block(LevelBlock& block, int level, u16 pointer, bool alt,
+                            std::string& err) const {
+    return read_block(*this, block, level, pointer, alt, false, err);
+}
+
+void LevelSet::decode_drawn_block(LevelBlock& block, int level, u16 pointer, bool alt) const {
+    std::string unused;
+    read_block(*this, block, level, pointer, alt, true, unused);
 }
 
 std::vector<u8> LevelSet::encode_half(BlockHalf const& half) {

@@ -121,6 +121,10 @@ struct LevelSet {
     // Reads the block at `pointer` of `level` into `block` (all fields but `edited`). False
     // with a message in `err` when the block is malformed.
     bool decode_block(LevelBlock& block, int level, u16 pointer, bool alt, std::string& err) const;
+    // As decode_block, but never failing: a block whose top half does not end at its length
+    // byte is read as the game draws it (the bottom half from the length byte on), `raw`
+    // holding every byte from the header to the last one either half uses.
+    void decode_drawn_block(LevelBlock& block, int level, u16 pointer, bool alt) const;
     // The shortest encoding of a half (at most 259 bytes).
     static std::vector<u8> encode_half(BlockHalf const& half);
     // The block pointer in the cell word at banked pointer `address` of map bank `map_bank`.
@@ -131,11 +135,14 @@ struct LevelSet {
     void set_palette(int level, u16 const* words);
     // Little-endian word at an image offset of `rom`; 0 when its second byte is past the end.
     u16 r16(u32 offset) const;
-    // Builds the level mod of the edited levels. `report` receives the report lines; a line
-    // beginning "ERROR: " means the build failed and the patch has no chunks. The levels are
-    // decoded again from the patched image (when `rom` is set): a cell that reads back other
-    // than built, or a map that appears, vanishes or changes its height, fails the build.
-    ModPatch build_patch(RomSet const& rom, std::string& report) const;
+    // Builds the level mod of the edited levels for `original`, the unpatched ROM set the game
+    // applies it to. `report` receives the report lines; a line beginning "ERROR: " means the
+    // build failed and the patch has no chunks. The rows the town's map view reads above the
+    // grid are rewritten to draw what they drew on `original` (a short image has none). The
+    // levels are decoded again from the patched image (when `rom` is set): a cell that reads
+    // back other than built, or a map that appears, vanishes or changes its height, fails the
+    // build.
+    ModPatch build_patch(RomSet const& original, std::string& report) const;
 };
 
 // Palette word (red 12-15, green 8-11, blue 4-7, intensity 0-3) to 0xFFRRGGBB.

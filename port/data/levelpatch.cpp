@@ -10,6 +10,10 @@
 //
 // A space of bank word k holds up to nine pages, page a at bank word k + a x 0x400; bank words
 // 1-10 have low bits set, so all their pages lie beyond the 0x90000-byte image.
+//
+// The town's map view also reads the four rows above the grid (it draws the rows above its
+// bottom row without wrapping): their cell words are rewritten too, so that they draw after
+// the patch what they drew before (see AboveCell).
 #include "data/leveldata.h"
 
 #include <algorithm>
@@ -23,6 +27,9 @@ constexpr size_t SPACE_LIMIT = 0x12000;  // nine pages
 constexpr int BITMAP_BYTES = 144;
 constexpr int BITMAP_FIRST = 0x180;      // cell word address of bitmap bit 0
 constexpr u32 BITMAP_OFFSET = 0x15F16;
+constexpr int ABOVE_ROWS = 4;             // rows the town's view reads above row 0
+constexpr int WRAP_UP = 2668 - 384;       // the view's cursor move when it wraps up past row 0
+constexpr size_t STANDARD_IMAGE = 0x90000;
 
 struct PageSpace {
     u16 bank;
@@ -140,6 +147,69 @@ constexpr u64 largest_space_end() {
 }
 static_assert(largest_space_end() == ModPatch::MAX_IMAGE_SIZE);
 
+// Index into m.cells of the cell word at `address`, or -1.
+int cell_at(LevelMap const& m, u16 address) {
+    int rel = static_cast<u16>(address - m.map_pointer);
+    if (m.row_stride <= 0 || rel >= m.height * m.row_stride) return -1;
+    int x2 = rel % m.row_stride;
+    if ((x2 & 1) || x2 >= 2 * m.width) return -1;
+    return rel / m.row_stride * m.width + x2 / 2;
+}
+
+// Whether a byte of the word at `address` lies in a cell word of m.
+bool in_grid(LevelMap const& m, u16 address) {
+    for (int b = 0; b < 2; ++b) {
+        int rel = static_cast<u16>(address + b - m.map_pointer);
+        if (m.row_stride > 0 && rel < m.height * m.row_stride && rel % m.row_stride < 2 * m.width) return true;
+    }
+    return false;
+}
+
+// A cell of the rows above the town's grid, which the map view reads whenever its bottom row is
+// 0-3. After the patch it shows what it showed before: the block of the grid cell that the
+// wrap shows in its place when the ROM repeats that cell there (the same cell word and
+// second-bank bit), so an edit shows on both sides of the wrap; else a copy of the block it
+// drew, read as the game draws it. Its second-bank bit lies before the bitmap and stays, so its
+// block goes to the space that bit names.
+struct AboveCell {
+    u16 address = 0;
+    bool alt = false;
+    int follows = -1;  // index into the map's cells, or -1
+    LevelBlock block;  // what it drew, when it follows no cell
+};
+
+// The cells above `town` that belong to no grid in its map bank, read from the unpatched ROM
+// (`original`, with the game's default bases).
+std::vector<AboveCell> cells_above(LevelSet const& levels, LevelSet const& original, LevelMap const& town,
+                                   u16 map_bank) {
+    std::vector<AboveCell> out;
+    for (int i = 0; i < ABOVE_ROWS * town.width; ++i) {
+        AboveCell c;
+        c.address = static_cast<u16>(town.map_pointer + (i / town.width - ABOVE_ROWS) * town.row_stride +
+                                     2 * (i % town.width));
+        if (std::any_of(levels.maps.begin(), levels.maps.end(), [&](LevelMap const& m) {
+                return levels.r16(0xFEB2 + 2 * m.level) == map_bank && in_grid(m, c.address);
+            }))
+            continue;
+        u16 pointer = original.cell_pointer(map_bank, c.address);
+        c.alt = original.town_cell_alt(c.address);
+        u16 shown = static_cast<u16>(c.address + WRAP_UP);
+        int g = cell_at(town, shown);
+        if (g >= 0 && original.cell_pointer(map_bank, shown) == pointer && original.town_cell_alt(shown) == c.alt)
+            c.follows = g;
+        else
+            original.decode_drawn_block(c.block, 0, pointer, c.alt);
+        out.push_back(std::move(c));
+    }
+    return out;
+}
+
+// A cell word outside the grids that the patch writes, and the block it must then show.
+struct WrittenCell {
+    u16 address;
+    LevelBlock const* block;
+};
+
 std::string map_line(char const* format, LevelMap const& m, int a, int b) {
     char line[256];
     std::snprintf(line, sizeof line, format, m.name.c_str(), a, b);
@@ -152,7 +222,7 @@ std::string map_line(char const* format, LevelMap const& m, int a, int b) {
 // (a row or layout that failed to decode before may read as blocks from the moved banks).
 // Empty when all is as built, else the "ERROR: " line.
 std::string check_patch(LevelSet const& levels, ModPatch const& patch,
-                        std::array<bool, 8> const& rebuilt) {
+                        std::array<bool, 8> const& rebuilt, std::vector<WrittenCell> const& above) {
     if (!levels.rom) return {};
     RomSet copy;
     copy.main_rom = levels.rom->main_rom;
@@ -182,6 +252,17 @@ std::string check_patch(LevelSet const& levels, ModPatch const& patch,
                     return cell_differs(m, x, y);
             }
     }
+    for (WrittenCell const& c : above) {
+        LevelBlock got;
+        after.decode_drawn_block(got, 0, after.cell_pointer(after.r16(0xFEB2), c.address), after.town_cell_alt(c.address));
+        if (!(got == *c.block)) {
+            char line[128];
+            std::snprintf(line, sizeof line,
+                          "ERROR: %s: the cell at %04X above the grid reads differently after the patch\n",
+                          LEVEL_NAMES[0], c.address);
+            return line;
+        }
+    }
     auto same_place = [](LevelMap const& m) {
         return [&m](LevelMap const& o) {
             return o.level == m.level && o.map_pointer == m.map_pointer && o.row_stride == m.row_stride;
@@ -206,9 +287,43 @@ std::string check_patch(LevelSet const& levels, ModPatch const& patch,
     return {};
 }
 
+// The stamp part and the body `block` is stored as: its bytes as read while it is not edited,
+// else both halves encoded anew. False with the report line when the top half is too long for
+// the length byte.
+bool stored_parts(LevelBlock const& block, std::string const& map_name, size_t index, std::vector<u8>& stamps,
+                  std::vector<u8>& body, std::string& error) {
+    body.clear();
+    if (!block.edited && !block.raw.empty()) {
+        body = block.raw;
+    } else {
+        std::vector<u8> top = LevelSet::encode_half(block.top);
+        std::vector<u8> bottom = LevelSet::encode_half(block.bottom);
+        if (top.size() > 255) {
+            char line[256];
+            std::snprintf(line, sizeof line,
+                          "ERROR: %s: block %zu encodes its top half in %zu bytes, more than the 255 a "
+                          "block can hold\n",
+                          map_name.c_str(), index, top.size());
+            error = line;
+            return false;
+        }
+        body.push_back(static_cast<u8>((block.stamps.empty() ? 0 : 0x80) | (block.top.zone & 0x7F)));
+        body.push_back(block.bottom.zone);
+        body.push_back(static_cast<u8>(top.size()));
+        body.insert(body.end(), top.begin(), top.end());
+        body.insert(body.end(), bottom.begin(), bottom.end());
+    }
+    stamps.clear();
+    if (!block.stamps.empty()) {
+        stamps.push_back(0xFF);
+        stamps.insert(stamps.end(), block.stamps.rbegin(), block.stamps.rend());
+    }
+    return true;
+}
+
 }  // namespace
 
-ModPatch LevelSet::build_patch(RomSet const&, std::string& report) const {
+ModPatch LevelSet::build_patch(RomSet const& original_rom, std::string& report) const {
     Builder out;
     report.clear();
     auto fail = [&](std::string const& line) {
@@ -222,6 +337,13 @@ ModPatch LevelSet::build_patch(RomSet const&, std::string& report) const {
     PageSpace parks{10, {}};
     bool parks_used = false;
     std::array<bool, 8> rebuilt{};
+    // What the game shows without mods: the unpatched ROM with the default bases. A ROM set the
+    // game would not run (a short image) has no rows above the town to keep.
+    LevelSet original;
+    original.rom = &original_rom;
+    bool const keep_above = original_rom.main_rom.size() >= STANDARD_IMAGE;
+    std::vector<std::vector<AboveCell>> above;
+    std::vector<WrittenCell> written;
 
     for (int level = 0; level < 8; ++level) {
         bool park = level >= 1 && level <= 4;
@@ -242,9 +364,21 @@ ModPatch LevelSet::build_patch(RomSet const&, std::string& report) const {
         PageSpace own{static_cast<u16>(level + 1), {}};
         PageSpace town_second{9, {}};
         PageSpace& second = level == 0 ? town_second : parks;
+        // Keys: stamp part, body, then 0 or 1 for the second-bank wish of grid blocks, or 2 or
+        // 3 for a block that must lie in the own or the second space.
         std::map<std::vector<u8>, Placed> known;
         std::vector<std::vector<Placed>> placed(level_maps.size());
         bool used_second = false;
+        auto no_room = [&] {
+            char line[256];
+            std::snprintf(line, sizeof line,
+                          "ERROR: %s: the block data does not fit in the space available (%zu bytes); use "
+                          "fewer distinct blocks\n",
+                          LEVEL_NAMES[level], own.used + second.used);
+            return fail(line);
+        };
+        std::string error;
+        std::vector<u8> stamps, body;
 
         for (size_t mi = 0; mi < level_maps.size(); ++mi) {
             LevelMap const& m = *level_maps[mi];
@@ -256,33 +390,7 @@ ModPatch LevelSet::build_patch(RomSet const&, std::string& report) const {
                         static_cast<size_t>(m.cells[c]) < wishes.size())
                         wishes[m.cells[c]] = 1;
             for (size_t i = 0; i < m.blocks.size(); ++i) {
-                LevelBlock const& block = m.blocks[i];
-                std::vector<u8> body;
-                if (!block.edited && !block.raw.empty()) {
-                    body = block.raw;
-                } else {
-                    std::vector<u8> top = encode_half(block.top);
-                    std::vector<u8> bottom = encode_half(block.bottom);
-                    if (top.size() > 255) {
-                        char line[256];
-                        std::snprintf(line, sizeof line,
-                                      "ERROR: %s: block %zu encodes its top half in %zu bytes, "
-                                      "more than the 255 a block can hold\n",
-                                      m.name.c_str(), i, top.size());
-                        return fail(line);
-                    }
-                    body.push_back(static_cast<u8>((block.stamps.empty() ? 0 : 0x80) |
-                                                   (block.top.zone & 0x7F)));
-                    body.push_back(block.bottom.zone);
-                    body.push_back(static_cast<u8>(top.size()));
-                    body.insert(body.end(), top.begin(), top.end());
-                    body.insert(body.end(), bottom.begin(), bottom.end());
-                }
-                std::vector<u8> stamps;
-                if (!block.stamps.empty()) {
-                    stamps.push_back(0xFF);
-                    stamps.insert(stamps.end(), block.stamps.rbegin(), block.stamps.rend());
-                }
+                if (!stored_parts(m.blocks[i], m.name, i, stamps, body, error)) return fail(error);
                 bool wish = wishes[i] != 0;
                 std::vector<u8> key = stamps;
                 key.insert(key.end(), body.begin(), body.end());
@@ -297,14 +405,7 @@ ModPatch LevelSet::build_patch(RomSet const&, std::string& report) const {
                                          place(own, stamps, body, level, false, p)
                                    : place(own, stamps, body, level, false, p) ||
                                          place(second, stamps, body, level, true, p);
-                    if (!ok) {
-                        char line[256];
-                        std::snprintf(line, sizeof line,
-                                      "ERROR: %s: the block data does not fit in the space "
-                                      "available (%zu bytes); use fewer distinct blocks\n",
-                                      LEVEL_NAMES[level], own.used + second.used);
-                        return fail(line);
-                    }
+                    if (!ok) return no_room();
                     known.emplace(std::move(key), p);
                     used_second = used_second || p.second_space;
                 }
@@ -312,29 +413,67 @@ ModPatch LevelSet::build_patch(RomSet const&, std::string& report) const {
             }
         }
 
+        u16 map_bank = r16(0xFEB2 + 2 * level);
+        // The town's cells above the grid, each block in the space its second-bank bit names.
+        std::vector<std::vector<Placed>> above_placed(level_maps.size());
+        if (level == 0 && keep_above) {
+            above.resize(level_maps.size());
+            for (size_t mi = 0; mi < level_maps.size(); ++mi) {
+                LevelMap const& m = *level_maps[mi];
+                above[mi] = cells_above(*this, original, m, map_bank);
+                for (AboveCell const& c : above[mi]) {
+                    int block = c.follows >= 0 ? m.cells[size_t(c.follows)] : -1;
+                    LevelBlock const& shows = block >= 0 ? m.blocks[size_t(block)] : c.block;
+                    written.push_back({c.address, &shows});
+                    Placed p;
+                    if (block >= 0 && placed[mi][size_t(block)].second_space == c.alt) {
+                        p = placed[mi][size_t(block)];
+                    } else {
+                        if (!stored_parts(shows, m.name, size_t(std::max(block, 0)), stamps, body, error))
+                            return fail(error);
+                        std::vector<u8> key = stamps;
+                        key.insert(key.end(), body.begin(), body.end());
+                        key.push_back(c.alt ? 1 : 0);
+                        auto as_grid = known.find(key);
+                        key.back() = c.alt ? 3 : 2;
+                        auto found = known.find(key);
+                        if (as_grid != known.end() && as_grid->second.second_space == c.alt) {
+                            p = as_grid->second;
+                        } else if (found != known.end()) {
+                            p = found->second;
+                        } else {
+                            if (!place(c.alt ? second : own, stamps, body, level, c.alt, p)) return no_room();
+                            known.emplace(std::move(key), p);
+                            used_second = used_second || p.second_space;
+                        }
+                    }
+                    above_placed[mi].push_back(p);
+                }
+            }
+        }
+
         out.emit(own);
         if (level == 0 && used_second) out.emit(town_second);
         if (park && used_second) parks_used = true;
 
-        u16 map_bank = r16(0xFEB2 + 2 * level);
         std::vector<u8> bitmap(BITMAP_BYTES, 0);
+        auto put_cell = [&](u16 a, Placed const& p) {
+            u16 bank = static_cast<u16>(map_bank + ((a >> 13) & 7) * 0x400);
+            out.add(banked_offset(bank, a), {static_cast<u8>(p.pointer)});
+            u32 high = (a & 0x1FFF) == 0x1FFF ? banked_offset(static_cast<u16>(bank + 0x400), 0)
+                                              : banked_offset(bank, static_cast<u16>(a + 1));
+            out.add(high, {static_cast<u8>(p.pointer >> 8)});
+            int j = (a - BITMAP_FIRST) / 2;
+            if (level == 0 && p.second_space && a >= BITMAP_FIRST && j < 8 * BITMAP_BYTES)
+                bitmap[size_t(j / 8)] |= static_cast<u8>(1 << (j % 8));
+        };
         for (size_t mi = 0; mi < level_maps.size(); ++mi) {
             LevelMap const& m = *level_maps[mi];
             for (int y = 0; y < m.height; ++y)
-                for (int x = 0; x < m.width; ++x) {
-                    u16 a = static_cast<u16>(m.map_pointer + y * m.row_stride + 2 * x);
-                    Placed const& p = placed[mi][m.cells[static_cast<size_t>(y) * m.width + x]];
-                    u16 bank = static_cast<u16>(map_bank + ((a >> 13) & 7) * 0x400);
-                    out.add(banked_offset(bank, a), {static_cast<u8>(p.pointer)});
-                    u32 high = (a & 0x1FFF) == 0x1FFF
-                                   ? banked_offset(static_cast<u16>(bank + 0x400), 0)
-                                   : banked_offset(bank, static_cast<u16>(a + 1));
-                    out.add(high, {static_cast<u8>(p.pointer >> 8)});
-                    if (level == 0 && p.second_space) {
-                        int j = (a - BITMAP_FIRST) / 2;
-                        bitmap[j / 8] |= static_cast<u8>(1 << (j % 8));
-                    }
-                }
+                for (int x = 0; x < m.width; ++x)
+                    put_cell(static_cast<u16>(m.map_pointer + y * m.row_stride + 2 * x),
+                             placed[mi][m.cells[static_cast<size_t>(y) * m.width + x]]);
+            for (size_t k = 0; k < above_placed[mi].size(); ++k) put_cell(above[mi][k].address, above_placed[mi][k]);
         }
         out.add(static_cast<u32>(0xFEA2 + 2 * level), {static_cast<u8>(level + 1), 0});
         if (level == 0) {
@@ -353,7 +492,7 @@ ModPatch LevelSet::build_patch(RomSet const&, std::string& report) const {
         report += "parks: " + std::to_string(parks.used) + " bytes in the shared odd-pointer bank\n";
     }
     out.merge();
-    std::string wrong = check_patch(*this, out.result, rebuilt);
+    std::string wrong = check_patch(*this, out.result, rebuilt, written);
     if (!wrong.empty()) return fail(wrong);
     return out.result;
 }

@@ -237,6 +237,49 @@ TEST_F(WorldPatch, TownWithoutAlternateBlocksWritesAZeroBitmap) {
     EXPECT_TRUE(patched_byte(p, LevelSet::rom_bank_offset(1)).has_value());
 }
 
+// The map view reads the four rows above the town's grid (0x0160-0x017F at its stride of 8)
+// without wrapping. After a patch each of them draws what it drew: here a word of zeros (bytes
+// the game draws as a block though they are none), A, B with its stamps, and C behind its
+// second-bank bit, which lies before the bitmap and stays; the town's grid no longer uses the
+// second bank. Screen 5's two cells at 0x017C and 0x017E, in the same map page, are not the
+// town's and stay as they are.
+TEST_F(WorldPatch, TheRowsAboveTheTownDrawAfterThePatchAsBefore) {
+    u16 const above = 0x0160;
+    put_grid(world.image, 0x2400, above, 8,
+             {{0x0000, 0x0010, 0x0200, 0x0040}, {0x0010, 0x0000, 0x0040, 0x0200}, {0x0200, 0x0010, 0x0000, 0x0010}});
+    for (u16 alt_cell : {u16(above + 6), u16(above + 12)}) {
+        int n = (alt_cell - 0x180) >> 1;
+        world.image.put8(static_cast<u32>(0x15F16 + (n >> 3)), static_cast<u8>(world.image.get8(static_cast<u32>(0x15F16 + (n >> 3))) | 1 << (n & 7)));
+    }
+    put_level_banks(world.image, 5, 0x1000, 0x2400);
+    put_level_map(world.image, 5, 0x017C, 2);
+    put_grid(world.image, 0x2400, 0x017C, 2, {{0x0010}, {0x0010}});
+    std::string err;
+    ASSERT_TRUE(levels.load(world.rom, err)) << err;
+    ASSERT_EQ(map("Screen 5").height, 2);
+    LevelMap& town = map("Vantown");
+    town.cell_alt.assign(town.cell_alt.size(), 0);
+    town.edited = true;
+
+    ModPatch p = levels.build_patch(world.rom, report);
+    EXPECT_EQ(count_lines(report, "ERROR"), 0) << report;
+    EXPECT_TRUE(patched_byte(p, LevelSet::rom_bank_offset(9)).has_value());  // C's copy
+    for (u32 a = 0x017C; a < 0x0180; ++a)
+        EXPECT_FALSE(patched_byte(p, static_cast<u32>(LevelSet::rom_bank_offset(0x2400)) + a).has_value());
+    RomSet copy;
+    LevelSet again = reload(p, copy);
+    expect_same_levels(levels, again);
+    LevelSet before;
+    before.rom = &world.rom;
+    for (u16 a = above; a < 0x017C; a += 2) {
+        LevelBlock was, is;
+        before.decode_drawn_block(was, 0, before.cell_pointer(0x2400, a), before.town_cell_alt(a));
+        again.decode_drawn_block(is, 0, again.cell_pointer(0x2400, a), again.town_cell_alt(a));
+        EXPECT_TRUE(was == is) << "cell word at " << std::hex << a;
+        EXPECT_EQ(is.alt, a == above + 6 || a == above + 12) << "cell word at " << std::hex << a;
+    }
+}
+
 TEST(PatchPacking, ParkOverflowGoesToTheSharedOddSpace) {
     // 16 blocks of 0x1000 bytes fill pointers 0x0000-0xF000; the 17th would start at 0x10000.
     std::vector<LevelBlock> blocks;

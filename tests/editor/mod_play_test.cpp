@@ -1,17 +1,29 @@
 // Level mods as the user makes and plays them: edits made through the editor's own operations
-// on GameWorld and saved as a mod file, which the game core then plays from power-on, applied
-// as the game applies its mods folder (the patch bases included). The tile codes of the last
-// frame are compared with those of the unmodded world: a mod that changes nothing draws exactly
-// the same, and a one-tile edit changes only that tile, in every cell of the block on screen.
+// on GameWorld and saved as a mod file, which the game is then given as it applies its mods
+// folder (the patch bases included).
+//   - The whole game plays from power-on; the tile codes of the last frame are compared with
+//     those of the unmodded world.
+//   - The map view routines alone (init_map_view, then draw_map_strip after every move of the
+//     scroll) are walked over every row and column the view reaches, in the town through its
+//     wrap both ways and over the rows it reads above the grid, and in every layout of every
+//     park from its top to its bottom; the playfield and the zone table after every move are
+//     compared with the unmodded walk.
+// A mod that changes nothing draws exactly the same, and a one-tile edit changes only that
+// tile, in every cell of the block on screen.
 #include "editor/editor.h"
+#include "logic/ram_map.h"
 #include "runtime/nativemachine.h"
 #include "runtime/t11rt.h"
 #include "support/files.h"
 #include "support/game_world.h"
+#include "support/game_world_levels.h"
+#include "support/logic_harness.h"
 
 #include "data/leveldata.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 namespace {
 
@@ -22,14 +34,40 @@ constexpr u16 LEVEL = 0x0F59;
 // the ticket that opens the gate into park 2, and a kick there.
 constexpr int TOWN_FRAMES = 2200, PARK_FRAMES = 2400;
 
+// A ROM set as the game runs it: the main image and the two patch bases, which the game sets
+// from the mods it applies and the map-block decoder reads.
+struct Game {
+    RomSet rom;
+    u16 town_alt_base = 0x6000, park_odd_base = 0xA000;
+};
+
+// The game's patch bases for as long as it lives.
+class Bases {
+public:
+    explicit Bases(Game const& g) {
+        t11rt::g_patch_town_alt_base = g.town_alt_base;
+        t11rt::g_patch_park_odd_base = g.park_odd_base;
+    }
+    ~Bases() {
+        t11rt::g_patch_town_alt_base = alt_;
+        t11rt::g_patch_park_odd_base = odd_;
+    }
+    Bases(Bases const&) = delete;
+    Bases& operator=(Bases const&) = delete;
+
+private:
+    u16 alt_ = t11rt::g_patch_town_alt_base, odd_ = t11rt::g_patch_park_odd_base;
+};
+
 struct Frame {
     std::vector<u16> codes;  // playfield tile code per pixel
     int level = -1;
     int tile_bank = 0;       // the playfield's first tile bank
 };
 
-Frame play(RomSet const& rom, bool park) {
-    NativeMachine m(rom);
+Frame play(Game const& game, bool park) {
+    Bases bases(game);
+    NativeMachine m(game.rom);
     m.reset();
     m.board.chips->output_enabled = false;
     m.board.record_tile_codes = true;
@@ -45,56 +83,189 @@ Frame play(RomSet const& rom, bool park) {
     return {m.board.tile_codes, m.board.main_ram[LEVEL], m.board.tile_banks[0]};
 }
 
-// One edit: in the map of `level`, the block at ROM pointer `pointer` (or block 0) gets `word`
-// at tile (tx, ty), or has a tile painted and its old word painted back.
+// One edit: in the map of `level` (a park: its layout `layout`), the block at ROM pointer
+// `pointer` (or block 0) gets `word` at tile (tx, ty), or has a tile painted and its old word
+// painted back.
 struct Edit {
     char const* what;
     int level;
     int pointer;  // -1: block 0
     int tx, ty;
     int word;     // -1: no-op
+    int layout = 0;
 };
+
+// The map view walked by the routines alone: init_map_view with the level (and park layout),
+// the leftmost drawn block column and the map row above the top drawn row, then moves of the
+// scroll by whole column lines (128 pixels) and half-block row lines (64 pixels, down
+// positive), draw_map_strip called after each until nothing is pending.
+struct Walk {
+    std::string what;
+    int level = 0, layout = 0;
+    int column = 0, row = 0;
+    std::vector<std::pair<int, int>> moves;
+};
+
+// The playfield words, then the zone bytes, after init_map_view and after every move.
+using Views = std::vector<std::vector<u16>>;
+
+Views walk_view(Game const& game, Walk const& w) {
+    namespace ram = logic::ram;
+    constexpr u16 INIT_MAP_VIEW = 0x4000, DRAW_MAP_STRIP = 0x41CE;
+    Bases bases(game);
+    testsupport::LogicHarness h;
+    h.rom.main_rom = game.rom.main_rom;
+    // Park layout k through the layout override k + 1, which the slot table sends to slot k.
+    if (w.level >= 1 && w.level <= 4) h.rom.main_rom[0xFE8F + w.layout + 1] = static_cast<u8>(w.layout);
+    h.machine->reset();
+    Views out;
+    auto keep = [&] {
+        u16 const* field = &h.board().playfield_ram[0][0];
+        std::vector<u16> v(field, field + 0x2000);
+        for (int i = 0; i < 64; ++i) v.push_back(h.ram8(static_cast<u16>(ram::zone_table + i)));
+        out.push_back(std::move(v));
+    };
+    t11rt::T.r[6] = 0x0F00;
+    h.select_banks(0x1800, 0x3C00);
+    h.set_ram8(ram::layout_override, static_cast<u8>(w.layout + 1));
+    h.push_args({static_cast<u16>(w.level), static_cast<u16>(w.row + 4), static_cast<u16>(w.column)});
+    EXPECT_TRUE(h.call(INIT_MAP_VIEW).finished) << w.what;
+    keep();
+    s64 sx = s64(w.column) * 0x2000 + 0x2000, sy = s64(w.row) * 0x2000 + 0x1000;
+    for (auto [dx, dy] : w.moves) {
+        sx += dx * 0x2000;
+        sy += dy * 0x1000;
+        h.set_ram16(ram::scroll_x, static_cast<u16>(sx));
+        h.set_ram16(ram::scroll_y, static_cast<u16>(sy));
+        bool settled = false;
+        for (int n = 0; n < 4 && !settled; ++n) {
+            t11rt::T.r[6] = 0x0F00;
+            if (!h.call(DRAW_MAP_STRIP).finished) break;
+            settled = h.ram8(ram::strip_left) == 0 && h.ram16(ram::strip_scroll_y) == static_cast<u16>(sy & 0xF000) &&
+                      h.ram16(ram::strip_scroll_x) == static_cast<u16>(sx & 0xE000);
+        }
+        EXPECT_TRUE(settled) << w.what << ", move " << out.size();
+        keep();
+    }
+    return out;
+}
+
+// The town from row 8 at the top: up a whole turn of the wrap (past the rows above the grid
+// and through the wrap to row 23, ten cells left) and down again (through the wrap from row 23
+// to row 0, ten cells right), at the block columns 0, 6, ... 42; then, with the bottom drawn
+// row at 1, left across the town, so that column strips climb into the rows above the grid.
+Walk town_walk() {
+    Walk w{"town", 0, 0, 0, testsupport::START_ROW - 1, {}};
+    for (int s = 0; s <= 42; s += 6) {
+        for (int i = 0; i < 48; ++i) w.moves.push_back({0, -1});
+        for (int i = 0; i < 48; ++i) w.moves.push_back({0, 1});
+        if (s < 42)
+            for (int i = 0; i < 6; ++i) w.moves.push_back({1, 0});
+    }
+    for (int i = 0; i < 20; ++i) w.moves.push_back({0, -1});
+    for (int i = 0; i < 42; ++i) w.moves.push_back({-1, 0});
+    for (int i = 0; i < 20; ++i) w.moves.push_back({0, 1});
+    return w;
+}
+
+// A park layout from its top-left corner: down to the bottom row, six columns right, up to the
+// top row, and so on until the drawn columns reach the right edge.
+Walk park_walk(int park, int layout) {
+    testsupport::ParkLayout const& l = testsupport::PARK_LAYOUTS[layout];
+    Walk w{"park " + std::to_string(park) + " layout " + std::to_string(layout + 1), park, layout, 0, -1, {}};
+    for (int x = 0, dir = 1;; dir = -dir) {
+        for (int i = 0; i < 2 * l.height - 8; ++i) w.moves.push_back({0, dir});
+        if (x == l.width - 6) break;
+        for (int to = std::min(x + 6, l.width - 6); x < to; ++x) w.moves.push_back({1, 0});
+    }
+    return w;
+}
+
+// How a walk on a modded world compares with the walk on the world: the words that differ,
+// and those that differ from what the edit makes of the world's (`painted` where the world's
+// holds `old`, else the world's; `old` < 0: the world's everywhere).
+struct Compared {
+    size_t views = 0, views_differ = 0, words = 0, differ = 0, wrong = 0, old_drawn = 0;
+};
+
+Compared compare(Views const& ref, Views const& got, int old, int painted) {
+    Compared c;
+    if (got.size() != ref.size()) {  // a walk that broke off
+        c.differ = c.wrong = 1;
+        return c;
+    }
+    c.views = ref.size();
+    for (size_t v = 0; v < ref.size(); ++v) {
+        c.views_differ += got[v] != ref[v];
+        for (size_t i = 0; i < ref[v].size(); ++i) {
+            bool at_old = i < 0x2000 && old >= 0 && ref[v][i] == old;
+            c.old_drawn += at_old;
+            c.differ += got[v][i] != ref[v][i];
+            c.wrong += got[v][i] != (at_old ? painted : ref[v][i]);
+            ++c.words;
+        }
+    }
+    return c;
+}
+
+std::ostream& operator<<(std::ostream& os, Compared const& c) {
+    return os << c.differ << " of " << c.words << " words differ in " << c.views_differ << " of " << c.views << " views ("
+              << c.wrong << " not as edited); the old word was drawn " << c.old_drawn << " times";
+}
 
 class ModPlay : public testing::Test {
 protected:
     static inline testsupport::GameWorld* world = nullptr;
+    static inline Game* unmodded = nullptr;
     static inline Frame* town = nullptr;  // the unmodded runs
     static inline Frame* park = nullptr;
 
     static void SetUpTestSuite() {
         world = new testsupport::GameWorld;
-        town = new Frame(play(world->rom, false));
-        park = new Frame(play(world->rom, true));
+        unmodded = new Game{world->rom};
+        town = new Frame(play(*unmodded, false));
+        park = new Frame(play(*unmodded, true));
     }
     static void TearDownTestSuite() {
         delete town;
         delete park;
+        delete unmodded;
         delete world;
         town = park = nullptr;
+        unmodded = nullptr;
         world = nullptr;
     }
 
-    // Makes the edit in a fresh editor, saves it into a mods folder and plays that folder as
-    // the game does; the patch bases are put back afterwards.
-    Frame play_edit(Edit const& e, u16& old) {
-        Editor ed;
-        ed.rom = world->rom;
+    static std::unique_ptr<Editor> editor() {
+        auto ed = std::make_unique<Editor>();
+        ed->rom = world->rom;
         std::string err;
-        EXPECT_TRUE(ed.load_rom(err)) << err;
+        EXPECT_TRUE(ed->load_rom(err)) << err;
+        return ed;
+    }
+
+    // Makes the edit in `ed`; `old` receives the word it replaces. False when the map or the
+    // block is missing.
+    static bool make_edit(Editor& ed, Edit const& e, u16& old) {
         int map = -1;
-        for (size_t i = 0; i < ed.levels.maps.size(); ++i)
-            if (ed.levels.maps[i].level == e.level && map < 0) map = static_cast<int>(i);
+        for (size_t i = 0; i < ed.levels.maps.size(); ++i) {
+            LevelMap const& m = ed.levels.maps[i];
+            if (m.level == e.level && m.layout == e.layout && map < 0) map = static_cast<int>(i);
+        }
         if (map < 0) {
-            ADD_FAILURE() << e.what << ": no map of level " << e.level;
-            return {};
+            ADD_FAILURE() << e.what << ": no map of level " << e.level << " layout " << e.layout;
+            return false;
         }
         ed.choose_map(map);
         std::vector<LevelBlock> const& blocks = ed.current_map().blocks;
-        ed.selected_block = 0;
+        ed.selected_block = e.pointer < 0 ? 0 : -1;
         for (size_t b = 0; b < blocks.size(); ++b)
             if (blocks[b].pointer == e.pointer) ed.selected_block = static_cast<int>(b);
+        if (ed.selected_block < 0) {
+            ADD_FAILURE() << e.what << ": no block at " << e.pointer;
+            return false;
+        }
         LevelBlock const& block = blocks[size_t(ed.selected_block)];
-        EXPECT_TRUE(e.pointer < 0 || block.pointer == e.pointer) << e.what;
         old = (e.ty < 8 ? block.top : block.bottom).tiles[size_t((e.ty & 7) * 16 + e.tx)];
         ed.push_undo();
         ed.brush_tile = static_cast<u16>(e.word < 0 ? old ^ 0x0101 : e.word);
@@ -103,19 +274,47 @@ protected:
             ed.brush_tile = old;
             EXPECT_TRUE(ed.block_paint_tile(e.tx, e.ty)) << e.what;
         }
-        testsupport::TempDir dir;
-        std::string mods = dir.file("mods");
-        EXPECT_TRUE(ed.save_mod(mods + "/edit.kyxmod", err)) << e.what << ": " << err;
-        EXPECT_EQ(err.find("ERROR"), std::string::npos) << err;
+        return true;
+    }
 
-        RomSet rom = world->rom;
+    // Saves the editor's edits into a mods folder and applies that folder to a copy of the
+    // world as the game does, with the bases it sets.
+    static Game apply(Editor& ed, char const* what) {
+        testsupport::TempDir dir;
+        std::string mods = dir.file("mods"), err;
+        EXPECT_TRUE(ed.save_mod(mods + "/edit.kyxmod", err)) << what << ": " << err;
+        EXPECT_EQ(err.find("ERROR"), std::string::npos) << err;
+        return apply_folder(mods, "edit.kyxmod");
+    }
+    // The world with the mods folder `mods`, which holds the one mod `name`, applied.
+    static Game apply_folder(std::string const& mods, std::string const& name) {
+        Game g{world->rom};
+        Bases bases(g);
         std::string errors;
-        u16 const alt = t11rt::g_patch_town_alt_base, odd = t11rt::g_patch_park_odd_base;
-        EXPECT_EQ(apply_mod_folder(rom, mods, errors), std::vector<std::string>{"edit.kyxmod"}) << errors;
-        Frame f = play(rom, e.level != 0);
-        t11rt::g_patch_town_alt_base = alt;
-        t11rt::g_patch_park_odd_base = odd;
-        return f;
+        EXPECT_EQ(apply_mod_folder(g.rom, mods, errors), std::vector<std::string>{name}) << errors;
+        g.town_alt_base = t11rt::g_patch_town_alt_base;
+        g.park_odd_base = t11rt::g_patch_park_odd_base;
+        return g;
+    }
+    // Marks every map of `level` (-1: of every level) and each of its blocks edited, so that a
+    // save encodes every block anew and changes nothing.
+    static void reencode(Editor& ed, int level) {
+        for (LevelMap& m : ed.levels.maps)
+            if (level < 0 || m.level == level) {
+                m.edited = true;
+                for (LevelBlock& b : m.blocks) b.edited = true;
+            }
+    }
+    static Game everything_reencoded() {
+        auto ed = editor();
+        reencode(*ed, -1);
+        return apply(*ed, "every block re-encoded");
+    }
+
+    static Frame play_edit(Edit const& e, u16& old) {
+        auto ed = editor();
+        if (!make_edit(*ed, e, old)) return {};
+        return play(apply(*ed, e.what), e.level != 0);
     }
 };
 
@@ -125,10 +324,10 @@ protected:
 // is drawn by no block of either level.
 TEST_F(ModPlay, EditorModsDrawInTheGameAsEdited) {
     Edit const edits[] = {
-        {"town, block 0 painted and painted back", 0, -1, 0, 0, -1},
-        {"park 2, block 0 painted and painted back", 2, -1, 0, 0, -1},
-        {"town, one tile of block B", 0, 0x0200, 5, 0, 0x00AB},
-        {"park 2, one tile of block P7", 2, 0x0E10, 15, 15, 0x00AB},
+        {"town, block 0 painted and painted back", 0, -1, 0, 0, -1, 0},
+        {"park 2, block 0 painted and painted back", 2, -1, 0, 0, -1, 0},
+        {"town, one tile of block B", 0, 0x0200, 5, 0, 0x00AB, 0},
+        {"park 2, one tile of block P7", 2, 0x0E10, 15, 15, 0x00AB, 0},
     };
     for (Edit const& e : edits) {
         SCOPED_TRACE(e.what);
@@ -153,6 +352,139 @@ TEST_F(ModPlay, EditorModsDrawInTheGameAsEdited) {
             EXPECT_GE(painted, 64u);  // at least one whole tile of the block is on screen
         }
     }
+}
+
+// The map view over the town: a mod that encodes every block anew draws every move of the walk
+// as the world does, and a one-tile edit of block B (the word at tile (5, 0) is B's alone)
+// draws the painted word wherever B's old word was drawn: in the grid and in the rows above
+// it, which repeat the bottom rows and so show B too.
+TEST_F(ModPlay, TheTownViewDrawsModsAsEditedOverTheWholeTown) {
+    Walk const walk = town_walk();
+    Views const ref = walk_view(*unmodded, walk);
+    {
+        Game modded = everything_reencoded();
+        Compared c = compare(ref, walk_view(modded, walk), -1, 0);
+        EXPECT_EQ(c.differ, 0u) << "every block re-encoded: " << c;
+    }
+    auto ed = editor();
+    u16 old = 0;
+    ASSERT_TRUE(make_edit(*ed, {"town, one tile of block B", 0, testsupport::TOWN_B, 5, 0, 0x00AB, 0}, old));
+    Game modded = apply(*ed, "one tile of block B");
+    Compared c = compare(ref, walk_view(modded, walk), old, 0x00AB);
+    EXPECT_EQ(c.wrong, 0u) << "one tile of block B: " << c;
+    EXPECT_GT(c.old_drawn, 0u);
+}
+
+// Block C (alternate bank) painted into the cell at row 22, column 20, which the cell at row -2,
+// column 30 above the grid repeats: the mod draws as a world that holds C in both cells. The
+// cell above keeps its second-bank bit (clear), so C has to be stored twice, once in each bank.
+TEST_F(ModPlay, TheRowsAboveTheTownFollowTheCellsTheyRepeat) {
+    auto ed = editor();
+    ed->choose_map(0);
+    LevelMap const& town = ed->current_map();
+    ASSERT_EQ(town.level, 0);
+    auto c_block = std::find_if(town.blocks.begin(), town.blocks.end(), [](LevelBlock const& b) { return b.alt; });
+    ASSERT_NE(c_block, town.blocks.end());
+    ed->brush_block = static_cast<int>(c_block - town.blocks.begin());
+    ed->push_undo();
+    ed->paint_cell(20, 22);
+    Game modded = apply(*ed, "block C painted");
+
+    Game expect{world->rom};
+    testsupport::MainImage image(expect.rom);
+    int const cell = 0x0180 + 22 * testsupport::TOWN_STRIDE + 2 * 20;
+    testsupport::put_town_cell(image, cell, testsupport::TOWN_C, true);
+    testsupport::put_town_cell(image, cell - 2284, testsupport::TOWN_C, true);
+    Walk const walk = town_walk();
+    Compared c = compare(walk_view(expect, walk), walk_view(modded, walk), -1, 0);
+    EXPECT_EQ(c.differ, 0u) << c;
+}
+
+// A town mod saved before the rows above the grid were rewritten (here: a mod of the town with
+// every block encoded anew, less the chunks of the cell words 0x0000-0x017F) still loads and
+// applies as it stands, and misdraws the rows above the grid as it did; opened in the editor
+// and saved again, it draws them as the world does.
+TEST_F(ModPlay, AnOlderTownModSavedAgainDrawsTheRowsAboveTheGrid) {
+    testsupport::TempDir dir;
+    std::string const mods = dir.file("mods"), older = mods + "/older.kyxmod";
+    std::string err;
+    {
+        auto ed = editor();
+        reencode(*ed, 0);
+        ModPatch patch;
+        ASSERT_TRUE(ed->save_mod(dir.file("new.kyxmod"), err)) << err;
+        ASSERT_TRUE(patch.load(dir.file("new.kyxmod"), err)) << err;
+        u32 const above = static_cast<u32>(LevelSet::rom_bank_offset(testsupport::TOWN_MAP_BANK));
+        ModPatch old = patch;
+        old.chunks.clear();
+        size_t dropped = 0;
+        for (ModPatch::Chunk const& c : patch.chunks)
+            for (size_t i = 0; i < c.bytes.size(); ++i) {
+                u32 at = static_cast<u32>(c.offset + i);
+                if (at >= above && at < above + 0x180) {
+                    ++dropped;
+                } else {
+                    if (old.chunks.empty() || old.chunks.back().offset + old.chunks.back().bytes.size() != at)
+                        old.chunks.push_back({at, {}});
+                    old.chunks.back().bytes.push_back(c.bytes[i]);
+                }
+            }
+        ASSERT_EQ(dropped, 0x180u);
+        std::error_code ec;
+        std::filesystem::create_directories(mods, ec);
+        ASSERT_TRUE(old.save(older));
+    }
+    Walk const walk = town_walk();
+    Views const ref = walk_view(*unmodded, walk);
+    Compared as_stored = compare(ref, walk_view(apply_folder(mods, "older.kyxmod"), walk), -1, 0);
+    EXPECT_GT(as_stored.differ, 0u) << as_stored;
+
+    auto ed = editor();
+    ASSERT_TRUE(ed->open_levels(older, err)) << err;
+    reencode(*ed, 0);
+    Compared again = compare(ref, walk_view(apply(*ed, "the older mod saved again"), walk), -1, 0);
+    EXPECT_EQ(again.differ, 0u) << "saved again: " << again << "; as stored: " << as_stored;
+}
+
+// The map view over every layout of every park, from the top row to the bottom row: a mod that
+// encodes every block anew draws as the world does; a one-tile edit of block P7 in one layout
+// (the word at tile (15, 15) is P7's alone) draws the painted word wherever that layout showed
+// P7's old word, and leaves the next layout of the park as it was.
+TEST_F(ModPlay, EveryParkLayoutViewDrawsModsAsEdited) {
+    auto ed = editor();
+    for (int p = 1; p <= 4; ++p)
+        for (int k = 0; k < 6; ++k) {
+            auto m = std::find_if(ed->levels.maps.begin(), ed->levels.maps.end(),
+                                  [&](LevelMap const& x) { return x.level == p && x.layout == k; });
+            ASSERT_NE(m, ed->levels.maps.end()) << p << " " << k;
+            EXPECT_EQ(m->width, testsupport::PARK_LAYOUTS[k].width) << m->name;
+            EXPECT_EQ(m->height, testsupport::PARK_LAYOUTS[k].height) << m->name;
+        }
+    std::map<std::pair<int, int>, Views> ref;
+    for (int p = 1; p <= 4; ++p)
+        for (int k = 0; k < 6; ++k) ref[{p, k}] = walk_view(*unmodded, park_walk(p, k));
+    {
+        Game modded = everything_reencoded();
+        for (auto const& [pk, views] : ref) {
+            Walk const walk = park_walk(pk.first, pk.second);
+            Compared c = compare(views, walk_view(modded, walk), -1, 0);
+            EXPECT_EQ(c.differ, 0u) << walk.what << ", every block re-encoded: " << c;
+        }
+    }
+    for (int p = 1; p <= 4; ++p)
+        for (int k = 0; k < 6; ++k) {
+            auto one = editor();
+            u16 old = 0;
+            std::string what = "park " + std::to_string(p) + " layout " + std::to_string(k + 1) + ", one tile of P7";
+            ASSERT_TRUE(make_edit(*one, {what.c_str(), p, 0x0E10, 15, 15, 0x00AB, k}, old));
+            Game modded = apply(*one, what.c_str());
+            Compared c = compare(ref[{p, k}], walk_view(modded, park_walk(p, k)), old, 0x00AB);
+            EXPECT_EQ(c.wrong, 0u) << what << ": " << c;
+            EXPECT_GT(c.old_drawn, 0u) << what;
+            int next = (k + 1) % 6;
+            c = compare(ref[{p, next}], walk_view(modded, park_walk(p, next)), -1, 0);
+            EXPECT_EQ(c.differ, 0u) << what << ", layout " << next + 1 << ": " << c;
+        }
 }
 
 }  // namespace

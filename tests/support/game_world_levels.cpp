@@ -6,16 +6,17 @@ namespace testsupport {
 namespace {
 
 constexpr u16 TOWN_MAP = 0x0180, TOWN_BLOCKS = 0x1400;
-constexpr u16 ODD_POINTER = 0x0031;  // block D, in the parks' odd-pointer bank
+constexpr u16 Z_POINTER = 0x0600;    // block Z in the town's block bank
+constexpr int ABOVE_ROWS = 4;
+constexpr int WRAP_STEP = 2284;      // the view's cursor move when it wraps up past row 0
+constexpr int OTHER_ROW = -1, OTHER_FIRST = 40, OTHER_COUNT = 4;  // above, not as wrapped
 constexpr u16 CLOSING = 0x1F00;      // a cell whose block reads as zeros: it ends a map
 constexpr u32 BITMAP = 0x15F16;
 constexpr int BITMAP_BYTES = 144;
 
-// Block pointers of LevelWorld's twelve town cells, A B A B / B A C A / A A A A (C, cell 6, in
-// the alternate bank).
-constexpr u16 OLD_TOWN[12] = {0x0010, 0x0200, 0x0010, 0x0200, 0x0200, 0x0010,
-                              0x0040, 0x0010, 0x0010, 0x0010, 0x0010, 0x0010};
-constexpr int OLD_ALT_CELL = 6;
+// Block pointers of LevelWorld's twelve town cells, A B A B / B A C A / A A A A.
+constexpr u16 OLD_TOWN[12] = {TOWN_A, TOWN_B, TOWN_A, TOWN_B, TOWN_B, TOWN_A,
+                              TOWN_C, TOWN_A, TOWN_A, TOWN_A, TOWN_A, TOWN_A};
 
 // The map decoder's run continuations by mode (F:FF02): low byte, repeat, full word, increment.
 constexpr u16 MAP_RUNS[4] = {0, 22, 6, 18};
@@ -25,42 +26,85 @@ constexpr u16 MAP_RUNS[4] = {0, 22, 6, 18};
 // (A7:5666; the rows of scenes 2 and 3 are also the tile banks of scenes 0 and 1, A7:5668).
 constexpr u16 TOWN_START_ROWS = 0x565A, PARK_START_ROWS = 0x5FCE, DEMO_START_ROWS = 0x5666;
 
+// The town's grid cell at (row, column).
+u16 town_cell(int row, int column) {
+    if (row >= 19) {
+        if (row == 21 && column == 20) return TOWN_C;
+        u16 const kinds[6] = {Z_POINTER, TOWN_A, TOWN_B, Z_POINTER, TOWN_A, Z_POINTER};
+        return kinds[(row * 7 + column * 3) % 6];
+    }
+    int n = column + 4 * (row - START_ROW);
+    return n >= 0 && n < 12 ? OLD_TOWN[n] : Z_POINTER;
+}
+
+// Map pointer of park layout k (the same in every park's map bank).
+u16 park_map(int layout) {
+    int p = 0x0100;
+    for (int k = 0; k < layout; ++k) p += PARK_LAYOUTS[k].height * 2 * PARK_LAYOUTS[k].width;
+    return static_cast<u16>(p);
+}
+
+// Block pointer of cell (row, column) of layout k of park p: P1-P7 (LevelWorld's park blocks
+// at 0x0010 + 0x200 n), or D behind the odd pointer 0x0031. Layout 0 keeps the cells of the
+// one map all layouts showed before.
+u16 park_cell(int park, int layout, int row, int column) {
+    return (row + 2 * column + park + 3 * layout) % 7 == 0
+               ? u16(0x0031)
+               : static_cast<u16>(0x0010 + 0x200 * (1 + (row + (layout + 1) * column + park) % 7));
+}
+
 }  // namespace
+
+// The bit as the game finds it: bit (n & 7) of the byte 0x7F16 + (n >> 3), n = (address - 0x180)
+// / 2, arithmetic shifts (so the rows above the grid take the bytes before the bitmap).
+void put_town_cell(MainImage& image, int address, u16 pointer, bool alt) {
+    image.banked16(TOWN_MAP_BANK, static_cast<u16>(address), pointer);
+    if (!alt) return;
+    int n = (address - 0x180) >> 1;
+    u32 at = static_cast<u32>(static_cast<int>(BITMAP) + (n >> 3));
+    image.put8(at, static_cast<u8>(image.get8(at) | 1 << (n & 7)));
+}
 
 void place_world_levels(LevelWorld& w) {
     MainImage& image = w.image;
     for (int m = 0; m < 4; ++m) image.fixed16(static_cast<u16>(0xFF02 + 2 * m), MAP_RUNS[m]);
 
-    // Town.
+    // Town: the grid, then the rows above it as the wrap shows them, but for the other cells.
     BlockSpec z;
     z.top = flat_half(0);
     z.bottom = flat_half(0);
     put_block(image, TOWN_BLOCKS, Z_POINTER, z);
     for (int i = 0; i < BITMAP_BYTES; ++i) image.put8(BITMAP + static_cast<u32>(i), 0);
-    std::vector<std::vector<u16>> rows(TOWN_HEIGHT, std::vector<u16>(TOWN_WIDTH, Z_POINTER));
+    int const first = TOWN_MAP - ABOVE_ROWS * TOWN_STRIDE, end = TOWN_MAP + TOWN_HEIGHT * TOWN_STRIDE;
+    std::vector<u16> cells(static_cast<size_t>(end - first) / 2);
+    auto cell = [&](int address) -> u16& { return cells[static_cast<size_t>(address - first) / 2]; };
     for (int k = 0; k < TOWN_HEIGHT; ++k)
-        for (int c = 0; c < TOWN_WIDTH; ++c) {
-            int n = town_cell_of(k, c);
-            if (n < 0) continue;
-            rows[size_t(k)][size_t(c)] = OLD_TOWN[n];
-            if (n == OLD_ALT_CELL) set_town_alt_bit(image, static_cast<u16>(TOWN_MAP + k * TOWN_STRIDE + 2 * c));
-        }
-    put_grid(image, TOWN_MAP_BANK, TOWN_MAP, TOWN_STRIDE, rows);
+        for (int c = 0; c < TOWN_WIDTH; ++c) cell(TOWN_MAP + k * TOWN_STRIDE + 2 * c) = town_cell(k, c);
+    for (int a = first; a < TOWN_MAP; a += 2) cell(a) = cell(a + WRAP_STEP);
+    for (int i = 0; i < OTHER_COUNT; ++i) {
+        u16& p = cell(TOWN_MAP + OTHER_ROW * TOWN_STRIDE + 2 * (OTHER_FIRST + i));
+        p = p == TOWN_A ? Z_POINTER : TOWN_A;
+    }
+    for (int a = first; a < end; a += 2) put_town_cell(image, a, cell(a), cell(a) == TOWN_C);
     image.fixed16(0xFEB2, TOWN_MAP_BANK);
     put_level_map(image, 0, TOWN_MAP, TOWN_STRIDE);
 
-    // Parks: one map each, which all six layouts show; the closing row after the last.
+    // Parks: six layouts each in the park's own map page; the closing row after the last.
     for (int p = 1; p <= 4; ++p) {
-        std::vector<std::vector<u16>> grid(PARK_HEIGHT, std::vector<u16>(PARK_WIDTH));
-        for (int k = 0; k < PARK_HEIGHT; ++k)
-            for (int c = 0; c < PARK_WIDTH; ++c)
-                grid[size_t(k)][size_t(c)] = park_cell(p, k, c);
-        if (p == 4) grid.emplace_back(PARK_WIDTH, CLOSING);
-        put_grid(image, PARK_MAP_BANK, park_map(p), PARK_STRIDE, grid);
-        image.fixed16(static_cast<u16>(0xFEB2 + 2 * p), PARK_MAP_BANK);
-        u16 const m = park_map(p);
-        u8 const s = PARK_STRIDE;
-        put_park_layouts(image, p, static_cast<u16>(0x7000 + 0x20 * (p - 1)), {m, m, m, m, m, m}, {s, s, s, s, s, s});
+        std::array<u16, 6> pointers{};
+        std::array<u8, 6> strides{};
+        for (int k = 0; k < 6; ++k) {
+            ParkLayout const& l = PARK_LAYOUTS[k];
+            std::vector<std::vector<u16>> grid(size_t(l.height), std::vector<u16>(size_t(l.width)));
+            for (int r = 0; r < l.height; ++r)
+                for (int c = 0; c < l.width; ++c) grid[size_t(r)][size_t(c)] = park_cell(p, k, r, c);
+            if (k == 5) grid.emplace_back(size_t(l.width), CLOSING);
+            pointers[size_t(k)] = park_map(k);
+            strides[size_t(k)] = static_cast<u8>(2 * l.width);
+            put_grid(image, PARK_MAP_BANKS[p], park_map(k), 2 * l.width, grid);
+        }
+        image.fixed16(static_cast<u16>(0xFEB2 + 2 * p), PARK_MAP_BANKS[p]);
+        put_park_layouts(image, p, static_cast<u16>(0x7000 + 0x20 * (p - 1)), pointers, strides);
     }
 
     for (int i = 0; i < 5; ++i) image.window8(0x3800, static_cast<u16>(TOWN_START_ROWS + i), START_ROW);

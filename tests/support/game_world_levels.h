@@ -1,19 +1,28 @@
 // The town and the parks of GameWorld laid out as the arcade ROM lays its levels: every map
-// cell that the game's map view reads belongs to a map grid that the level loader decodes whole
-// (so a level mod relocates it), the map pages hold nothing else, and the map decoder has its
-// run table (F:FF02):
+// grid is one the level loader decodes whole, each level's map page holds its cell words and
+// nothing else, and the map decoder has its run table (F:FF02). The map view reads the grids
+// (while its drawn area stays on them) and, in the town, the four rows above the grid: the
+// loader decodes the grids only, and a level mod rewrites both.
 //   town   map bank TOWN_MAP_BANK, 48 x 24 cells from 0x0180 at stride 96: the cells of the
 //          second-bank bitmap, as wide as its 6-byte step a row and as tall as the map view's
 //          wrap at 0x0A80 take it. Cell (row k, column c) holds cell n = c + 4 (k - START_ROW)
 //          of LevelWorld's four-wide town read on from row to row (A B A B / B A C A / A A A A,
-//          C in the alternate bank) when 0 <= n < 12, else block Z (ground code 0 throughout).
-//   parks  map bank PARK_MAP_BANK, one 12 x 16 map per park at stride 24 from park_map(p),
-//          which all six layouts of the park show, its cells by park_cell; a row of closing
-//          cells follows the last map. P0's bytes are the text world's: no park uses it.
+//          C in the alternate bank) when 0 <= n < 12; rows 19-23 hold A, B and block Z mixed,
+//          and C once (row 21, column 20); every other cell holds Z (ground code 0 throughout).
+//   above  the four rows above the grid (0x0000-0x017F), which the map view reads without
+//          wrapping whenever its bottom row is 0-3: each holds the cell that the view shows in
+//          its place once it has wrapped (24 rows down and 10 cells left: the cell word at
+//          + 2284), with that cell's second-bank bit where the game reads it for the cell above
+//          (the bytes before the bitmap, 0x7EFE-0x7F15 of page 0x2C00); but for row -1,
+//          columns 40-43, which hold other blocks than the cells they stand for.
+//   parks  park p's six layouts, PARK_LAYOUTS in size (stride 2 x width), one after the other
+//          from 0x0100 in the park's own map bank PARK_MAP_BANKS[p], each ending where the next
+//          begins, a row of closing cells after the last. Their cells are LevelWorld's park
+//          blocks P1-P7 and D (behind an odd pointer), mixed differently in every layout and
+//          park. Layout 0 is the one the game plays (every park step takes slot 0).
 //   start  the start views of the town, the parks and the attract demo put map row START_ROW - 3
-//          at the top: the whole view inside the grids, with the scroll of the zero default
-//          (the view's scroll takes its row modulo 8), so the game shows around the skater what
-//          it showed of LevelWorld's town.
+//          at the top, with the scroll of the zero default (the view's scroll takes its row
+//          modulo 8), so the game shows around the skater what it showed of LevelWorld's town.
 //
 //   testsupport::place_world_levels(world.levels);   // in GameWorld, before the ROM checksums
 #pragma once
@@ -22,25 +31,21 @@
 
 namespace testsupport {
 
-inline constexpr u16 TOWN_MAP_BANK = 0x4C00, PARK_MAP_BANK = 0x5C00;
+inline constexpr u16 TOWN_MAP_BANK = 0x4C00;
+inline constexpr u16 PARK_MAP_BANKS[5] = {0, 0x5C00, 0x5000, 0x5400, 0x5800};
 inline constexpr int TOWN_WIDTH = 48, TOWN_HEIGHT = 24, TOWN_STRIDE = 96;
-inline constexpr int PARK_WIDTH = 12, PARK_HEIGHT = 16, PARK_STRIDE = 24;
 inline constexpr int START_ROW = 8;
-inline constexpr u16 Z_POINTER = 0x0600;  // block Z in the town's block bank 0x1400
+// Town block pointers: A and B (block bank 0x1400), C (the alternate bank).
+inline constexpr u16 TOWN_A = 0x0010, TOWN_B = 0x0200, TOWN_C = 0x0040;
 
-inline constexpr u16 park_map(int park) { return static_cast<u16>(0x0100 + (park - 1) * PARK_HEIGHT * PARK_STRIDE); }
-// Block pointer of cell (row, column) of park p's map: P1-P7 (LevelWorld's park blocks at
-// 0x0010 + 0x200 k), or D behind the odd pointer 0x0031.
-inline constexpr u16 park_cell(int park, int row, int column) {
-    return (row + 2 * column + park) % 7 == 0 ? u16(0x0031) : static_cast<u16>(0x0010 + 0x200 * (1 + (row + column + park) % 7));
-}
-
-// LevelWorld's town cell shown at (row, column) of the world's town: 0-11, or -1 for block Z.
-inline constexpr int town_cell_of(int row, int column) {
-    int n = column + 4 * (row - START_ROW);
-    return n >= 0 && n < 12 ? n : -1;
-}
+struct ParkLayout {
+    int width, height;
+};
+inline constexpr ParkLayout PARK_LAYOUTS[6] = {{12, 16}, {10, 12}, {14, 10}, {8, 14}, {16, 9}, {12, 11}};
 
 void place_world_levels(LevelWorld& levels);
+// Writes the town's cell word at `address` (above the grid too) and, with `alt`, sets its
+// second-bank bit where the game reads it.
+void put_town_cell(MainImage& image, int address, u16 pointer, bool alt);
 
 }  // namespace testsupport
