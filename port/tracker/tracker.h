@@ -120,6 +120,9 @@ public:
     std::vector<std::pair<int, std::string>> dialog_results;
     bool confirm_open = false;
     int pending_action = 0;
+    // Quitting while an export runs asks first (the "Export running" question); the program
+    // may then quit once the export has finished.
+    bool export_question_open = false, quit_after_export = false;
     std::string pending_open;
     std::string screenshot;
     int frames = 0;
@@ -166,6 +169,9 @@ public:
     void guarded_action(int action);
     // The "Unsaved changes" answers: 0 save, 1 discard, 2 cancel.
     void answer_unsaved(int answer);
+    // The "Export running" answers: 0 finish the export, then quit; 1 stop it (no file) and
+    // quit; 2 cancel.
+    void answer_export(int answer);
     void decide_delay_column();
 
     // ---- editing (the pattern at the cursor's order position) ----
@@ -249,6 +255,7 @@ public:
     void draw_spread();
     void draw_import();
     void draw_unsaved();
+    void draw_export_question();
     // The pattern grid as last drawn: its left edge and the top of its first row in screen
     // pixels, the row height, the widths of a character and a channel, the first row drawn and
     // how many rows fit. A drag selection keeps this first row.

@@ -103,14 +103,7 @@ void Interactive::handle_event(SDL_Event const& e) {
     ImGui_ImplSDL3_ProcessEvent(&e);
     switch (e.type) {
     case SDL_EVENT_QUIT:
-    case SDL_EVENT_WINDOW_CLOSE_REQUESTED:
-        if (a.modified) {
-            a.confirm_open = true;
-            a.pending_action = ACTION_QUIT;
-        } else {
-            a.quit = true;
-        }
-        break;
+    case SDL_EVENT_WINDOW_CLOSE_REQUESTED: a.guarded_action(ACTION_QUIT); break;
     case SDL_EVENT_KEY_DOWN:
         if (!ImGui::GetIO().WantTextInput) a.key_down(e.key);
         break;

@@ -102,6 +102,7 @@ void App::draw() {
     if (show_spread) draw_spread();
     if (show_about) draw_about();
     draw_unsaved();
+    draw_export_question();
 }
 
 // ---- menu and toolbar ----
@@ -1077,6 +1078,30 @@ void App::draw_unsaved() {
         if (answer >= 0) {
             ImGui::CloseCurrentPopup();
             answer_unsaved(answer);
+        }
+        ImGui::EndPopup();
+    }
+}
+
+void App::draw_export_question() {
+    if (export_question_open) {
+        ImGui::OpenPopup("Export running");
+        export_question_open = false;
+    }
+    if (ImGui::BeginPopupModal("Export running", nullptr, ImGuiWindowFlags_AlwaysAutoResize)) {
+        if (export_job)
+            ImGui::Text("The WAV export to %s is still running.", export_job->path.c_str());
+        else
+            ImGui::TextUnformatted("The WAV export has finished.");
+        int answer = -1;
+        if (ImGui::Button("Finish it, then quit")) answer = 0;
+        ImGui::SameLine();
+        if (ImGui::Button("Stop it and quit")) answer = 1;
+        ImGui::SameLine();
+        if (ImGui::Button("Cancel")) answer = 2;
+        if (answer >= 0) {
+            ImGui::CloseCurrentPopup();
+            answer_export(answer);
         }
         ImGui::EndPopup();
     }

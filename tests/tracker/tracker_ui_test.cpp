@@ -598,6 +598,41 @@ TEST_F(TrackerLoop, ExportKeepsTheWindowDrawing) {
     EXPECT_EQ(testsupport::folder_entries(out.path()), std::vector<std::string>{"take.wav"});
 }
 
+// Quitting while an export runs asks first: finishing it quits once the file is written,
+// stopping it quits at once and leaves no file, Cancel goes on with both.
+TEST_F(TrackerLoop, QuitDuringAnExportAsks) {
+    for (int answer : {0, 1, 2}) {
+        SCOPED_TRACE(answer);
+        TempDir out;
+        Interactive run(options({}));
+        ASSERT_TRUE(run.start());
+        App& a = *run.app();
+        a.song.restart = -1;
+        a.song.tick_cycles = 20000;  // 64 rows of 6 ticks: 4 seconds to render
+        a.dialog_results.emplace_back(DIALOG_WAV, out.file("take"));
+        ASSERT_TRUE(run.pass());
+        ASSERT_TRUE(a.export_job);
+        SDL_Event quit{};
+        quit.type = SDL_EVENT_QUIT;
+        SDL_PushEvent(&quit);
+        ASSERT_TRUE(run.pass());
+        EXPECT_FALSE(a.quit);
+        EXPECT_NE(ImGui::FindWindowByName("Export running"), nullptr);
+        a.answer_export(answer);
+        int passes = 0;
+        while (run.pass() && passes < 100000 && (answer != 2 || a.export_job)) ++passes;
+        EXPECT_EQ(a.quit, answer != 2);
+        std::vector<std::string> files = testsupport::folder_entries(out.path());
+        EXPECT_EQ(files, answer == 1 ? std::vector<std::string>{} : std::vector<std::string>{"take.wav"});
+        if (answer != 1) {
+            std::string info;
+            ASSERT_EQ(testsupport::run_python("tracker/wav_probe.py", {"info", out.file("take.wav")}, &info), 0);
+            EXPECT_GT(std::atoi(info.substr(info.rfind(' ') + 1).c_str()), 4 * 55930);
+        }
+        run.shutdown();
+    }
+}
+
 // Typing a number into the toolbar's Speed field changes the song with every key, but the
 // whole edit is one undo step.
 TEST_F(TrackerLoop, TypingASpeedIsOneUndoStep) {
