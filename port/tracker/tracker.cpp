@@ -347,7 +347,7 @@ void App::handle_dialog_result(int kind, std::string const& file) {
             else
                 set_status("Save failed: " + err);
         } else {
-            set_status("Save failed: ");
+            set_status("Save failed: no instrument is selected");
         }
         break;
     default: break;
