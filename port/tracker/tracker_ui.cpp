@@ -1,6 +1,7 @@
 // The tracker's interface, rebuilt every frame: main window (menu, toolbar, order list,
 // instruments, scope, pattern editor, status line) and its secondary windows.
 #include "tracker/tracker.h"
+#include "game/enter_fields.h"
 #include "game/number_fields.h"
 #include "game/uiscale.h"
 
@@ -216,7 +217,7 @@ void App::draw_toolbar() {
     double bpm = double(song.play_tempo()) * (tick_hz * 60.0) /
                  (double(std::max(1, song.highlight_beat)) * double(std::max(1, song.speed)));
     labelled("BPM", 64 * u);
-    if (input_double("##bpm", &bpm, -DBL_MAX, DBL_MAX, 0, 0, "%.1f", ImGuiInputTextFlags_EnterReturnsTrue)) {
+    if (enter_double("##bpm", &bpm, -DBL_MAX, DBL_MAX, "%.1f")) {
         song_undo("tempo");
         song.set_bpm(bpm);
     }
@@ -1138,23 +1139,20 @@ void App::draw_song_properties() {
     ImGui::SeparatorText("Timing");
     int speed = song.speed, tempo = song.tempo;
     ImGui::SetNextItemWidth(120 * u);
-    if (input_int("Speed (units per row)", &speed, 1, tracker::MAX_ROW_LENGTH, 1, 16,
-                  ImGuiInputTextFlags_EnterReturnsTrue)) {
+    if (enter_int("Speed (units per row)", &speed, 1, tracker::MAX_ROW_LENGTH, 1, 16)) {
         song_undo("speed");
         song.speed = speed;
     }
     same_line_if_fits(field_width(120 * u, "Tempo (units per tick)"));
     ImGui::SetNextItemWidth(120 * u);
-    if (input_int("Tempo (units per tick)", &tempo, 1, tracker::MAX_TEMPO, 1, 1,
-                  ImGuiInputTextFlags_EnterReturnsTrue)) {
+    if (enter_int("Tempo (units per tick)", &tempo, 1, tracker::MAX_TEMPO, 1, 1)) {
         song_undo("tempo");
         song.tempo = tempo;
     }
     ImGui::TextDisabled("A row lasts speed / tempo ticks (%.2f).", double(song.speed) / double(std::max(1, song.tempo)));
     double hz = tracker::CLOCK_HZ / song.tick_cycles;
     ImGui::SetNextItemWidth(120 * u);
-    if (input_double("Tick rate (Hz)", &hz, -DBL_MAX, DBL_MAX, 0, 0, "%.3f",
-                     ImGuiInputTextFlags_EnterReturnsTrue))
+    if (enter_double("Tick rate (Hz)", &hz, -DBL_MAX, DBL_MAX, "%.3f"))
         set_tick_rate(hz);
     if (ImGui::IsItemHovered())
         ImGui::SetTooltip("Ticks per second. The game's sound program runs its music at about %.1f Hz.",
@@ -1163,15 +1161,14 @@ void App::draw_song_properties() {
     Pattern& p = cur_pattern();
     int rows = p.rows, row_length = p.speed;
     ImGui::SetNextItemWidth(100 * u);
-    if (input_int("Rows in this pattern", &rows, 1, 256, 1, 16, ImGuiInputTextFlags_EnterReturnsTrue)) {
+    if (enter_int("Rows in this pattern", &rows, 1, 256, 1, 16)) {
         pattern_undo("pattern length");
         cur_pattern().resize(rows);
         clamp_cursor();
     }
     same_line_if_fits(field_width(120 * u, "Row length of this pattern"));
     ImGui::SetNextItemWidth(120 * u);
-    if (input_int("Row length of this pattern", &row_length, 0, tracker::MAX_ROW_LENGTH, 1, 16,
-                  ImGuiInputTextFlags_EnterReturnsTrue)) {
+    if (enter_int("Row length of this pattern", &row_length, 0, tracker::MAX_ROW_LENGTH, 1, 16)) {
         pattern_undo("pattern row length");
         cur_pattern().speed = row_length;
     }

@@ -658,6 +658,58 @@ TEST_F(TrackerLoop, TypingASpeedIsOneUndoStep) {
     EXPECT_EQ(a.song.speed, 6);
 }
 
+// The number fields that take a typed value on Enter: typing alone changes nothing, Escape drops
+// what was typed, Enter takes it (and ImGui's own checks, on in this suite, pass).
+TEST_F(TrackerLoop, NumberFieldsTakeTypedValuesOnEnter) {
+    struct Case {
+        char const* window;
+        char const* label;
+        char const* typed;
+        std::function<double(App&)> value;
+        double want;
+    };
+    Song slower;
+    slower.set_bpm(66);
+    Case const cases[] = {
+        {"##main", "##bpm", "66", [](App& a) { return a.song.tick_cycles; }, slower.tick_cycles},
+        {"Song properties", "Speed (units per row)", "12", [](App& a) { return a.song.speed; }, 12},
+        {"Song properties", "Tempo (units per tick)", "3", [](App& a) { return a.song.tempo; }, 3},
+        {"Song properties", "Tick rate (Hz)", "100", [](App& a) { return a.song.tick_cycles; }, tracker::CLOCK_HZ / 100},
+        {"Song properties", "Rows in this pattern", "32", [](App& a) { return a.song.patterns[0].rows; }, 32},
+        {"Song properties", "Row length of this pattern", "9", [](App& a) { return a.song.patterns[0].speed; }, 9},
+    };
+    for (Case const& c : cases) {
+        for (ImGuiKey key : {ImGuiKey_Escape, ImGuiKey_Enter}) {
+            SCOPED_TRACE(std::string(c.label) + (key == ImGuiKey_Enter ? " Enter" : " Escape"));
+            std::filesystem::remove(settings() + "tracker_layout.ini");
+            Interactive run(options({}));
+            ASSERT_TRUE(run.start());
+            App& a = *run.app();
+            a.show_song = true;
+            for (int i = 0; i < 2; ++i) ASSERT_TRUE(run.pass());
+            double const before = c.value(a);
+            ImGui::ActivateItemByID(ImGui::FindWindowByName(c.window)->GetID(c.label));
+            for (int i = 0; i < 2; ++i) ASSERT_TRUE(run.pass());
+            ASSERT_TRUE(ImGui::GetIO().WantTextInput);
+            ImGuiIO& io = ImGui::GetIO();
+            io.AddKeyEvent(ImGuiMod_Ctrl, true);
+            io.AddKeyEvent(ImGuiKey_A, true);
+            ASSERT_TRUE(run.pass());
+            io.AddKeyEvent(ImGuiKey_A, false);
+            io.AddKeyEvent(ImGuiMod_Ctrl, false);
+            io.AddInputCharactersUTF8(c.typed);
+            for (int i = 0; i < 2; ++i) ASSERT_TRUE(run.pass());
+            EXPECT_EQ(c.value(a), before);
+            io.AddKeyEvent(key, true);
+            ASSERT_TRUE(run.pass());
+            io.AddKeyEvent(key, false);
+            for (int i = 0; i < 2; ++i) ASSERT_TRUE(run.pass());
+            EXPECT_FALSE(ImGui::GetIO().WantTextInput);
+            EXPECT_NEAR(c.value(a), key == ImGuiKey_Enter ? c.want : before, 1e-9);
+        }
+    }
+}
+
 // At 100 % (the instrument editor at its first 640 pixels), 150 % and 250 % menu size every
 // item of the main window (toolbar, columns, status line) and of the instrument editor lies
 // inside its window: the widest line fits.
