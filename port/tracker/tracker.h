@@ -234,9 +234,11 @@ public:
     void draw();
     void draw_menu();
     void draw_toolbar();
-    void draw_orders(float height);
-    void draw_instruments(float height);
-    void draw_scope();
+    // A list with its buttons, `height` high (0: the room left); `titled`: framed, with its
+    // title line.
+    void draw_orders(float height, bool titled);
+    void draw_instruments(float height, bool titled);
+    void draw_scope(float height);
     void draw_pattern();
     void draw_status();
     // The status line: its message (the F1 hint while there is none), the playing position,

@@ -608,7 +608,7 @@ TEST_F(TrackerLoop, QuitDuringAnExportAsks) {
         ASSERT_TRUE(run.start());
         App& a = *run.app();
         a.song.restart = -1;
-        a.song.tick_cycles = 20000;  // 64 rows of 6 ticks: 4 seconds to render
+        a.song.tick_cycles = 200000;  // 64 rows of 6 ticks: 43 seconds to render
         a.dialog_results.emplace_back(DIALOG_WAV, out.file("take"));
         ASSERT_TRUE(run.pass());
         ASSERT_TRUE(a.export_job);
@@ -617,6 +617,7 @@ TEST_F(TrackerLoop, QuitDuringAnExportAsks) {
         SDL_PushEvent(&quit);
         ASSERT_TRUE(run.pass());
         EXPECT_FALSE(a.quit);
+        ASSERT_TRUE(a.export_job);  // still running
         EXPECT_NE(ImGui::FindWindowByName("Export running"), nullptr);
         a.answer_export(answer);
         int passes = 0;
@@ -627,7 +628,7 @@ TEST_F(TrackerLoop, QuitDuringAnExportAsks) {
         if (answer != 1) {
             std::string info;
             ASSERT_EQ(testsupport::run_python("tracker/wav_probe.py", {"info", out.file("take.wav")}, &info), 0);
-            EXPECT_GT(std::atoi(info.substr(info.rfind(' ') + 1).c_str()), 4 * 55930);
+            EXPECT_GT(std::atoi(info.substr(info.rfind(' ') + 1).c_str()), 43 * 55930);
         }
         run.shutdown();
     }
@@ -733,6 +734,125 @@ TEST_F(TrackerLoop, WindowsFitTheirItemsAtEveryMenuSize) {
         ImGuiWindow* main = ImGui::FindWindowByName("##main");
         EXPECT_LE(main->DC.CursorMaxPos.y, main->WorkRect.Max.y + 1) << size;
         run.shutdown();
+    }
+}
+
+// At 250 % menu size the default window still edits: two channels of several rows, and the order
+// list and the instrument list (two tabs, when they cannot share the column) each show lines.
+TEST_F(TrackerLoop, DefaultWindowAt250PercentShowsThePatternAndTheLists) {
+    std::filesystem::create_directories(settings());
+    ASSERT_TRUE(testsupport::write_text(settings() + "tracker.cfg", "menu_size=250\n"));
+    Interactive run(options({"--demo"}));
+    ASSERT_TRUE(run.start());
+    App& a = *run.app();
+    a.cur_row = 20;  // rows above and below the cursor
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(run.pass());
+    EXPECT_GE(a.chan_view_count, 2);
+    EXPECT_GE(a.grid.visible, 8);
+    float const line = ImGui::GetTextLineHeightWithSpacing();
+    auto lines_shown = [&](char const* list) {
+        ImGuiWindow* w = nullptr;
+        for (ImGuiWindow* c : ImGui::GetCurrentContext()->Windows)
+            if (c->Active && std::string(c->Name).find(std::string("/") + list + "_") != std::string::npos) w = c;
+        if (!w || !w->Active) return 0.0f;
+        // What shows of it: a list in a scrolling region may reach past that region's edge.
+        ImRect shown = w->InnerRect;
+        for (ImGuiWindow* p = w->ParentWindow; p; p = p->ParentWindow) shown.ClipWithFull(p->InnerClipRect);
+        return std::max(0.0f, shown.GetHeight()) / line;
+    };
+    EXPECT_GE(lines_shown("orderlist"), 3) << "order list";
+    if (lines_shown("inslist") == 0) {  // on the other tab
+        ImGuiTabBar* bar = nullptr;
+        ImGuiContext& g = *ImGui::GetCurrentContext();
+        for (int i = 0; i < g.TabBars.GetMapSize(); ++i)
+            if (ImGuiTabBar* b = g.TabBars.TryGetMapData(i); b && b->Tabs.Size == 2) bar = b;
+        ASSERT_NE(bar, nullptr);
+        ImGui::TabBarQueueFocus(bar, &bar->Tabs[1]);
+        for (int i = 0; i < 3; ++i) ASSERT_TRUE(run.pass());
+    }
+    EXPECT_GE(lines_shown("inslist"), 3) << "instruments";
+}
+
+// At 100 % and after a change to 250 %: the menus and the windows over the panels are opaque;
+// the Rows per beat window grows to show its reply; the help tables hold every key whole; the
+// BPM field holds the largest tempo.
+TEST_F(TrackerLoop, WindowsShowWhatTheyHold) {
+    Interactive run(options({"--demo"}));
+    ASSERT_TRUE(run.start());
+    App& a = *run.app();
+    for (float scale : {1.0f, 2.5f}) {
+        SCOPED_TRACE(scale);
+        if (scale != a.ui_scale) {
+            a.ui_scale_before = a.ui_scale;
+            a.ui_scale = scale;
+            a.ui_scale_dirty = true;
+        }
+        a.show_song = a.show_spread = a.show_help = true;
+        a.spread_message.clear();
+        for (int i = 0; i < 3; ++i) ASSERT_TRUE(run.pass());
+        // The File menu, opened by a click on its name.
+        ImGuiWindow* main = ImGui::FindWindowByName("##main");
+        ImRect bar = main->MenuBarRect();
+        ImGuiIO& io = ImGui::GetIO();
+        io.AddMousePosEvent(bar.Min.x + ImGui::GetFontSize(), bar.GetCenter().y);
+        ASSERT_TRUE(run.pass());
+        io.AddMouseButtonEvent(0, true);
+        ASSERT_TRUE(run.pass());
+        io.AddMouseButtonEvent(0, false);
+        for (int i = 0; i < 2; ++i) ASSERT_TRUE(run.pass());
+        ImGuiWindow* menu = ImGui::FindWindowByName("###Menu_00");
+        ASSERT_TRUE(menu && menu->Active);
+        // The first thing a window draws is its background.
+        for (ImGuiWindow* w : {menu, ImGui::FindWindowByName("Song properties"), ImGui::FindWindowByName("Rows per beat")}) {
+            ASSERT_TRUE(w && !w->DrawList->VtxBuffer.empty());
+            EXPECT_EQ(w->DrawList->VtxBuffer[0].col >> IM_COL32_A_SHIFT, 255u) << w->Name;
+        }
+        io.AddKeyEvent(ImGuiKey_Escape, true);
+        ASSERT_TRUE(run.pass());
+        io.AddKeyEvent(ImGuiKey_Escape, false);
+
+        a.spread_rows(2);
+        ASSERT_FALSE(a.spread_message.empty());
+        for (int i = 0; i < 3; ++i) ASSERT_TRUE(run.pass());
+        testsupport::WindowFit spread = testsupport::window_fit("Rows per beat");
+        EXPECT_EQ(spread.hidden, 0) << "the reply lies below the window's edge";
+        EXPECT_TRUE(spread.inside(ImGui::GetIO().DisplaySize.x, ImGui::GetIO().DisplaySize.y));
+        a.apply_undo(a.undo, a.redo);
+
+        // Each help table with keys: its first column reaches no further than the column.
+        for (char const* tab : {"General", "Pattern editor"}) {
+            ImGuiTabBar* tabs = nullptr;
+            ImGuiContext& g = *ImGui::GetCurrentContext();
+            for (int i = 0; i < g.TabBars.GetMapSize(); ++i)
+                if (ImGuiTabBar* b = g.TabBars.TryGetMapData(i); b && b->Tabs.Size == 4) tabs = b;
+            ASSERT_NE(tabs, nullptr);
+            ImGui::TabBarQueueFocus(tabs, ImGui::TabBarFindTabByID(tabs, ImHashStr(tab, 0, tabs->ID)));
+            for (int i = 0; i < 3; ++i) ASSERT_TRUE(run.pass());
+            int tables = 0;
+            for (int i = 0; i < g.Tables.GetMapSize(); ++i)
+                if (ImGuiTable* t = g.Tables.TryGetMapData(i); t && t->ColumnsCount == 2 && t->LastFrameActive == g.FrameCount) {
+                    ++tables;
+                    EXPECT_LE(t->Columns[0].ContentMaxXUnfrozen, t->Columns[0].WorkMaxX + 1) << tab;
+                }
+            EXPECT_EQ(tables, 1) << tab;
+        }
+
+        // The fastest tempo the song allows: the BPM field shows its value whole.
+        a.show_song = a.show_spread = a.show_help = false;
+        a.song.highlight_beat = 1;
+        a.song.speed = 1;
+        a.song.tick_cycles = 500;
+        Cell& first = a.song.patterns[size_t(a.song.order[0])].at(0, 0);
+        first.effect[0] = 'T';
+        first.effect_value[0] = 0xFF;
+        ASSERT_TRUE(run.pass());
+        ImRect field;
+        ASSERT_TRUE(testsupport::item_rect(main, main->GetID("##bpm"), [&] { ASSERT_TRUE(run.pass()); }, field));
+        double bpm = double(a.song.play_tempo()) * tracker::CLOCK_HZ / a.song.tick_cycles * 60.0;
+        char text[64];
+        std::snprintf(text, sizeof text, "%.1f", bpm);
+        EXPECT_LE(ImGui::CalcTextSize(text).x + 2 * ImGui::GetStyle().FramePadding.x, field.GetWidth() + 0.5f) << text;
+        a.song = tracker::demo_song();
     }
 }
 
