@@ -1102,49 +1102,41 @@ void App::draw_about() {
     ImGui::End();
 }
 
-void App::draw_unsaved() {
-    if (confirm_open) {
-        ImGui::OpenPopup("Unsaved changes");
-        confirm_open = false;
+namespace {
+
+// A modal question with three answers, opened in the frame `request` is set: the answer
+// clicked (0-2), or -1.
+int question(char const* title, bool& request, std::string const& text, char const* const (&answers)[3]) {
+    if (request) {
+        ImGui::OpenPopup(title);
+        request = false;
     }
-    if (ImGui::BeginPopupModal("Unsaved changes", nullptr, ImGuiWindowFlags_AlwaysAutoResize)) {
-        ImGui::TextUnformatted("The song has unsaved changes.");
-        int answer = -1;
-        if (ImGui::Button("Save")) answer = 0;
-        ImGui::SameLine();
-        if (ImGui::Button("Discard")) answer = 1;
-        ImGui::SameLine();
-        if (ImGui::Button("Cancel")) answer = 2;
-        if (answer >= 0) {
-            ImGui::CloseCurrentPopup();
-            answer_unsaved(answer);
+    int answer = -1;
+    if (ImGui::BeginPopupModal(title, nullptr, ImGuiWindowFlags_AlwaysAutoResize)) {
+        ImGui::TextUnformatted(text.c_str());
+        for (int i = 0; i < 3; ++i) {
+            if (i) ImGui::SameLine();
+            if (ImGui::Button(answers[i])) answer = i;
         }
+        if (answer >= 0) ImGui::CloseCurrentPopup();
         ImGui::EndPopup();
     }
+    return answer;
+}
+
+}  // namespace
+
+void App::draw_unsaved() {
+    int answer = question("Unsaved changes", confirm_open, "The song has unsaved changes.", {"Save", "Discard", "Cancel"});
+    if (answer >= 0) answer_unsaved(answer);
 }
 
 void App::draw_export_question() {
-    if (export_question_open) {
-        ImGui::OpenPopup("Export running");
-        export_question_open = false;
-    }
-    if (ImGui::BeginPopupModal("Export running", nullptr, ImGuiWindowFlags_AlwaysAutoResize)) {
-        if (export_job)
-            ImGui::Text("The WAV export to %s is still running.", export_job->path.c_str());
-        else
-            ImGui::TextUnformatted("The WAV export has finished.");
-        int answer = -1;
-        if (ImGui::Button("Finish it, then quit")) answer = 0;
-        ImGui::SameLine();
-        if (ImGui::Button("Stop it and quit")) answer = 1;
-        ImGui::SameLine();
-        if (ImGui::Button("Cancel")) answer = 2;
-        if (answer >= 0) {
-            ImGui::CloseCurrentPopup();
-            answer_export(answer);
-        }
-        ImGui::EndPopup();
-    }
+    std::string text = export_job ? "The WAV export to " + export_job->path + " is still running."
+                                  : std::string("The WAV export has finished.");
+    int answer = question("Export running", export_question_open, text,
+                          {"Finish it, then quit", "Stop it and quit", "Cancel"});
+    if (answer >= 0) answer_export(answer);
 }
 
 // ---- song properties, rows per beat, the game import ----

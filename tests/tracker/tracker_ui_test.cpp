@@ -401,6 +401,26 @@ struct TrackerLoop : ::testing::Test {
     std::string settings() { return home.path() + "/.local/share/Orvex/Kyxride/"; }
 };
 
+// Frames in a WAV file, as an outside reader finds them.
+int wav_frames(std::string const& path) {
+    std::string info;
+    EXPECT_EQ(testsupport::run_python("tracker/wav_probe.py", {"info", path}, &info), 0);
+    return std::atoi(info.substr(info.rfind(' ') + 1).c_str());
+}
+
+// A song that plays once and takes a while to render: 64 rows of 6 ticks, 43 seconds.
+void slow_song(App& a) {
+    a.song.restart = -1;
+    a.song.tick_cycles = 200000;
+}
+
+// The window's close request, as the desktop sends it.
+void push_quit() {
+    SDL_Event quit{};
+    quit.type = SDL_EVENT_QUIT;
+    SDL_PushEvent(&quit);
+}
+
 void push_key(SDL_Scancode sc, SDL_Keycode k, bool down = true) {
     SDL_Event e{};
     e.type = down ? SDL_EVENT_KEY_DOWN : SDL_EVENT_KEY_UP;
@@ -464,9 +484,7 @@ TEST_F(TrackerLoop, EditBorderQuitQuestionAndDrops) {
     EXPECT_TRUE(a.modified);
 
     // A close request with changes asks; Cancel keeps the program running.
-    SDL_Event quit{};
-    quit.type = SDL_EVENT_QUIT;
-    SDL_PushEvent(&quit);
+    push_quit();
     ASSERT_TRUE(run.pass());
     EXPECT_FALSE(a.quit);
     EXPECT_EQ(a.pending_action, ACTION_QUIT);
@@ -569,8 +587,7 @@ TEST_F(TrackerLoop, ExportKeepsTheWindowDrawing) {
     Interactive run(options({}));
     ASSERT_TRUE(run.start());
     App& a = *run.app();
-    a.song.restart = -1;
-    a.song.tick_cycles = 200000;  // 64 rows of 6 ticks: 43 seconds to render
+    slow_song(a);
     a.play_song_from(0, 0);
     a.dialog_results.emplace_back(DIALOG_WAV, out.file("take"));
     int passes = 0;
@@ -584,10 +601,7 @@ TEST_F(TrackerLoop, ExportKeepsTheWindowDrawing) {
     EXPECT_GT(passes, 2);
     EXPECT_TRUE(progress);
     EXPECT_EQ(a.status, "Exported " + out.file("take.wav"));
-    std::string info;
-    ASSERT_EQ(testsupport::run_python("tracker/wav_probe.py", {"info", out.file("take.wav")}, &info), 0);
-    int frames = std::atoi(info.substr(info.rfind(' ') + 1).c_str());
-    EXPECT_GT(frames, 43 * 55930);
+    EXPECT_GT(wav_frames(out.file("take.wav")), 43 * 55930);
     EXPECT_TRUE(a.player.playing);  // the song played on meanwhile
 
     a.song.restart = 0;  // loops: 600 seconds
@@ -607,14 +621,11 @@ TEST_F(TrackerLoop, QuitDuringAnExportAsks) {
         Interactive run(options({}));
         ASSERT_TRUE(run.start());
         App& a = *run.app();
-        a.song.restart = -1;
-        a.song.tick_cycles = 200000;  // 64 rows of 6 ticks: 43 seconds to render
+        slow_song(a);
         a.dialog_results.emplace_back(DIALOG_WAV, out.file("take"));
         ASSERT_TRUE(run.pass());
         ASSERT_TRUE(a.export_job);
-        SDL_Event quit{};
-        quit.type = SDL_EVENT_QUIT;
-        SDL_PushEvent(&quit);
+        push_quit();
         ASSERT_TRUE(run.pass());
         EXPECT_FALSE(a.quit);
         ASSERT_TRUE(a.export_job);  // still running
@@ -626,9 +637,7 @@ TEST_F(TrackerLoop, QuitDuringAnExportAsks) {
         std::vector<std::string> files = testsupport::folder_entries(out.path());
         EXPECT_EQ(files, answer == 1 ? std::vector<std::string>{} : std::vector<std::string>{"take.wav"});
         if (answer != 1) {
-            std::string info;
-            ASSERT_EQ(testsupport::run_python("tracker/wav_probe.py", {"info", out.file("take.wav")}, &info), 0);
-            EXPECT_GT(std::atoi(info.substr(info.rfind(' ') + 1).c_str()), 43 * 55930);
+            EXPECT_GT(wav_frames(out.file("take.wav")), 43 * 55930);
         }
         run.shutdown();
     }
