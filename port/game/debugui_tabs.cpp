@@ -1,6 +1,7 @@
 // The debug menu's tabs that look at and change the running game.
 #include "game/audio_out.h"
 #include "game/debugui.h"
+#include "game/enter_fields.h"
 #include "game/number_fields.h"
 #include "game/run_control.h"
 #include "game/uiscale.h"
@@ -354,7 +355,7 @@ void DebugUI::tab_memory(NativeMachine& m) {
         ImGui::SameLine();
         int v = read_value(b, w.address, w.word);
         ImGui::SetNextItemWidth(110 * k);
-        if (input_int("##v", &v, w.word ? -32768 : 0, w.word ? 32767 : 255, 0, 0, ImGuiInputTextFlags_EnterReturnsTrue))
+        if (enter_int("##v", &v, w.word ? -32768 : 0, w.word ? 32767 : 255))
             write_watch(b, w, v);
         ImGui::SameLine();
         bool freeze = w.freeze;

@@ -715,7 +715,7 @@ s64 Player::units_to_next_entry(int ch, bool& legato) const {
             r = 0;
             if (!loop_pattern) {
                 if (++pos >= length) {
-                    if (song->restart < 0) return -1;
+                    if (song->restart < 0) return count;  // the end of the song ends the note
                     pos = std::min(song->restart, length - 1);
                 }
                 pat = order_entry(song, pos);

@@ -179,7 +179,8 @@ public:
     void start_row();
     void play_delayed(int ch);
     void advance_row();
-    // Units from the current row's start to channel ch's next entry, -1 none.
+    // Units from the current row's start to channel ch's next entry (the end of a song that
+    // does not restart counts as one), -1 none.
     s64 units_to_next_entry(int ch, bool& legato) const;
     // Arms the game-mode automatic release of channel ch (halved for staccato).
     void set_release(int ch, bool half);

@@ -204,8 +204,12 @@ struct Run {
         e.pan = kind == Event::END || kind == Event::VOLUME ? 3 : pan;
         return e;
     }
+    // The track ends: an end event, tied when the last note was (the game then keys it off
+    // only with the end).
     void finish(s64 at) {
-        out.events.push_back(state_event(Event::END, at));
+        Event e = state_event(Event::END, at);
+        e.tied = tied;
+        out.events.push_back(std::move(e));
         out.end = at;
         stopped = true;
     }
@@ -470,8 +474,7 @@ struct Run {
         }
         default:
             if (code >= 0xBB) {
-                out.end = time;
-                stopped = true;
+                finish(time);
             } else {
                 note_once(in.notes, format("command %02X is not converted\n", unsigned(code)));
             }
@@ -770,6 +773,7 @@ bool import_song(GameSounds const& sounds, int command, Song& out, std::string& 
             Cell& c = cell(row, ch);
             if (e.kind == Event::END) {
                 c.note = NOTE_CUT;
+                if (e.tied) put_effect(c, 'L', 0);
                 prev = row;
                 continue;
             }

@@ -349,7 +349,7 @@ void App::handle_dialog_result(int kind, std::string const& file) {
             else
                 set_status("Save failed: " + err);
         } else {
-            set_status("Save failed: ");
+            set_status("Save failed: no instrument is selected");
         }
         break;
     default: break;
@@ -388,7 +388,8 @@ void App::poll_export() {
     if (!export_job) return;
     if (!export_job->done) {
         int s = int(double(export_job->frames) / player.sample_rate());
-        set_status(format("Exporting... %d:%02d written", s / 60, s % 60));
+        set_status(format("Exporting... %d:%02d written%s", s / 60, s % 60,
+                          quit_after_export ? "; quitting when it is done" : ""));
         return;
     }
     export_job->thread.join();
@@ -396,6 +397,9 @@ void App::poll_export() {
         set_status("Exported " + export_job->path);
     else
         set_status("Export failed: " + export_job->error);
+    // A failed export keeps the program open, so that its message is seen.
+    if (quit_after_export) quit = export_job->ok;
+    quit_after_export = false;
     export_job.reset();
 }
 
@@ -468,7 +472,12 @@ void App::do_action(int action) {
         }
         break;
     case ACTION_OPEN: open_dialog(DIALOG_OPEN); break;
-    case ACTION_QUIT: quit = true; break;
+    case ACTION_QUIT:
+        if (export_job)
+            export_question_open = true;
+        else
+            quit = true;
+        break;
     case ACTION_OPEN_FILE: open_song(pending_open); break;
     default: break;
     }
@@ -494,6 +503,22 @@ void App::answer_unsaved(int answer) {
     case 1:
         modified = false;
         do_action(pending_action);
+        break;
+    default: break;
+    }
+}
+
+void App::answer_export(int answer) {
+    switch (answer) {
+    case 0:
+        if (export_job)
+            quit_after_export = true;
+        else
+            quit = true;  // it finished while the question was open
+        break;
+    case 1:
+        export_job.reset();
+        quit = true;
         break;
     default: break;
     }

@@ -120,6 +120,9 @@ public:
     std::vector<std::pair<int, std::string>> dialog_results;
     bool confirm_open = false;
     int pending_action = 0;
+    // Quitting while an export runs asks first (the "Export running" question); the program
+    // may then quit once the export has finished.
+    bool export_question_open = false, quit_after_export = false;
     std::string pending_open;
     std::string screenshot;
     int frames = 0;
@@ -166,6 +169,9 @@ public:
     void guarded_action(int action);
     // The "Unsaved changes" answers: 0 save, 1 discard, 2 cancel.
     void answer_unsaved(int answer);
+    // The "Export running" answers: 0 finish the export, then quit; 1 stop it (no file) and
+    // quit; 2 cancel.
+    void answer_export(int answer);
     void decide_delay_column();
 
     // ---- editing (the pattern at the cursor's order position) ----
@@ -228,9 +234,11 @@ public:
     void draw();
     void draw_menu();
     void draw_toolbar();
-    void draw_orders(float height);
-    void draw_instruments(float height);
-    void draw_scope();
+    // A list with its buttons, `height` high (0: the room left); `titled`: framed, with its
+    // title line.
+    void draw_orders(float height, bool titled);
+    void draw_instruments(float height, bool titled);
+    void draw_scope(float height);
     void draw_pattern();
     void draw_status();
     // The status line: its message (the F1 hint while there is none), the playing position,
@@ -249,6 +257,7 @@ public:
     void draw_spread();
     void draw_import();
     void draw_unsaved();
+    void draw_export_question();
     // The pattern grid as last drawn: its left edge and the top of its first row in screen
     // pixels, the row height, the widths of a character and a channel, the first row drawn and
     // how many rows fit. A drag selection keeps this first row.

@@ -28,6 +28,15 @@ std::string file_part(std::string const& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// The menu size with the tracker's colours: windows and menus float over the panels, so their
+// backgrounds are opaque (the dark style's are slightly see-through).
+void apply_scale(float scale, float ratio) {
+    apply_ui_scale(scale, ratio);
+    ImGuiStyle& style = ImGui::GetStyle();
+    style.Colors[ImGuiCol_WindowBg].w = 1.0f;
+    style.Colors[ImGuiCol_PopupBg].w = 1.0f;
+}
+
 }  // namespace
 
 Interactive::~Interactive() { shutdown(); }
@@ -61,7 +70,7 @@ bool Interactive::start() {
     ImGui::StyleColorsDark();
     ImGui_ImplSDL3_InitForSDLRenderer(a.window, a.renderer);
     ImGui_ImplSDLRenderer3_Init(a.renderer);
-    apply_ui_scale(a.ui_scale, 1.0f);
+    apply_scale(a.ui_scale, 1.0f);
 
     // What went wrong at start is shown after what opening the song reported.
     std::vector<std::string> problems;
@@ -107,14 +116,7 @@ void Interactive::handle_event(SDL_Event const& e) {
     ImGui_ImplSDL3_ProcessEvent(&e);
     switch (e.type) {
     case SDL_EVENT_QUIT:
-    case SDL_EVENT_WINDOW_CLOSE_REQUESTED:
-        if (a.modified) {
-            a.confirm_open = true;
-            a.pending_action = ACTION_QUIT;
-        } else {
-            a.quit = true;
-        }
-        break;
+    case SDL_EVENT_WINDOW_CLOSE_REQUESTED: a.guarded_action(ACTION_QUIT); break;
     case SDL_EVENT_KEY_DOWN:
         if (!ImGui::GetIO().WantTextInput) a.key_down(e.key);
         break;
@@ -187,7 +189,7 @@ bool Interactive::pass() {
     a.poll_export();
     audio_pass();
     if (a.ui_scale_dirty) {
-        apply_ui_scale(a.ui_scale, a.ui_scale / a.ui_scale_before);
+        apply_scale(a.ui_scale, a.ui_scale / a.ui_scale_before);
         a.ui_scale_dirty = false;
     }
     ImGui_ImplSDLRenderer3_NewFrame();

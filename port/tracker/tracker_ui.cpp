@@ -1,6 +1,7 @@
 // The tracker's interface, rebuilt every frame: main window (menu, toolbar, order list,
 // instruments, scope, pattern editor, status line) and its secondary windows.
 #include "tracker/tracker.h"
+#include "game/enter_fields.h"
 #include "game/number_fields.h"
 #include "game/uiscale.h"
 
@@ -58,6 +59,9 @@ void first_use_size(float w, float h) {
     if (h == 0) ImGui::SetNextWindowSizeConstraints(ImVec2(0, 0), ImVec2(FLT_MAX, room_for(room.y)));
 }
 
+char const* const ORDER_LIST_HELP =
+    "The song plays these patterns from top to bottom.\nClick to edit that pattern; +/- change its number.";
+
 ImU32 const COL_CURSOR_EDIT = rgb(0x5A2828), COL_CURSOR = rgb(0x46465A), COL_PLAYING = rgb(0x284678),
             COL_BAR = rgb(0x37374B), COL_BEAT = rgb(0x282834), COL_ROWNUM_BEAT = rgb(0xDCDC8C),
             COL_ROWNUM = rgb(0x8C8C8C), COL_SELECTION = rgb(0x3C5A96, 0xA0), COL_NOTE = rgb(0xEBEBEB),
@@ -80,13 +84,43 @@ void App::draw() {
     draw_menu();
     draw_toolbar();
     float u = unit();
+    ImGuiStyle const& style = ImGui::GetStyle();
     ImVec2 room = ImGui::GetContentRegionAvail();
-    float h = room.y - status_height(room.x) - ImGui::GetStyle().ItemSpacing.y;
-    ImGui::BeginChild("left", ImVec2(270 * u, h));
+    float h = room.y - status_height(room.x) - style.ItemSpacing.y;
+    // The left column: 270 units, or at large menu sizes as wide as an order-list line needs,
+    // so that the pattern keeps room for its channels.
+    float line_w = ImGui::CalcTextSize(" 00  pattern 00   64 rows").x + 2 * style.WindowPadding.x + style.ScrollbarSize;
+    ImGui::BeginChild("left", ImVec2(std::min(270 * u, line_w), h));
+    // Heights: each list keeps room for a few lines below its title and buttons; the scope
+    // takes what is left, up to its own height. Where the two lists do not fit one above the
+    // other, they become two tabs and the scope goes.
     float column = ImGui::GetContentRegionAvail().y;
-    draw_orders(column * 0.38f);
-    draw_instruments(ImGui::GetContentRegionAvail().y - 70 * u);
-    draw_scope();
+    float line = ImGui::GetTextLineHeightWithSpacing();
+    float instruments_min = 2 * style.WindowPadding.y + line + ImGui::GetFrameHeightWithSpacing() + 3 * line;
+    float orders_min = instruments_min + ImGui::GetFrameHeightWithSpacing();  // two rows of buttons
+    if (column < orders_min + instruments_min + style.ItemSpacing.y) {
+        ImGui::BeginChild("lists", ImVec2(0, column), ImGuiChildFlags_Borders);
+        if (ImGui::BeginTabBar("lists")) {
+            if (ImGui::BeginTabItem("Order list")) {
+                tooltip(ORDER_LIST_HELP);
+                draw_orders(0, false);
+                ImGui::EndTabItem();
+            }
+            if (ImGui::BeginTabItem("Instruments")) {
+                draw_instruments(0, false);
+                ImGui::EndTabItem();
+            }
+            ImGui::EndTabBar();
+        }
+        ImGui::EndChild();
+    } else {
+        float scope = std::clamp(column - orders_min - instruments_min - 2 * style.ItemSpacing.y, 0.0f, 64 * u);
+        float lists = column - scope - (scope > 0 ? 2 : 1) * style.ItemSpacing.y;
+        float orders = std::clamp(column * 0.38f, orders_min, lists - instruments_min);
+        draw_orders(orders, true);
+        draw_instruments(lists - orders - style.ItemSpacing.y, true);
+        if (scope > 0) draw_scope(scope);
+    }
     ImGui::EndChild();
     ImGui::SameLine();
     ImGui::BeginChild("right", ImVec2(0, h));
@@ -102,6 +136,7 @@ void App::draw() {
     if (show_spread) draw_spread();
     if (show_about) draw_about();
     draw_unsaved();
+    draw_export_question();
 }
 
 // ---- menu and toolbar ----
@@ -214,8 +249,10 @@ void App::draw_toolbar() {
     double tick_hz = tracker::CLOCK_HZ / song.tick_cycles;
     double bpm = double(song.play_tempo()) * (tick_hz * 60.0) /
                  (double(std::max(1, song.highlight_beat)) * double(std::max(1, song.speed)));
-    labelled("BPM", 64 * u);
-    if (input_double("##bpm", &bpm, -DBL_MAX, DBL_MAX, 0, 0, "%.1f", ImGuiInputTextFlags_EnterReturnsTrue)) {
+    // As wide as the value, whatever the tempo makes of it.
+    float bpm_w = ImGui::CalcTextSize(format("%.1f", bpm).c_str()).x + 2 * ImGui::GetStyle().FramePadding.x;
+    labelled("BPM", std::max(64 * u, bpm_w));
+    if (enter_double("##bpm", &bpm, -DBL_MAX, DBL_MAX, "%.1f")) {
         song_undo("tempo");
         song.set_bpm(bpm);
     }
@@ -272,12 +309,14 @@ void App::draw_toolbar() {
 
 // ---- order list, instruments, scope ----
 
-void App::draw_orders(float height) {
-    ImGui::BeginChild("orders", ImVec2(0, height), ImGuiChildFlags_Borders);
-    ImGui::TextUnformatted("Order list");
-    ImGui::SameLine();
-    ImGui::TextDisabled("(?)");
-    tooltip("The song plays these patterns from top to bottom.\nClick to edit that pattern; +/- change its number.");
+void App::draw_orders(float height, bool titled) {
+    ImGui::BeginChild("orders", ImVec2(0, height), titled ? ImGuiChildFlags_Borders : ImGuiChildFlags_None);
+    if (titled) {
+        ImGui::TextUnformatted("Order list");
+        ImGui::SameLine();
+        ImGui::TextDisabled("(?)");
+        tooltip(ORDER_LIST_HELP);
+    }
     float w = (ImGui::GetContentRegionAvail().x - 2 * ImGui::GetStyle().ItemSpacing.x) / 3;
     struct Button {
         char const* label;
@@ -350,9 +389,9 @@ void App::draw_orders(float height) {
     ImGui::EndChild();
 }
 
-void App::draw_instruments(float height) {
-    ImGui::BeginChild("instruments", ImVec2(0, height), ImGuiChildFlags_Borders);
-    ImGui::TextUnformatted("Instruments");
+void App::draw_instruments(float height, bool titled) {
+    ImGui::BeginChild("instruments", ImVec2(0, height), titled ? ImGuiChildFlags_Borders : ImGuiChildFlags_None);
+    if (titled) ImGui::TextUnformatted("Instruments");
     float w = (ImGui::GetContentRegionAvail().x - 3 * ImGui::GetStyle().ItemSpacing.x) / 4;
     if (ImGui::Button("New", ImVec2(w, 0))) new_instrument();
     ImGui::SameLine();
@@ -380,9 +419,8 @@ void App::draw_instruments(float height) {
     ImGui::EndChild();
 }
 
-void App::draw_scope() {
-    float u = unit();
-    ImVec2 size(ImGui::GetContentRegionAvail().x, 64 * u);
+void App::draw_scope(float height) {
+    ImVec2 size(ImGui::GetContentRegionAvail().x, height);
     ImVec2 p0 = ImGui::GetCursorScreenPos();
     ImGui::Dummy(size);
     ImDrawList* dl = ImGui::GetWindowDrawList();
@@ -984,7 +1022,10 @@ void App::draw_help() {
     ImVec4 key_col(1, 0.85f, 0.4f, 1);
     auto keys_table = [&](char const* id, KeyHelp const* rows, int n) {
         if (!ImGui::BeginTable(id, 2, ImGuiTableFlags_RowBg | ImGuiTableFlags_BordersInnerV)) return;
-        ImGui::TableSetupColumn("Keys", ImGuiTableColumnFlags_WidthFixed, 260 * u);
+        // The keys column holds its longest line whole; the descriptions wrap.
+        float keys_w = 0;
+        for (int i = 0; i < n; ++i) keys_w = std::max(keys_w, ImGui::CalcTextSize(rows[i].keys).x);
+        ImGui::TableSetupColumn("Keys", ImGuiTableColumnFlags_WidthFixed, keys_w);
         ImGui::TableSetupColumn("What it does");
         ImGui::TableHeadersRow();
         for (int i = 0; i < n; ++i) {
@@ -1061,25 +1102,41 @@ void App::draw_about() {
     ImGui::End();
 }
 
-void App::draw_unsaved() {
-    if (confirm_open) {
-        ImGui::OpenPopup("Unsaved changes");
-        confirm_open = false;
+namespace {
+
+// A modal question with three answers, opened in the frame `request` is set: the answer
+// clicked (0-2), or -1.
+int question(char const* title, bool& request, std::string const& text, char const* const (&answers)[3]) {
+    if (request) {
+        ImGui::OpenPopup(title);
+        request = false;
     }
-    if (ImGui::BeginPopupModal("Unsaved changes", nullptr, ImGuiWindowFlags_AlwaysAutoResize)) {
-        ImGui::TextUnformatted("The song has unsaved changes.");
-        int answer = -1;
-        if (ImGui::Button("Save")) answer = 0;
-        ImGui::SameLine();
-        if (ImGui::Button("Discard")) answer = 1;
-        ImGui::SameLine();
-        if (ImGui::Button("Cancel")) answer = 2;
-        if (answer >= 0) {
-            ImGui::CloseCurrentPopup();
-            answer_unsaved(answer);
+    int answer = -1;
+    if (ImGui::BeginPopupModal(title, nullptr, ImGuiWindowFlags_AlwaysAutoResize)) {
+        ImGui::TextUnformatted(text.c_str());
+        for (int i = 0; i < 3; ++i) {
+            if (i) ImGui::SameLine();
+            if (ImGui::Button(answers[i])) answer = i;
         }
+        if (answer >= 0) ImGui::CloseCurrentPopup();
         ImGui::EndPopup();
     }
+    return answer;
+}
+
+}  // namespace
+
+void App::draw_unsaved() {
+    int answer = question("Unsaved changes", confirm_open, "The song has unsaved changes.", {"Save", "Discard", "Cancel"});
+    if (answer >= 0) answer_unsaved(answer);
+}
+
+void App::draw_export_question() {
+    std::string text = export_job ? "The WAV export to " + export_job->path + " is still running."
+                                  : std::string("The WAV export has finished.");
+    int answer = question("Export running", export_question_open, text,
+                          {"Finish it, then quit", "Stop it and quit", "Cancel"});
+    if (answer >= 0) answer_export(answer);
 }
 
 // ---- song properties, rows per beat, the game import ----
@@ -1113,23 +1170,20 @@ void App::draw_song_properties() {
     ImGui::SeparatorText("Timing");
     int speed = song.speed, tempo = song.tempo;
     ImGui::SetNextItemWidth(120 * u);
-    if (input_int("Speed (units per row)", &speed, 1, tracker::MAX_ROW_LENGTH, 1, 16,
-                  ImGuiInputTextFlags_EnterReturnsTrue)) {
+    if (enter_int("Speed (units per row)", &speed, 1, tracker::MAX_ROW_LENGTH, 1, 16)) {
         song_undo("speed");
         song.speed = speed;
     }
     same_line_if_fits(field_width(120 * u, "Tempo (units per tick)"));
     ImGui::SetNextItemWidth(120 * u);
-    if (input_int("Tempo (units per tick)", &tempo, 1, tracker::MAX_TEMPO, 1, 1,
-                  ImGuiInputTextFlags_EnterReturnsTrue)) {
+    if (enter_int("Tempo (units per tick)", &tempo, 1, tracker::MAX_TEMPO, 1, 1)) {
         song_undo("tempo");
         song.tempo = tempo;
     }
     ImGui::TextDisabled("A row lasts speed / tempo ticks (%.2f).", double(song.speed) / double(std::max(1, song.tempo)));
     double hz = tracker::CLOCK_HZ / song.tick_cycles;
     ImGui::SetNextItemWidth(120 * u);
-    if (input_double("Tick rate (Hz)", &hz, -DBL_MAX, DBL_MAX, 0, 0, "%.3f",
-                     ImGuiInputTextFlags_EnterReturnsTrue))
+    if (enter_double("Tick rate (Hz)", &hz, -DBL_MAX, DBL_MAX, "%.3f"))
         set_tick_rate(hz);
     if (ImGui::IsItemHovered())
         ImGui::SetTooltip("Ticks per second. The game's sound program runs its music at about %.1f Hz.",
@@ -1138,15 +1192,14 @@ void App::draw_song_properties() {
     Pattern& p = cur_pattern();
     int rows = p.rows, row_length = p.speed;
     ImGui::SetNextItemWidth(100 * u);
-    if (input_int("Rows in this pattern", &rows, 1, 256, 1, 16, ImGuiInputTextFlags_EnterReturnsTrue)) {
+    if (enter_int("Rows in this pattern", &rows, 1, 256, 1, 16)) {
         pattern_undo("pattern length");
         cur_pattern().resize(rows);
         clamp_cursor();
     }
     same_line_if_fits(field_width(120 * u, "Row length of this pattern"));
     ImGui::SetNextItemWidth(120 * u);
-    if (input_int("Row length of this pattern", &row_length, 0, tracker::MAX_ROW_LENGTH, 1, 16,
-                  ImGuiInputTextFlags_EnterReturnsTrue)) {
+    if (enter_int("Row length of this pattern", &row_length, 0, tracker::MAX_ROW_LENGTH, 1, 16)) {
         pattern_undo("pattern row length");
         cur_pattern().speed = row_length;
     }
@@ -1190,11 +1243,15 @@ void App::draw_song_properties() {
 
 void App::draw_spread() {
     float u = unit();
-    first_use_size(520 * u, 0);
-    if (!ImGui::Begin("Rows per beat", &show_spread)) {
+    // The window fits its contents, the reply included, with its text wrapped at the width it
+    // has at first use.
+    ImGuiStyle const& style = ImGui::GetStyle();
+    float wrap = std::min(520 * u, room_for(ImGui::GetMainViewport()->WorkSize.x)) - 2 * style.WindowPadding.x;
+    if (!ImGui::Begin("Rows per beat", &show_spread, ImGuiWindowFlags_AlwaysAutoResize)) {
         ImGui::End();
         return;
     }
+    ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + wrap);
     ImGui::TextWrapped("Lay the song out on fewer rows, so it scrolls slower and is easier to follow, or on more, "
                        "for finer notes. It sounds exactly the same: every note keeps its moment. A note that "
                        "falls between rows gets a delay (the delay column, in 256ths of a row), and a pattern with "
@@ -1204,7 +1261,7 @@ void App::draw_spread() {
     ImGui::Text("This pattern: %d rows per beat, %d rows.", tracker::beat_rows(song, p), p.rows);
     static int const choices[] = {2, 4, 8, 16};
     for (int i = 0; i < 4; ++i) {
-        if (i) ImGui::SameLine();
+        if (i) same_line_if_fits(100 * u);
         if (ImGui::Button(format("%d per beat", choices[i]).c_str(), ImVec2(100 * u, 0))) spread_rows(choices[i]);
     }
     if (ImGui::Button("As fine as the notes need")) spread_rows(0);
@@ -1215,6 +1272,7 @@ void App::draw_spread() {
         ImGui::TextWrapped("%s", spread_message.c_str());
         ImGui::PopStyleColor();
     }
+    ImGui::PopTextWrapPos();
     ImGui::End();
 }
 

@@ -6,8 +6,9 @@ exits with 1.
 main: the main window fills the picture; nothing lies in its side padding below the menu bar
 or in its bottom padding (a line cut off at an edge draws into it), and the toolbar's last two
 items are drawn: the Follow check mark and the Volume slider's grab.
-window: the focused tool window (found by its title bar) lies inside the picture, and nothing
-lies in its padding at the right, left of its scroll bar."""
+window: the focused tool window (found by its title bar) lies inside the picture, and its
+padding at the right, left of its scroll bar, holds nothing but its background, to the pixel:
+the window is opaque, so nothing of the panels behind it shows there."""
 import os
 import sys
 
@@ -17,8 +18,6 @@ import pngread  # noqa: E402
 CHECK_MARK = (66, 150, 250)
 SLIDER_GRAB = (61, 133, 224)
 SCROLL_GRAB = (79, 79, 79)
-# Tool windows are slightly see-through: what lies behind shifts their background a little.
-NEAR = 24
 
 
 def main(path, pad, kind):
@@ -27,13 +26,10 @@ def main(path, pad, kind):
     def px(x, y):
         return tuple(rows[y][3 * x:3 * x + 3])
 
-    def near(c, bg):
-        return max(abs(a - b) for a, b in zip(c, bg)) <= NEAR
-
     def clean(x0, x1, y0, y1, bg, where):
         for y in range(y0, y1):
             for x in range(x0, x1):
-                if not near(px(x, y), bg):
+                if px(x, y) != bg:
                     return "%s: pixel %s at %d,%d, background %s" % (where, px(x, y), x, y, bg)
         return None
 
@@ -58,7 +54,7 @@ def main(path, pad, kind):
     inner = last + 2
     bg = px(x0 + pad // 2, inner + pad)
     bottom = inner + pad
-    while bottom + 1 < h and near(px(x0 + pad // 2, bottom + 1), bg):
+    while bottom + 1 < h and px(x0 + pad // 2, bottom + 1) == bg:
         bottom += 1
     if bottom >= h - 2:
         return "the window runs off the bottom of the picture"

@@ -230,7 +230,7 @@ TEST(Interpreter, CallsReturnAndTracksEnd) {
     Track b = interpret(u);
     EXPECT_EQ(times(b, Event::NOTE), std::vector<s64>{0});
     EXPECT_EQ(times(b, Event::REST), std::vector<s64>{1920});
-    EXPECT_TRUE(times(b, Event::END).empty());
+    EXPECT_EQ(times(b, Event::END), std::vector<s64>{1920 + 3840});
     EXPECT_EQ(b.end, 1920 + 3840);
 }
 

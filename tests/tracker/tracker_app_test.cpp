@@ -16,6 +16,8 @@
 #include <thread>
 #include <tuple>
 #include <cstdio>
+#include <csignal>
+#include <sys/resource.h>
 
 using namespace tracker;
 using namespace trackerkyx;
@@ -676,7 +678,7 @@ TEST_F(AppFixture, SongFilesAndTheUnsavedQuestion) {
     app.cur_instrument = 1;
     app.dialog_results.emplace_back(DIALOG_SAVE_INS, dir.file("j"));
     app.handle_dialog_results();
-    EXPECT_EQ(app.status, "Save failed: ");
+    EXPECT_EQ(app.status, "Save failed: no instrument is selected");
     EXPECT_TRUE(testsupport::read_text(dir.file("j.kyxins")).empty());
 
     // The export runs beside the interface: the pass that starts it returns at once.
@@ -693,4 +695,68 @@ TEST_F(AppFixture, SongFilesAndTheUnsavedQuestion) {
     std::string info;
     ASSERT_EQ(testsupport::run_python("tracker/wav_probe.py", {"info", dir.file("x.wav")}, &info), 0);
     EXPECT_NE(info.find("2 2 55930"), std::string::npos) << info;
+}
+
+// Every save of the program says why it failed, in the interface and in the batch modes: a
+// folder that does not exist, a folder where the file should be, a file-size limit (the tests
+// run as root, so no folder is read-only to them).
+TEST_F(AppFixture, FailedSavesGiveTheReason) {
+    TempDir roms;
+    write_sound_folder(roms.path());
+    std::string err, song = dir.file("in.kyxsong"), demo = dir.file("demo.kyxsong");
+    ASSERT_TRUE(Song().save(song, err)) << err;
+    ASSERT_TRUE(demo_song().save(demo, err)) << err;  // a register write in every tick
+    enum Kind { MISSING_FOLDER, FOLDER_IN_THE_WAY, SIZE_LIMIT };
+    for (Kind kind : {MISSING_FOLDER, FOLDER_IN_THE_WAY, SIZE_LIMIT}) {
+        SCOPED_TRACE(kind);
+        TempDir out;
+        std::string base = kind == MISSING_FOLDER ? out.file("none/x") : out.file("x");
+        std::string reason = kind == MISSING_FOLDER      ? std::strerror(ENOENT)
+                             : kind == FOLDER_IN_THE_WAY ? std::strerror(EISDIR)
+                                                         : std::strerror(EFBIG);
+        std::string verb = kind == SIZE_LIMIT ? "write failed: " : "cannot write ";
+        if (kind == FOLDER_IN_THE_WAY)
+            for (char const* ext : {".kyxsong", ".kyxins", ".wav", ".log"})
+                std::filesystem::create_directory(base + ext);
+        rlimit before{};
+        getrlimit(RLIMIT_FSIZE, &before);
+        auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+        if (kind == SIZE_LIMIT) {
+            rlimit small = before;
+            small.rlim_cur = 128;  // room for the messages, not for the files
+            ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+        }
+        std::vector<std::pair<std::string, std::string>> said;  // (message, file it names)
+        app.cur_instrument = 1;
+        for (int dialog : {DIALOG_SAVE, DIALOG_SAVE_INS, DIALOG_WAV}) {
+            app.dialog_results.emplace_back(dialog, base);
+            app.handle_dialog_results();
+            while (app.export_job) {
+                SDL_Delay(5);
+                app.poll_export();
+            }
+            char const* ext = dialog == DIALOG_SAVE ? ".kyxsong" : dialog == DIALOG_SAVE_INS ? ".kyxins" : ".wav";
+            said.emplace_back(app.status, (dialog == DIALOG_WAV ? "Export failed: " : "Save failed: ") +
+                                              verb + base + ext);
+        }
+        for (auto const& [args, file] : std::vector<std::pair<std::vector<std::string>, std::string>>{
+                 {{"--import", "20", base + ".kyxsong", "--roms", roms.path()}, base + ".kyxsong"},
+                 {{"--respace", song, base + ".kyxsong", "2"}, base + ".kyxsong"},
+                 {{"--ym-log", demo, base + ".log", "--seconds", "0.1"}, base + ".log"},
+                 {{"--export-wav", song, base + ".wav", "--seconds", "0.1"}, base + ".wav"}}) {
+            BatchRun r = batch(args);
+            EXPECT_EQ(r.code, 1) << args[0];
+            said.emplace_back(r.err, verb + file + "\n");
+        }
+        if (kind == SIZE_LIMIT) setrlimit(RLIMIT_FSIZE, &before);
+        std::signal(SIGXFSZ, old_handler);
+        for (auto const& [message, start] : said) {
+            std::string whole = start.back() == '\n' ? start.substr(0, start.size() - 1) + ": " + reason + "\n"
+                                                     : start + ": " + reason;
+            EXPECT_EQ(message, whole);
+        }
+        if (kind != FOLDER_IN_THE_WAY) {
+            EXPECT_EQ(testsupport::folder_entries(out.path()), std::vector<std::string>{});
+        }
+    }
 }

@@ -401,6 +401,26 @@ struct TrackerLoop : ::testing::Test {
     std::string settings() { return home.path() + "/.local/share/Orvex/Kyxride/"; }
 };
 
+// Frames in a WAV file, as an outside reader finds them.
+int wav_frames(std::string const& path) {
+    std::string info;
+    EXPECT_EQ(testsupport::run_python("tracker/wav_probe.py", {"info", path}, &info), 0);
+    return std::atoi(info.substr(info.rfind(' ') + 1).c_str());
+}
+
+// A song that plays once and takes a while to render: 64 rows of 6 ticks, 43 seconds.
+void slow_song(App& a) {
+    a.song.restart = -1;
+    a.song.tick_cycles = 200000;
+}
+
+// The window's close request, as the desktop sends it.
+void push_quit() {
+    SDL_Event quit{};
+    quit.type = SDL_EVENT_QUIT;
+    SDL_PushEvent(&quit);
+}
+
 void push_key(SDL_Scancode sc, SDL_Keycode k, bool down = true) {
     SDL_Event e{};
     e.type = down ? SDL_EVENT_KEY_DOWN : SDL_EVENT_KEY_UP;
@@ -464,9 +484,7 @@ TEST_F(TrackerLoop, EditBorderQuitQuestionAndDrops) {
     EXPECT_TRUE(a.modified);
 
     // A close request with changes asks; Cancel keeps the program running.
-    SDL_Event quit{};
-    quit.type = SDL_EVENT_QUIT;
-    SDL_PushEvent(&quit);
+    push_quit();
     ASSERT_TRUE(run.pass());
     EXPECT_FALSE(a.quit);
     EXPECT_EQ(a.pending_action, ACTION_QUIT);
@@ -569,8 +587,7 @@ TEST_F(TrackerLoop, ExportKeepsTheWindowDrawing) {
     Interactive run(options({}));
     ASSERT_TRUE(run.start());
     App& a = *run.app();
-    a.song.restart = -1;
-    a.song.tick_cycles = 200000;  // 64 rows of 6 ticks: 43 seconds to render
+    slow_song(a);
     a.play_song_from(0, 0);
     a.dialog_results.emplace_back(DIALOG_WAV, out.file("take"));
     int passes = 0;
@@ -584,10 +601,7 @@ TEST_F(TrackerLoop, ExportKeepsTheWindowDrawing) {
     EXPECT_GT(passes, 2);
     EXPECT_TRUE(progress);
     EXPECT_EQ(a.status, "Exported " + out.file("take.wav"));
-    std::string info;
-    ASSERT_EQ(testsupport::run_python("tracker/wav_probe.py", {"info", out.file("take.wav")}, &info), 0);
-    int frames = std::atoi(info.substr(info.rfind(' ') + 1).c_str());
-    EXPECT_GT(frames, 43 * 55930);
+    EXPECT_GT(wav_frames(out.file("take.wav")), 43 * 55930);
     EXPECT_TRUE(a.player.playing);  // the song played on meanwhile
 
     a.song.restart = 0;  // loops: 600 seconds
@@ -596,6 +610,37 @@ TEST_F(TrackerLoop, ExportKeepsTheWindowDrawing) {
     EXPECT_EQ(a.status.rfind("Exporting...", 0), 0u) << a.status;
     run.shutdown();
     EXPECT_EQ(testsupport::folder_entries(out.path()), std::vector<std::string>{"take.wav"});
+}
+
+// Quitting while an export runs asks first: finishing it quits once the file is written,
+// stopping it quits at once and leaves no file, Cancel goes on with both.
+TEST_F(TrackerLoop, QuitDuringAnExportAsks) {
+    for (int answer : {0, 1, 2}) {
+        SCOPED_TRACE(answer);
+        TempDir out;
+        Interactive run(options({}));
+        ASSERT_TRUE(run.start());
+        App& a = *run.app();
+        slow_song(a);
+        a.dialog_results.emplace_back(DIALOG_WAV, out.file("take"));
+        ASSERT_TRUE(run.pass());
+        ASSERT_TRUE(a.export_job);
+        push_quit();
+        ASSERT_TRUE(run.pass());
+        EXPECT_FALSE(a.quit);
+        ASSERT_TRUE(a.export_job);  // still running
+        EXPECT_NE(ImGui::FindWindowByName("Export running"), nullptr);
+        a.answer_export(answer);
+        int passes = 0;
+        while (run.pass() && passes < 100000 && (answer != 2 || a.export_job)) ++passes;
+        EXPECT_EQ(a.quit, answer != 2);
+        std::vector<std::string> files = testsupport::folder_entries(out.path());
+        EXPECT_EQ(files, answer == 1 ? std::vector<std::string>{} : std::vector<std::string>{"take.wav"});
+        if (answer != 1) {
+            EXPECT_GT(wav_frames(out.file("take.wav")), 43 * 55930);
+        }
+        run.shutdown();
+    }
 }
 
 // Typing a number into the toolbar's Speed field changes the song with every key, but the
@@ -623,6 +668,58 @@ TEST_F(TrackerLoop, TypingASpeedIsOneUndoStep) {
     EXPECT_EQ(a.song.speed, 6);
 }
 
+// The number fields that take a typed value on Enter: typing alone changes nothing, Escape drops
+// what was typed, Enter takes it (and ImGui's own checks, on in this suite, pass).
+TEST_F(TrackerLoop, NumberFieldsTakeTypedValuesOnEnter) {
+    struct Case {
+        char const* window;
+        char const* label;
+        char const* typed;
+        std::function<double(App&)> value;
+        double want;
+    };
+    Song slower;
+    slower.set_bpm(66);
+    Case const cases[] = {
+        {"##main", "##bpm", "66", [](App& a) { return a.song.tick_cycles; }, slower.tick_cycles},
+        {"Song properties", "Speed (units per row)", "12", [](App& a) { return a.song.speed; }, 12},
+        {"Song properties", "Tempo (units per tick)", "3", [](App& a) { return a.song.tempo; }, 3},
+        {"Song properties", "Tick rate (Hz)", "100", [](App& a) { return a.song.tick_cycles; }, tracker::CLOCK_HZ / 100},
+        {"Song properties", "Rows in this pattern", "32", [](App& a) { return a.song.patterns[0].rows; }, 32},
+        {"Song properties", "Row length of this pattern", "9", [](App& a) { return a.song.patterns[0].speed; }, 9},
+    };
+    for (Case const& c : cases) {
+        for (ImGuiKey key : {ImGuiKey_Escape, ImGuiKey_Enter}) {
+            SCOPED_TRACE(std::string(c.label) + (key == ImGuiKey_Enter ? " Enter" : " Escape"));
+            std::filesystem::remove(settings() + "tracker_layout.ini");
+            Interactive run(options({}));
+            ASSERT_TRUE(run.start());
+            App& a = *run.app();
+            a.show_song = true;
+            for (int i = 0; i < 2; ++i) ASSERT_TRUE(run.pass());
+            double const before = c.value(a);
+            ImGui::ActivateItemByID(ImGui::FindWindowByName(c.window)->GetID(c.label));
+            for (int i = 0; i < 2; ++i) ASSERT_TRUE(run.pass());
+            ASSERT_TRUE(ImGui::GetIO().WantTextInput);
+            ImGuiIO& io = ImGui::GetIO();
+            io.AddKeyEvent(ImGuiMod_Ctrl, true);
+            io.AddKeyEvent(ImGuiKey_A, true);
+            ASSERT_TRUE(run.pass());
+            io.AddKeyEvent(ImGuiKey_A, false);
+            io.AddKeyEvent(ImGuiMod_Ctrl, false);
+            io.AddInputCharactersUTF8(c.typed);
+            for (int i = 0; i < 2; ++i) ASSERT_TRUE(run.pass());
+            EXPECT_EQ(c.value(a), before);
+            io.AddKeyEvent(key, true);
+            ASSERT_TRUE(run.pass());
+            io.AddKeyEvent(key, false);
+            for (int i = 0; i < 2; ++i) ASSERT_TRUE(run.pass());
+            EXPECT_FALSE(ImGui::GetIO().WantTextInput);
+            EXPECT_NEAR(c.value(a), key == ImGuiKey_Enter ? c.want : before, 1e-9);
+        }
+    }
+}
+
 // At 100 % (the instrument editor at its first 640 pixels), 150 % and 250 % menu size every
 // item of the main window (toolbar, columns, status line) and of the instrument editor lies
 // inside its window: the widest line fits.
@@ -646,6 +743,125 @@ TEST_F(TrackerLoop, WindowsFitTheirItemsAtEveryMenuSize) {
         ImGuiWindow* main = ImGui::FindWindowByName("##main");
         EXPECT_LE(main->DC.CursorMaxPos.y, main->WorkRect.Max.y + 1) << size;
         run.shutdown();
+    }
+}
+
+// At 250 % menu size the default window still edits: two channels of several rows, and the order
+// list and the instrument list (two tabs, when they cannot share the column) each show lines.
+TEST_F(TrackerLoop, DefaultWindowAt250PercentShowsThePatternAndTheLists) {
+    std::filesystem::create_directories(settings());
+    ASSERT_TRUE(testsupport::write_text(settings() + "tracker.cfg", "menu_size=250\n"));
+    Interactive run(options({"--demo"}));
+    ASSERT_TRUE(run.start());
+    App& a = *run.app();
+    a.cur_row = 20;  // rows above and below the cursor
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(run.pass());
+    EXPECT_GE(a.chan_view_count, 2);
+    EXPECT_GE(a.grid.visible, 8);
+    float const line = ImGui::GetTextLineHeightWithSpacing();
+    auto lines_shown = [&](char const* list) {
+        ImGuiWindow* w = nullptr;
+        for (ImGuiWindow* c : ImGui::GetCurrentContext()->Windows)
+            if (c->Active && std::string(c->Name).find(std::string("/") + list + "_") != std::string::npos) w = c;
+        if (!w || !w->Active) return 0.0f;
+        // What shows of it: a list in a scrolling region may reach past that region's edge.
+        ImRect shown = w->InnerRect;
+        for (ImGuiWindow* p = w->ParentWindow; p; p = p->ParentWindow) shown.ClipWithFull(p->InnerClipRect);
+        return std::max(0.0f, shown.GetHeight()) / line;
+    };
+    EXPECT_GE(lines_shown("orderlist"), 3) << "order list";
+    if (lines_shown("inslist") == 0) {  // on the other tab
+        ImGuiTabBar* bar = nullptr;
+        ImGuiContext& g = *ImGui::GetCurrentContext();
+        for (int i = 0; i < g.TabBars.GetMapSize(); ++i)
+            if (ImGuiTabBar* b = g.TabBars.TryGetMapData(i); b && b->Tabs.Size == 2) bar = b;
+        ASSERT_NE(bar, nullptr);
+        ImGui::TabBarQueueFocus(bar, &bar->Tabs[1]);
+        for (int i = 0; i < 3; ++i) ASSERT_TRUE(run.pass());
+    }
+    EXPECT_GE(lines_shown("inslist"), 3) << "instruments";
+}
+
+// At 100 % and after a change to 250 %: the menus and the windows over the panels are opaque;
+// the Rows per beat window grows to show its reply; the help tables hold every key whole; the
+// BPM field holds the largest tempo.
+TEST_F(TrackerLoop, WindowsShowWhatTheyHold) {
+    Interactive run(options({"--demo"}));
+    ASSERT_TRUE(run.start());
+    App& a = *run.app();
+    for (float scale : {1.0f, 2.5f}) {
+        SCOPED_TRACE(scale);
+        if (scale != a.ui_scale) {
+            a.ui_scale_before = a.ui_scale;
+            a.ui_scale = scale;
+            a.ui_scale_dirty = true;
+        }
+        a.show_song = a.show_spread = a.show_help = true;
+        a.spread_message.clear();
+        for (int i = 0; i < 3; ++i) ASSERT_TRUE(run.pass());
+        // The File menu, opened by a click on its name.
+        ImGuiWindow* main = ImGui::FindWindowByName("##main");
+        ImRect bar = main->MenuBarRect();
+        ImGuiIO& io = ImGui::GetIO();
+        io.AddMousePosEvent(bar.Min.x + ImGui::GetFontSize(), bar.GetCenter().y);
+        ASSERT_TRUE(run.pass());
+        io.AddMouseButtonEvent(0, true);
+        ASSERT_TRUE(run.pass());
+        io.AddMouseButtonEvent(0, false);
+        for (int i = 0; i < 2; ++i) ASSERT_TRUE(run.pass());
+        ImGuiWindow* menu = ImGui::FindWindowByName("###Menu_00");
+        ASSERT_TRUE(menu && menu->Active);
+        // The first thing a window draws is its background.
+        for (ImGuiWindow* w : {menu, ImGui::FindWindowByName("Song properties"), ImGui::FindWindowByName("Rows per beat")}) {
+            ASSERT_TRUE(w && !w->DrawList->VtxBuffer.empty());
+            EXPECT_EQ(w->DrawList->VtxBuffer[0].col >> IM_COL32_A_SHIFT, 255u) << w->Name;
+        }
+        io.AddKeyEvent(ImGuiKey_Escape, true);
+        ASSERT_TRUE(run.pass());
+        io.AddKeyEvent(ImGuiKey_Escape, false);
+
+        a.spread_rows(2);
+        ASSERT_FALSE(a.spread_message.empty());
+        for (int i = 0; i < 3; ++i) ASSERT_TRUE(run.pass());
+        testsupport::WindowFit spread = testsupport::window_fit("Rows per beat");
+        EXPECT_EQ(spread.hidden, 0) << "the reply lies below the window's edge";
+        EXPECT_TRUE(spread.inside(ImGui::GetIO().DisplaySize.x, ImGui::GetIO().DisplaySize.y));
+        a.apply_undo(a.undo, a.redo);
+
+        // Each help table with keys: its first column reaches no further than the column.
+        for (char const* tab : {"General", "Pattern editor"}) {
+            ImGuiTabBar* tabs = nullptr;
+            ImGuiContext& g = *ImGui::GetCurrentContext();
+            for (int i = 0; i < g.TabBars.GetMapSize(); ++i)
+                if (ImGuiTabBar* b = g.TabBars.TryGetMapData(i); b && b->Tabs.Size == 4) tabs = b;
+            ASSERT_NE(tabs, nullptr);
+            ImGui::TabBarQueueFocus(tabs, ImGui::TabBarFindTabByID(tabs, ImHashStr(tab, 0, tabs->ID)));
+            for (int i = 0; i < 3; ++i) ASSERT_TRUE(run.pass());
+            int tables = 0;
+            for (int i = 0; i < g.Tables.GetMapSize(); ++i)
+                if (ImGuiTable* t = g.Tables.TryGetMapData(i); t && t->ColumnsCount == 2 && t->LastFrameActive == g.FrameCount) {
+                    ++tables;
+                    EXPECT_LE(t->Columns[0].ContentMaxXUnfrozen, t->Columns[0].WorkMaxX + 1) << tab;
+                }
+            EXPECT_EQ(tables, 1) << tab;
+        }
+
+        // The fastest tempo the song allows: the BPM field shows its value whole.
+        a.show_song = a.show_spread = a.show_help = false;
+        a.song.highlight_beat = 1;
+        a.song.speed = 1;
+        a.song.tick_cycles = 500;
+        Cell& first = a.song.patterns[size_t(a.song.order[0])].at(0, 0);
+        first.effect[0] = 'T';
+        first.effect_value[0] = 0xFF;
+        ASSERT_TRUE(run.pass());
+        ImRect field;
+        ASSERT_TRUE(testsupport::item_rect(main, main->GetID("##bpm"), [&] { ASSERT_TRUE(run.pass()); }, field));
+        double bpm = double(a.song.play_tempo()) * tracker::CLOCK_HZ / a.song.tick_cycles * 60.0;
+        char text[64];
+        std::snprintf(text, sizeof text, "%.1f", bpm);
+        EXPECT_LE(ImGui::CalcTextSize(text).x + 2 * ImGui::GetStyle().FramePadding.x, field.GetWidth() + 0.5f) << text;
+        a.song = tracker::demo_song();
     }
 }
 
