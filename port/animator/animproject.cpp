@@ -42,6 +42,7 @@ bool App::open_project(std::string const& path) {
 bool App::save_project(std::string const& path_in) {
     std::string path = path_in;
     if (path_ext_lower(path) != PROJECT_EXT) path += PROJECT_EXT;
+    settle_edits();
     std::string error;
     if (!save_dirty_files(error)) {
         set_status("Saving the edited PNG files failed: " + error, true);
