@@ -151,9 +151,10 @@ TEST(AnimLimits, EditsAtTheLimitsReopenUnchanged) {
         ASSERT_TRUE(a.save_project(path)) << a.status;
         Project back;
         std::string error, warnings;
-        ASSERT_TRUE(load_project_file(path, back, error, &warnings)) << error;
+        bool const read = load_project_file(path, back, error, &warnings);
+        EXPECT_TRUE(read) << error;
         EXPECT_EQ(warnings, "");
-        EXPECT_TRUE(back == a.project) << "the reopened project differs from the one saved";
+        EXPECT_TRUE(read && back == a.project) << "the reopened project differs from the one saved";
         EXPECT_TRUE(c.holds(a.project));
     }
 }
