@@ -476,6 +476,16 @@ void App::paste_cels() {
     }
     auto* cels = cur_cels();
     if (!cels) return;
+    // A cel of an image deleted since the copy would be saved as a reference to nothing.
+    size_t const lost = size_t(std::count_if(clipboard.begin(), clipboard.end(), [&](Cel const& c) {
+        return c.image != 0 && !project.image(c.image);
+    }));
+    if (lost > 0) {
+        set_status("Nothing pasted: " + count_cels(lost) + " of the copied ones show" + (lost == 1 ? "s" : "") +
+                       " an image deleted since (undo the deletion, or copy again)",
+                   true);
+        return;
+    }
     int at = sel_cels.empty() ? int(cels->size()) : *sel_cels.rbegin() + 1;
     std::vector<Cel> copy = clipboard;  // insert_cels may not alias the clipboard it reads
     insert_cels(at, copy, "Paste cels");

@@ -339,6 +339,9 @@ public:
     // The cache entry of `path` (normalised), created when missing; with `load` the file is
     // read if it never was and no error is remembered.
     PngFile& png_file(std::string const& path, bool load);
+    // The cache entry of `path` (normalised), read now unless it holds the file already: a
+    // failure remembered from an earlier read is tried again, a fresh one is not.
+    PngFile& read_png_file(std::string const& path);
     // Uploads the entry's pixels into its texture (refused past the renderer's size limit).
     void update_file_texture(PngFile& file);
     // Live reload: re-reads every cached file whose modification time changed.

@@ -114,6 +114,15 @@ PngFile& App::png_file(std::string const& path, bool load) {
     return f;
 }
 
+PngFile& App::read_png_file(std::string const& path) {
+    PngFile& f = png_file(path, false);
+    if (!f.loaded) {
+        f.error.clear();
+        png_file(path, true);
+    }
+    return f;
+}
+
 void App::update_file_texture(PngFile& f) {
     f.texture_stale = false;
     if (!f.loaded || f.pixels.w <= 0 || f.pixels.h <= 0) return;
@@ -343,11 +352,7 @@ ImageView App::image_view(int id) {
 
 int App::import_png(std::string const& path, bool select) {
     std::string const p = normalise_path(path);
-    PngFile& f = png_file(p, true);
-    if (!f.loaded) {
-        f.error.clear();
-        png_file(p, true);
-    }
+    PngFile& f = read_png_file(p);
     if (!f.loaded) {
         set_status("Cannot import " + path_file(p) + ": " + f.error, true);
         return 0;
