@@ -71,7 +71,8 @@ struct PngFile {
     bool loaded = false;             // pixels hold the file's content
     bool dirty = false;              // painted and not yet saved
     std::string error;               // why the last read failed, or why no texture was made
-    SDL_Time mtime = 0;              // the file's modification time when last read or written
+    SDL_Time mtime = 0;              // the file's modification time when last read, tried or written
+    u64 size = 0;                    // its size then: a change of either is a change of the file
     u64 version = 1;                 // bumped on every change of the pixels
     SDL_Texture* texture = nullptr;  // owned; freed by App::drop_textures
     bool texture_stale = true;       // the texture must be uploaded again
@@ -335,16 +336,20 @@ public:
     };
     std::map<int, InfoCache> info_cache;
     double last_poll = 0;                      // time of the last live-reload poll
+    u64 png_reads = 0;                         // PNG files decoded so far (reads of damaged ones too)
 
     // The cache entry of `path` (normalised), created when missing; with `load` the file is
     // read if it never was and no error is remembered.
     PngFile& png_file(std::string const& path, bool load);
+    // Decodes a PNG file for the cache, counting the read in png_reads.
+    bool read_png(std::string const& path, Rgba& out, std::string& error);
     // The cache entry of `path` (normalised), read now unless it holds the file already: a
     // failure remembered from an earlier read is tried again, a fresh one is not.
     PngFile& read_png_file(std::string const& path);
     // Uploads the entry's pixels into its texture (refused past the renderer's size limit).
     void update_file_texture(PngFile& file);
-    // Live reload: re-reads every cached file whose modification time changed.
+    // Live reload: re-reads every cached file whose modification time or size changed. A file
+    // that cannot be read is tried once per change and said so; the pixels read before stay.
     void poll_files();
     // Re-reads the file of image `id`, asking first when it has unsaved edits.
     void reload_image_file(int id);

@@ -29,11 +29,12 @@ Rgba pattern(int seed, int w, int h) {
     return img;
 }
 
-// Writes `path` with python3 (in place, the modification time set to `mtime_ns`).
-void py_write(std::string const& path, int seed, int w, int h, s64 mtime_ns, bool half = false) {
+// Writes `path` with python3 (in place, the modification time set to `mtime_ns`); `damage`
+// "half" or "cut" as png_tool.py takes them.
+void py_write(std::string const& path, int seed, int w, int h, s64 mtime_ns, char const* damage = nullptr) {
     std::vector<std::string> args = {"write", path, std::to_string(seed), std::to_string(w),
                                      std::to_string(h), std::to_string(mtime_ns)};
-    if (half) args.push_back("half");
+    if (damage) args.push_back(damage);
     ASSERT_EQ(testsupport::run_python("animator/png_tool.py", args), 0);
 }
 
@@ -109,12 +110,18 @@ TEST(AnimImagesReload, NewMtimeReloadsAndAHalfWrittenFileWaits) {
     EXPECT_EQ(app.status, "Reloaded walk.png (changed on disk)");
     EXPECT_FALSE(app.status_error);
 
-    // Half written: nothing changes and nothing is said; once complete (even under the same
-    // time) the next poll takes it.
-    py_write(path, 3, 6, 4, 300 * SECOND, true);
+    // Half written: read once and said once, the picture read before stays; once complete (under
+    // the same time, with another size) the next poll takes it.
+    py_write(path, 3, 6, 4, 300 * SECOND, "half");
+    app.status = "-";
+    u64 const reads = app.png_reads;
+    app.poll_files();
+    EXPECT_EQ(app.status.rfind("walk.png changed on disk but cannot be read: not a readable PNG image", 0), 0u)
+        << app.status;
+    EXPECT_TRUE(app.status_error);
     app.status = "-";
     app.poll_files();
-    app.poll_files();
+    EXPECT_EQ(app.png_reads, reads + 1);
     EXPECT_EQ(f.pixels.pixels, pattern(2, 6, 4).pixels);
     EXPECT_EQ(app.status, "-");
     py_write(path, 3, 6, 4, 300 * SECOND);
@@ -123,6 +130,40 @@ TEST(AnimImagesReload, NewMtimeReloadsAndAHalfWrittenFileWaits) {
     app.status = "-";
     app.poll_files();
     EXPECT_EQ(app.status, "-");
+}
+
+TEST(AnimImagesReload, DamagedFileIsReadOncePerChange) {
+    testsupport::TempDir dir;
+    std::string const path = normalise_path(dir.file("walk.png"));
+    std::string err;
+    ASSERT_TRUE(save_png(path, pattern(1, 64, 48), err)) << err;
+    App app;
+    ASSERT_EQ(app.import_png(path, true), 1);
+    PngFile& f = app.png_file(path, false);
+    u64 const version = f.version;
+
+    // Replaced by one whose chunks are complete but whose image data stops short.
+    py_write(path, 2, 64, 48, 200 * SECOND, "cut");
+    u64 reads = app.png_reads;
+    for (int poll = 0; poll < 5; ++poll) app.poll_files();
+    EXPECT_EQ(app.png_reads, reads + 1);
+    EXPECT_EQ(app.status.rfind("walk.png changed on disk but cannot be read: ", 0), 0u) << app.status;
+    EXPECT_NE(app.status.find("; the picture read before stays"), std::string::npos) << app.status;
+    EXPECT_TRUE(app.status_error);
+    EXPECT_EQ(f.pixels.pixels, pattern(1, 64, 48).pixels);
+    EXPECT_EQ(f.version, version);
+
+    // Damaged again under a new time: one more try.
+    py_write(path, 3, 64, 48, 300 * SECOND, "cut");
+    app.poll_files();
+    app.poll_files();
+    EXPECT_EQ(app.png_reads, reads + 2);
+
+    // Importing such a file reads it once, and fails.
+    App fresh;
+    EXPECT_EQ(fresh.import_png(path, true), 0);
+    EXPECT_EQ(fresh.png_reads, 1u);
+    EXPECT_EQ(fresh.status.rfind("Cannot import walk.png: not a readable PNG image", 0), 0u) << fresh.status;
 }
 
 TEST(AnimImagesReload, DirtyFileWarnsOnceAndSavingCausesNoReload) {
