@@ -143,6 +143,9 @@ private:
 // The low 16 bits of n as "%04X".
 std::string hex4s(int n);
 std::string lower(std::string s);
+// A folder's path with a separator at its end ('/' added when it ends in neither '/' nor '\');
+// empty stays empty.
+std::string folder_path(std::string s);
 // At most `max` bytes of `s`, cut back to a UTF-8 character boundary.
 std::string cut_utf8(std::string const& s, size_t max);
 // True when `needle` is null or empty, or lower(text) contains lower(needle).
@@ -798,6 +801,9 @@ public:
     void ui_rom_preview(RomEntry const& e);
     bool export_sheets_now();
     bool export_atlas_now();
+    // Why image `id` cannot be drawn ("the game's ROMs are not loaded", "walk.png: ..."); empty
+    // when it can.
+    std::string image_problem(int id);
     // True when `path` names a file the open project reads: the project file itself or the PNG
     // file of one of its images (the same path, or the same file reached by another name).
     bool project_reads(std::string const& path) const;

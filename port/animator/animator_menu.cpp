@@ -102,6 +102,11 @@ std::string hex4s(int n) {
     return buf;
 }
 
+std::string folder_path(std::string s) {
+    if (!s.empty() && s.back() != '/' && s.back() != '\\') s += '/';
+    return s;
+}
+
 std::string lower(std::string s) {
     for (char& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
     return s;

@@ -58,6 +58,36 @@ bool write_text_file(std::string const& path, std::string const& text, std::stri
     return false;
 }
 
+// True when `fetch` gives image `id` pixels that can be drawn; an empty picture (0 x 0) counts.
+bool fetches(FetchFn const& fetch, int id) {
+    Rgba pixels;
+    int px = 0, py = 0;
+    return fetch && fetch(id, pixels, px, py) && (pixels.w <= 0 || pixels.h <= 0 || drawable(pixels));
+}
+
+// The images `ids` as the reports name them, each with why it cannot be drawn: "\"hero 1\" (the
+// game's ROMs are not loaded)"; three at most, then how many more.
+std::string undrawn_text(Project const& project, std::vector<int> const& ids, ReasonFn const& why) {
+    constexpr size_t NAMED = 3;
+    std::string out;
+    for (size_t i = 0; i < ids.size() && i < NAMED; ++i) {
+        Image const* im = project.image(ids[i]);
+        std::string reason = why ? why(ids[i]) : std::string();
+        out += (i ? ", " : "") + (im ? "\"" + im->name + "\"" : "image " + num(ids[i])) + " (" +
+               (reason.empty() ? "it cannot be read" : reason) + ")";
+    }
+    if (ids.size() > NAMED)
+        out += " and " + num(s64(ids.size() - NAMED)) + " more";
+    return out;
+}
+
+std::string ascii_lower(std::string s) {
+    for (char& c : s)
+        if (c >= 'A' && c <= 'Z')
+            c = char(c - 'A' + 'a');
+    return s;
+}
+
 }  // namespace
 
 // ---- Frame timing and composition ----
@@ -366,14 +396,16 @@ struct SheetPlan {
     Animation const* anim = nullptr;
     std::string skipped;  // the report line of an animation left out; nothing else is set then
     bool no_cels = false;
+    std::string undrawn;  // the images the sheet lacks, with why
     std::vector<int> dirs;
     std::vector<std::vector<int>> starts;
     s64 total = 0, columns = 1, rows = 1, cell_w = 0, cell_h = 0, origin_x = 0, origin_y = 0;
     std::string file;
 };
 
-SheetPlan plan_sheet(Animation const& a, SheetOptions const& options, FetchFn const& fetch,
-                     std::set<std::string>& used_names) {
+// `taken`: the file names planned so far, ASCII lower case.
+SheetPlan plan_sheet(Project const& project, Animation const& a, SheetOptions const& options, FetchFn const& fetch,
+                     ReasonFn const& why, std::set<std::string>& taken) {
     SheetPlan plan;
     plan.anim = &a;
     bool hidden = options.hidden_too;
@@ -404,6 +436,24 @@ SheetPlan plan_sheet(Animation const& a, SheetOptions const& options, FetchFn co
         plan.no_cels = true;
         return plan;
     }
+    // A sheet in which no picture can be drawn would hold nothing (and replace one that does).
+    std::set<int> shown;
+    for (int d : dirs)
+        for (int t = 0; t < track_count(a, a.cels[size_t(d)]); ++t)
+            if (hidden || !a.tracks[size_t(t)].hidden)
+                for (Cel const& c : a.cels[size_t(d)][size_t(t)])
+                    if (c.image != 0)
+                        shown.insert(c.image);
+    std::vector<int> lost;
+    for (int id : shown)
+        if (!fetches(fetch, id))
+            lost.push_back(id);
+    if (!lost.empty() && lost.size() == shown.size()) {
+        plan.skipped = a.name + ": none of its pictures can be drawn, skipped: " + undrawn_text(project, lost, why);
+        return plan;
+    }
+    if (!lost.empty())
+        plan.undrawn = a.name + ": not drawn: " + undrawn_text(project, lost, why);
     // Frame starts are ints: a longer animation would lose its later frames.
     if (std::any_of(dirs.begin(), dirs.end(),
                     [&](int d) { return considered_length(a, d, hidden) > INT_MAX; })) {
@@ -432,10 +482,10 @@ SheetPlan plan_sheet(Animation const& a, SheetOptions const& options, FetchFn co
     }
 
     std::string base = file_safe(a.name), stem = base;
-    for (int n = 2; used_names.count(stem); ++n)
+    for (int n = 2; taken.count(ascii_lower(stem + ".png")); ++n)
         stem = base + "_" + num(n);
-    used_names.insert(stem);
     plan.file = stem + ".png";
+    taken.insert(ascii_lower(plan.file));
     return plan;
 }
 
@@ -455,7 +505,7 @@ bool none_kept(std::vector<std::string> const& files, std::string const& folder,
 bool export_sheets(Project const& project, std::vector<int> const& anims, FetchFn const& fetch,
                    SheetOptions const& options, std::string const& folder,
                    std::string const& index_name, std::string& report, std::string& error,
-                   std::vector<std::string>* left_out, KeepFn const& keep) {
+                   ExportNotes* notes, KeepFn const& keep, ReasonFn const& why) {
     std::string index =
         "kyxSHEETS 1\n"
         "# Sprite sheets exported by the Kyxride animation editor (animatorkyx), see docs/animator.md.\n"
@@ -465,11 +515,11 @@ bool export_sheets(Project const& project, std::vector<int> const& anims, FetchF
         return false;
     }
     bool hidden = options.hidden_too;
-    std::set<std::string> used_names;
+    std::set<std::string> taken{ascii_lower(index_name)};
     std::vector<SheetPlan> plans;
     for (int ai : anims)
         if (ai >= 0 && ai < static_cast<int>(project.animations.size()))
-            plans.push_back(plan_sheet(project.animations[size_t(ai)], options, fetch, used_names));
+            plans.push_back(plan_sheet(project, project.animations[size_t(ai)], options, fetch, why, taken));
 
     // Every file is known before the first is written: none may be one the project reads.
     std::vector<std::string> files{index_name};
@@ -484,8 +534,8 @@ bool export_sheets(Project const& project, std::vector<int> const& anims, FetchF
     for (SheetPlan const& plan : plans) {
         if (!plan.skipped.empty()) {
             report += plan.skipped + "\n";
-            if (left_out)
-                left_out->push_back(plan.skipped);
+            if (notes)
+                notes->left_out.push_back(plan.skipped);
             if (!plan.no_cels && refused.empty())
                 refused = plan.skipped;
             continue;
@@ -531,6 +581,13 @@ bool export_sheets(Project const& project, std::vector<int> const& anims, FetchF
             return false;
         report += plan.file + ": " + num(plan.total) + " frames of " + num(cw) + " x " + num(ch) + "\n";
         ++written;
+        if (notes)
+            ++notes->written;
+        if (!plan.undrawn.empty()) {
+            report += plan.undrawn + "\n";
+            if (notes)
+                notes->undrawn.push_back(plan.undrawn);
+        }
     }
 
     if (written == 0) {
@@ -547,7 +604,7 @@ bool export_sheets(Project const& project, std::vector<int> const& anims, FetchF
 
 bool export_atlas(Project const& project, FetchFn const& fetch, AtlasOptions const& options,
                   std::string const& folder, std::string const& name, std::string& report,
-                  std::string& error, KeepFn const& keep) {
+                  std::string& error, ExportNotes* notes, KeepFn const& keep, ReasonFn const& why) {
     std::set<int> used;
     for (Animation const& a : project.animations)
         for (auto const& dir : a.cels)
@@ -563,7 +620,7 @@ bool export_atlas(Project const& project, FetchFn const& fetch, AtlasOptions con
         int pivot_y = 0;
     };
     std::vector<Entry> entries;
-    int failed = 0;
+    std::vector<int> lost;  // images that could not be read
     for (Image const& im : project.images) {
         if (!options.all_images && !used.count(im.id))
             continue;
@@ -574,7 +631,7 @@ bool export_atlas(Project const& project, FetchFn const& fetch, AtlasOptions con
         if (!fetch || !fetch(im.id, e.pixels, e.pivot_x, e.pivot_y) ||
             (e.pixels.w > 0 && e.pixels.h > 0 && !drawable(e.pixels))) {
             e.pixels = Rgba{};
-            ++failed;
+            lost.push_back(im.id);
         }
         if (!drawable(e.pixels))
             e.rect = Rect{};
@@ -586,6 +643,10 @@ bool export_atlas(Project const& project, FetchFn const& fetch, AtlasOptions con
     }
     if (entries.empty()) {
         error = "the project has no images to pack";
+        return false;
+    }
+    if (lost.size() == entries.size()) {
+        error = "no image can be drawn: " + undrawn_text(project, lost, why);
         return false;
     }
 
@@ -660,14 +721,21 @@ bool export_atlas(Project const& project, FetchFn const& fetch, AtlasOptions con
         if (!save_png(folder + file, page, error))
             return false;
         report += file + ": " + num(page.w) + " x " + num(page.h) + "\n";
+        if (notes)
+            ++notes->written;
     }
 
     if (!write_text_file(folder + name + ".atlas", index, error))
         return false;
     report += name + ".atlas: " + num(s64(entries.size())) + " sprites, " +
               num(s64(project.animations.size())) + " animations\n";
-    if (failed > 0)
-        report += num(failed) + " image(s) could not be read and are empty in the atlas\n";
+    if (!lost.empty()) {
+        std::string const line = num(s64(lost.size())) + " image(s) could not be read and are empty in the atlas: " +
+                                 undrawn_text(project, lost, why);
+        report += line + "\n";
+        if (notes)
+            notes->undrawn.push_back(line);
+    }
     return true;
 }
 

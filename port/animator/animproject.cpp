@@ -151,8 +151,7 @@ void App::process_dialogs() {
         case 4:
         case 5: open_slicer(path); break;
         case 6:
-            export_dir = path;
-            if (export_dir.back() != '/' && export_dir.back() != '\\') export_dir += '/';
+            export_dir = folder_path(path);
             break;
         case 7:
             load_roms(path, false);
