@@ -331,10 +331,12 @@ public:
 
     // ---- PNG files ----
     std::map<std::string, PngFile> png_files;  // by normalised path; entries stay
-    // image_info's cache: valid while stamp (never 0) equals change_count * 1000003 plus the
-    // version of the image's file entry.
+    // image_info's cache: valid while the image is as it was (its file, rectangle, frame and
+    // pivot) and its file entry has the same version; dropped with the textures.
     struct InfoCache {
-        u64 stamp = 0;
+        bool valid = false;
+        Image image;
+        u64 version = 0;
         ImageInfo info;
     };
     std::map<int, InfoCache> info_cache;
@@ -580,6 +582,7 @@ public:
 
     // ---- Canvas (ui_canvas.cpp) ----
     std::vector<AlignIssue> anim_issues;  // findings of the selected animation, kept by the inspector
+    AlignmentCheck align_check;           // what refresh_issues keeps from one edit to the next
     // The row of tools and switches above the canvas.
     void ui_canvas_toolbar();
     // Zoom and pan so the selected animation fits a w x h canvas.

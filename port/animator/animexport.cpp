@@ -35,13 +35,6 @@ int track_count(Animation const& anim, std::vector<std::vector<Cel>> const& list
     return static_cast<int>(std::min(anim.tracks.size(), lists.size()));
 }
 
-// Where `bounds` of a w x h image with pivot (px, py) lie in animation coordinates in `cel`.
-Rect place_bounds(Cel const& cel, int w, int h, int px, int py, Rect const& bounds) {
-    Rect corner = cel_rect(cel, w, h, px, py);
-    s64 bx = cel.flip_h ? s64(w) - bounds.x - bounds.w : bounds.x;
-    s64 by = cel.flip_v ? s64(h) - bounds.y - bounds.h : bounds.y;
-    return Rect{clamp_int(corner.x + bx), clamp_int(corner.y + by), bounds.w, bounds.h};
-}
 
 std::string num(s64 v) { return std::to_string(v); }
 
@@ -165,7 +158,7 @@ Rect anim_bounds(Animation const& anim, int dir, FetchFn const& fetch, bool hidd
             Known const& k = it->second;
             if (k.bounds.w <= 0 || k.bounds.h <= 0)
                 continue;
-            out = rect_union(out, place_bounds(c, k.w, k.h, k.px, k.py, k.bounds));
+            out = rect_union(out, placed_bounds(c, k.w, k.h, k.px, k.py, k.bounds));
         }
     }
     return out;
@@ -191,6 +184,13 @@ void render_frame(Rgba& target, int ox, int oy, Animation const& anim, int dir, 
     }
 }
 
+Rect placed_bounds(Cel const& cel, int w, int h, int px, int py, Rect const& bounds) {
+    Rect corner = cel_rect(cel, w, h, px, py);
+    s64 bx = cel.flip_h ? s64(w) - bounds.x - bounds.w : bounds.x;
+    s64 by = cel.flip_v ? s64(h) - bounds.y - bounds.h : bounds.y;
+    return Rect{clamp_int(corner.x + bx), clamp_int(corner.y + by), bounds.w, bounds.h};
+}
+
 std::string file_safe(std::string const& name) {
     std::string out = name;
     for (char& ch : out) {
@@ -202,166 +202,6 @@ std::string file_safe(std::string const& name) {
     }
     if (out.empty() || out == "." || out == "..")
         out = "unnamed";
-    return out;
-}
-
-// ---- Alignment check ----
-
-namespace {
-
-// What one track shows at one frame start.
-struct Place {
-    bool present = false;
-    u64 hash = 0;
-    Rect rect;       // opaque bounds placed in animation coordinates
-    int flips = 0;   // bit 0 horizontal, bit 1 vertical
-    int image = 0;
-    int cel = -1;
-};
-
-bool same_look(Place const& a, Place const& b) {
-    if (!a.present || !b.present)
-        return a.present == b.present;
-    return a.hash == b.hash && a.rect == b.rect && a.flips == b.flips;
-}
-
-std::string position_text(int dx, int dy) {
-    std::string out;
-    if (dx != 0)
-        out = num(std::abs(s64(dx))) + " px " + (dx > 0 ? "right" : "left");
-    if (dy != 0) {
-        if (!out.empty())
-            out += " and ";
-        out += num(std::abs(s64(dy))) + " px " + (dy > 0 ? "lower" : "higher");
-    }
-    return out.empty() ? "at the same place" : out;
-}
-
-std::string image_name(Project const& project, int id) {
-    Image const* im = project.image(id);
-    return im ? "\"" + im->name + "\"" : "nothing";
-}
-
-}  // namespace
-
-std::vector<AlignIssue> check_alignment(Project const& project, int anim,
-                                        std::function<ImageInfo(int id)> const& info) {
-    std::vector<AlignIssue> out;
-    if (anim < 0 || anim >= static_cast<int>(project.animations.size()))
-        return out;
-    Animation const& a = project.animations[size_t(anim)];
-    std::unordered_map<int, ImageInfo> infos;
-    auto info_of = [&](int id) -> ImageInfo const& {
-        auto it = infos.find(id);
-        if (it == infos.end())
-            it = infos.emplace(id, info ? info(id) : ImageInfo{}).first;
-        return it->second;
-    };
-
-    for (int d = 0; d < static_cast<int>(a.cels.size()); ++d) {
-        auto const* lists = direction_lists(a, d);
-        if (!lists)
-            break;
-        std::vector<int> starts = frame_starts(a, d, true);
-        int frames = static_cast<int>(starts.size()) - 1;
-        if (frames <= 0)
-            continue;
-        int tracks = track_count(a, *lists);
-
-        // looks[t][j]: what track t shows at frame j.
-        std::vector<std::vector<Place>> looks(size_t(tracks), std::vector<Place>(size_t(frames), Place{}));
-        for (int t = 0; t < tracks; ++t) {
-            auto const& cels = (*lists)[size_t(t)];
-            for (int j = 0; j < frames; ++j) {
-                Place& p = looks[size_t(t)][size_t(j)];
-                p.cel = cel_at(cels, starts[size_t(j)], nullptr);
-                if (p.cel < 0)
-                    continue;
-                Cel const& c = cels[size_t(p.cel)];
-                if (c.image == 0)
-                    continue;
-                ImageInfo const& im = info_of(c.image);
-                if (!im.ok || im.bounds.w <= 0 || im.bounds.h <= 0)
-                    continue;
-                p.present = true;
-                p.hash = im.hash;
-                p.rect = place_bounds(c, im.w, im.h, im.pivot_x, im.pivot_y, im.bounds);
-                p.flips = (c.flip_h ? 1 : 0) | (c.flip_v ? 2 : 0);
-                p.image = c.image;
-            }
-        }
-
-        for (int t = 0; t < tracks; ++t) {
-            // The distinct present looks of t with the frames they are seen at.
-            std::vector<std::pair<Place, std::vector<int>>> places;
-            for (int j = 0; j < frames; ++j) {
-                Place const& p = looks[size_t(t)][size_t(j)];
-                if (!p.present)
-                    continue;
-                auto it = std::find_if(places.begin(), places.end(),
-                                       [&](auto const& pl) { return same_look(pl.first, p); });
-                if (it == places.end())
-                    places.push_back({p, {j}});
-                else
-                    it->second.push_back(j);
-            }
-            for (auto const& place : places) {
-                if (place.second.size() < 2)
-                    continue;
-                for (int k = t + 1; k < tracks; ++k) {
-                    std::vector<int> distinct;  // frames of k's distinct looks, first seen first
-                    for (int j : place.second) {
-                        Place const& p = looks[size_t(k)][size_t(j)];
-                        bool seen = std::any_of(distinct.begin(), distinct.end(), [&](int f) {
-                            return same_look(looks[size_t(k)][size_t(f)], p);
-                        });
-                        if (!seen)
-                            distinct.push_back(j);
-                    }
-                    for (size_t i = 1; i < distinct.size(); ++i) {
-                        Place const& first = looks[size_t(k)][size_t(distinct[0])];
-                        Place const& look = looks[size_t(k)][size_t(distinct[i])];
-                        AlignIssue issue;
-                        issue.anim = anim;
-                        issue.dir = d;
-                        issue.track = t;
-                        issue.other_track = k;
-                        issue.tick_a = starts[size_t(distinct[0])];
-                        issue.tick_b = starts[size_t(distinct[i])];
-                        issue.cel_a = first.cel;
-                        issue.cel_b = look.cel;
-                        if (first.present && look.present) {
-                            issue.dx = clamp_int(s64(look.rect.x) - first.rect.x);
-                            issue.dy = clamp_int(s64(look.rect.y) - first.rect.y);
-                        }
-                        issue.same_picture = first.present && look.present && first.hash == look.hash;
-
-                        char head[160];
-                        std::snprintf(head, sizeof head,
-                                      "direction %d: track \"%s\" shows the same picture at ticks "
-                                      "%d and %d, but \"%s\" differs: ",
-                                      d, a.tracks[size_t(t)].name.c_str(), issue.tick_a,
-                                      issue.tick_b, a.tracks[size_t(k)].name.c_str());
-                        std::string text = head;
-                        std::string where = position_text(issue.dx, issue.dy);
-                        if (!first.present)
-                            text += "at tick " + num(issue.tick_a) + " it shows nothing.";
-                        else if (!look.present)
-                            text += "at tick " + num(issue.tick_b) + " it shows nothing.";
-                        else if (issue.same_picture)
-                            text += "at tick " + num(issue.tick_b) + " its picture is " + where +
-                                    " than at tick " + num(issue.tick_a) + ".";
-                        else
-                            text += image_name(project, first.image) + " at tick " +
-                                    num(issue.tick_a) + ", " + image_name(project, look.image) +
-                                    " at tick " + num(issue.tick_b) + " (" + where + ").";
-                        issue.text = std::move(text);
-                        out.push_back(std::move(issue));
-                    }
-                }
-            }
-        }
-    }
     return out;
 }
 

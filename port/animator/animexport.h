@@ -8,6 +8,7 @@
 #include "board/types.h"
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,9 @@ Rect anim_bounds(Animation const& anim, int dir, FetchFn const& fetch, bool hidd
 // first track at the back; the target is neither cleared nor resized.
 void render_frame(Rgba& target, int ox, int oy, Animation const& anim, int dir, int tick,
                   FetchFn const& fetch, bool hidden_too);
+// Where the opaque `bounds` of a w x h image with pivot (px, py) lie in animation coordinates
+// when `cel` shows it, mirrored with the cel's flips.
+Rect placed_bounds(Cel const& cel, int w, int h, int px, int py, Rect const& bounds);
 // The name with every byte other than ASCII letters, digits, '-', '.' and bytes of 0x80 and
 // above turned into '_'; "unnamed" in place of "", "." and "..".
 std::string file_safe(std::string const& name);
@@ -66,10 +70,35 @@ struct AlignIssue {
     std::string text;
 };
 
+// What the check is told of the images.
+using InfoFn = std::function<ImageInfo(int id)>;
+
 // Every finding of animation `anim`, by direction, repeating track, place, later track, look.
 // `info` is asked at most once per image id; no findings for an invalid index.
-std::vector<AlignIssue> check_alignment(Project const& project, int anim,
-                                        std::function<ImageInfo(int id)> const& info);
+std::vector<AlignIssue> check_alignment(Project const& project, int anim, InfoFn const& info);
+
+// The alignment check of one animation kept from one edit to the next: update compares the
+// animation with the one it saw last and redoes only the frames whose cels or images changed,
+// so an edit costs about what it touched (plus one comparison pass over the cels). A change of
+// a duration redoes the frames from that cel on. Its findings are check_alignment's.
+class AlignmentCheck {
+public:
+    AlignmentCheck();
+    ~AlignmentCheck();
+    AlignmentCheck(AlignmentCheck const&) = delete;
+    AlignmentCheck& operator=(AlignmentCheck const&) = delete;
+
+    // The findings of animation `anim` of `project` as it is now. `info` is asked for every
+    // image it has not seen and once more for every image it has (to see what changed).
+    std::vector<AlignIssue> const& update(Project const& project, int anim, InfoFn const& info);
+    // Forgets what was kept: the next update checks the animation whole.
+    void clear();
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+    std::vector<AlignIssue> issues_;
+};
 
 // ---- Sprite-sheet export ----
 

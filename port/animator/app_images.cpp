@@ -290,14 +290,15 @@ FetchFn App::fetcher() {
 ImageInfo App::image_info(int id) {
     Image const* im = project.image(id);
     if (!im) return ImageInfo{};
-    u64 stamp = change_count * 1000003;
-    if (im->kind == 0) {  // the file's version counts only when it is cached already
+    // The version of the image's file entry, when there is one already (0 for game frames).
+    auto version = [&]() -> u64 {
+        if (im->kind != 0) return 0;
         auto it = png_files.find(im->png);
         if (it == png_files.end()) it = png_files.find(normalise_path(im->png));
-        if (it != png_files.end()) stamp += it->second.version;
-    }
+        return it == png_files.end() ? 0 : it->second.version;
+    };
     InfoCache& cache = info_cache[id];
-    if (cache.stamp != 0 && cache.stamp == stamp) return cache.info;
+    if (cache.valid && cache.version == version() && cache.image == *im) return cache.info;
     ImageInfo info;
     Rgba pixels;
     info.pivot_x = im->pivot_x;
@@ -310,8 +311,7 @@ ImageInfo App::image_info(int id) {
         info.h = pixels.h;
         info.bounds = opaque_bounds(pixels, whole);
     }
-    cache.stamp = stamp;
-    cache.info = info;
+    cache = InfoCache{true, *im, version(), info};
     return info;
 }
 

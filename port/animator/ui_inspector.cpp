@@ -151,7 +151,7 @@ void App::refresh_issues() {
     if (issues_stamp == change_count && issues_anim == sel_anim) return;
     issues_stamp = change_count;
     issues_anim = sel_anim;
-    anim_issues = check_alignment(project, sel_anim, [this](int id) { return image_info(id); });
+    anim_issues = align_check.update(project, sel_anim, [this](int id) { return image_info(id); });
 }
 
 void App::ui_alignment_section() {

@@ -404,18 +404,20 @@ TEST(AnimImagesView, ImageInfoIsCachedUntilAChange) {
     EXPECT_EQ(info.bounds, (Rect{3, 2, 1, 1}));
     EXPECT_EQ(info.hash, pixel_hash(picture, Rect{0, 0, 8, 6}));
 
-    // Pixels changed behind the cache's back: still the cached value; a new version or any
-    // document change recomputes it.
+    // Pixels changed behind the cache's back: still the cached value, also after edits of the
+    // document elsewhere; a new version of the file or a change of the image recomputes it.
     fx.file().pixels.pixels[0] = RED;
+    app.touched();
     EXPECT_EQ(app.image_info(1).bounds, (Rect{3, 2, 1, 1}));
     ++fx.file().version;
     EXPECT_EQ(app.image_info(1).bounds, (Rect{0, 0, 4, 3}));
     fx.file().pixels.pixels[0] = 0;
-    app.touched();
+    fx.image().pivot_x = 5;
     EXPECT_EQ(app.image_info(1).bounds, (Rect{3, 2, 1, 1}));
+    EXPECT_EQ(app.image_info(1).pivot_x, 5);
+    fx.image().pivot_x = 4;
 
     fx.image().png = normalise_path(fx.dir.file("none.png"));
-    app.touched();
     info = app.image_info(1);
     EXPECT_FALSE(info.ok);
     EXPECT_EQ(info.w, 0);
