@@ -18,6 +18,10 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+namespace anim {
+extern char const* const GUIDE_MD;
+}
+
 namespace {
 
 using namespace anim;
@@ -470,6 +474,30 @@ TEST(AnimWindows, ExportsPlanTheirFilesAndSayWhatIsMissing) {
     EXPECT_EQ(sheets_status, "Export failed: cannot create the folder " + locked + "/out/: " + std::strerror(EPERM));
     EXPECT_FALSE(atlas);
     EXPECT_EQ(a.status, sheets_status);
+}
+
+// The guide's account of the exports names the files a default export writes.
+TEST(AnimWindows, GuideNamesTheFilesTheExportsWrite) {
+    TempDir dir;
+    AnimatorHarness h;
+    App& a = h.app;
+    a.import_pngs({write_sheet(dir, "dot.png", 4, 4, 4, 4, 0)}, true);
+    a.add_images_to_track({1}, -1);
+    a.cur_anim()->name = "walk";
+    set_direction_count(*a.cur_anim(), 2, true);
+    a.export_dir = dir.path() + "/out/";
+    ASSERT_TRUE(a.export_sheets_now()) << a.export_result;
+    ASSERT_TRUE(a.export_atlas_now()) << a.export_result;
+    EXPECT_EQ(testsupport::folder_entries(a.export_dir),
+              (std::vector<std::string>{"atlas.atlas", "atlas_0.png", "sheets.txt", "walk.png"}));
+
+    std::string const guide = GUIDE_MD;
+    size_t const from = guide.find("## The exports"), to = guide.find("\n## ", from + 1);
+    ASSERT_NE(from, std::string::npos);
+    std::string const section = guide.substr(from, to - from);
+    for (char const* named : {"one PNG per animation:", "all its exported directions in the one sheet", "sheets.txt",
+                              "NAME_0.png", "NAME.atlas", "export/"})
+        EXPECT_NE(section.find(named), std::string::npos) << named;
 }
 
 // The export report wraps inside its window, however long its lines.
