@@ -255,7 +255,7 @@ void App::insp_animation() {
         row("Loop start");
         ImGui::SetNextItemWidth(row_w() - 64 * s);
         int v = a->loop_start;
-        int top = std::max(0, a->max_length() - 1);
+        int top = a->loop_start_limit();
         if (int_drag("##ls", &v, 1, 0.2f, 0, top, "tick %d")) {
             edit_anim("Loop start", 0x6C73, -1);
             a = cur_anim();

@@ -84,14 +84,26 @@ struct PaintFixture {
 
 // ---- Live reload ----
 
-TEST(AnimImagesReload, NewMtimeReloadsAndAHalfWrittenFileWaits) {
+// An app that imported walk.png, pattern(1, w, h), as image 1.
+struct Imported {
     testsupport::TempDir dir;
     std::string const path = normalise_path(dir.file("walk.png"));
-    std::string err;
-    ASSERT_TRUE(save_png(path, pattern(1, 5, 3), err)) << err;
     App app;
-    ASSERT_EQ(app.import_png(path, true), 1);
-    PngFile& f = app.png_file(path, false);
+    PngFile* file = nullptr;
+
+    Imported(int w, int h) {
+        std::string err;
+        EXPECT_TRUE(save_png(path, pattern(1, w, h), err)) << err;
+        EXPECT_EQ(app.import_png(path, true), 1);
+        file = &app.png_file(path, false);
+    }
+};
+
+TEST(AnimImagesReload, NewMtimeReloadsAndAHalfWrittenFileWaits) {
+    Imported in(5, 3);
+    App& app = in.app;
+    std::string const& path = in.path;
+    PngFile& f = *in.file;
     EXPECT_EQ(f.pixels.pixels, pattern(1, 5, 3).pixels);
     u64 version = f.version, changes = app.change_count;
 
@@ -133,13 +145,10 @@ TEST(AnimImagesReload, NewMtimeReloadsAndAHalfWrittenFileWaits) {
 }
 
 TEST(AnimImagesReload, DamagedFileIsReadOncePerChange) {
-    testsupport::TempDir dir;
-    std::string const path = normalise_path(dir.file("walk.png"));
-    std::string err;
-    ASSERT_TRUE(save_png(path, pattern(1, 64, 48), err)) << err;
-    App app;
-    ASSERT_EQ(app.import_png(path, true), 1);
-    PngFile& f = app.png_file(path, false);
+    Imported in(64, 48);
+    App& app = in.app;
+    std::string const& path = in.path;
+    PngFile& f = *in.file;
     u64 const version = f.version;
 
     // Replaced by one whose chunks are complete but whose image data stops short.

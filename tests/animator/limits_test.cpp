@@ -1,6 +1,7 @@
 // Edits at the edges of what the project reader takes: each edit is made as a user makes it
 // (arrow keys, the inspector's buttons, typing and pasting into fields, an import), the project
 // is saved, and the file must reopen into exactly the project the editor holds.
+#include "support/anim_pictures.h"
 #include "support/animator_harness.h"
 #include "support/imgui_typing.h"
 
@@ -30,10 +31,7 @@ struct Limits {
     // box reaches past the limit once it is mirrored.
     Project project() {
         Project p;
-        Image im;
-        im.name = "dot";
-        im.png = normalise_path(h.dir.file("dot.png"));
-        p.add_image(im);
+        p.add_image(animtest::png_image("dot", h.dir.file("dot.png")));
         Animation walk = make_animation("walk", "");
         set_direction_count(walk, 2, false);
         walk.cels[0][0] = {cel(L), cel(0)};
@@ -73,9 +71,7 @@ TEST(AnimLimits, EditsAtTheLimitsReopenUnchanged) {
     Limits t;
     ASSERT_TRUE(t.h.ok);
     App& a = t.a;
-    Rgba dot;
-    dot.w = dot.h = 8;
-    dot.pixels.assign(64, 0xFF3264C8u);
+    Rgba const dot = animtest::solid(8, 8, 0xFF3264C8u);
     std::string err;
     ASSERT_TRUE(save_png(t.h.dir.file("dot.png"), dot, err)) << err;
     ASSERT_TRUE(save_png(t.h.dir.file("new.png"), dot, err)) << err;

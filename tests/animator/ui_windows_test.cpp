@@ -2,6 +2,7 @@
 // window's writes, the dropped-files popup and the alignment check window.
 #include "animator/animator.h"
 
+#include "support/anim_pictures.h"
 #include "support/animator_harness.h"
 #include "support/files.h"
 #include "support/sprite_world.h"
@@ -347,10 +348,7 @@ TEST(AnimWindows, ResultsSayWhatWasLeftOut) {
     AnimatorHarness h;
     App& a = h.app;
     Project p;
-    Image im;
-    im.name = "dot";
-    im.png = normalise_path(write_sheet(dir, "dot.png", 4, 4, 4, 4, 0));
-    p.add_image(im);
+    p.add_image(animtest::png_image("dot", write_sheet(dir, "dot.png", 4, 4, 4, 4, 0)));
     Cel c;
     c.image = 1;
     c.ticks = 100000000;
@@ -419,10 +417,7 @@ TEST(AnimWindows, ExportsPlanTheirFilesAndSayWhatIsMissing) {
     AnimatorHarness h(1280, 800, "export_dir=" + dir.file("cfgexp") + "\n");
     App& a = h.app;
     Project p;
-    Image dot;
-    dot.name = "dot";
-    dot.png = normalise_path(write_sheet(dir, "dot.png", 4, 4, 4, 4, 0));
-    p.add_image(dot);
+    p.add_image(animtest::png_image("dot", write_sheet(dir, "dot.png", 4, 4, 4, 4, 0)));
     Image hero;
     hero.name = "hero";
     hero.kind = 1;
