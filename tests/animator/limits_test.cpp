@@ -117,6 +117,8 @@ TEST(AnimLimits, EditsAtTheLimitsReopenUnchanged) {
          [&](Project const& p) { return c0(p).x == L; }},
         {"duration typed past 32 bits", [&] { t.type("cel/ticks", "2147483648"); },
          [&](Project const& p) { return c0(p).ticks == MAX_TICKS; }},
+        {"box typed past 64 bits", [&] { t.type("cel/box0/xywh", "-99999999999999999999"); },
+         [&](Project const& p) { return c0(p).boxes[0].x == -L; }},
         {"pivot pasted past 32 bits", [&] { t.paste("image/pivot", "-4294967297"); },
          [&](Project const& p) { return p.images[0].pivot_x == -L; }},
         {"loop start past the end after a cut",
