@@ -254,6 +254,7 @@ void App::push_step(UndoStep step) {
 }
 
 void App::edit_doc(char const* label, u64 merge_key) {
+    edited_all = true;
     if (try_merge(merge_key)) return;
     UndoStep s;
     s.kind = 0;
@@ -271,6 +272,7 @@ void App::edit_anim(char const* label, u64 merge_key, int index) {
         edit_doc(label, merge_key);
         return;
     }
+    edited_anims.insert(index);
     if (merge_key != 0 && merge_open && !undo.empty() && undo.back().kind == 1 &&
         undo.back().anim_index == index && try_merge(merge_key))
         return;
@@ -380,6 +382,17 @@ void App::reset_document(Project p, std::string const& path) {
     if (!project.animations.empty()) select_anim(0);
 }
 
+void App::settle_edits() {
+    auto settle = [](Animation& a) { a.loop_start = std::clamp(a.loop_start, 0, a.loop_start_limit()); };
+    if (edited_all)
+        for (Animation& a : project.animations) settle(a);
+    else
+        for (int i : edited_anims)
+            if (i >= 0 && i < int(project.animations.size())) settle(project.animations[size_t(i)]);
+    edited_all = false;
+    edited_anims.clear();
+}
+
 // ---- Status ----
 
 void App::set_status(std::string const& text, bool error) {
@@ -463,6 +476,16 @@ void App::paste_cels() {
     }
     auto* cels = cur_cels();
     if (!cels) return;
+    // A cel of an image deleted since the copy would be saved as a reference to nothing.
+    size_t const lost = size_t(std::count_if(clipboard.begin(), clipboard.end(), [&](Cel const& c) {
+        return c.image != 0 && !project.image(c.image);
+    }));
+    if (lost > 0) {
+        set_status("Nothing pasted: " + count_cels(lost) + " of the copied ones show" + (lost == 1 ? "s" : "") +
+                       " an image deleted since (undo the deletion, or copy again)",
+                   true);
+        return;
+    }
     int at = sel_cels.empty() ? int(cels->size()) : *sel_cels.rbegin() + 1;
     std::vector<Cel> copy = clipboard;  // insert_cels may not alias the clipboard it reads
     insert_cels(at, copy, "Paste cels");
@@ -554,6 +577,21 @@ void App::reverse_cels() {
     set_status("Reversed the order of the cels");
 }
 
+namespace {
+
+// The part of a step `d` that keeps every one of `values` inside +-NUMBER_LIMIT, so a group
+// moves together and stops as one at the limit.
+int step_within(std::vector<int> const& values, int d) {
+    s64 lo = s64(d), hi = s64(d);
+    for (int v : values) {
+        lo = std::max<s64>(lo, s64(-NUMBER_LIMIT) - v);
+        hi = std::min<s64>(hi, s64(NUMBER_LIMIT) - v);
+    }
+    return lo > hi ? 0 : int(d < 0 ? lo : hi);
+}
+
+}  // namespace
+
 void App::nudge(int dx, int dy) {
     if (!cur_cels() || !cur_cel()) return;
     if (track_locked()) {
@@ -561,30 +599,51 @@ void App::nudge(int dx, int dy) {
         return;
     }
     u64 base = (u64(u32(sel_anim)) << 32) ^ (u64(u32(sel_dir)) << 24) ^ (u64(u32(sel_track)) << 16);
-    Cel* cel = cur_cel();
-    if (tool == Tool::points && sel_point >= 0 && sel_point < int(cel->points.size())) {
-        edit_anim("Move point", base ^ 0x6E75646764ull, -1);
-        Point& p = cur_cel()->points[size_t(sel_point)];
-        p.x += dx;
-        p.y += dy;
-        return;
-    }
-    if (tool == Tool::boxes && sel_box >= 0 && sel_box < int(cel->boxes.size())) {
-        edit_anim("Move box", base ^ 0x6E75646767ull, -1);
-        Box& b = cur_cel()->boxes[size_t(sel_box)];
-        b.x += dx;
-        b.y += dy;
-        return;
-    }
-    edit_anim("Move cel", base ^ 0x6E75646766ull, -1);
-    auto& cels = *cur_cels();
-    for (int i : sel_cels)
-        if (i >= 0 && i < int(cels.size())) {
-            cels[size_t(i)].x += dx;
-            cels[size_t(i)].y += dy;
+    Cel const* cel = cur_cel();
+    enum { CELS, POINT, BOX } what = CELS;
+    if (tool == Tool::points && sel_point >= 0 && sel_point < int(cel->points.size()))
+        what = POINT;
+    else if (tool == Tool::boxes && sel_box >= 0 && sel_box < int(cel->boxes.size()))
+        what = BOX;
+    // The (x, y) places that move: the selected point, box or cels.
+    auto places = [&] {
+        std::vector<std::pair<int*, int*>> out;
+        Cel* c = cur_cel();
+        if (what == POINT) {
+            out.emplace_back(&c->points[size_t(sel_point)].x, &c->points[size_t(sel_point)].y);
+        } else if (what == BOX) {
+            out.emplace_back(&c->boxes[size_t(sel_box)].x, &c->boxes[size_t(sel_box)].y);
+        } else {
+            auto& cels = *cur_cels();
+            for (int i : sel_cels)
+                if (i >= 0 && i < int(cels.size())) out.emplace_back(&cels[size_t(i)].x, &cels[size_t(i)].y);
         }
-    Cel* c = cur_cel();
-    set_status("Offset " + std::to_string(c->x) + ", " + std::to_string(c->y));
+        return out;
+    };
+    std::vector<int> xs, ys;
+    for (auto [x, y] : places()) {
+        xs.push_back(*x);
+        ys.push_back(*y);
+    }
+    dx = step_within(xs, dx);
+    dy = step_within(ys, dy);
+    if (dx == 0 && dy == 0) {
+        set_status("Offsets stay within " + std::to_string(-NUMBER_LIMIT) + " and " + std::to_string(NUMBER_LIMIT),
+                   true);
+        return;
+    }
+    if (what == POINT)
+        edit_anim("Move point", base ^ 0x6E75646764ull, -1);
+    else if (what == BOX)
+        edit_anim("Move box", base ^ 0x6E75646767ull, -1);
+    else
+        edit_anim("Move cel", base ^ 0x6E75646766ull, -1);
+    for (auto [x, y] : places()) {
+        *x += dx;
+        *y += dy;
+    }
+    Cel const* c = cur_cel();
+    if (what == CELS) set_status("Offset " + std::to_string(c->x) + ", " + std::to_string(c->y));
 }
 
 void App::set_cel_ticks(int ticks) {

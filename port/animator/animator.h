@@ -71,7 +71,8 @@ struct PngFile {
     bool loaded = false;             // pixels hold the file's content
     bool dirty = false;              // painted and not yet saved
     std::string error;               // why the last read failed, or why no texture was made
-    SDL_Time mtime = 0;              // the file's modification time when last read or written
+    SDL_Time mtime = 0;              // the file's modification time when last read, tried or written
+    u64 size = 0;                    // its size then: a change of either is a change of the file
     u64 version = 1;                 // bumped on every change of the pixels
     SDL_Texture* texture = nullptr;  // owned; freed by App::drop_textures
     bool texture_stale = true;       // the texture must be uploaded again
@@ -121,6 +122,13 @@ bool tool_button(char const* label, bool active, char const* tooltip, ImVec2 siz
 // ImGui's colour picker (ColorPicker4; ColorPicker3 with ImGuiColorEditFlags_NoAlpha) on
 // `colour`, every component kept within 0..1: the picker's number fields take any typed value.
 void colour_picker(char const* id, std::array<float, 4>& colour, ImGuiColorEditFlags flags);
+// The editor's integer fields, over the number fields of game/number_fields.h: what is typed or
+// pasted is read as a 64-bit number before it is kept inside [min, max], so a value past 32 bits
+// stops at the range's end instead of wrapping round. `format` holds one "%d".
+bool int_drag(char const* label, int* v, int count, float speed, int min, int max, char const* format = "%d");
+bool int_input(char const* label, int* v, int min, int max, int step = 1, int step_fast = 100,
+               ImGuiInputTextFlags flags = 0);
+bool int_slider(char const* label, int* v, int min, int max, char const* format = "%d");
 // Lays groups of widgets out left to right, wrapping to a new row at the right edge.
 class Flow {
 public:
@@ -135,6 +143,9 @@ private:
 // The low 16 bits of n as "%04X".
 std::string hex4s(int n);
 std::string lower(std::string s);
+// A folder's path with a separator at its end ('/' added when it ends in neither '/' nor '\');
+// empty stays empty.
+std::string folder_path(std::string s);
 // At most `max` bytes of `s`, cut back to a UTF-8 character boundary.
 std::string cut_utf8(std::string const& s, size_t max);
 // True when `needle` is null or empty, or lower(text) contains lower(needle).
@@ -302,6 +313,12 @@ public:
     void mark_saved();
     // Replaces the document: both stacks emptied, a fresh revision that counts as saved.
     void reset_document(Project p, std::string const& path);
+    // Brings the loop start of every animation edited since the last call back onto its last
+    // tick when an edit shortened it, as the project reader does; run after every frame and
+    // before the document is saved or exported.
+    void settle_edits();
+    std::set<int> edited_anims;   // animations recorded by edit_anim since settle_edits
+    bool edited_all = false;      // edit_doc since settle_edits
 
     // ---- Window ----
     SDL_Window* window = nullptr;
@@ -314,21 +331,30 @@ public:
 
     // ---- PNG files ----
     std::map<std::string, PngFile> png_files;  // by normalised path; entries stay
-    // image_info's cache: valid while stamp (never 0) equals change_count * 1000003 plus the
-    // version of the image's file entry.
+    // image_info's cache: valid while the image is as it was (its file, rectangle, frame and
+    // pivot) and its file entry has the same version; dropped with the textures.
     struct InfoCache {
-        u64 stamp = 0;
+        bool valid = false;
+        Image image;
+        u64 version = 0;
         ImageInfo info;
     };
     std::map<int, InfoCache> info_cache;
     double last_poll = 0;                      // time of the last live-reload poll
+    u64 png_reads = 0;                         // PNG files decoded so far (reads of damaged ones too)
 
     // The cache entry of `path` (normalised), created when missing; with `load` the file is
     // read if it never was and no error is remembered.
     PngFile& png_file(std::string const& path, bool load);
+    // Decodes a PNG file for the cache, counting the read in png_reads.
+    bool read_png(std::string const& path, Rgba& out, std::string& error);
+    // The cache entry of `path` (normalised), read now unless it holds the file already: a
+    // failure remembered from an earlier read is tried again, a fresh one is not.
+    PngFile& read_png_file(std::string const& path);
     // Uploads the entry's pixels into its texture (refused past the renderer's size limit).
     void update_file_texture(PngFile& file);
-    // Live reload: re-reads every cached file whose modification time changed.
+    // Live reload: re-reads every cached file whose modification time or size changed. A file
+    // that cannot be read is tried once per change and said so; the pixels read before stay.
     void poll_files();
     // Re-reads the file of image `id`, asking first when it has unsaved edits.
     void reload_image_file(int id);
@@ -556,6 +582,7 @@ public:
 
     // ---- Canvas (ui_canvas.cpp) ----
     std::vector<AlignIssue> anim_issues;  // findings of the selected animation, kept by the inspector
+    AlignmentCheck align_check;           // what refresh_issues keeps from one edit to the next
     // The row of tools and switches above the canvas.
     void ui_canvas_toolbar();
     // Zoom and pan so the selected animation fits a w x h canvas.
@@ -777,6 +804,9 @@ public:
     void ui_rom_preview(RomEntry const& e);
     bool export_sheets_now();
     bool export_atlas_now();
+    // Why image `id` cannot be drawn ("the game's ROMs are not loaded", "walk.png: ..."); empty
+    // when it can.
+    std::string image_problem(int id);
     // True when `path` names a file the open project reads: the project file itself or the PNG
     // file of one of its images (the same path, or the same file reached by another name).
     bool project_reads(std::string const& path) const;

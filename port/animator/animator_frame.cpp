@@ -132,6 +132,7 @@ void App::frame() {
     ui_check();
     ui_help();
     ui_drop_popup();
+    settle_edits();
     close_merge_if_idle();
     apply_title();
 }

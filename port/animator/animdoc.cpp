@@ -54,6 +54,10 @@ int Animation::max_length() const {
     return longest;
 }
 
+int Animation::loop_start_limit() const {
+    return std::max(0, max_length() - 1);
+}
+
 bool Animation::empty() const {
     for (auto const& dir : cels)
         for (auto const& list : dir)
@@ -79,7 +83,15 @@ int Project::next_image_id() const {
     int largest = 0;
     for (Image const& im : images)
         largest = std::max(largest, im.id);
-    return largest + 1;
+    if (largest < NUMBER_LIMIT)
+        return largest + 1;
+    std::set<int> taken;
+    for (Image const& im : images)
+        taken.insert(im.id);
+    int id = 1;
+    while (taken.count(id))
+        ++id;
+    return id;
 }
 
 int Project::add_image(Image image) {
@@ -247,11 +259,14 @@ int mirror_direction(int d, int n) {
 void mirror_cels(std::vector<Cel>& cels) {
     for (Cel& c : cels) {
         c.flip_h = !c.flip_h;
-        c.x = -c.x;
+        c.x = clamp_coord(-s64(c.x));
         for (Point& p : c.points)
-            p.x = -p.x;
-        for (Box& b : c.boxes)
-            b.x = -(b.x + b.w);
+            p.x = clamp_coord(-s64(p.x));
+        for (Box& b : c.boxes) {
+            s64 const right = -s64(b.x);
+            b.x = clamp_coord(-(s64(b.x) + b.w));
+            b.w = static_cast<int>(std::clamp<s64>(right - b.x, 0, b.w));
+        }
     }
 }
 
@@ -650,7 +665,7 @@ struct Reader {
             a.cels.resize(declared);
         normalise(a);
         // The loop start lies on a tick of the longest direction, as the editor keeps it.
-        a.loop_start = std::clamp(a.loop_start, 0, std::max(0, a.max_length() - 1));
+        a.loop_start = std::clamp(a.loop_start, 0, a.loop_start_limit());
         anim = -1;
         had_dir = false;
         dir = -1;

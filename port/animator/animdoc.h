@@ -5,6 +5,7 @@
 
 #include "board/types.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,9 @@ inline constexpr int NUMBER_LIMIT = 100000000;
 inline constexpr int MAX_TICKS = 9999;
 inline constexpr float MIN_SPEED = 0.05f;
 inline constexpr float MAX_SPEED = 20.0f;
+
+// `v` brought inside what the reader takes for a coordinate: -NUMBER_LIMIT to NUMBER_LIMIT.
+inline int clamp_coord(s64 v) { return static_cast<int>(std::clamp<s64>(v, -NUMBER_LIMIT, NUMBER_LIMIT)); }
 
 // A rectangle in pixels; empty when w <= 0 or h <= 0.
 struct Rect {
@@ -119,6 +123,9 @@ struct Animation {
     int max_length() const;
     // True when no cel list of any direction holds a cel.
     bool empty() const;
+    // The largest loop start the reader keeps: the last tick of the longest direction (0 without
+    // cels).
+    int loop_start_limit() const;
 };
 
 // The document: images in the order they were added, animations in list order.
@@ -130,7 +137,8 @@ struct Project {
     Image* image(int id);
     // The image with that id, or null (ids of 0 or less never match).
     Image const* image(int id) const;
-    // The largest image id in use plus 1; 1 without images.
+    // The largest image id in use plus 1 (1 without images); when that would pass NUMBER_LIMIT,
+    // the smallest id no image has.
     int next_image_id() const;
     // Appends the image under the id next_image_id() and returns that id.
     int add_image(Image image);
@@ -176,7 +184,8 @@ bool valid_direction_count(int n);
 float direction_angle(int d, int n);
 // The direction facing the left-right mirror image of direction d of n (0 when n <= 1).
 int mirror_direction(int d, int n);
-// Mirrors a cel list left-right in place: flips, offsets, points and boxes.
+// Mirrors a cel list left-right in place: flips, offsets, points and boxes (a box that would
+// reach past -NUMBER_LIMIT is cut there).
 void mirror_cels(std::vector<Cel>& cels);
 // The text a direction is shown by: "0 (all)", "3 (up-left)", "1 (22.5 deg)".
 std::string direction_label(int d, int n);

@@ -35,13 +35,6 @@ int track_count(Animation const& anim, std::vector<std::vector<Cel>> const& list
     return static_cast<int>(std::min(anim.tracks.size(), lists.size()));
 }
 
-// Where `bounds` of a w x h image with pivot (px, py) lie in animation coordinates in `cel`.
-Rect place_bounds(Cel const& cel, int w, int h, int px, int py, Rect const& bounds) {
-    Rect corner = cel_rect(cel, w, h, px, py);
-    s64 bx = cel.flip_h ? s64(w) - bounds.x - bounds.w : bounds.x;
-    s64 by = cel.flip_v ? s64(h) - bounds.y - bounds.h : bounds.y;
-    return Rect{clamp_int(corner.x + bx), clamp_int(corner.y + by), bounds.w, bounds.h};
-}
 
 std::string num(s64 v) { return std::to_string(v); }
 
@@ -56,6 +49,36 @@ bool write_text_file(std::string const& path, std::string const& text, std::stri
     }
     error = "cannot write " + path + " (" + std::strerror(file.failed_errno()) + ")";
     return false;
+}
+
+// True when `fetch` gives image `id` pixels that can be drawn; an empty picture (0 x 0) counts.
+bool fetches(FetchFn const& fetch, int id) {
+    Rgba pixels;
+    int px = 0, py = 0;
+    return fetch && fetch(id, pixels, px, py) && (pixels.w <= 0 || pixels.h <= 0 || drawable(pixels));
+}
+
+// The images `ids` as the reports name them, each with why it cannot be drawn: "\"hero 1\" (the
+// game's ROMs are not loaded)"; three at most, then how many more.
+std::string undrawn_text(Project const& project, std::vector<int> const& ids, ReasonFn const& why) {
+    constexpr size_t NAMED = 3;
+    std::string out;
+    for (size_t i = 0; i < ids.size() && i < NAMED; ++i) {
+        Image const* im = project.image(ids[i]);
+        std::string reason = why ? why(ids[i]) : std::string();
+        out += (i ? ", " : "") + (im ? "\"" + im->name + "\"" : "image " + num(ids[i])) + " (" +
+               (reason.empty() ? "it cannot be read" : reason) + ")";
+    }
+    if (ids.size() > NAMED)
+        out += " and " + num(s64(ids.size() - NAMED)) + " more";
+    return out;
+}
+
+std::string ascii_lower(std::string s) {
+    for (char& c : s)
+        if (c >= 'A' && c <= 'Z')
+            c = char(c - 'A' + 'a');
+    return s;
 }
 
 }  // namespace
@@ -135,7 +158,7 @@ Rect anim_bounds(Animation const& anim, int dir, FetchFn const& fetch, bool hidd
             Known const& k = it->second;
             if (k.bounds.w <= 0 || k.bounds.h <= 0)
                 continue;
-            out = rect_union(out, place_bounds(c, k.w, k.h, k.px, k.py, k.bounds));
+            out = rect_union(out, placed_bounds(c, k.w, k.h, k.px, k.py, k.bounds));
         }
     }
     return out;
@@ -161,6 +184,13 @@ void render_frame(Rgba& target, int ox, int oy, Animation const& anim, int dir, 
     }
 }
 
+Rect placed_bounds(Cel const& cel, int w, int h, int px, int py, Rect const& bounds) {
+    Rect corner = cel_rect(cel, w, h, px, py);
+    s64 bx = cel.flip_h ? s64(w) - bounds.x - bounds.w : bounds.x;
+    s64 by = cel.flip_v ? s64(h) - bounds.y - bounds.h : bounds.y;
+    return Rect{clamp_int(corner.x + bx), clamp_int(corner.y + by), bounds.w, bounds.h};
+}
+
 std::string file_safe(std::string const& name) {
     std::string out = name;
     for (char& ch : out) {
@@ -172,166 +202,6 @@ std::string file_safe(std::string const& name) {
     }
     if (out.empty() || out == "." || out == "..")
         out = "unnamed";
-    return out;
-}
-
-// ---- Alignment check ----
-
-namespace {
-
-// What one track shows at one frame start.
-struct Place {
-    bool present = false;
-    u64 hash = 0;
-    Rect rect;       // opaque bounds placed in animation coordinates
-    int flips = 0;   // bit 0 horizontal, bit 1 vertical
-    int image = 0;
-    int cel = -1;
-};
-
-bool same_look(Place const& a, Place const& b) {
-    if (!a.present || !b.present)
-        return a.present == b.present;
-    return a.hash == b.hash && a.rect == b.rect && a.flips == b.flips;
-}
-
-std::string position_text(int dx, int dy) {
-    std::string out;
-    if (dx != 0)
-        out = num(std::abs(s64(dx))) + " px " + (dx > 0 ? "right" : "left");
-    if (dy != 0) {
-        if (!out.empty())
-            out += " and ";
-        out += num(std::abs(s64(dy))) + " px " + (dy > 0 ? "lower" : "higher");
-    }
-    return out.empty() ? "at the same place" : out;
-}
-
-std::string image_name(Project const& project, int id) {
-    Image const* im = project.image(id);
-    return im ? "\"" + im->name + "\"" : "nothing";
-}
-
-}  // namespace
-
-std::vector<AlignIssue> check_alignment(Project const& project, int anim,
-                                        std::function<ImageInfo(int id)> const& info) {
-    std::vector<AlignIssue> out;
-    if (anim < 0 || anim >= static_cast<int>(project.animations.size()))
-        return out;
-    Animation const& a = project.animations[size_t(anim)];
-    std::unordered_map<int, ImageInfo> infos;
-    auto info_of = [&](int id) -> ImageInfo const& {
-        auto it = infos.find(id);
-        if (it == infos.end())
-            it = infos.emplace(id, info ? info(id) : ImageInfo{}).first;
-        return it->second;
-    };
-
-    for (int d = 0; d < static_cast<int>(a.cels.size()); ++d) {
-        auto const* lists = direction_lists(a, d);
-        if (!lists)
-            break;
-        std::vector<int> starts = frame_starts(a, d, true);
-        int frames = static_cast<int>(starts.size()) - 1;
-        if (frames <= 0)
-            continue;
-        int tracks = track_count(a, *lists);
-
-        // looks[t][j]: what track t shows at frame j.
-        std::vector<std::vector<Place>> looks(size_t(tracks), std::vector<Place>(size_t(frames), Place{}));
-        for (int t = 0; t < tracks; ++t) {
-            auto const& cels = (*lists)[size_t(t)];
-            for (int j = 0; j < frames; ++j) {
-                Place& p = looks[size_t(t)][size_t(j)];
-                p.cel = cel_at(cels, starts[size_t(j)], nullptr);
-                if (p.cel < 0)
-                    continue;
-                Cel const& c = cels[size_t(p.cel)];
-                if (c.image == 0)
-                    continue;
-                ImageInfo const& im = info_of(c.image);
-                if (!im.ok || im.bounds.w <= 0 || im.bounds.h <= 0)
-                    continue;
-                p.present = true;
-                p.hash = im.hash;
-                p.rect = place_bounds(c, im.w, im.h, im.pivot_x, im.pivot_y, im.bounds);
-                p.flips = (c.flip_h ? 1 : 0) | (c.flip_v ? 2 : 0);
-                p.image = c.image;
-            }
-        }
-
-        for (int t = 0; t < tracks; ++t) {
-            // The distinct present looks of t with the frames they are seen at.
-            std::vector<std::pair<Place, std::vector<int>>> places;
-            for (int j = 0; j < frames; ++j) {
-                Place const& p = looks[size_t(t)][size_t(j)];
-                if (!p.present)
-                    continue;
-                auto it = std::find_if(places.begin(), places.end(),
-                                       [&](auto const& pl) { return same_look(pl.first, p); });
-                if (it == places.end())
-                    places.push_back({p, {j}});
-                else
-                    it->second.push_back(j);
-            }
-            for (auto const& place : places) {
-                if (place.second.size() < 2)
-                    continue;
-                for (int k = t + 1; k < tracks; ++k) {
-                    std::vector<int> distinct;  // frames of k's distinct looks, first seen first
-                    for (int j : place.second) {
-                        Place const& p = looks[size_t(k)][size_t(j)];
-                        bool seen = std::any_of(distinct.begin(), distinct.end(), [&](int f) {
-                            return same_look(looks[size_t(k)][size_t(f)], p);
-                        });
-                        if (!seen)
-                            distinct.push_back(j);
-                    }
-                    for (size_t i = 1; i < distinct.size(); ++i) {
-                        Place const& first = looks[size_t(k)][size_t(distinct[0])];
-                        Place const& look = looks[size_t(k)][size_t(distinct[i])];
-                        AlignIssue issue;
-                        issue.anim = anim;
-                        issue.dir = d;
-                        issue.track = t;
-                        issue.other_track = k;
-                        issue.tick_a = starts[size_t(distinct[0])];
-                        issue.tick_b = starts[size_t(distinct[i])];
-                        issue.cel_a = first.cel;
-                        issue.cel_b = look.cel;
-                        if (first.present && look.present) {
-                            issue.dx = clamp_int(s64(look.rect.x) - first.rect.x);
-                            issue.dy = clamp_int(s64(look.rect.y) - first.rect.y);
-                        }
-                        issue.same_picture = first.present && look.present && first.hash == look.hash;
-
-                        char head[160];
-                        std::snprintf(head, sizeof head,
-                                      "direction %d: track \"%s\" shows the same picture at ticks "
-                                      "%d and %d, but \"%s\" differs: ",
-                                      d, a.tracks[size_t(t)].name.c_str(), issue.tick_a,
-                                      issue.tick_b, a.tracks[size_t(k)].name.c_str());
-                        std::string text = head;
-                        std::string where = position_text(issue.dx, issue.dy);
-                        if (!first.present)
-                            text += "at tick " + num(issue.tick_a) + " it shows nothing.";
-                        else if (!look.present)
-                            text += "at tick " + num(issue.tick_b) + " it shows nothing.";
-                        else if (issue.same_picture)
-                            text += "at tick " + num(issue.tick_b) + " its picture is " + where +
-                                    " than at tick " + num(issue.tick_a) + ".";
-                        else
-                            text += image_name(project, first.image) + " at tick " +
-                                    num(issue.tick_a) + ", " + image_name(project, look.image) +
-                                    " at tick " + num(issue.tick_b) + " (" + where + ").";
-                        issue.text = std::move(text);
-                        out.push_back(std::move(issue));
-                    }
-                }
-            }
-        }
-    }
     return out;
 }
 
@@ -366,14 +236,16 @@ struct SheetPlan {
     Animation const* anim = nullptr;
     std::string skipped;  // the report line of an animation left out; nothing else is set then
     bool no_cels = false;
+    std::string undrawn;  // the images the sheet lacks, with why
     std::vector<int> dirs;
     std::vector<std::vector<int>> starts;
     s64 total = 0, columns = 1, rows = 1, cell_w = 0, cell_h = 0, origin_x = 0, origin_y = 0;
     std::string file;
 };
 
-SheetPlan plan_sheet(Animation const& a, SheetOptions const& options, FetchFn const& fetch,
-                     std::set<std::string>& used_names) {
+// `taken`: the file names planned so far, ASCII lower case.
+SheetPlan plan_sheet(Project const& project, Animation const& a, SheetOptions const& options, FetchFn const& fetch,
+                     ReasonFn const& why, std::set<std::string>& taken) {
     SheetPlan plan;
     plan.anim = &a;
     bool hidden = options.hidden_too;
@@ -404,6 +276,24 @@ SheetPlan plan_sheet(Animation const& a, SheetOptions const& options, FetchFn co
         plan.no_cels = true;
         return plan;
     }
+    // A sheet in which no picture can be drawn would hold nothing (and replace one that does).
+    std::set<int> shown;
+    for (int d : dirs)
+        for (int t = 0; t < track_count(a, a.cels[size_t(d)]); ++t)
+            if (hidden || !a.tracks[size_t(t)].hidden)
+                for (Cel const& c : a.cels[size_t(d)][size_t(t)])
+                    if (c.image != 0)
+                        shown.insert(c.image);
+    std::vector<int> lost;
+    for (int id : shown)
+        if (!fetches(fetch, id))
+            lost.push_back(id);
+    if (!lost.empty() && lost.size() == shown.size()) {
+        plan.skipped = a.name + ": none of its pictures can be drawn, skipped: " + undrawn_text(project, lost, why);
+        return plan;
+    }
+    if (!lost.empty())
+        plan.undrawn = a.name + ": not drawn: " + undrawn_text(project, lost, why);
     // Frame starts are ints: a longer animation would lose its later frames.
     if (std::any_of(dirs.begin(), dirs.end(),
                     [&](int d) { return considered_length(a, d, hidden) > INT_MAX; })) {
@@ -432,10 +322,10 @@ SheetPlan plan_sheet(Animation const& a, SheetOptions const& options, FetchFn co
     }
 
     std::string base = file_safe(a.name), stem = base;
-    for (int n = 2; used_names.count(stem); ++n)
+    for (int n = 2; taken.count(ascii_lower(stem + ".png")); ++n)
         stem = base + "_" + num(n);
-    used_names.insert(stem);
     plan.file = stem + ".png";
+    taken.insert(ascii_lower(plan.file));
     return plan;
 }
 
@@ -455,7 +345,7 @@ bool none_kept(std::vector<std::string> const& files, std::string const& folder,
 bool export_sheets(Project const& project, std::vector<int> const& anims, FetchFn const& fetch,
                    SheetOptions const& options, std::string const& folder,
                    std::string const& index_name, std::string& report, std::string& error,
-                   std::vector<std::string>* left_out, KeepFn const& keep) {
+                   ExportNotes* notes, KeepFn const& keep, ReasonFn const& why) {
     std::string index =
         "kyxSHEETS 1\n"
         "# Sprite sheets exported by the Kyxride animation editor (animatorkyx), see docs/animator.md.\n"
@@ -465,11 +355,11 @@ bool export_sheets(Project const& project, std::vector<int> const& anims, FetchF
         return false;
     }
     bool hidden = options.hidden_too;
-    std::set<std::string> used_names;
+    std::set<std::string> taken{ascii_lower(index_name)};
     std::vector<SheetPlan> plans;
     for (int ai : anims)
         if (ai >= 0 && ai < static_cast<int>(project.animations.size()))
-            plans.push_back(plan_sheet(project.animations[size_t(ai)], options, fetch, used_names));
+            plans.push_back(plan_sheet(project, project.animations[size_t(ai)], options, fetch, why, taken));
 
     // Every file is known before the first is written: none may be one the project reads.
     std::vector<std::string> files{index_name};
@@ -484,8 +374,8 @@ bool export_sheets(Project const& project, std::vector<int> const& anims, FetchF
     for (SheetPlan const& plan : plans) {
         if (!plan.skipped.empty()) {
             report += plan.skipped + "\n";
-            if (left_out)
-                left_out->push_back(plan.skipped);
+            if (notes)
+                notes->left_out.push_back(plan.skipped);
             if (!plan.no_cels && refused.empty())
                 refused = plan.skipped;
             continue;
@@ -531,6 +421,13 @@ bool export_sheets(Project const& project, std::vector<int> const& anims, FetchF
             return false;
         report += plan.file + ": " + num(plan.total) + " frames of " + num(cw) + " x " + num(ch) + "\n";
         ++written;
+        if (notes)
+            ++notes->written;
+        if (!plan.undrawn.empty()) {
+            report += plan.undrawn + "\n";
+            if (notes)
+                notes->undrawn.push_back(plan.undrawn);
+        }
     }
 
     if (written == 0) {
@@ -547,7 +444,7 @@ bool export_sheets(Project const& project, std::vector<int> const& anims, FetchF
 
 bool export_atlas(Project const& project, FetchFn const& fetch, AtlasOptions const& options,
                   std::string const& folder, std::string const& name, std::string& report,
-                  std::string& error, KeepFn const& keep) {
+                  std::string& error, ExportNotes* notes, KeepFn const& keep, ReasonFn const& why) {
     std::set<int> used;
     for (Animation const& a : project.animations)
         for (auto const& dir : a.cels)
@@ -563,7 +460,7 @@ bool export_atlas(Project const& project, FetchFn const& fetch, AtlasOptions con
         int pivot_y = 0;
     };
     std::vector<Entry> entries;
-    int failed = 0;
+    std::vector<int> lost;  // images that could not be read
     for (Image const& im : project.images) {
         if (!options.all_images && !used.count(im.id))
             continue;
@@ -574,7 +471,7 @@ bool export_atlas(Project const& project, FetchFn const& fetch, AtlasOptions con
         if (!fetch || !fetch(im.id, e.pixels, e.pivot_x, e.pivot_y) ||
             (e.pixels.w > 0 && e.pixels.h > 0 && !drawable(e.pixels))) {
             e.pixels = Rgba{};
-            ++failed;
+            lost.push_back(im.id);
         }
         if (!drawable(e.pixels))
             e.rect = Rect{};
@@ -586,6 +483,10 @@ bool export_atlas(Project const& project, FetchFn const& fetch, AtlasOptions con
     }
     if (entries.empty()) {
         error = "the project has no images to pack";
+        return false;
+    }
+    if (lost.size() == entries.size()) {
+        error = "no image can be drawn: " + undrawn_text(project, lost, why);
         return false;
     }
 
@@ -660,14 +561,21 @@ bool export_atlas(Project const& project, FetchFn const& fetch, AtlasOptions con
         if (!save_png(folder + file, page, error))
             return false;
         report += file + ": " + num(page.w) + " x " + num(page.h) + "\n";
+        if (notes)
+            ++notes->written;
     }
 
     if (!write_text_file(folder + name + ".atlas", index, error))
         return false;
     report += name + ".atlas: " + num(s64(entries.size())) + " sprites, " +
               num(s64(project.animations.size())) + " animations\n";
-    if (failed > 0)
-        report += num(failed) + " image(s) could not be read and are empty in the atlas\n";
+    if (!lost.empty()) {
+        std::string const line = num(s64(lost.size())) + " image(s) could not be read and are empty in the atlas: " +
+                                 undrawn_text(project, lost, why);
+        report += line + "\n";
+        if (notes)
+            notes->undrawn.push_back(line);
+    }
     return true;
 }
 

@@ -8,6 +8,7 @@
 #include "board/types.h"
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,9 @@ Rect anim_bounds(Animation const& anim, int dir, FetchFn const& fetch, bool hidd
 // first track at the back; the target is neither cleared nor resized.
 void render_frame(Rgba& target, int ox, int oy, Animation const& anim, int dir, int tick,
                   FetchFn const& fetch, bool hidden_too);
+// Where the opaque `bounds` of a w x h image with pivot (px, py) lie in animation coordinates
+// when `cel` shows it, mirrored with the cel's flips.
+Rect placed_bounds(Cel const& cel, int w, int h, int px, int py, Rect const& bounds);
 // The name with every byte other than ASCII letters, digits, '-', '.' and bytes of 0x80 and
 // above turned into '_'; "unnamed" in place of "", "." and "..".
 std::string file_safe(std::string const& name);
@@ -66,16 +70,50 @@ struct AlignIssue {
     std::string text;
 };
 
+// What the check is told of the images.
+using InfoFn = std::function<ImageInfo(int id)>;
+
 // Every finding of animation `anim`, by direction, repeating track, place, later track, look.
 // `info` is asked at most once per image id; no findings for an invalid index.
-std::vector<AlignIssue> check_alignment(Project const& project, int anim,
-                                        std::function<ImageInfo(int id)> const& info);
+std::vector<AlignIssue> check_alignment(Project const& project, int anim, InfoFn const& info);
+
+// The alignment check of one animation kept from one edit to the next: update compares the
+// animation with the one it saw last and redoes only the frames whose cels or images changed,
+// so an edit costs about what it touched (plus one comparison pass over the cels). A change of
+// a duration redoes the frames from that cel on. Its findings are check_alignment's.
+class AlignmentCheck {
+public:
+    AlignmentCheck();
+    ~AlignmentCheck();
+    AlignmentCheck(AlignmentCheck const&) = delete;
+    AlignmentCheck& operator=(AlignmentCheck const&) = delete;
+
+    // The findings of animation `anim` of `project` as it is now. `info` is asked for every
+    // image it has not seen and once more for every image it has (to see what changed).
+    std::vector<AlignIssue> const& update(Project const& project, int anim, InfoFn const& info);
+    // Forgets what was kept: the next update checks the animation whole.
+    void clear();
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+    std::vector<AlignIssue> issues_;
+};
 
 // ---- Sprite-sheet export ----
 
 // True for a path (folder + file name) that an export must not write: a file the open project
 // reads. The exports check every file they would write before they write the first.
 using KeepFn = std::function<bool(std::string const& path)>;
+// Why the image with that id cannot be drawn (its fetch failed), as the reports name it.
+using ReasonFn = std::function<std::string(int id)>;
+
+// What an export did besides its report text.
+struct ExportNotes {
+    int written = 0;                    // sheets (or atlas pages) written
+    std::vector<std::string> left_out;  // animations not exported, each with the reason
+    std::vector<std::string> undrawn;   // what is missing from a file written, and why
+};
 
 struct SheetOptions {
     int layout = 1;          // 0 one strip, 1 a row per direction, 2 a grid (any other value)
@@ -87,14 +125,17 @@ struct SheetOptions {
 };
 
 // One PNG per animation of `anims` (invalid indices passed over) and the index `index_name`,
-// all written to `folder` + file name. Report lines are appended; true when at least one
-// sheet and the index were written. An animation without cels, too large for a sheet or
-// longer than INT_MAX ticks is skipped with a report line, which `left_out` also receives.
+// all written to `folder` + file name; every file is named before the first is written, no two
+// alike (a sheet whose name the index or an earlier sheet has, ignoring ASCII case, takes the
+// next free "_N"). Report lines are appended; true when at least one sheet and the index were
+// written. An animation without cels, too large for a sheet, longer than INT_MAX ticks or with
+// no image that can be drawn is skipped with a report line, which `notes` also receives; a
+// sheet that lacks some of its images is written with a line naming them and why (`why`).
 // A file `keep` holds fails the whole export, with an error naming it, before anything is written.
 bool export_sheets(Project const& project, std::vector<int> const& anims, FetchFn const& fetch,
                    SheetOptions const& options, std::string const& folder,
                    std::string const& index_name, std::string& report, std::string& error,
-                   std::vector<std::string>* left_out = nullptr, KeepFn const& keep = {});
+                   ExportNotes* notes = nullptr, KeepFn const& keep = {}, ReasonFn const& why = {});
 
 // ---- Atlas export ----
 
@@ -107,9 +148,12 @@ struct AtlasOptions {
 
 // Packs the images the animations use onto pages `name`_N.png and writes the index
 // `name`.atlas with their places and every animation. Report lines are appended; true when
-// every page and the index were written; `keep` as for the sheets.
+// every page and the index were written. An image that cannot be drawn is an empty sprite,
+// named with the reason in the report and `notes`; when no image can be drawn nothing is
+// written. `keep` and `why` as for the sheets.
 bool export_atlas(Project const& project, FetchFn const& fetch, AtlasOptions const& options,
                   std::string const& folder, std::string const& name, std::string& report,
-                  std::string& error, KeepFn const& keep = {});
+                  std::string& error, ExportNotes* notes = nullptr, KeepFn const& keep = {},
+                  ReasonFn const& why = {});
 
 }  // namespace anim

@@ -42,6 +42,7 @@ bool App::open_project(std::string const& path) {
 bool App::save_project(std::string const& path_in) {
     std::string path = path_in;
     if (path_ext_lower(path) != PROJECT_EXT) path += PROJECT_EXT;
+    settle_edits();
     std::string error;
     if (!save_dirty_files(error)) {
         set_status("Saving the edited PNG files failed: " + error, true);
@@ -150,8 +151,7 @@ void App::process_dialogs() {
         case 4:
         case 5: open_slicer(path); break;
         case 6:
-            export_dir = path;
-            if (export_dir.back() != '/' && export_dir.back() != '\\') export_dir += '/';
+            export_dir = folder_path(path);
             break;
         case 7:
             load_roms(path, false);

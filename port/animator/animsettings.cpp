@@ -88,7 +88,7 @@ void App::load_settings() {
         else if (key == "thumb") thumb = to_num(v, 24, 128, defaults->thumb);
         else if (key == "px_per_tick") px_per_tick = to_num(v, 1, 48, defaults->px_per_tick);
         else if (key == "step_ticks") rom_import.ticks_per_step = int(std::clamp(to_int(v), 1L, 120L));
-        else if (key == "export_dir") export_dir = v;
+        else if (key == "export_dir") export_dir = folder_path(v);
         else if (key == "paint") {
             unsigned x;
             if (std::sscanf(v.c_str(), "%x", &x) == 1)

@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <tuple>
+#include <utility>
 
 namespace anim {
 
@@ -22,12 +24,15 @@ constexpr char const* CHANGED_WHILE_DIRTY =
     "(the image's Reload discards the edits)";
 constexpr s64 DEFAULT_TEXTURE_LIMIT = 8192;
 
-// Modification time of a regular file; 0 for anything else or a missing path.
-SDL_Time file_mtime(std::string const& path) {
+// Modification time and size of a regular file; 0, 0 for anything else or a missing path.
+std::pair<SDL_Time, u64> file_stamp(std::string const& path) {
     SDL_PathInfo info;
-    if (!SDL_GetPathInfo(path.c_str(), &info) || info.type != SDL_PATHTYPE_FILE) return 0;
-    return info.modify_time;
+    if (!SDL_GetPathInfo(path.c_str(), &info) || info.type != SDL_PATHTYPE_FILE) return {0, 0};
+    return {info.modify_time, info.size};
 }
+
+// Notes the file's present time and size in its entry.
+void note_stamp(PngFile& f) { std::tie(f.mtime, f.size) = file_stamp(f.path); }
 
 bool is_digit(unsigned char c) { return c >= '0' && c <= '9'; }
 unsigned char lower_ascii(unsigned char c) { return c >= 'A' && c <= 'Z' ? u8(c + 32) : c; }
@@ -102,14 +107,26 @@ PngFile& App::png_file(std::string const& path, bool load) {
     }
     PngFile& f = it->second;
     if (load && !f.loaded && f.error.empty()) {
-        if (load_png(f.path, f.pixels, f.error)) {
+        note_stamp(f);
+        if (read_png(f.path, f.pixels, f.error)) {
             f.loaded = true;
-            f.mtime = file_mtime(f.path);
             ++f.version;
             f.texture_stale = true;
-        } else {
-            f.mtime = file_mtime(f.path);
         }
+    }
+    return f;
+}
+
+bool App::read_png(std::string const& path, Rgba& out, std::string& error) {
+    ++png_reads;
+    return load_png(path, out, error);
+}
+
+PngFile& App::read_png_file(std::string const& path) {
+    PngFile& f = png_file(path, false);
+    if (!f.loaded) {
+        f.error.clear();
+        png_file(path, true);
     }
     return f;
 }
@@ -149,24 +166,33 @@ void App::update_file_texture(PngFile& f) {
 
 void App::poll_files() {
     for (auto& [key, f] : png_files) {
-        SDL_Time t = file_mtime(key);
-        if (t == 0 || t == f.mtime) continue;
+        auto const [t, size] = file_stamp(key);
+        if (t == 0 || (t == f.mtime && size == f.size)) continue;
         if (f.dirty) {
-            // Keeps mtime, so later polls stay quiet until the project is saved.
+            // Keeps the stamp, so later polls stay quiet until the project is saved.
             if (!f.warned) {
                 set_status(path_file(key) + CHANGED_WHILE_DIRTY, true);
                 f.warned = true;
             }
             continue;
         }
+        // The stamp is noted before the read: a damaged file (or one still being written) is
+        // tried once, and again only when it changes once more.
+        f.mtime = t;
+        f.size = size;
         Rgba img;
         std::string err;
-        if (!load_png(key, img, err)) continue;  // perhaps still being written: the next poll retries
+        if (!read_png(key, img, err)) {
+            if (!f.loaded) f.error = err;
+            set_status(path_file(key) + " changed on disk but cannot be read: " + err +
+                           (f.loaded ? "; the picture read before stays" : ""),
+                       true);
+            continue;
+        }
         f.pixels = std::move(img);
         f.loaded = true;
         f.error.clear();
         ++f.version;
-        f.mtime = t;
         f.texture_stale = true;
         ++change_count;
         set_status("Reloaded " + path_file(key) + " (changed on disk)");
@@ -191,7 +217,7 @@ void App::reload_image_file(int id) {
     }
     Rgba img;
     std::string err;
-    if (!load_png(f.path, img, err)) {
+    if (!read_png(f.path, img, err)) {
         set_status("Cannot read " + f.path + ": " + err, true);
         return;
     }
@@ -199,7 +225,7 @@ void App::reload_image_file(int id) {
     f.loaded = true;
     f.dirty = false;
     f.error.clear();
-    f.mtime = file_mtime(f.path);
+    note_stamp(f);
     ++f.version;
     f.texture_stale = true;
     ++change_count;
@@ -212,7 +238,7 @@ bool App::save_dirty_files(std::string& err) {
         if (!save_png(key, f.pixels, err)) return false;
         f.dirty = false;
         f.warned = false;
-        f.mtime = file_mtime(key);  // so the next poll does not take this write for an outside one
+        note_stamp(f);  // so the next poll does not take this write for an outside one
     }
     return true;
 }
@@ -264,14 +290,15 @@ FetchFn App::fetcher() {
 ImageInfo App::image_info(int id) {
     Image const* im = project.image(id);
     if (!im) return ImageInfo{};
-    u64 stamp = change_count * 1000003;
-    if (im->kind == 0) {  // the file's version counts only when it is cached already
+    // The version of the image's file entry, when there is one already (0 for game frames).
+    auto version = [&]() -> u64 {
+        if (im->kind != 0) return 0;
         auto it = png_files.find(im->png);
         if (it == png_files.end()) it = png_files.find(normalise_path(im->png));
-        if (it != png_files.end()) stamp += it->second.version;
-    }
+        return it == png_files.end() ? 0 : it->second.version;
+    };
     InfoCache& cache = info_cache[id];
-    if (cache.stamp != 0 && cache.stamp == stamp) return cache.info;
+    if (cache.valid && cache.version == version() && cache.image == *im) return cache.info;
     ImageInfo info;
     Rgba pixels;
     info.pivot_x = im->pivot_x;
@@ -284,8 +311,7 @@ ImageInfo App::image_info(int id) {
         info.h = pixels.h;
         info.bounds = opaque_bounds(pixels, whole);
     }
-    cache.stamp = stamp;
-    cache.info = info;
+    cache = InfoCache{true, *im, version(), info};
     return info;
 }
 
@@ -343,11 +369,7 @@ ImageView App::image_view(int id) {
 
 int App::import_png(std::string const& path, bool select) {
     std::string const p = normalise_path(path);
-    PngFile& f = png_file(p, true);
-    if (!f.loaded) {
-        f.error.clear();
-        png_file(p, true);
-    }
+    PngFile& f = read_png_file(p);
     if (!f.loaded) {
         set_status("Cannot import " + path_file(p) + ": " + f.error, true);
         return 0;

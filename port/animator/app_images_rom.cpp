@@ -23,13 +23,23 @@ bool convert_image(App& app, Image& image, std::string& err) {
     SDL_PathInfo info;
     bool reuse = SDL_GetPathInfo(path.c_str(), &info) && info.type == SDL_PATHTYPE_FILE &&
                  info.modify_time != 0;
-    if (!reuse) {
+    std::string const key = normalise_path(path);
+    if (reuse) {
+        // An earlier copy is kept, perhaps painted on since; one that does not read as a PNG
+        // is neither used nor overwritten.
+        PngFile const& f = app.read_png_file(key);
+        if (!f.loaded) {
+            err = "images/" + path_file(path) + " is there already but cannot be read: " + f.error +
+                  "; rename or delete it for a new copy";
+            return false;
+        }
+    } else {
         Rgba pixels = tex.pixels;
         if (pixels.w < 1 || pixels.h < 1) pixels = Rgba{1, 1, {0}};
         if (!save_png(path, pixels, err)) return false;
     }
     image.kind = 0;
-    image.png = normalise_path(path);
+    image.png = key;
     image.has_rect = false;
     if (image.group.rfind("ROM ", 0) == 0) image.group = "copies of " + image.group.substr(4);
     return true;

@@ -19,6 +19,9 @@ ImTextureID tex_id(SDL_Texture* t) { return static_cast<ImTextureID>(reinterpret
 
 float unit() { return ImGui::GetFontSize() / 13.0f; }
 
+// The animation pixel of a canvas position, inside the reader's coordinate range.
+int canvas_coord(float v) { return v == v ? clamp_coord(s64(std::clamp(v, -2e9f, 2e9f))) : 0; }
+
 ImU32 with_alpha(ImU32 c, int a) { return (c & ~IM_COL32_A_MASK) | (ImU32(std::clamp(a, 0, 255)) << IM_COL32_A_SHIFT); }
 
 int alpha_of_col(ImU32 c) { return int((c >> IM_COL32_A_SHIFT) & 0xFF); }
@@ -138,10 +141,10 @@ void App::ui_canvas_toolbar() {
     if (ImGui::IsItemHovered(ImGuiHoveredFlags_DelayShort)) ImGui::SetTooltip("Onion skin settings");
     if (ImGui::BeginPopup("onionpop")) {
         ImGui::SetNextItemWidth(120 * u);
-        slider_int("cels before", &onion_prev, 0, 3);
+        int_slider("cels before", &onion_prev, 0, 3);
         note_item("onion/before");
         ImGui::SetNextItemWidth(120 * u);
-        slider_int("cels after", &onion_next, 0, 3);
+        int_slider("cels after", &onion_next, 0, 3);
         note_item("onion/after");
         ImGui::SetNextItemWidth(120 * u);
         slider_float("opacity", &onion_alpha, 0.05f, 1.0f, "%.2f");
@@ -478,7 +481,7 @@ void App::ui_canvas() {
     cursor_valid = hovered;
     cursor_colour_valid = false;
     if (hovered) {
-        int const ax = int(cursor_pos.x), ay = int(cursor_pos.y);
+        int const ax = canvas_coord(cursor_pos.x), ay = canvas_coord(cursor_pos.y);
         for (size_t k = std::min(lists.size(), a->tracks.size()); k-- > 0 && !cursor_colour_valid;) {
             if (a->tracks[k].hidden) continue;
             int const i = cel_at(lists[k], t, nullptr);
@@ -538,7 +541,7 @@ void App::canvas_tools(bool hovered, bool active, bool shown) {
     float const z = float(zoom);
     ImVec2 const o = canvas_org;
     float const hs = std::max(3.0f, 4 * u);
-    int const px = int(cursor_pos.x), py = int(cursor_pos.y);
+    int const px = canvas_coord(cursor_pos.x), py = canvas_coord(cursor_pos.y);
     int const t = int(tick);
     bool const lclick = ImGui::IsMouseClicked(ImGuiMouseButton_Left) && !space_down && !panning;
     bool const rclick = ImGui::IsMouseClicked(ImGuiMouseButton_Right) && !space_down;
@@ -664,7 +667,9 @@ void App::canvas_tools(bool hovered, bool active, bool shown) {
                     for (int i : sel_cels) {
                         if (i < 0 || size_t(i) >= cels->size() || n >= drag_origins.size()) continue;
                         Cel const& cel = (*cels)[size_t(i)];
-                        if (cel.x != drag_origins[n].first + dx || cel.y != drag_origins[n].second + dy) change = true;
+                        if (cel.x != clamp_coord(s64(drag_origins[n].first) + dx) ||
+                            cel.y != clamp_coord(s64(drag_origins[n].second) + dy))
+                            change = true;
                         ++n;
                     }
                     if (change) {
@@ -673,8 +678,8 @@ void App::canvas_tools(bool hovered, bool active, bool shown) {
                         n = 0;
                         for (int i : sel_cels) {
                             if (i < 0 || size_t(i) >= cels->size() || n >= drag_origins.size()) continue;
-                            (*cels)[size_t(i)].x = drag_origins[n].first + dx;
-                            (*cels)[size_t(i)].y = drag_origins[n].second + dy;
+                            (*cels)[size_t(i)].x = clamp_coord(s64(drag_origins[n].first) + dx);
+                            (*cels)[size_t(i)].y = clamp_coord(s64(drag_origins[n].second) + dy);
                             ++n;
                         }
                         if (Cel* c = cur_cel()) set_status("Offset " + std::to_string(c->x) + ", " + std::to_string(c->y));
@@ -722,7 +727,8 @@ void App::canvas_tools(bool hovered, bool active, bool shown) {
         if (drag_mode == 2) {
             cc = cur_cel();
             if (active && ldown && cc && sel_point >= 0 && size_t(sel_point) < cc->points.size() && !drag_origins.empty()) {
-                int const nx = drag_origins[0].first + px - drag_start_x, ny = drag_origins[0].second + py - drag_start_y;
+                int const nx = clamp_coord(s64(drag_origins[0].first) + px - drag_start_x);
+                int const ny = clamp_coord(s64(drag_origins[0].second) + py - drag_start_y);
                 Point const& p = cc->points[size_t(sel_point)];
                 if (p.x != nx || p.y != ny) {
                     edit_anim("Move point", key ^ 0x63616E54, -1);
@@ -793,19 +799,23 @@ void App::canvas_tools(bool hovered, bool active, bool shown) {
                 }
                 if ((drag_mode == 3 || drag_mode == 4) && sel_box >= 0 && size_t(sel_box) < cc->boxes.size() &&
                     drag_origins.size() == 2) {
-                    int const x0 = drag_origins[0].first, y0 = drag_origins[0].second;
-                    int const w0 = drag_origins[1].first, h0 = drag_origins[1].second;
+                    s64 const x0 = drag_origins[0].first, y0 = drag_origins[0].second;
+                    s64 const w0 = drag_origins[1].first, h0 = drag_origins[1].second;
                     Box nb = cc->boxes[size_t(sel_box)];
+                    // Kept inside the reader's ranges: the corner within the coordinates, the
+                    // size at most the limit.
                     if (drag_mode == 3) {
-                        nb.x = x0 + dx, nb.y = y0 + dy, nb.w = w0, nb.h = h0;
+                        nb.x = clamp_coord(x0 + dx), nb.y = clamp_coord(y0 + dy), nb.w = int(w0), nb.h = int(h0);
                     } else {
-                        int left = x0, top = y0, right = x0 + w0, bottom = y0 + h0;
-                        int const r0 = right, b0 = bottom;
+                        s64 left = x0, top = y0, right = x0 + w0, bottom = y0 + h0;
+                        s64 const r0 = right, b0 = bottom;
                         if (drag_index == 1 || drag_index == 2) right = std::max(x0 + 1, r0 + dx);
                         else left = std::min(r0 - 1, x0 + dx);
                         if (drag_index == 2 || drag_index == 3) bottom = std::max(y0 + 1, b0 + dy);
                         else top = std::min(b0 - 1, y0 + dy);
-                        nb.x = left, nb.y = top, nb.w = right - left, nb.h = bottom - top;
+                        nb.x = clamp_coord(left), nb.y = clamp_coord(top);
+                        nb.w = int(std::clamp<s64>(right - nb.x, 0, NUMBER_LIMIT));
+                        nb.h = int(std::clamp<s64>(bottom - nb.y, 0, NUMBER_LIMIT));
                     }
                     if (!(nb == cc->boxes[size_t(sel_box)])) {
                         edit_anim(drag_mode == 3 ? "Move box" : "Resize box", key ^ 0x63616E45, -1);

@@ -436,7 +436,7 @@ void App::ui_cel_menu(int cel) {
         insert_cels(*sel_cels.rbegin() + 1, {pause}, "Insert empty cel");
     ImGui::Separator();
     ImGui::SetNextItemWidth(110 * u);
-    if (input_int("ticks", &cel_dur, 1, MAX_TICKS, 1, 6, ImGuiInputTextFlags_EnterReturnsTrue)) {
+    if (int_input("ticks", &cel_dur, 1, MAX_TICKS, 1, 6, ImGuiInputTextFlags_EnterReturnsTrue)) {
         set_cel_ticks(cel_dur);
         ImGui::CloseCurrentPopup();
     }
@@ -832,7 +832,7 @@ void App::ui_timeline() {
         if (!ImGui::IsMouseDown(ImGuiMouseButton_Left) || !cl || tl_drag_cel < 0 || tl_drag_cel >= int(cl->size())) {
             tl_drag = 0;
         } else if (!track_locked()) {
-            int n = std::max(1, int(std::lround((io.MousePos.x - tl_drag_f) / px_per_tick)));
+            int n = int(std::clamp<double>(std::round((io.MousePos.x - tl_drag_f) / px_per_tick), 1, MAX_TICKS));
             if (n != (*cl)[size_t(tl_drag_cel)].ticks) {
                 u64 key = (u64(tl_drag_cel) * 256) ^ (u64(sel_track) << 40) ^ 0x64757261ull;
                 edit_anim("Change duration", key, -1);

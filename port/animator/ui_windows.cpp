@@ -58,7 +58,7 @@ void fill_checker(ImDrawList* dl, ImVec2 p0, ImVec2 p1, float sq, ImU32 a, ImU32
 
 void int_field(App& app, char const* label, int& v, int lo, int hi, float w) {
     ImGui::SetNextItemWidth(w);
-    input_int(label, &v, lo, hi);
+    int_input(label, &v, lo, hi);
     app.note_item(label);
 }
 
@@ -189,7 +189,7 @@ void App::ui_rom_preview(RomEntry const& e) {
     if (B.w < 1 || B.h < 1) B = Rect{-8, -8, 16, 16};
 
     ImGui::SetNextItemWidth(110 * fs());
-    slider_int("zoom##rz", &rom_zoom, 1, 8, "%dx");
+    int_slider("zoom##rz", &rom_zoom, 1, 8, "%dx");
     note_item("zoom##rz");
     if (n > 1) {
         ImGui::SameLine();
@@ -703,11 +703,11 @@ void pair_editor(App& app, char const* label, int& a, int& b, int lo, char const
     float w = std::max(std::min(110 * fs(), std::floor(room / 2)), 40 * fs());
     std::string la = std::string("##a") + label, lb = std::string("##b") + label;
     ImGui::SetNextItemWidth(w);
-    input_int(la.c_str(), &a, lo, NUMBER_LIMIT);
+    int_input(la.c_str(), &a, lo, NUMBER_LIMIT);
     app.note_item(la);
     ImGui::SameLine();
     ImGui::SetNextItemWidth(w);
-    input_int(lb.c_str(), &b, lo, NUMBER_LIMIT);
+    int_input(lb.c_str(), &b, lo, NUMBER_LIMIT);
     app.note_item(lb);
     ImGui::SameLine();
     ImGui::TextUnformatted(label);
@@ -870,27 +870,60 @@ bool App::project_reads(std::string const& path) const {
                        [&](Image const& im) { return im.kind == 0 && same(im.png); });
 }
 
+namespace {
+
+// Creates `folder` (and the folders above it) when missing; false with the reason when it
+// cannot be made or is no folder.
+bool make_export_folder(std::string const& folder, std::string& error) {
+    if (folder.empty()) {
+        error = "no export folder is chosen";
+        return false;
+    }
+    std::filesystem::path const p = std::filesystem::path(folder).parent_path();  // without the separator
+    std::error_code ec;
+    std::filesystem::create_directories(p, ec);
+    if (!ec && !std::filesystem::is_directory(p, ec)) ec = std::make_error_code(std::errc::not_a_directory);
+    if (!ec) return true;
+    error = "cannot create the folder " + folder + ": " + ec.message();
+    return false;
+}
+
+}  // namespace
+
+std::string App::image_problem(int id) {
+    Image const* im = project.image(id);
+    if (!im) return "no image " + std::to_string(id);
+    if (im->kind != 0) {
+        if (!lib.loaded) return "the game's ROMs are not loaded";
+        return rom_render(im->rom, im->palette).ok ? "" : "the ROM set has no frame " + hex4s(im->rom);
+    }
+    PngFile& f = png_file(im->png, true);
+    return f.loaded ? "" : path_file(f.path) + ": " + (f.error.empty() ? std::string("not found") : f.error);
+}
+
 bool App::export_sheets_now() {
+    settle_edits();
     std::vector<int> anims = export_anims();
-    SDL_CreateDirectory(export_dir.c_str());
+    std::string const folder = folder_path(export_dir);
     sheet_options.dir = sel_dir;
     export_result.clear();
     std::string report, error;
-    std::vector<std::string> left_out;
-    // The index name is a file name inside the folder, never a path.
+    ExportNotes notes;
     auto keep = [this](std::string const& path) { return project_reads(path); };
-    if (export_sheets(project, anims, fetcher(), sheet_options, export_dir, file_safe(sheet_index), report, error,
-                      &left_out, keep)) {
-        export_result = "Written to " + export_dir + ":\n" + report;
-        if (left_out.empty()) {
-            set_status("Exported " + std::to_string(anims.size()) + " sprite sheet(s) to " + export_dir);
-        } else {
-            size_t const n = left_out.size();
-            set_status("Exported " + std::to_string(anims.size() - n) + " of " + std::to_string(anims.size()) +
-                           " sprite sheet(s) to " + export_dir + "; left out: " +
-                           (n == 1 ? left_out[0] : std::to_string(n) + " animations (see the Export window)"),
-                       true);
-        }
+    auto why = [this](int id) { return image_problem(id); };
+    // The index name is a file name inside the folder, never a path.
+    if (make_export_folder(folder, error) &&
+        export_sheets(project, anims, fetcher(), sheet_options, folder, file_safe(sheet_index), report, error, &notes,
+                      keep, why)) {
+        export_result = "Written to " + folder + ":\n" + report;
+        std::string text = "Exported " + std::to_string(notes.written);
+        if (!notes.left_out.empty()) text += " of " + std::to_string(anims.size());
+        text += " sprite sheet(s) to " + folder;
+        size_t const n = notes.left_out.size();
+        if (n > 0) text += "; left out: " + (n == 1 ? notes.left_out[0] : std::to_string(n) + " animations (see the Export window)");
+        size_t const m = notes.undrawn.size();
+        if (m > 0) text += "; " + (m == 1 ? notes.undrawn[0] : "pictures missing from " + std::to_string(m) + " sheets (see the Export window)");
+        set_status(text, n + m > 0);
         return true;
     }
     export_result = report + "Failed: " + error;
@@ -899,12 +932,17 @@ bool App::export_sheets_now() {
 }
 
 bool App::export_atlas_now() {
-    SDL_CreateDirectory(export_dir.c_str());
+    settle_edits();
+    std::string const folder = folder_path(export_dir);
     std::string report, error;
+    ExportNotes notes;
     auto keep = [this](std::string const& path) { return project_reads(path); };
-    if (export_atlas(project, fetcher(), atlas_options, export_dir, file_safe(atlas_name), report, error, keep)) {
-        export_result = "Written to " + export_dir + ":\n" + report;
-        set_status("Exported the atlas to " + export_dir);
+    auto why = [this](int id) { return image_problem(id); };
+    if (make_export_folder(folder, error) &&
+        export_atlas(project, fetcher(), atlas_options, folder, file_safe(atlas_name), report, error, &notes, keep, why)) {
+        export_result = "Written to " + folder + ":\n" + report;
+        set_status("Exported the atlas to " + folder + (notes.undrawn.empty() ? "" : "; " + notes.undrawn[0]),
+                   !notes.undrawn.empty());
         return true;
     }
     export_result = "Failed: " + error;

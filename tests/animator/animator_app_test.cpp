@@ -22,6 +22,11 @@ struct AppFixture {
         app.now = [this] { return clock; };
         app.input_busy = [this] { return busy; };
         Project p;
+        for (int i = 1; i <= 9; ++i) {  // ids 1 to 9
+            Image im;
+            im.png = "/nowhere/" + std::to_string(i) + ".png";
+            p.add_image(im);
+        }
         Animation a = make_animation("walk", "hero");
         for (int i = 0; i < n; ++i) {
             Cel c;
@@ -325,6 +330,36 @@ TEST(AnimAppOps, CelOperations) {
     f.app.add_images_to_track({3}, -1);
     EXPECT_EQ(f.cels()[3].ticks, 1);  // takes the current cel's duration
     EXPECT_EQ(f.app.status, "Added 1 cel to \"body\"");
+}
+
+TEST(AnimAppOps, PasteRefusesCelsOfAnImageDeletedSince) {
+    testsupport::TempDir dir;
+    AppFixture f(3);
+    App& app = f.app;
+    app.test_run = true;
+    f.select({0, 1});
+    app.copy_cels(false);
+    app.delete_images(2);
+    Project const before = app.project;
+    size_t const steps = app.undo.size();
+    app.paste_cels();
+    EXPECT_EQ(app.status, "Nothing pasted: 1 cel of the copied ones shows an image deleted since (undo the "
+                          "deletion, or copy again)");
+    EXPECT_TRUE(app.status_error);
+    EXPECT_TRUE(app.project == before);
+    EXPECT_EQ(app.undo.size(), steps);
+
+    // Nothing the editor holds refers to a missing image: the file reopens without a warning.
+    ASSERT_TRUE(app.save_project(dir.file("p.kyxanim"))) << app.status;
+    Project back;
+    std::string error, warnings;
+    ASSERT_TRUE(load_project_file(dir.file("p.kyxanim"), back, error, &warnings)) << error;
+    EXPECT_EQ(warnings, "");
+    EXPECT_TRUE(back == app.project);
+
+    app.undo_redo(false);  // the image is back, and so the copies can go in
+    app.paste_cels();
+    EXPECT_EQ(f.images(), (std::vector<int>{1, 2, 1, 2, 3}));
 }
 
 TEST(AnimAppOps, LockedTrackRefusals) {

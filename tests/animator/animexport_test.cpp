@@ -877,12 +877,13 @@ TEST(AnimSheets, LengthLimit) {
     testsupport::TempDir dir;
     SheetOptions o;
     std::string report, error;
-    std::vector<std::string> left_out;
-    ASSERT_TRUE(export_sheets(p, {0, 1, 2}, lib.fetcher(), o, dir.path() + "/", "i.txt", report, error, &left_out))
+    ExportNotes notes;
+    ASSERT_TRUE(export_sheets(p, {0, 1, 2}, lib.fetcher(), o, dir.path() + "/", "i.txt", report, error, &notes))
         << error;
     EXPECT_EQ(report, "long: longer than 2147483647 ticks, skipped\nedge.png: 2 frames of 4 x 4\n"
                       "hidden.png: 1 frames of 4 x 4\ni.txt: the index\n");
-    EXPECT_EQ(left_out, std::vector<std::string>{"long: longer than 2147483647 ticks, skipped"});
+    EXPECT_EQ(notes.left_out, std::vector<std::string>{"long: longer than 2147483647 ticks, skipped"});
+    EXPECT_EQ(notes.written, 2);
     Dump dump = read_export("sheets", dir.file("i.txt"));
     ASSERT_EQ(dump.status, 0) << dump.raw;
     std::vector<Record> frames = dump.all("frame");
@@ -892,10 +893,10 @@ TEST(AnimSheets, LengthLimit) {
     // With the hidden track drawn the third one is too long as well; alone, the refusal is the error.
     o.hidden_too = true;
     report.clear();
-    left_out.clear();
-    EXPECT_FALSE(export_sheets(p, {2, 0}, lib.fetcher(), o, dir.path() + "/", "j.txt", report, error, &left_out));
+    notes = ExportNotes{};
+    EXPECT_FALSE(export_sheets(p, {2, 0}, lib.fetcher(), o, dir.path() + "/", "j.txt", report, error, &notes));
     EXPECT_EQ(error, "hidden: longer than 2147483647 ticks, skipped");
-    EXPECT_EQ(left_out.size(), 2u);
+    EXPECT_EQ(notes.left_out.size(), 2u);
     EXPECT_FALSE(std::filesystem::exists(dir.file("j.txt")));
 }
 
@@ -1137,7 +1138,7 @@ TEST(AnimAtlas, FailuresAndEmptySprites) {
     report.clear();
     ASSERT_TRUE(export_atlas(clear, w.lib.fetcher(), o, dir.path() + "/", "clear", report, error)) << error;
     EXPECT_EQ(report, "clear.atlas: 2 sprites, 1 animations\n"
-                      "1 image(s) could not be read and are empty in the atlas\n");
+                      "1 image(s) could not be read and are empty in the atlas: \"unused\" (it cannot be read)\n");
     Dump d = read_export("atlas", dir.file("clear.atlas"));
     ASSERT_EQ(d.status, 0) << d.raw;
     EXPECT_TRUE(d.all("page").empty());

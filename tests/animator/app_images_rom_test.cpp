@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <sstream>
 #include <tuple>
 
@@ -161,10 +162,25 @@ TEST_F(RomImages, EditableCopyWritesTheRenderingOnceAndReusesIt) {
     EXPECT_EQ(app.undo.back().label, "Make an editable copy");
     EXPECT_TRUE(app.modified);
 
-    // The same frame and palette again: the file (perhaps painted on) is kept as it is.
+    // The same frame and palette again: the file there is kept as it is, used when it reads as
+    // a PNG (perhaps painted on since), refused when it does not.
     ASSERT_TRUE(testsupport::write_bytes(file, {1, 2, 3}));
     app.convert_to_png(twin);
+    EXPECT_EQ(app.status.rfind("The copy failed: images/rom_1A17_screen2.png is there already but cannot be "
+                               "read: not a readable PNG image",
+                               0),
+              0u)
+        << app.status;
+    EXPECT_TRUE(app.status_error);
+    EXPECT_EQ(app.project.image(twin)->kind, 1);
+    EXPECT_EQ(app.undo.size(), 1u);
     EXPECT_EQ(testsupport::read_bytes(file), (std::vector<u8>{1, 2, 3}));
+    std::string err;
+    ASSERT_TRUE(save_png(file, Rgba{1, 1, {0xFF0000FFu}}, err)) << err;
+    std::vector<u8> const painted = testsupport::read_bytes(file);
+    app.convert_to_png(twin);
+    EXPECT_FALSE(app.status_error) << app.status;
+    EXPECT_EQ(testsupport::read_bytes(file), painted);
     EXPECT_EQ(app.project.image(twin)->png, im.png);
 
     app.convert_to_png(roms_group);
@@ -188,7 +204,7 @@ TEST_F(RomImages, EditableCopyWritesTheRenderingOnceAndReusesIt) {
 
     for (int i = 0; i < 5; ++i) app.undo_redo(false);
     EXPECT_EQ(app.project.image(id)->kind, 1);
-    EXPECT_TRUE(testsupport::read_bytes(file).size() == 3);  // the file outlives the conversion
+    EXPECT_EQ(testsupport::read_bytes(file), painted);  // the file outlives the conversion
 }
 
 TEST_F(RomImages, CopyFailuresRecordNothing) {
@@ -264,6 +280,14 @@ TEST_F(RomImages, CopiesForAnAnimation) {
     app.undo_redo(false);
     EXPECT_EQ(app.project.image(good)->kind, 1);
     app.project.image(bad)->rom = SAMPLE_JUMP_HELMET;
+    std::string const left = work.file("images/rom_1A17_play0.png");  // a file of that name that is no PNG
+    ASSERT_TRUE(testsupport::write_text(left, "not a picture"));
+    app.convert_anim_rom_images();
+    EXPECT_EQ(app.status.rfind("A copy failed: images/rom_1A17_play0.png is there already but cannot be read", 0), 0u)
+        << app.status;
+    EXPECT_EQ(app.project.image(bad)->kind, 1);
+    app.undo_redo(false);
+    std::filesystem::remove(left);
     app.convert_anim_rom_images();
     EXPECT_EQ(app.status, "2 game image(s) are now editable PNG files in " + work.path() + "/images/");
     EXPECT_FALSE(app.status_error);

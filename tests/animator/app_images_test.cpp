@@ -29,11 +29,12 @@ Rgba pattern(int seed, int w, int h) {
     return img;
 }
 
-// Writes `path` with python3 (in place, the modification time set to `mtime_ns`).
-void py_write(std::string const& path, int seed, int w, int h, s64 mtime_ns, bool half = false) {
+// Writes `path` with python3 (in place, the modification time set to `mtime_ns`); `damage`
+// "half" or "cut" as png_tool.py takes them.
+void py_write(std::string const& path, int seed, int w, int h, s64 mtime_ns, char const* damage = nullptr) {
     std::vector<std::string> args = {"write", path, std::to_string(seed), std::to_string(w),
                                      std::to_string(h), std::to_string(mtime_ns)};
-    if (half) args.push_back("half");
+    if (damage) args.push_back(damage);
     ASSERT_EQ(testsupport::run_python("animator/png_tool.py", args), 0);
 }
 
@@ -83,14 +84,26 @@ struct PaintFixture {
 
 // ---- Live reload ----
 
-TEST(AnimImagesReload, NewMtimeReloadsAndAHalfWrittenFileWaits) {
+// An app that imported walk.png, pattern(1, w, h), as image 1.
+struct Imported {
     testsupport::TempDir dir;
     std::string const path = normalise_path(dir.file("walk.png"));
-    std::string err;
-    ASSERT_TRUE(save_png(path, pattern(1, 5, 3), err)) << err;
     App app;
-    ASSERT_EQ(app.import_png(path, true), 1);
-    PngFile& f = app.png_file(path, false);
+    PngFile* file = nullptr;
+
+    Imported(int w, int h) {
+        std::string err;
+        EXPECT_TRUE(save_png(path, pattern(1, w, h), err)) << err;
+        EXPECT_EQ(app.import_png(path, true), 1);
+        file = &app.png_file(path, false);
+    }
+};
+
+TEST(AnimImagesReload, NewMtimeReloadsAndAHalfWrittenFileWaits) {
+    Imported in(5, 3);
+    App& app = in.app;
+    std::string const& path = in.path;
+    PngFile& f = *in.file;
     EXPECT_EQ(f.pixels.pixels, pattern(1, 5, 3).pixels);
     u64 version = f.version, changes = app.change_count;
 
@@ -109,12 +122,18 @@ TEST(AnimImagesReload, NewMtimeReloadsAndAHalfWrittenFileWaits) {
     EXPECT_EQ(app.status, "Reloaded walk.png (changed on disk)");
     EXPECT_FALSE(app.status_error);
 
-    // Half written: nothing changes and nothing is said; once complete (even under the same
-    // time) the next poll takes it.
-    py_write(path, 3, 6, 4, 300 * SECOND, true);
+    // Half written: read once and said once, the picture read before stays; once complete (under
+    // the same time, with another size) the next poll takes it.
+    py_write(path, 3, 6, 4, 300 * SECOND, "half");
+    app.status = "-";
+    u64 const reads = app.png_reads;
+    app.poll_files();
+    EXPECT_EQ(app.status.rfind("walk.png changed on disk but cannot be read: not a readable PNG image", 0), 0u)
+        << app.status;
+    EXPECT_TRUE(app.status_error);
     app.status = "-";
     app.poll_files();
-    app.poll_files();
+    EXPECT_EQ(app.png_reads, reads + 1);
     EXPECT_EQ(f.pixels.pixels, pattern(2, 6, 4).pixels);
     EXPECT_EQ(app.status, "-");
     py_write(path, 3, 6, 4, 300 * SECOND);
@@ -123,6 +142,37 @@ TEST(AnimImagesReload, NewMtimeReloadsAndAHalfWrittenFileWaits) {
     app.status = "-";
     app.poll_files();
     EXPECT_EQ(app.status, "-");
+}
+
+TEST(AnimImagesReload, DamagedFileIsReadOncePerChange) {
+    Imported in(64, 48);
+    App& app = in.app;
+    std::string const& path = in.path;
+    PngFile& f = *in.file;
+    u64 const version = f.version;
+
+    // Replaced by one whose chunks are complete but whose image data stops short.
+    py_write(path, 2, 64, 48, 200 * SECOND, "cut");
+    u64 reads = app.png_reads;
+    for (int poll = 0; poll < 5; ++poll) app.poll_files();
+    EXPECT_EQ(app.png_reads, reads + 1);
+    EXPECT_EQ(app.status.rfind("walk.png changed on disk but cannot be read: ", 0), 0u) << app.status;
+    EXPECT_NE(app.status.find("; the picture read before stays"), std::string::npos) << app.status;
+    EXPECT_TRUE(app.status_error);
+    EXPECT_EQ(f.pixels.pixels, pattern(1, 64, 48).pixels);
+    EXPECT_EQ(f.version, version);
+
+    // Damaged again under a new time: one more try.
+    py_write(path, 3, 64, 48, 300 * SECOND, "cut");
+    app.poll_files();
+    app.poll_files();
+    EXPECT_EQ(app.png_reads, reads + 2);
+
+    // Importing such a file reads it once, and fails.
+    App fresh;
+    EXPECT_EQ(fresh.import_png(path, true), 0);
+    EXPECT_EQ(fresh.png_reads, 1u);
+    EXPECT_EQ(fresh.status.rfind("Cannot import walk.png: not a readable PNG image", 0), 0u) << fresh.status;
 }
 
 TEST(AnimImagesReload, DirtyFileWarnsOnceAndSavingCausesNoReload) {
@@ -363,18 +413,20 @@ TEST(AnimImagesView, ImageInfoIsCachedUntilAChange) {
     EXPECT_EQ(info.bounds, (Rect{3, 2, 1, 1}));
     EXPECT_EQ(info.hash, pixel_hash(picture, Rect{0, 0, 8, 6}));
 
-    // Pixels changed behind the cache's back: still the cached value; a new version or any
-    // document change recomputes it.
+    // Pixels changed behind the cache's back: still the cached value, also after edits of the
+    // document elsewhere; a new version of the file or a change of the image recomputes it.
     fx.file().pixels.pixels[0] = RED;
+    app.touched();
     EXPECT_EQ(app.image_info(1).bounds, (Rect{3, 2, 1, 1}));
     ++fx.file().version;
     EXPECT_EQ(app.image_info(1).bounds, (Rect{0, 0, 4, 3}));
     fx.file().pixels.pixels[0] = 0;
-    app.touched();
+    fx.image().pivot_x = 5;
     EXPECT_EQ(app.image_info(1).bounds, (Rect{3, 2, 1, 1}));
+    EXPECT_EQ(app.image_info(1).pivot_x, 5);
+    fx.image().pivot_x = 4;
 
     fx.image().png = normalise_path(fx.dir.file("none.png"));
-    app.touched();
     info = app.image_info(1);
     EXPECT_FALSE(info.ok);
     EXPECT_EQ(info.w, 0);

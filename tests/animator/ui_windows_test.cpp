@@ -2,6 +2,7 @@
 // window's writes, the dropped-files popup and the alignment check window.
 #include "animator/animator.h"
 
+#include "support/anim_pictures.h"
 #include "support/animator_harness.h"
 #include "support/files.h"
 #include "support/sprite_world.h"
@@ -10,7 +11,17 @@
 #include <gtest/gtest.h>
 #include <imgui_internal.h>
 
+#include <cstring>
 #include <filesystem>
+
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+namespace anim {
+extern char const* const GUIDE_MD;
+}
 
 namespace {
 
@@ -337,10 +348,7 @@ TEST(AnimWindows, ResultsSayWhatWasLeftOut) {
     AnimatorHarness h;
     App& a = h.app;
     Project p;
-    Image im;
-    im.name = "dot";
-    im.png = normalise_path(write_sheet(dir, "dot.png", 4, 4, 4, 4, 0));
-    p.add_image(im);
+    p.add_image(animtest::png_image("dot", write_sheet(dir, "dot.png", 4, 4, 4, 4, 0)));
     Cel c;
     c.image = 1;
     c.ticks = 100000000;
@@ -386,6 +394,105 @@ TEST(AnimWindows, ResultsSayWhatWasLeftOut) {
     a.drop_add_images();
     EXPECT_EQ(a.status, "Added 1 image(s): drag them into the timeline");
     EXPECT_FALSE(a.status_error);
+}
+
+// Sets or clears the immutable flag of a folder (which even root cannot write into); false when
+// the file system or the process cannot.
+bool set_immutable(std::string const& folder, bool on) {
+    int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+    if (fd < 0) return false;
+    int flags = 0;
+    bool ok = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+    ok = ok && ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    close(fd);
+    return ok;
+}
+
+// Every file of an export is planned before the first is written: no two alike, none in the
+// wrong place, what could not be drawn named with its reason, and a folder that cannot be made
+// refused with the system's reason.
+TEST(AnimWindows, ExportsPlanTheirFilesAndSayWhatIsMissing) {
+    TempDir dir;
+    AnimatorHarness h(1280, 800, "export_dir=" + dir.file("cfgexp") + "\n");
+    App& a = h.app;
+    Project p;
+    p.add_image(animtest::png_image("dot", write_sheet(dir, "dot.png", 4, 4, 4, 4, 0)));
+    Image hero;
+    hero.name = "hero";
+    hero.kind = 1;
+    hero.rom = 0x0761;
+    p.add_image(hero);
+    p.animations = {make_animation("sheets", ""), make_animation("walk", ""), make_animation("jump", "")};
+    p.animations[0].cels[0][0] = {make_cel(1, 6)};
+    p.animations[1].cels[0][0] = {make_cel(1, 6), make_cel(2, 6)};
+    p.animations[2].cels[0][0] = {make_cel(2, 6)};
+    a.reset_document(p, "");
+    ASSERT_FALSE(a.lib.loaded);
+    a.sheet_scope = 1;
+    std::snprintf(a.sheet_index, sizeof a.sheet_index, "sheets.png");
+
+    // The folder from animator.cfg, written without its separator, is a folder.
+    std::string const out = dir.file("cfgexp") + "/";
+    EXPECT_TRUE(a.export_sheets_now()) << a.export_result;
+    EXPECT_EQ(a.status, "Exported 2 of 3 sprite sheet(s) to " + out +
+                            "; left out: jump: none of its pictures can be drawn, skipped: \"hero\" (the game's ROMs "
+                            "are not loaded); walk: not drawn: \"hero\" (the game's ROMs are not loaded)");
+    EXPECT_TRUE(a.status_error);
+    EXPECT_EQ(testsupport::folder_entries(out), (std::vector<std::string>{"sheets.png", "sheets_2.png", "walk.png"}));
+    EXPECT_EQ(testsupport::read_text(out + "sheets.png").rfind("kyxSHEETS 1\n", 0), 0u);  // the index
+    Rgba sheet;
+    std::string err;
+    EXPECT_TRUE(load_png(out + "sheets_2.png", sheet, err)) << err;
+    EXPECT_NE(testsupport::read_text(out + "sheets.png").find("file=\"sheets_2.png\""), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(dir.file("cfgexpsheets_2.png")));
+
+    std::snprintf(a.atlas_name, sizeof a.atlas_name, "atlas");
+    EXPECT_TRUE(a.export_atlas_now()) << a.export_result;
+    EXPECT_EQ(a.status, "Exported the atlas to " + out +
+                            "; 1 image(s) could not be read and are empty in the atlas: \"hero\" (the game's ROMs "
+                            "are not loaded)");
+    EXPECT_TRUE(a.status_error);
+
+    // A folder that cannot be made: the reason is the system's, not a missing file's.
+    std::string const locked = dir.file("locked");
+    std::filesystem::create_directory(locked);
+    if (!set_immutable(locked, true)) GTEST_SKIP() << "no immutable folders here";
+    a.export_dir = locked + "/out/";
+    a.sheet_scope = 0;
+    a.select_anim(0);
+    bool const sheets = a.export_sheets_now();
+    std::string const sheets_status = a.status;
+    bool const atlas = a.export_atlas_now();
+    set_immutable(locked, false);
+    EXPECT_FALSE(sheets);
+    EXPECT_EQ(sheets_status, "Export failed: cannot create the folder " + locked + "/out/: " + std::strerror(EPERM));
+    EXPECT_FALSE(atlas);
+    EXPECT_EQ(a.status, sheets_status);
+}
+
+// The guide's account of the exports names the files a default export writes.
+TEST(AnimWindows, GuideNamesTheFilesTheExportsWrite) {
+    TempDir dir;
+    AnimatorHarness h;
+    App& a = h.app;
+    a.import_pngs({write_sheet(dir, "dot.png", 4, 4, 4, 4, 0)}, true);
+    a.add_images_to_track({1}, -1);
+    a.cur_anim()->name = "walk";
+    set_direction_count(*a.cur_anim(), 2, true);
+    a.export_dir = dir.path() + "/out/";
+    ASSERT_TRUE(a.export_sheets_now()) << a.export_result;
+    ASSERT_TRUE(a.export_atlas_now()) << a.export_result;
+    EXPECT_EQ(testsupport::folder_entries(a.export_dir),
+              (std::vector<std::string>{"atlas.atlas", "atlas_0.png", "sheets.txt", "walk.png"}));
+
+    std::string const guide = GUIDE_MD;
+    size_t const from = guide.find("## The exports"), to = guide.find("\n## ", from + 1);
+    ASSERT_NE(from, std::string::npos);
+    std::string const section = guide.substr(from, to - from);
+    for (char const* named : {"one PNG per animation:", "all its exported directions in the one sheet", "sheets.txt",
+                              "NAME_0.png", "NAME.atlas", "export/"})
+        EXPECT_NE(section.find(named), std::string::npos) << named;
 }
 
 // The export report wraps inside its window, however long its lines.

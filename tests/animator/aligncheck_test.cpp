@@ -1,0 +1,170 @@
+// The kept alignment check against the whole one: random animations and random edits (cels
+// moved, flipped, lengthened, inserted, deleted, images swapped and redrawn, tracks added and
+// renamed, directions changed), the findings compared after every edit.
+#include "animator/animexport.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+namespace {
+
+using namespace anim;
+
+// Six images: 2 and 5 of equal pixels, 4 that cannot be read, 6 fully transparent.
+struct Images {
+    std::map<int, ImageInfo> infos;
+    Images() {
+        for (int id = 1; id <= 6; ++id) {
+            ImageInfo& i = infos[id];
+            i.ok = id != 4;
+            i.hash = id == 5 ? 2 : u64(id);
+            i.w = 8 + id;
+            i.h = 6 + id % 3;
+            i.pivot_x = id % 4;
+            i.pivot_y = i.h;
+            i.bounds = id == 6 ? Rect{} : Rect{id % 2, 1, 4, 3};
+        }
+    }
+    InfoFn fn() const {
+        return [this](int id) {
+            auto it = infos.find(id);
+            return it == infos.end() ? ImageInfo{} : it->second;
+        };
+    }
+};
+
+Cel random_cel(std::mt19937& rng) {
+    auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    Cel c = make_cel(pick(0, 7), pick(1, 4), pick(-1, 1), pick(0, 1));
+    c.flip_h = pick(0, 5) == 0;
+    return c;
+}
+
+Animation random_animation(std::mt19937& rng, std::string const& name) {
+    auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    Animation a = make_animation(name, "");
+    a.tracks = {{"body", false, false}, {"helmet", pick(0, 3) == 0, false}, {"board", false, false}};
+    a.tracks.resize(size_t(pick(1, 3)));
+    set_direction_count(a, 1 << pick(0, 2), false);
+    normalise(a);
+    for (auto& dir : a.cels)
+        for (auto& list : dir)
+            for (int n = pick(0, 30); n > 0; --n) list.push_back(random_cel(rng));
+    return a;
+}
+
+// Every field of a finding, one line.
+std::string fields(AlignIssue const& f) {
+    std::string out;
+    for (int v : {f.anim, f.dir, f.track, f.other_track, f.tick_a, f.tick_b, f.cel_a, f.cel_b, f.dx, f.dy, int(f.same_picture)})
+        out += std::to_string(v) + " ";
+    return out + f.text;
+}
+
+void expect_same(std::vector<AlignIssue> const& kept, std::vector<AlignIssue> const& whole, std::string const& what) {
+    ASSERT_EQ(kept.size(), whole.size()) << what;
+    for (size_t i = 0; i < kept.size(); ++i) EXPECT_EQ(fields(kept[i]), fields(whole[i])) << what << ", finding " << i;
+}
+
+TEST(AlignmentCheck, KeptFindingsEqualTheWholeCheckAfterRandomEdits) {
+    Images images;
+    InfoFn const info = images.fn();
+    size_t findings = 0;
+    for (unsigned seed = 1; seed <= 12; ++seed) {
+        std::mt19937 rng(seed);
+        auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+        Project p;
+        for (int id = 1; id <= 6; ++id) {
+            Image im;
+            im.name = "picture " + std::to_string(id);
+            p.add_image(im);
+        }
+        p.animations = {random_animation(rng, "walk"), random_animation(rng, "run")};
+        AlignmentCheck check;
+        int anim = 0;
+        for (int step = 0; step < 250; ++step) {
+            Animation& a = p.animations[size_t(anim)];
+            auto& lists = a.cels[size_t(pick(0, int(a.cels.size()) - 1))];
+            auto& list = lists[size_t(pick(0, int(lists.size()) - 1))];
+            int const at = list.empty() ? 0 : pick(0, int(list.size()) - 1);
+            std::string what;
+            switch (pick(0, 13)) {
+            case 0: case 1:
+                what = "move";
+                if (!list.empty()) list[size_t(at)].x += pick(-1, 1);
+                break;
+            case 2:
+                what = "flip";
+                if (!list.empty()) list[size_t(at)].flip_v = !list[size_t(at)].flip_v;
+                break;
+            case 3: case 4:
+                what = "image";
+                if (!list.empty()) list[size_t(at)].image = pick(0, 7);
+                break;
+            case 5:
+                what = "duration";
+                if (!list.empty()) list[size_t(at)].ticks = pick(1, 5);
+                break;
+            case 6: case 7:
+                what = "insert";
+                list.insert(list.begin() + at, random_cel(rng));
+                break;
+            case 8:
+                what = "delete";
+                if (!list.empty()) list.erase(list.begin() + at);
+                break;
+            case 9:
+                what = "append";
+                list.push_back(random_cel(rng));
+                break;
+            case 10:
+                what = "redraw an image";
+                images.infos[pick(1, 6)].bounds.x = pick(0, 2);
+                images.infos[pick(1, 6)].pivot_y = pick(5, 9);
+                break;
+            case 11:
+                what = "track";
+                if (pick(0, 1) && a.tracks.size() < 4) {
+                    a.tracks.push_back({"new", false, false});
+                    normalise(a);
+                } else {
+                    a.tracks[size_t(pick(0, int(a.tracks.size()) - 1))].name += "'";
+                }
+                break;
+            case 12:
+                what = "directions";
+                set_direction_count(a, 1 << pick(0, 3), pick(0, 1) == 1);
+                break;
+            case 13:
+                what = "other animation";
+                anim = 1 - anim;
+                break;
+            }
+            what = "seed " + std::to_string(seed) + ", step " + std::to_string(step) + ": " + what;
+            std::vector<AlignIssue> const whole = check_alignment(p, anim, info);
+            expect_same(check.update(p, anim, info), whole, what);
+            findings += whole.size();
+            if (testing::Test::HasFailure()) return;
+        }
+    }
+    EXPECT_GT(findings, 1000u);  // the edits made findings to compare
+}
+
+TEST(AlignmentCheck, ShapesTheEditorNeverMakesAreCheckedWhole) {
+    Images images;
+    Project p;
+    Animation a = make_animation("odd", "");
+    a.tracks.push_back({"helmet", false, false});
+    a.cels[0] = {{make_cel(1, 4), make_cel(1, 4)}, {make_cel(2, 4, 0), make_cel(2, 4, 1)}};
+    p.animations = {a};
+    AlignmentCheck check;
+    ASSERT_EQ(check.update(p, 0, images.fn()).size(), 1u);
+    p.animations[0].cels[0][1][1].ticks = 0;  // a cel of no time
+    expect_same(check.update(p, 0, images.fn()), check_alignment(p, 0, images.fn()), "no time");
+    p.animations[0].cels[0].pop_back();       // a track without its list
+    expect_same(check.update(p, 0, images.fn()), check_alignment(p, 0, images.fn()), "no list");
+    EXPECT_TRUE(check.update(p, 5, images.fn()).empty());
+}
+
+}  // namespace
