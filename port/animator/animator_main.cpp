@@ -9,6 +9,7 @@
 #include <SDL3/SDL.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -40,7 +41,10 @@ bool parse_options(int argc, char const* const* argv, Options& o, std::string& b
         else if (a == "--dir") o.dir = number();
         else if (a == "--track") o.track = number();
         else if (a == "--cel") o.cel = number();
-        else if (a == "--tick") o.tick = std::strtod(next().c_str(), nullptr);
+        else if (a == "--tick") {
+            double const t = std::strtod(next().c_str(), nullptr);
+            if (std::isfinite(t)) o.tick = t;  // "nan" or "inf" is no tick
+        }
         else if (a == "--zoom") o.zoom = number();
         else if (a == "--left-tab") o.left_tab = number();
         else if (a == "--menu-size") o.menu_size = number();

@@ -5,12 +5,40 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <utility>
 
-// The PNG decoder and encoder of the animator live in this file alone.
+// The PNG decoder and encoder of the animator live in this file alone. Reading drives the
+// decoder's own steps (chunk rules, inflate, filters, interlace, conversions) one by one, so
+// that the image data is inflated once, into a buffer whose growth is capped by the header.
+namespace {
+
+// While the image data is inflated the decoder may grow its buffer up to `bytes`; a larger
+// request fails and sets `hit`.
+struct RowsCap {
+    size_t bytes = SIZE_MAX;
+    bool hit = false;
+};
+thread_local RowsCap rows_cap;
+
+void* png_realloc(void* p, size_t size) {
+    if (size > rows_cap.bytes) {
+        rows_cap.hit = true;
+        return nullptr;
+    }
+    return std::realloc(p, size);
+}
+
+}  // namespace
+
+#define STBI_MALLOC(size) std::malloc(size)
+#define STBI_REALLOC(p, size) png_realloc(p, size)
+#define STBI_FREE(p) std::free(p)
 #define STB_IMAGE_IMPLEMENTATION
 #define STBI_ONLY_PNG
 #define STBI_NO_STDIO
@@ -250,116 +278,236 @@ void draw_cel(Rgba& out, int ox, int oy, Rgba const& image, int px, int py, Cel 
 namespace {
 
 // After the 8-byte signature a PNG is a run of chunks: a 4-byte big-endian data length, a
-// 4-byte type, the data and a 4-byte CRC, up to the chunk of type IEND. The walk stops at IEND's
-// type: nothing after it is read, its length and CRC included. What it gathers for the decoder's
-// image data to be checked before the decoder inflates it.
-struct PngChunks {
-    bool fit = true;          // no chunk before IEND runs past the end of the file
-    bool header = false;      // a 13-byte IHDR was read (the decoder wants it first, or after CgBI)
-    bool headerless = false;  // a CgBI chunk: the image data is deflate without zlib's header
+// 4-byte type, the data and a 4-byte CRC (not checked), up to the chunk of type IEND; reading
+// stops at IEND's type, its length and CRC included. The rules, and their messages, are the
+// decoder's own; on top of them, no chunk before IEND may run past the end of the file.
+struct PngFile {
     u32 w = 0, h = 0;
     int depth = 0, colour = 0, interlace = 0;
-    std::vector<u8> data;     // the IDAT chunks' data, joined
+    int channels = 0;          // samples per pixel of the image data (1 for a palette)
+    int palette_channels = 0;  // a palette image: 3, or 4 once a tRNS chunk gave alphas
+    u32 palette_len = 0;
+    u8 palette[256 * 4] = {};  // RGBA; an index past palette_len reads as transparent black
+    bool trans = false;        // a tRNS chunk gave the transparent colour of a grey or RGB image
+    u8 trans8[3] = {};         // that colour, scaled to 8 bits
+    u16 trans16[3] = {};       // the same for 16-bit samples
+    bool headerless = false;   // a CgBI chunk: the image data is deflate without zlib's header
+    std::vector<u8> data;      // the IDAT chunks' data, joined
 };
 
 u32 be32(u8 const* p) { return u32(p[0]) << 24 | u32(p[1]) << 16 | u32(p[2]) << 8 | p[3]; }
+int be16(u8 const* p) { return p[0] << 8 | p[1]; }
 
-PngChunks walk_chunks(u8 const* bytes, size_t size) {
-    PngChunks c;
-    for (size_t at = 8; size - at >= 8;) {
+// Reads the chunks up to IEND into `png`; false with the reason.
+bool read_chunks(u8 const* bytes, size_t size, PngFile& png, std::string& reason) {
+    static u8 const SIGNATURE[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    auto fail = [&](char const* why) {
+        reason = why;
+        return false;
+    };
+    if (size < 8 || std::memcmp(bytes, SIGNATURE, 8) != 0)
+        return fail("no PNG signature");
+    bool first = true;  // no IHDR yet
+    for (size_t at = 8;; at += size_t(be32(bytes + at)) + 12) {
+        if (size - at < 8)
+            return fail("the file ends before IEND");
         u32 const length = be32(bytes + at);
         u8 const* type = bytes + at + 4;
-        if (std::memcmp(type, "IEND", 4) == 0)
+        auto is = [&](char const* name) { return std::memcmp(type, name, 4) == 0; };
+        if (is("IEND"))
             break;
-        // The decoder allocates a chunk's declared length before it reads the data.
-        if (u64(length) + 12 > size - at) {
-            c.fit = false;
-            break;
+        // The decoder would allocate a chunk's declared length before reading it.
+        if (u64(length) + 12 > size - at)
+            return fail("a chunk runs past the end of the file");
+        u8 const* d = bytes + at + 8;
+        if (is("CgBI")) {
+            png.headerless = true;
+            continue;
         }
-        u8 const* data = bytes + at + 8;
-        if (!c.header && std::memcmp(type, "IHDR", 4) == 0 && length == 13) {
-            c.header = true;
-            c.w = be32(data);
-            c.h = be32(data + 4);
-            c.depth = data[8];
-            c.colour = data[9];
-            c.interlace = data[12];
-        } else if (std::memcmp(type, "CgBI", 4) == 0) {
-            c.headerless = true;
-        } else if (std::memcmp(type, "IDAT", 4) == 0) {
-            c.data.insert(c.data.end(), data, data + length);
+        if (!is("IHDR") && first)
+            return fail("first not IHDR");
+        if (is("IHDR")) {
+            if (!first) return fail("multiple IHDR");
+            first = false;
+            if (length != 13) return fail("bad IHDR len");
+            png.w = be32(d);
+            png.h = be32(d + 4);
+            // Checked before anything of that size is allocated.
+            if (u64(png.w) * png.h > u64(MAX_IMAGE_PIXELS)) return fail("image too large");
+            if (png.w > STBI_MAX_DIMENSIONS || png.h > STBI_MAX_DIMENSIONS) return fail("too large");
+            png.depth = d[8];
+            if (png.depth != 1 && png.depth != 2 && png.depth != 4 && png.depth != 8 && png.depth != 16)
+                return fail("1/2/4/8/16-bit only");
+            png.colour = d[9];
+            if (png.colour > 6 || (png.colour == 3 && png.depth == 16)) return fail("bad ctype");
+            if (png.colour == 3)
+                png.palette_channels = 3;
+            else if (png.colour & 1)
+                return fail("bad ctype");
+            if (d[10]) return fail("bad comp method");
+            if (d[11]) return fail("bad filter method");
+            png.interlace = d[12];
+            if (png.interlace > 1) return fail("bad interlace method");
+            if (!png.w || !png.h) return fail("0-pixel image");
+            png.channels = png.palette_channels ? 1 : (png.colour & 2 ? 3 : 1) + (png.colour & 4 ? 1 : 0);
+            u32 const out_channels = png.palette_channels ? 4 : u32(png.channels);
+            if ((u32(1) << 30) / png.w / out_channels < png.h) return fail("too large");
+        } else if (is("PLTE")) {
+            if (length > 256 * 3 || length % 3) return fail("invalid PLTE");
+            png.palette_len = length / 3;
+            for (u32 i = 0; i < png.palette_len; ++i) {
+                std::memcpy(&png.palette[i * 4], d + i * 3, 3);
+                png.palette[i * 4 + 3] = 255;
+            }
+        } else if (is("tRNS")) {
+            if (!png.data.empty()) return fail("tRNS after IDAT");
+            if (png.palette_channels) {
+                if (png.palette_len == 0) return fail("tRNS before PLTE");
+                if (length > png.palette_len) return fail("bad tRNS len");
+                png.palette_channels = 4;
+                for (u32 i = 0; i < length; ++i) png.palette[i * 4 + 3] = d[i];
+            } else {
+                if (!(png.channels & 1)) return fail("tRNS with alpha");
+                if (length != u32(png.channels) * 2) return fail("bad tRNS len");
+                png.trans = true;
+                for (int k = 0; k < png.channels; ++k) {
+                    png.trans16[k] = u16(be16(d + 2 * k));
+                    png.trans8[k] = u8((be16(d + 2 * k) & 255) * stbi__depth_scale_table[png.depth]);
+                }
+            }
+        } else if (is("IDAT")) {
+            if (png.palette_channels && !png.palette_len) return fail("no PLTE");
+            png.data.insert(png.data.end(), d, d + length);
+        } else if (!(type[0] & 0x20)) {  // a critical chunk
+            return fail("unknown critical chunk");
         }
-        at += size_t(length) + 12;
     }
-    return c;
+    if (first) return fail("first not IHDR");
+    if (png.data.empty()) return fail("no IDAT");
+    return true;
 }
 
 // Bytes of filtered rows the header declares: per row a filter byte and the packed samples,
-// over the seven passes of an interlaced image. Kinds and depths the decoder refuses count as
-// four 16-bit channels, which is never less than it could read.
-u64 declared_rows(PngChunks const& c) {
-    int const channels[7] = {1, 4, 3, 1, 2, 4, 4};
-    u64 const bits = u64(c.colour <= 6 ? channels[c.colour] : 4) * u64(std::min(c.depth, 16));
+// over the seven passes of an interlaced image.
+u64 declared_rows(PngFile const& png) {
+    u64 const bits = u64(png.channels) * u64(png.depth);
     auto rows = [&](u64 w, u64 h) { return w && h ? ((w * bits + 7) / 8 + 1) * h : 0; };
-    if (c.interlace == 0)
-        return rows(c.w, c.h);
+    if (png.interlace == 0)
+        return rows(png.w, png.h);
     static int const x0[7] = {0, 4, 0, 2, 0, 1, 0}, y0[7] = {0, 0, 4, 0, 2, 0, 1};
     static int const dx[7] = {8, 8, 4, 4, 2, 2, 1}, dy[7] = {8, 8, 8, 4, 4, 2, 2};
     u64 total = 0;
     for (int p = 0; p < 7; ++p)
-        total += rows((u64(c.w) + dx[p] - 1 - x0[p]) / dx[p], (u64(c.h) + dy[p] - 1 - y0[p]) / dy[p]);
+        total += rows((u64(png.w) + dx[p] - 1 - x0[p]) / dx[p], (u64(png.h) + dy[p] - 1 - y0[p]) / dy[p]);
     return total;
+}
+
+struct FreeBytes {
+    void operator()(void* p) const { std::free(p); }
+};
+using Bytes = std::unique_ptr<stbi_uc, FreeBytes>;
+
+// Inflates the image data into exactly `need` bytes of rows. The buffer starts at most 64 KiB
+// and doubles as the output grows, up to the least such size not below `need`: data that runs
+// over is refused once it passes that, data that ends short once the stream ends.
+Bytes inflate_rows(PngFile const& png, size_t need, std::string& reason) {
+    int shift = 0;
+    while (((need + (size_t(1) << shift) - 1) >> shift) > (size_t(1) << 16)) ++shift;
+    size_t const start = (need + (size_t(1) << shift) - 1) >> shift;
+    stbi__zbuf z{};
+    z.zbuffer = const_cast<stbi_uc*>(png.data.data());
+    z.zbuffer_end = z.zbuffer + png.data.size();
+    auto* buffer = static_cast<char*>(std::malloc(start));
+    if (!buffer) {
+        reason = "outofmem";
+        return nullptr;
+    }
+    stbi__g_failure_reason = nullptr;
+    rows_cap = RowsCap{start << shift, false};
+    bool const inflated = stbi__do_zlib(&z, buffer, int(start), 1, !png.headerless);
+    bool const over = rows_cap.hit;
+    rows_cap = RowsCap{};
+    Bytes rows(reinterpret_cast<stbi_uc*>(z.zout_start));
+    size_t const got = size_t(z.zout - z.zout_start);
+    if (over || (inflated && got > need))
+        reason = "the image data is larger than its size";
+    else if (!inflated)
+        reason = stbi__g_failure_reason ? stbi__g_failure_reason : "bad zlib stream";
+    else if (got < need)
+        reason = "the image data is shorter than its size";
+    else
+        return rows;
+    return nullptr;
+}
+
+// Unfilters `rows` into 8-bit RGBA as the decoder would with 4 channels asked for; false with
+// the reason.
+bool decode_rows(PngFile& png, Bytes rows, u32 rows_len, Rgba& out, std::string& reason) {
+    stbi__context s{};
+    s.img_x = png.w;
+    s.img_y = png.h;
+    s.img_n = png.channels;
+    stbi__png p{};
+    p.s = &s;
+    p.depth = png.depth;
+    s.img_out_n = png.trans || (png.channels == 3 && !png.palette_channels) ? png.channels + 1 : png.channels;
+    bool ok = stbi__create_png_image(&p, rows.get(), rows_len, s.img_out_n, png.depth, png.colour, png.interlace);
+    rows.reset();
+    Bytes image(p.out);
+    if (ok && png.trans)
+        ok = png.depth == 16 ? stbi__compute_transparency16(&p, png.trans16, s.img_out_n)
+                             : stbi__compute_transparency(&p, png.trans8, s.img_out_n);
+    if (ok && png.headerless && stbi__de_iphone_flag && s.img_out_n > 2)
+        stbi__de_iphone(&p);
+    if (ok && png.palette_channels) {
+        s.img_n = png.palette_channels;
+        s.img_out_n = 4;
+        image.release();
+        ok = stbi__expand_png_palette(&p, png.palette, int(png.palette_len), 4);
+        image.reset(p.out);
+    }
+    void* pixels = ok ? image.release() : nullptr;
+    if (pixels && s.img_out_n != 4)
+        pixels = png.depth == 16 ? static_cast<void*>(stbi__convert_format16(static_cast<stbi__uint16*>(pixels),
+                                                                             s.img_out_n, 4, png.w, png.h))
+                                 : stbi__convert_format(static_cast<stbi_uc*>(pixels), s.img_out_n, 4, png.w, png.h);
+    if (pixels && png.depth == 16)
+        pixels = stbi__convert_16_to_8(static_cast<stbi__uint16*>(pixels), int(png.w), int(png.h), 4);
+    if (!pixels) {
+        reason = stbi__g_failure_reason ? stbi__g_failure_reason : "unknown";
+        return false;
+    }
+    out.w = int(png.w);
+    out.h = int(png.h);
+    out.pixels.resize(size_t(png.w) * png.h);
+    std::memcpy(out.pixels.data(), pixels, out.pixels.size() * 4);
+    std::free(pixels);
+    return true;
 }
 
 }  // namespace
 
 bool load_png_memory(void const* data, size_t size, Rgba& out, std::string& error) {
-    static u8 const SIGNATURE[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    auto fail = [&](std::string const& reason) {
+    std::string reason;
+    auto fail = [&] {
         error = "not a readable PNG image (" + reason + ")";
         return false;
     };
-    if (size > static_cast<size_t>(INT_MAX))
-        return fail("file too large");
-    auto bytes = static_cast<stbi_uc const*>(data);
-    int len = static_cast<int>(size);
-    int w = 0, h = 0, comp = 0;
-    if (size >= 8 && std::memcmp(bytes, SIGNATURE, 8) == 0) {
-        PngChunks chunks = walk_chunks(bytes, size);
-        if (!chunks.fit)
-            return fail("a chunk runs past the end of the file");
-        // The header's size is checked before the decoder allocates anything.
-        if (chunks.header && u64(chunks.w) * chunks.h > u64(MAX_IMAGE_PIXELS))
-            return fail("image too large");
-        // The decoder inflates all the image data before it compares it with the size; its own
-        // inflate into a buffer of the declared size stops at the first byte too many.
-        u64 const need = chunks.header ? declared_rows(chunks) : 0;
-        if (need > u64(INT_MAX))
-            return fail("image too large");
-        if (need > 0 && !chunks.data.empty()) {
-            std::vector<char> rows(need);
-            auto in = reinterpret_cast<char const*>(chunks.data.data());
-            int const in_len = int(chunks.data.size());
-            int const got = chunks.headerless
-                                ? stbi_zlib_decode_noheader_buffer(rows.data(), int(need), in, in_len)
-                                : stbi_zlib_decode_buffer(rows.data(), int(need), in, in_len);
-            char const* reason = got < 0 ? stbi_failure_reason() : nullptr;
-            if (reason && std::strcmp(reason, "output buffer limit") == 0)
-                return fail("the image data is larger than its size");
-        }
+    if (size > static_cast<size_t>(INT_MAX)) {
+        reason = "file too large";
+        return fail();
     }
-    if (stbi_info_from_memory(bytes, len, &w, &h, &comp) && s64(w) * h > MAX_IMAGE_PIXELS)
-        return fail("image too large");
-    stbi_uc* decoded = stbi_load_from_memory(bytes, len, &w, &h, &comp, 4);
-    if (!decoded) {
-        char const* reason = stbi_failure_reason();
-        return fail(reason ? reason : "unknown");
+    PngFile png;
+    if (!read_chunks(static_cast<u8 const*>(data), size, png, reason))
+        return fail();
+    u64 const need = declared_rows(png);
+    if (need > u64(INT_MAX)) {
+        reason = "image too large";
+        return fail();
     }
-    out.w = w;
-    out.h = h;
-    out.pixels.resize(size_t(w) * size_t(h));
-    std::memcpy(out.pixels.data(), decoded, out.pixels.size() * 4);
-    stbi_image_free(decoded);
+    Bytes rows = inflate_rows(png, size_t(need), reason);
+    if (!rows || !decode_rows(png, std::move(rows), u32(need), out, reason))
+        return fail();
     return true;
 }
 

@@ -61,7 +61,9 @@ void draw_cel(Rgba& out, int ox, int oy, Rgba const& image, int px, int py, Cel 
 
 // ---- PNG input and output ----
 
-// Decodes PNG bytes into 8-bit RGBA; false with `error` and `out` unchanged.
+// Decodes PNG bytes into 8-bit RGBA; false with `error` and `out` unchanged. The image data is
+// inflated once, into memory that grows with it up to the header's size, and is refused as soon
+// as it runs past that size, or when it ends short of it.
 bool load_png_memory(void const* data, size_t size, Rgba& out, std::string& error);
 // Reads and decodes a PNG file; false with `error` and `out` unchanged.
 bool load_png(std::string const& path, Rgba& out, std::string& error);

@@ -7,6 +7,7 @@
 #include <SDL3/SDL.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
@@ -35,8 +36,10 @@ bool whole_rest(std::string const& command) {
     return command == "type" || command == "echo" || command == "drop" || command == "shot";
 }
 
+// The argument as a float; 0 when it is missing or reads as no finite float.
 float number(std::vector<std::string> const& args, size_t i) {
-    return i < args.size() ? float(std::strtod(args[i].c_str(), nullptr)) : 0.0f;
+    float const v = i < args.size() ? float(std::strtod(args[i].c_str(), nullptr)) : 0.0f;
+    return std::isfinite(v) ? v : 0.0f;
 }
 
 int integer(std::string const& s) { return int(std::strtol(s.c_str(), nullptr, 10)); }

@@ -39,8 +39,9 @@ extern RomFile const ROM_FILES[ROM_FILE_COUNT];
 
 // Extracts the folder's missing ROM files from its .zip archives; returns the number written.
 // Appends one line per problem to `err` ("<name>: <message>\n"); never clears it. Archives that
-// are not regular files, or larger than any ROM-set archive can be, are passed over unread; an
-// entry declared over 16 MiB is refused undecoded, any other is written whatever its size.
+// are not regular files, or larger than any ROM-set archive can be, are passed over unread. Only
+// the files ROM_FILES names are written, an entry declared larger than its row refused
+// undecoded; one line per archive names the other entries it held, which are skipped.
 int extract_rom_zips(std::string const& dir, std::string& err);
 
 // True when "804213-3126.7lm" is in `dir`, loose or listed by one of its archives.

@@ -36,12 +36,6 @@ constexpr size_t CENTRAL_SIZE = 46;
 constexpr size_t LOCAL_SIZE = 30;
 constexpr size_t MAX_COMMENT = 0xFFFF;
 
-// No entry declared larger is extracted: far above the largest ROM file (0x10000 bytes) and
-// above every stored entry an archive of the accepted size can hold, it bounds what a deflated
-// entry may make. Entries within it are written whatever their size; a ROM file of the wrong
-// size then fails the load by its name, as a loose one does.
-constexpr u32 MAX_ENTRY_SIZE = 16 << 20;
-
 struct ZipEntry {
     std::string name;  // as stored; may hold folders separated by "/"
     u16 method;        // 0 stored, 8 deflated
@@ -60,9 +54,39 @@ std::string base_name(std::string const& name) {
     return slash == std::string::npos ? name : name.substr(slash + 1);
 }
 
-bool wanted(std::string const& file) {
-    return file.rfind("804213-", 0) == 0 || file == "kyx-eeprom.bin";
+// The row of ROM_FILES named `file`; nullptr for a name the set does not hold.
+RomFile const* rom_row_named(std::string const& file) {
+    for (RomFile const& f : ROM_FILES)
+        if (file == f.name) return &f;
+    return nullptr;
 }
+
+// What an archive held besides the ROM set's files, for its one line: how many entries, and
+// the first names, each shown on one line and cut short.
+struct Skipped {
+    static constexpr size_t NAMES = 5;
+    static constexpr size_t NAME_BYTES = 64;
+    size_t count = 0;
+    std::string names;
+
+    void add(std::string const& name) {
+        if (count++ >= NAMES) return;
+        if (!names.empty()) names += ", ";
+        for (size_t i = 0; i < name.size() && i < NAME_BYTES; ++i) {
+            unsigned char c = static_cast<unsigned char>(name[i]);
+            names += c < 0x20 || c == 0x7F ? '?' : name[i];
+        }
+        if (name.size() > NAME_BYTES) names += "...";
+    }
+    // "<archive>: skipped N entries that are not ROM-set files: a, b, ... and M more\n", or
+    // nothing when there were none.
+    std::string line(std::string const& archive) const {
+        if (count == 0) return "";
+        std::string more = count > NAMES ? " and " + std::to_string(count - NAMES) + " more" : "";
+        char const* what = count == 1 ? " entry that is not a ROM-set file: " : " entries that are not ROM-set files: ";
+        return archive + ": skipped " + std::to_string(count) + what + names + more + "\n";
+    }
+};
 
 // The folder's .zip archives (extension compared case-insensitively), sorted by path.
 std::vector<fs::path> zips_in(std::string const& dir) {
@@ -239,9 +263,15 @@ int extract_rom_zips(std::string const& dir, std::string& err) {
             continue;
         }
         u64 archive_size = archive.size();
+        Skipped skipped;
         for (ZipEntry const& e : entries) {
             std::string file = base_name(e.name);
-            if (file.empty() || !wanted(file)) continue;
+            if (file.empty()) continue;  // a folder
+            RomFile const* row = rom_row_named(file);
+            if (!row) {
+                skipped.add(e.name);
+                continue;
+            }
             fs::path target = fs::path(dir) / file;
             if (present(target)) continue;
 
@@ -259,8 +289,9 @@ int extract_rom_zips(std::string const& dir, std::string& err) {
                 err += file + ": unsupported compression method " + std::to_string(e.method) + "\n";
                 continue;
             }
-            if (e.size > MAX_ENTRY_SIZE) {
-                err += file + ": too large to extract (over " + std::to_string(MAX_ENTRY_SIZE) + " bytes)\n";
+            // Refused undecoded: no ROM file is larger than its row.
+            if (e.size > row->size) {
+                err += file + ": larger than the ROM set's file (over " + std::to_string(row->size) + " bytes)\n";
                 continue;
             }
             u8 const* data = archive.data() + start;
@@ -283,6 +314,7 @@ int extract_rom_zips(std::string const& dir, std::string& err) {
             if (w == Written::failed) err += file + ": cannot write\n";
             if (w == Written::yes) ++written;
         }
+        err += skipped.line(zip.filename().string());
     }
     return written;
 }

@@ -80,13 +80,11 @@ PadInput pad_from_string(std::string const& s) {
     return p;
 }
 
-// strtod clamped to [min, max], with "nan", "inf" and non-numbers read as 0; a number too large
-// for a double stays infinite, so that the clamp takes it to the end of the range.
-float read_number(std::string const& s, float min, float max) {
-    errno = 0;
-    double v = std::strtod(s.c_str(), nullptr);
-    if (!std::isfinite(v) && errno != ERANGE) v = 0.0;
-    return static_cast<float>(std::clamp(v, static_cast<double>(min), static_cast<double>(max)));
+// strtod clamped to [min, max], with non-numbers read as 0; text that reads as no finite number
+// ("nan", "inf", a number too large for a double) is refused and gives `fallback`.
+float read_number(std::string const& s, float min, float max, float fallback) {
+    double const v = std::strtod(s.c_str(), nullptr);
+    return static_cast<float>(clamp_finite(v, double(min), double(max), double(fallback)));
 }
 
 int read_int(std::string const& s) {
@@ -160,9 +158,9 @@ void InputConfig::load_text(std::string const& text) {
         std::string key = trim(line.substr(0, eq)), value = trim(line.substr(eq + 1));
         if (key == "aim_stick") aim_stick = std::clamp(read_int(value), -1, 1);
         else if (key == "rotate_stick") rotate_stick = std::clamp(read_int(value), -1, 1);
-        else if (key == "deadzone") deadzone = read_number(value, DEADZONE_MIN, DEADZONE_MAX);
-        else if (key == "rotate_speed") rotate_speed = read_number(value, ROTATE_SPEED_MIN, ROTATE_SPEED_MAX);
-        else if (key == "mouse_sensitivity") mouse_sensitivity = read_number(value, SENSITIVITY_MIN, SENSITIVITY_MAX);
+        else if (key == "deadzone") deadzone = read_number(value, DEADZONE_MIN, DEADZONE_MAX, deadzone);
+        else if (key == "rotate_speed") rotate_speed = read_number(value, ROTATE_SPEED_MIN, ROTATE_SPEED_MAX, rotate_speed);
+        else if (key == "mouse_sensitivity") mouse_sensitivity = read_number(value, SENSITIVITY_MIN, SENSITIVITY_MAX, mouse_sensitivity);
         else if (key == "mouse") mouse = std::strtol(value.c_str(), nullptr, 10) != 0;
         else if (key == "invert_rotation") invert_rotation = std::strtol(value.c_str(), nullptr, 10) != 0;
         else {

@@ -4,22 +4,31 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace {
 
-constexpr ImGuiSliderFlags CLAMP = ImGuiSliderFlags_AlwaysClamp;
+// ImGui clamps a Ctrl+click entry (ClampOnInput) before a wrapper could look at it, which takes
+// "inf" to the end of the range. The wrappers ask for the rest of AlwaysClamp and clamp typed
+// values themselves, once they know them finite.
+constexpr ImGuiSliderFlags CLAMP = ImGuiSliderFlags_ClampZeroRange;
 
-// After an ImGui call on `v`: a float or double that came back not finite is put back to what
-// it was before the call, and the change is not reported.
-bool keep_finite(ImGuiDataType type, void* v, void const* before, bool changed) {
-    if (!changed) return false;
+// After an ImGui call on `v`: a float or double that is not finite (nan, an infinity, a number
+// too large for the type) is put back to `before`; any other value is clamped to [min, max]
+// (the bounds swapped when min > max, as ImGui does). True when `v` then differs from `before`.
+bool settle(ImGuiDataType type, void* v, void const* before, void const* min, void const* max) {
+    size_t const size = ImGui::DataTypeGetInfo(type)->Size;
     bool finite = type == ImGuiDataType_Float    ? std::isfinite(*static_cast<float*>(v))
                   : type == ImGuiDataType_Double ? std::isfinite(*static_cast<double*>(v))
                                                  : true;
-    if (finite) return true;
-    std::memcpy(v, before, ImGui::DataTypeGetInfo(type)->Size);
-    return false;
+    if (!finite) {
+        std::memcpy(v, before, size);
+        return false;
+    }
+    if (ImGui::DataTypeCompare(type, min, max) > 0) std::swap(min, max);
+    ImGui::DataTypeClamp(type, v, min, max);
+    return std::memcmp(v, before, size) != 0;
 }
 
 }  // namespace
@@ -28,16 +37,16 @@ bool slider_scalar(char const* label, ImGuiDataType type, void* v, void const* m
                    void const* max, char const* format, ImGuiSliderFlags flags) {
     unsigned char before[8];
     std::memcpy(before, v, ImGui::DataTypeGetInfo(type)->Size);
-    return keep_finite(type, v, before,
-                       ImGui::SliderScalar(label, type, v, min, max, format, flags | CLAMP));
+    flags = (flags | CLAMP) & ~ImGuiSliderFlags_ClampOnInput;
+    return ImGui::SliderScalar(label, type, v, min, max, format, flags) && settle(type, v, before, min, max);
 }
 
 bool drag_scalar(char const* label, ImGuiDataType type, void* v, float speed, void const* min,
                  void const* max, char const* format, ImGuiSliderFlags flags) {
     unsigned char before[8];
     std::memcpy(before, v, ImGui::DataTypeGetInfo(type)->Size);
-    return keep_finite(type, v, before,
-                       ImGui::DragScalar(label, type, v, speed, min, max, format, flags | CLAMP));
+    flags = (flags | CLAMP) & ~ImGuiSliderFlags_ClampOnInput;
+    return ImGui::DragScalar(label, type, v, speed, min, max, format, flags) && settle(type, v, before, min, max);
 }
 
 bool drag_scalar_n(char const* label, ImGuiDataType type, void* v, int count, float speed, void const* min,
@@ -45,10 +54,12 @@ bool drag_scalar_n(char const* label, ImGuiDataType type, void* v, int count, fl
     size_t const size = ImGui::DataTypeGetInfo(type)->Size;
     auto* values = static_cast<unsigned char*>(v);
     std::vector<unsigned char> before(values, values + size * size_t(std::max(count, 0)));
-    bool const changed = ImGui::DragScalarN(label, type, v, count, speed, min, max, format, flags | CLAMP);
+    flags = (flags | CLAMP) & ~ImGuiSliderFlags_ClampOnInput;
+    bool const changed = ImGui::DragScalarN(label, type, v, count, speed, min, max, format, flags);
     bool kept = false;
     for (size_t at = 0; changed && at < before.size(); at += size)
-        kept |= keep_finite(type, values + at, before.data() + at, std::memcmp(values + at, &before[at], size) != 0);
+        if (std::memcmp(values + at, &before[at], size) != 0)
+            kept |= settle(type, values + at, before.data() + at, min, max);
     return kept;
 }
 
@@ -79,24 +90,16 @@ bool drag_int(char const* label, int* v, float speed, int min, int max, char con
 
 bool input_scalar(char const* label, ImGuiDataType type, void* v, void const* min, void const* max,
                   void const* step, void const* step_fast, char const* format, ImGuiInputTextFlags flags) {
-    size_t size = ImGui::DataTypeGetInfo(type)->Size;
     unsigned char before[8];
-    std::memcpy(before, v, size);
-    keep_finite(type, v, before, ImGui::InputScalar(label, type, v, step, step_fast, format, flags));
-    ImGui::DataTypeClamp(type, v, min, max);
-    return std::memcmp(v, before, size) != 0;
+    std::memcpy(before, v, ImGui::DataTypeGetInfo(type)->Size);
+    ImGui::InputScalar(label, type, v, step, step_fast, format, flags);
+    return settle(type, v, before, min, max);
 }
 
 bool input_int(char const* label, int* v, int min, int max, int step, int step_fast,
                ImGuiInputTextFlags flags) {
     char const* format = (flags & ImGuiInputTextFlags_CharsHexadecimal) ? "%08X" : "%d";
     return input_scalar(label, ImGuiDataType_S32, v, &min, &max, step > 0 ? &step : nullptr,
-                        step_fast > 0 ? &step_fast : nullptr, format, flags);
-}
-
-bool input_float(char const* label, float* v, float min, float max, float step, float step_fast,
-                 char const* format, ImGuiInputTextFlags flags) {
-    return input_scalar(label, ImGuiDataType_Float, v, &min, &max, step > 0 ? &step : nullptr,
                         step_fast > 0 ? &step_fast : nullptr, format, flags);
 }
 

@@ -1,7 +1,7 @@
 // Number fields that keep their value inside the range they show. ImGui's sliders and drags let
 // a Ctrl+click type any value; these clamp what is typed as well as what is dragged, and a typed
-// value that is not a finite number (nan) leaves the value as it was. Each returns true when the
-// value changed, as the ImGui call it wraps does.
+// value that is not a finite number (nan, an infinity, or too large for the type) leaves the
+// value as it was. Each returns true when the value changed, as the ImGui call it wraps does.
 #pragma once
 
 #include "game/clamp_finite.h"
@@ -30,8 +30,6 @@ bool drag_int_n(char const* label, int* v, int count, float speed, int min, int 
 // Input boxes with step buttons, kept inside [min, max].
 bool input_int(char const* label, int* v, int min, int max, int step = 1, int step_fast = 100,
                ImGuiInputTextFlags flags = 0);
-bool input_float(char const* label, float* v, float min, float max, float step = 0,
-                 float step_fast = 0, char const* format = "%.3f", ImGuiInputTextFlags flags = 0);
 bool input_double(char const* label, double* v, double min, double max, double step = 0,
                   double step_fast = 0, char const* format = "%.6f", ImGuiInputTextFlags flags = 0);
 // An input box of any ImGui data type, with step buttons when `step` is given; `min`, `max` and

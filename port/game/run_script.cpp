@@ -67,6 +67,12 @@ bool RunScript::load(std::string const& path, std::string& err) {
             return false;
         }
         words >> item.value;
+        // Degrees of rotation or aim read as no finite number ("nan", "inf") are refused.
+        bool degrees = item.key == "spin" || (item.key == "aim" && item.value != "none");
+        if (degrees && !std::isfinite(std::strtod(item.value.c_str(), nullptr))) {
+            err = path + ":" + std::to_string(number) + ": not a finite number of degrees";
+            return false;
+        }
         items.push_back(item);
     }
     std::stable_sort(items.begin(), items.end(), [](Item const& a, Item const& b) { return a.frame < b.frame; });

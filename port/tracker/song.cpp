@@ -768,7 +768,7 @@ bool Song::from_text(std::string const& text, std::string& err, ReadCuts* cuts) 
             else if (t[1] == "curve") s.levels.curve = table;
         } else if (key == "tick_cycles" && t.size() >= 2) {
             double v = std::strtod(t[1].c_str(), nullptr);
-            s.tick_cycles = std::isnan(v) ? 500.0 : std::clamp(v, 500.0, 200000.0);
+            s.tick_cycles = std::isfinite(v) ? std::clamp(v, 500.0, 200000.0) : 500.0;
         } else if (key == "highlight" && t.size() >= 3) {
             s.highlight_beat = clamp_int(dec(t[1]), 1, MAX_HIGHLIGHT);
             s.highlight_bar = clamp_int(dec(t[2]), 1, MAX_HIGHLIGHT);

@@ -11,7 +11,13 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <sstream>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -273,38 +279,89 @@ std::vector<u8> one_pixel(std::vector<u8> const& rows, bool headerless = false) 
 }
 
 // A 1 x 1 picture needs 5 bytes of image data; a small file may inflate to far more (zeros
-// compress about a thousand to one). The decoder is never handed more than the size needs.
-TEST(AnimPng, ImageDataBeyondTheSizeIsRefusedBeforeItIsInflated) {
+// compress about a thousand to one). The decoder is never handed more or less than the size
+// needs, and inflating stops once the data passes it.
+TEST(AnimPng, ImageDataOfAnyOtherSizeThanTheHeadersIsRefused) {
     std::vector<u8> const pixel = {0, 0x10, 0x20, 0x30, 0xFF};
     auto with_extra = [&](size_t extra) {
         std::vector<u8> rows = pixel;
         rows.resize(rows.size() + extra, 0);
         return rows;
     };
+    std::string const larger = "not a readable PNG image (the image data is larger than its size)";
+    std::string const shorter = "not a readable PNG image (the image data is shorter than its size)";
     struct Case {
         char const* what;
         std::vector<u8> bytes;
-        bool ok;
+        std::string error;  // empty: read
     };
     Case const cases[] = {
-        {"exactly the pixel", one_pixel(pixel), true},
-        {"one byte more", one_pixel(with_extra(1)), false},
-        {"64 MiB more, in a file of about 64 KiB", one_pixel(with_extra(size_t(64) << 20)), false},
-        {"raw deflate after CgBI", one_pixel(pixel, true), true},
-        {"raw deflate after CgBI, one byte more", one_pixel(with_extra(1), true), false},
+        {"exactly the pixel", one_pixel(pixel), ""},
+        {"one byte more", one_pixel(with_extra(1)), larger},
+        {"64 MiB more, in a file of about 64 KiB", one_pixel(with_extra(size_t(64) << 20)), larger},
+        {"one byte less", one_pixel({0, 0x10, 0x20, 0x30}), shorter},
+        {"raw deflate after CgBI", one_pixel(pixel, true), ""},
+        {"raw deflate after CgBI, one byte more", one_pixel(with_extra(1), true), larger},
     };
     for (auto const& c : cases) {
         Rgba got = mixed();
         std::string error;
-        EXPECT_EQ(load_png_memory(c.bytes.data(), c.bytes.size(), got, error), c.ok)
+        EXPECT_EQ(load_png_memory(c.bytes.data(), c.bytes.size(), got, error), c.error.empty())
             << c.what << " (" << c.bytes.size() << " bytes): " << error;
-        if (c.ok) {
-            ASSERT_EQ(got.pixels.size(), 1u) << c.what;
+        if (c.error.empty()) {
+            EXPECT_EQ(got.pixels, std::vector<u32>{0xFF302010u}) << c.what;
         } else {
-            EXPECT_EQ(error, "not a readable PNG image (the image data is larger than its size)") << c.what;
+            EXPECT_EQ(error, c.error) << c.what;
             EXPECT_EQ(got.pixels, mixed().pixels) << c.what;
         }
     }
+}
+
+// Runs `work` in a child process; returns how far the child's peak resident memory grew while
+// it ran, in KiB, and whether `work` succeeded through `ok`.
+long child_growth_kib(std::function<bool()> const& work, bool& ok) {
+    int link[2];
+    EXPECT_EQ(pipe(link), 0);
+    pid_t const pid = fork();
+    if (pid == 0) {
+        rusage before{}, after{};
+        getrusage(RUSAGE_SELF, &before);
+        bool const done = work();
+        getrusage(RUSAGE_SELF, &after);
+        long const report[2] = {done, after.ru_maxrss - before.ru_maxrss};
+        _exit(write(link[1], report, sizeof report) == sizeof report ? 0 : 1);
+    }
+    close(link[1]);
+    long report[2] = {0, -1};
+    EXPECT_EQ(read(link[0], report, sizeof report), ssize_t(sizeof report));
+    close(link[0]);
+    int status = 0;
+    EXPECT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    ok = report[0] != 0;
+    return report[1];
+}
+
+// A 69-byte file whose header declares 16384 x 16384 RGBA (1 GiB of rows) but whose image data
+// inflates to 4 bytes costs what its data holds: refused without memory of the declared size.
+// The time it takes is measured by bench_animimage.
+TEST(AnimPng, AHeaderThatClaimsAGigabyteCostsWhatItsDataHolds) {
+    std::vector<u8> file = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    append_chunk(file, "IHDR", {0, 0, 0x40, 0, 0, 0, 0x40, 0, 8, 6, 0, 0, 0});
+    append_chunk(file, "IDAT", {0x78, 0x01, 0x63, 0x60, 0x60, 0x60, 0, 0, 0, 0x04, 0, 0x01});  // 4 zero bytes
+    append_chunk(file, "IEND", {});
+    ASSERT_EQ(file.size(), 69u);
+    bool refused = false;
+    long const grown = child_growth_kib(
+        [&] {
+            Rgba out;
+            std::string error;
+            bool const read = load_png_memory(file.data(), file.size(), out, error);
+            return !read && error == "not a readable PNG image (the image data is shorter than its size)";
+        },
+        refused);
+    EXPECT_TRUE(refused);
+    EXPECT_LT(grown, 16 * 1024) << "KiB";
 }
 
 }  // namespace

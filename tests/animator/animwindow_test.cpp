@@ -302,6 +302,7 @@ TEST(AnimStart, OptionTable) {
          [](App& a) { EXPECT_TRUE(a.status_error); EXPECT_EQ(a.status, "--select-anim: no animation \"run\""); }},
         {{project.c_str(), "--cel", "1", "--tick", "3"}, [](App& a) { EXPECT_EQ(a.tick, 3); EXPECT_EQ(a.sel_cel, 0); }},
         {{project.c_str(), "--tick", "9", "--tick"}, [](App& a) { EXPECT_EQ(a.tick, 0); }},
+        {{project.c_str(), "--tick", "inf"}, [](App& a) { EXPECT_EQ(a.tick, 0); }},
         {{"--show", "atlas"}, [](App& a) { EXPECT_TRUE(a.show_export); EXPECT_EQ(a.export_request, 1); }},
         {{"--show", "guide"}, [](App& a) { EXPECT_TRUE(a.show_help); EXPECT_EQ(a.help_page, 2); }},
         {{"--show", "nothing", "--left-tab", "2", "--frames", "9"},

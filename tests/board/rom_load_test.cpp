@@ -148,7 +148,8 @@ TEST_F(RomLoad, FolderNameEndingInABackslashIsNoSeparator) {
     EXPECT_EQ(err, "missing ROM file: " + dir.path() + "/Game\\/804213-3127.7mn");
 }
 
-// The same message whether the file lay loose or came out of an archive.
+// The same message whether the file lay loose or came out of an archive; an archive's copy
+// longer than the file is not extracted, so the file is missing.
 TEST_F(RomLoad, WrongSizeFailsWhateverTheDirection) {
     TempDir packed;
     for (bool zipped : {false, true}) {
@@ -167,7 +168,7 @@ TEST_F(RomLoad, WrongSizeFailsWhateverTheDirection) {
                 RomSet set;
                 std::string err;
                 EXPECT_FALSE(set.load(dir.path(), err));
-                EXPECT_EQ(err, "unexpected size: " + path(name));
+                EXPECT_EQ(err, (zipped && delta > 0 ? "missing ROM file: " : "unexpected size: ") + path(name));
                 fs::remove(path("set.zip"));
                 write_bytes(path(name), file(name));
             }

@@ -23,7 +23,7 @@ using testsupport::write_bytes;
 
 namespace {
 
-constexpr char const* TOO_LARGE = ": too large to extract (over 16777216 bytes)";
+constexpr char const* TOO_LARGE = ": larger than the ROM set's file (over 32768 bytes)";  // 804213-1121.6a
 
 class ZipExtract : public ::testing::Test {
 protected:
@@ -73,15 +73,57 @@ TEST_F(ZipExtract, WholeSetInAFolderOfAnUpperCaseArchiveLandsInTheRomFolderOnce)
     EXPECT_EQ(err, "kept\n");
 }
 
-TEST_F(ZipExtract, OnlyWantedNamesAreWritten) {
+// Only the names of the ROM set are written; one line names what else the archive held.
+TEST_F(ZipExtract, OnlyTheSetsFilesAreWrittenAndOneLineNamesTheRest) {
     std::vector<u8> bytes{1, 2, 3};
     zip("a.zip", {entry("readme.txt", bytes), entry("804213", bytes), entry("804213-", bytes),
                   entry("x/804213-9999.1a", bytes), entry("kyx-eeprom.bin", std::vector<u8>(0x200, 3)),
-                  entry("KYX-EEPROM.BIN", bytes), entry("kyx-eeprom.bin.bak", bytes)});
+                  entry("KYX-EEPROM.BIN", bytes), entry("kyx-eeprom.bin.bak", bytes),
+                  entry("set/804213-1121.6a", bytes), entry("804213-1121.6a\nfake line", bytes)});
+    zip("b.zip", {entry(std::string(100, 'n'), bytes)});
     std::string err;
-    EXPECT_EQ(extract(err), 3);
-    EXPECT_EQ(err, "");
-    EXPECT_EQ(listing(), (std::vector<std::string>{"804213-", "804213-9999.1a", "a.zip", "kyx-eeprom.bin"}));
+    EXPECT_EQ(extract(err), 2);
+    EXPECT_EQ(err,
+              "a.zip: skipped 7 entries that are not ROM-set files: readme.txt, 804213, 804213-, "
+              "x/804213-9999.1a, KYX-EEPROM.BIN and 2 more\n"
+              "b.zip: skipped 1 entry that is not a ROM-set file: " + std::string(64, 'n') + "...\n");
+    EXPECT_EQ(listing(), (std::vector<std::string>{"804213-1121.6a", "a.zip", "b.zip", "kyx-eeprom.bin"}));
+
+    fs::remove(rom.file("a.zip"));
+    fs::remove(rom.file("b.zip"));
+    zip("a.zip", {entry("804213-1121.6a\nfake line", bytes)});
+    err.clear();
+    extract(err);
+    EXPECT_EQ(err, "a.zip: skipped 1 entry that is not a ROM-set file: 804213-1121.6a?fake line\n");
+}
+
+// A small archive of entries that inflate a thousand to one (zeros), named by the prefix of the
+// set's files and by two of its files: a start adds nothing to the folder.
+TEST_F(ZipExtract, AHostileArchiveAddsNothingToTheFolderAtAStart) {
+    std::string zeros = src.file("zeros");
+    write_bytes(zeros, std::vector<u8>(size_t(1) << 20, 0));
+    std::vector<std::string> args;
+    for (int i = 0; i < 100; ++i) args.push_back("804213-9" + std::to_string(100 + i) + ".x=" + zeros);
+    args.push_back("804213-1121.6a=" + zeros);
+    args.push_back("kyx-eeprom.bin=" + zeros);
+    zip("hostile.zip", args);
+    EXPECT_LT(fs::file_size(rom.file("hostile.zip")), 200000u);
+
+    RomSet set;
+    std::string err;
+    EXPECT_FALSE(set.load(rom.path(), err));
+    EXPECT_EQ(err, "missing ROM file: " + rom.file("804213-3126.7lm"));
+    u64 added = 0;
+    for (auto const& e : fs::directory_iterator(rom.path()))
+        if (e.path().filename() != "hostile.zip") added += e.file_size();
+    EXPECT_EQ(added, 0u);
+
+    err.clear();
+    EXPECT_EQ(extract(err), 0);
+    EXPECT_EQ(err, std::string("804213-1121.6a") + TOO_LARGE + "\n" +
+                       "kyx-eeprom.bin: larger than the ROM set's file (over 512 bytes)\n"
+                       "hostile.zip: skipped 100 entries that are not ROM-set files: 804213-9100.x, 804213-9101.x, "
+                       "804213-9102.x, 804213-9103.x, 804213-9104.x and 95 more\n");
 }
 
 TEST_F(ZipExtract, FirstCopyInByteOrderOfArchivesWinsAndAFailedCopyLetsTheNextOneIn) {
@@ -144,9 +186,9 @@ TEST_F(ZipExtract, DamagedEntriesReportOneLineEachAndWriteNothing) {
         {"crc", {"--set", "E:crc=0x12345678"}, "deflated", false, ": checksum mismatch"},
         {"stored sizes differ", {"--set", "E:size=0x7FFF"}, "stored", false, ": checksum mismatch"},
         {"output passes the declared size", {"--set", "E:size=0x4000"}, "deflated", true, ": checksum mismatch"},
-        {"declared size past the cap", {"--set", "E:size=0xFFFFFFFF"}, "deflated", true, TOO_LARGE},
+        {"declared size past the file's", {"--set", "E:size=0xFFFFFFFF"}, "deflated", true, TOO_LARGE},
         // Refused on the declared size alone: the broken stream is never decoded.
-        {"declared size past the cap, stream cut short", {"--set", "E:size=0x1000001", "--set", "E:csize=4"},
+        {"declared size past the file's, stream cut short", {"--set", "E:size=0x8001", "--set", "E:csize=4"},
          "deflated", true, TOO_LARGE},
         {"deflate stream cut short", {"--set", "E:csize=4"}, "deflated", true, ": cannot decompress"},
         {"data past the archive's end", {"--set", "E:csize=0xFFFFFFF0"}, "stored", false, ": truncated"},
@@ -171,37 +213,41 @@ TEST_F(ZipExtract, DamagedEntriesReportOneLineEachAndWriteNothing) {
     }
 }
 
-// Consistent entries (sizes and CRC agree) are written whatever their size, up to the cap: a
-// ROM file of the wrong size is left for the load to name. Past the cap the entry is refused
-// undecoded and a later copy still serves.
-TEST_F(ZipExtract, EntriesOfAnySizeUpToTheCapAreWritten) {
+// Consistent entries (sizes and CRC agree) are written up to their row's size: a ROM file that is
+// too short is left for the load to name. Past the size the entry is refused undecoded and a
+// later copy still serves.
+TEST_F(ZipExtract, EntriesUpToTheirRowsSizeAreWritten) {
     auto bytes = [](size_t n) { return std::vector<u8>(n, 0x5A); };
     struct Case {
         char const* name;
         size_t size;
         char const* method;
+        bool written;
     };
     std::vector<Case> cases = {
-        {"804213-1121.6a", 0x20000, "deflated"},  // a 0x8000-byte ROM file
-        {"804213-1122.6b", 0x7FFF, "stored"},
-        {"kyx-eeprom.bin", 0x201, "deflated"},
-        {"804213-9999.1a", 0x10001, "deflated"},  // not in the table, over the largest ROM file
-        {"804213-9999.1b", 16 << 20, "deflated"},  // the cap itself
+        {"804213-1121.6a", 0x8000, "deflated", true},
+        {"804213-1122.6b", 0x7FFF, "stored", true},
+        {"804213-1123.7a", 0x8001, "stored", false},
+        {"kyx-eeprom.bin", 0x201, "deflated", false},
+        {"804213-3128.6fh", 0x10001, "deflated", false},
     };
     std::vector<std::string> args;
     for (Case const& c : cases) args.push_back(entry(c.name, bytes(c.size), c.method));
-    args.push_back(entry("big/804213-9999.1c", bytes((16 << 20) + 1)));
-    args.push_back(entry("small/804213-9999.1c", bytes(3)));
+    args.push_back(entry("small/kyx-eeprom.bin", bytes(3)));
     zip("a.zip", args);
 
     std::string err;
-    EXPECT_EQ(extract(err), 6);
-    EXPECT_EQ(err, std::string("804213-9999.1c") + TOO_LARGE + "\n");
+    EXPECT_EQ(extract(err), 3);
+    EXPECT_EQ(err,
+              "804213-1123.7a: larger than the ROM set's file (over 32768 bytes)\n"
+              "kyx-eeprom.bin: larger than the ROM set's file (over 512 bytes)\n"
+              "804213-3128.6fh: larger than the ROM set's file (over 65536 bytes)\n");
     for (Case const& c : cases) {
+        if (c.name == std::string("kyx-eeprom.bin")) continue;
         std::error_code ec;
-        EXPECT_EQ(fs::file_size(rom.file(c.name), ec), c.size) << c.name;
+        EXPECT_EQ(fs::file_size(rom.file(c.name), ec), c.written ? c.size : u64(-1)) << c.name;
     }
-    EXPECT_EQ(read_bytes(rom.file("804213-9999.1c")), bytes(3));
+    EXPECT_EQ(read_bytes(rom.file("kyx-eeprom.bin")), bytes(3));
 }
 
 // A FIFO without a writer and a link to an endless device, both named like archives, are

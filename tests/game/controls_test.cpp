@@ -62,13 +62,15 @@ TEST(ControlsFile, SettingsClampAndBadNumbersReadAsZero) {
     } const cases[] = {
         {"deadzone=2\naim_stick=7\nrotate_stick=-5\nmouse=abc\n", 1, -1, 0.9f, 3, 0.25f, false, false},
         {"deadzone=x\nrotate_speed=\nmouse_sensitivity=junk\ninvert_rotation=3\n", 0, 1, 0.1f, 0.5f, 0.05f, true, true},
-        {"deadzone=nan\nrotate_speed=inf\nmouse_sensitivity=-inf\n", 0, 1, 0.1f, 0.5f, 0.05f, true, false},
+        // Text that reads as no finite number is refused: the setting keeps what it held.
+        {"deadzone=nan\nrotate_speed=inf\nmouse_sensitivity=-inf\n", 0, 1, 0.35f, 3, 0.25f, true, false},
+        {"deadzone=0.5\ndeadzone=inf\n", 0, 1, 0.5f, 3, 0.25f, true, false},
         {"rotate_speed=99\nmouse_sensitivity=1.5\naim_stick=99999999999999999999\n", 1, 1, 0.35f, 10, 1.5f, true, false},
         // The Controls window's own ranges: a hand-edited file never holds what it cannot show.
         {"deadzone=0.95\nrotate_speed=12\nmouse_sensitivity=0.02\n", 0, 1, 0.9f, 10, 0.05f, true, false},
-        // Numbers too large for a double are clamped like any other large number.
+        // Numbers too large for a double read as infinities; too large an integer is clamped.
         {"deadzone=1e999\nrotate_speed=-1e999\nmouse_sensitivity=1e400\nrotate_stick=-99999999999999999999\n", 0, -1,
-         0.9f, 0.5f, 1.5f, true, false},
+         0.35f, 3, 0.25f, true, false},
     };
     for (Case const& c : cases) {
         InputConfig cfg;
@@ -136,7 +138,7 @@ TEST(ControlsWindow, TypedNumbersStayInTheirRanges) {
         {"Stick deadzone", "nan", &InputConfig::deadzone, 0.35f},
         {"Stick deadzone", "5", &InputConfig::deadzone, 0.9f},
         {"Rotate speed (degrees/frame)", "99", &InputConfig::rotate_speed, 10.0f},
-        {"Rotate speed (degrees/frame)", "inf", &InputConfig::rotate_speed, 10.0f},
+        {"Rotate speed (degrees/frame)", "inf", &InputConfig::rotate_speed, 3.0f},
         {"Mouse sensitivity", "-1", &InputConfig::mouse_sensitivity, 0.05f},
         {"Mouse sensitivity", "nan", &InputConfig::mouse_sensitivity, 0.25f},
     };

@@ -43,14 +43,17 @@ TEST(NumberFields, TypedValuesStayInTheRange) {
     Case const cases[] = {
         {"slider_float", "1000", 1.0f, 2.0f},   {"slider_float", "-5", 1.0f, 0.0f},
         {"slider_float", "nan", 1.5f, 1.5f},    {"slider_float", "0.25", 1.0f, 0.25f},
-        {"drag_float", "inf", 1.0f, 2.0f},      {"drag_float", "nan", 0.5f, 0.5f},
+        {"slider_float", "-inf", 1.5f, 1.5f},   {"slider_float", "1e39", 1.5f, 1.5f},  // past a float
+        {"drag_float", "inf", 1.0f, 1.0f},      {"drag_float", "nan", 0.5f, 0.5f},
+        {"drag_float", "7", 0.5f, 2.0f},
         {"slider_int", "99", 3, 31},            {"slider_int", "-1", 3, 0},
         {"drag_int", "300", 10, 255},           {"input_int", "70000", 1, 65535},
-        {"input_float", "nan", 8.0f, 8.0f},     {"input_float", "9", 1.0f, 8.0f},
         {"input_double", "nan", 2.0f, 2.0f},    {"input_double", "1e9", 1.0f, 8.0f},
+        {"input_double", "inf", 2.0f, 2.0f},    {"input_double", "1e999", 2.0f, 2.0f},
         {"input_scalar", "1234", 0x254, 0xFFE}, {"input_scalar", "7F", 0x254, 0x7F},  // hexadecimal
         {"drag_int_n", "300", 10, 255},         {"drag_int_n", "-300", 10, -100},
         {"drag_scalar_n", "nan", 0.5f, 0.5f},   {"drag_scalar_n", "5", 0.5f, 2.0f},
+        {"drag_scalar_n", "-inf", 0.5f, 0.5f},
     };
     for (Case const& c : cases) {
         HeadlessImGui ui;
@@ -65,7 +68,6 @@ TEST(NumberFields, TypedValuesStayInTheRange) {
             if (name == "slider_int") slider_int("##v", &i, 0, 31);
             if (name == "drag_int") drag_int("##v", &i, 1.0f, 0, 255);
             if (name == "input_int") input_int("##v", &i, 1, 65535, 0);
-            if (name == "input_float") input_float("##v", &f, 0.05f, 8.0f);
             if (name == "input_double") input_double("##v", &d, 0.05, 8.0);
             int const lo = 0, hi = 0xFFE, step = 1;
             if (name == "input_scalar")

@@ -223,9 +223,13 @@ TEST_F(WholeGame, EepromFileAtExitDecodes) {
 
 // A script line that does not parse ends the program with 1 before the machine runs.
 TEST_F(WholeGame, BadScriptFails) {
-    GameRun r = run("10 coin3 1\n");
-    EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.err.find("script.txt:1: not an item"), std::string::npos) << r.err;
+    for (auto [line, message] : {std::pair{"10 coin3 1\n", "script.txt:1: not an item"},
+                                 {"10 spin inf\n20 quit\n", "script.txt:1: not a finite number of degrees"},
+                                 {"5 quit\n10 aim nan\n", "script.txt:2: not a finite number of degrees"}}) {
+        GameRun r = run(line);
+        EXPECT_EQ(r.status, 1) << line;
+        EXPECT_NE(r.err.find(message), std::string::npos) << r.err;
+    }
 }
 
 }  // namespace

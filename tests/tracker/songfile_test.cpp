@@ -173,8 +173,10 @@ TEST(SongText, ReaderLimitsAndDefaults) {
     EXPECT_EQ(s.tick_cycles, 200000.0);
     EXPECT_EQ(s.highlight_beat, 1);
     EXPECT_EQ(s.highlight_bar, 1);
-    ASSERT_EQ(parse_error("tick_cycles nan\n", &s), "");
-    EXPECT_EQ(s.tick_cycles, 500.0);
+    for (char const* bad : {"tick_cycles nan\n", "tick_cycles inf\n", "tick_cycles 1e999\n"}) {
+        ASSERT_EQ(parse_error(bad, &s), "");
+        EXPECT_EQ(s.tick_cycles, 500.0) << bad;
+    }
     ASSERT_EQ(parse_error("lfo freq 300 pmd 255 amd 255 wave 7 noise 511 odd 1\nlfo\n", &s), "");
     EXPECT_EQ(s.lfo, (SongLfo{255, 127, 127, 3, 255}));
     ASSERT_EQ(parse_error("levels other " + std::string(512, '1') + "\n", &s), "");

@@ -2,9 +2,12 @@
 """kyx_world_test.py KYX_WORLD: the tool's command line, run in a fresh working folder.
 
 A folder argument writes the 37 files there; no argument, two, an empty one or one that looks
-like an option ("--help") is refused with the usage line and status 2, writing nothing: neither
-a folder in the working folder nor files in "/", where an empty folder would put them (files
-it put there are removed again)."""
+like an option ("--help") is refused with the usage line and status 2, writing nothing.
+
+The tool runs as a user that may write the working folder and nothing else it could reach: an
+empty folder would put the files in "/", and a tool that took it then fails to write there
+instead of filling it. Started as root, the test runs the tool as the unprivileged user 65534;
+it refuses to run at all when that user, or the user it runs as, can write "/"."""
 import os
 import shutil
 import subprocess
@@ -12,28 +15,38 @@ import sys
 import tempfile
 
 USAGE = "usage: kyx_world <folder>\n"
+NOBODY = 65534
 
 
 def rom_names(folder):
     return {n for n in os.listdir(folder) if n.startswith("804213-") or n == "kyx-eeprom.bin"}
 
 
+def unprivileged():
+    if os.geteuid() == 0:
+        os.setgroups([])
+        os.setgid(NOBODY)
+        os.setuid(NOBODY)
+
+
 def main():
-    tool = sys.argv[1]
     failures = []
-    with tempfile.TemporaryDirectory() as work:
-        run = lambda args: subprocess.run([tool, *args], cwd=work, capture_output=True, text=True)
+    with tempfile.TemporaryDirectory() as work, tempfile.TemporaryDirectory() as bin:
+        # A copy the unprivileged user can run wherever the build lies.
+        os.chmod(bin, 0o755)
+        tool = shutil.copy(sys.argv[1], bin)
+        if os.geteuid() == 0:
+            os.chown(work, NOBODY, NOBODY)
+        if subprocess.run(["sh", "-c", "test ! -w /"], preexec_fn=unprivileged).returncode != 0:
+            print("the tool's user could write /: not run")
+            return 1
+        run = lambda args: subprocess.run([tool, *args], cwd=work, capture_output=True, text=True,
+                                          preexec_fn=unprivileged)
         for args in ([], ["a", "b"], [""], ["--help"], ["-h"]):
-            in_root = rom_names("/")
             r = run(args)
-            written = rom_names("/") - in_root
-            if written:
-                failures.append(f"{args}: wrote {len(written)} files into /")
-            for name in written:
-                os.remove("/" + name)
             got = (r.returncode, r.stdout, r.stderr, sorted(os.listdir(work)))
             if got != (2, "", USAGE, []):
-                failures.append(f"{args}: status {got[0]}, stdout {got[1]!r}, stderr {got[2]!r}, folder {got[3]}")
+                failures.append(f"{args}: status {got[0]}, stdout {got[1]!r}, stderr {got[2][:200]!r}, folder {got[3]}")
             for name in os.listdir(work):
                 shutil.rmtree(os.path.join(work, name))
 
