@@ -213,9 +213,11 @@ TEST_F(GameProgram, ScreenshotsOfEveryTabUnderXvfb) {
 
 // Under a real X server at the largest menu size in the default window: the debug menu's tabs
 // with texts (Extras scrolled to its end), the Controls window capturing a gamepad input (opened
-// and clicked by the probe) and the Help window. The probe reports each window's place and fit;
-// the picture must show nothing but the window's background in the strip between the room for
-// items and the window's clipping edge, and a child region's items end within its room.
+// and clicked by the probe) and the Help window. The probe reports each window's place and fit
+// with the picture of the same frame, and then ends the run, however long a loaded machine takes
+// to draw its frames; the picture must show nothing but the window's background in the strip
+// between the room for items and the window's clipping edge, and a child region's items end
+// within its room.
 TEST_F(GameProgram, WindowsAtTheLargestMenuSizeUnderXvfb) {
     if (testsupport::run_program("sh", {"-c", "command -v xvfb-run >/dev/null"}) != 0) GTEST_SKIP() << "no xvfb-run";
     struct Run {
@@ -240,12 +242,11 @@ TEST_F(GameProgram, WindowsAtTheLargestMenuSizeUnderXvfb) {
         std::string home = dir.file(std::string("data-") + r.name), n = r.name;
         fs::create_directories(home + "/Orvex/Kyxride");
         ASSERT_TRUE(testsupport::write_text(home + "/Orvex/Kyxride/ui.cfg", "menu_size=250\n"));
-        script += "(cd '" + dir.path() + "' && XDG_DATA_HOME='" + home + "' KYX_PROBE_UI='" + dir.file(n + ".txt") + "' " +
-                  (r.probe ? std::string(r.probe) + " " : std::string()) +
+        script += "(cd '" + dir.path() + "' && XDG_DATA_HOME='" + home + "' KYX_PROBE_UI='" + dir.file(n + ".txt") +
+                  "' KYX_PROBE_SHOT='" + dir.file(n + ".png") + "' " + (r.probe ? std::string(r.probe) + " " : std::string()) +
                   "SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=x11 SDL_RENDER_DRIVER=software "
-                  "xvfb-run -a -s '-screen 0 1280x1024x24' '" + bin + "/kyxride' --quit-after 5 --screenshot '" +
-                  dir.file(n + ".png") + "' " + r.options + " >/dev/null 2>&1; echo $? >'" + dir.file(n + ".status") +
-                  "') &\n";
+                  "xvfb-run -a -s '-screen 0 1280x1024x24' '" + bin + "/kyxride' --quit-after 300 " + r.options +
+                  " >/dev/null 2>&1; echo $? >'" + dir.file(n + ".status") + "') &\n";
     }
     script += "wait\n";
     ASSERT_EQ(testsupport::run_program("sh", {"-c", script}), 0);
@@ -255,11 +256,12 @@ TEST_F(GameProgram, WindowsAtTheLargestMenuSizeUnderXvfb) {
         if (keep && fs::exists(shot)) fs::copy_file(shot, std::string(keep) + "/" + n + ".png", fs::copy_options::overwrite_existing);
         EXPECT_EQ(testsupport::read_text(dir.file(n + ".status")), "0\n") << n;
         testsupport::WindowFit f, child;
-        for (testsupport::WindowFit const& w : testsupport::read_fit_report(testsupport::read_text(dir.file(n + ".txt")))) {
+        std::string report = testsupport::read_text(dir.file(n + ".txt"));
+        for (testsupport::WindowFit const& w : testsupport::read_fit_report(report)) {
             if (w.name == r.window) f = w;
             if (r.child && testsupport::is_window(w, r.child)) child = w;
         }
-        ASSERT_EQ(f.name, r.window) << n << ": the probe saw no such window";
+        ASSERT_EQ(f.name, r.window) << n << ": the probe saw no such window in\n" << report;
         EXPECT_TRUE(f.inside(1024, 768)) << n << ": " << f.x << "," << f.y << " " << f.w << " x " << f.h;
         if (std::string(r.window) != "Debug (Tab)") {  // no row of scrolling tabs
             EXPECT_TRUE(f.fits()) << n << ": widest item ends at " << f.widest << ", the room at " << f.room;
