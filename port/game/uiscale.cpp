@@ -8,6 +8,7 @@
 #include <cstring>
 #include <cmath>
 #include <string>
+#include <vector>
 
 namespace {
 float g_base = 1.0f;
@@ -58,16 +59,23 @@ bool same_line_if_fits(float width, float spacing) {
     return true;
 }
 
-void flow_text(char const* text, char const* gap) {
+void flow_parts(std::vector<std::string> const& parts, char const* gap) {
     float spacing = ImGui::CalcTextSize(gap).x;
+    for (size_t i = 0; i < parts.size(); ++i) {
+        if (i > 0) same_line_if_fits(ImGui::CalcTextSize(parts[i].c_str()).x, spacing);
+        ImGui::TextWrapped("%s", parts[i].c_str());
+    }
+}
+
+void flow_text(char const* text, char const* gap) {
+    std::vector<std::string> parts;
     size_t gap_length = std::strlen(gap);
     for (char const* part = text; part;) {
         char const* next = gap_length ? std::strstr(part, gap) : nullptr;
-        std::string piece = next ? std::string(part, next) : std::string(part);
-        if (part != text) same_line_if_fits(ImGui::CalcTextSize(piece.c_str()).x, spacing);
-        ImGui::TextWrapped("%s", piece.c_str());
+        parts.push_back(next ? std::string(part, next) : std::string(part));
         part = next ? next + gap_length : nullptr;
     }
+    flow_parts(parts, gap);
 }
 
 float field_width_for(float wanted, char const* label) {
