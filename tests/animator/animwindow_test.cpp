@@ -462,4 +462,25 @@ TEST(AnimWindow, LayoutAndToolWindowsFitAt250Percent) {
     }
 }
 
+// At 250 % the timeline keeps its tracks in view below its transport: two rows in a 1920 x 1080
+// window, one in a 1600 x 960 one, where the canvas keeps 40 units below its toolbar.
+TEST(AnimWindow, TimelineShowsTrackRowsAt250Percent) {
+    struct Size {
+        int w, h, menu, rows;
+    } const sizes[] = {{1280, 800, 100, 2}, {1600, 960, 250, 1}, {1920, 1080, 250, 2}};
+    for (Size const& z : sizes) {
+        AnimatorHarness h(z.w, z.h, "menu_size=" + std::to_string(z.menu) + "\n");
+        ASSERT_TRUE(h.ok);
+        App& a = h.app;
+        three_cels(a);
+        a.track_add(1);
+        h.frames(4);
+        std::string what = std::to_string(z.w) + " x " + std::to_string(z.h) + " at " + std::to_string(z.menu) + " %";
+        float shown = a.tl_view_max.y - a.tl_view_min.y - a.tl_ruler_h;
+        EXPECT_GE(shown, z.rows * a.tl_row_h) << what << ": " << shown / a.tl_row_h << " rows";
+        float canvas = ImGui::GetMainViewport()->WorkSize.y - ImGui::GetFrameHeight() - a.layout_timeline;
+        EXPECT_GE(canvas - a.canvas_bar_h, 40 * ImGui::GetFontSize() / 13) << what << ": toolbar " << a.canvas_bar_h;
+    }
+}
+
 }  // namespace
