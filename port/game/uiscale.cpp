@@ -78,6 +78,34 @@ void flow_text(char const* text, char const* gap) {
     flow_parts(parts, gap);
 }
 
+std::string break_lines(std::string const& text, float width) {
+    std::string out, line;
+    for (size_t at = 0; at <= text.size();) {
+        size_t end = std::min(text.find(' ', at), text.size());
+        std::string word = text.substr(at, end - at);
+        std::string longer = line.empty() ? word : line + " " + word;
+        if (!line.empty() && ImGui::CalcTextSize(longer.c_str()).x > width) {
+            out += line + "\n";
+            line = word;
+        } else {
+            line = longer;
+        }
+        at = end + 1;
+    }
+    return out + line;
+}
+
+bool fitted_button(char const* label, bool full, bool small) {
+    ImGuiStyle const& style = ImGui::GetStyle();
+    float room = ImGui::GetContentRegionAvail().x - 2 * style.FramePadding.x;
+    char const* hidden = std::strstr(label, "##");
+    std::string shown = hidden ? std::string(label, hidden) : std::string(label);
+    std::string text = label;
+    if (ImGui::CalcTextSize(shown.c_str()).x > room) text = break_lines(shown, room) + "###" + label;
+    if (small) return ImGui::SmallButton(text.c_str());
+    return ImGui::Button(text.c_str(), ImVec2(full ? -FLT_MIN : 0, 0));
+}
+
 float field_width_for(float wanted, char const* label) {
     float room = ImGui::GetContentRegionAvail().x - (field_width(0, label));
     return std::max(wanted / 3, std::min(wanted, room));

@@ -462,6 +462,53 @@ TEST(AnimWindow, LayoutAndToolWindowsFitAt250Percent) {
     }
 }
 
+// The inspector at 250 % in the window sizes of a laptop and two displays (and at 100 % as the
+// editor starts): nothing runs past its right edge, and each value field is wide enough for its
+// value (a two-track animation in two directions, its second cel selected).
+TEST(AnimWindow, InspectorValuesStayWholeAt250Percent) {
+    struct Size {
+        int w, h, menu;
+    } const sizes[] = {{1280, 800, 100}, {1280, 800, 250}, {1600, 960, 250}, {1920, 1080, 250}};
+    for (Size const& z : sizes) {
+        AnimatorHarness h(z.w, z.h, "menu_size=" + std::to_string(z.menu) + "\n");
+        ASSERT_TRUE(h.ok);
+        App& a = h.app;
+        three_cels(a);
+        a.track_add(1);
+        set_direction_count(*a.cur_anim(), 2, true);
+        a.cur_anim()->loop_start = 10;
+        a.sel_track = 0;
+        a.select_cel(1, false, false);
+        h.frames(4);
+        std::string what = std::to_string(z.w) + " x " + std::to_string(z.h) + " at " + std::to_string(z.menu) + " %";
+        ImGuiWindow* panel = nullptr;
+        for (ImGuiWindow* c : ImGui::GetCurrentContext()->Windows)
+            if ((c->Flags & ImGuiWindowFlags_ChildWindow) && c->Active &&
+                std::string(c->Name).find("/inspector_") != std::string::npos)
+                panel = c;
+        ASSERT_NE(panel, nullptr) << what;
+        float room = panel->InnerRect.Max.x - panel->WindowPadding.x;
+        EXPECT_LE(panel->DC.CursorMaxPos.x, room + 0.5f) << what;
+        float pad = 2 * ImGui::GetStyle().FramePadding.x;
+        struct Field {
+            char const* item;
+            char const* value;
+            float beside;  // what the field holds beside its value (step buttons)
+        } const fields[] = {
+            {"anim/ls", "tick 10", 0},
+            {"anim/speed", "1.00x", 0},
+            {"anim/loop", "ping-pong", ImGui::GetFrameHeight()},
+            {"cel/ticks", "600", 2 * (ImGui::GetFrameHeight() + ImGui::GetStyle().ItemInnerSpacing.x)},
+        };
+        for (Field const& f : fields) {
+            ASSERT_TRUE(a.ui_items.count(f.item)) << what << " " << f.item;
+            auto const& r = a.ui_items[f.item];
+            EXPECT_GE(r[2] - r[0] - f.beside, ImGui::CalcTextSize(f.value).x + pad) << what << " " << f.item;
+            EXPECT_LE(r[2], room + 0.5f) << what << " " << f.item;
+        }
+    }
+}
+
 // At 250 % the timeline keeps its tracks in view below its transport: two rows in a 1920 x 1080
 // window, one in a 1600 x 960 one, where the canvas keeps 40 units below its toolbar.
 TEST(AnimWindow, TimelineShowsTrackRowsAt250Percent) {
@@ -480,6 +527,40 @@ TEST(AnimWindow, TimelineShowsTrackRowsAt250Percent) {
         EXPECT_GE(shown, z.rows * a.tl_row_h) << what << ": " << shown / a.tl_row_h << " rows";
         float canvas = ImGui::GetMainViewport()->WorkSize.y - ImGui::GetFrameHeight() - a.layout_timeline;
         EXPECT_GE(canvas - a.canvas_bar_h, 40 * ImGui::GetFontSize() / 13) << what << ": toolbar " << a.canvas_bar_h;
+    }
+}
+
+// The painting tools on a cel that shows a game image: the refusal, in the canvas's toolbar and
+// in the inspector's Paint section, wraps inside each panel, at 100 % and at 250 %.
+TEST(AnimWindow, PaintRefusalStaysInsideItsPanels) {
+    struct Size {
+        int w, h, menu;
+    } const sizes[] = {{960, 600, 100}, {1280, 800, 100}, {1280, 800, 250}};
+    for (Size const& z : sizes) {
+        AnimatorHarness h(z.w, z.h, "menu_size=" + std::to_string(z.menu) + "\n");
+        ASSERT_TRUE(h.ok);
+        App& a = h.app;
+        Image frame;
+        frame.name = "frame";
+        frame.kind = 1;  // a game frame: read-only
+        int id = a.project.add_image(frame);
+        a.add_animation();
+        a.rename_anim = -1;
+        a.add_images_to_track({id}, 0);
+        a.select_cel(0, false, false);
+        a.tool = Tool::pencil;
+        h.frames(4);
+        std::string what = std::to_string(z.w) + " x " + std::to_string(z.h) + " at " + std::to_string(z.menu) + " %";
+        int found = 0;
+        for (ImGuiWindow* c : ImGui::GetCurrentContext()->Windows) {
+            std::string name = c->Name;
+            if (!(c->Flags & ImGuiWindowFlags_ChildWindow) || !c->Active ||
+                (name.find("/canvas_") == std::string::npos && name.find("/inspector_") == std::string::npos))
+                continue;
+            ++found;
+            EXPECT_LE(c->DC.CursorMaxPos.x, c->InnerRect.Max.x - c->WindowPadding.x + 0.5f) << what << " " << name;
+        }
+        EXPECT_EQ(found, 2) << what;
     }
 }
 
