@@ -25,6 +25,24 @@ void three_cels(App& app) {
     app.cur_cel()->points.push_back(Point{"hand", 2, 3});
 }
 
+// A window size and menu size of the layout tests.
+struct Screen {
+    int w, h, menu;
+    std::string settings() const { return "menu_size=" + std::to_string(menu) + "\n"; }
+    std::string name() const {
+        return std::to_string(w) + " x " + std::to_string(h) + " at " + std::to_string(menu) + " %";
+    }
+};
+
+// The panel drawn in the last frame whose child region ImGui calls ".../<part>_ID".
+ImGuiWindow* panel(std::string const& part) {
+    for (ImGuiWindow* c : ImGui::GetCurrentContext()->Windows)
+        if ((c->Flags & ImGuiWindowFlags_ChildWindow) && c->Active &&
+            std::string(c->Name).find("/" + part + "_") != std::string::npos)
+            return c;
+    return nullptr;
+}
+
 TEST(AnimWindow, LayoutClampsTheStoredSizes) {
     AnimatorHarness h(960, 600, "left_w=900\nright_w=150\ntimeline_h=900\n");
     ASSERT_TRUE(h.ok);
@@ -466,11 +484,9 @@ TEST(AnimWindow, LayoutAndToolWindowsFitAt250Percent) {
 // editor starts): nothing runs past its right edge, and each value field is wide enough for its
 // value (a two-track animation in two directions, its second cel selected).
 TEST(AnimWindow, InspectorValuesStayWholeAt250Percent) {
-    struct Size {
-        int w, h, menu;
-    } const sizes[] = {{1280, 800, 100}, {1280, 800, 250}, {1600, 960, 250}, {1920, 1080, 250}};
-    for (Size const& z : sizes) {
-        AnimatorHarness h(z.w, z.h, "menu_size=" + std::to_string(z.menu) + "\n");
+    for (Screen const& z :
+         {Screen{1280, 800, 100}, Screen{1280, 800, 250}, Screen{1600, 960, 250}, Screen{1920, 1080, 250}}) {
+        AnimatorHarness h(z.w, z.h, z.settings());
         ASSERT_TRUE(h.ok);
         App& a = h.app;
         three_cels(a);
@@ -480,15 +496,11 @@ TEST(AnimWindow, InspectorValuesStayWholeAt250Percent) {
         a.sel_track = 0;
         a.select_cel(1, false, false);
         h.frames(4);
-        std::string what = std::to_string(z.w) + " x " + std::to_string(z.h) + " at " + std::to_string(z.menu) + " %";
-        ImGuiWindow* panel = nullptr;
-        for (ImGuiWindow* c : ImGui::GetCurrentContext()->Windows)
-            if ((c->Flags & ImGuiWindowFlags_ChildWindow) && c->Active &&
-                std::string(c->Name).find("/inspector_") != std::string::npos)
-                panel = c;
-        ASSERT_NE(panel, nullptr) << what;
-        float room = panel->InnerRect.Max.x - panel->WindowPadding.x;
-        EXPECT_LE(panel->DC.CursorMaxPos.x, room + 0.5f) << what;
+        std::string what = z.name();
+        ImGuiWindow* inspector = panel("inspector");
+        ASSERT_NE(inspector, nullptr) << what;
+        float room = inspector->InnerRect.Max.x - inspector->WindowPadding.x;
+        EXPECT_LE(inspector->DC.CursorMaxPos.x, room + 0.5f) << what;
         float pad = 2 * ImGui::GetStyle().FramePadding.x;
         struct Field {
             char const* item;
@@ -512,19 +524,20 @@ TEST(AnimWindow, InspectorValuesStayWholeAt250Percent) {
 // At 250 % the timeline keeps its tracks in view below its transport: two rows in a 1920 x 1080
 // window, one in a 1600 x 960 one, where the canvas keeps 40 units below its toolbar.
 TEST(AnimWindow, TimelineShowsTrackRowsAt250Percent) {
-    struct Size {
-        int w, h, menu, rows;
-    } const sizes[] = {{1280, 800, 100, 2}, {1600, 960, 250, 1}, {1920, 1080, 250, 2}};
-    for (Size const& z : sizes) {
-        AnimatorHarness h(z.w, z.h, "menu_size=" + std::to_string(z.menu) + "\n");
+    struct Case {
+        Screen z;
+        int rows;
+    } const cases[] = {{{1280, 800, 100}, 2}, {{1600, 960, 250}, 1}, {{1920, 1080, 250}, 2}};
+    for (auto const& [z, rows] : cases) {
+        AnimatorHarness h(z.w, z.h, z.settings());
         ASSERT_TRUE(h.ok);
         App& a = h.app;
         three_cels(a);
         a.track_add(1);
         h.frames(4);
-        std::string what = std::to_string(z.w) + " x " + std::to_string(z.h) + " at " + std::to_string(z.menu) + " %";
+        std::string what = z.name();
         float shown = a.tl_view_max.y - a.tl_view_min.y - a.tl_ruler_h;
-        EXPECT_GE(shown, z.rows * a.tl_row_h) << what << ": " << shown / a.tl_row_h << " rows";
+        EXPECT_GE(shown, rows * a.tl_row_h) << what << ": " << shown / a.tl_row_h << " rows";
         float canvas = ImGui::GetMainViewport()->WorkSize.y - ImGui::GetFrameHeight() - a.layout_timeline;
         EXPECT_GE(canvas - a.canvas_bar_h, 40 * ImGui::GetFontSize() / 13) << what << ": toolbar " << a.canvas_bar_h;
     }
@@ -533,11 +546,8 @@ TEST(AnimWindow, TimelineShowsTrackRowsAt250Percent) {
 // The painting tools on a cel that shows a game image: the refusal, in the canvas's toolbar and
 // in the inspector's Paint section, wraps inside each panel, at 100 % and at 250 %.
 TEST(AnimWindow, PaintRefusalStaysInsideItsPanels) {
-    struct Size {
-        int w, h, menu;
-    } const sizes[] = {{960, 600, 100}, {1280, 800, 100}, {1280, 800, 250}};
-    for (Size const& z : sizes) {
-        AnimatorHarness h(z.w, z.h, "menu_size=" + std::to_string(z.menu) + "\n");
+    for (Screen const& z : {Screen{960, 600, 100}, Screen{1280, 800, 100}, Screen{1280, 800, 250}}) {
+        AnimatorHarness h(z.w, z.h, z.settings());
         ASSERT_TRUE(h.ok);
         App& a = h.app;
         Image frame;
@@ -550,17 +560,11 @@ TEST(AnimWindow, PaintRefusalStaysInsideItsPanels) {
         a.select_cel(0, false, false);
         a.tool = Tool::pencil;
         h.frames(4);
-        std::string what = std::to_string(z.w) + " x " + std::to_string(z.h) + " at " + std::to_string(z.menu) + " %";
-        int found = 0;
-        for (ImGuiWindow* c : ImGui::GetCurrentContext()->Windows) {
-            std::string name = c->Name;
-            if (!(c->Flags & ImGuiWindowFlags_ChildWindow) || !c->Active ||
-                (name.find("/canvas_") == std::string::npos && name.find("/inspector_") == std::string::npos))
-                continue;
-            ++found;
-            EXPECT_LE(c->DC.CursorMaxPos.x, c->InnerRect.Max.x - c->WindowPadding.x + 0.5f) << what << " " << name;
+        for (char const* part : {"canvas", "inspector"}) {
+            ImGuiWindow* c = panel(part);
+            ASSERT_NE(c, nullptr) << z.name() << " " << part;
+            EXPECT_LE(c->DC.CursorMaxPos.x, c->InnerRect.Max.x - c->WindowPadding.x + 0.5f) << z.name() << " " << part;
         }
-        EXPECT_EQ(found, 2) << what;
     }
 }
 
