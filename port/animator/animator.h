@@ -603,7 +603,8 @@ public:
     float scale_arg = 1.0f;
     // Pixel sizes of the last layout (for tests and panels).
     float layout_left = 0, layout_right = 0, layout_timeline = 0;
-    float canvas_bar_h = 0;  // height of the canvas toolbar in pixels, last drawn
+    float canvas_bar_h = 0;    // height of the canvas toolbar in pixels, last drawn
+    float timeline_need_h = 0;  // height the timeline takes for two track rows in pixels, last drawn
 
     // ---- Left panel and lists ----
     int left_tab = 0;

@@ -149,11 +149,15 @@ void App::ui_layout() {
     // in a small window the canvas keeps 40 %.
     float ms = std::max((size.x / s - 420) / 2, std::min(200.0f, 0.3f * size.x / s));
     // The timeline leaves the canvas 160 units below its toolbar (which wraps onto more rows in
-    // a narrow canvas), but never takes less than 45 % of the height for its least size.
+    // a narrow canvas), but never takes less than 45 % of the height for its least size. Nor
+    // less than its transport (which wraps too) with two track rows under the ruler, as far as
+    // the canvas keeps 40 units below its toolbar.
     float mt = std::max((size.y - hb - canvas_bar_h) / s - 160, std::min(120.0f, 0.45f * (size.y - hb) / s));
+    float lt = std::max(std::min(120.0f, mt), std::min(timeline_need_h, size.y - hb - u - canvas_bar_h - 40 * s) / s);
+    mt = std::max(mt, lt);
     left_w = std::min(std::max(left_w, std::min(160.0f, ms)), ms);
     right_w = std::min(std::max(right_w, std::min(200.0f, ms)), ms);
-    timeline_h = std::min(std::max(timeline_h, std::min(120.0f, mt)), mt);
+    timeline_h = std::min(std::max(timeline_h, lt), mt);
 
     float L = std::floor(left_w * s), R = std::floor(right_w * s), T = std::floor(timeline_h * s);
     float H = size.y - hb;
@@ -186,7 +190,7 @@ void App::ui_layout() {
         if (ImGui::BeginChild("canvas", ImVec2(C, G), ImGuiChildFlags_None, fixed)) ui_canvas();
         ImGui::EndChild();
         ImGui::SetCursorScreenPos(ImVec2(cx, o.y + G));
-        splitter("##split_t", false, ImVec2(C, u), timeline_h, std::min(120.0f, mt), mt, -1);
+        splitter("##split_t", false, ImVec2(C, u), timeline_h, lt, mt, -1);
         ImGui::SetCursorScreenPos(ImVec2(cx, o.y + G + u));
         if (ImGui::BeginChild("timeline_panel", ImVec2(C, T))) {
             ui_transport();

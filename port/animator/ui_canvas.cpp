@@ -158,7 +158,7 @@ void App::ui_canvas_toolbar() {
 
     flow.group(check_width("Grid") + check_width("Ground") + check_width("Checker") + 2 * 6 * u, 10 * u);
     auto check = [&](char const* label, bool* v, char const* tip, bool same) {
-        if (same) ImGui::SameLine(0, 6 * u);
+        if (same) same_line_if_fits(check_width(label), 6 * u);  // a narrow canvas takes them one a row
         ImGui::Checkbox(label, v);
         if (ImGui::IsItemHovered(ImGuiHoveredFlags_DelayShort)) ImGui::SetTooltip("%s", tip);
     };
@@ -189,12 +189,16 @@ void App::ui_canvas_toolbar() {
             ImGui::TextColored(dim, "Painting on \"%s\" (%d x %d)%s", im ? im->name.c_str() : "?", r.w, r.h,
                                file->dirty ? ", edited: saved with the project (Ctrl+S)" : "");
         } else {
-            ImGui::TextColored(ImVec4(1.0f, 0.75f, 0.4f, 1.0f), "%s", reason.c_str());
+            // The refusal wraps at the panel's edge, the button after it where it fits.
+            ImGui::PushStyleColor(ImGuiCol_Text, ImVec4(1.0f, 0.75f, 0.4f, 1.0f));
+            ImGui::TextWrapped("%s", reason.c_str());
+            ImGui::PopStyleColor();
+            note_item("canvas/refusal");
             Cel const* c = cur_cel();
             Image const* im = c ? project.image(c->image) : nullptr;
             if (im && im->kind == 1) {
-                ImGui::SameLine();
-                if (ImGui::SmallButton("Make an editable copy")) convert_to_png(im->id);
+                same_line_if_fits(button_width("Make an editable copy"));
+                if (fitted_button("Make an editable copy", false, true)) convert_to_png(im->id);
             }
         }
     }

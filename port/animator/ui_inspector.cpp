@@ -3,6 +3,7 @@
 // applied to the object fetched again afterwards.
 #include "animator/animator.h"
 #include "game/number_fields.h"
+#include "game/uiscale.h"
 
 #include <imgui_internal.h>
 
@@ -28,16 +29,24 @@ Rect g_paint_cache_rect;
 
 float fs() { return ImGui::GetFontSize() / 13.0f; }
 
-// The label column: the label, then the cursor at x = 84 from the content edge.
+// Where the fields start: x = 84 from the content edge, beside their labels, where that leaves
+// them 130 units; in a narrower panel, at the content edge below their labels.
+float field_x() {
+    float s = fs();
+    return ImGui::GetContentRegionMax().x - ImGui::GetCursorStartPos().x - 84 * s >= 130 * s ? 84 * s : 0;
+}
+
+// The label column: the label, then the cursor where the field starts.
 void row(char const* label) {
     ImGui::AlignTextToFramePadding();
     ImGui::TextUnformatted(label);
+    if (field_x() == 0) return;
     ImGui::SameLine();
-    ImGui::SetCursorPosX(ImGui::GetCursorStartPos().x + 84 * fs());
+    ImGui::SetCursorPosX(ImGui::GetCursorStartPos().x + field_x());
 }
 
-// Width from the label column to the right edge.
-float row_w() { return ImGui::GetContentRegionMax().x - (ImGui::GetCursorStartPos().x + 84 * fs()); }
+// Width from the field's start to the right edge.
+float row_w() { return ImGui::GetContentRegionMax().x - (ImGui::GetCursorStartPos().x + field_x()); }
 
 void full_width() { ImGui::SetNextItemWidth(-FLT_MIN); }
 
@@ -157,14 +166,18 @@ void App::refresh_issues() {
 void App::ui_alignment_section() {
     Animation const* a = cur_anim();
     if (!a || a->tracks.size() < 2) return;
-    if (!ImGui::CollapsingHeader("Alignment check", ImGuiTreeNodeFlags_DefaultOpen)) return;
+    // The header's short name where the panel is too narrow for its whole one.
+    float whole = ImGui::CalcTextSize("Alignment check").x + ImGui::GetFontSize() + 4 * ImGui::GetStyle().FramePadding.x;
+    char const* title = whole <= ImGui::GetContentRegionAvail().x ? "Alignment check###align" : "Alignment###align";
+    if (!ImGui::CollapsingHeader(title, ImGuiTreeNodeFlags_DefaultOpen)) return;
     ImGui::PushID("align");
     note_item("align/header");
     if (anim_issues.empty()) {
         hint("The tracks match: wherever a track shows the same picture twice, the tracks over it do too.");
     } else {
-        ImGui::TextColored(ImVec4(1.0f, 0.65f, 0.25f, 1.0f), "%d place(s) where the tracks do not match:",
-                           int(anim_issues.size()));
+        ImGui::PushStyleColor(ImGuiCol_Text, ImVec4(1.0f, 0.65f, 0.25f, 1.0f));
+        ImGui::TextWrapped("%d place(s) where the tracks do not match:", int(anim_issues.size()));
+        ImGui::PopStyleColor();
         // A button's jump is made once the list is drawn.
         int go = -1, go_tick = 0;
         for (int i = 0; i < int(anim_issues.size()) && i < 50; ++i) {
@@ -175,8 +188,8 @@ void App::ui_alignment_section() {
             std::string const n = std::to_string(i);
             if (ImGui::SmallButton("show the first")) go = i, go_tick = f.tick_a;
             note_item("align/first" + n);
-            ImGui::SameLine();
-            if (ImGui::SmallButton("show the second")) go = i, go_tick = f.tick_b;
+            same_line_if_fits(button_width("show the second"));
+            if (fitted_button("show the second", false, true)) go = i, go_tick = f.tick_b;
             note_item("align/second" + n);
             ImGui::PopID();
         }
@@ -191,7 +204,7 @@ void App::ui_alignment_section() {
         }
         hint("On the canvas, the dashed box shows where the other picture sits.");
     }
-    if (ImGui::SmallButton("Check all animations...")) {
+    if (fitted_button("Check all animations...", false, true)) {
         run_full_check();
         show_check = true;
     }
@@ -389,17 +402,17 @@ void App::insp_directions() {
             clamp_selection();
         }
         note_item("dirs/picker");
-        ImGui::SameLine();
-        ImGui::BeginGroup();
-        ImGui::Text("Direction %s", direction_label(sel_dir, n).c_str());
-        int filled = 0;
-        for (int i = 0; i < n; ++i) filled += a->length(i) > 0;
-        hint("%d of %d directions have cels", filled, n);
         int m = mirror_direction(sel_dir, n);
         char lab[64];
         std::snprintf(lab, sizeof lab, "Mirror of direction %d", m);
+        same_line_if_fits(button_width(lab));  // beside the picker where the button fits there
+        ImGui::BeginGroup();
+        ImGui::TextWrapped("Direction %s", direction_label(sel_dir, n).c_str());
+        int filled = 0;
+        for (int i = 0; i < n; ++i) filled += a->length(i) > 0;
+        hint("%d of %d directions have cels", filled, n);
         ImGui::BeginDisabled(m == sel_dir || a->length(m) == 0);
-        if (ImGui::Button(lab)) {
+        if (fitted_button(lab)) {
             edit_anim("Mirror direction", 0, -1);
             a = cur_anim();
             a->cels[size_t(sel_dir)] = a->cels[size_t(m)];
@@ -420,7 +433,7 @@ void App::insp_directions() {
 
         bool any_empty = filled < n;
         ImGui::BeginDisabled(!any_empty);
-        if (ImGui::Button("Fill empty directions by mirroring", ImVec2(-FLT_MIN, 0))) {
+        if (fitted_button("Fill empty directions by mirroring", true)) {
             edit_anim("Mirror directions", 0, -1);
             a = cur_anim();
             int done = 0;
@@ -440,7 +453,7 @@ void App::insp_directions() {
                 true);
         ImGui::EndDisabled();
 
-        if (ImGui::Button("Copy this direction to...", ImVec2(-FLT_MIN, 0))) {
+        if (fitted_button("Copy this direction to...", true)) {
             dir_targets.fill(false);
             ImGui::OpenPopup("copydir");
         }
@@ -526,11 +539,13 @@ void App::insp_cel() {
     }
     std::vector<Cel>* list = cur_cels();
     std::vector<int> sel = selected_in(sel_cels, list->size());
-    ImGui::Text("Cel %d of %d on \"%s\"", sel_cel + 1, int(list->size()),
-                cur_anim()->tracks[size_t(sel_track)].name.c_str());
-    if (sel.size() > 1)
-        ImGui::TextColored(ImVec4(0.6f, 0.8f, 1.0f, 1.0f), "%d cels selected: duration and flips change them all",
-                           int(sel.size()));
+    ImGui::TextWrapped("Cel %d of %d on \"%s\"", sel_cel + 1, int(list->size()),
+                       cur_anim()->tracks[size_t(sel_track)].name.c_str());
+    if (sel.size() > 1) {
+        ImGui::PushStyleColor(ImGuiCol_Text, ImVec4(0.6f, 0.8f, 1.0f, 1.0f));
+        ImGui::TextWrapped("%d cels selected: duration and flips change them all", int(sel.size()));
+        ImGui::PopStyleColor();
+    }
     // Applies f to every selected cel of the current list after recording `label`.
     auto each = [&](char const* label, u64 key, auto f) {
         edit_anim(label, key, -1);
@@ -547,12 +562,12 @@ void App::insp_cel() {
         draw_checker(dl, p0, p1, 6 * s, CHECK_A, CHECK_B);
         if (c->image != 0) draw_fitted(dl, image_view(c->image), p0, p1, IM_COL32_WHITE, c->flip_h, c->flip_v);
     }
-    ImGui::SameLine();
+    same_line_if_fits(button_width("Use the library's image"));
     ImGui::BeginGroup();
     Image const* im = project.image(c->image);
     ImGui::TextWrapped("%s", im ? im->name.c_str() : "no image (an empty cel: a pause)");
     ImGui::BeginDisabled(sel_image == 0 || sel_image == c->image);
-    if (ImGui::SmallButton("Use the library's image")) {
+    if (fitted_button("Use the library's image", false, true)) {
         int id = sel_image;
         each("Change image", 0, [&](Cel& x) { x.image = id; });
     }
@@ -567,7 +582,11 @@ void App::insp_cel() {
     c = cur_cel();
 
     row("Duration");
-    ImGui::SetNextItemWidth(row_w() - 60 * s);
+    char seconds[16];
+    std::snprintf(seconds, sizeof seconds, "%.3gs", c->ticks / 60.0);
+    // The seconds go below the field where beside it they would leave it narrower than 120 units.
+    float field = row_w() - 60 * s;
+    ImGui::SetNextItemWidth(field >= 120 * s ? field : row_w());
     int ticks = c->ticks;
     if (int_input("##ticks", &ticks, 1, MAX_TICKS, 1, 6)) {
         int v = ticks;
@@ -575,8 +594,9 @@ void App::insp_cel() {
         c = cur_cel();
     }
     note_item("cel/ticks");
-    ImGui::SameLine(0, 4 * s);
-    ImGui::TextDisabled("%.3gs", c->ticks / 60.0);
+    std::snprintf(seconds, sizeof seconds, "%.3gs", c->ticks / 60.0);
+    same_line_if_fits(ImGui::CalcTextSize(seconds).x, 4 * s);
+    ImGui::TextDisabled("%s", seconds);
 
     row("Offset");
     full_width();
@@ -590,7 +610,7 @@ void App::insp_cel() {
     note_item("cel/off");
     tooltip("Where the image's pivot is, relative to the origin (x right, y down). Arrow keys nudge it.");
     if (sel.size() > 1) {
-        if (ImGui::SmallButton("Give all selected cels this offset")) {
+        if (fitted_button("Give all selected cels this offset", false, true)) {
             int x = c->x, y = c->y;
             each("Set offsets", 0, [&](Cel& e) {
                 e.x = x;
@@ -608,7 +628,7 @@ void App::insp_cel() {
         c = cur_cel();
     }
     note_item("cel/fliph");
-    ImGui::SameLine();
+    same_line_if_fits(check_width("vertical"));
     if (ImGui::Checkbox("vertical", &fv)) {
         each("Flip", 0, [&](Cel& x) { x.flip_v = fv; });
         c = cur_cel();
@@ -672,7 +692,7 @@ void App::insp_points_boxes() {
             c->points[i].name = t;
         }
         note_item(k + "/name");
-        ImGui::SameLine();
+        same_line_if_fits(120 * s);  // the coordinates go below the name where they would be narrower
         ImGui::SetNextItemWidth(ImGui::GetContentRegionAvail().x - fh - 4 * s);
         int xy[2] = {c->points[i].x, c->points[i].y};
         if (int_drag("##pxy", xy, 2, 0.2f, -NUMBER_LIMIT, NUMBER_LIMIT)) {
@@ -702,9 +722,9 @@ void App::insp_points_boxes() {
         sel_point = int(c->points.size()) - 1;
     }
     note_item("cel/addpoint");
-    ImGui::SameLine();
+    same_line_if_fits(button_width("Copy to all cels"));
     ImGui::BeginDisabled(c->points.empty());
-    if (ImGui::SmallButton("Copy to all cels##pts")) {
+    if (fitted_button("Copy to all cels##pts", false, true)) {
         std::vector<Point> pts = c->points;
         edit_anim("Copy points", 0, -1);
         int added = 0;
@@ -783,9 +803,9 @@ void App::insp_points_boxes() {
     }
     note_item("cel/addbox");
     tooltip("A box around the cel's image; or draw one with the Boxes tool (X)");
-    ImGui::SameLine();
+    same_line_if_fits(button_width("Copy to all cels"));
     ImGui::BeginDisabled(c->boxes.empty());
-    if (ImGui::SmallButton("Copy to all cels##bxs")) {
+    if (fitted_button("Copy to all cels##bxs", false, true)) {
         std::vector<Box> bxs = c->boxes;
         edit_anim("Copy boxes", 0, -1);
         for (Cel& e : *cur_cels())
@@ -860,14 +880,14 @@ void App::insp_image() {
     }
     note_item("image/pivot");
     tooltip("The image's hot spot, in its own pixels; it moves the image in every cel that shows it");
-    ImGui::SetCursorPosX(ImGui::GetCursorStartPos().x + 84 * s);
+    ImGui::SetCursorPosX(ImGui::GetCursorStartPos().x + field_x());
     struct Preset {
         char const* label;
         int x, y;
     };
     Preset const presets[3] = {{"bottom centre", v.w / 2, v.h}, {"centre", v.w / 2, v.h / 2}, {"top left", 0, 0}};
     for (int i = 0; i < 3; ++i) {
-        if (i) ImGui::SameLine();
+        if (i) same_line_if_fits(button_width(presets[i].label));
         if (ImGui::SmallButton(presets[i].label)) {
             edit_doc("Move pivot", 0);
             Image* w = project.image(id);
@@ -892,7 +912,7 @@ void App::insp_image() {
             ImGui::EndCombo();
         }
         note_item("image/palette");
-        if (ImGui::Button("Make an editable PNG copy", ImVec2(-FLT_MIN, 0))) convert_to_png(id);
+        if (fitted_button("Make an editable PNG copy", true)) convert_to_png(id);
         note_item("image/convert");
         tooltip("Saves the frame as a PNG in an images folder next to the project and uses that instead, so "
                 "you can paint on it here or in any paint program");
@@ -903,11 +923,15 @@ void App::insp_image() {
         if (img.has_rect) hint("part %d, %d, %d x %d of the file", img.rect.x, img.rect.y, img.rect.w, img.rect.h);
         if (!img.png.empty() && png_file(img.png, false).dirty)
             ImGui::TextColored(ImVec4(1.0f, 0.7f, 0.3f, 1.0f), "Painted on: saved with the project");
-        if (!v.drawable && !v.reason.empty()) ImGui::TextColored(ImVec4(1.0f, 0.5f, 0.4f, 1.0f), "%s", v.reason.c_str());
-        if (ImGui::Button("Edit in the default program")) open_externally(id);
+        if (!v.drawable && !v.reason.empty()) {
+            ImGui::PushStyleColor(ImGuiCol_Text, ImVec4(1.0f, 0.5f, 0.4f, 1.0f));
+            ImGui::TextWrapped("%s", v.reason.c_str());
+            ImGui::PopStyleColor();
+        }
+        if (fitted_button("Edit in the default program")) open_externally(id);
         tooltip("Opens the PNG in the program your system uses for it (e.g. Aseprite); saved changes show up "
                 "here");
-        ImGui::SameLine();
+        same_line_if_fits(button_width("Reload"));
         if (ImGui::Button("Reload")) reload_image_file(id);
     }
     ImGui::PopID();
@@ -945,8 +969,9 @@ void App::ui_paint_settings() {
                   ImGuiColorEditFlags_AlphaBar | ImGuiColorEditFlags_PickerHueBar | ImGuiColorEditFlags_DisplayHex |
                       ImGuiColorEditFlags_NoSidePreview);
     note_item("paint/colour");
-    ImGui::SetNextItemWidth(120 * s);
-    int_slider("brush size", &brush, 1, 8);
+    row("Brush size");
+    ImGui::SetNextItemWidth(std::min(120 * s, row_w() - ImGui::CalcTextSize("(?)").x - ImGui::GetStyle().ItemSpacing.x));
+    int_slider("##brush", &brush, 1, 8);
     note_item("paint/brush");
     help_marker("Pencil and eraser paint squares of this many pixels. Pencil: left button paints, right button "
                 "erases, Alt+click picks a colour. Fill: left fills, right fills with transparency.");
@@ -963,7 +988,10 @@ void App::ui_paint_settings() {
         ImGui::TextDisabled("Colours of this image (%d)", int(g_paint_cache.size()));
         swatches(*this, "img", g_paint_cache);
     } else {
-        ImGui::TextColored(ImVec4(1.0f, 0.75f, 0.4f, 1.0f), "%s", reason.c_str());
+        ImGui::PushStyleColor(ImGuiCol_Text, ImVec4(1.0f, 0.75f, 0.4f, 1.0f));
+        ImGui::TextWrapped("%s", reason.c_str());  // a refusal can be long: it wraps at the panel's edge
+        ImGui::PopStyleColor();
+        note_item("paint/refusal");
     }
     if (!recent_colours.empty()) {
         ImGui::TextDisabled("Recently used");

@@ -477,6 +477,9 @@ void App::ui_timeline() {
     }
     float u = ImGui::GetFontSize() / 13.0f;
     float row_h = std::floor(50 * u), ruler_h = std::floor(22 * u), head_w = std::floor(150 * u);
+    // The transport above, the ruler, two rows, the scroll bar and the panel's padding below.
+    timeline_need_h = ImGui::GetCursorScreenPos().y - ImGui::GetWindowPos().y + ruler_h + 2 * row_h +
+                      ImGui::GetStyle().ScrollbarSize + ImGui::GetStyle().WindowPadding.y + 2;
     ImGuiWindowFlags wf = ImGuiWindowFlags_HorizontalScrollbar | ImGuiWindowFlags_NoScrollWithMouse;
     if (!ImGui::BeginChild("tl", ImVec2(0, 0), ImGuiChildFlags_Borders, wf)) {
         ImGui::EndChild();
@@ -736,6 +739,7 @@ void App::ui_timeline() {
             if (ImGui::IsItemClicked(ImGuiMouseButton_Right)) ImGui::OpenPopup("##rowmenu");
             if (ImGui::BeginPopup("##rowmenu")) {
                 sel_track = r;
+                if (ImGui::IsKeyPressed(ImGuiKey_Escape, false)) ImGui::CloseCurrentPopup();
                 if (ImGui::MenuItem("Add an empty cel")) {
                     auto* cl = cur_cels();
                     Cel pause;
@@ -945,6 +949,7 @@ void App::ui_timeline() {
             if (ImGui::IsItemClicked(ImGuiMouseButton_Right)) ImGui::OpenPopup("##trackmenu");
             if (ImGui::BeginPopup("##trackmenu")) {
                 menu_track = r;
+                if (ImGui::IsKeyPressed(ImGuiKey_Escape, false)) ImGui::CloseCurrentPopup();
                 int n = int(cur_anim()->tracks.size());
                 if (ImGui::MenuItem("Rename...")) track_rename_begin(r);
                 if (ImGui::MenuItem("Add a track below")) track_add(r + 1);
@@ -983,6 +988,7 @@ void App::ui_timeline() {
     }
     if (ImGui::BeginPopup("Rename track")) {
         if (ImGui::IsWindowAppearing()) ImGui::SetKeyboardFocusHere();
+        if (ImGui::IsKeyPressed(ImGuiKey_Escape, false)) ImGui::CloseCurrentPopup();
         ImGui::SetNextItemWidth(200 * u);
         bool ok = ImGui::InputText("##track_name", track_name, sizeof track_name, ImGuiInputTextFlags_EnterReturnsTrue);
         ImGui::SameLine();

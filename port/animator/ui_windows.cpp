@@ -7,6 +7,7 @@
 
 #include <SDL3/SDL.h>
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include <algorithm>
 #include <cmath>
@@ -396,7 +397,27 @@ void App::ui_rom_browser() {
     // The option and button rows below the lists, as high as they were drawn last (they wrap
     // in a narrow window).
     float bottom = rom_bottom_h > 0 ? rom_bottom_h : 2 * ImGui::GetFrameHeightWithSpacing() + 14 * fs();
-    float avail_w = ImGui::GetContentRegionAvail().x;
+    // Each column of the list as wide as its widest text among all the entries, the names taking
+    // the room left over; a list wider than its region scrolls sideways rather than cutting a text.
+    auto shown_name = [&](RomEntry const& e) {
+        return e.name + (e.helmet_frames.empty() ? "" : "  + helmet") +
+               (sources.count(rom_source(e, -1)) ? "  (in project)" : "");
+    };
+    char const* names[6] = {"Name", "Kind", "Addr", "Dirs", "Frames", "Rate"};
+    float widths[6];
+    for (int c = 0; c < 6; ++c) widths[c] = ImGui::CalcTextSize(names[c]).x;
+    widths[2] = std::max(widths[2], ImGui::CalcTextSize("0000").x);
+    widths[5] = std::max(widths[5], ImGui::CalcTextSize("code").x);
+    for (RomEntry const& e : lib.entries) {
+        widths[0] = std::max(widths[0], ImGui::CalcTextSize(shown_name(e).c_str()).x);
+        widths[1] = std::max(widths[1], ImGui::CalcTextSize(e.kind_name()).x);
+        int const figures[3] = {e.directions, e.frame_count(), e.rate};
+        for (int c = 3; c < 6; ++c)
+            widths[c] = std::max(widths[c], ImGui::CalcTextSize(std::to_string(figures[c - 3]).c_str()).x);
+    }
+    float others = 0, cell = 2 * ImGui::GetStyle().CellPadding.x + 1;
+    for (int c = 1; c < 6; ++c) others += widths[c] + cell;
+    float avail_w = ImGui::GetContentRegionAvail().x, bar = ImGui::GetStyle().ScrollbarSize;
     ImGui::BeginChild("romleft", ImVec2(std::floor(0.52f * avail_w), -bottom));
     // Wide enough for its longest choice, so the closed combo never cuts a word.
     float cat_w = ImGui::CalcTextSize("all kinds of objects").x;
@@ -414,13 +435,13 @@ void App::ui_rom_browser() {
     same_line_if_fits(ImGui::CalcTextSize("Search: name, address, kind").x + 2 * ImGui::GetStyle().FramePadding.x);
     ImGui::SetNextItemWidth(-1);
     ImGui::InputTextWithHint("##romfilter", "Search: name, address, kind", rom_filter, sizeof rom_filter);
-    ImGuiTableFlags tf = ImGuiTableFlags_Resizable | ImGuiTableFlags_RowBg | ImGuiTableFlags_BordersInnerV |
-                         ImGuiTableFlags_ScrollY;
+    widths[0] = std::max(widths[0], ImGui::GetContentRegionAvail().x - bar - others - cell);
+    ImGuiTableFlags tf =
+        ImGuiTableFlags_RowBg | ImGuiTableFlags_BordersInnerV | ImGuiTableFlags_ScrollX | ImGuiTableFlags_ScrollY;
     if (ImGui::BeginTable("romtable", 6, tf)) {
         ImGui::TableSetupScrollFreeze(0, 1);
-        char const* names[6] = {"Name", "Kind", "Addr", "Dirs", "Frames", "Rate"};
-        float weights[6] = {3, 1.3f, 0.6f, 0.45f, 0.6f, 0.5f};
-        for (int c = 0; c < 6; ++c) ImGui::TableSetupColumn(names[c], ImGuiTableColumnFlags_WidthStretch, weights[c]);
+        for (int c = 0; c < 6; ++c) ImGui::TableSetupColumn(names[c], ImGuiTableColumnFlags_WidthFixed, widths[c]);
+        for (int c = 0; c < 6; ++c) ImGui::TableSetColumnWidth(c, widths[c]);
         ImGui::TableHeadersRow();
         ImGuiListClipper clip;
         clip.Begin(int(filtered.size()));
@@ -454,18 +475,13 @@ void App::ui_rom_browser() {
                         }
                     }
                 }
-                if (ImGui::IsItemHovered(ImGuiHoveredFlags_DelayNormal))
-                    ImGui::SetTooltip("%s\n%s%s\nClick: preview; Ctrl / Shift + click: select several; double-click: import",
-                                      e.key.c_str(),
-                                      e.helmet_frames.empty() ? "" : "The skater's helmet comes as a second track.\n",
-                                      orange ? "The helmet does not always match the body (see the preview)." : "");
+                bool hovered = ImGui::IsItemHovered(ImGuiHoveredFlags_DelayNormal);
                 if (rom_scroll && i == rom_anchor2) {
                     ImGui::SetScrollHereY(0.4f);
                     rom_scroll = false;
                 }
                 ImGui::SameLine(0, 0);
-                ImGui::Text("%s%s%s", e.name.c_str(), e.helmet_frames.empty() ? "" : "  + helmet",
-                            sources.count(rom_source(e, -1)) ? "  (in project)" : "");
+                ImGui::TextUnformatted(shown_name(e).c_str());
                 ImGui::TableNextColumn();
                 ImGui::TextUnformatted(e.kind_name());
                 ImGui::TableNextColumn();
@@ -480,6 +496,11 @@ void App::ui_rom_browser() {
                 else
                     ImGui::TextDisabled("code");
                 if (orange) ImGui::PopStyleColor();
+                if (hovered)  // in the tooltip's own colours, whatever the row's
+                    ImGui::SetTooltip("%s\n%s%s\nClick: preview; Ctrl / Shift + click: select several; double-click: import",
+                                      e.key.c_str(),
+                                      e.helmet_frames.empty() ? "" : "The skater's helmet comes as a second track.\n",
+                                      orange ? "The helmet does not always match the body (see the preview)." : "");
                 ImGui::PopID();
             }
         }

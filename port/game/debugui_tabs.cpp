@@ -12,6 +12,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <string>
 
 namespace {
 
@@ -20,6 +22,12 @@ u16 uword(u8 const* ram, unsigned a) { return static_cast<u16>(ram[a & 0xFFF] | 
 void put_word(u8* ram, unsigned a, unsigned v) {
     ram[a] = static_cast<u8>(v);
     ram[a + 1] = static_cast<u8>(v >> 8);
+}
+
+std::string num(char const* format, int v) {
+    char text[16];
+    std::snprintf(text, sizeof text, format, v);
+    return text;
 }
 
 constexpr float SIZES[7] = {1.0f, 1.25f, 1.5f, 1.75f, 2.0f, 2.25f, 2.5f};
@@ -114,19 +122,25 @@ void DebugUI::tab_overlays(NativeMachine&) {
 void DebugUI::tab_skater(NativeMachine& m) {
     u8 const* ram = m.board.main_ram;
     Inputs const& in = m.board.inputs;
-    // Each line wraps where the tab is too narrow for it.
-    ImGui::TextWrapped("position  x %6d  y %6d  height %6d", sword(ram, 0x06F0), sword(ram, 0x0730), sword(ram, 0x06B0));
-    ImGui::TextWrapped("velocity  x %6d  y %6d  height %6d", sword(ram, 0x04F0), sword(ram, 0x0570), sword(ram, 0x05B0));
+    // Each line breaks between its figures where the tab is too narrow for it, never between a
+    // figure's name and its value.
+    auto line = [](std::initializer_list<std::string> parts) { flow_parts(parts, "   "); };
+    line({"position  x " + num("%6d", sword(ram, 0x06F0)), "y " + num("%6d", sword(ram, 0x0730)),
+          "height " + num("%6d", sword(ram, 0x06B0))});
+    line({"velocity  x " + num("%6d", sword(ram, 0x04F0)), "y " + num("%6d", sword(ram, 0x0570)),
+          "height " + num("%6d", sword(ram, 0x05B0))});
     int phase = ram[0x01EB];
-    ImGui::TextWrapped("speed %d   phase %d (%s)", sword(ram, 0x01B4), phase, phase <= 9 ? PHASES[phase] : "?");
+    line({"speed " + num("%d", sword(ram, 0x01B4)),
+          "phase " + num("%d", phase) + " (" + (phase <= 9 ? PHASES[phase] : "?") + ")"});
     int t = ram[0x0327], lv = (t >> 3) & 15;
-    ImGui::TextWrapped("terrain underfoot %02X: height level %d (%d), slope %d", t, lv, HEIGHTS[lv], t & 7);
-    ImGui::TextWrapped("vertical acceleration %d   equipment level %d", sword(ram, 0x02EE), ram[0x025F]);
+    line({"terrain underfoot " + num("%02X", t), "height level " + num("%d", lv) + " (" + num("%d", HEIGHTS[lv]) + ")",
+          "slope " + num("%d", t & 7)});
+    line({"vertical acceleration " + num("%d", sword(ram, 0x02EE)), "equipment level " + num("%d", ram[0x025F])});
     ImGui::Separator();
-    ImGui::TextWrapped("score %u   cash $%d   timer %d   park tickets %d", static_cast<unsigned>(uword(ram, 0x023E)),
-                       uword(ram, 0x0256), uword(ram, 0x0254), ram[0x025B]);
-    ImGui::TextWrapped("joystick: rotate count %d  center count %d   buttons: jump %d kick %d", in.rotary_steps,
-                       in.rotary_center, in.button2, in.button1);
+    line({"score " + num("%d", uword(ram, 0x023E)), "cash $" + num("%d", uword(ram, 0x0256)),
+          "timer " + num("%d", uword(ram, 0x0254)), "park tickets " + num("%d", ram[0x025B])});
+    line({"joystick: rotate count " + num("%d", in.rotary_steps), "center count " + num("%d", in.rotary_center)});
+    line({"buttons: jump " + num("%d", in.button2), "kick " + num("%d", in.button1)});
 }
 
 void DebugUI::tab_objects(NativeMachine& m) {
@@ -397,18 +411,24 @@ void DebugUI::tab_memory(NativeMachine& m) {
     }
     ImGui::SeparatorText("Main RAM");
     ImGui::BeginChild("hex", ImVec2(0, 0), ImGuiChildFlags_Borders);
+    // As many bytes a row as the region has room for: 16 (in two halves), 8, 4, 2 or 1.
+    float cell = std::max(20 * k, ImGui::CalcTextSize("00").x + style.FramePadding.x), gap = 4 * k, half = 10 * k;
+    float address = ImGui::CalcTextSize("0000").x, room = ImGui::GetContentRegionAvail().x;
+    int per_row = 16;
+    while (per_row > 1 && address + per_row * (gap + cell) + (per_row == 16 ? half - gap : 0) > room) per_row /= 2;
     u8 const lo = 0, hi = 0xFF;
     ImGuiListClipper clip;
-    clip.Begin(256);
+    clip.Begin(0x1000 / per_row);
     while (clip.Step()) {
         for (int row = clip.DisplayStart; row < clip.DisplayEnd; ++row) {
             ImGui::PushID(row);
-            ImGui::Text("%04X", row * 16);
-            for (int c = 0; c < 16; ++c) {
-                ImGui::SameLine(0, c == 8 ? 10.0f : 4.0f);
+            ImGui::AlignTextToFramePadding();
+            ImGui::Text("%04X", row * per_row);
+            for (int c = 0; c < per_row; ++c) {
+                ImGui::SameLine(0, c == 8 ? half : gap);
                 ImGui::PushID(c);
-                ImGui::SetNextItemWidth(20 * k);
-                input_scalar("##b", ImGuiDataType_U8, &b.main_ram[row * 16 + c], &lo, &hi, nullptr, nullptr, "%02X",
+                ImGui::SetNextItemWidth(cell);
+                input_scalar("##b", ImGuiDataType_U8, &b.main_ram[row * per_row + c], &lo, &hi, nullptr, nullptr, "%02X",
                              ImGuiInputTextFlags_CharsHexadecimal | ImGuiInputTextFlags_AutoSelectAll);
                 ImGui::PopID();
             }

@@ -469,7 +469,7 @@ void GameShell::draw_help() {
     ImGui::SetNextWindowPos(ImGui::GetMainViewport()->GetCenter(), ImGuiCond_Always, ImVec2(0.5f, 0.5f));
     ImGui::SetNextWindowSize(ImVec2(std::min(widest + 2 * style.WindowPadding.x + bar, most.x), 0));
     ImGui::SetNextWindowSizeConstraints(ImVec2(0, 0), most);
-    ImGui::SetNextWindowBgAlpha(0.85f);
+    ImGui::SetNextWindowBgAlpha(1.0f);  // opaque: it opens over the debug menu
     ImGuiWindowFlags flags = ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoSavedSettings |
                              ImGuiWindowFlags_NoCollapse;
     if (ImGui::Begin("Help (F1)", nullptr, flags)) {

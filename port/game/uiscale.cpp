@@ -8,6 +8,7 @@
 #include <cstring>
 #include <cmath>
 #include <string>
+#include <vector>
 
 namespace {
 float g_base = 1.0f;
@@ -58,16 +59,51 @@ bool same_line_if_fits(float width, float spacing) {
     return true;
 }
 
-void flow_text(char const* text, char const* gap) {
+void flow_parts(std::vector<std::string> const& parts, char const* gap) {
     float spacing = ImGui::CalcTextSize(gap).x;
+    for (size_t i = 0; i < parts.size(); ++i) {
+        if (i > 0) same_line_if_fits(ImGui::CalcTextSize(parts[i].c_str()).x, spacing);
+        ImGui::TextWrapped("%s", parts[i].c_str());
+    }
+}
+
+void flow_text(char const* text, char const* gap) {
+    std::vector<std::string> parts;
     size_t gap_length = std::strlen(gap);
     for (char const* part = text; part;) {
         char const* next = gap_length ? std::strstr(part, gap) : nullptr;
-        std::string piece = next ? std::string(part, next) : std::string(part);
-        if (part != text) same_line_if_fits(ImGui::CalcTextSize(piece.c_str()).x, spacing);
-        ImGui::TextWrapped("%s", piece.c_str());
+        parts.push_back(next ? std::string(part, next) : std::string(part));
         part = next ? next + gap_length : nullptr;
     }
+    flow_parts(parts, gap);
+}
+
+std::string break_lines(std::string const& text, float width) {
+    std::string out, line;
+    for (size_t at = 0; at <= text.size();) {
+        size_t end = std::min(text.find(' ', at), text.size());
+        std::string word = text.substr(at, end - at);
+        std::string longer = line.empty() ? word : line + " " + word;
+        if (!line.empty() && ImGui::CalcTextSize(longer.c_str()).x > width) {
+            out += line + "\n";
+            line = word;
+        } else {
+            line = longer;
+        }
+        at = end + 1;
+    }
+    return out + line;
+}
+
+bool fitted_button(char const* label, bool full, bool small) {
+    ImGuiStyle const& style = ImGui::GetStyle();
+    float room = ImGui::GetContentRegionAvail().x - 2 * style.FramePadding.x;
+    char const* hidden = std::strstr(label, "##");
+    std::string shown = hidden ? std::string(label, hidden) : std::string(label);
+    std::string text = label;
+    if (ImGui::CalcTextSize(shown.c_str()).x > room) text = break_lines(shown, room) + "###" + label;
+    if (small) return ImGui::SmallButton(text.c_str());
+    return ImGui::Button(text.c_str(), ImVec2(full ? -FLT_MIN : 0, 0));
 }
 
 float field_width_for(float wanted, char const* label) {

@@ -4,6 +4,9 @@
 
 #include <imgui.h>
 
+#include <string>
+#include <vector>
+
 // A base factor multiplied into every scale (1 at start).
 void set_ui_base_scale(float base);
 // Font at round(13 x scale x base) pixels, a fresh dark style scaled by the same factor, and
@@ -23,6 +26,14 @@ bool same_line_if_fits(float width, float spacing = -1.0f);
 // A line of parts `gap` (a run of blanks) apart, drawn as it stands where it has room; otherwise
 // a part that does not fit on the line starts the next. A part wider than a whole line wraps.
 void flow_text(char const* text, char const* gap);
+// The same for parts given one by one (which may hold runs of blanks themselves).
+void flow_parts(std::vector<std::string> const& parts, char const* gap);
+// `text` with its blanks turned into line breaks where a line would grow wider than `width`
+// (a word wider than that stays whole on its line).
+std::string break_lines(std::string const& text, float width);
+// A button (a small one with `small`) whose label breaks onto more lines where it would be wider
+// than the room left on the line; `full` makes it as wide as that room. Its id stays the label's.
+bool fitted_button(char const* label, bool full = false, bool small = false);
 // The width for a field followed by `label`: `wanted`, narrowed so that the label still fits
 // on the line, but not below a third of `wanted`.
 float field_width_for(float wanted, char const* label);

@@ -1,11 +1,13 @@
 // The animatorkyx program: exit codes and messages of its command line, and --screenshot
 // pictures under a virtual X server read back by an outside PNG reader.
+#include "board/romzip.h"
 #include "support/files.h"
 #include "support/sprite_world.h"
 #include "support/test_paths.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
@@ -122,6 +124,43 @@ TEST_F(AnimShot, ScreenshotSizeAndClampedPanels) {
 
 TEST_F(AnimShot, AnUnwritableScreenshotFails) {
     EXPECT_EQ(shot({"--size", "960x600"}, dir.file("no/such/folder/x.png")), 1);
+}
+
+// The judge of the tool windows' pictures on drawn ones: a window in the dark style (title bar,
+// border, 8 pixels of padding) over panels with text, or over a flat fill.
+TEST(AnimWindowCheck, FindsWhatShowsThroughTheWindow) {
+    constexpr u32 TITLE = 0xFF294A7A, BORDER = 0xFF3E3E47, BG = 0xFF0F0F0F, PANEL = 0xFF18314A;
+    constexpr u32 SEE_THROUGH = 0xFF13171B;  // the background at 80 % over PANEL
+    struct Row {
+        char const* name;
+        u32 background;
+        int line, stray, bottom;  // a separator's row, a panel's pixel in the padding at this row
+        bool ok;
+    } const rows[] = {
+        {"opaque", BG, 0, 0, 110, true},
+        {"a separator", BG, 60, 0, 110, true},
+        {"a panel's text in the padding", BG, 0, 70, 110, false},
+        {"see-through over a flat panel", SEE_THROUGH, 0, 0, 110, false},
+        {"no bottom border", BG, 0, 0, 119, false},
+    };
+    TempDir dir;
+    for (Row const& r : rows) {
+        int const w = 200, h = 120;
+        std::vector<u32> px(size_t(w * h), PANEL);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                u32& p = px[size_t(y * w + x)];
+                if (x % 7 == 3 && y % 5 == 2) p = 0xFFE0E0E0;  // the panels' text
+                if (x < 20 || x > 179 || y < 10 || y > r.bottom) continue;
+                if (y < 20) p = x == 20 || x == 179 ? BORDER : TITLE;
+                else if (x == 20 || x == 179 || y == r.bottom || y == r.line) p = BORDER;
+                else p = r.background;
+            }
+        if (r.stray) px[size_t(r.stray * w + 23)] = 0xFFE0E0E0;
+        std::string png = dir.file("window.png"), verdict;
+        ASSERT_TRUE(write_png(png, px.data(), w, h));
+        EXPECT_EQ(run_python("animator/window_check.py", {png, "8"}, &verdict) == 0, r.ok) << r.name << ": " << verdict;
+    }
 }
 
 // 250 % in a 1280 x 800 window: each tool window lies inside the picture and hides the panels

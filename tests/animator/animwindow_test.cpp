@@ -25,6 +25,24 @@ void three_cels(App& app) {
     app.cur_cel()->points.push_back(Point{"hand", 2, 3});
 }
 
+// A window size and menu size of the layout tests.
+struct Screen {
+    int w, h, menu;
+    std::string settings() const { return "menu_size=" + std::to_string(menu) + "\n"; }
+    std::string name() const {
+        return std::to_string(w) + " x " + std::to_string(h) + " at " + std::to_string(menu) + " %";
+    }
+};
+
+// The panel drawn in the last frame whose child region ImGui calls ".../<part>_ID".
+ImGuiWindow* panel(std::string const& part) {
+    for (ImGuiWindow* c : ImGui::GetCurrentContext()->Windows)
+        if ((c->Flags & ImGuiWindowFlags_ChildWindow) && c->Active &&
+            std::string(c->Name).find("/" + part + "_") != std::string::npos)
+            return c;
+    return nullptr;
+}
+
 TEST(AnimWindow, LayoutClampsTheStoredSizes) {
     AnimatorHarness h(960, 600, "left_w=900\nright_w=150\ntimeline_h=900\n");
     ASSERT_TRUE(h.ok);
@@ -460,6 +478,94 @@ TEST(AnimWindow, LayoutAndToolWindowsFitAt250Percent) {
         if (a.show_slicer) child_fits("slset", w.name);
         a.show_export = a.show_help = a.show_slicer = a.show_check = a.show_rom_browser = false;
         h.frames(1);
+    }
+}
+
+// The inspector at 250 % in the window sizes of a laptop and two displays (and at 100 % as the
+// editor starts): nothing runs past its right edge, and each value field is wide enough for its
+// value (a two-track animation in two directions, its second cel selected).
+TEST(AnimWindow, InspectorValuesStayWholeAt250Percent) {
+    for (Screen const& z :
+         {Screen{1280, 800, 100}, Screen{1280, 800, 250}, Screen{1600, 960, 250}, Screen{1920, 1080, 250}}) {
+        AnimatorHarness h(z.w, z.h, z.settings());
+        ASSERT_TRUE(h.ok);
+        App& a = h.app;
+        three_cels(a);
+        a.track_add(1);
+        set_direction_count(*a.cur_anim(), 2, true);
+        a.cur_anim()->loop_start = 10;
+        a.sel_track = 0;
+        a.select_cel(1, false, false);
+        h.frames(4);
+        std::string what = z.name();
+        ImGuiWindow* inspector = panel("inspector");
+        ASSERT_NE(inspector, nullptr) << what;
+        float room = inspector->InnerRect.Max.x - inspector->WindowPadding.x;
+        EXPECT_LE(inspector->DC.CursorMaxPos.x, room + 0.5f) << what;
+        float pad = 2 * ImGui::GetStyle().FramePadding.x;
+        struct Field {
+            char const* item;
+            char const* value;
+            float beside;  // what the field holds beside its value (step buttons)
+        } const fields[] = {
+            {"anim/ls", "tick 10", 0},
+            {"anim/speed", "1.00x", 0},
+            {"anim/loop", "ping-pong", ImGui::GetFrameHeight()},
+            {"cel/ticks", "600", 2 * (ImGui::GetFrameHeight() + ImGui::GetStyle().ItemInnerSpacing.x)},
+        };
+        for (Field const& f : fields) {
+            ASSERT_TRUE(a.ui_items.count(f.item)) << what << " " << f.item;
+            auto const& r = a.ui_items[f.item];
+            EXPECT_GE(r[2] - r[0] - f.beside, ImGui::CalcTextSize(f.value).x + pad) << what << " " << f.item;
+            EXPECT_LE(r[2], room + 0.5f) << what << " " << f.item;
+        }
+    }
+}
+
+// At 250 % the timeline keeps its tracks in view below its transport: two rows in a 1920 x 1080
+// window, one in a 1600 x 960 one, where the canvas keeps 40 units below its toolbar.
+TEST(AnimWindow, TimelineShowsTrackRowsAt250Percent) {
+    struct Case {
+        Screen z;
+        int rows;
+    } const cases[] = {{{1280, 800, 100}, 2}, {{1600, 960, 250}, 1}, {{1920, 1080, 250}, 2}};
+    for (auto const& [z, rows] : cases) {
+        AnimatorHarness h(z.w, z.h, z.settings());
+        ASSERT_TRUE(h.ok);
+        App& a = h.app;
+        three_cels(a);
+        a.track_add(1);
+        h.frames(4);
+        std::string what = z.name();
+        float shown = a.tl_view_max.y - a.tl_view_min.y - a.tl_ruler_h;
+        EXPECT_GE(shown, rows * a.tl_row_h) << what << ": " << shown / a.tl_row_h << " rows";
+        float canvas = ImGui::GetMainViewport()->WorkSize.y - ImGui::GetFrameHeight() - a.layout_timeline;
+        EXPECT_GE(canvas - a.canvas_bar_h, 40 * ImGui::GetFontSize() / 13) << what << ": toolbar " << a.canvas_bar_h;
+    }
+}
+
+// The painting tools on a cel that shows a game image: the refusal, in the canvas's toolbar and
+// in the inspector's Paint section, wraps inside each panel, at 100 % and at 250 %.
+TEST(AnimWindow, PaintRefusalStaysInsideItsPanels) {
+    for (Screen const& z : {Screen{960, 600, 100}, Screen{1280, 800, 100}, Screen{1280, 800, 250}}) {
+        AnimatorHarness h(z.w, z.h, z.settings());
+        ASSERT_TRUE(h.ok);
+        App& a = h.app;
+        Image frame;
+        frame.name = "frame";
+        frame.kind = 1;  // a game frame: read-only
+        int id = a.project.add_image(frame);
+        a.add_animation();
+        a.rename_anim = -1;
+        a.add_images_to_track({id}, 0);
+        a.select_cel(0, false, false);
+        a.tool = Tool::pencil;
+        h.frames(4);
+        for (char const* part : {"canvas", "inspector"}) {
+            ImGuiWindow* c = panel(part);
+            ASSERT_NE(c, nullptr) << z.name() << " " << part;
+            EXPECT_LE(c->DC.CursorMaxPos.x, c->InnerRect.Max.x - c->WindowPadding.x + 0.5f) << z.name() << " " << part;
+        }
     }
 }
 

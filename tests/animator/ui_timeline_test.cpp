@@ -375,18 +375,27 @@ TEST_F(TimelineFixture, CelMenuInsertsAroundTheSelection) {
     EXPECT_EQ(a.cur_cels()->at(6).ticks, 9);
 }
 
-TEST_F(TimelineFixture, EscapeClosesTheCelMenu) {
-    h.mouse_move(cel_x(8), row_y(0));
-    h.frames(1);
-    h.mouse_button(1, true);
-    h.frames(1);
-    h.mouse_button(1, false);
-    h.frames(2);
+// Escape closes each of the timeline's menus, opened by a right click on a cel, on the row past
+// its last cel and on the track's name, and changes nothing.
+TEST_F(TimelineFixture, EscapeClosesTheMenus) {
+    struct Where {
+        char const* menu;
+        float x;
+    } const places[] = {{"cel", cel_x(8)}, {"row", cel_x(40)}, {"track", a.tl_origin.x + 10}};
     ImGuiContext const& g = *ImGui::GetCurrentContext();
-    ASSERT_EQ(g.OpenPopupStack.Size, 1);
-    h.press(ImGuiKey_Escape);
-    EXPECT_EQ(g.OpenPopupStack.Size, 0);
-    EXPECT_EQ(a.cur_cels()->size(), 5u);
+    for (Where const& w : places) {
+        h.mouse_move(w.x, row_y(0));
+        h.frames(1);
+        h.mouse_button(1, true);
+        h.frames(1);
+        h.mouse_button(1, false);
+        h.frames(2);
+        ASSERT_EQ(g.OpenPopupStack.Size, 1) << w.menu;
+        h.press(ImGuiKey_Escape);
+        EXPECT_EQ(g.OpenPopupStack.Size, 0) << w.menu;
+        EXPECT_EQ(a.cur_cels()->size(), 5u) << w.menu;
+        EXPECT_TRUE(a.undo.empty()) << w.menu;
+    }
 }
 
 // A cel whose image cannot be drawn shows the crossed placeholder as its thumbnail.

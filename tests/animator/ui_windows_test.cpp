@@ -646,6 +646,50 @@ TEST_F(RomWindow, KindFilterFitsItsLongestChoice) {
     EXPECT_EQ(ImGui::GetCurrentContext()->HoveredId, left->GetID("##romcat"));
 }
 
+// The list shows every name and kind whole in its column, and the tooltip of an entry listed in
+// orange (its helmet does not always match) is in the tooltip's own colours, not orange.
+TEST_F(RomWindow, ListTextsWholeAndTooltipsPlain) {
+    AnimatorHarness h;
+    load(h);
+    App& a = h.app;
+    a.show_rom_browser = true;
+    h.frames(2);
+    int const orange = 1;
+    a.rom_entry_issues[a.lib.entries[orange].key] = {"the helmet sits beside the head"};
+    h.frames(1);
+    ImGuiContext& g = *ImGui::GetCurrentContext();
+    ImGuiTable* table = nullptr;
+    for (int i = 0; i < g.Tables.GetMapSize(); ++i)
+        if (ImGuiTable* t = g.Tables.TryGetMapData(i); t && t->LastFrameActive == g.FrameCount && t->ColumnsCount == 6)
+            table = t;
+    ASSERT_NE(table, nullptr);
+    for (RomEntry const& e : a.lib.entries) {
+        std::string name = e.name + (e.helmet_frames.empty() ? "" : "  + helmet");
+        EXPECT_LE(ImGui::CalcTextSize(name.c_str()).x, table->Columns[0].WidthGiven + 0.5f) << name;
+        EXPECT_LE(ImGui::CalcTextSize(e.kind_name()).x, table->Columns[1].WidthGiven + 0.5f) << e.kind_name();
+    }
+    float row = ImGui::GetTextLineHeight() + 2 * ImGui::GetStyle().CellPadding.y;
+    h.mouse_move(table->OuterRect.Min.x + 20, table->OuterRect.Min.y + row * (orange + 1.5f));
+    ImGuiWindow* tip = nullptr;
+    for (int i = 0; i < 200 && !(tip && tip->Active); ++i) {
+        SDL_Delay(5);
+        h.frames(1);
+        tip = ImGui::FindWindowByName("##Tooltip_00");
+    }
+    ASSERT_TRUE(tip && tip->Active) << "no tooltip";
+    int w = 0, hh = 0, warm = 0, white = 0;
+    std::vector<u32> px = h.pixels(&w, &hh);
+    for (int y = int(tip->Pos.y); y < int(tip->Pos.y + tip->Size.y) && y < hh; ++y)
+        for (int x = int(tip->Pos.x); x < int(tip->Pos.x + tip->Size.x) && x < w; ++x) {
+            u32 p = px[size_t(y) * size_t(w) + size_t(x)];
+            int r = p & 0xFF, gr = p >> 8 & 0xFF, b = p >> 16 & 0xFF;
+            warm += r > 200 && gr > 140 && gr < 200 && b < 110;
+            white += r > 200 && gr > 200 && b > 200;
+        }
+    EXPECT_GT(white, 50);  // the tooltip's text
+    EXPECT_EQ(warm, 0);
+}
+
 // The ROM browser under a script run: the 16-direction grid of "set 43C8", and a click on the
 // second row's third cell making direction 6 the current one (its label in the highlight colour).
 TEST_F(RomWindow, SixteenDirectionGridByScript) {

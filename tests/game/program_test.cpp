@@ -213,9 +213,11 @@ TEST_F(GameProgram, ScreenshotsOfEveryTabUnderXvfb) {
 
 // Under a real X server at the largest menu size in the default window: the debug menu's tabs
 // with texts (Extras scrolled to its end), the Controls window capturing a gamepad input (opened
-// and clicked by the probe) and the Help window. The probe reports each window's place and fit;
-// the picture must show nothing but the window's background in the strip between the room for
-// items and the window's clipping edge, and a child region's items end within its room.
+// and clicked by the probe) and the Help window over the debug menu. The probe reports each
+// window's place and fit with the picture of the same frame, and then ends the run, however long
+// a loaded machine takes to draw its frames; the picture must show nothing but the window's
+// background in the strip between the room for items and the window's clipping edge (nothing of
+// what lies behind the Help window either), and a child region's items end within its room.
 TEST_F(GameProgram, WindowsAtTheLargestMenuSizeUnderXvfb) {
     if (testsupport::run_program("sh", {"-c", "command -v xvfb-run >/dev/null"}) != 0) GTEST_SKIP() << "no xvfb-run";
     struct Run {
@@ -224,28 +226,29 @@ TEST_F(GameProgram, WindowsAtTheLargestMenuSizeUnderXvfb) {
         char const* probe;  // the probe's variable that opens or scrolls a window
         char const* window;
         char const* child;  // a child region of the window that holds texts
+        bool opaque;        // nothing behind the window shows through its strip
     } const runs[] = {
-        {"game", "--debug-tab 0", nullptr, "Debug (Tab)", nullptr},
-        {"overlays", "--debug-tab 1", nullptr, "Debug (Tab)", nullptr},
-        {"skater", "--debug-tab 2", nullptr, "Debug (Tab)", nullptr},
-        {"physics", "--debug-tab 4", nullptr, "Debug (Tab)", nullptr},
-        {"cheats", "--debug-tab 5", nullptr, "Debug (Tab)", nullptr},
-        {"sound", "--debug-tab 6", nullptr, "Debug (Tab)", "Debug (Tab)/log"},
-        {"extras", "--debug-tab 8", "KYX_PROBE_SCROLL=end", "Debug (Tab)", "Debug (Tab)/extras"},  // to the refusals
-        {"controls", "", "KYX_PROBE_CONTROLS=pad", "Controls", nullptr},
-        {"help", "", "KYX_PROBE_HELP=1", "Help (F1)", nullptr},
+        {"game", "--debug-tab 0", nullptr, "Debug (Tab)", nullptr, false},
+        {"overlays", "--debug-tab 1", nullptr, "Debug (Tab)", nullptr, false},
+        {"skater", "--debug-tab 2", nullptr, "Debug (Tab)", nullptr, false},
+        {"physics", "--debug-tab 4", nullptr, "Debug (Tab)", nullptr, false},
+        {"cheats", "--debug-tab 5", nullptr, "Debug (Tab)", nullptr, false},
+        {"sound", "--debug-tab 6", nullptr, "Debug (Tab)", "Debug (Tab)/log", false},
+        {"memory", "--debug-tab 7", nullptr, "Debug (Tab)", "Debug (Tab)/hex", false},
+        {"extras", "--debug-tab 8", "KYX_PROBE_SCROLL=end", "Debug (Tab)", "Debug (Tab)/extras", false},  // to the refusals
+        {"controls", "", "KYX_PROBE_CONTROLS=pad", "Controls", nullptr, false},
+        {"help", "--debug-tab 0", "KYX_PROBE_HELP=1", "Help (F1)", nullptr, true},  // over the debug menu
     };
     std::string script;
     for (Run const& r : runs) {
         std::string home = dir.file(std::string("data-") + r.name), n = r.name;
         fs::create_directories(home + "/Orvex/Kyxride");
         ASSERT_TRUE(testsupport::write_text(home + "/Orvex/Kyxride/ui.cfg", "menu_size=250\n"));
-        script += "(cd '" + dir.path() + "' && XDG_DATA_HOME='" + home + "' KYX_PROBE_UI='" + dir.file(n + ".txt") + "' " +
-                  (r.probe ? std::string(r.probe) + " " : std::string()) +
+        script += "(cd '" + dir.path() + "' && XDG_DATA_HOME='" + home + "' KYX_PROBE_UI='" + dir.file(n + ".txt") +
+                  "' KYX_PROBE_SHOT='" + dir.file(n + ".png") + "' " + (r.probe ? std::string(r.probe) + " " : std::string()) +
                   "SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=x11 SDL_RENDER_DRIVER=software "
-                  "xvfb-run -a -s '-screen 0 1280x1024x24' '" + bin + "/kyxride' --quit-after 5 --screenshot '" +
-                  dir.file(n + ".png") + "' " + r.options + " >/dev/null 2>&1; echo $? >'" + dir.file(n + ".status") +
-                  "') &\n";
+                  "xvfb-run -a -s '-screen 0 1280x1024x24' '" + bin + "/kyxride' --quit-after 300 " + r.options +
+                  " >/dev/null 2>&1; echo $? >'" + dir.file(n + ".status") + "') &\n";
     }
     script += "wait\n";
     ASSERT_EQ(testsupport::run_program("sh", {"-c", script}), 0);
@@ -255,11 +258,12 @@ TEST_F(GameProgram, WindowsAtTheLargestMenuSizeUnderXvfb) {
         if (keep && fs::exists(shot)) fs::copy_file(shot, std::string(keep) + "/" + n + ".png", fs::copy_options::overwrite_existing);
         EXPECT_EQ(testsupport::read_text(dir.file(n + ".status")), "0\n") << n;
         testsupport::WindowFit f, child;
-        for (testsupport::WindowFit const& w : testsupport::read_fit_report(testsupport::read_text(dir.file(n + ".txt")))) {
+        std::string report = testsupport::read_text(dir.file(n + ".txt"));
+        for (testsupport::WindowFit const& w : testsupport::read_fit_report(report)) {
             if (w.name == r.window) f = w;
             if (r.child && testsupport::is_window(w, r.child)) child = w;
         }
-        ASSERT_EQ(f.name, r.window) << n << ": the probe saw no such window";
+        ASSERT_EQ(f.name, r.window) << n << ": the probe saw no such window in\n" << report;
         EXPECT_TRUE(f.inside(1024, 768)) << n << ": " << f.x << "," << f.y << " " << f.w << " x " << f.h;
         if (std::string(r.window) != "Debug (Tab)") {  // no row of scrolling tabs
             EXPECT_TRUE(f.fits()) << n << ": widest item ends at " << f.widest << ", the room at " << f.room;
@@ -274,14 +278,17 @@ TEST_F(GameProgram, WindowsAtTheLargestMenuSizeUnderXvfb) {
                                            std::to_string(f.strip_x1), std::to_string(f.strip_y1)},
                                           &out),
                   0);
-        int brightest = -1, x = -1, y = -1;
-        std::istringstream(out) >> brightest >> x >> y;
+        int brightest = -1, x = -1, y = -1, uneven = -1;
+        std::istringstream(out) >> brightest >> x >> y >> uneven;
         // The strip runs down at least half the window and lies in the picture, or it judges nothing.
         EXPECT_GE(f.strip_x1 - f.strip_x0, 1) << n;
         EXPECT_GE(f.strip_y1 - f.strip_y0, f.h / 2) << n;
         EXPECT_GE(x, 0) << n << ": the strip " << f.strip_x0 << "," << f.strip_y0 << " - " << f.strip_x1 << ","
                         << f.strip_y1 << " holds no pixel of the picture";
         EXPECT_LT(brightest, 80) << n << ": something runs past the room at " << x << "," << y;
+        if (r.opaque) {
+            EXPECT_EQ(uneven, 0) << n << ": what lies behind shows through in " << uneven << " rows";
+        }
     }
 }
 

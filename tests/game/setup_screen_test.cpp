@@ -24,7 +24,8 @@ class SetupScreen : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(sdl.ok);
-        // The stand-in dialog: "--version" answers, otherwise it does what the mode file says.
+        // The stand-in dialog: "--version" answers, otherwise it waits until the test lets it
+        // answer (answer()), at most 10 s, and does what the mode file says.
         fs::create_directories(tmp.file("bin"));
         std::string bin = tmp.file("bin");
         testsupport::write_text(bin + "/zenity",
@@ -32,10 +33,12 @@ protected:
                                 "[ \"$1\" = --version ] && { echo 3.44.0; exit 0; }\n"
                                 "here=$(dirname \"$0\")\n"
                                 "echo \"$@\" >> \"$here/args\"\n"
+                                "n=0\n"
+                                "while [ ! -e \"$here/go\" ] && [ $n -lt 1000 ]; do sleep 0.01; n=$((n + 1)); done\n"
+                                "rm -f \"$here/go\"\n"
                                 "case $(cat \"$here/mode\") in\n"
                                 "  cancel) exit 1 ;;\n"
                                 "  fail) echo broken >&2; exit 5 ;;\n"
-                                "  slow) sleep 1; exit 1 ;;\n"
                                 "  *) cat \"$here/paths\" ;;\n"
                                 "esac\n");
         fs::permissions(bin + "/zenity", fs::perms::owner_all);
@@ -102,14 +105,18 @@ protected:
         push(SDL_EVENT_MOUSE_BUTTON_UP, x, y);
         return run(2);
     }
+    // Lets the stand-in dialog answer.
+    void answer() { testsupport::write_text(tmp.file("bin/go"), ""); }
     // Picks through the dialog in `mode` and runs until its result is taken.
     RomSetupScreen::Pass pick(std::string const& mode, std::vector<std::string> const& paths = {}) {
         testsupport::write_text(tmp.file("bin/mode"), mode + "\n");
         std::string list;
         for (std::string const& p : paths) list += p + "\n";
         testsupport::write_text(tmp.file("bin/paths"), list);
+        fs::remove(tmp.file("bin/go"));
         click(screen->choose_button);
         EXPECT_TRUE(screen->waiting);
+        answer();
         RomSetupScreen::Pass p = RomSetupScreen::Pass::go_on;
         for (int i = 0; i < 2000 && screen->waiting && p == RomSetupScreen::Pass::go_on; ++i) p = run(1);
         return p;
@@ -205,7 +212,8 @@ TEST_F(SetupScreen, QuitButtonEscapeAndALateDialog) {
         std::lock_guard<std::mutex> lock(picked_files().mutex);
         picked_files().ready = false;
     }
-    testsupport::write_text(tmp.file("bin/mode"), "slow\n");
+    testsupport::write_text(tmp.file("bin/mode"), "cancel\n");
+    fs::remove(tmp.file("bin/go"));
     click(screen->choose_button);
     ASSERT_TRUE(screen->waiting);
     SDL_Event e{};
@@ -215,6 +223,7 @@ TEST_F(SetupScreen, QuitButtonEscapeAndALateDialog) {
     SDL_PushEvent(&e);
     EXPECT_EQ(run(3), RomSetupScreen::Pass::quit);
     // The dialog answers after the screen ended: only the record is filled.
+    answer();
     bool ready = false;
     for (int i = 0; i < 400 && !ready; ++i) {
         SDL_Delay(10);

@@ -34,8 +34,9 @@ u16 word(std::vector<u8> const& ram, u16 a) { return static_cast<u16>(ram[a] | r
 // column at EDGE_COLUMN, the bottom row's half at EDGE_ROW and the map cell of both at
 // MAP_CURSOR, the others on from it in the map's rows. Each half as the tools read the town's
 // blocks, ground codes through its ground table, tiles through the tile banks of `ram`, in the
-// world's tile patterns and colours. Halves the tools do not read as blocks are UNJUDGED (the
-// map view of GameWorld stays inside the town's grid, so there are none).
+// world's tile patterns and colours. Halves the tools do not read as blocks are UNJUDGED, and
+// tiles_at.py fails on any such pixel it would judge (the map view of GameWorld stays inside
+// the town's grid, so there are none).
 std::vector<u32> town_playfield(RomSet const& rom, std::vector<u8> const& ram) {
     LevelSet levels;
     std::string err;

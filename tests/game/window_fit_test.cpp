@@ -77,7 +77,8 @@ TEST(WindowFit, ControlsWindowWithAndWithoutACapture) {
 
 // The tabs drawn in a window of the size the debug menu takes at that menu size (the menu's own
 // window counts its row of scrolling tabs as one wide item), with the child regions that hold
-// their texts; the Extras tab with the messages of extras this ROM set refuses.
+// their texts; the Extras tab with the messages of extras this ROM set refuses. At 100 % the
+// tabs of figures show every line whole: no taller than in a window wide enough for any line.
 TEST(WindowFit, DebugMenuTabs) {
     RomSet rom = testsupport::make_rom_set();
     NativeMachine m(rom);
@@ -85,7 +86,9 @@ TEST(WindowFit, DebugMenuTabs) {
     struct Tab {
         int index;
         char const* child;
-    } const tabs[] = {{0, nullptr}, {1, nullptr}, {2, nullptr}, {4, nullptr}, {5, nullptr}, {6, "tab/log"}, {8, "tab/extras"}};
+        bool lines_whole;  // at 100 %
+    } const tabs[] = {{0, nullptr, true}, {1, nullptr, false}, {2, nullptr, true}, {4, nullptr, false},
+                      {5, nullptr, false}, {6, "tab/log", false}, {7, "tab/hex", false}, {8, "tab/extras", false}};
     for (float scale : SCALES)
         for (Tab const& t : tabs) {
             gametest::HeadlessImGui ui(W, H);
@@ -97,24 +100,34 @@ TEST(WindowFit, DebugMenuTabs) {
             AudioOut audio;
             d.attach(m);
             for (int c : {0x21, 0x21, 0x30, 0x44, 0x45, 0x46, 0x47, 0x48}) m.board.on_sound_command(static_cast<u8>(c));
-            for (int i = 0; i < 3; ++i)
-                ui.frame([&] {
-                    float k = ImGui::GetFontSize() / 13;
-                    ImGui::SetNextWindowPos(ImVec2(10, 10));
-                    ImGui::SetNextWindowSize(ImVec2(std::min(470 * k, W - 20), std::min(560 * k, H - 20)));
-                    ImGui::Begin("tab");
-                    switch (t.index) {
-                    case 0: d.tab_game(m, run, audio, 60.1); break;
-                    case 1: d.tab_overlays(m); break;
-                    case 2: d.tab_skater(m); break;
-                    case 4: d.tab_physics(); break;
-                    case 5: d.tab_cheats(m); break;
-                    case 6: d.tab_sound(m); break;
-                    default: d.tab_extras(m); break;
-                    }
-                    ImGui::End();
-                });
+            auto draw = [&](float width) {
+                for (int i = 0; i < 3; ++i)
+                    ui.frame([&] {
+                        float k = ImGui::GetFontSize() / 13;
+                        ImGui::SetNextWindowPos(ImVec2(10, 10));
+                        ImGui::SetNextWindowSize(ImVec2(width > 0 ? width : std::min(470 * k, W - 20), std::min(560 * k, H - 20)));
+                        ImGui::Begin("tab");
+                        switch (t.index) {
+                        case 0: d.tab_game(m, run, audio, 60.1); break;
+                        case 1: d.tab_overlays(m); break;
+                        case 2: d.tab_skater(m); break;
+                        case 4: d.tab_physics(); break;
+                        case 5: d.tab_cheats(m); break;
+                        case 6: d.tab_sound(m); break;
+                        case 7: d.tab_memory(m); break;
+                        default: d.tab_extras(m); break;
+                        }
+                        ImGui::End();
+                    });
+            };
             std::string what = std::to_string(scale) + " tab " + std::to_string(t.index);
+            if (scale == 1.0f && t.lines_whole) {
+                draw(4000);
+                float tall = testsupport::window_fit("tab").tall;
+                draw(0);
+                EXPECT_EQ(testsupport::window_fit("tab").tall, tall) << what << ": lines broken";
+            }
+            draw(0);
             expect_fits(testsupport::window_fit("tab"), what);
             if (t.child) {  // a child region may lie below the window's fold
                 WindowFit f = testsupport::window_fit(t.child);

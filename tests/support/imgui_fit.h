@@ -22,6 +22,7 @@ struct WindowFit {
     float widest = 0;  // right edge of the widest item drawn in the last frame (screen x)
     float room = 0;    // right edge of the content region, less padding and scroll bar
     float hidden = 0;  // height of the contents below the window's lower edge (scroll range)
+    float tall = 0;    // height of the contents drawn, from the first item's top
     // The strip right of the room up to the clipping edge, below a tab bar and above the resize
     // grip: in a picture of the window it holds only the window's background.
     float strip_x0 = 0, strip_y0 = 0, strip_x1 = 0, strip_y1 = 0;
@@ -47,6 +48,7 @@ inline std::vector<WindowFit> window_fits() {
         f.widest = w->DC.CursorMaxPos.x;
         f.room = w->InnerRect.Max.x - w->WindowPadding.x;
         f.hidden = w->ScrollMax.y;
+        f.tall = w->DC.CursorMaxPos.y - w->DC.CursorStartPos.y;
         f.strip_x0 = f.room + 1;
         f.strip_x1 = w->InnerClipRect.Max.x - 1;
         f.strip_y0 = w->InnerRect.Min.y + 1;
@@ -77,10 +79,10 @@ inline WindowFit window_fit(std::string const& name) {
 // One line per window: the numbers in declaration order, then the name; and the reading back.
 inline std::string fit_report(std::vector<WindowFit> const& fits) {
     std::string out;
-    char line[160];
+    char line[180];
     for (WindowFit const& f : fits) {
-        std::snprintf(line, sizeof line, "%.1f %.1f %.1f %.1f %.1f %.1f %.1f %.0f %.0f %.0f %.0f ", f.x, f.y, f.w, f.h,
-                      f.widest, f.room, f.hidden, f.strip_x0, f.strip_y0, f.strip_x1, f.strip_y1);
+        std::snprintf(line, sizeof line, "%.1f %.1f %.1f %.1f %.1f %.1f %.1f %.1f %.0f %.0f %.0f %.0f ", f.x, f.y, f.w, f.h,
+                      f.widest, f.room, f.hidden, f.tall, f.strip_x0, f.strip_y0, f.strip_x1, f.strip_y1);
         out += line + f.name + "\n";
     }
     return out;
@@ -92,7 +94,7 @@ inline std::vector<WindowFit> read_fit_report(std::string const& text) {
     for (std::string l; std::getline(in, l);) {
         std::istringstream words(l);
         WindowFit f;
-        if (!(words >> f.x >> f.y >> f.w >> f.h >> f.widest >> f.room >> f.hidden >> f.strip_x0 >> f.strip_y0 >>
+        if (!(words >> f.x >> f.y >> f.w >> f.h >> f.widest >> f.room >> f.hidden >> f.tall >> f.strip_x0 >> f.strip_y0 >>
               f.strip_x1 >> f.strip_y1))
             continue;
         words >> std::ws;

@@ -1,19 +1,24 @@
 // The game program with a stand-in power-on routine: each frame it colours the palette, fills
 // the playfield, places a few linked sprites and three objects, steps game_state and level and
 // sends a sound command every 20 frames, so the shell has a moving picture and sound to show.
-// Two variables of the environment let the program tests look at the interface:
-// KYX_PROBE_CONTROLS=open|key|pad opens the controls window with F4 and, for key or pad, clicks
-// the first action's first key or gamepad binding to start a capture; KYX_PROBE_HELP=1 opens the
-// Help window with F1; KYX_PROBE_SCROLL=end scrolls every window and child region to its end;
-// KYX_PROBE_UI=FILE writes the interface windows' fits (support/imgui_fit.h) to FILE every 5
-// frames from frame 30 on.
+// Variables of the environment let the program tests look at the interface, in steps of at
+// least one interface frame (not machine frames: a loaded machine may draw one frame a second,
+// and a pass that far behind runs one machine frame): KYX_PROBE_CONTROLS=open|key|pad opens the
+// controls window with F4 and, for key or pad, clicks the first action's first key or gamepad
+// binding to start a capture; KYX_PROBE_HELP=1 opens the Help window with F1;
+// KYX_PROBE_SCROLL=end scrolls every window and child region to its end; KYX_PROBE_UI=FILE
+// writes the interface windows' fits (support/imgui_fit.h) to FILE at step 30, with the picture
+// of the same frame as the PNG KYX_PROBE_SHOT names, if any, and then ends the program.
+#include "board/romzip.h"
 #include "game/shell.h"
 #include "runtime/logic.h"
 #include "runtime/t11rt.h"
 #include "support/imgui_fit.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -70,12 +75,38 @@ void press(SDL_Keycode key, SDL_Scancode code) {
     SDL_PushEvent(&e);
 }
 
-void probe_ui(unsigned n) {
+// The picture the window shows: between passes the renderer still holds the frame it presented
+// last (the tests draw with SDL's software renderer).
+bool write_shown_picture(char const* path) {
+    SDL_Window* const* windows = SDL_GetWindows(nullptr);
+    SDL_Renderer* r = windows && windows[0] ? SDL_GetRenderer(windows[0]) : nullptr;
+    SDL_Surface* raw = r ? SDL_RenderReadPixels(r, nullptr) : nullptr;
+    SDL_Surface* s = raw ? SDL_ConvertSurface(raw, SDL_PIXELFORMAT_ARGB8888) : nullptr;
+    bool ok = false;
+    if (s) {
+        std::vector<u32> px(static_cast<size_t>(s->w) * static_cast<size_t>(s->h));
+        for (int y = 0; y < s->h; ++y)
+            std::memcpy(&px[static_cast<size_t>(y) * static_cast<size_t>(s->w)],
+                        static_cast<u8 const*>(s->pixels) + static_cast<ptrdiff_t>(y) * s->pitch, static_cast<size_t>(s->w) * 4);
+        ok = write_png(path, px.data(), s->w, s->h);
+    }
+    SDL_DestroySurface(s);
+    SDL_DestroySurface(raw);
+    return ok;
+}
+
+// Counts its steps in interface frames: one step at the first machine frame after a new one was
+// drawn (several machine frames, or none, may run between two).
+void probe_ui() {
     static char const* const controls = std::getenv("KYX_PROBE_CONTROLS");
     static char const* const help = std::getenv("KYX_PROBE_HELP");
     static char const* const scroll = std::getenv("KYX_PROBE_SCROLL");
     static char const* const report = std::getenv("KYX_PROBE_UI");
-    if (!ImGui::GetCurrentContext()) return;
+    static char const* const shot = std::getenv("KYX_PROBE_SHOT");
+    static int seen = 0, n = 0;
+    if (!ImGui::GetCurrentContext() || ImGui::GetFrameCount() == seen) return;
+    seen = ImGui::GetFrameCount();
+    ++n;
     if (controls && n == 3) press(SDLK_F4, SDL_SCANCODE_F4);
     if (help && n == 3) press(SDLK_F1, SDL_SCANCODE_F1);
     if (scroll && n >= 10)
@@ -87,11 +118,15 @@ void probe_ui(unsigned n) {
         io.AddMouseButtonEvent(0, true);
         io.AddMouseButtonEvent(0, false);
     }
-    if (report && n >= 30 && n % 5 == 0) {
+    if (report && n == 30) {
         if (std::FILE* f = std::fopen(report, "w")) {
             std::fputs(testsupport::fit_report(testsupport::window_fits()).c_str(), f);
             std::fclose(f);
         }
+        if (shot && !write_shown_picture(shot)) std::fprintf(stderr, "probe: no picture: %s\n", SDL_GetError());
+        SDL_Event quit{};
+        quit.type = SDL_EVENT_QUIT;
+        SDL_PushEvent(&quit);
     }
 }
 
@@ -99,7 +134,7 @@ void power_on() {
     t11rt::ww(0x15A0, 0);  // release the sound CPU
     for (unsigned n = 0;; ++n) {
         draw_frame(n);
-        probe_ui(n);
+        probe_ui();
         if (n % 20 == 10) t11rt::ww(0x1680, n % 40 == 10 ? 0x17 : 0x21);
         for (int i = 0; i < 13866; ++i) logic::tick(0x8000, 12);
     }
