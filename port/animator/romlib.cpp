@@ -15,6 +15,7 @@
 #include "animator/romlib.h"
 
 #include "animator/animator.h"
+#include "game/romsetup.h"
 
 #include <algorithm>
 #include <atomic>
@@ -315,7 +316,7 @@ bool RomLib::load(std::string const& dir, std::string& err) {
     loaded = false;
     entries.clear();
     RomSet fresh;
-    if (!fresh.load(dir, err)) return false;
+    if (!load_rom_set(fresh, dir, err)) return false;
     rom = std::move(fresh);
     gfx.decode(rom);
     sprites = sprites::SpriteSet{};

@@ -120,8 +120,8 @@ bool load_rows(std::string const& dir, int first, int last, std::vector<u8>& ima
 }  // namespace
 
 bool RomSet::load(std::string const& dir, std::string& err) {
-    std::string scratch;
-    extract_rom_zips(dir, scratch);
+    extraction_notes.clear();
+    extract_rom_zips(dir, extraction_notes);
 
     if (!load_rows(dir, 0, 8, main_rom, 0x90000, err)) return false;
     if (!load_rows(dir, 8, 11, sound_rom, 0x10000, err)) return false;

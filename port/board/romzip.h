@@ -17,6 +17,9 @@ struct RomSet {
     std::vector<u8> object_rom;     // 0x100000: motion-object graphics, every byte complemented
     std::vector<u8> char_rom;       // 0x4000: alphanumerics characters
     std::vector<u8> eeprom;         // 512: initial EEPROM content
+    // What extracting the missing files from the folder's archives reported at the last load,
+    // one line per problem (see extract_rom_zips); the programs log it.
+    std::string extraction_notes;
 
     // Loads all 37 files from `dir` after extracting missing ones from its ZIP archives.
     // False with `err` naming the first file that is missing or has the wrong size.

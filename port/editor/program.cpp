@@ -3,6 +3,7 @@
 
 #include "board/romzip.h"
 #include "game/icon.h"
+#include "game/romsetup.h"
 
 #include <SDL3/SDL.h>
 #include <imgui.h>
@@ -55,7 +56,7 @@ int editor_main(int argc, char** argv) {
     ed.rom_dir = find_rom_dir(opt.roms);
     ed.exe_dir = app_dir();
     std::string err;
-    if (!ed.rom.load(ed.rom_dir, err) || !ed.load_rom(err)) {
+    if (!load_rom_set(ed.rom, ed.rom_dir, err) || !ed.load_rom(err)) {
         load_error(ed.rom_dir, err);
         SDL_Quit();
         return 1;

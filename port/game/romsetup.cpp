@@ -62,6 +62,19 @@ std::string find_roms(std::string const& given) {
     return rom_install_folder();
 }
 
+bool load_rom_set(RomSet& rom, std::string const& folder, std::string& err) {
+    bool ok = rom.load(folder, err);
+    size_t at = 0;
+    std::string const& notes = rom.extraction_notes;
+    while (at < notes.size()) {
+        size_t end = notes.find('\n', at);
+        if (end == std::string::npos) end = notes.size();
+        SDL_Log("ROM folder: %s", notes.substr(at, end - at).c_str());
+        at = end + 1;
+    }
+    return ok;
+}
+
 // ---- installer ----
 
 namespace {
@@ -250,7 +263,7 @@ RomSetupScreen::Pass RomSetupScreen::pass(RomSet& roms, SDL_Surface** shot) {
                 int count = 0;
                 std::string messages = install(g_picked.paths, install_folder, count);
                 std::string load_error;
-                if (roms.load(install_folder, load_error)) {
+                if (load_rom_set(roms, install_folder, load_error)) {
                     waiting = false;
                     return Pass::loaded;
                 }

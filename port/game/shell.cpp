@@ -655,7 +655,7 @@ int run_game(int argc, char** argv) {
 
     RomSet rom;
     std::string folder = find_roms(o.roms), err;
-    if (!rom.load(folder, err)) {
+    if (!load_rom_set(rom, folder, err)) {
         if (!o.roms.empty()) {
             std::string text = "Could not load the Kyxride ROM set from '" + folder + "':\n" + err;
             SDL_Log("%s", text.c_str());

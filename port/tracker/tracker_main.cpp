@@ -76,7 +76,7 @@ bool Interactive::start() {
     std::vector<std::string> problems;
     auto roms = std::make_unique<RomSet>();
     std::string err;
-    if (roms->load(find_roms(options_.roms), err)) {
+    if (load_rom_set(*roms, find_roms(options_.roms), err)) {
         if (tracker::load_game_sounds(*roms, a.game_sounds, err))
             a.player.phrases = a.game_sounds.phrases;
         else

@@ -118,12 +118,15 @@ TEST_F(ZipExtract, AHostileArchiveAddsNothingToTheFolderAtAStart) {
         if (e.path().filename() != "hostile.zip") added += e.file_size();
     EXPECT_EQ(added, 0u);
 
+    // The load keeps what the extraction said, for the programs' logs.
+    std::string const said = std::string("804213-1121.6a") + TOO_LARGE + "\n" +
+                             "kyx-eeprom.bin: larger than the ROM set's file (over 512 bytes)\n"
+                             "hostile.zip: skipped 100 entries that are not ROM-set files: 804213-9100.x, "
+                             "804213-9101.x, 804213-9102.x, 804213-9103.x, 804213-9104.x and 95 more\n";
+    EXPECT_EQ(set.extraction_notes, said);
     err.clear();
     EXPECT_EQ(extract(err), 0);
-    EXPECT_EQ(err, std::string("804213-1121.6a") + TOO_LARGE + "\n" +
-                       "kyx-eeprom.bin: larger than the ROM set's file (over 512 bytes)\n"
-                       "hostile.zip: skipped 100 entries that are not ROM-set files: 804213-9100.x, 804213-9101.x, "
-                       "804213-9102.x, 804213-9103.x, 804213-9104.x and 95 more\n");
+    EXPECT_EQ(err, said);
 }
 
 TEST_F(ZipExtract, FirstCopyInByteOrderOfArchivesWinsAndAFailedCopyLetsTheNextOneIn) {
