@@ -3,6 +3,7 @@
 #include <SDL3/SDL.h>
 #include <imgui.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -35,10 +36,12 @@ SettingsRead read_settings_file(std::string const& path, size_t max, std::string
         ::close(fd);
         return refuse(path, problem);
     }
-    out.resize(max);
+    // As much as the file holds, up to the limit: what it costs follows its own size.
+    size_t const want = std::min(max, static_cast<size_t>(st.st_size));
+    out.resize(want);
     size_t got = 0;
-    while (got < max) {
-        ssize_t n = ::read(fd, out.data() + got, max - got);
+    while (got < want) {
+        ssize_t n = ::read(fd, out.data() + got, want - got);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) {
             int error = errno;

@@ -453,13 +453,18 @@ void GameShell::draw_help() {
     ImGuiStyle const& style = ImGui::GetStyle();
     float widest = std::max(ImGui::CalcTextSize(TITLE).x, ImGui::CalcTextSize(MOUSE).x);
     for (char const* line : FOOTER) widest = std::max(widest, ImGui::CalcTextSize(line).x);
+    int key_column = 0;  // the widest keys, so that the gamepad column stands apart from every one
     for (int a = 0; a < ACTION_COUNT; ++a) {
         Binding const& b = input ? input->config.bindings[a] : Binding{};
         keys[a] = b.key[0] ? Input::key_name(b.key[0]) : "-";
         if (b.key[1]) keys[a] += " / " + Input::key_name(b.key[1]);
         pads[a] = b.pad[0].kind != PadInput::none ? Input::pad_name(b.pad[0]) : "-";
         if (b.pad[1].kind != PadInput::none) pads[a] += " / " + Input::pad_name(b.pad[1]);
-        std::snprintf(rows[a], sizeof rows[a], "%-16s %-22s %s", ACTION_NAMES[a], keys[a].c_str(), pads[a].c_str());
+        key_column = std::max(key_column, static_cast<int>(keys[a].size()));
+    }
+    for (int a = 0; a < ACTION_COUNT; ++a) {
+        std::snprintf(rows[a], sizeof rows[a], "%-16s %-*s  %s", ACTION_NAMES[a], key_column, keys[a].c_str(),
+                      pads[a].c_str());
         widest = std::max(widest, ImGui::CalcTextSize(rows[a]).x);
     }
     ImVec2 display = ImGui::GetIO().DisplaySize;

@@ -15,6 +15,9 @@
 #include "support/rom_builder.h"
 
 #include <gtest/gtest.h>
+#include <imgui_internal.h>
+
+#include <cstring>
 
 namespace {
 
@@ -154,6 +157,39 @@ TEST(WindowFit, HelpWindow) {
         if (scale == 1.0f) {
             EXPECT_EQ(f.hidden, 0.0f) << what;
         }
+    }
+}
+
+// The Help window's rows at 100 %: each action's gamepad inputs start in one column, apart from
+// the longest keys (the default Kick keys "Left Shift / Right Shift").
+TEST(WindowFit, HelpColumnsStandApart) {
+    gametest::HeadlessImGui ui(W, H);
+    apply_ui_scale(1, 1);
+    Input in;
+    GameShell g;
+    g.input = &in;
+    std::string drawn;
+    for (int i = 0; i < 3; ++i)
+        ui.frame([&] {
+            ImGui::LogToBuffer();
+            g.draw_help();
+            drawn = ImGui::GetCurrentContext()->LogBuffer.c_str();
+            ImGui::LogFinish();
+        });
+    struct Row {
+        char const* action;
+        char const* pads;
+    } const rows[] = {{"Point up", "D-pad up"}, {"Jump", "A / RT"}, {"Kick", "X / B"}, {"Pause", "Menu"}};
+    size_t column = std::string::npos;
+    for (Row const& r : rows) {
+        size_t line = drawn.find(std::string("\n") + r.action + " ");
+        ASSERT_NE(line, std::string::npos) << r.action << " in:\n" << drawn;
+        ++line;
+        size_t p = drawn.find(r.pads, line);
+        ASSERT_LT(p, drawn.find('\n', line)) << r.pads << " in:\n" << drawn;
+        EXPECT_EQ(drawn.substr(p - 2, 2), "  ") << r.action << "'s keys run into " << r.pads;
+        if (column == std::string::npos) column = p - line;
+        EXPECT_EQ(p - line, column) << r.pads << " in:\n" << drawn;
     }
 }
 
