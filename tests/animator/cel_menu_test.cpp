@@ -42,24 +42,15 @@ TEST(CelMenu, TypedDurationIsSetOnEnter) {
         // The menu of cel 2.
         float const x = a.tl_origin.x + a.tl_header_w + 15 * a.px_per_tick;
         float const y = a.tl_origin.y + a.tl_ruler_h + 0.5f * a.tl_row_h;
-        h.mouse_move(x, y);
+        h.click(x, y, 1, 1);
         h.frames(1);
-        h.mouse_button(1, true);
-        h.frames(1);
-        h.mouse_button(1, false);
-        h.frames(2);
         ImGuiContext& g = *ImGui::GetCurrentContext();
         ASSERT_EQ(g.OpenPopupStack.Size, 1);
         ImGuiWindow* menu = g.OpenPopupStack.back().Window;
         ImRect r;
         ASSERT_TRUE(testsupport::item_rect(menu, testsupport::item_id(menu, {"ticks"}), [&] { h.frames(1); }, r));
         ImGui::ClearActiveID();
-        h.mouse_move(r.Min.x + 8, r.GetCenter().y);
-        h.frames(1);
-        h.mouse_button(0, true);
-        h.frames(1);
-        h.mouse_button(0, false);
-        h.frames(1);
+        h.click(r.Min.x + 8, r.GetCenter().y);
         h.press(ImGuiKey_A, ImGuiMod_Ctrl);
         ImGui::GetIO().AddInputCharactersUTF8(c.typed);
         h.frames(2);
