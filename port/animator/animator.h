@@ -122,13 +122,6 @@ bool tool_button(char const* label, bool active, char const* tooltip, ImVec2 siz
 // ImGui's colour picker (ColorPicker4; ColorPicker3 with ImGuiColorEditFlags_NoAlpha) on
 // `colour`, every component kept within 0..1: the picker's number fields take any typed value.
 void colour_picker(char const* id, std::array<float, 4>& colour, ImGuiColorEditFlags flags);
-// The editor's integer fields, over the number fields of game/number_fields.h: what is typed or
-// pasted is read as a 64-bit number before it is kept inside [min, max], so a value past 32 bits
-// stops at the range's end instead of wrapping round. `format` holds one "%d".
-bool int_drag(char const* label, int* v, int count, float speed, int min, int max, char const* format = "%d");
-bool int_input(char const* label, int* v, int min, int max, int step = 1, int step_fast = 100,
-               ImGuiInputTextFlags flags = 0);
-bool int_slider(char const* label, int* v, int min, int max, char const* format = "%d");
 // Lays groups of widgets out left to right, wrapping to a new row at the right edge.
 class Flow {
 public:

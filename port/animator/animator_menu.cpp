@@ -32,51 +32,6 @@ void colour_picker(char const* id, std::array<float, 4>& colour, ImGuiColorEditF
     for (size_t i = 0; i < colour.size(); ++i) colour[i] = clamp_finite(colour[i], 0.0f, 1.0f, before[i]);
 }
 
-namespace {
-
-// `format` with its "%d" read as a 64-bit conversion.
-std::string format64(char const* format) {
-    std::string f = format ? format : "%d";
-    size_t at = f.find("%d");
-    if (at != std::string::npos) f.replace(at, 2, "%lld");
-    return f;
-}
-
-// Runs `field` on 64-bit copies of v[0..count) kept in [min, max] and writes them back.
-template <class Field>
-bool on_wide(int* v, int count, Field field) {
-    long long wide[4] = {};
-    count = std::clamp(count, 1, 4);
-    for (int i = 0; i < count; ++i) wide[i] = v[i];
-    bool const changed = field(wide);
-    for (int i = 0; i < count; ++i) v[i] = int(wide[i]);
-    return changed;
-}
-
-}  // namespace
-
-bool int_drag(char const* label, int* v, int count, float speed, int min, int max, char const* format) {
-    long long lo = min, hi = max;
-    std::string const f = format64(format);
-    return on_wide(v, count, [&](long long* w) {
-        return drag_scalar_n(label, ImGuiDataType_S64, w, std::clamp(count, 1, 4), speed, &lo, &hi, f.c_str());
-    });
-}
-
-bool int_input(char const* label, int* v, int min, int max, int step, int step_fast, ImGuiInputTextFlags flags) {
-    long long lo = min, hi = max, st = step, fast = step_fast;
-    return on_wide(v, 1, [&](long long* w) {
-        return input_scalar(label, ImGuiDataType_S64, w, &lo, &hi, step > 0 ? &st : nullptr,
-                            step_fast > 0 ? &fast : nullptr, "%lld", flags);
-    });
-}
-
-bool int_slider(char const* label, int* v, int min, int max, char const* format) {
-    long long lo = min, hi = max;
-    std::string const f = format64(format);
-    return on_wide(v, 1, [&](long long* w) { return slider_scalar(label, ImGuiDataType_S64, w, &lo, &hi, f.c_str()); });
-}
-
 bool tool_button(char const* label, bool active, char const* tooltip, ImVec2 size) {
     if (active) ImGui::PushStyleColor(ImGuiCol_Button, ImGui::GetStyleColorVec4(ImGuiCol_ButtonActive));
     bool clicked = ImGui::Button(label, size);

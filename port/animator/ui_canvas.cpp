@@ -141,10 +141,10 @@ void App::ui_canvas_toolbar() {
     if (ImGui::IsItemHovered(ImGuiHoveredFlags_DelayShort)) ImGui::SetTooltip("Onion skin settings");
     if (ImGui::BeginPopup("onionpop")) {
         ImGui::SetNextItemWidth(120 * u);
-        int_slider("cels before", &onion_prev, 0, 3);
+        slider_int("cels before", &onion_prev, 0, 3);
         note_item("onion/before");
         ImGui::SetNextItemWidth(120 * u);
-        int_slider("cels after", &onion_next, 0, 3);
+        slider_int("cels after", &onion_next, 0, 3);
         note_item("onion/after");
         ImGui::SetNextItemWidth(120 * u);
         slider_float("opacity", &onion_alpha, 0.05f, 1.0f, "%.2f");

@@ -269,7 +269,7 @@ void App::insp_animation() {
         ImGui::SetNextItemWidth(row_w() - 64 * s);
         int v = a->loop_start;
         int top = a->loop_start_limit();
-        if (int_drag("##ls", &v, 1, 0.2f, 0, top, "tick %d")) {
+        if (drag_int_n("##ls", &v, 1, 0.2f, 0, top, "tick %d")) {
             edit_anim("Loop start", 0x6C73, -1);
             a = cur_anim();
             a->loop_start = std::clamp(v, 0, top);
@@ -588,7 +588,7 @@ void App::insp_cel() {
     float field = row_w() - 60 * s;
     ImGui::SetNextItemWidth(field >= 120 * s ? field : row_w());
     int ticks = c->ticks;
-    if (int_input("##ticks", &ticks, 1, MAX_TICKS, 1, 6)) {
+    if (input_int("##ticks", &ticks, 1, MAX_TICKS, 1, 6)) {
         int v = ticks;
         each("Set duration", ImGui::GetItemID(), [&](Cel& x) { x.ticks = v; });
         c = cur_cel();
@@ -601,7 +601,7 @@ void App::insp_cel() {
     row("Offset");
     full_width();
     int off[2] = {c->x, c->y};
-    if (int_drag("##off", off, 2, 0.2f, -NUMBER_LIMIT, NUMBER_LIMIT)) {
+    if (drag_int_n("##off", off, 2, 0.2f, -NUMBER_LIMIT, NUMBER_LIMIT)) {
         edit_anim("Move cel", ImGui::GetItemID(), -1);
         c = cur_cel();
         c->x = off[0];
@@ -695,7 +695,7 @@ void App::insp_points_boxes() {
         same_line_if_fits(120 * s);  // the coordinates go below the name where they would be narrower
         ImGui::SetNextItemWidth(ImGui::GetContentRegionAvail().x - fh - 4 * s);
         int xy[2] = {c->points[i].x, c->points[i].y};
-        if (int_drag("##pxy", xy, 2, 0.2f, -NUMBER_LIMIT, NUMBER_LIMIT)) {
+        if (drag_int_n("##pxy", xy, 2, 0.2f, -NUMBER_LIMIT, NUMBER_LIMIT)) {
             edit_anim("Move point", ImGui::GetItemID(), -1);
             c = cur_cel();
             c->points[i].x = xy[0];
@@ -774,7 +774,7 @@ void App::insp_points_boxes() {
         full_width();
         Box const& b = c->boxes[i];
         int v[4] = {b.x, b.y, b.w, b.h};
-        if (int_drag("##bxy", v, 4, 0.2f, -NUMBER_LIMIT, NUMBER_LIMIT)) {
+        if (drag_int_n("##bxy", v, 4, 0.2f, -NUMBER_LIMIT, NUMBER_LIMIT)) {
             edit_anim("Change box", ImGui::GetItemID(), -1);
             c = cur_cel();
             Box& w = c->boxes[i];
@@ -872,7 +872,7 @@ void App::insp_image() {
     row("Pivot");
     full_width();
     int pv[2] = {img.pivot_x, img.pivot_y};
-    if (int_drag("##pivot", pv, 2, 0.2f, -NUMBER_LIMIT, NUMBER_LIMIT)) {
+    if (drag_int_n("##pivot", pv, 2, 0.2f, -NUMBER_LIMIT, NUMBER_LIMIT)) {
         edit_doc("Move pivot", ImGui::GetItemID());
         Image* w = project.image(id);
         w->pivot_x = pv[0];
@@ -971,7 +971,7 @@ void App::ui_paint_settings() {
     note_item("paint/colour");
     row("Brush size");
     ImGui::SetNextItemWidth(std::min(120 * s, row_w() - ImGui::CalcTextSize("(?)").x - ImGui::GetStyle().ItemSpacing.x));
-    int_slider("##brush", &brush, 1, 8);
+    slider_int("##brush", &brush, 1, 8);
     note_item("paint/brush");
     help_marker("Pencil and eraser paint squares of this many pixels. Pencil: left button paints, right button "
                 "erases, Alt+click picks a colour. Fill: left fills, right fills with transparency.");

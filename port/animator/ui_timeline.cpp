@@ -1,5 +1,6 @@
 // The transport with playback, the timeline with its track headers and the cel menu.
 #include "animator/animator.h"
+#include "game/enter_fields.h"
 #include "game/number_fields.h"
 #include "game/uiscale.h"
 
@@ -436,7 +437,7 @@ void App::ui_cel_menu(int cel) {
         insert_cels(*sel_cels.rbegin() + 1, {pause}, "Insert empty cel");
     ImGui::Separator();
     ImGui::SetNextItemWidth(110 * u);
-    if (int_input("ticks", &cel_dur, 1, MAX_TICKS, 1, 6, ImGuiInputTextFlags_EnterReturnsTrue)) {
+    if (enter_int("ticks", &cel_dur, 1, MAX_TICKS, 1, 6)) {
         set_cel_ticks(cel_dur);
         ImGui::CloseCurrentPopup();
     }

@@ -59,7 +59,7 @@ void fill_checker(ImDrawList* dl, ImVec2 p0, ImVec2 p1, float sq, ImU32 a, ImU32
 
 void int_field(App& app, char const* label, int& v, int lo, int hi, float w) {
     ImGui::SetNextItemWidth(w);
-    int_input(label, &v, lo, hi);
+    input_int(label, &v, lo, hi);
     app.note_item(label);
 }
 
@@ -190,7 +190,7 @@ void App::ui_rom_preview(RomEntry const& e) {
     if (B.w < 1 || B.h < 1) B = Rect{-8, -8, 16, 16};
 
     ImGui::SetNextItemWidth(110 * fs());
-    int_slider("zoom##rz", &rom_zoom, 1, 8, "%dx");
+    slider_int("zoom##rz", &rom_zoom, 1, 8, "%dx");
     note_item("zoom##rz");
     if (n > 1) {
         ImGui::SameLine();
@@ -724,11 +724,11 @@ void pair_editor(App& app, char const* label, int& a, int& b, int lo, char const
     float w = std::max(std::min(110 * fs(), std::floor(room / 2)), 40 * fs());
     std::string la = std::string("##a") + label, lb = std::string("##b") + label;
     ImGui::SetNextItemWidth(w);
-    int_input(la.c_str(), &a, lo, NUMBER_LIMIT);
+    input_int(la.c_str(), &a, lo, NUMBER_LIMIT);
     app.note_item(la);
     ImGui::SameLine();
     ImGui::SetNextItemWidth(w);
-    int_input(lb.c_str(), &b, lo, NUMBER_LIMIT);
+    input_int(lb.c_str(), &b, lo, NUMBER_LIMIT);
     app.note_item(lb);
     ImGui::SameLine();
     ImGui::TextUnformatted(label);

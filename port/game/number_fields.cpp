@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -31,10 +32,102 @@ bool settle(ImGuiDataType type, void* v, void const* before, void const* min, vo
     return std::memcmp(v, before, size) != 0;
 }
 
+// A field of an integer type narrower than 64 bits is drawn on 64-bit copies of its values and
+// bounds, so that ImGui reads what is typed or pasted whole (a number past 64 bits reads as the
+// end it went past) and the clamp to [min, max] sees the real number, not one wrapped into the
+// type. Decimal formats read signed ("-1" in an unsigned field is below its range); hexadecimal
+// and octal ones read unsigned when the range has no negative values. The 64-bit types read as
+// themselves: there a number past the type reads as its end.
+class Wide {
+public:
+    // False when `type` is not an integer type narrower than 64 bits, or `format` is not one
+    // integer conversion; the field is then drawn on the values themselves.
+    bool take(ImGuiDataType type, void* v, int count, void const* min, void const* max, char const* format) {
+        if (type > ImGuiDataType_U32 || !widen(format ? format : ImGui::DataTypeGetInfo(type)->PrintFmt)) return false;
+        type_ = type;
+        v_ = v;
+        lo_ = read(min);
+        hi_ = read(max);
+        if (std::min(lo_, hi_) < 0) unsigned_ = false;
+        size_t const size = ImGui::DataTypeGetInfo(type)->Size;
+        for (int i = 0; i < std::max(count, 0); ++i) values_.push_back(read(static_cast<char*>(v) + i * size));
+        return true;
+    }
+    ImGuiDataType type() const { return unsigned_ ? ImGuiDataType_U64 : ImGuiDataType_S64; }
+    char const* format() const { return format_.c_str(); }
+    long long* values() { return values_.data(); }
+    long long const* min() const { return &lo_; }
+    long long const* max() const { return &hi_; }
+    // A step button's amount in 64 bits (kept here for the call), or null.
+    long long const* step(void const* step, int which) {
+        if (!step) return nullptr;
+        steps_[which] = read(step);
+        return &steps_[which];
+    }
+    // Writes the values back into the field's type (the wide field kept them inside [min, max],
+    // which the type holds) and passes the wide field's answer on.
+    bool put(bool changed) {
+        size_t const size = ImGui::DataTypeGetInfo(type_)->Size;
+        for (size_t i = 0; i < values_.size(); ++i) write(static_cast<char*>(v_) + i * size, values_[i]);
+        return changed;
+    }
+
+private:
+    // `format` with its conversion made 64-bit ("%d" -> "%lld", "%u" -> "%lld", "%02X" -> "%02llX").
+    bool widen(char const* format) {
+        char const* start = ImParseFormatFindStart(format);
+        if (*start != '%') {
+            format_ = format;
+            return true;
+        }
+        char const* end = ImParseFormatFindEnd(start);
+        char conversion = end[-1];
+        if (!std::strchr("diuxXo", conversion)) return false;
+        unsigned_ = conversion != 'd' && conversion != 'i' && conversion != 'u';
+        if (conversion == 'u') conversion = 'd';
+        format_.assign(format, start);
+        for (char const* c = start; c < end - 1; ++c)
+            if (!std::strchr("hljztLIqw", *c)) format_ += *c;
+        format_ += "ll";
+        format_ += conversion;
+        format_ += end;
+        return true;
+    }
+    long long read(void const* p) const {
+        switch (type_) {
+            case ImGuiDataType_S8: return *static_cast<ImS8 const*>(p);
+            case ImGuiDataType_U8: return *static_cast<ImU8 const*>(p);
+            case ImGuiDataType_S16: return *static_cast<ImS16 const*>(p);
+            case ImGuiDataType_U16: return *static_cast<ImU16 const*>(p);
+            case ImGuiDataType_S32: return *static_cast<ImS32 const*>(p);
+            default: return *static_cast<ImU32 const*>(p);
+        }
+    }
+    void write(void* p, long long v) const {
+        switch (type_) {
+            case ImGuiDataType_S8: *static_cast<ImS8*>(p) = static_cast<ImS8>(v); break;
+            case ImGuiDataType_U8: *static_cast<ImU8*>(p) = static_cast<ImU8>(v); break;
+            case ImGuiDataType_S16: *static_cast<ImS16*>(p) = static_cast<ImS16>(v); break;
+            case ImGuiDataType_U16: *static_cast<ImU16*>(p) = static_cast<ImU16>(v); break;
+            case ImGuiDataType_S32: *static_cast<ImS32*>(p) = static_cast<ImS32>(v); break;
+            default: *static_cast<ImU32*>(p) = static_cast<ImU32>(v); break;
+        }
+    }
+
+    ImGuiDataType type_ = ImGuiDataType_S32;
+    void* v_ = nullptr;
+    std::string format_;
+    bool unsigned_ = false;
+    long long lo_ = 0, hi_ = 0, steps_[2] = {};
+    std::vector<long long> values_;
+};
+
 }  // namespace
 
 bool slider_scalar(char const* label, ImGuiDataType type, void* v, void const* min,
                    void const* max, char const* format, ImGuiSliderFlags flags) {
+    if (Wide w; w.take(type, v, 1, min, max, format))
+        return w.put(slider_scalar(label, w.type(), w.values(), w.min(), w.max(), w.format(), flags));
     unsigned char before[8];
     std::memcpy(before, v, ImGui::DataTypeGetInfo(type)->Size);
     flags = (flags | CLAMP) & ~ImGuiSliderFlags_ClampOnInput;
@@ -43,6 +136,8 @@ bool slider_scalar(char const* label, ImGuiDataType type, void* v, void const* m
 
 bool drag_scalar(char const* label, ImGuiDataType type, void* v, float speed, void const* min,
                  void const* max, char const* format, ImGuiSliderFlags flags) {
+    if (Wide w; w.take(type, v, 1, min, max, format))
+        return w.put(drag_scalar(label, w.type(), w.values(), speed, w.min(), w.max(), w.format(), flags));
     unsigned char before[8];
     std::memcpy(before, v, ImGui::DataTypeGetInfo(type)->Size);
     flags = (flags | CLAMP) & ~ImGuiSliderFlags_ClampOnInput;
@@ -51,6 +146,8 @@ bool drag_scalar(char const* label, ImGuiDataType type, void* v, float speed, vo
 
 bool drag_scalar_n(char const* label, ImGuiDataType type, void* v, int count, float speed, void const* min,
                    void const* max, char const* format, ImGuiSliderFlags flags) {
+    if (Wide w; w.take(type, v, count, min, max, format))
+        return w.put(drag_scalar_n(label, w.type(), w.values(), count, speed, w.min(), w.max(), w.format(), flags));
     size_t const size = ImGui::DataTypeGetInfo(type)->Size;
     auto* values = static_cast<unsigned char*>(v);
     std::vector<unsigned char> before(values, values + size * size_t(std::max(count, 0)));
@@ -90,6 +187,9 @@ bool drag_int(char const* label, int* v, float speed, int min, int max, char con
 
 bool input_scalar(char const* label, ImGuiDataType type, void* v, void const* min, void const* max,
                   void const* step, void const* step_fast, char const* format, ImGuiInputTextFlags flags) {
+    if (Wide w; w.take(type, v, 1, min, max, format))
+        return w.put(input_scalar(label, w.type(), w.values(), w.min(), w.max(), w.step(step, 0),
+                                  w.step(step_fast, 1), w.format(), flags));
     unsigned char before[8];
     std::memcpy(before, v, ImGui::DataTypeGetInfo(type)->Size);
     ImGui::InputScalar(label, type, v, step, step_fast, format, flags);

@@ -196,9 +196,12 @@ TEST_F(EdFrame, NumberFieldsKeepTypedValuesInTheirRange) {
     Case const cases[] = {
         {"Map", -1, nullptr, "Stage", "99", "7", text(ed.town_stage), "7"},
         {"Map", -1, nullptr, "Stage", "-4", "1", text(ed.town_stage), "1"},
+        {"Map", -1, nullptr, "Stage", "2147483648", "7", text(ed.town_stage), "7"},  // past 32 bits
         {"Map", -1, nullptr, "Zoom", "nan", "0.50", zoom, "0.50"},
         {"Map", -1, nullptr, "Zoom", "100", "2.00", zoom, "2.00"},
         {"Block editor###blockeditor", -1, nullptr, "top", "1FF", "7F", [&] { return hex(town().blocks[0].top.zone); }, "007F"},
+        {"Block editor###blockeditor", -1, nullptr, "top", "FFFFFFFFFFFFFFFFFFFF", "7F",
+         [&] { return hex(town().blocks[0].top.zone); }, "007F"},
         {"Block editor###blockeditor", -1, nullptr, "bottom", "1FF", "FF", [&] { return hex(town().blocks[0].bottom.zone); },
          "00FF"},
         {"Library", 2, "All tiles", "bank", "5", "1", brush, "0400"},

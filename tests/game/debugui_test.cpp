@@ -552,13 +552,16 @@ TEST_F(DebugMenu, NumberFieldsKeepTypedValuesInTheirRange) {
         {4, -1, "Kick start speed", "99999", "1536", number(t11rt::g_patch_kick_speed), "1536"},
         {5, -1, "##cash", "12345", "9999", none, ""},
         {5, -1, "##cash", "-5", "0", none, ""},
+        {5, -1, "##cash", "2147483648", "9999", none, ""},  // past 32 bits
         {5, -1, "##score", "70000", "65535", none, ""},
         {5, -1, "Equipment level", "7", "3", ram_byte(0x025F), "3"},
         {6, -1, "Command (hex)", "1FF", "FF", [&] { return std::to_string(d->sound_command); }, "255"},
+        {6, -1, "Command (hex)", "FFFFFFFFFFFFFFFFFFFF", "FF", [&] { return std::to_string(d->sound_command); }, "255"},
         {7, -1, "value", "99999", "32767", [&] { return std::to_string(d->search_value); }, "32767"},
         {7, 0, "##v", "300", "255", ram_byte(0x0300), "255"},
         {7, 1, "##v", "40000", "32767", ram_word(0x0302), "32767"},
         {7, 1, "##v", "-99999", "-32768", ram_word(0x0302), "-32768"},
+        {7, 1, "##v", "-2147483649", "-32768", ram_word(0x0302), "-32768"},
     };
     for (Case const& c : cases) {
         gametest::HeadlessImGui ui(1280, 720);

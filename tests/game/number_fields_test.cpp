@@ -92,6 +92,79 @@ TEST(NumberFields, TypedValuesStayInTheRange) {
     }
 }
 
+// A whole number typed past what the field's type holds (past 32 bits, past 64) stops at the end
+// of the range it went past, for int and for the other integer types the fields take. A hex field
+// takes no minus sign, so its values past the type all go up.
+TEST(NumberFields, TypedPastTheTypeStopsAtTheRangesEnd) {
+    struct Case {
+        char const* field;
+        char const* typed;
+        long long want;
+    };
+    Case const cases[] = {
+        {"slider_int", "2147483648", 31},         {"slider_int", "-2147483649", 0},
+        {"slider_int", "99999999999999999999", 31},
+        {"drag_int", "2147483648", 255},          {"drag_int", "-2147483649", -8},
+        {"drag_int", "-99999999999999999999", -8},
+        {"input_int", "2147483648", 65535},       {"input_int", "-2147483649", 1},
+        {"input_int", "99999999999999999999", 65535},
+        {"drag_int_n", "2147483648", 255},        {"drag_int_n", "-2147483649", -100},
+        {"drag_int_n", "99999999999999999999", 255},
+        {"S32 hex", "100000000", 0xFFE},          {"S32 hex", "99999999999999999999", 0xFFE},
+        {"S32 hex", "FFFFFFFFFFFFFFFFFFFF", 0xFFE},
+        {"U8 hex", "100000000", 0xF0},            {"U8 hex", "99999999999999999999", 0xF0},
+        {"U8 hex", "FFFFFFFFF", 0xF0},
+        {"U32", "4294967296", 4000000000},        {"U32", "-1", 5},
+        {"U32", "99999999999999999999", 4000000000}, {"U32", "-99999999999999999999", 5},
+        {"S16 slider", "2147483648", 300},        {"S16 slider", "-2147483649", -300},
+        {"S16 slider", "99999999999999999999", 300},
+        {"S8 drag", "2147483648", 100},           {"S8 drag", "-2147483649", -100},
+    };
+    for (Case const& c : cases) {
+        HeadlessImGui ui;
+        ImGui::GetIO().ConfigInputTrickleEventQueue = false;
+        int i = 7, i2[2] = {7, 7};
+        int hex = 0x254;
+        ImU8 byte = 0x30;
+        ImU32 u = 7;
+        ImS16 s16 = 7;
+        ImS8 s8 = 7;
+        std::string const name = c.field;
+        auto field = [&] {
+            if (name == "slider_int") slider_int("##v", &i, 0, 31);
+            if (name == "drag_int") drag_int("##v", &i, 1.0f, -8, 255);
+            if (name == "input_int") input_int("##v", &i, 1, 65535, 0);
+            if (name == "drag_int_n") drag_int_n("##v", i2, 2, 1.0f, -100, 255);
+            int const lo = 0, hi = 0xFFE, step = 1;
+            if (name == "S32 hex")
+                input_scalar("##v", ImGuiDataType_S32, &hex, &lo, &hi, &step, nullptr, "%04X",
+                             ImGuiInputTextFlags_CharsHexadecimal);
+            ImU8 const blo = 0, bhi = 0xF0;
+            if (name == "U8 hex")
+                input_scalar("##v", ImGuiDataType_U8, &byte, &blo, &bhi, nullptr, nullptr, "%02X",
+                             ImGuiInputTextFlags_CharsHexadecimal);
+            ImU32 const ulo = 5, uhi = 4000000000u;
+            if (name == "U32") input_scalar("##v", ImGuiDataType_U32, &u, &ulo, &uhi);
+            ImS16 const slo = -300, shi = 300;
+            if (name == "S16 slider") slider_scalar("##v", ImGuiDataType_S16, &s16, &slo, &shi);
+            ImS8 const clo = -100, chi = 100;
+            if (name == "S8 drag") drag_scalar("##v", ImGuiDataType_S8, &s8, 1.0f, &clo, &chi);
+        };
+        type_into(ui, field, c.typed, name == "drag_int_n" ? 0.25f : 0.5f);
+        long long const got = name == "drag_int_n"   ? i2[0]
+                              : name == "S32 hex"    ? hex
+                              : name == "U8 hex"     ? byte
+                              : name == "U32"        ? static_cast<long long>(u)
+                              : name == "S16 slider" ? s16
+                              : name == "S8 drag"    ? s8
+                                                     : i;
+        EXPECT_EQ(got, c.want) << c.field << " typed " << c.typed;
+        if (name == "drag_int_n") {
+            EXPECT_EQ(i2[1], 7) << "typed " << c.typed << ": the second value is left alone";
+        }
+    }
+}
+
 TEST(NumberFields, ClampFinite) {
     EXPECT_EQ(clamp_finite(NAN, 1.0f, 255.0f, 7.0f), 7.0f);
     EXPECT_EQ(clamp_finite(INFINITY, 1.0f, 255.0f, 7.0f), 7.0f);

@@ -96,13 +96,14 @@ public:
     }
     void mouse_move(float x, float y) { ImGui::GetIO().AddMousePosEvent(x, y); }
     void mouse_button(int b, bool down) { ImGui::GetIO().AddMouseButtonEvent(b, down); }
-    // A left click at (x, y): `settle` frames after the move, the press and the release each.
-    void click(float x, float y, int settle = 1) {
+    // A click of `button` (0 the left) at (x, y): `settle` frames after the move, the press and
+    // the release each.
+    void click(float x, float y, int settle = 1, int button = 0) {
         mouse_move(x, y);
         frames(settle);
-        mouse_button(0, true);
+        mouse_button(button, true);
         frames(settle);
-        mouse_button(0, false);
+        mouse_button(button, false);
         frames(settle);
     }
 

@@ -954,6 +954,7 @@ TEST_F(TrackerLoop, TypedValuesStayInTheirFieldsRange) {
         {INS, named("LFO volume sens."), "5", [&](App& a) { return ins(a).ams; }, 3},
         {INS, named("Volume"), "FF", [&](App& a) { return ins(a).volume; }, 127},
         {INS, named("Transpose"), "100", [&](App& a) { return ins(a).transpose; }, 48},
+        {INS, named("Transpose"), "2147483648", [&](App& a) { return ins(a).transpose; }, 48},
         {INS, named("Fine tune"), "-100", [&](App& a) { return ins(a).fine; }, -64},
         {INS, named("Release delay"), "1000", [&](App& a) { return ins(a).release; }, 255},
         {INS, op(0, 3), "99", [&](App& a) { return ins(a).ops[3].ar; }, 31},       // Attack rate, C2
@@ -968,6 +969,7 @@ TEST_F(TrackerLoop, TypedValuesStayInTheirFieldsRange) {
         {SONG, named("Tick rate (Hz)"), "nan", [](App& a) { return a.song.tick_cycles; }, 35795.4525},
         {SONG, named("Tempo (units per tick)"), "300", [](App& a) { return a.song.tempo; }, 255},
         {SONG, named("Rows per beat"), "1000", [](App& a) { return a.song.highlight_beat; }, 256},
+        {SONG, named("Rows per beat"), "99999999999999999999", [](App& a) { return a.song.highlight_beat; }, 256},
         {MAIN, named("##vol"), "1000", [](App& a) { return a.player.gain; }, 2},
         {MAIN, named("##vol"), "nan", [](App& a) { return a.player.gain; }, 1},
         {MAIN, named("##bpm"), "nan", [](App& a) { return a.song.tick_cycles; }, 35795.4525},
