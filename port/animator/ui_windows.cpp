@@ -441,7 +441,10 @@ void App::ui_rom_browser() {
     if (ImGui::BeginTable("romtable", 6, tf)) {
         ImGui::TableSetupScrollFreeze(0, 1);
         for (int c = 0; c < 6; ++c) ImGui::TableSetupColumn(names[c], ImGuiTableColumnFlags_WidthFixed, widths[c]);
-        for (int c = 0; c < 6; ++c) ImGui::TableSetColumnWidth(c, widths[c]);
+        // The widths follow the list as it changes; a table drawn for the first time has none to
+        // change yet (its columns take the widths above).
+        if (ImGui::GetCurrentTable()->MinColumnWidth > 0)
+            for (int c = 0; c < 6; ++c) ImGui::TableSetColumnWidth(c, widths[c]);
         ImGui::TableHeadersRow();
         ImGuiListClipper clip;
         clip.Begin(int(filtered.size()));
