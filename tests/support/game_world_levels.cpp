@@ -112,4 +112,29 @@ void place_world_levels(LevelWorld& w) {
     for (int i = 0; i < 24; ++i) image.window8(0x2000, static_cast<u16>(PARK_START_ROWS + i), START_ROW);
 }
 
+void place_picture_levels(MainImage& image) {
+    BlockSpec s1, s2;
+    s1.top = ramp_half(0x0A00);
+    s1.bottom = flat_half(0x0B01);
+    s2.top = flat_half(0x0C02);
+    s2.bottom = ramp_half(0x0D00, 2);
+    s2.bottom_zone = 0x10;
+    put_block(image, PICTURE_BLOCK_BANK, PICTURE_S1, s1);
+    put_block(image, PICTURE_BLOCK_BANK, PICTURE_S2, s2);
+    struct Picture {
+        int level;
+        u16 map;
+        int width;
+    };
+    for (Picture const& p : {Picture{5, 0x0100, 6}, Picture{6, 0x0400, 6}, Picture{7, 0x0800, 12}}) {
+        std::vector<std::vector<u16>> grid(4, std::vector<u16>(size_t(p.width)));
+        for (int r = 0; r < 4; ++r)
+            for (int c = 0; c < p.width; ++c)
+                grid[size_t(r)][size_t(c)] = (r + c + p.level) % 3 ? PICTURE_S1 : PICTURE_S2;
+        put_level_banks(image, p.level, PICTURE_BLOCK_BANK, PICTURE_MAP_BANK);
+        put_level_map(image, p.level, p.map, static_cast<u8>(2 * p.width));
+        put_grid(image, PICTURE_MAP_BANK, p.map, 2 * p.width, grid);
+    }
+}
+
 }  // namespace testsupport
