@@ -86,6 +86,7 @@ void place_world_levels(LevelWorld& w) {
         p = p == TOWN_A ? Z_POINTER : TOWN_A;
     }
     for (int a = first; a < end; a += 2) put_town_cell(image, a, cell(a), cell(a) == TOWN_C);
+    put_town_cell(image, first - 2, TOWN_C, true);
     image.fixed16(0xFEB2, TOWN_MAP_BANK);
     put_level_map(image, 0, TOWN_MAP, TOWN_STRIDE);
 

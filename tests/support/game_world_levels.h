@@ -15,6 +15,10 @@
 //          + 2284), with that cell's second-bank bit where the game reads it for the cell above
 //          (the bytes before the bitmap, 0x7EFE-0x7F15 of page 0x2C00); but for row -1,
 //          columns 40-43, which hold other blocks than the cells they stand for.
+//   beside the words next to the grid, which the view draws with the screen at the town's left
+//          or right edge: zeros, but for the word before the rows above the grid (0xFFFE, the
+//          last of the map bank's eighth page), which holds C with its second-bank bit (bit 7
+//          of 0x7EFD, where the game's 16-bit cell index puts it).
 //   parks  park p's six layouts, PARK_LAYOUTS in size (stride 2 x width), one after the other
 //          from 0x0100 in the park's own map bank PARK_MAP_BANKS[p], each ending where the next
 //          begins, a row of closing cells after the last. Their cells are LevelWorld's park
