@@ -44,7 +44,8 @@ struct PageSpace {
     size_t used = 0;
     std::vector<bool> fixed;  // bytes kept for the cells next to the grids; no block may use them
 
-    // Puts `b` at offset `from` (bytes before the space's start are dropped) and keeps it there.
+    // Puts `b` at offset `from` and keeps it there; bytes before the space's start are dropped
+    // (a stamp list that the game reads from the page below).
     void keep(long from, std::vector<u8> const& b) {
         for (size_t i = 0; i < b.size(); ++i) {
             long at = from + static_cast<long>(i);
@@ -338,6 +339,7 @@ std::string check_patch(LevelSet const& levels, ModPatch const& patch,
     }
     for (int level = 0; level < 8; ++level)
         for (ViewMargin const& v : margins[size_t(level)]) {
+            if (v.before > v.pointer) continue;  // a stamp list from below the space's start
             LevelBlock got;
             u16 pointer = game.cell_pointer(game.r16(static_cast<u32>(0xFEB2 + 2 * level)), v.address);
             game.decode_drawn_block(got, level, pointer, level == 0 && game.town_cell_alt(v.address));

@@ -333,6 +333,21 @@ TEST_F(WorldPatch, TheCellsNextToTheGridsDrawAfterThePatchAsBefore) {
     EXPECT_EQ(before.cell_pointer(0x2400, 0x019A), 0x0200);
 }
 
+// The words of zeros beside the town's grid lead to pointer 0 of the town's block bank; with the
+// stamp flag set there, the game reads their stamps (here one, 5) from the page below, which no
+// space holds. They keep what they can and do not stop the build.
+TEST_F(WorldPatch, StampsBelowASpaceDoNotStopTheBuild) {
+    world.image.put8(static_cast<u32>(LevelSet::rom_bank_offset(0x1400)), 0x80);
+    world.image.put8(static_cast<u32>(LevelSet::rom_bank_offset(0x1000) + 0x1FFF), 5);
+    world.image.put8(static_cast<u32>(LevelSet::rom_bank_offset(0x1000) + 0x1FFE), 0xFF);
+    std::string err;
+    ASSERT_TRUE(levels.load(world.rom, err)) << err;
+    map("Vantown").edited = true;
+    ModPatch p = levels.build_patch(world.rom, report);
+    EXPECT_EQ(count_lines(report, "ERROR"), 0) << report;
+    EXPECT_FALSE(p.chunks.empty());
+}
+
 TEST(PatchPacking, ParkOverflowGoesToTheSharedOddSpace) {
     // 16 blocks of 0x1000 bytes fill pointers 0x0000-0xF000; the 17th would start at 0x10000.
     std::vector<LevelBlock> blocks;
