@@ -127,6 +127,12 @@ u16 LevelSet::r16(u32 offset) const {
     return static_cast<u16>(rom->main_rom[offset] | rom->main_rom[offset + 1] << 8);
 }
 
+u16 LevelSet::block_base(int level, u16 pointer, bool alt) const {
+    return alt                                          ? town_alt_bank
+           : (level >= 1 && level <= 4 && (pointer & 1)) ? park_odd_bank
+                                                         : r16(static_cast<u32>(0xFEA2 + 2 * level));
+}
+
 u16 LevelSet::cell_pointer(u16 map_bank, u16 address) const {
     static std::vector<u8> const none;
     return banked(rom ? rom->main_rom : none, map_bank, address).word(0);
@@ -134,7 +140,9 @@ u16 LevelSet::cell_pointer(u16 map_bank, u16 address) const {
 
 bool LevelSet::town_cell_alt(u16 address) const {
     if (!rom) return false;
-    int rel = address - 0x180;
+    // As the game takes it: a 16-bit difference, shifted arithmetically (so 0xFFFE lies before
+    // the bitmap, as the rows above the grid do).
+    int rel = static_cast<s16>(static_cast<u16>(address - 0x180));
     int offset = rel >> 4;
     u64 at = 0x7F16 + offset < 0x8000 ? 0x15F16 + offset : 0x2DF16 + offset;
     return (image_byte(rom->main_rom, at) >> ((rel >> 1) & 7)) & 1;
@@ -153,10 +161,7 @@ bool read_block(LevelSet const& set, LevelBlock& block, int level, u16 pointer, 
                 bool as_drawn, std::string& err) {
     static std::vector<u8> const none;
     std::vector<u8> const& image = set.rom ? set.rom->main_rom : none;
-    u16 base = alt                                          ? set.town_alt_bank
-               : (level >= 1 && level <= 4 && (pointer & 1)) ? set.park_odd_bank
-                                                             : set.r16(0xFEA2 + 2 * level);
-    BankedStream s = banked(image, base, pointer);
+    BankedStream s = banked(image, set.block_base(level, pointer, alt), pointer);
     block.pointer = pointer;
     block.alt = alt;
     u8 head = s.byte(0);
@@ -194,6 +199,25 @@ bool LevelSet::decode_block(LevelBlock& block, int level, u16 pointer, bool alt,
 void LevelSet::decode_drawn_block(LevelBlock& block, int level, u16 pointer, bool alt) const {
     std::string unused;
     read_block(*this, block, level, pointer, alt, true, unused);
+}
+
+std::vector<u8> LevelSet::drawn_block_bytes(int level, u16 pointer, bool alt, int& before) const {
+    LevelBlock block;
+    decode_drawn_block(block, level, pointer, alt);
+    static std::vector<u8> const none;
+    BankedStream s = banked(rom ? rom->main_rom : none, block_base(level, pointer, alt), pointer);
+    // The game draws the byte below the header whatever it holds, then reads on downwards,
+    // drawing each byte with bit 7 clear and stopping at the first with bit 7 set; no further
+    // than its two windows reach.
+    before = 0;
+    if (s.byte(0) & 0x80) {
+        int const reach = (pointer & 0x1FFF) + 0x2000;
+        before = 2;
+        while (before < reach && !(s.byte(-before) & 0x80)) ++before;
+    }
+    std::vector<u8> bytes;
+    for (int rel = -before; rel < static_cast<int>(block.raw.size()); ++rel) bytes.push_back(s.byte(rel));
+    return bytes;
 }
 
 std::vector<u8> LevelSet::encode_half(BlockHalf const& half) {

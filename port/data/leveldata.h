@@ -125,6 +125,12 @@ struct LevelSet {
     // byte is read as the game draws it (the bottom half from the length byte on), `raw`
     // holding every byte from the header to the last one either half uses.
     void decode_drawn_block(LevelBlock& block, int level, u16 pointer, bool alt) const;
+    // The bytes the game reads to draw the block at `pointer`: from the stamp list's end marker
+    // (`before` bytes below the header; 0 without stamps) to the last byte either half uses.
+    std::vector<u8> drawn_block_bytes(int level, u16 pointer, bool alt, int& before) const;
+    // Base bank word of the block at `pointer`: the town's alternate bank with `alt`, the parks'
+    // odd-pointer bank for an odd pointer of a park, else the level's block bank.
+    u16 block_base(int level, u16 pointer, bool alt) const;
     // The shortest encoding of a half (at most 259 bytes).
     static std::vector<u8> encode_half(BlockHalf const& half);
     // The block pointer in the cell word at banked pointer `address` of map bank `map_bank`.

@@ -14,12 +14,18 @@
 // The town's map view also reads the four rows above the grid (it draws the rows above its
 // bottom row without wrapping): their cell words are rewritten too, so that they draw after
 // the patch what they drew before (see AboveCell).
+//
+// The view draws one block column beyond each side of the screen and half a block row beyond
+// its top and bottom, so wherever the screen shows a grid's edge cells whole it has drawn the
+// cells next to them, outside the grid. Those cell words stay as they are; the new spaces hold,
+// where their pointers lead, the bytes the game read there (see ViewMargin).
 #include "data/leveldata.h"
 
 #include <algorithm>
 #include <array>
 #include <cstdio>
 #include <map>
+#include <set>
 
 namespace {
 
@@ -29,12 +35,33 @@ constexpr int BITMAP_FIRST = 0x180;      // cell word address of bitmap bit 0
 constexpr u32 BITMAP_OFFSET = 0x15F16;
 constexpr int ABOVE_ROWS = 4;             // rows the town's view reads above row 0
 constexpr int WRAP_UP = 2668 - 384;       // the view's cursor move when it wraps up past row 0
+constexpr int WRAP_ROWS = 24;             // the town view's bottom row wraps from 23 to 0
 constexpr size_t STANDARD_IMAGE = 0x90000;
 
 struct PageSpace {
-    u16 bank;
+    u16 bank = 0;
     std::vector<u8> bytes;
     size_t used = 0;
+    std::vector<bool> fixed;  // bytes kept for the cells next to the grids; no block may use them
+
+    // Puts `b` at offset `from` and keeps it there; bytes before the space's start are dropped
+    // (a stamp list that the game reads from the page below).
+    void keep(long from, std::vector<u8> const& b) {
+        for (size_t i = 0; i < b.size(); ++i) {
+            long at = from + static_cast<long>(i);
+            if (at < 0 || static_cast<size_t>(at) >= SPACE_LIMIT) continue;
+            if (bytes.size() <= static_cast<size_t>(at)) bytes.resize(size_t(at) + 1, 0xFF);
+            if (fixed.size() < bytes.size()) fixed.resize(bytes.size(), false);
+            bytes[size_t(at)] = b[i];
+            fixed[size_t(at)] = true;
+        }
+    }
+    // One past the last kept byte in [from, to), or 0 when none is.
+    size_t kept_end(size_t from, size_t to) const {
+        for (size_t i = std::min(to, fixed.size()); i > from; --i)
+            if (fixed[i - 1]) return i;
+        return 0;
+    }
 };
 
 struct Placed {
@@ -93,10 +120,16 @@ bool place(PageSpace& space, std::vector<u8> const& s, std::vector<u8> const& b,
            bool second, Placed& out) {
     if (second && level >= 5) return false;
     size_t used = space.used;
-    size_t q = used + s.size();
-    if (level >= 1 && level <= 4 && (q & 1) != (second ? 1u : 0u)) {
-        ++used;
-        ++q;
+    size_t q = 0;
+    for (;;) {
+        q = used + s.size();
+        if (level >= 1 && level <= 4 && (q & 1) != (second ? 1u : 0u)) {
+            ++used;
+            ++q;
+        }
+        size_t past = space.kept_end(used, q + b.size());
+        if (past == 0 || q > 0xFFFF) break;
+        used = past;  // on past the kept bytes
     }
     if (q > 0xFFFF || q + b.size() > SPACE_LIMIT) return false;
     if (space.bytes.size() < q + b.size()) space.bytes.resize(q + b.size(), 0xFF);
@@ -210,6 +243,76 @@ struct WrittenCell {
     LevelBlock const* block;
 };
 
+// Image offsets of the two bytes of the cell word at `address` in the map pages of `map_bank`
+// (the high byte on the next page when the word straddles two).
+std::array<u32, 2> cell_offsets(u16 map_bank, u16 address) {
+    u16 bank = static_cast<u16>(map_bank + ((address >> 13) & 7) * 0x400);
+    u32 high = (address & 0x1FFF) == 0x1FFF ? banked_offset(static_cast<u16>(bank + 0x400), 0)
+                                            : banked_offset(bank, static_cast<u16>(address + 1));
+    return {banked_offset(bank, address), high};
+}
+
+// A cell word next to a grid that the map view draws and the patch does not write. Its block
+// is kept where its pointer leads after the patch: the bytes the game read there before, in the
+// space that takes that pointer (the town's second space for a cell whose second-bank bit is
+// set, the parks' shared space for an odd park pointer, else the level's own).
+struct ViewMargin {
+    u16 address = 0;
+    u16 pointer = 0;
+    bool alt = false;
+    int before = 0;          // bytes kept below the pointer: the stamp list
+    std::vector<u8> bytes;   // from pointer - before on
+    LevelBlock drawn;        // as the game drew it
+};
+
+// Calls f with the address of every cell word the map view of `m` can draw while the screen
+// shows only the map: the grid with one cell word more on each side (the view draws one block
+// column beyond each side of the screen and half a block row beyond its top and bottom). In
+// the town the rows run from the four above the grid to row 23, where the view's bottom row
+// wraps to row 0. The picture screens are shown from fixed views: levels 5 and 6 from column 0
+// over rows 0-3, stepped one row down (the picture screens); level 7 over columns 6-11 and rows
+// 0-3, stepped one row up (the game start).
+template <class F>
+void view_cells(LevelMap const& m, F&& f) {
+    struct Area {
+        int row0, row1, col0, col1;  // inclusive
+    };
+    std::vector<Area> areas;
+    if (m.level == 0)
+        areas.push_back({-ABOVE_ROWS, std::min(m.height, WRAP_ROWS - 1), -1, m.width});
+    else
+        areas.push_back({-1, m.height, -1, m.width});
+    if (m.level == 5 || m.level == 6) areas.push_back({0, 4, 0, 5});
+    if (m.level == 7) areas.push_back({-1, 3, 6, 11});
+    for (Area const& a : areas)
+        for (int r = a.row0; r <= a.row1; ++r)
+            for (int c = a.col0; c <= a.col1; ++c)
+                f(static_cast<u16>(m.map_pointer + r * m.row_stride + 2 * c));
+}
+
+// The cells next to the grids of `level` (its maps `level_maps`, map bank `map_bank`) whose
+// words the patch leaves (`written`: the image offsets it writes cell words at), read from the
+// unpatched ROM. A cell of the level's own grids draws right as it is; one of another rebuilt
+// level's grid takes that level's new pointer and is not kept.
+std::vector<ViewMargin> view_margins(LevelSet const& original, std::vector<LevelMap const*> const& level_maps,
+                                     int level, u16 map_bank, std::set<u32> const& written) {
+    std::vector<ViewMargin> out;
+    std::set<u16> seen;
+    for (LevelMap const* m : level_maps)
+        view_cells(*m, [&](u16 a) {
+            std::array<u32, 2> at = cell_offsets(map_bank, a);
+            if (!seen.insert(a).second || written.count(at[0]) || written.count(at[1])) return;
+            ViewMargin v;
+            v.address = a;
+            v.pointer = original.cell_pointer(map_bank, a);
+            v.alt = level == 0 && original.town_cell_alt(a);
+            v.bytes = original.drawn_block_bytes(level, v.pointer, v.alt, v.before);
+            original.decode_drawn_block(v.drawn, level, v.pointer, v.alt);
+            out.push_back(std::move(v));
+        });
+    return out;
+}
+
 std::string map_line(char const* format, LevelMap const& m, int a, int b) {
     char line[256];
     std::snprintf(line, sizeof line, format, m.name.c_str(), a, b);
@@ -222,7 +325,32 @@ std::string map_line(char const* format, LevelMap const& m, int a, int b) {
 // (a row or layout that failed to decode before may read as blocks from the moved banks).
 // Empty when all is as built, else the "ERROR: " line.
 std::string check_patch(LevelSet const& levels, ModPatch const& patch,
-                        std::array<bool, 8> const& rebuilt, std::vector<WrittenCell> const& above) {
+                        std::array<bool, 8> const& rebuilt, std::vector<WrittenCell> const& above,
+                        RomSet const& original_rom, std::array<std::vector<ViewMargin>, 8> const& margins) {
+    // The cells next to the grids as the game draws them with this patch alone.
+    RomSet played;
+    LevelSet game;
+    game.rom = &played;
+    game.town_alt_bank = patch.town_alt_base;
+    game.park_odd_bank = patch.park_odd_base;
+    if (std::any_of(margins.begin(), margins.end(), [](auto const& m) { return !m.empty(); })) {
+        played.main_rom = original_rom.main_rom;
+        patch.apply(played);
+    }
+    for (int level = 0; level < 8; ++level)
+        for (ViewMargin const& v : margins[size_t(level)]) {
+            if (v.before > v.pointer) continue;  // a stamp list from below the space's start
+            LevelBlock got;
+            u16 pointer = game.cell_pointer(game.r16(static_cast<u32>(0xFEB2 + 2 * level)), v.address);
+            game.decode_drawn_block(got, level, pointer, level == 0 && game.town_cell_alt(v.address));
+            if (pointer != v.pointer || !(got == v.drawn)) {
+                char line[128];
+                std::snprintf(line, sizeof line,
+                              "ERROR: %s: the cell at %04X next to the grid reads differently after the patch\n",
+                              LEVEL_NAMES[level], v.address);
+                return line;
+            }
+        }
     if (!levels.rom) return {};
     RomSet copy;
     copy.main_rom = levels.rom->main_rom;
@@ -334,54 +462,98 @@ ModPatch LevelSet::build_patch(RomSet const& original_rom, std::string& report) 
     bool any_park = std::any_of(maps.begin(), maps.end(), [](LevelMap const& m) {
         return m.edited && m.level >= 1 && m.level <= 4;
     });
-    PageSpace parks{10, {}};
-    bool parks_used = false;
+    std::array<std::vector<LevelMap const*>, 8> level_maps;
     std::array<bool, 8> rebuilt{};
-    // What the game shows without mods: the unpatched ROM with the default bases. A ROM set the
-    // game would not run (a short image) has no rows above the town to keep.
-    LevelSet original;
-    original.rom = &original_rom;
-    bool const keep_above = original_rom.main_rom.size() >= STANDARD_IMAGE;
-    std::vector<std::vector<AboveCell>> above;
-    std::vector<WrittenCell> written;
-
     for (int level = 0; level < 8; ++level) {
-        bool park = level >= 1 && level <= 4;
-        std::vector<LevelMap const*> level_maps;
         bool edited = false;
         for (LevelMap const& m : maps)
             if (m.level == level) {
-                level_maps.push_back(&m);
+                level_maps[size_t(level)].push_back(&m);
                 edited = edited || m.edited;
             }
-        if (!(edited || (park && any_park)) || level_maps.empty()) continue;
-        rebuilt[level] = true;
-        for (LevelMap const* m : level_maps) {
+        bool park = level >= 1 && level <= 4;
+        rebuilt[size_t(level)] = (edited || (park && any_park)) && !level_maps[size_t(level)].empty();
+    }
+    auto map_bank_of = [&](int level) { return r16(static_cast<u32>(0xFEB2 + 2 * level)); };
+
+    // What the game shows without mods: the unpatched ROM with the default bases. A ROM set the
+    // game would not run (a short image) has no cells outside the grids to keep.
+    LevelSet original;
+    original.rom = &original_rom;
+    bool const keep_view = original_rom.main_rom.size() >= STANDARD_IMAGE;
+    // The town's rows above the grid, then the cell words the patch writes, then the cells next
+    // to the grids that it leaves.
+    std::vector<std::vector<AboveCell>> above(level_maps[0].size());
+    if (rebuilt[0] && keep_view)
+        for (size_t mi = 0; mi < level_maps[0].size(); ++mi)
+            above[mi] = cells_above(*this, original, *level_maps[0][mi], map_bank_of(0));
+    std::set<u32> written;
+    for (int level = 0; level < 8 && keep_view; ++level) {
+        if (!rebuilt[size_t(level)]) continue;
+        u16 map_bank = map_bank_of(level);
+        auto add = [&](u16 a) {
+            for (u32 at : cell_offsets(map_bank, a)) written.insert(at);
+        };
+        for (LevelMap const* m : level_maps[size_t(level)])
+            for (int y = 0; y < m->height; ++y)
+                for (int x = 0; x < m->width; ++x)
+                    add(static_cast<u16>(m->map_pointer + y * m->row_stride + 2 * x));
+        if (level == 0) {
+            for (std::vector<AboveCell> const& cells : above)
+                for (AboveCell const& c : cells) add(c.address);
+            for (u32 i = 0; i < BITMAP_BYTES; ++i) written.insert(BITMAP_OFFSET + i);
+        }
+    }
+    std::array<std::vector<ViewMargin>, 8> margins;
+    for (int level = 0; level < 8 && keep_view; ++level)
+        if (rebuilt[size_t(level)])
+            margins[size_t(level)] =
+                view_margins(original, level_maps[size_t(level)], level, map_bank_of(level), written);
+
+    // The spaces, with the bytes the cells next to the grids lead to kept in place.
+    std::array<PageSpace, 8> own;
+    for (int level = 0; level < 8; ++level) own[size_t(level)].bank = static_cast<u16>(level + 1);
+    PageSpace town_second, parks;
+    town_second.bank = 9;
+    parks.bank = 10;
+    for (int level = 0; level < 8; ++level)
+        for (ViewMargin const& v : margins[size_t(level)]) {
+            bool park = level >= 1 && level <= 4;
+            PageSpace& space = v.alt ? town_second : park && (v.pointer & 1) ? parks : own[size_t(level)];
+            space.keep(static_cast<long>(v.pointer) - v.before, v.bytes);
+        }
+    bool parks_used = false;
+    std::vector<WrittenCell> written_above;
+
+    for (int level = 0; level < 8; ++level) {
+        if (!rebuilt[size_t(level)]) continue;
+        bool park = level >= 1 && level <= 4;
+        std::vector<LevelMap const*> const& these = level_maps[size_t(level)];
+        for (LevelMap const* m : these) {
             std::string bad = bad_cell(*m);
             if (!bad.empty()) return fail(bad);
         }
 
-        PageSpace own{static_cast<u16>(level + 1), {}};
-        PageSpace town_second{9, {}};
+        PageSpace& mine = own[size_t(level)];
         PageSpace& second = level == 0 ? town_second : parks;
         // Keys: stamp part, body, then 0 or 1 for the second-bank wish of grid blocks, or 2 or
         // 3 for a block that must lie in the own or the second space.
         std::map<std::vector<u8>, Placed> known;
-        std::vector<std::vector<Placed>> placed(level_maps.size());
+        std::vector<std::vector<Placed>> placed(these.size());
         bool used_second = false;
         auto no_room = [&] {
             char line[256];
             std::snprintf(line, sizeof line,
                           "ERROR: %s: the block data does not fit in the space available (%zu bytes); use "
                           "fewer distinct blocks\n",
-                          LEVEL_NAMES[level], own.used + second.used);
+                          LEVEL_NAMES[level], mine.used + second.used);
             return fail(line);
         };
         std::string error;
         std::vector<u8> stamps, body;
 
-        for (size_t mi = 0; mi < level_maps.size(); ++mi) {
-            LevelMap const& m = *level_maps[mi];
+        for (size_t mi = 0; mi < these.size(); ++mi) {
+            LevelMap const& m = *these[mi];
             // Town blocks that some cell of this map marks for the second bank.
             std::vector<u8> wishes(m.blocks.size(), 0);
             if (level == 0)
@@ -402,8 +574,8 @@ ModPatch LevelSet::build_patch(RomSet const& original_rom, std::string& report) 
                     p = found->second;
                 } else {
                     bool ok = wish ? place(second, stamps, body, level, true, p) ||
-                                         place(own, stamps, body, level, false, p)
-                                   : place(own, stamps, body, level, false, p) ||
+                                         place(mine, stamps, body, level, false, p)
+                                   : place(mine, stamps, body, level, false, p) ||
                                          place(second, stamps, body, level, true, p);
                     if (!ok) return no_room();
                     known.emplace(std::move(key), p);
@@ -413,18 +585,15 @@ ModPatch LevelSet::build_patch(RomSet const& original_rom, std::string& report) 
             }
         }
 
-        u16 map_bank = r16(0xFEB2 + 2 * level);
         // The town's cells above the grid, each block in the space its second-bank bit names.
-        std::vector<std::vector<Placed>> above_placed(level_maps.size());
-        if (level == 0 && keep_above) {
-            above.resize(level_maps.size());
-            for (size_t mi = 0; mi < level_maps.size(); ++mi) {
-                LevelMap const& m = *level_maps[mi];
-                above[mi] = cells_above(*this, original, m, map_bank);
+        std::vector<std::vector<Placed>> above_placed(these.size());
+        if (level == 0) {
+            for (size_t mi = 0; mi < these.size(); ++mi) {
+                LevelMap const& m = *these[mi];
                 for (AboveCell const& c : above[mi]) {
                     int block = c.follows >= 0 ? m.cells[size_t(c.follows)] : -1;
                     LevelBlock const& shows = block >= 0 ? m.blocks[size_t(block)] : c.block;
-                    written.push_back({c.address, &shows});
+                    written_above.push_back({c.address, &shows});
                     Placed p;
                     if (block >= 0 && placed[mi][size_t(block)].second_space == c.alt) {
                         p = placed[mi][size_t(block)];
@@ -442,7 +611,7 @@ ModPatch LevelSet::build_patch(RomSet const& original_rom, std::string& report) 
                         } else if (found != known.end()) {
                             p = found->second;
                         } else {
-                            if (!place(c.alt ? second : own, stamps, body, level, c.alt, p)) return no_room();
+                            if (!place(c.alt ? second : mine, stamps, body, level, c.alt, p)) return no_room();
                             known.emplace(std::move(key), p);
                             used_second = used_second || p.second_space;
                         }
@@ -452,47 +621,55 @@ ModPatch LevelSet::build_patch(RomSet const& original_rom, std::string& report) 
             }
         }
 
-        out.emit(own);
-        if (level == 0 && used_second) out.emit(town_second);
+        out.emit(mine);
+        if (level == 0 && !town_second.bytes.empty()) out.emit(town_second);
         if (park && used_second) parks_used = true;
 
+        u16 map_bank = map_bank_of(level);
         std::vector<u8> bitmap(BITMAP_BYTES, 0);
-        auto put_cell = [&](u16 a, Placed const& p) {
-            u16 bank = static_cast<u16>(map_bank + ((a >> 13) & 7) * 0x400);
-            out.add(banked_offset(bank, a), {static_cast<u8>(p.pointer)});
-            u32 high = (a & 0x1FFF) == 0x1FFF ? banked_offset(static_cast<u16>(bank + 0x400), 0)
-                                              : banked_offset(bank, static_cast<u16>(a + 1));
-            out.add(high, {static_cast<u8>(p.pointer >> 8)});
+        auto mark = [&](u16 a, bool alt) {
             int j = (a - BITMAP_FIRST) / 2;
-            if (level == 0 && p.second_space && a >= BITMAP_FIRST && j < 8 * BITMAP_BYTES)
+            if (level == 0 && alt && a >= BITMAP_FIRST && j < 8 * BITMAP_BYTES)
                 bitmap[size_t(j / 8)] |= static_cast<u8>(1 << (j % 8));
         };
-        for (size_t mi = 0; mi < level_maps.size(); ++mi) {
-            LevelMap const& m = *level_maps[mi];
+        auto put_cell = [&](u16 a, Placed const& p) {
+            std::array<u32, 2> at = cell_offsets(map_bank, a);
+            out.add(at[0], {static_cast<u8>(p.pointer)});
+            out.add(at[1], {static_cast<u8>(p.pointer >> 8)});
+            mark(a, p.second_space);
+        };
+        for (size_t mi = 0; mi < these.size(); ++mi) {
+            LevelMap const& m = *these[mi];
             for (int y = 0; y < m.height; ++y)
                 for (int x = 0; x < m.width; ++x)
                     put_cell(static_cast<u16>(m.map_pointer + y * m.row_stride + 2 * x),
                              placed[mi][m.cells[static_cast<size_t>(y) * m.width + x]]);
-            for (size_t k = 0; k < above_placed[mi].size(); ++k) put_cell(above[mi][k].address, above_placed[mi][k]);
+            if (level == 0)
+                for (size_t k = 0; k < above_placed[mi].size(); ++k)
+                    put_cell(above[mi][k].address, above_placed[mi][k]);
         }
+        // A kept cell next to the grid keeps its bit too, where the bitmap holds it.
+        for (ViewMargin const& v : margins[size_t(level)]) mark(v.address, v.alt);
         out.add(static_cast<u32>(0xFEA2 + 2 * level), {static_cast<u8>(level + 1), 0});
         if (level == 0) {
             out.result.town_alt_base = town_second.bank;
             out.add(BITMAP_OFFSET, bitmap);
         }
-        size_t bytes = own.used + (level == 0 && used_second ? town_second.used : 0);
+        size_t bytes = mine.used + (level == 0 && used_second ? town_second.used : 0);
         report += format_line("%s: %zu map(s) relocated, %zu bytes of block data%s\n",
-                              LEVEL_NAMES[level], level_maps.size(), bytes,
+                              LEVEL_NAMES[level], these.size(), bytes,
                               park && used_second ? " (plus the shared park bank)" : "");
     }
 
+    // The shared park space only when a park block went there: else odd pointers, those of the
+    // cells next to the grids too, lead into the bank they led into before.
     if (parks_used) {
         out.emit(parks);
         out.result.park_odd_base = parks.bank;
         report += "parks: " + std::to_string(parks.used) + " bytes in the shared odd-pointer bank\n";
     }
     out.merge();
-    std::string wrong = check_patch(*this, out.result, rebuilt, written);
+    std::string wrong = check_patch(*this, out.result, rebuilt, written_above, original_rom, margins);
     if (!wrong.empty()) return fail(wrong);
     return out.result;
 }

@@ -209,10 +209,17 @@ TEST_F(WorldPatch, TwoParksSharingOneGridAreRefused) {
 }
 
 TEST_F(WorldPatch, ALayoutThatDidNotDecodeMustNotAppear) {
-    // Park 4's second layout points at 0x0000, no block in bank 0x2000; after the move, the
-    // first block of park 4's new space lies there.
+    // Park 4's second layout points where the first block of park 4's new space lies, at bytes
+    // of bank 0x2000 that are no block.
+    map("Park 1, layout 1").edited = true;
+    RomSet copy;
+    LevelSet moved = reload(levels.build_patch(world.rom, report), copy);
+    u16 first = 0xFFFF;
+    for (LevelMap const& m : moved.maps)
+        if (m.level == 4)
+            for (LevelBlock const& b : m.blocks) first = std::min(first, b.pointer);
     put_park_layouts(world.image, 4, 0x7060, {0x0A00, 0x0B00, 0, 0, 0, 0}, {4, 4, 0, 0, 0, 0});
-    put_grid(world.image, 0, 0x0B00, 4, {{0x0000, 0x0000}, {0x1F00, 0x1F00}});
+    put_grid(world.image, 0, 0x0B00, 4, {{first, first}, {0x1F00, 0x1F00}});
     std::string err;
     ASSERT_TRUE(levels.load(world.rom, err)) << err;
     for (LevelMap const& m : levels.maps) ASSERT_NE(m.name, "Park 4, layout 2");
@@ -280,6 +287,67 @@ TEST_F(WorldPatch, TheRowsAboveTheTownDrawAfterThePatchAsBefore) {
     }
 }
 
+// The map view draws the cells next to the grids (a block column beyond each side of the
+// screen, half a block row beyond its top and bottom) and, on the picture screens, the whole of
+// the fixed views the game shows them from. Those cell words stay; after a patch each draws what
+// it drew: here B with its stamps and C behind its second-bank bit below the town, D behind an
+// odd pointer and P3 above park 1's first layout, and the words of zeros and the closing cell
+// that Screen 5's one cell is read with.
+TEST_F(WorldPatch, TheCellsNextToTheGridsDrawAfterThePatchAsBefore) {
+    put_grid(world.image, 0x2400, 0x019A, 8, {{0x0200, 0x0040}});
+    set_town_alt_bit(world.image, 0x019C);
+    put_grid(world.image, 0, 0x00FC, 4, {{0x0031, 0x0610}});
+    std::string err;
+    ASSERT_TRUE(levels.load(world.rom, err)) << err;
+    for (LevelMap& m : levels.maps) {
+        m.edited = true;
+        for (LevelBlock& b : m.blocks) b.edited = true;
+    }
+    ModPatch p = levels.build_patch(world.rom, report);
+    EXPECT_EQ(count_lines(report, "ERROR"), 0) << report;
+    RomSet copy;
+    LevelSet again = reload(p, copy);
+    expect_same_levels(levels, again);
+    LevelSet before;
+    before.rom = &world.rom;
+    struct Cell {
+        int level;
+        u16 map_bank, address;
+        bool alt;
+    };
+    Cell const cells[] = {{0, 0x2400, 0x019A, false}, {0, 0x2400, 0x019C, true}, {1, 0, 0x00FC, false},
+                          {1, 0, 0x00FE, false},      {5, 0x1000, 0x1002, false}, {5, 0x1000, 0x1010, false}};
+    for (Cell const& c : cells) {
+        LevelBlock was, is;
+        u16 pointer = before.cell_pointer(c.map_bank, c.address);
+        EXPECT_EQ(again.cell_pointer(c.map_bank, c.address), pointer) << std::hex << c.address;
+        EXPECT_EQ(c.level == 0 && again.town_cell_alt(c.address), c.alt) << std::hex << c.address;
+        before.decode_drawn_block(was, c.level, pointer, c.alt);
+        again.decode_drawn_block(is, c.level, pointer, c.alt);
+        EXPECT_TRUE(was == is) << "cell word at " << std::hex << c.address;
+        int below = 0;
+        EXPECT_EQ(again.drawn_block_bytes(c.level, pointer, c.alt, below),
+                  before.drawn_block_bytes(c.level, pointer, c.alt, below))
+            << "cell word at " << std::hex << c.address;
+    }
+    EXPECT_EQ(before.cell_pointer(0x2400, 0x019A), 0x0200);
+}
+
+// The words of zeros beside the town's grid lead to pointer 0 of the town's block bank; with the
+// stamp flag set there, the game reads their stamps (here one, 5) from the page below, which no
+// space holds. They keep what they can and do not stop the build.
+TEST_F(WorldPatch, StampsBelowASpaceDoNotStopTheBuild) {
+    world.image.put8(static_cast<u32>(LevelSet::rom_bank_offset(0x1400)), 0x80);
+    world.image.put8(static_cast<u32>(LevelSet::rom_bank_offset(0x1000) + 0x1FFF), 5);
+    world.image.put8(static_cast<u32>(LevelSet::rom_bank_offset(0x1000) + 0x1FFE), 0xFF);
+    std::string err;
+    ASSERT_TRUE(levels.load(world.rom, err)) << err;
+    map("Vantown").edited = true;
+    ModPatch p = levels.build_patch(world.rom, report);
+    EXPECT_EQ(count_lines(report, "ERROR"), 0) << report;
+    EXPECT_FALSE(p.chunks.empty());
+}
+
 TEST(PatchPacking, ParkOverflowGoesToTheSharedOddSpace) {
     // 16 blocks of 0x1000 bytes fill pointers 0x0000-0xF000; the 17th would start at 0x10000.
     std::vector<LevelBlock> blocks;
@@ -339,8 +407,10 @@ TEST(PatchPacking, ScreenOverflowIsAnError) {
 }
 
 TEST(PatchPacking, CellWordsCrossPagesAndChunksMerge) {
+    // A short image: the game would not run on it, so nothing next to the grid is kept and the
+    // blocks are packed from the space's first byte.
     RomSet rom;
-    rom.main_rom.assign(0x90000, 0);
+    rom.main_rom.assign(0x30000, 0);
     MainImage image(rom);
     put_level_banks(image, 5, 0x0000, 0x1000);
     LevelSet levels;

@@ -5,9 +5,11 @@
 //     those of the unmodded world.
 //   - The map view routines alone (init_map_view, then draw_map_strip after every move of the
 //     scroll) are walked over every row and column the view reaches, in the town through its
-//     wrap both ways and over the rows it reads above the grid, and in every layout of every
-//     park from its top to its bottom; the playfield and the zone table after every move are
-//     compared with the unmodded walk.
+//     wrap both ways and over the rows it reads above the grid, in every layout of every park
+//     and on the picture screens with the screen against each edge of the map (where the view
+//     draws the cells beyond it), and on the picture screens from the views the game shows them
+//     from; the playfield and the zone table after every move are compared with the unmodded
+//     walk.
 // A mod that changes nothing draws exactly the same, and a one-tile edit changes only that
 // tile, in every cell of the block on screen.
 #include "editor/editor.h"
@@ -18,6 +20,7 @@
 #include "support/game_world.h"
 #include "support/game_world_levels.h"
 #include "support/logic_harness.h"
+#include "support/main_image.h"
 
 #include "data/leveldata.h"
 
@@ -150,35 +153,59 @@ Views walk_view(Game const& game, Walk const& w) {
     return out;
 }
 
-// The town from row 8 at the top: up a whole turn of the wrap (past the rows above the grid
-// and through the wrap to row 23, ten cells left) and down again (through the wrap from row 23
-// to row 0, ten cells right), at the block columns 0, 6, ... 42; then, with the bottom drawn
-// row at 1, left across the town, so that column strips climb into the rows above the grid.
+void repeat(Walk& w, int times, int dx, int dy) {
+    for (int i = 0; i < times; ++i) w.moves.push_back({dx, dy});
+}
+
+// The town from row 8 at the top (the bottom drawn half-block row is row 11's bottom half): up a
+// whole turn of the wrap (past the rows above the grid and through the wrap to row 23, ten cells
+// left) and down again (through the wrap from row 23 to row 0, ten cells right), at the block
+// columns 0, 6, ... 42; then, with the bottom drawn row at 1, left across the town, so that
+// column strips climb into the rows above the grid. Last the screen at the town's left and
+// right edges, where the view draws the column beyond: at the left with the bottom drawn row at
+// row 0's top half (the cell left of the top row above the grid), at the right down to row 23
+// (the cell right of the grid's last).
 Walk town_walk() {
     Walk w{"town", 0, 0, 0, testsupport::START_ROW - 1, {}};
     for (int s = 0; s <= 42; s += 6) {
-        for (int i = 0; i < 48; ++i) w.moves.push_back({0, -1});
-        for (int i = 0; i < 48; ++i) w.moves.push_back({0, 1});
-        if (s < 42)
-            for (int i = 0; i < 6; ++i) w.moves.push_back({1, 0});
+        repeat(w, 48, 0, -1);
+        repeat(w, 48, 0, 1);
+        if (s < 42) repeat(w, 6, 1, 0);
     }
-    for (int i = 0; i < 20; ++i) w.moves.push_back({0, -1});
-    for (int i = 0; i < 42; ++i) w.moves.push_back({-1, 0});
-    for (int i = 0; i < 20; ++i) w.moves.push_back({0, 1});
+    repeat(w, 20, 0, -1);
+    repeat(w, 42, -1, 0);
+    repeat(w, 20, 0, 1);
+    repeat(w, 1, -1, 0);
+    repeat(w, 23, 0, -1);
+    repeat(w, 23, 0, 1);
+    repeat(w, 44, 1, 0);
+    repeat(w, 24, 0, 1);
+    repeat(w, 24, 0, -1);
     return w;
 }
 
-// A park layout from its top-left corner: down to the bottom row, six columns right, up to the
-// top row, and so on until the drawn columns reach the right edge.
-Walk park_walk(int park, int layout) {
-    testsupport::ParkLayout const& l = testsupport::PARK_LAYOUTS[layout];
-    Walk w{"park " + std::to_string(park) + " layout " + std::to_string(layout + 1), park, layout, 0, -1, {}};
-    for (int x = 0, dir = 1;; dir = -dir) {
-        for (int i = 0; i < 2 * l.height - 8; ++i) w.moves.push_back({0, dir});
-        if (x == l.width - 6) break;
-        for (int to = std::min(x + 6, l.width - 6); x < to; ++x) w.moves.push_back({1, 0});
+// A map of width x height cells walked with the screen against each of its edges, where the
+// view draws the cells beyond: from the top-left corner (leftmost drawn column -1, one
+// half-block row up so that the top drawn row is row -1's bottom half) down until the bottom
+// drawn row is the top half of the row below the map, six columns right, up again, and so on
+// until the rightmost drawn column is the one right of the map.
+Walk edge_walk(std::string what, int level, int layout, int width, int height) {
+    Walk w{std::move(what), level, layout, -1, -1, {}};
+    repeat(w, 1, 0, -1);
+    for (int x = -1, dir = 1;; dir = -dir) {
+        repeat(w, 2 * height - 6, 0, dir);
+        if (x == width - 5) break;
+        int to = std::min(x + 6, width - 5);
+        repeat(w, to - x, 1, 0);
+        x = to;
     }
     return w;
+}
+
+Walk park_walk(int park, int layout) {
+    testsupport::ParkLayout const& l = testsupport::PARK_LAYOUTS[layout];
+    return edge_walk("park " + std::to_string(park) + " layout " + std::to_string(layout + 1), park, layout, l.width,
+                     l.height);
 }
 
 // How a walk on a modded world compares with the walk on the world: the words that differ,
@@ -236,9 +263,10 @@ protected:
         world = nullptr;
     }
 
-    static std::unique_ptr<Editor> editor() {
+    // The editor on `rom` (the world's by default).
+    static std::unique_ptr<Editor> editor(RomSet const* rom = nullptr) {
         auto ed = std::make_unique<Editor>();
-        ed->rom = world->rom;
+        ed->rom = rom ? *rom : world->rom;
         std::string err;
         EXPECT_TRUE(ed->load_rom(err)) << err;
         return ed;
@@ -278,17 +306,18 @@ protected:
     }
 
     // Saves the editor's edits into a mods folder and applies that folder to a copy of the
-    // world as the game does, with the bases it sets.
+    // ROM set the editor started from as the game does, with the bases it sets.
     static Game apply(Editor& ed, char const* what) {
         testsupport::TempDir dir;
         std::string mods = dir.file("mods"), err;
         EXPECT_TRUE(ed.save_mod(mods + "/edit.kyxmod", err)) << what << ": " << err;
         EXPECT_EQ(err.find("ERROR"), std::string::npos) << err;
-        return apply_folder(mods, "edit.kyxmod");
+        return apply_folder(mods, "edit.kyxmod", &ed.rom);
     }
-    // The world with the mods folder `mods`, which holds the one mod `name`, applied.
-    static Game apply_folder(std::string const& mods, std::string const& name) {
-        Game g{world->rom};
+    // `rom` (the world's by default) with the mods folder `mods`, which holds the one mod
+    // `name`, applied.
+    static Game apply_folder(std::string const& mods, std::string const& name, RomSet const* rom = nullptr) {
+        Game g{rom ? *rom : world->rom};
         Bases bases(g);
         std::string errors;
         EXPECT_EQ(apply_mod_folder(g.rom, mods, errors), std::vector<std::string>{name}) << errors;
@@ -305,8 +334,8 @@ protected:
                 for (LevelBlock& b : m.blocks) b.edited = true;
             }
     }
-    static Game everything_reencoded() {
-        auto ed = editor();
+    static Game everything_reencoded(RomSet const* rom = nullptr) {
+        auto ed = editor(rom);
         reencode(*ed, -1);
         return apply(*ed, "every block re-encoded");
     }
@@ -446,10 +475,12 @@ TEST_F(ModPlay, AnOlderTownModSavedAgainDrawsTheRowsAboveTheGrid) {
     EXPECT_EQ(again.differ, 0u) << "saved again: " << again << "; as stored: " << as_stored;
 }
 
-// The map view over every layout of every park, from the top row to the bottom row: a mod that
-// encodes every block anew draws as the world does; a one-tile edit of block P7 in one layout
-// (the word at tile (15, 15) is P7's alone) draws the painted word wherever that layout showed
-// P7's old word, and leaves the next layout of the park as it was.
+// The map view over every layout of every park, with the screen against each of its edges (so
+// that the view draws the cells around the grid: those of the layouts before and after, the
+// words before the first layout and the closing row after the last): a mod that encodes every
+// block anew draws as the world does; a one-tile edit of block P7 in one layout draws that
+// layout's cells of P7 painted, in its own view and where the views of the layouts before and
+// after show them, and every other cell as it was.
 TEST_F(ModPlay, EveryParkLayoutViewDrawsModsAsEdited) {
     auto ed = editor();
     for (int p = 1; p <= 4; ++p)
@@ -471,19 +502,84 @@ TEST_F(ModPlay, EveryParkLayoutViewDrawsModsAsEdited) {
             EXPECT_EQ(c.differ, 0u) << walk.what << ", every block re-encoded: " << c;
         }
     }
+    constexpr u16 P7 = 0x0E10, PAINTED = 0x0201;  // PAINTED: free, behind an odd pointer
     for (int p = 1; p <= 4; ++p)
         for (int k = 0; k < 6; ++k) {
             auto one = editor();
             u16 old = 0;
             std::string what = "park " + std::to_string(p) + " layout " + std::to_string(k + 1) + ", one tile of P7";
-            ASSERT_TRUE(make_edit(*one, {what.c_str(), p, 0x0E10, 15, 15, 0x00AB, k}, old));
+            ASSERT_TRUE(make_edit(*one, {what.c_str(), p, P7, 15, 15, 0x00AB, k}, old));
             Game modded = apply(*one, what.c_str());
-            Compared c = compare(ref[{p, k}], walk_view(modded, park_walk(p, k)), old, 0x00AB);
-            EXPECT_EQ(c.wrong, 0u) << what << ": " << c;
-            EXPECT_GT(c.old_drawn, 0u) << what;
-            int next = (k + 1) % 6;
-            c = compare(ref[{p, next}], walk_view(modded, park_walk(p, next)), -1, 0);
-            EXPECT_EQ(c.differ, 0u) << what << ", layout " << next + 1 << ": " << c;
+            // As edited: the world with the cells of P7 in this layout pointing at a painted copy
+            // in the parks' odd-pointer bank; every other cell, in the layouts before and after
+            // and around them, as it was.
+            Game expect{world->rom};
+            testsupport::MainImage image(expect.rom);
+            testsupport::BlockSpec painted = world->levels.park_blocks[7];
+            painted.bottom[127] = 0x00AB;
+            testsupport::put_block(image, 0xA000, PAINTED, painted);
+            LevelMap const& m = one->current_map();
+            for (int y = 0; y < m.height; ++y)
+                for (int x = 0; x < m.width; ++x)
+                    if (m.blocks[size_t(m.cells[size_t(y * m.width + x)])].pointer == P7)
+                        image.banked16(testsupport::PARK_MAP_BANKS[p],
+                                       static_cast<u16>(m.map_pointer + y * m.row_stride + 2 * x), PAINTED);
+            for (int j = std::max(k - 1, 0); j <= std::min(k + 1, 5); ++j) {
+                Walk const walk = park_walk(p, j);
+                Views const expected = walk_view(expect, walk);
+                Compared c = compare(expected, walk_view(modded, walk), -1, 0);
+                EXPECT_EQ(c.differ, 0u) << what << ", layout " << j + 1 << ": " << c;
+                if (j == k) {
+                    c = compare(ref[{p, k}], expected, old, 0x00AB);
+                    EXPECT_GT(c.old_drawn, 0u) << what;
+                    EXPECT_GT(c.differ, 0u) << what;
+                }
+            }
+        }
+}
+
+// The picture screens laid out as the game shows them (game_world_levels.h), walked by the
+// views the game shows them from (the picture view steps one row down and draws row 4, the game
+// start one row up and draws row -1, both outside the grids) and with the screen against each
+// edge: a mod that encodes every block anew draws as the world does; a one-tile edit of block S1
+// in Screen 5 draws the painted word wherever Screen 5 showed S1's old word, and leaves the other
+// screens as they were.
+TEST_F(ModPlay, ThePictureScreensDrawModsAsEdited) {
+    RomSet pictures = world->rom;
+    testsupport::MainImage image(pictures);
+    testsupport::place_picture_levels(image);
+    Game const plain{pictures};
+    struct Screen {
+        int level, width, column, row, dy;
+    };
+    Screen const screens[] = {{5, 6, 0, -1, 1}, {6, 6, 0, -1, 1}, {7, 12, 6, -1, -1}};
+    auto walks = [&](Screen const& sc) {
+        std::string name = "screen " + std::to_string(sc.level);
+        return std::vector<Walk>{{name + " as the game shows it", sc.level, 0, sc.column, sc.row, {{0, sc.dy}}},
+                                 edge_walk(name + " edges", sc.level, 0, sc.width, 4)};
+    };
+    std::map<std::string, Views> ref;
+    for (Screen const& sc : screens)
+        for (Walk const& w : walks(sc)) ref[w.what] = walk_view(plain, w);
+    {
+        Game modded = everything_reencoded(&pictures);
+        for (Screen const& sc : screens)
+            for (Walk const& w : walks(sc)) {
+                Compared c = compare(ref[w.what], walk_view(modded, w), -1, 0);
+                EXPECT_EQ(c.differ, 0u) << w.what << ", every block re-encoded: " << c;
+            }
+    }
+    auto ed = editor(&pictures);
+    u16 old = 0;
+    ASSERT_TRUE(make_edit(*ed, {"screen 5, one tile of S1", 5, testsupport::PICTURE_S1, 5, 0, 0x00AB, 0}, old));
+    Game modded = apply(*ed, "screen 5, one tile of S1");
+    for (Screen const& sc : screens)
+        for (Walk const& w : walks(sc)) {
+            Compared c = compare(ref[w.what], walk_view(modded, w), sc.level == 5 ? old : -1, 0x00AB);
+            EXPECT_EQ(c.wrong, 0u) << w.what << ", one tile of S1 in screen 5: " << c;
+            if (sc.level == 5) {
+                EXPECT_GT(c.old_drawn, 0u) << w.what;
+            }
         }
 }
 

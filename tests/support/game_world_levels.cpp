@@ -86,6 +86,7 @@ void place_world_levels(LevelWorld& w) {
         p = p == TOWN_A ? Z_POINTER : TOWN_A;
     }
     for (int a = first; a < end; a += 2) put_town_cell(image, a, cell(a), cell(a) == TOWN_C);
+    put_town_cell(image, first - 2, TOWN_C, true);
     image.fixed16(0xFEB2, TOWN_MAP_BANK);
     put_level_map(image, 0, TOWN_MAP, TOWN_STRIDE);
 
@@ -110,6 +111,31 @@ void place_world_levels(LevelWorld& w) {
     for (int i = 0; i < 5; ++i) image.window8(0x3800, static_cast<u16>(TOWN_START_ROWS + i), START_ROW);
     for (int i = 0; i < 4; ++i) image.window8(0x3800, static_cast<u16>(DEMO_START_ROWS + i), START_ROW);
     for (int i = 0; i < 24; ++i) image.window8(0x2000, static_cast<u16>(PARK_START_ROWS + i), START_ROW);
+}
+
+void place_picture_levels(MainImage& image) {
+    BlockSpec s1, s2;
+    s1.top = ramp_half(0x0A00);
+    s1.bottom = flat_half(0x0B01);
+    s2.top = flat_half(0x0C02);
+    s2.bottom = ramp_half(0x0D00, 2);
+    s2.bottom_zone = 0x10;
+    put_block(image, PICTURE_BLOCK_BANK, PICTURE_S1, s1);
+    put_block(image, PICTURE_BLOCK_BANK, PICTURE_S2, s2);
+    struct Picture {
+        int level;
+        u16 map;
+        int width;
+    };
+    for (Picture const& p : {Picture{5, 0x0100, 6}, Picture{6, 0x0400, 6}, Picture{7, 0x0800, 12}}) {
+        std::vector<std::vector<u16>> grid(4, std::vector<u16>(size_t(p.width)));
+        for (int r = 0; r < 4; ++r)
+            for (int c = 0; c < p.width; ++c)
+                grid[size_t(r)][size_t(c)] = (r + c + p.level) % 3 ? PICTURE_S1 : PICTURE_S2;
+        put_level_banks(image, p.level, PICTURE_BLOCK_BANK, PICTURE_MAP_BANK);
+        put_level_map(image, p.level, p.map, static_cast<u8>(2 * p.width));
+        put_grid(image, PICTURE_MAP_BANK, p.map, 2 * p.width, grid);
+    }
 }
 
 }  // namespace testsupport

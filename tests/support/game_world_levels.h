@@ -15,6 +15,10 @@
 //          + 2284), with that cell's second-bank bit where the game reads it for the cell above
 //          (the bytes before the bitmap, 0x7EFE-0x7F15 of page 0x2C00); but for row -1,
 //          columns 40-43, which hold other blocks than the cells they stand for.
+//   beside the words next to the grid, which the view draws with the screen at the town's left
+//          or right edge: zeros, but for the word before the rows above the grid (0xFFFE, the
+//          last of the map bank's eighth page), which holds C with its second-bank bit (bit 7
+//          of 0x7EFD, where the game's 16-bit cell index puts it).
 //   parks  park p's six layouts, PARK_LAYOUTS in size (stride 2 x width), one after the other
 //          from 0x0100 in the park's own map bank PARK_MAP_BANKS[p], each ending where the next
 //          begins, a row of closing cells after the last. Their cells are LevelWorld's park
@@ -44,6 +48,19 @@ struct ParkLayout {
 inline constexpr ParkLayout PARK_LAYOUTS[6] = {{12, 16}, {10, 12}, {14, 10}, {8, 14}, {16, 9}, {12, 11}};
 
 void place_world_levels(LevelWorld& levels);
+
+// The three picture screens laid out as the game shows them, for tests of the views it shows
+// them from (GameWorld's whole-game suites keep LevelWorld's one-cell Screen 5): levels 5-7 in
+// one map page, PICTURE_MAP_BANK, from 0x0100, 0x0400 and 0x0800, and one block page,
+// PICTURE_BLOCK_BANK, with blocks S1 and S2 from 0x0200 (below them, bytes of zeros).
+//   5, 6   6 x 4 cells (stride 12): the picture view draws rows 0-3 of columns 0-5, then row 4
+//   7      12 x 4 cells (stride 24): the game start draws rows 0-3 of columns 6-11, then row -1
+// Each grid mixes S1 and S2 (S1's word at tile (5, 0) is its alone); the words around the
+// grids are zero: cells that draw the bytes at block pointer 0, a block of zero words, which the
+// level loader does not take (its top half is longer than its length byte says).
+inline constexpr u16 PICTURE_MAP_BANK = 0x7C00, PICTURE_BLOCK_BANK = 0x6C00;
+inline constexpr u16 PICTURE_S1 = 0x0200, PICTURE_S2 = 0x0400;
+void place_picture_levels(MainImage& image);
 // Writes the town's cell word at `address` (above the grid too) and, with `alt`, sets its
 // second-bank bit where the game reads it.
 void put_town_cell(MainImage& image, int address, u16 pointer, bool alt);
