@@ -424,27 +424,28 @@ done:
 // Every third tick: one step of the record writer, or else one waiting score byte.
 void eeprom_writer() {
     lda_z(ram::write_delay, 0xF20A);            // F208 LDA write_delay
-    if (branch(0xF20A, !flag_z(), 0xF230)) goto done;  // F20A BNE done
-    // A clear from here on makes the step give up the record it starts.
-    sta_z(ram::record_cleared, 0xF20E);         // F20C STA record_cleared
-    jsr(0xF20E, at::eeprom_write_step);         // F20E JSR eeprom_write_step
-    if (branch(0xF211, flag_c(), 0xF22C)) goto wait;  // F211 BCS wait: a record byte was written
+    if (branch(0xF20A, !flag_z(), 0xF22E)) goto done;  // F20A BNE done
+    // A clear from here on makes the step give up the record it starts (the flag is the
+    // writer's alone, so clearing it costs no instruction).
+    s65rt::SR[ram::record_cleared] = 0;
+    jsr(0xF20C, at::eeprom_write_step);         // F20C JSR eeprom_write_step
+    if (branch(0xF20F, flag_c(), 0xF22A)) goto wait;  // F20F BCS wait: a record byte was written
     // A score clear from here on finds this byte in hand (the flag is the writer's alone, so
     // clearing it costs no instruction).
     s65rt::SR[ram::score_cleared] = 0;
-    ldx_z(ram::score_queue_head, 0xF215);       // F213 LDX score_queue_head
-    cpx_z(ram::score_queue_tail, 0xF217);       // F215 CPX score_queue_tail
-    if (branch(0xF217, flag_z(), 0xF22C)) goto wait;  // F217 BEQ wait
-    lda_ax(ram::score_write_queue, 0xF21C);     // F219 LDA score_write_queue,X
-    ldy_ax(ram::score_write_queue + 1, 0xF21F); // F21C LDY score_write_queue + 1,X
-    sta_ay(io::eeprom_scores, 0xF222);          // F21F STA eeprom_scores,Y
-    op::inx(0xF223);                            // F222 INX
-    op::inx(0xF224);                            // F223 INX
-    cpx_i(0x28, 0xF226);                        // F224 CPX #$28
-    if (branch(0xF226, !flag_c(), 0xF22A)) goto keep;  // F226 BCC keep
-    ldx_i(0x00, 0xF22A);                        // F228 LDX #$00
+    ldx_z(ram::score_queue_head, 0xF213);       // F211 LDX score_queue_head
+    cpx_z(ram::score_queue_tail, 0xF215);       // F213 CPX score_queue_tail
+    if (branch(0xF215, flag_z(), 0xF22A)) goto wait;  // F215 BEQ wait
+    lda_ax(ram::score_write_queue, 0xF21A);     // F217 LDA score_write_queue,X
+    ldy_ax(ram::score_write_queue + 1, 0xF21D); // F21A LDY score_write_queue + 1,X
+    sta_ay(io::eeprom_scores, 0xF220);          // F21D STA eeprom_scores,Y
+    op::inx(0xF221);                            // F220 INX
+    op::inx(0xF222);                            // F221 INX
+    cpx_i(0x28, 0xF224);                        // F222 CPX #$28
+    if (branch(0xF224, !flag_c(), 0xF228)) goto keep;  // F224 BCC keep
+    ldx_i(0x00, 0xF228);                        // F226 LDX #$00
 keep:
-    stx_z(ram::score_queue_head, 0xF22C);       // F22A STX score_queue_head
+    stx_z(ram::score_queue_head, 0xF22A);       // F228 STX score_queue_head
     // Only a byte that a clear came upon takes the repair out of line; any other costs what it
     // always did.
     if (s65rt::SR[ram::score_cleared] != 0) {
@@ -452,10 +453,10 @@ keep:
         goto undo;
     }
 wait:
-    lda_i(0x03, 0xF22E);                        // F22C LDA #$03
-    sta_z(ram::write_delay, 0xF230);            // F22E STA write_delay
+    lda_i(0x03, 0xF22C);                        // F22A LDA #$03
+    sta_z(ram::write_delay, 0xF22E);            // F22C STA write_delay
 done:
-    rts(); return;                              // F230 RTS
+    rts(); return;                              // F22E RTS
 
     // Out of line, after cmd_clear's.
 undo:
@@ -472,7 +473,7 @@ undo:
     if (branch(0xFFDF, !flag_z(), 0xFFD0)) goto undo;  // FFDF BNE undo
     lda_i(0x00, 0xFFE3);                        // FFE1 LDA #$00
     sta_z(ram::score_cleared, 0xFFE5);          // FFE3 STA score_cleared
-    jmp_local(0xF22C); goto wait;               // FFE5 JMP wait
+    jmp_local(0xF22A); goto wait;               // FFE5 JMP wait
 }
 
 // Reads back the byte written last and writes the next, starting the next waiting record in

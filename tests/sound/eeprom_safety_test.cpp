@@ -304,6 +304,14 @@ TEST_F(RecordSafety, AScoreByteCostsTheRepairOnlyWhenAClearComesUponIt) {
     };
     idle(0);
     const s64 nothing = cycles();
+    // With nothing waiting, the action is its own instructions and the idle step: LDA 3, BNE 2,
+    // JSR 6, the step, BCS 2, LDX 3, CPX 3, BEQ 3, LDA # 2, STA 3, RTS 6.
+    {
+        idle(0);
+        const auto step = h.call(at::eeprom_write_step);
+        EXPECT_TRUE(step.finished);
+        EXPECT_EQ(nothing, 3 + 2 + 6 + step.cycles + 2 + 3 + 3 + 3 + 2 + 3 + 6);
+    }
     struct Case {
         const char* what;
         u8 head, flag;
@@ -350,8 +358,8 @@ TEST_F(RecordSafety, AScoreByteCostsTheRepairOnlyWhenAClearComesUponIt) {
     h.sweep(at::eeprom_writer, o);
     int in_hand = 0, stored = 0;
     for (auto [k, pc] : pc_at) {
-        if (pc == 0xF215) in_hand = k;
-        if (pc == 0xF22C) stored = k;
+        if (pc == 0xF213) in_hand = k;
+        if (pc == 0xF22A) stored = k;
     }
     ASSERT_GT(in_hand, 0);
     ASSERT_GT(stored, in_hand);
