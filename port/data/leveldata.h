@@ -80,7 +80,8 @@ struct ModPatch {
     u16 park_odd_base = 0xA000;
 
     // Replaces the contents with the file's. False with a message in `err` on failure; a
-    // FIFO, folder or device gives "not a regular file" at once.
+    // folder gives "is a folder", a FIFO or device "not a regular file", a file over 64 MiB
+    // "larger than 64 MiB", each at once.
     bool load(std::string const& path, std::string& err);
     // Writes the file through a ReplacingFile (a failed save keeps the previous file). True on
     // success; false with the helper's message ("cannot write PATH: reason", "write failed:
@@ -191,7 +192,7 @@ private:
 
 // Applies every ".kyxmod" file of `folder` in name order through `applied`; returns the names
 // of the mods applied and appends "<name>: <message>\n" to `errors` for each that failed to
-// load (also "not a regular file" for a folder, FIFO or device of that name).
+// load (also "is a folder" or "not a regular file" for a folder, FIFO or device of that name).
 std::vector<std::string> apply_mod_folder(RomSet& rom, std::string const& folder,
                                           std::string& errors, AppliedMods& applied);
 // The same without keeping what was applied.

@@ -1,38 +1,40 @@
 // The level-mod file: loading, saving, applying to the ROM image, and the mods folder.
 #include "data/leveldata.h"
 
+#include "board/readfile.h"
 #include "board/replacefile.h"
 #include "runtime/t11rt.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
 constexpr char MAGIC[8] = {'k', 'y', 'x', 'M', 'O', 'D', '0', '1'};
 constexpr char const* TRUNCATED = "truncated mod file";
 constexpr char const* TOO_LARGE = "mod file grows the image past the largest bank offset";
-constexpr char const* NOT_REGULAR = "not a regular file";
+// A mod holds at most the whole image once with its chunk headers; far more than any saved one.
+constexpr u64 MAX_FILE_SIZE = 64 << 20;
 
-// Reads a file front to back, remembering whether any read came up short.
+// Reads a file's bytes front to back, remembering whether any read came up short.
 struct Reader {
-    std::FILE* f;
-    u64 size;
+    std::vector<u8> const& data;
     u64 pos = 0;
     bool failed = false;
 
+    u64 left() const { return data.size() - pos; }
     bool bytes(void* out, size_t n) {
-        size_t got = std::fread(out, 1, n, f);
-        pos += got;
-        if (got != n) failed = true;
-        return !failed;
+        if (failed || n > left()) {
+            pos = data.size();
+            failed = true;
+            return false;
+        }
+        std::memcpy(out, data.data() + pos, n);
+        pos += n;
+        return true;
     }
     u32 u32le() {
         u8 b[4] = {};
@@ -48,28 +50,17 @@ void put_u32(std::vector<u8>& out, u32 v) {
 }  // namespace
 
 bool ModPatch::load(std::string const& path, std::string& err) {
-    // Opened without blocking: a FIFO without a writer would wait in open for ever.
-    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        err = "cannot open " + path;
+    std::vector<u8> data;
+    ReadFailure failure;
+    if (!read_user_file(path, MAX_FILE_SIZE, data, err, &failure)) {
+        // A folder, a FIFO or a file past the limit is named by its reason alone.
+        if (failure == ReadFailure::missing) err = "cannot open " + path;
+        if (failure == ReadFailure::error) err = "cannot open " + path + ": " + err;
         return false;
     }
-    struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        err = NOT_REGULAR;
-        return false;
-    }
-    std::FILE* f = ::fdopen(fd, "rb");
-    if (!f) {
-        ::close(fd);
-        err = "cannot open " + path;
-        return false;
-    }
-    Reader in{f, static_cast<u64>(st.st_size)};
+    Reader in{data};
     char magic[8];
     if (!in.bytes(magic, 8) || std::memcmp(magic, MAGIC, 8) != 0) {
-        std::fclose(f);
         err = "not a Kyxride mod file";
         return false;
     }
@@ -89,7 +80,7 @@ bool ModPatch::load(std::string const& path, std::string& err) {
         Chunk chunk;
         chunk.offset = in.u32le();
         u32 length = in.u32le();
-        if (in.failed || length > in.size - std::min(in.size, in.pos)) {
+        if (in.failed || length > in.left()) {
             problem = TRUNCATED;
         } else if (static_cast<u64>(chunk.offset) + length > MAX_IMAGE_SIZE) {
             problem = TOO_LARGE;
@@ -101,7 +92,6 @@ bool ModPatch::load(std::string const& path, std::string& err) {
                 chunks.push_back(std::move(chunk));
         }
     }
-    std::fclose(f);
     if (problem) {
         err = problem;
         return false;

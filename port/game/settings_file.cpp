@@ -1,15 +1,12 @@
 #include "game/settings_file.h"
 
+#include "board/readfile.h"
+
 #include <SDL3/SDL.h>
 #include <imgui.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <cstdint>
 
 namespace {
 
@@ -25,35 +22,13 @@ SettingsRead refuse(std::string const& path, char const* reason) {
 
 SettingsRead read_settings_file(std::string const& path, size_t max, std::string& out) {
     out.clear();
-    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        if (errno == ENOENT || errno == ENOTDIR) return SettingsRead::missing;
-        return refuse(path, std::strerror(errno));
-    }
-    struct stat st;
-    char const* problem = ::fstat(fd, &st) != 0 ? std::strerror(errno) : !S_ISREG(st.st_mode) ? "not a regular file" : nullptr;
-    if (problem) {
-        ::close(fd);
-        return refuse(path, problem);
-    }
-    // As much as the file holds, up to the limit: what it costs follows its own size.
-    size_t const want = std::min(max, static_cast<size_t>(st.st_size));
-    out.resize(want);
-    size_t got = 0;
-    while (got < want) {
-        ssize_t n = ::read(fd, out.data() + got, want - got);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            int error = errno;
-            ::close(fd);
-            out.clear();
-            return refuse(path, std::strerror(error));
-        }
-        if (n == 0) break;
-        got += static_cast<size_t>(n);
-    }
-    ::close(fd);
-    out.resize(got);
+    // Any size: only as much as the limit is read, from the start.
+    UserFile file;
+    std::string reason;
+    if (!file.open(path, UINT64_MAX, reason))
+        return file.failure() == ReadFailure::missing ? SettingsRead::missing : refuse(path, reason.c_str());
+    out.resize(std::min<u64>(max, file.size()));
+    out.resize(file.read_at(0, out.data(), out.size()));
     return SettingsRead::read;
 }
 

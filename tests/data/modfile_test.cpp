@@ -255,7 +255,7 @@ TEST_F(Globals, FolderSkipsWhatIsNoRegularFile) {
     ::alarm(0);
     EXPECT_EQ(applied, std::vector<std::string>{"good.kyxmod"});
     EXPECT_EQ(errors,
-              "folder.kyxmod: not a regular file\npipe.kyxmod: not a regular file\n"
+              "folder.kyxmod: is a folder\npipe.kyxmod: not a regular file\n"
               "zero.kyxmod: not a regular file\n");
     EXPECT_EQ(rom.main_rom[0x100], 0xAA);
 }

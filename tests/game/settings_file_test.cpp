@@ -59,7 +59,7 @@ TEST(SettingsFile, ReadsRegularFilesOnlyAndUpToTheLimit) {
         {dir.file("fifo.cfg"), 256, SettingsRead::refused, "",
          dir.file("fifo.cfg") + ": not read (not a regular file); the defaults are used\n"},
         {dir.file("folder.cfg"), 256, SettingsRead::refused, "",
-         dir.file("folder.cfg") + ": not read (not a regular file); the defaults are used\n"},
+         dir.file("folder.cfg") + ": not read (is a folder); the defaults are used\n"},
         {"/dev/zero", 256, SettingsRead::refused, "", "/dev/zero: not read (not a regular file); the defaults are used\n"},
     };
     for (Case const& c : cases) {

@@ -1,0 +1,51 @@
+// Reading a file that a user or another file names. Only a regular file is read: a folder, a
+// FIFO or a device is refused without waiting on it (the file is opened without blocking and
+// never read from anything but a regular file), and a file larger than the caller's limit is
+// refused before any of it is read. The one place every program reads such files through.
+#pragma once
+
+#include "board/types.h"
+
+#include <string>
+#include <vector>
+
+// Why a read was refused, for callers that treat some cases apart (a missing settings file).
+enum class ReadFailure { none, missing, not_file, too_large, error };
+
+// An open regular file, for readers that take it in pieces (archives). Closed on destruction.
+class UserFile {
+public:
+    UserFile() = default;
+    ~UserFile();
+    UserFile(UserFile const&) = delete;
+    UserFile& operator=(UserFile const&) = delete;
+
+    // Opens `path` for reading. False with `reason` set ("is a folder", "not a regular file",
+    // "larger than 16 MiB", or the system's reason such as "No such file or directory").
+    bool open(std::string const& path, u64 max_size, std::string& reason);
+    // Reads up to `size` bytes at `offset`; the bytes read (fewer at the end of the file).
+    size_t read_at(u64 offset, void* data, size_t size);
+    // Reads the whole file as it was opened; false with `reason` when it could not be read or
+    // grew past the limit since it was opened.
+    bool read_all(std::vector<u8>& out, std::string& reason);
+
+    int fd() const { return fd_; }
+    u64 size() const { return size_; }
+    ReadFailure failure() const { return failure_; }
+
+private:
+    int fd_ = -1;
+    u64 size_ = 0;
+    u64 max_ = 0;
+    ReadFailure failure_ = ReadFailure::none;
+};
+
+// Reads the regular file `path` whole into `out`, at most `max_size` bytes. False with
+// `reason` as UserFile::open gives it; `failure`, when given, says which case it was.
+bool read_user_file(std::string const& path, u64 max_size, std::vector<u8>& out, std::string& reason,
+                    ReadFailure* failure = nullptr);
+bool read_user_file(std::string const& path, u64 max_size, std::string& out, std::string& reason,
+                    ReadFailure* failure = nullptr);
+
+// A limit as the messages give it: "16 MiB", "64 KiB", "512 bytes".
+std::string size_text(u64 bytes);
