@@ -8,7 +8,7 @@ namespace {
 
 using namespace op;
 
-constexpr u16 ITEM_MASKS = 0xFC73;  // mask byte of equipment item n (1-4) at FC73 + n
+constexpr u16 UPDATE_TICKET_BITS = 0x55DE;  // A7
 
 // B3:7F80: clears the landing-score table 0x0FB4-0x0FD7, last byte first; R0 = 0.
 u16 clear_0fb4(const Args&) {
@@ -21,16 +21,13 @@ u16 clear_0fb4(const Args&) {
 }
 
 // A7:5602: marks the equipment items owned (level above 0) in equipment_bits and clears the
-// others' bits: each item's bits cleared, then set again when it is owned; R0 = 0.
+// others' bits: update_ticket_bits with level 1, which writes each item's bits once, so an
+// interrupt never sees an owned item's bit clear; R0 = 0.
 u16 set_ticket_bits(const Args&) {
-    mov(imm(4), reg(0), 0x5606);                                    // 5602 MOV #4,R0
-    do {
-        bicb(idx(0, ITEM_MASKS), at(ram::equipment_bits), 0x560C);  // 5606 BICB FC73(R0),@#...
-        tstb(idx(0, ram::equipment - 1), 0x5610);                   // 560C TSTB 1133(R0)
-        if (!ble(0x5618, 0x5612))                                   // 5610 BLE 5618
-            bisb(idx(0, ITEM_MASKS), at(ram::equipment_bits), 0x5618);  // 5612 BISB FC73(R0),@#...
-    } while (sob(0, 0x5606, 0x561A));                               // 5618 SOB R0,5606
-    rts();                                                          // 561A RTS PC
+    mov(imm(1), pre(SP), 0x5606);                                   // 5602 MOV #1,-(SP)
+    jsr(0x560A, UPDATE_TICKET_BITS);                                // 5606 JSR PC,@#55DE
+    drop(0x560A);                                                   // 560A TST (SP)+
+    rts();                                                          // 560C RTS PC
     return T.r[0];
 }
 

@@ -1213,6 +1213,39 @@ TEST_F(MapSlotWindow, ObjectsFollowTheWindow) {
     EXPECT_EQ(h.ram8(ram::stage_params + 4), 0);
 }
 
+// Slot numbers compare as signed words with the zero-extended first persistent slot: from slot
+// 0 the walk ends at -1, a highest slot of 0x8000 or more visits nothing, and a first slot of
+// 128 stays 128. Each run has a cycle budget, so a compare that walks on past -1 (an unsigned
+// one never ends) fails instead of hanging.
+TEST_F(MapSlotWindow, SlotNumbersCompareAsSignedWords) {
+    struct Case { u8 first; u16 highest; Calls calls; };
+    const Case cases[] = {
+        {0, 2, {{'c', 2}, {'c', 0}}},
+        {10, 0xFFFF, {}},
+        {0, 0xFFFF, {}},
+        {10, 0x8000, {}},
+        {128, 129, {{'c', 129}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "first " << int(c.first) << ", highest " << std::hex << c.highest);
+        calls.clear();
+        for (int n = 0; n < 320; ++n) slot(n, 0, 0);
+        for (int n : {0, 2, 127, 129}) slot(n, 3, 0x0043);  // all in view
+        h.set_ram8(ram::stage_params + 3, c.first);
+        h.set_ram16(ram::map_slot_ctl.at(3), c.highest);
+        T.r[6] = STACK_TOP;
+        testsupport::MainOptions m;
+        m.budget = 20000;  // a few slots cost about 100 cycles each
+        m.max_yields = 1;
+        const auto r = h.call(0x48CC, m);
+        EXPECT_TRUE(r.finished) << "not back after " << r.cycles << " cycles";
+        if (!r.finished) continue;
+        EXPECT_EQ(T.r[6], STACK_TOP);
+        EXPECT_EQ(calls, c.calls);
+        EXPECT_EQ(h.ram16(ram::current_map_slot), c.calls.empty() ? c.highest : u16(c.first - 1));
+    }
+}
+
 TEST_F(MapSlotWindow, WindowAboveTheTownLooksAcrossTheWrap) {
     window(-1, 2, 192, 256);  // becomes rows 11-14, column values 112-175
     slot(14, 3, 0x0070 | 11);  // row 11, column 0x70: in view

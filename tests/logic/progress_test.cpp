@@ -133,6 +133,52 @@ TEST_F(Progress, EquipmentBits) {
     EXPECT_EQ(h.ram8(ram::equipment_bits), 0x1F) << "-1 is below every level here";
 }
 
+// terrain_event reads equipment_bits in the vertical blank: an interrupt anywhere in
+// set_ticket_bits sees each bit as it was before the call or as the call leaves it, and a bit
+// that has changed stays changed. An owned item's bit is never seen clear, an unowned one's
+// never set, and bits 4-7 never change.
+TEST_F(Progress, EquipmentBitsChangeOnceAtEveryInterruptPoint) {
+    struct Case { u8 levels[4]; u8 before, after; };
+    const Case cases[] = {
+        {{1, 2, 3, 4}, 0xFF, 0xFF},        // all owned and marked: no bit may drop
+        {{1, 2, 3, 4}, 0x10, 0x1F},
+        {{0, 0xFF, 0, 0x80}, 0xEF, 0xE0},  // none owned (0 or negative)
+        {{3, 0, 0xFF, 4}, 0x06, 0x09},     // every item's bit changes
+        {{3, 0, 0xFF, 4}, 0xF9, 0xF9},     // every item's bit already right
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "bits " << std::hex << int(c.before));
+        std::vector<std::pair<u16, u8>> seen;  // (where the interrupt came, the bits it saw)
+        testsupport::SweepOptions o;
+        o.setup = [&] {
+            h.select_banks(A7, B3);
+            T.r[6] = 0x0F00;
+            for (int i = 0; i < 4; ++i) h.set_ram8(ram::equipment.at(i), c.levels[i]);
+            h.set_ram8(ram::equipment_bits, c.before);
+        };
+        o.irq.body = [&] { seen.push_back({h.ram16(T.r[6]), h.ram8(ram::equipment_bits)}); };
+        const auto sweep = h.sweep(0x5602, o);
+        ASSERT_TRUE(sweep.plain.finished);
+        EXPECT_EQ(h.ram8(ram::equipment_bits), c.after);
+        ASSERT_EQ(seen.size(), sweep.runs.size());
+        ASSERT_GT(seen.size(), 10u);
+        u8 changed = 0;  // bits already seen at their new value
+        int wrong = 0;
+        testing::Message where;
+        for (const auto& [pc, bits] : seen) {
+            const u8 moved = u8(bits ^ c.before), bad = u8((moved & ~(c.before ^ c.after)) | (changed & ~moved));
+            changed |= u8(moved & (c.before ^ c.after));
+            if (bad) ++wrong, where << std::hex << " " << pc << ":" << int(bits);
+        }
+        EXPECT_EQ(wrong, 0) << "of " << seen.size() << " interrupt points, at" << where;
+        for (const auto& r : sweep.runs) {
+            EXPECT_TRUE(r.run.finished) << r.k;
+            EXPECT_EQ(r.state.ram[ram::equipment_bits], c.after) << r.k;
+            EXPECT_EQ(r.state.r[0], 0) << r.k;
+        }
+    }
+}
+
 TEST_F(Progress, HintCountdowns) {
     h.select_banks(A7, B6);
     h.image.window8(B6, 0x7C7A + 2, 9);

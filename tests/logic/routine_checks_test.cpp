@@ -205,21 +205,22 @@ TEST_F(RoutineChecks, ArgumentFormWithoutItsReturnStepIsReported) {
 }
 
 // Routines whose page holds a table right after them (the neighbours' addresses lay it out):
-// every address at which the routine can be interrupted lies before the table, and its last
-// instruction, the RTS, is the word before it.
+// every address at which the routine can be interrupted lies before the table; the last is
+// its RTS, the word before the table unless the routine is shorter. A bound on the yields ends
+// a run that walks on (the plain run must finish).
 TEST(RoutineExtents, EachRoutineEndsWhereTheTableAfterItStarts) {
     struct Case {
         const char* name;
-        u16 bank_a, bank_b, routine, table;
+        u16 bank_a, bank_b, routine, table, last;
         std::function<void(LogicHarness&)> setup;
     };
     const Case cases[] = {
-        {"update_map_slots, text_block_cells", 0x1800, 0x1C00, 0x48CC, 0x495C,
+        {"update_map_slots, text_block_cells", 0x1800, 0x1C00, 0x48CC, 0x495C, 0x495A,
          [](LogicHarness& h) { h.set_ram16(logic::ram::map_slot_ctl.at(3), 0xFFFF); }},
-        {"fallen_skater, the players' text attributes", 0x3800, 0x3C00, 0x50F8, 0x51DE,
+        {"fallen_skater, the players' text attributes", 0x3800, 0x3C00, 0x50F8, 0x51DE, 0x51DC,
          [](LogicHarness& h) { h.set_ram8(logic::ram::skater_state, 0); }},
-        {"set_ticket_bits, the parks' countdown seconds", 0x3800, 0x3C00, 0x5602, 0x561C,
-         [](LogicHarness&) {}},
+        {"set_ticket_bits (through update_ticket_bits), the parks' countdown seconds", 0x3800,
+         0x3C00, 0x5602, 0x561C, 0x560C, [](LogicHarness&) {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -235,10 +236,13 @@ TEST(RoutineExtents, EachRoutineEndsWhereTheTableAfterItStarts) {
             const u16 pc = h.ram16(T.r[6]);  // where the interrupt came
             if (pc >= c.routine && pc < 0x6000) at.push_back(pc);
         };
+        o.max_yields = 200;
         const auto sweep = h.sweep(c.routine, o);
         ASSERT_TRUE(sweep.plain.finished);
         ASSERT_FALSE(at.empty());
-        EXPECT_EQ(*std::max_element(at.begin(), at.end()), c.table - 2) << std::hex << c.routine;
+        const u16 last = *std::max_element(at.begin(), at.end());
+        EXPECT_LT(last, c.table) << std::hex << c.routine;
+        EXPECT_EQ(last, c.last) << std::hex << c.routine;
     }
 }
 
