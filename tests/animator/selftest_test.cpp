@@ -115,11 +115,12 @@ TEST(AnimSelftest, GameChecksOnTheSyntheticSpriteWorld) {
 }
 
 // The whole game's world holds the same sample grown by the game's own sprites (the skater's
-// tables, the picture screens' types and the chaser).
+// tables, the picture screens' types, the chaser, and the board's 16 lists after a wobbly
+// landing with the two tables that name them, one set of 16 pointers).
 TEST(AnimSelftest, GameChecksOnTheWholeGameWorld) {
     GameWorld world;
-    expect_game_checks(world, {"ok    catalogue: 143 entries",
-                               "     108 animations, 10 direction sets, 24 direction tables, 1 ranges, 24 with a helmet"});
+    expect_game_checks(world, {"ok    catalogue: 160 entries",
+                               "     124 animations, 11 direction sets, 24 direction tables, 1 ranges, 24 with a helmet"});
 }
 
 TEST(AnimSelftest, FolderWithoutRomsFailsAndKeepsTheFiles) {

@@ -62,6 +62,16 @@ inline bool large_text_at(TextLayer const& t, int row, int col, std::string cons
     return true;
 }
 
+// True when `text` stands in the small font at cell row `row`, column `col`.
+inline bool small_text_at(TextLayer const& t, int row, int col, std::string const& text, u16 attr) {
+    if (row >= static_cast<int>(t.size())) return false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        size_t c = static_cast<size_t>(col) + i;
+        if (c >= t[size_t(row)].size() || t[size_t(row)][c] != tw::small_cell(text[i], attr)) return false;
+    }
+    return true;
+}
+
 // RGB pixels of a PNG read with libpng; empty when unreadable or not 512 x 384.
 inline std::vector<u8> read_picture(std::string const& path) {
     png_image img{};

@@ -178,6 +178,43 @@ TEST_F(WholeGamePictures, SpritesStandWhereTheirObjectsAre) {
     }
 }
 
+// A quarter spin as the skater leaves the ground lands him wobbly: the board (slot 1) takes the
+// list that the wobble tables name for his facing and turn sign (ahead or back), steps through
+// its frames, and each frame's picture stands where the board is.
+TEST_F(WholeGamePictures, WobblyLandingShowsTheBoardListTheTablesName) {
+    constexpr u16 SKATER_AIR = 0x01EA, SKATER_FACING = 0x01F8, SKATER_DIRECTION = 0x031D;
+    constexpr int BOARD = 1, LANDED = 2076, FRAMES[] = {LANDED, LANDED + 4};
+    std::string script = rolling_start() + "2060 jump 1\n2070 jump 0\n2071 spin 36\n";
+    for (int f : FRAMES) {
+        std::string n = std::to_string(f);
+        script += n + " png w" + n + ".png\n" + n + " ram w" + n + ".bin\n" + std::to_string(f - 1) + " ram w" + n + "b.bin\n";
+    }
+    script += std::to_string(FRAMES[1]) + " quit\n";
+    GameRun r = run(script);
+    expect_clean(r);
+    std::vector<u8> landed = testsupport::read_bytes(out("w" + std::to_string(LANDED) + ".bin"));
+    ASSERT_EQ(landed.size(), 0x1000u);
+    ASSERT_EQ(landed[SKATER_AIR], 2) << "a wobbly landing";
+    // The turn sign: the shorter way from the rolling direction to the facing.
+    int const facing = landed[SKATER_FACING], turn = static_cast<s8>(facing) - static_cast<s8>(landed[SKATER_DIRECTION]);
+    bool const back = (turn < 0) != (std::abs(turn) > 8);
+    int const list = testsupport::WOBBLE_LISTS + 2 * (testsupport::WOBBLE_STEPS + 1) * ((back ? 8 : 0) + facing / 2);
+    for (int step = 0; step < 2; ++step) {
+        std::string n = std::to_string(FRAMES[step]);
+        std::vector<u8> ram = testsupport::read_bytes(out("w" + n + ".bin"));
+        ASSERT_EQ(ram.size(), 0x1000u);
+        EXPECT_EQ(word(ram, static_cast<u16>(OBJ_ANIM + 2 * BOARD)), list + 2 * step)
+            << "animation word at frame " << n << ", facing " << facing;
+        std::string verdict;
+        for (char const* dump : {"b.bin", ".bin"}) {
+            verdict = judge(out("w" + n + ".png"), testsupport::read_bytes(out("w" + n + dump)), BOARD);
+            if (verdict.rfind("ok ", 0) == 0) break;
+        }
+        EXPECT_EQ(verdict.rfind("ok ", 0), 0u) << "frame " << n << ": " << verdict;
+        std::printf("board at frame %s: %s", n.c_str(), verdict.c_str());
+    }
+}
+
 // In the town, standing and rolling with the camera following, the playfield shows the town's
 // tiles where the scroll registers put them: every pixel outside the text and the skater's
 // sprites is the colour of the world's tile at that place of the drawn playfield. The registers

@@ -19,6 +19,32 @@ bool statistics_screen(TextLayer const& t) {
            large_text_at(t, selftest_string_row(49), selftest_string_col(49), "S", ATTR);
 }
 
+// What a statistics page (strings of table 0x5BBC) lacks: strings 1 and 2 large and 0 small at
+// the top, the 18 row labels 3-20 small, each with its bar on the row below (full cells 0x0096,
+// an end cell 0x0097-0x009E, from column 0); the second page also string 24 large.
+std::string bar_page_lacks(TextLayer const& t, bool second) {
+    using namespace testsupport;
+    std::string lacks;
+    for (int n : {1, 2, 24})
+        if ((n != 24 || second) && !large_text_at(t, screen_string_row(n), screen_string_col(n), screen_string_text(n), ATTR))
+            lacks += " string " + std::to_string(n);
+    for (int n = 0; n <= 20; n += n == 0 ? 3 : 1) {
+        int row = screen_string_row(n);
+        if (!small_text_at(t, row, screen_string_col(n), screen_string_text(n), ATTR)) lacks += " string " + std::to_string(n);
+        if (n > 0 && (t[size_t(row) + 1][0] < 0x0096 || t[size_t(row) + 1][0] > 0x009E)) lacks += " bar " + std::to_string(n);
+    }
+    return lacks;
+}
+
+// The test screens' titles from table 0x5BBC (large, in any text colour) on `t`.
+bool screen_title_at(TextLayer const& t, int n) {
+    for (int p = 0; p < 8; ++p)
+        if (large_text_at(t, testsupport::screen_string_row(n), testsupport::screen_string_col(n), testsupport::screen_string_text(n),
+                          static_cast<u16>(p << 13)))
+            return true;
+    return false;
+}
+
 TEST_F(WholeGame, SelfTestSwitchDuringAttractAndPlay) {
     struct Case {
         char const* name;
@@ -62,6 +88,7 @@ TEST_F(WholeGame, SelfTestSwitchDuringAttractAndPlay) {
 
 // Kicks every second through one whole pass of the self-test cycle (the operator screens, then
 // the test screens) bring the statistics screen round again, and no screen stops the machine.
+// The two statistics pages after it and the test screens show their strings of table 0x5BBC.
 TEST_F(WholeGame, SelfTestCycleComesRound) {
     constexpr int ON = 700, FIRST_KICK = 900, KICKS = 20, GAP = 60;
     std::string script = std::to_string(ON) + " test 1\n";
@@ -88,6 +115,14 @@ TEST_F(WholeGame, SelfTestCycleComesRound) {
     }
     EXPECT_GT(screens.size(), 10u);  // the kicks moved on through the screens
     EXPECT_EQ(labelled, 1);
+    EXPECT_EQ(bar_page_lacks(read_text_layer(out("k1.txt")), false), "");
+    EXPECT_EQ(bar_page_lacks(read_text_layer(out("k2.txt")), true), "");
+    // Playfield, charset, scroll, colour bars (two) and sprite screens.
+    for (int n : {25, 31, 32, 33, 34, 35}) {
+        int shown = 0;
+        for (int k = 0; k <= KICKS; ++k) shown += screen_title_at(read_text_layer(out("k" + std::to_string(k) + ".txt")), n);
+        EXPECT_GE(shown, 1) << "string " << n;
+    }
 }
 
 }  // namespace

@@ -136,6 +136,19 @@ void place_types(SpriteBuilder& b, Pictures& pics) {
     }
 }
 
+// The board after a wobbly landing: list k of WOBBLE_STEPS new board frames, looping, named
+// by word k of the two tables (ahead, then back).
+void place_wobbles(SpriteBuilder& b, Pictures& pics) {
+    std::vector<u16> lists;
+    for (int k = 0; k < 16; ++k) {
+        u16 at = static_cast<u16>(WOBBLE_LISTS + 2 * (WOBBLE_STEPS + 1) * k);
+        b.list(at, pics.frames(WOBBLE_STEPS, 1, 0), 0);
+        lists.push_back(at);
+    }
+    static_assert(WOBBLE_LISTS + 2 * (WOBBLE_STEPS + 1) * 16 == WOBBLE_AHEAD && WOBBLE_AHEAD + 16 == WOBBLE_BACK);
+    b.words(WOBBLE_AHEAD, lists);
+}
+
 void place_sprites(RomSet& rom) {
     SpriteBuilder b(rom);
     b.add_full_sample();
@@ -153,6 +166,7 @@ void place_sprites(RomSet& rom) {
     put_type(b.image, 30, {.piece_count = 1, .anim_table = 0x528C, .flags = 0x80, .step_frames = 3});
     place_skater(b, pics);
     place_types(b, pics);
+    place_wobbles(b, pics);
     b.put_play_palettes();
 }
 

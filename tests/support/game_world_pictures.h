@@ -16,6 +16,9 @@
 //     1 + n % 13 with a bar of pen 13 in column 4 + n / 13 % 8, type t's in pen t; the skater's
 //     figure two pictures tall standing on his board (one picture, bottom edge on the object's
 //     origin)
+//   the board after a wobbly landing: the table at 0x4EAC names, by facing / 2, a list of
+//     WOBBLE_STEPS new board frames looping for a turn ahead, the table at 0x4EBC one for a
+//     turn back; the 16 lists lie before the table from WOBBLE_LISTS on
 //   play palettes (sprite groups 0-3 in play): 15 distinct bright colours
 //
 //   testsupport::place_world_pictures(rom);   // after the attract and map tables, before the
@@ -33,6 +36,10 @@ inline constexpr int PUSH_STEPS = 6, JUMP_STEPS = 8;
 inline constexpr u16 NO_HELMET = 0x50FA;   // a blank frame
 inline constexpr u16 DANCER_TABLE = 0x5B80;  // the sample's type 31, moved off the per-type words
 inline constexpr int BOARD_HEIGHT = 16;    // the figure's bottom edge above the origin
+// The board's lists after a wobbly landing: 8 words by facing / 2 at WOBBLE_AHEAD (turn sign
+// positive), 8 at WOBBLE_BACK (negative); list k (ahead 0-7, back 8-15) at WOBBLE_LISTS + 6k.
+inline constexpr u16 WOBBLE_AHEAD = 0x4EAC, WOBBLE_BACK = 0x4EBC, WOBBLE_LISTS = 0x4E4C;
+inline constexpr int WOBBLE_STEPS = 2;
 // Animation of type t (1-5): two frames looping; the chaser's (4) in the chaser's range.
 inline constexpr u16 type_anim(int t) { return t == 4 ? u16(0x5228) : static_cast<u16>(0x5104 + 6 * (t - 1)); }
 
