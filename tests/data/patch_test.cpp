@@ -287,6 +287,41 @@ TEST_F(WorldPatch, TheRowsAboveTheTownDrawAfterThePatchAsBefore) {
     }
 }
 
+// The game reads a block's stamps down to the first byte with bit 7 set, however many there
+// are. Block X with 80 stamps, in a grid cell (row 2, column 0) and in a cell of the rows above
+// the town (0x0160, which repeats no grid cell and so gets a copy), draws all of them after a
+// patch that encodes every town block anew.
+TEST_F(WorldPatch, StampListsOfAnyLengthDrawAfterThePatchAsBefore) {
+    BlockSpec x = world.a;
+    for (int n = 0; n < 80; ++n) x.stamps.push_back(static_cast<u8>(n < 70 ? 0 : n - 69));
+    put_block(world.image, 0x1400, 0x0800, x);
+    u16 const grid_cell = 0x0190, above_cell = 0x0160;
+    for (u16 a : {grid_cell, above_cell}) world.image.banked16(0x2400, a, 0x0800);
+    std::string err;
+    ASSERT_TRUE(levels.load(world.rom, err)) << err;
+    LevelMap& town = map("Vantown");
+    town.edited = true;
+    for (LevelBlock& b : town.blocks) b.edited = true;
+    ModPatch p = levels.build_patch(world.rom, report);
+    EXPECT_EQ(count_lines(report, "ERROR"), 0) << report;
+    RomSet copy;
+    LevelSet again = reload(p, copy);
+    LevelSet before;
+    before.rom = &world.rom;
+    for (u16 a : {grid_cell, above_cell}) {
+        LevelBlock was, is;
+        before.decode_drawn_block(was, 0, before.cell_pointer(0x2400, a), false);
+        again.decode_drawn_block(is, 0, again.cell_pointer(0x2400, a), again.town_cell_alt(a));
+        EXPECT_EQ(was.stamps.size(), 80u) << "cell word at " << std::hex << a;
+        EXPECT_EQ(is.stamps.size(), 80u) << "cell word at " << std::hex << a;
+        EXPECT_TRUE(was.stamps == x.stamps && is.stamps == x.stamps) << "cell word at " << std::hex << a;
+        int below_was = 0, below_is = 0;
+        before.drawn_block_bytes(0, before.cell_pointer(0x2400, a), false, below_was);
+        again.drawn_block_bytes(0, again.cell_pointer(0x2400, a), again.town_cell_alt(a), below_is);
+        EXPECT_EQ(below_is, below_was) << "cell word at " << std::hex << a;
+    }
+}
+
 // The map view draws the cells next to the grids (a block column beyond each side of the
 // screen, half a block row beyond its top and bottom) and, on the picture screens, the whole of
 // the fixed views the game shows them from. Those cell words stay; after a patch each draws what
