@@ -368,10 +368,11 @@ TEST_F(WorldPatch, TheCellsNextToTheGridsDrawAfterThePatchAsBefore) {
     EXPECT_EQ(before.cell_pointer(0x2400, 0x019A), 0x0200);
 }
 
-// The words of zeros beside the town's grid lead to pointer 0 of the town's block bank; with the
-// stamp flag set there, the game reads their stamps (here one, 5) from the page below, which no
-// space holds. They keep what they can and do not stop the build.
-TEST_F(WorldPatch, StampsBelowASpaceDoNotStopTheBuild) {
+// The words of zeros beside the town's grid (0x015E left of the top row above it, 0x01A0 right
+// of its closing row) lead to pointer 0 of the town's block bank; with the stamp flag set there,
+// the game reads their stamps (here one, 5) from the page below. After the patch pointer 0 is
+// the start of the town's new space, and the page below that holds the same list.
+TEST_F(WorldPatch, StampsBelowASpaceDrawAfterThePatchAsBefore) {
     world.image.put8(static_cast<u32>(LevelSet::rom_bank_offset(0x1400)), 0x80);
     world.image.put8(static_cast<u32>(LevelSet::rom_bank_offset(0x1000) + 0x1FFF), 5);
     world.image.put8(static_cast<u32>(LevelSet::rom_bank_offset(0x1000) + 0x1FFE), 0xFF);
@@ -380,7 +381,26 @@ TEST_F(WorldPatch, StampsBelowASpaceDoNotStopTheBuild) {
     map("Vantown").edited = true;
     ModPatch p = levels.build_patch(world.rom, report);
     EXPECT_EQ(count_lines(report, "ERROR"), 0) << report;
-    EXPECT_FALSE(p.chunks.empty());
+    RomSet copy;
+    LevelSet again = reload(p, copy);
+    LevelSet before;
+    before.rom = &world.rom;
+    for (u16 a : {u16(0x015E), u16(0x01A0)}) {
+        u16 pointer = before.cell_pointer(0x2400, a);
+        ASSERT_EQ(pointer, 0) << std::hex << a;
+        ASSERT_EQ(again.cell_pointer(0x2400, a), 0) << std::hex << a;
+        LevelBlock was, is;
+        before.decode_drawn_block(was, 0, pointer, false);
+        again.decode_drawn_block(is, 0, pointer, again.town_cell_alt(a));
+        EXPECT_EQ(was.stamps, std::vector<u8>{5}) << std::hex << a;
+        EXPECT_EQ(is.stamps.size(), 1u) << std::hex << a;
+        EXPECT_TRUE(was == is) << "cell word at " << std::hex << a;
+        int below_was = 0, below_is = 0;
+        EXPECT_EQ(again.drawn_block_bytes(0, pointer, again.town_cell_alt(a), below_is),
+                  before.drawn_block_bytes(0, pointer, false, below_was))
+            << "cell word at " << std::hex << a;
+        EXPECT_EQ(below_is, below_was) << "cell word at " << std::hex << a;
+    }
 }
 
 TEST(PatchPacking, ParkOverflowGoesToTheSharedOddSpace) {
@@ -467,6 +487,39 @@ TEST(PatchPacking, CellWordsCrossPagesAndChunksMerge) {
     for (ModPatch::Chunk const& c : p.chunks) merged = merged || (c.offset == page + 0x1FFD && c.bytes.size() == 3);
     EXPECT_TRUE(merged);
     expect_sorted_and_disjoint(p);
+}
+
+// The cell left of park 1's grid holds the odd pointer 1, whose block reads its stamp list
+// (stamp 5 at its page's first byte, the end marker at the end of the page below) through the
+// parks' odd-pointer bank. While the park's blocks fit its own space, that bank stays and the
+// cell draws as before; once they overflow into the parks' shared space, the list would have to
+// lie below that space's first page, past the largest image a mod may write: the build refuses.
+TEST(PatchRefusals, StampsBelowTheParksSharedSpaceAreRefused) {
+    RomSet rom;
+    rom.main_rom.assign(0x90000, 0);
+    MainImage image(rom);
+    put_level_banks(image, 1, 0x2000, 0x0000);
+    image.banked16(0x0000, 0x00FE, 0x0001);
+    image.banked(0xA000, 0x0001, {0x80}, {0xFF, 5});
+    for (int count : {2, 17}) {
+        std::vector<LevelBlock> blocks;
+        for (int i = 0; i < count; ++i) blocks.push_back(raw_block(i, 0x1000));
+        LevelSet levels;  // no ROM: the maps are not decoded again
+        levels.maps.push_back(row_map(1, 0x0100, blocks));
+        std::string report;
+        ModPatch p = levels.build_patch(rom, report);
+        if (count == 2) {
+            EXPECT_EQ(count_lines(report, "ERROR"), 0) << report;
+            EXPECT_EQ(p.park_odd_base, 0xA000);
+        } else {
+            EXPECT_EQ(count_lines(report, "ERROR: Park 1: the cell at 00FE next to the grid reads its stamps from "
+                                          "below the parks' shared space, which a mod cannot hold; use fewer "
+                                          "distinct park blocks"),
+                      1)
+                << report;
+            EXPECT_TRUE(p.chunks.empty());
+        }
+    }
 }
 
 TEST(PatchRefusals, CorruptBlocksAndCellsAreErrors) {
