@@ -429,6 +429,55 @@ TEST_F(ModPlay, TheRowsAboveTheTownFollowTheCellsTheyRepeat) {
     EXPECT_EQ(c.differ, 0u) << c;
 }
 
+// The world with stamps that draw (game_world_levels.h), `blocks` written into it.
+struct StampedWorld {
+    RomSet rom;
+    testsupport::MainImage image{rom};
+    explicit StampedWorld(RomSet const& world) : rom(world) { testsupport::place_stamp_tables(image); }
+};
+
+// How a walk of the town on a mod of `stamped` that encodes every block anew compares with the
+// walk on `stamped`; `drawn` receives how often the walk on `stamped` drew STAMP_WORD itself.
+Compared town_stamps(RomSet const& stamped, Game const& modded, size_t& drawn) {
+    Walk const walk = town_walk();
+    Views const ref = walk_view(Game{stamped}, walk);
+    Compared c = compare(ref, walk_view(modded, walk), testsupport::STAMP_WORD, testsupport::STAMP_WORD);
+    drawn = c.old_drawn;
+    return c;
+}
+
+// The words of zeros beside the town's grid (left of the top row above it, right of its last)
+// lead to pointer 0 of the town's block bank. With the stamp flag set there the game reads
+// their stamps from the page below: here stamp 5, then the end marker. A mod that encodes every
+// block anew draws them as the world does.
+TEST_F(ModPlay, StampsBelowTheTownsBlockBankDrawAsBefore) {
+    StampedWorld w(world->rom);
+    w.image.banked(testsupport::TOWN_BLOCK_BANK, 0x0000, {0x80}, {0xFF, 5});
+    size_t drawn = 0;
+    Compared c = town_stamps(w.rom, everything_reencoded(&w.rom), drawn);
+    EXPECT_EQ(c.differ, 0u) << c;
+    EXPECT_GT(drawn, 0u);  // the stamp is on screen
+}
+
+// Block X with 80 stamps (70 times stamp 0, then 1 to 10), in the grid at row 10, column 5 and
+// above it at row -2, column 12 (which repeats no grid cell, so it gets a copy): a mod that
+// encodes every block anew draws all 80 in both.
+TEST_F(ModPlay, LongStampListsDrawAsBefore) {
+    StampedWorld w(world->rom);
+    testsupport::BlockSpec x;
+    x.top = testsupport::flat_half(0x0123);
+    x.bottom = testsupport::flat_half(0x0124);
+    for (int n = 0; n < 80; ++n) x.stamps.push_back(static_cast<u8>(n < 70 ? 0 : n - 69));
+    constexpr u16 X = 0x0C00;
+    testsupport::put_block(w.image, testsupport::TOWN_BLOCK_BANK, X, x);
+    for (int row : {10, -2})
+        testsupport::put_town_cell(w.image, 0x0180 + row * testsupport::TOWN_STRIDE + 2 * (row < 0 ? 12 : 5), X, false);
+    size_t drawn = 0;
+    Compared c = town_stamps(w.rom, everything_reencoded(&w.rom), drawn);
+    EXPECT_EQ(c.differ, 0u) << c;
+    EXPECT_GT(drawn, 0u);
+}
+
 // A town mod saved before the rows above the grid were rewritten (here: a mod of the town with
 // every block encoded anew, less the chunks of the cell words 0x0000-0x017F) still loads and
 // applies as it stands, and misdraws the rows above the grid as it did; opened in the editor

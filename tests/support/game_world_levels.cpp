@@ -5,7 +5,7 @@
 namespace testsupport {
 namespace {
 
-constexpr u16 TOWN_MAP = 0x0180, TOWN_BLOCKS = 0x1400;
+constexpr u16 TOWN_MAP = 0x0180, TOWN_BLOCKS = TOWN_BLOCK_BANK;
 constexpr u16 Z_POINTER = 0x0600;    // block Z in the town's block bank
 constexpr int ABOVE_ROWS = 4;
 constexpr int WRAP_STEP = 2284;      // the view's cursor move when it wraps up past row 0
@@ -136,6 +136,20 @@ void place_picture_levels(MainImage& image) {
         put_level_map(image, p.level, p.map, static_cast<u8>(2 * p.width));
         put_grid(image, PICTURE_MAP_BANK, p.map, 2 * p.width, grid);
     }
+}
+
+void place_stamp_tables(MainImage& image) {
+    constexpr u16 TABLES = 0x8000, DATA = 0x4000;  // window-A pages, GameWorld leaves both empty
+    image.fixed16(static_cast<u16>(0xFF12 + 2 * STAMP_KIND), 30);  // the kind of the equipment level
+    image.fixed8(static_cast<u16>(0xFC70 + STAMP_KIND), 0);
+    for (int n = 0; n < 26; ++n)
+        image.window(TABLES, static_cast<u16>(0x4B58 + 4 * n), {STAMP_KIND, 0, static_cast<u8>(n % 16), static_cast<u8>(n / 16)});
+    image.window8(TABLES, 0x4BC0, 1);      // shape 0: one row
+    image.window8(TABLES, 0x4BCB, 1);      // of one cell
+    image.window8(TABLES, 0x4BD6, 0);      // from page DATA
+    image.window16(TABLES, 0x4BE2, 0x0100);
+    image.window_words(TABLES, 0x4100, {0x0000, 0x0000, 0x0000});
+    image.window16(DATA, 0x4000, STAMP_WORD);
 }
 
 }  // namespace testsupport
