@@ -9,7 +9,8 @@ constexpr u16 TOWN_MAP = 0x0180, TOWN_BLOCKS = TOWN_BLOCK_BANK;
 constexpr u16 Z_POINTER = 0x0600;    // block Z in the town's block bank
 constexpr int ABOVE_ROWS = 4;
 constexpr int WRAP_STEP = 2284;      // the view's cursor move when it wraps up past row 0
-constexpr int OTHER_ROW = -1, OTHER_FIRST = 40, OTHER_COUNT = 4;  // above, not as wrapped
+constexpr int OTHER_ROW = -1, OTHER_FIRST = 40, OTHER_COUNT = 4;  // above, not as wrapped; the
+                                                                  // last holds C
 constexpr u16 CLOSING = 0x1F00;      // a cell whose block reads as zeros: it ends a map
 constexpr u32 BITMAP = 0x15F16;
 constexpr int BITMAP_BYTES = 144;
@@ -83,7 +84,7 @@ void place_world_levels(LevelWorld& w) {
     for (int a = first; a < TOWN_MAP; a += 2) cell(a) = cell(a + WRAP_STEP);
     for (int i = 0; i < OTHER_COUNT; ++i) {
         u16& p = cell(TOWN_MAP + OTHER_ROW * TOWN_STRIDE + 2 * (OTHER_FIRST + i));
-        p = p == TOWN_A ? Z_POINTER : TOWN_A;
+        p = i == OTHER_COUNT - 1 ? TOWN_C : p == TOWN_A ? Z_POINTER : TOWN_A;
     }
     for (int a = first; a < end; a += 2) put_town_cell(image, a, cell(a), cell(a) == TOWN_C);
     put_town_cell(image, first - 2, TOWN_C, true);

@@ -14,7 +14,8 @@
 //          its place once it has wrapped (24 rows down and 10 cells left: the cell word at
 //          + 2284), with that cell's second-bank bit where the game reads it for the cell above
 //          (the bytes before the bitmap, 0x7EFE-0x7F15 of page 0x2C00); but for row -1,
-//          columns 40-43, which hold other blocks than the cells they stand for.
+//          columns 40-43, which hold other blocks than the cells they stand for: A or Z, and
+//          in column 43 C with its second-bank bit.
 //   beside the words next to the grid, which the view draws with the screen at the town's left
 //          or right edge: zeros, but for the word before the rows above the grid (0xFFFE, the
 //          last of the map bank's eighth page), which holds C with its second-bank bit (bit 7
