@@ -462,10 +462,11 @@ TEST(PatchPacking, ScreenOverflowIsAnError) {
 }
 
 TEST(PatchPacking, CellWordsCrossPagesAndChunksMerge) {
-    // A short image: the game would not run on it, so nothing next to the grid is kept and the
-    // blocks are packed from the space's first byte.
+    // An image of the game's size, zeros but for Screen 5's banks: the cells around the grid
+    // draw the bytes at block pointer 0, a block of zero words that the game reads 132 bytes of;
+    // those stay where they are, and the blocks are packed after them.
     RomSet rom;
-    rom.main_rom.assign(0x30000, 0);
+    rom.main_rom.assign(0x90000, 0);
     MainImage image(rom);
     put_level_banks(image, 5, 0x0000, 0x1000);
     LevelSet levels;
@@ -476,11 +477,12 @@ TEST(PatchPacking, CellWordsCrossPagesAndChunksMerge) {
     std::string report;
     ModPatch p = levels.build_patch(rom, report);
     EXPECT_EQ(count_lines(report, "ERROR"), 0) << report;
-    // The second block starts at 0x0F: its cell word at 0x1FFF has its high byte on the next page.
+    EXPECT_EQ(patched_byte(p, LevelSet::rom_bank_offset(6) + 131), 0x00);  // the kept bytes' last
+    // The second block starts at 0x93: its cell word at 0x1FFF has its high byte on the next page.
     u32 page = LevelSet::rom_bank_offset(0x1000), next = LevelSet::rom_bank_offset(0x1400);
-    EXPECT_EQ(patched_byte(p, page + 0x1FFD), 0x00);
+    EXPECT_EQ(patched_byte(p, page + 0x1FFD), 0x84);
     EXPECT_EQ(patched_byte(p, page + 0x1FFE), 0x00);
-    EXPECT_EQ(patched_byte(p, page + 0x1FFF), 0x0F);
+    EXPECT_EQ(patched_byte(p, page + 0x1FFF), 0x93);
     EXPECT_EQ(patched_byte(p, next), 0x00);
     // One chunk holds the three bytes at the end of the page.
     bool merged = false;
