@@ -421,12 +421,30 @@ TEST_F(ModPlay, TheRowsAboveTheTownFollowTheCellsTheyRepeat) {
 
     Game expect{world->rom};
     testsupport::MainImage image(expect.rom);
-    int const cell = 0x0180 + 22 * testsupport::TOWN_STRIDE + 2 * 20;
+    u16 const cell = 0x0180 + 22 * testsupport::TOWN_STRIDE + 2 * 20;
     testsupport::put_town_cell(image, cell, testsupport::TOWN_C, true);
-    testsupport::put_town_cell(image, cell - 2284, testsupport::TOWN_C, true);
+    testsupport::put_town_cell(image, static_cast<u16>(cell - 2284), testsupport::TOWN_C, true);
     Walk const walk = town_walk();
     Compared c = compare(walk_view(expect, walk), walk_view(modded, walk), -1, 0);
     EXPECT_EQ(c.differ, 0u) << c;
+}
+
+// The test world's town cells carry their second-bank bit where the game reads it: in the
+// bitmap for the grid, before it for the rows above the grid and for the word before them.
+TEST(TownCells, TheBitGoesWhereTheGameReadsIt) {
+    for (u16 address : {u16(0x0180), u16(0x0A7E), u16(0x017E), u16(0x0000), u16(0xFFFE)}) {
+        RomSet rom = testsupport::make_rom_set(testsupport::Fill::zero);
+        testsupport::MainImage image(rom);
+        std::vector<u8> const was = rom.main_rom;
+        testsupport::put_town_cell(image, address, 0x1234, true);
+        LevelSet levels;
+        levels.rom = &rom;
+        EXPECT_EQ(levels.cell_pointer(testsupport::TOWN_MAP_BANK, address), 0x1234) << std::hex << address;
+        EXPECT_TRUE(levels.town_cell_alt(address)) << std::hex << address;
+        int changed = 0;  // bits: the cell word's and the one bit
+        for (size_t i = 0; i < was.size(); ++i) changed += __builtin_popcount(static_cast<unsigned>(was[i] ^ rom.main_rom[i]));
+        EXPECT_EQ(changed, __builtin_popcount(0x1234) + 1) << std::hex << address;
+    }
 }
 
 // The world with stamps that draw (game_world_levels.h), `blocks` written into it.
@@ -471,7 +489,8 @@ TEST_F(ModPlay, LongStampListsDrawAsBefore) {
     constexpr u16 X = 0x0C00;
     testsupport::put_block(w.image, testsupport::TOWN_BLOCK_BANK, X, x);
     for (int row : {10, -2})
-        testsupport::put_town_cell(w.image, 0x0180 + row * testsupport::TOWN_STRIDE + 2 * (row < 0 ? 12 : 5), X, false);
+        testsupport::put_town_cell(w.image, static_cast<u16>(0x0180 + row * testsupport::TOWN_STRIDE + 2 * (row < 0 ? 12 : 5)),
+                                   X, false);
     size_t drawn = 0;
     Compared c = town_stamps(w.rom, everything_reencoded(&w.rom), drawn);
     EXPECT_EQ(c.differ, 0u) << c;

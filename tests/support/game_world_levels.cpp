@@ -57,11 +57,12 @@ u16 park_cell(int park, int layout, int row, int column) {
 }  // namespace
 
 // The bit as the game finds it: bit (n & 7) of the byte 0x7F16 + (n >> 3), n = (address - 0x180)
-// / 2, arithmetic shifts (so the rows above the grid take the bytes before the bitmap).
-void put_town_cell(MainImage& image, int address, u16 pointer, bool alt) {
-    image.banked16(TOWN_MAP_BANK, static_cast<u16>(address), pointer);
+// / 2, a 16-bit difference and arithmetic shifts (so the rows above the grid, and the word
+// before them at 0xFFFE, take the bytes before the bitmap).
+void put_town_cell(MainImage& image, u16 address, u16 pointer, bool alt) {
+    image.banked16(TOWN_MAP_BANK, address, pointer);
     if (!alt) return;
-    int n = (address - 0x180) >> 1;
+    int n = static_cast<s16>(static_cast<u16>(address - 0x180)) >> 1;
     u32 at = static_cast<u32>(static_cast<int>(BITMAP) + (n >> 3));
     image.put8(at, static_cast<u8>(image.get8(at) | 1 << (n & 7)));
 }
@@ -86,8 +87,8 @@ void place_world_levels(LevelWorld& w) {
         u16& p = cell(TOWN_MAP + OTHER_ROW * TOWN_STRIDE + 2 * (OTHER_FIRST + i));
         p = i == OTHER_COUNT - 1 ? TOWN_C : p == TOWN_A ? Z_POINTER : TOWN_A;
     }
-    for (int a = first; a < end; a += 2) put_town_cell(image, a, cell(a), cell(a) == TOWN_C);
-    put_town_cell(image, first - 2, TOWN_C, true);
+    for (int a = first; a < end; a += 2) put_town_cell(image, static_cast<u16>(a), cell(a), cell(a) == TOWN_C);
+    put_town_cell(image, static_cast<u16>(first - 2), TOWN_C, true);
     image.fixed16(0xFEB2, TOWN_MAP_BANK);
     put_level_map(image, 0, TOWN_MAP, TOWN_STRIDE);
 

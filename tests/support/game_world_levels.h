@@ -63,9 +63,9 @@ void place_world_levels(LevelWorld& levels);
 inline constexpr u16 PICTURE_MAP_BANK = 0x7C00, PICTURE_BLOCK_BANK = 0x6C00;
 inline constexpr u16 PICTURE_S1 = 0x0200, PICTURE_S2 = 0x0400;
 void place_picture_levels(MainImage& image);
-// Writes the town's cell word at `address` (above the grid too) and, with `alt`, sets its
-// second-bank bit where the game reads it.
-void put_town_cell(MainImage& image, int address, u16 pointer, bool alt);
+// Writes the town's cell word at `address` (above the grid too, and before it: 0xFFFE) and,
+// with `alt`, sets its second-bank bit where the game reads it.
+void put_town_cell(MainImage& image, u16 address, u16 pointer, bool alt);
 
 // Stamp tables under which stamps 0-25 draw (GameWorld's draw nothing): stamp n is one cell of
 // STAMP_WORD at column n % 16, row n / 16 of its block's top half, so that a block's stamps show
