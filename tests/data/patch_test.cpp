@@ -82,6 +82,18 @@ struct WorldPatch : ::testing::Test {
             if (m.name == name) return m;
         throw std::runtime_error("no map " + name);
     }
+    // The patch of the edited levels, which builds without an error.
+    ModPatch build() {
+        ModPatch p = levels.build_patch(world.rom, report);
+        EXPECT_EQ(count_lines(report, "ERROR"), 0) << report;
+        return p;
+    }
+    // The world's levels as the game reads them without mods.
+    LevelSet unpatched() const {
+        LevelSet set;
+        set.rom = &world.rom;
+        return set;
+    }
     // Applies `patch` to a copy of the world's image and loads the levels from it with the
     // patch's two bases, as the editor does when it opens a mod.
     LevelSet reload(ModPatch const& patch, RomSet& copy) {
@@ -95,6 +107,24 @@ struct WorldPatch : ::testing::Test {
         return again;
     }
 };
+
+// The cell word at `address` (map bank `map_bank`) of `level` as the game draws it from `set`.
+struct DrawnCell {
+    u16 pointer = 0;
+    bool alt = false;
+    LevelBlock block;
+    std::vector<u8> bytes;  // what it reads to draw it, from the end of the stamp list on
+    int below = 0;          // of those, the bytes below the header
+};
+
+DrawnCell drawn_cell(LevelSet const& set, int level, u16 map_bank, u16 address) {
+    DrawnCell d;
+    d.pointer = set.cell_pointer(map_bank, address);
+    d.alt = level == 0 && set.town_cell_alt(address);
+    set.decode_drawn_block(d.block, level, d.pointer, d.alt);
+    d.bytes = set.drawn_block_bytes(level, d.pointer, d.alt, d.below);
+    return d;
+}
 
 void expect_same_levels(LevelSet const& a, LevelSet const& b) {
     ASSERT_EQ(a.maps.size(), b.maps.size());
@@ -268,21 +298,16 @@ TEST_F(WorldPatch, TheRowsAboveTheTownDrawAfterThePatchAsBefore) {
     town.cell_alt.assign(town.cell_alt.size(), 0);
     town.edited = true;
 
-    ModPatch p = levels.build_patch(world.rom, report);
-    EXPECT_EQ(count_lines(report, "ERROR"), 0) << report;
+    ModPatch p = build();
     EXPECT_TRUE(patched_byte(p, LevelSet::rom_bank_offset(9)).has_value());  // C's copy
     for (u32 a = 0x017C; a < 0x0180; ++a)
         EXPECT_FALSE(patched_byte(p, static_cast<u32>(LevelSet::rom_bank_offset(0x2400)) + a).has_value());
     RomSet copy;
     LevelSet again = reload(p, copy);
     expect_same_levels(levels, again);
-    LevelSet before;
-    before.rom = &world.rom;
     for (u16 a = above; a < 0x017C; a += 2) {
-        LevelBlock was, is;
-        before.decode_drawn_block(was, 0, before.cell_pointer(0x2400, a), before.town_cell_alt(a));
-        again.decode_drawn_block(is, 0, again.cell_pointer(0x2400, a), again.town_cell_alt(a));
-        EXPECT_TRUE(was == is) << "cell word at " << std::hex << a;
+        DrawnCell was = drawn_cell(unpatched(), 0, 0x2400, a), is = drawn_cell(again, 0, 0x2400, a);
+        EXPECT_TRUE(was.block == is.block) << "cell word at " << std::hex << a;
         EXPECT_EQ(is.alt, a == above + 6 || a == above + 12) << "cell word at " << std::hex << a;
     }
 }
@@ -302,23 +327,14 @@ TEST_F(WorldPatch, StampListsOfAnyLengthDrawAfterThePatchAsBefore) {
     LevelMap& town = map("Vantown");
     town.edited = true;
     for (LevelBlock& b : town.blocks) b.edited = true;
-    ModPatch p = levels.build_patch(world.rom, report);
-    EXPECT_EQ(count_lines(report, "ERROR"), 0) << report;
     RomSet copy;
-    LevelSet again = reload(p, copy);
-    LevelSet before;
-    before.rom = &world.rom;
+    LevelSet again = reload(build(), copy);
     for (u16 a : {grid_cell, above_cell}) {
-        LevelBlock was, is;
-        before.decode_drawn_block(was, 0, before.cell_pointer(0x2400, a), false);
-        again.decode_drawn_block(is, 0, again.cell_pointer(0x2400, a), again.town_cell_alt(a));
-        EXPECT_EQ(was.stamps.size(), 80u) << "cell word at " << std::hex << a;
-        EXPECT_EQ(is.stamps.size(), 80u) << "cell word at " << std::hex << a;
-        EXPECT_TRUE(was.stamps == x.stamps && is.stamps == x.stamps) << "cell word at " << std::hex << a;
-        int below_was = 0, below_is = 0;
-        before.drawn_block_bytes(0, before.cell_pointer(0x2400, a), false, below_was);
-        again.drawn_block_bytes(0, again.cell_pointer(0x2400, a), again.town_cell_alt(a), below_is);
-        EXPECT_EQ(below_is, below_was) << "cell word at " << std::hex << a;
+        DrawnCell was = drawn_cell(unpatched(), 0, 0x2400, a), is = drawn_cell(again, 0, 0x2400, a);
+        EXPECT_EQ(was.block.stamps.size(), 80u) << "cell word at " << std::hex << a;
+        EXPECT_EQ(is.block.stamps.size(), 80u) << "cell word at " << std::hex << a;
+        EXPECT_TRUE(was.block.stamps == x.stamps && is.block == was.block) << "cell word at " << std::hex << a;
+        EXPECT_EQ(is.below, was.below) << "cell word at " << std::hex << a;
     }
 }
 
@@ -338,13 +354,9 @@ TEST_F(WorldPatch, TheCellsNextToTheGridsDrawAfterThePatchAsBefore) {
         m.edited = true;
         for (LevelBlock& b : m.blocks) b.edited = true;
     }
-    ModPatch p = levels.build_patch(world.rom, report);
-    EXPECT_EQ(count_lines(report, "ERROR"), 0) << report;
     RomSet copy;
-    LevelSet again = reload(p, copy);
+    LevelSet again = reload(build(), copy);
     expect_same_levels(levels, again);
-    LevelSet before;
-    before.rom = &world.rom;
     struct Cell {
         int level;
         u16 map_bank, address;
@@ -353,19 +365,15 @@ TEST_F(WorldPatch, TheCellsNextToTheGridsDrawAfterThePatchAsBefore) {
     Cell const cells[] = {{0, 0x2400, 0x019A, false}, {0, 0x2400, 0x019C, true}, {1, 0, 0x00FC, false},
                           {1, 0, 0x00FE, false},      {5, 0x1000, 0x1002, false}, {5, 0x1000, 0x1010, false}};
     for (Cell const& c : cells) {
-        LevelBlock was, is;
-        u16 pointer = before.cell_pointer(c.map_bank, c.address);
-        EXPECT_EQ(again.cell_pointer(c.map_bank, c.address), pointer) << std::hex << c.address;
-        EXPECT_EQ(c.level == 0 && again.town_cell_alt(c.address), c.alt) << std::hex << c.address;
-        before.decode_drawn_block(was, c.level, pointer, c.alt);
-        again.decode_drawn_block(is, c.level, pointer, c.alt);
-        EXPECT_TRUE(was == is) << "cell word at " << std::hex << c.address;
-        int below = 0;
-        EXPECT_EQ(again.drawn_block_bytes(c.level, pointer, c.alt, below),
-                  before.drawn_block_bytes(c.level, pointer, c.alt, below))
-            << "cell word at " << std::hex << c.address;
+        DrawnCell was = drawn_cell(unpatched(), c.level, c.map_bank, c.address);
+        DrawnCell is = drawn_cell(again, c.level, c.map_bank, c.address);
+        EXPECT_EQ(is.pointer, was.pointer) << std::hex << c.address;
+        EXPECT_EQ(was.alt, c.alt) << std::hex << c.address;
+        EXPECT_EQ(is.alt, c.alt) << std::hex << c.address;
+        EXPECT_TRUE(was.block == is.block) << "cell word at " << std::hex << c.address;
+        EXPECT_EQ(is.bytes, was.bytes) << "cell word at " << std::hex << c.address;
     }
-    EXPECT_EQ(before.cell_pointer(0x2400, 0x019A), 0x0200);
+    EXPECT_EQ(unpatched().cell_pointer(0x2400, 0x019A), 0x0200);
 }
 
 // The words of zeros beside the town's grid (0x015E left of the top row above it, 0x01A0 right
@@ -379,27 +387,17 @@ TEST_F(WorldPatch, StampsBelowASpaceDrawAfterThePatchAsBefore) {
     std::string err;
     ASSERT_TRUE(levels.load(world.rom, err)) << err;
     map("Vantown").edited = true;
-    ModPatch p = levels.build_patch(world.rom, report);
-    EXPECT_EQ(count_lines(report, "ERROR"), 0) << report;
     RomSet copy;
-    LevelSet again = reload(p, copy);
-    LevelSet before;
-    before.rom = &world.rom;
+    LevelSet again = reload(build(), copy);
     for (u16 a : {u16(0x015E), u16(0x01A0)}) {
-        u16 pointer = before.cell_pointer(0x2400, a);
-        ASSERT_EQ(pointer, 0) << std::hex << a;
-        ASSERT_EQ(again.cell_pointer(0x2400, a), 0) << std::hex << a;
-        LevelBlock was, is;
-        before.decode_drawn_block(was, 0, pointer, false);
-        again.decode_drawn_block(is, 0, pointer, again.town_cell_alt(a));
-        EXPECT_EQ(was.stamps, std::vector<u8>{5}) << std::hex << a;
-        EXPECT_EQ(is.stamps.size(), 1u) << std::hex << a;
-        EXPECT_TRUE(was == is) << "cell word at " << std::hex << a;
-        int below_was = 0, below_is = 0;
-        EXPECT_EQ(again.drawn_block_bytes(0, pointer, again.town_cell_alt(a), below_is),
-                  before.drawn_block_bytes(0, pointer, false, below_was))
-            << "cell word at " << std::hex << a;
-        EXPECT_EQ(below_is, below_was) << "cell word at " << std::hex << a;
+        DrawnCell was = drawn_cell(unpatched(), 0, 0x2400, a), is = drawn_cell(again, 0, 0x2400, a);
+        ASSERT_EQ(was.pointer, 0) << std::hex << a;
+        ASSERT_EQ(is.pointer, 0) << std::hex << a;
+        EXPECT_EQ(was.block.stamps, std::vector<u8>{5}) << std::hex << a;
+        EXPECT_EQ(is.block.stamps.size(), 1u) << std::hex << a;
+        EXPECT_TRUE(was.block == is.block) << "cell word at " << std::hex << a;
+        EXPECT_EQ(is.below, was.below) << "cell word at " << std::hex << a;
+        EXPECT_EQ(is.bytes, was.bytes) << "cell word at " << std::hex << a;
     }
 }
 
