@@ -155,6 +155,27 @@ void LevelSet::set_palette(int level, u16 const* words) {
 
 namespace {
 
+// The stamp list of the block whose header `s` starts at, as the game reads it: none without
+// bit 7 in the header; else the byte below the header whatever it holds, then each lower byte
+// while its bit 7 is clear. The game reads the list through its two windows, the block's page
+// in window B and the one below it in window A, so it reads the image no further down than
+// (pointer & 0x1FFF) + 0x2000 bytes below the header. `before` receives how many bytes below
+// the header it read: the stamps and the byte that ended them (0 without stamps).
+std::vector<u8> stamp_list(BankedStream const& s, int& before) {
+    std::vector<u8> stamps;
+    before = 0;
+    if (!(s.byte(0) & 0x80)) return stamps;
+    int const reach = s.start + 0x2000;
+    stamps.push_back(s.byte(-1));
+    for (before = 2; before <= reach; ++before) {
+        u8 b = s.byte(-before);
+        if (b & 0x80) break;
+        stamps.push_back(b);
+    }
+    before = std::min(before, reach);
+    return stamps;
+}
+
 // Reads the block at `pointer`; with `as_drawn`, a top half that does not end at the length
 // byte is no failure: the bottom half is read from the length byte on, as the game draws it.
 bool read_block(LevelSet const& set, LevelBlock& block, int level, u16 pointer, bool alt,
@@ -168,15 +189,8 @@ bool read_block(LevelSet const& set, LevelBlock& block, int level, u16 pointer, 
     block.top.zone = head & 0x7F;
     block.bottom.zone = s.byte(1);
     int top_length = s.byte(2);
-    block.stamps.clear();
-    if (head & 0x80) {
-        block.stamps.push_back(s.byte(-1));
-        for (int rel = -2; block.stamps.size() < 64; --rel) {
-            u8 b = s.byte(rel);
-            if (b & 0x80) break;
-            block.stamps.push_back(b);
-        }
-    }
+    int before = 0;
+    block.stamps = stamp_list(s, before);
     block.raw.clear();
     int top_end = 3 + decode_half(s, 3, block.top);
     if (top_end != 3 + top_length && !as_drawn) {
@@ -206,15 +220,7 @@ std::vector<u8> LevelSet::drawn_block_bytes(int level, u16 pointer, bool alt, in
     decode_drawn_block(block, level, pointer, alt);
     static std::vector<u8> const none;
     BankedStream s = banked(rom ? rom->main_rom : none, block_base(level, pointer, alt), pointer);
-    // The game draws the byte below the header whatever it holds, then reads on downwards,
-    // drawing each byte with bit 7 clear and stopping at the first with bit 7 set; no further
-    // than its two windows reach.
-    before = 0;
-    if (s.byte(0) & 0x80) {
-        int const reach = (pointer & 0x1FFF) + 0x2000;
-        before = 2;
-        while (before < reach && !(s.byte(-before) & 0x80)) ++before;
-    }
+    stamp_list(s, before);
     std::vector<u8> bytes;
     for (int rel = -before; rel < static_cast<int>(block.raw.size()); ++rel) bytes.push_back(s.byte(rel));
     return bytes;

@@ -43,13 +43,28 @@ struct PageSpace {
     std::vector<u8> bytes;
     size_t used = 0;
     std::vector<bool> fixed;  // bytes kept for the cells next to the grids; no block may use them
+    // The end of the page below the space's first (bank word bank - 0x400, beyond the image and
+    // outside every space), where the game reads the stamp list of a kept block near pointer 0.
+    std::vector<u8> below;
 
-    // Puts `b` at offset `from` and keeps it there; bytes before the space's start are dropped
-    // (a stamp list that the game reads from the page below).
+    // Image offset of the page below; a mod may write it when it ends within the largest image
+    // (all but the parks' shared space).
+    u64 below_offset() const { return static_cast<u64>(LevelSet::rom_bank_offset(static_cast<u16>(bank - 0x400))); }
+    bool below_fits() const { return below_offset() + 0x2000 <= ModPatch::MAX_IMAGE_SIZE; }
+
+    // Puts `b` at offset `from` and keeps it there; bytes before the space's start go to the end
+    // of the page below, where it fits.
     void keep(long from, std::vector<u8> const& b) {
         for (size_t i = 0; i < b.size(); ++i) {
             long at = from + static_cast<long>(i);
-            if (at < 0 || static_cast<size_t>(at) >= SPACE_LIMIT) continue;
+            if (at < 0) {
+                size_t back = static_cast<size_t>(-at);
+                if (back > 0x2000 || !below_fits()) continue;
+                if (below.size() < back) below.insert(below.begin(), back - below.size(), 0xFF);
+                below[below.size() - back] = b[i];
+                continue;
+            }
+            if (static_cast<size_t>(at) >= SPACE_LIMIT) continue;
             if (bytes.size() <= static_cast<size_t>(at)) bytes.resize(size_t(at) + 1, 0xFF);
             if (fixed.size() < bytes.size()) fixed.resize(bytes.size(), false);
             bytes[size_t(at)] = b[i];
@@ -89,6 +104,8 @@ struct Builder {
             add(static_cast<u32>(LevelSet::rom_bank_offset(static_cast<u16>(space.bank + a * 0x400))),
                 std::vector<u8>(space.bytes.begin() + from, space.bytes.begin() + from + n));
         }
+        if (!space.below.empty())
+            add(static_cast<u32>(space.below_offset() + 0x2000 - space.below.size()), space.below);
     }
 
     // Later bytes win; the result is one chunk per run of consecutive offsets, ascending.
@@ -180,6 +197,18 @@ constexpr u64 largest_space_end() {
 }
 static_assert(largest_space_end() == ModPatch::MAX_IMAGE_SIZE);
 
+// Whether the page below every space's first lies outside every space.
+constexpr bool pages_below_are_free() {
+    for (int k = 1; k <= 10; ++k)
+        for (int j = 1; j <= 10; ++j)
+            for (int a = 0; a < 9; ++a)
+                if (LevelSet::rom_bank_offset(static_cast<u16>(k - 0x400)) ==
+                    LevelSet::rom_bank_offset(static_cast<u16>(j + a * 0x400)))
+                    return false;
+    return true;
+}
+static_assert(pages_below_are_free());
+
 // Index into m.cells of the cell word at `address`, or -1.
 int cell_at(LevelMap const& m, u16 address) {
     int rel = static_cast<u16>(address - m.map_pointer);
@@ -255,7 +284,8 @@ std::array<u32, 2> cell_offsets(u16 map_bank, u16 address) {
 // A cell word next to a grid that the map view draws and the patch does not write. Its block
 // is kept where its pointer leads after the patch: the bytes the game read there before, in the
 // space that takes that pointer (the town's second space for a cell whose second-bank bit is
-// set, the parks' shared space for an odd park pointer, else the level's own).
+// set, the parks' shared space for an odd park pointer, else the level's own); a stamp list
+// that runs below the space's start, in the page below it.
 struct ViewMargin {
     u16 address = 0;
     u16 pointer = 0;
@@ -339,14 +369,18 @@ std::string check_patch(LevelSet const& levels, ModPatch const& patch,
     }
     for (int level = 0; level < 8; ++level)
         for (ViewMargin const& v : margins[size_t(level)]) {
-            if (v.before > v.pointer) continue;  // a stamp list from below the space's start
             LevelBlock got;
             u16 pointer = game.cell_pointer(game.r16(static_cast<u32>(0xFEB2 + 2 * level)), v.address);
             game.decode_drawn_block(got, level, pointer, level == 0 && game.town_cell_alt(v.address));
             if (pointer != v.pointer || !(got == v.drawn)) {
-                char line[128];
+                char line[192];
+                bool shared_below = v.before > v.pointer && level >= 1 && level <= 4 && (v.pointer & 1);
                 std::snprintf(line, sizeof line,
-                              "ERROR: %s: the cell at %04X next to the grid reads differently after the patch\n",
+                              shared_below
+                                  ? "ERROR: %s: the cell at %04X next to the grid reads its stamps from below the "
+                                    "parks' shared space, which a mod cannot hold; use fewer distinct park "
+                                    "blocks\n"
+                                  : "ERROR: %s: the cell at %04X next to the grid reads differently after the patch\n",
                               LEVEL_NAMES[level], v.address);
                 return line;
             }

@@ -162,7 +162,7 @@ TEST_F(CodecFixture, DecodesRunsWithoutLengthAndStopsAtTheHalf) {
     EXPECT_EQ(block.raw.size(), body.size());
 }
 
-TEST_F(CodecFixture, StampsEndAtBitSevenOrAfterSixtyFour) {
+TEST_F(CodecFixture, StampsEndAtBitSevenAsFarAsTheWindowsReach) {
     BlockSpec spec;
     spec.top = flat_half(0x0001);
     spec.bottom = flat_half(0x0002);
@@ -176,9 +176,23 @@ TEST_F(CodecFixture, StampsEndAtBitSevenOrAfterSixtyFour) {
     image.banked(0x1400, 0x0800, body, {0xFF, 3, 2, 1});
     EXPECT_EQ(decode(0, 0x0800).stamps, (std::vector<u8>{1, 2, 3}));
 
-    std::vector<u8> many(70, 0x07);
+    // As many as the list holds: 100 stamps, the first 0 and then 1 to 99.
+    std::vector<u8> many{0xFF};
+    for (int n = 99; n >= 0; --n) many.push_back(static_cast<u8>(n));
     image.banked(0x1400, 0x1000, body, many);
-    EXPECT_EQ(decode(0, 0x1000).stamps.size(), 64u);
+    LevelBlock long_list = decode(0, 0x1000);
+    ASSERT_EQ(long_list.stamps.size(), 100u);
+    for (int n = 0; n < 100; ++n) EXPECT_EQ(long_list.stamps[size_t(n)], n);
+    int below = 0;
+    EXPECT_EQ(levels.drawn_block_bytes(0, 0x1000, false, below).size(), 101 + body.size());
+    EXPECT_EQ(below, 101);
+
+    // With no byte of bit 7 below it the list runs through the zeros of the block's page and
+    // the page below, the two windows the game reads it through, and ends there.
+    image.banked(0x1400, 0x4100, body);
+    EXPECT_EQ(decode(0, 0x4100).stamps, std::vector<u8>(0x2100, 0));
+    EXPECT_EQ(levels.drawn_block_bytes(0, 0x4100, false, below).size(), 0x2100 + body.size());
+    EXPECT_EQ(below, 0x2100);
 
     // Without bit 7 in the header there are no stamps.
     body[0] &= 0x7F;

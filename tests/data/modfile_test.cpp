@@ -36,10 +36,12 @@ void write_mod(std::string const& path, std::string const& image_size, std::stri
 // Keeps the two map bank globals as they were around a test.
 struct Globals : ::testing::Test {
     u16 town = t11rt::g_patch_town_alt_base, park = t11rt::g_patch_park_odd_base;
-    void SetUp() override {
+    // The banks the game starts with.
+    static void defaults() {
         t11rt::g_patch_town_alt_base = 0x6000;
         t11rt::g_patch_park_odd_base = 0xA000;
     }
+    void SetUp() override { defaults(); }
     void TearDown() override {
         t11rt::g_patch_town_alt_base = town;
         t11rt::g_patch_park_odd_base = park;
@@ -285,10 +287,18 @@ TEST_F(Globals, DefaultBasesNeverResetAnEarlierMod) {
 // the first block of the maps it names, by its own amount. Two mods of the folder that change
 // one level: the later file's bytes win, and the earlier mod's level is named as replaced, also
 // where the later one rebuilds a level it never edited; a level only one mod changes, or the
-// same mod saved twice, is named by none.
+// same mod saved twice, is named by none. A mod of no maps (an empty list) changes one tile of
+// the town's block C in place, moving no bank. Every case starts as the game does, with the
+// default banks in the globals.
 TEST_F(Globals, AppliedModsNameTheLevelsALaterModReplaced) {
     testsupport::LevelWorld world;
     auto mod = [&](std::vector<std::string> const& maps, u16 flip) {
+        if (maps.empty()) {
+            ModPatch p;  // C at 0x0040 of bank 0x6000: its first tile's low byte
+            u32 at = static_cast<u32>(LevelSet::rom_bank_offset(0x6000) + 0x0040 + 4);
+            p.chunks.push_back({at, {static_cast<u8>(world.image.get8(at) ^ flip)}});
+            return p;
+        }
         LevelSet levels;
         std::string err, report;
         EXPECT_TRUE(levels.load(world.rom, err)) << err;
@@ -316,8 +326,11 @@ TEST_F(Globals, AppliedModsNameTheLevelsALaterModReplaced) {
         {"another park rebuilds them all", {{"a.kyxmod", {"Park 2, layout 1"}}, {"b.kyxmod", {"Park 3, layout 1"}}},
          {"b.kyxmod replaces Park 2 of a.kyxmod"}},
         {"town, then park 2", {{"a.kyxmod", {"Vantown"}}, {"b.kyxmod", {"Park 2, layout 1"}}}, {}},
+        {"block C in place, then the town", {{"a.kyxmod", {}}, {"b.kyxmod", {"Vantown"}}},
+         {"b.kyxmod replaces Vantown of a.kyxmod"}},
     };
     for (Case const& c : cases) {
+        defaults();
         TempDir dir;
         u16 flip = 0x0101;
         for (auto const& [file, maps] : c.mods) ASSERT_TRUE(mod(maps, flip++).save(dir.file(file))) << c.what;
@@ -329,6 +342,7 @@ TEST_F(Globals, AppliedModsNameTheLevelsALaterModReplaced) {
         EXPECT_EQ(applied.replaced_lines(), c.replaced) << c.what;
     }
     // The same file twice: the second changes nothing it shows.
+    defaults();
     TempDir dir;
     ModPatch same = mod({"Vantown", "Park 2, layout 1"}, 0x0101);
     ASSERT_TRUE(same.save(dir.file("a.kyxmod")));

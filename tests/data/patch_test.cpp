@@ -82,6 +82,18 @@ struct WorldPatch : ::testing::Test {
             if (m.name == name) return m;
         throw std::runtime_error("no map " + name);
     }
+    // The patch of the edited levels, which builds without an error.
+    ModPatch build() {
+        ModPatch p = levels.build_patch(world.rom, report);
+        EXPECT_EQ(count_lines(report, "ERROR"), 0) << report;
+        return p;
+    }
+    // The world's levels as the game reads them without mods.
+    LevelSet unpatched() const {
+        LevelSet set;
+        set.rom = &world.rom;
+        return set;
+    }
     // Applies `patch` to a copy of the world's image and loads the levels from it with the
     // patch's two bases, as the editor does when it opens a mod.
     LevelSet reload(ModPatch const& patch, RomSet& copy) {
@@ -95,6 +107,24 @@ struct WorldPatch : ::testing::Test {
         return again;
     }
 };
+
+// The cell word at `address` (map bank `map_bank`) of `level` as the game draws it from `set`.
+struct DrawnCell {
+    u16 pointer = 0;
+    bool alt = false;
+    LevelBlock block;
+    std::vector<u8> bytes;  // what it reads to draw it, from the end of the stamp list on
+    int below = 0;          // of those, the bytes below the header
+};
+
+DrawnCell drawn_cell(LevelSet const& set, int level, u16 map_bank, u16 address) {
+    DrawnCell d;
+    d.pointer = set.cell_pointer(map_bank, address);
+    d.alt = level == 0 && set.town_cell_alt(address);
+    set.decode_drawn_block(d.block, level, d.pointer, d.alt);
+    d.bytes = set.drawn_block_bytes(level, d.pointer, d.alt, d.below);
+    return d;
+}
 
 void expect_same_levels(LevelSet const& a, LevelSet const& b) {
     ASSERT_EQ(a.maps.size(), b.maps.size());
@@ -268,22 +298,43 @@ TEST_F(WorldPatch, TheRowsAboveTheTownDrawAfterThePatchAsBefore) {
     town.cell_alt.assign(town.cell_alt.size(), 0);
     town.edited = true;
 
-    ModPatch p = levels.build_patch(world.rom, report);
-    EXPECT_EQ(count_lines(report, "ERROR"), 0) << report;
+    ModPatch p = build();
     EXPECT_TRUE(patched_byte(p, LevelSet::rom_bank_offset(9)).has_value());  // C's copy
     for (u32 a = 0x017C; a < 0x0180; ++a)
         EXPECT_FALSE(patched_byte(p, static_cast<u32>(LevelSet::rom_bank_offset(0x2400)) + a).has_value());
     RomSet copy;
     LevelSet again = reload(p, copy);
     expect_same_levels(levels, again);
-    LevelSet before;
-    before.rom = &world.rom;
     for (u16 a = above; a < 0x017C; a += 2) {
-        LevelBlock was, is;
-        before.decode_drawn_block(was, 0, before.cell_pointer(0x2400, a), before.town_cell_alt(a));
-        again.decode_drawn_block(is, 0, again.cell_pointer(0x2400, a), again.town_cell_alt(a));
-        EXPECT_TRUE(was == is) << "cell word at " << std::hex << a;
+        DrawnCell was = drawn_cell(unpatched(), 0, 0x2400, a), is = drawn_cell(again, 0, 0x2400, a);
+        EXPECT_TRUE(was.block == is.block) << "cell word at " << std::hex << a;
         EXPECT_EQ(is.alt, a == above + 6 || a == above + 12) << "cell word at " << std::hex << a;
+    }
+}
+
+// The game reads a block's stamps down to the first byte with bit 7 set, however many there
+// are. Block X with 80 stamps, in a grid cell (row 2, column 0) and in a cell of the rows above
+// the town (0x0160, which repeats no grid cell and so gets a copy), draws all of them after a
+// patch that encodes every town block anew.
+TEST_F(WorldPatch, StampListsOfAnyLengthDrawAfterThePatchAsBefore) {
+    BlockSpec x = world.a;
+    for (int n = 0; n < 80; ++n) x.stamps.push_back(static_cast<u8>(n < 70 ? 0 : n - 69));
+    put_block(world.image, 0x1400, 0x0800, x);
+    u16 const grid_cell = 0x0190, above_cell = 0x0160;
+    for (u16 a : {grid_cell, above_cell}) world.image.banked16(0x2400, a, 0x0800);
+    std::string err;
+    ASSERT_TRUE(levels.load(world.rom, err)) << err;
+    LevelMap& town = map("Vantown");
+    town.edited = true;
+    for (LevelBlock& b : town.blocks) b.edited = true;
+    RomSet copy;
+    LevelSet again = reload(build(), copy);
+    for (u16 a : {grid_cell, above_cell}) {
+        DrawnCell was = drawn_cell(unpatched(), 0, 0x2400, a), is = drawn_cell(again, 0, 0x2400, a);
+        EXPECT_EQ(was.block.stamps.size(), 80u) << "cell word at " << std::hex << a;
+        EXPECT_EQ(is.block.stamps.size(), 80u) << "cell word at " << std::hex << a;
+        EXPECT_TRUE(was.block.stamps == x.stamps && is.block == was.block) << "cell word at " << std::hex << a;
+        EXPECT_EQ(is.below, was.below) << "cell word at " << std::hex << a;
     }
 }
 
@@ -303,13 +354,9 @@ TEST_F(WorldPatch, TheCellsNextToTheGridsDrawAfterThePatchAsBefore) {
         m.edited = true;
         for (LevelBlock& b : m.blocks) b.edited = true;
     }
-    ModPatch p = levels.build_patch(world.rom, report);
-    EXPECT_EQ(count_lines(report, "ERROR"), 0) << report;
     RomSet copy;
-    LevelSet again = reload(p, copy);
+    LevelSet again = reload(build(), copy);
     expect_same_levels(levels, again);
-    LevelSet before;
-    before.rom = &world.rom;
     struct Cell {
         int level;
         u16 map_bank, address;
@@ -318,34 +365,40 @@ TEST_F(WorldPatch, TheCellsNextToTheGridsDrawAfterThePatchAsBefore) {
     Cell const cells[] = {{0, 0x2400, 0x019A, false}, {0, 0x2400, 0x019C, true}, {1, 0, 0x00FC, false},
                           {1, 0, 0x00FE, false},      {5, 0x1000, 0x1002, false}, {5, 0x1000, 0x1010, false}};
     for (Cell const& c : cells) {
-        LevelBlock was, is;
-        u16 pointer = before.cell_pointer(c.map_bank, c.address);
-        EXPECT_EQ(again.cell_pointer(c.map_bank, c.address), pointer) << std::hex << c.address;
-        EXPECT_EQ(c.level == 0 && again.town_cell_alt(c.address), c.alt) << std::hex << c.address;
-        before.decode_drawn_block(was, c.level, pointer, c.alt);
-        again.decode_drawn_block(is, c.level, pointer, c.alt);
-        EXPECT_TRUE(was == is) << "cell word at " << std::hex << c.address;
-        int below = 0;
-        EXPECT_EQ(again.drawn_block_bytes(c.level, pointer, c.alt, below),
-                  before.drawn_block_bytes(c.level, pointer, c.alt, below))
-            << "cell word at " << std::hex << c.address;
+        DrawnCell was = drawn_cell(unpatched(), c.level, c.map_bank, c.address);
+        DrawnCell is = drawn_cell(again, c.level, c.map_bank, c.address);
+        EXPECT_EQ(is.pointer, was.pointer) << std::hex << c.address;
+        EXPECT_EQ(was.alt, c.alt) << std::hex << c.address;
+        EXPECT_EQ(is.alt, c.alt) << std::hex << c.address;
+        EXPECT_TRUE(was.block == is.block) << "cell word at " << std::hex << c.address;
+        EXPECT_EQ(is.bytes, was.bytes) << "cell word at " << std::hex << c.address;
     }
-    EXPECT_EQ(before.cell_pointer(0x2400, 0x019A), 0x0200);
+    EXPECT_EQ(unpatched().cell_pointer(0x2400, 0x019A), 0x0200);
 }
 
-// The words of zeros beside the town's grid lead to pointer 0 of the town's block bank; with the
-// stamp flag set there, the game reads their stamps (here one, 5) from the page below, which no
-// space holds. They keep what they can and do not stop the build.
-TEST_F(WorldPatch, StampsBelowASpaceDoNotStopTheBuild) {
+// The words of zeros beside the town's grid (0x015E left of the top row above it, 0x01A0 right
+// of its closing row) lead to pointer 0 of the town's block bank; with the stamp flag set there,
+// the game reads their stamps (here one, 5) from the page below. After the patch pointer 0 is
+// the start of the town's new space, and the page below that holds the same list.
+TEST_F(WorldPatch, StampsBelowASpaceDrawAfterThePatchAsBefore) {
     world.image.put8(static_cast<u32>(LevelSet::rom_bank_offset(0x1400)), 0x80);
     world.image.put8(static_cast<u32>(LevelSet::rom_bank_offset(0x1000) + 0x1FFF), 5);
     world.image.put8(static_cast<u32>(LevelSet::rom_bank_offset(0x1000) + 0x1FFE), 0xFF);
     std::string err;
     ASSERT_TRUE(levels.load(world.rom, err)) << err;
     map("Vantown").edited = true;
-    ModPatch p = levels.build_patch(world.rom, report);
-    EXPECT_EQ(count_lines(report, "ERROR"), 0) << report;
-    EXPECT_FALSE(p.chunks.empty());
+    RomSet copy;
+    LevelSet again = reload(build(), copy);
+    for (u16 a : {u16(0x015E), u16(0x01A0)}) {
+        DrawnCell was = drawn_cell(unpatched(), 0, 0x2400, a), is = drawn_cell(again, 0, 0x2400, a);
+        ASSERT_EQ(was.pointer, 0) << std::hex << a;
+        ASSERT_EQ(is.pointer, 0) << std::hex << a;
+        EXPECT_EQ(was.block.stamps, std::vector<u8>{5}) << std::hex << a;
+        EXPECT_EQ(is.block.stamps.size(), 1u) << std::hex << a;
+        EXPECT_TRUE(was.block == is.block) << "cell word at " << std::hex << a;
+        EXPECT_EQ(is.below, was.below) << "cell word at " << std::hex << a;
+        EXPECT_EQ(is.bytes, was.bytes) << "cell word at " << std::hex << a;
+    }
 }
 
 TEST(PatchPacking, ParkOverflowGoesToTheSharedOddSpace) {
@@ -407,10 +460,11 @@ TEST(PatchPacking, ScreenOverflowIsAnError) {
 }
 
 TEST(PatchPacking, CellWordsCrossPagesAndChunksMerge) {
-    // A short image: the game would not run on it, so nothing next to the grid is kept and the
-    // blocks are packed from the space's first byte.
+    // An image of the game's size, zeros but for Screen 5's banks: the cells around the grid
+    // draw the bytes at block pointer 0, a block of zero words that the game reads 132 bytes of;
+    // those stay where they are, and the blocks are packed after them.
     RomSet rom;
-    rom.main_rom.assign(0x30000, 0);
+    rom.main_rom.assign(0x90000, 0);
     MainImage image(rom);
     put_level_banks(image, 5, 0x0000, 0x1000);
     LevelSet levels;
@@ -421,17 +475,51 @@ TEST(PatchPacking, CellWordsCrossPagesAndChunksMerge) {
     std::string report;
     ModPatch p = levels.build_patch(rom, report);
     EXPECT_EQ(count_lines(report, "ERROR"), 0) << report;
-    // The second block starts at 0x0F: its cell word at 0x1FFF has its high byte on the next page.
+    EXPECT_EQ(patched_byte(p, LevelSet::rom_bank_offset(6) + 131), 0x00);  // the kept bytes' last
+    // The second block starts at 0x93: its cell word at 0x1FFF has its high byte on the next page.
     u32 page = LevelSet::rom_bank_offset(0x1000), next = LevelSet::rom_bank_offset(0x1400);
-    EXPECT_EQ(patched_byte(p, page + 0x1FFD), 0x00);
+    EXPECT_EQ(patched_byte(p, page + 0x1FFD), 0x84);
     EXPECT_EQ(patched_byte(p, page + 0x1FFE), 0x00);
-    EXPECT_EQ(patched_byte(p, page + 0x1FFF), 0x0F);
+    EXPECT_EQ(patched_byte(p, page + 0x1FFF), 0x93);
     EXPECT_EQ(patched_byte(p, next), 0x00);
     // One chunk holds the three bytes at the end of the page.
     bool merged = false;
     for (ModPatch::Chunk const& c : p.chunks) merged = merged || (c.offset == page + 0x1FFD && c.bytes.size() == 3);
     EXPECT_TRUE(merged);
     expect_sorted_and_disjoint(p);
+}
+
+// The cell left of park 1's grid holds the odd pointer 1, whose block reads its stamp list
+// (stamp 5 at its page's first byte, the end marker at the end of the page below) through the
+// parks' odd-pointer bank. While the park's blocks fit its own space, that bank stays and the
+// cell draws as before; once they overflow into the parks' shared space, the list would have to
+// lie below that space's first page, past the largest image a mod may write: the build refuses.
+TEST(PatchRefusals, StampsBelowTheParksSharedSpaceAreRefused) {
+    RomSet rom;
+    rom.main_rom.assign(0x90000, 0);
+    MainImage image(rom);
+    put_level_banks(image, 1, 0x2000, 0x0000);
+    image.banked16(0x0000, 0x00FE, 0x0001);
+    image.banked(0xA000, 0x0001, {0x80}, {0xFF, 5});
+    for (int count : {2, 17}) {
+        std::vector<LevelBlock> blocks;
+        for (int i = 0; i < count; ++i) blocks.push_back(raw_block(i, 0x1000));
+        LevelSet levels;  // no ROM: the maps are not decoded again
+        levels.maps.push_back(row_map(1, 0x0100, blocks));
+        std::string report;
+        ModPatch p = levels.build_patch(rom, report);
+        if (count == 2) {
+            EXPECT_EQ(count_lines(report, "ERROR"), 0) << report;
+            EXPECT_EQ(p.park_odd_base, 0xA000);
+        } else {
+            EXPECT_EQ(count_lines(report, "ERROR: Park 1: the cell at 00FE next to the grid reads its stamps from "
+                                          "below the parks' shared space, which a mod cannot hold; use fewer "
+                                          "distinct park blocks"),
+                      1)
+                << report;
+            EXPECT_TRUE(p.chunks.empty());
+        }
+    }
 }
 
 TEST(PatchRefusals, CorruptBlocksAndCellsAreErrors) {

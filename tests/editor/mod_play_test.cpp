@@ -421,12 +421,80 @@ TEST_F(ModPlay, TheRowsAboveTheTownFollowTheCellsTheyRepeat) {
 
     Game expect{world->rom};
     testsupport::MainImage image(expect.rom);
-    int const cell = 0x0180 + 22 * testsupport::TOWN_STRIDE + 2 * 20;
+    u16 const cell = 0x0180 + 22 * testsupport::TOWN_STRIDE + 2 * 20;
     testsupport::put_town_cell(image, cell, testsupport::TOWN_C, true);
-    testsupport::put_town_cell(image, cell - 2284, testsupport::TOWN_C, true);
+    testsupport::put_town_cell(image, static_cast<u16>(cell - 2284), testsupport::TOWN_C, true);
     Walk const walk = town_walk();
     Compared c = compare(walk_view(expect, walk), walk_view(modded, walk), -1, 0);
     EXPECT_EQ(c.differ, 0u) << c;
+}
+
+// The test world's town cells carry their second-bank bit where the game reads it: in the
+// bitmap for the grid, before it for the rows above the grid and for the word before them.
+TEST(TownCells, TheBitGoesWhereTheGameReadsIt) {
+    for (u16 address : {u16(0x0180), u16(0x0A7E), u16(0x017E), u16(0x0000), u16(0xFFFE)}) {
+        RomSet rom = testsupport::make_rom_set(testsupport::Fill::zero);
+        testsupport::MainImage image(rom);
+        std::vector<u8> const was = rom.main_rom;
+        testsupport::put_town_cell(image, address, 0x1234, true);
+        LevelSet levels;
+        levels.rom = &rom;
+        EXPECT_EQ(levels.cell_pointer(testsupport::TOWN_MAP_BANK, address), 0x1234) << std::hex << address;
+        EXPECT_TRUE(levels.town_cell_alt(address)) << std::hex << address;
+        int changed = 0;  // bits: the cell word's and the one bit
+        for (size_t i = 0; i < was.size(); ++i) changed += __builtin_popcount(static_cast<unsigned>(was[i] ^ rom.main_rom[i]));
+        EXPECT_EQ(changed, __builtin_popcount(0x1234) + 1) << std::hex << address;
+    }
+}
+
+// The world with stamps that draw (game_world_levels.h), `blocks` written into it.
+struct StampedWorld {
+    RomSet rom;
+    testsupport::MainImage image{rom};
+    explicit StampedWorld(RomSet const& world) : rom(world) { testsupport::place_stamp_tables(image); }
+};
+
+// How a walk of the town on a mod of `stamped` that encodes every block anew compares with the
+// walk on `stamped`; `drawn` receives how often the walk on `stamped` drew STAMP_WORD itself.
+Compared town_stamps(RomSet const& stamped, Game const& modded, size_t& drawn) {
+    Walk const walk = town_walk();
+    Views const ref = walk_view(Game{stamped}, walk);
+    Compared c = compare(ref, walk_view(modded, walk), testsupport::STAMP_WORD, testsupport::STAMP_WORD);
+    drawn = c.old_drawn;
+    return c;
+}
+
+// The words of zeros beside the town's grid (left of the top row above it, right of its last)
+// lead to pointer 0 of the town's block bank. With the stamp flag set there the game reads
+// their stamps from the page below: here stamp 5, then the end marker. A mod that encodes every
+// block anew draws them as the world does.
+TEST_F(ModPlay, StampsBelowTheTownsBlockBankDrawAsBefore) {
+    StampedWorld w(world->rom);
+    w.image.banked(testsupport::TOWN_BLOCK_BANK, 0x0000, {0x80}, {0xFF, 5});
+    size_t drawn = 0;
+    Compared c = town_stamps(w.rom, everything_reencoded(&w.rom), drawn);
+    EXPECT_EQ(c.differ, 0u) << c;
+    EXPECT_GT(drawn, 0u);  // the stamp is on screen
+}
+
+// Block X with 80 stamps (70 times stamp 0, then 1 to 10), in the grid at row 10, column 5 and
+// above it at row -2, column 12 (which repeats no grid cell, so it gets a copy): a mod that
+// encodes every block anew draws all 80 in both.
+TEST_F(ModPlay, LongStampListsDrawAsBefore) {
+    StampedWorld w(world->rom);
+    testsupport::BlockSpec x;
+    x.top = testsupport::flat_half(0x0123);
+    x.bottom = testsupport::flat_half(0x0124);
+    for (int n = 0; n < 80; ++n) x.stamps.push_back(static_cast<u8>(n < 70 ? 0 : n - 69));
+    constexpr u16 X = 0x0C00;
+    testsupport::put_block(w.image, testsupport::TOWN_BLOCK_BANK, X, x);
+    for (int row : {10, -2})
+        testsupport::put_town_cell(w.image, static_cast<u16>(0x0180 + row * testsupport::TOWN_STRIDE + 2 * (row < 0 ? 12 : 5)),
+                                   X, false);
+    size_t drawn = 0;
+    Compared c = town_stamps(w.rom, everything_reencoded(&w.rom), drawn);
+    EXPECT_EQ(c.differ, 0u) << c;
+    EXPECT_GT(drawn, 0u);
 }
 
 // A town mod saved before the rows above the grid were rewritten (here: a mod of the town with

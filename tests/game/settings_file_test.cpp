@@ -95,6 +95,11 @@ TEST(SettingsFile, EveryFileOfTheGameRefusesAFifo) {
     config.deadzone = 0.5f;  // a failed load leaves the config to the caller (the shell sets the defaults)
     DebugUI menu(rom);
     gametest::HeadlessImGui ui;
+    // However the test ends, no path of its files stays the layout file: the library saves the
+    // layout there when it shuts down (into the FIFO it would block).
+    struct NoLayoutFile {
+        ~NoLayoutFile() { ImGui::GetIO().IniFilename = nullptr; }
+    } no_layout_file;
     Case const cases[] = {
         {"kyx.eeprom", [&] { load_eeprom(board, fifo); },
          [&] { EXPECT_EQ(std::vector<u8>(board.eeprom, board.eeprom + 512), image); }},
@@ -127,7 +132,6 @@ TEST(SettingsFile, EveryFileOfTheGameRefusesAFifo) {
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->Pos.x, 33);
     EXPECT_EQ(w->Pos.y, 44);
-    ImGui::GetIO().IniFilename = nullptr;
 }
 
 // The game on the synthetic world with a FIFO at each of its settings files: it starts, runs and

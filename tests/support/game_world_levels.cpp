@@ -5,11 +5,12 @@
 namespace testsupport {
 namespace {
 
-constexpr u16 TOWN_MAP = 0x0180, TOWN_BLOCKS = 0x1400;
+constexpr u16 TOWN_MAP = 0x0180, TOWN_BLOCKS = TOWN_BLOCK_BANK;
 constexpr u16 Z_POINTER = 0x0600;    // block Z in the town's block bank
 constexpr int ABOVE_ROWS = 4;
 constexpr int WRAP_STEP = 2284;      // the view's cursor move when it wraps up past row 0
-constexpr int OTHER_ROW = -1, OTHER_FIRST = 40, OTHER_COUNT = 4;  // above, not as wrapped
+constexpr int OTHER_ROW = -1, OTHER_FIRST = 40, OTHER_COUNT = 4;  // above, not as wrapped; the
+                                                                  // last holds C
 constexpr u16 CLOSING = 0x1F00;      // a cell whose block reads as zeros: it ends a map
 constexpr u32 BITMAP = 0x15F16;
 constexpr int BITMAP_BYTES = 144;
@@ -56,11 +57,12 @@ u16 park_cell(int park, int layout, int row, int column) {
 }  // namespace
 
 // The bit as the game finds it: bit (n & 7) of the byte 0x7F16 + (n >> 3), n = (address - 0x180)
-// / 2, arithmetic shifts (so the rows above the grid take the bytes before the bitmap).
-void put_town_cell(MainImage& image, int address, u16 pointer, bool alt) {
-    image.banked16(TOWN_MAP_BANK, static_cast<u16>(address), pointer);
+// / 2, a 16-bit difference and arithmetic shifts (so the rows above the grid, and the word
+// before them at 0xFFFE, take the bytes before the bitmap).
+void put_town_cell(MainImage& image, u16 address, u16 pointer, bool alt) {
+    image.banked16(TOWN_MAP_BANK, address, pointer);
     if (!alt) return;
-    int n = (address - 0x180) >> 1;
+    int n = static_cast<s16>(static_cast<u16>(address - 0x180)) >> 1;
     u32 at = static_cast<u32>(static_cast<int>(BITMAP) + (n >> 3));
     image.put8(at, static_cast<u8>(image.get8(at) | 1 << (n & 7)));
 }
@@ -83,10 +85,10 @@ void place_world_levels(LevelWorld& w) {
     for (int a = first; a < TOWN_MAP; a += 2) cell(a) = cell(a + WRAP_STEP);
     for (int i = 0; i < OTHER_COUNT; ++i) {
         u16& p = cell(TOWN_MAP + OTHER_ROW * TOWN_STRIDE + 2 * (OTHER_FIRST + i));
-        p = p == TOWN_A ? Z_POINTER : TOWN_A;
+        p = i == OTHER_COUNT - 1 ? TOWN_C : p == TOWN_A ? Z_POINTER : TOWN_A;
     }
-    for (int a = first; a < end; a += 2) put_town_cell(image, a, cell(a), cell(a) == TOWN_C);
-    put_town_cell(image, first - 2, TOWN_C, true);
+    for (int a = first; a < end; a += 2) put_town_cell(image, static_cast<u16>(a), cell(a), cell(a) == TOWN_C);
+    put_town_cell(image, static_cast<u16>(first - 2), TOWN_C, true);
     image.fixed16(0xFEB2, TOWN_MAP_BANK);
     put_level_map(image, 0, TOWN_MAP, TOWN_STRIDE);
 
@@ -136,6 +138,20 @@ void place_picture_levels(MainImage& image) {
         put_level_map(image, p.level, p.map, static_cast<u8>(2 * p.width));
         put_grid(image, PICTURE_MAP_BANK, p.map, 2 * p.width, grid);
     }
+}
+
+void place_stamp_tables(MainImage& image) {
+    constexpr u16 TABLES = 0x8000, DATA = 0x4000;  // window-A pages, GameWorld leaves both empty
+    image.fixed16(static_cast<u16>(0xFF12 + 2 * STAMP_KIND), 30);  // the kind of the equipment level
+    image.fixed8(static_cast<u16>(0xFC70 + STAMP_KIND), 0);
+    for (int n = 0; n < 26; ++n)
+        image.window(TABLES, static_cast<u16>(0x4B58 + 4 * n), {STAMP_KIND, 0, static_cast<u8>(n % 16), static_cast<u8>(n / 16)});
+    image.window8(TABLES, 0x4BC0, 1);      // shape 0: one row
+    image.window8(TABLES, 0x4BCB, 1);      // of one cell
+    image.window8(TABLES, 0x4BD6, 0);      // from page DATA
+    image.window16(TABLES, 0x4BE2, 0x0100);
+    image.window_words(TABLES, 0x4100, {0x0000, 0x0000, 0x0000});
+    image.window16(DATA, 0x4000, STAMP_WORD);
 }
 
 }  // namespace testsupport

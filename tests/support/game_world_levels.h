@@ -14,7 +14,8 @@
 //          its place once it has wrapped (24 rows down and 10 cells left: the cell word at
 //          + 2284), with that cell's second-bank bit where the game reads it for the cell above
 //          (the bytes before the bitmap, 0x7EFE-0x7F15 of page 0x2C00); but for row -1,
-//          columns 40-43, which hold other blocks than the cells they stand for.
+//          columns 40-43, which hold other blocks than the cells they stand for: A or Z, and
+//          in column 43 C with its second-bank bit.
 //   beside the words next to the grid, which the view draws with the screen at the town's left
 //          or right edge: zeros, but for the word before the rows above the grid (0xFFFE, the
 //          last of the map bank's eighth page), which holds C with its second-bank bit (bit 7
@@ -39,7 +40,8 @@ inline constexpr u16 TOWN_MAP_BANK = 0x4C00;
 inline constexpr u16 PARK_MAP_BANKS[5] = {0, 0x5C00, 0x5000, 0x5400, 0x5800};
 inline constexpr int TOWN_WIDTH = 48, TOWN_HEIGHT = 24, TOWN_STRIDE = 96;
 inline constexpr int START_ROW = 8;
-// Town block pointers: A and B (block bank 0x1400), C (the alternate bank).
+// Town block pointers: A and B (block bank TOWN_BLOCK_BANK), C (the alternate bank).
+inline constexpr u16 TOWN_BLOCK_BANK = 0x1400;
 inline constexpr u16 TOWN_A = 0x0010, TOWN_B = 0x0200, TOWN_C = 0x0040;
 
 struct ParkLayout {
@@ -61,8 +63,16 @@ void place_world_levels(LevelWorld& levels);
 inline constexpr u16 PICTURE_MAP_BANK = 0x7C00, PICTURE_BLOCK_BANK = 0x6C00;
 inline constexpr u16 PICTURE_S1 = 0x0200, PICTURE_S2 = 0x0400;
 void place_picture_levels(MainImage& image);
-// Writes the town's cell word at `address` (above the grid too) and, with `alt`, sets its
-// second-bank bit where the game reads it.
-void put_town_cell(MainImage& image, int address, u16 pointer, bool alt);
+// Writes the town's cell word at `address` (above the grid too, and before it: 0xFFFE) and,
+// with `alt`, sets its second-bank bit where the game reads it.
+void put_town_cell(MainImage& image, u16 address, u16 pointer, bool alt);
+
+// Stamp tables under which stamps 0-25 draw (GameWorld's draw nothing): stamp n is one cell of
+// STAMP_WORD at column n % 16, row n / 16 of its block's top half, so that a block's stamps show
+// in the playfield which of them were drawn. Kind STAMP_KIND, whose variant the equipment level
+// picks (all three alike) under an equipment mask of 0.
+inline constexpr u16 STAMP_WORD = 0x03E7;
+inline constexpr int STAMP_KIND = 50;
+void place_stamp_tables(MainImage& image);
 
 }  // namespace testsupport
