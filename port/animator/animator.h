@@ -71,6 +71,7 @@ struct PngFile {
     bool loaded = false;             // pixels hold the file's content
     bool dirty = false;              // painted and not yet saved
     std::string error;               // why the last read failed, or why no texture was made
+    bool missing = false;            // png_file's last read found no file at the path
     SDL_Time mtime = 0;              // the file's modification time when last read, tried or written
     u64 size = 0;                    // its size then: a change of either is a change of the file
     u64 version = 1;                 // bumped on every change of the pixels
@@ -340,7 +341,7 @@ public:
     // read if it never was and no error is remembered.
     PngFile& png_file(std::string const& path, bool load);
     // Decodes a PNG file for the cache, counting the read in png_reads.
-    bool read_png(std::string const& path, Rgba& out, std::string& error);
+    bool read_png(std::string const& path, Rgba& out, std::string& error, ReadFailure* failure = nullptr);
     // The cache entry of `path` (normalised), read now unless it holds the file already: a
     // failure remembered from an earlier read is tried again, a fresh one is not.
     PngFile& read_png_file(std::string const& path);

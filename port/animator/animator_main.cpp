@@ -172,15 +172,12 @@ int run_main(int argc, char** argv) {
     static App app;
     static Script script;
     if (!o.script.empty()) {
-        size_t size = 0;
-        void* data = SDL_LoadFile(o.script.c_str(), &size);
-        if (!data) {
-            std::fprintf(stderr, "script %s: %s\n", o.script.c_str(), SDL_GetError());
+        std::string reason;
+        if (!script.load_file(o.script, reason)) {
+            std::fprintf(stderr, "script %s: %s\n", o.script.c_str(), reason.c_str());
             SDL_Quit();
             return 2;
         }
-        script.load(std::string(static_cast<char const*>(data), size));
-        SDL_free(data);
     }
     app.test_run = !o.screenshot.empty() || !o.script.empty();
     if (char* pref = SDL_GetPrefPath("Orvex", "Kyxride")) {

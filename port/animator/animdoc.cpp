@@ -1,5 +1,6 @@
 #include "animator/animdoc.h"
 
+#include "board/readfile.h"
 #include "board/replacefile.h"
 
 #include <algorithm>
@@ -10,7 +11,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <set>
 #include <string_view>
@@ -1003,18 +1003,15 @@ std::string project_folder(std::string const& path) {
 
 }  // namespace
 
+// A project is a line or two of text per image and cel: even the game's every animation takes a
+// small part of this.
+constexpr u64 MAX_PROJECT_FILE = u64(64) << 20;
+
 bool load_project_file(std::string const& path, Project& project, std::string& error,
                        std::string* warnings) {
-    std::error_code ec;
-    fs::path p = to_path(path);
-    std::ifstream in(p, std::ios::binary);
-    if (!in || fs::is_directory(p, ec)) {
-        error = "cannot open the file";
-        return false;
-    }
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) {
-        error = "cannot open the file";
+    std::string text, reason;
+    if (!read_user_file(path, MAX_PROJECT_FILE, text, reason)) {
+        error = "cannot open the file (" + reason + ")";
         return false;
     }
     return parse_project(text, project_folder(path), project, error, warnings);

@@ -1,5 +1,6 @@
 #include "animator/animimage.h"
 
+#include "board/readfile.h"
 #include "board/replacefile.h"
 
 #include <algorithm>
@@ -511,25 +512,12 @@ bool load_png_memory(void const* data, size_t size, Rgba& out, std::string& erro
     return true;
 }
 
-bool load_png(std::string const& path, Rgba& out, std::string& error) {
-    auto fail = [&] {
-        error = std::string("cannot read the file (") + std::strerror(errno) + ")";
-        return false;
-    };
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f)
-        return fail();
+bool load_png(std::string const& path, Rgba& out, std::string& error, ReadFailure* failure) {
     std::vector<u8> bytes;
-    u8 chunk[65536];
-    size_t n;
-    while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0)
-        bytes.insert(bytes.end(), chunk, chunk + n);
-    bool failed = std::ferror(f);
-    int saved = errno;
-    std::fclose(f);
-    if (failed) {
-        errno = saved;
-        return fail();
+    std::string reason;
+    if (!read_user_file(path, MAX_PNG_FILE, bytes, reason, failure)) {
+        error = "cannot read the file (" + reason + ")";
+        return false;
     }
     return load_png_memory(bytes.data(), bytes.size(), out, error);
 }

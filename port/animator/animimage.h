@@ -3,6 +3,7 @@
 #pragma once
 
 #include "animator/animdoc.h"
+#include "board/readfile.h"
 #include "board/types.h"
 
 #include <cstddef>
@@ -65,8 +66,13 @@ void draw_cel(Rgba& out, int ox, int oy, Rgba const& image, int px, int py, Cel 
 // inflated once, into memory that grows with it up to the header's size, and is refused as soon
 // as it runs past that size, or when it ends short of it.
 bool load_png_memory(void const* data, size_t size, Rgba& out, std::string& error);
-// Reads and decodes a PNG file; false with `error` and `out` unchanged.
-bool load_png(std::string const& path, Rgba& out, std::string& error);
+// The largest PNG file read: the largest image the decoder takes, stored uncompressed, is a
+// little over 1 GiB, and the decoder takes no input past 2 GiB.
+inline constexpr u64 MAX_PNG_FILE = u64(2) << 30;
+// Reads and decodes a PNG file; false with `error` and `out` unchanged. A folder, a FIFO, a
+// device or a file over MAX_PNG_FILE is refused unread; `failure`, when given, says whether the
+// file could not be read and why (ReadFailure::none when it was read but is no readable PNG).
+bool load_png(std::string const& path, Rgba& out, std::string& error, ReadFailure* failure = nullptr);
 // Writes an 8-bit RGBA PNG through a ReplacingFile, so a failure leaves an existing file as it
 // was; false with `error`.
 bool save_png(std::string const& path, Rgba const& image, std::string& error);

@@ -26,16 +26,30 @@ bool App::open_project(std::string const& path) {
     forget_png_files();
     reset_document(std::move(loaded), normalise_path(path));
     add_recent(project_path);
-    int missing = 0;
-    for (auto const& im : project.images)
-        if (im.kind == 0) {
-            if (!png_file(im.png, true).loaded) ++missing;
-        }
+    // Images whose file is not there are counted apart from those whose file cannot be read (a
+    // damaged PNG, a folder, a FIFO); the first few such files are named with the reason.
+    int missing = 0, unreadable = 0;
+    std::vector<std::string> reasons;
+    for (auto const& im : project.images) {
+        if (im.kind != 0) continue;
+        PngFile const& f = png_file(im.png, true);
+        if (f.loaded) continue;
+        ++(f.missing ? missing : unreadable);
+        std::string const reason = path_file(f.path) + ": " + f.error;
+        if (!f.missing && std::find(reasons.begin(), reasons.end(), reason) == reasons.end()) reasons.push_back(reason);
+    }
     std::string msg = "Opened " + path_file(path) + ": " + std::to_string(project.animations.size()) +
                       " animations, " + std::to_string(project.images.size()) + " images";
     if (missing) msg += "; " + std::to_string(missing) + " image(s) whose PNG file is missing";
+    if (unreadable) {
+        msg += "; " + std::to_string(unreadable) + " image(s) whose PNG file cannot be read (";
+        constexpr size_t NAMED = 3;
+        for (size_t i = 0; i < reasons.size() && i < NAMED; ++i) msg += (i ? "; " : "") + reasons[i];
+        if (reasons.size() > NAMED) msg += "; and " + std::to_string(reasons.size() - NAMED) + " more files";
+        msg += ")";
+    }
     if (!warnings.empty()) msg += "; warnings: " + warnings.substr(0, warnings.find('\n'));
-    set_status(msg, missing > 0 || !warnings.empty());
+    set_status(msg, missing > 0 || unreadable > 0 || !warnings.empty());
     return true;
 }
 

@@ -108,7 +108,10 @@ PngFile& App::png_file(std::string const& path, bool load) {
     PngFile& f = it->second;
     if (load && !f.loaded && f.error.empty()) {
         note_stamp(f);
-        if (read_png(f.path, f.pixels, f.error)) {
+        ReadFailure failure = ReadFailure::none;
+        bool const read = read_png(f.path, f.pixels, f.error, &failure);
+        f.missing = failure == ReadFailure::missing;
+        if (read) {
             f.loaded = true;
             ++f.version;
             f.texture_stale = true;
@@ -117,9 +120,9 @@ PngFile& App::png_file(std::string const& path, bool load) {
     return f;
 }
 
-bool App::read_png(std::string const& path, Rgba& out, std::string& error) {
+bool App::read_png(std::string const& path, Rgba& out, std::string& error, ReadFailure* failure) {
     ++png_reads;
-    return load_png(path, out, error);
+    return load_png(path, out, error, failure);
 }
 
 PngFile& App::read_png_file(std::string const& path) {

@@ -2,9 +2,8 @@
 #include "animator/script.h"
 
 #include "animator/animator.h"
+#include "board/readfile.h"
 #include "board/replacefile.h"
-
-#include <SDL3/SDL.h>
 
 #include <algorithm>
 #include <cmath>
@@ -46,17 +45,19 @@ int integer(std::string const& s) { return int(std::strtol(s.c_str(), nullptr, 1
 
 std::string arg(std::vector<std::string> const& args, size_t i) { return i < args.size() ? args[i] : ""; }
 
-// FROM copied to TO through a temporary beside TO, so a reader never sees half a copy.
+// A script is lines typed by hand or written by a test: far less than this.
+constexpr u64 MAX_SCRIPT_FILE = u64(16) << 20;
+
+// FROM copied to TO through a temporary beside TO, so a reader never sees half a copy. The files
+// copied are images and projects, so the limit is the larger one, an image's.
 bool copy_file(std::string const& from, std::string const& to, std::string& err) {
-    size_t size = 0;
-    void* data = SDL_LoadFile(from.c_str(), &size);
-    if (!data) {
-        err = "cannot read " + from + ": " + SDL_GetError();
+    std::vector<u8> data;
+    std::string reason;
+    if (!read_user_file(from, MAX_PNG_FILE, data, reason)) {
+        err = "cannot read " + from + ": " + reason;
         return false;
     }
-    bool ok = replace_file(to, data, size, err);
-    SDL_free(data);
-    return ok;
+    return replace_file(to, data.data(), data.size(), err);
 }
 
 // The checks whose value is a number of the editor state.
@@ -92,6 +93,13 @@ NumberCheck const* number_check(std::string const& key) {
 }
 
 }  // namespace
+
+bool Script::load_file(std::string const& path, std::string& reason) {
+    std::string text;
+    if (!read_user_file(path, MAX_SCRIPT_FILE, text, reason)) return false;
+    load(text);
+    return true;
+}
 
 std::vector<Script::Step> Script::parse(std::string const& text) {
     std::vector<Step> out;

@@ -24,6 +24,9 @@ public:
     // The steps of a script file's text (blank and "#" lines skipped).
     static std::vector<Step> parse(std::string const& text);
     void load(std::string const& text) { steps = parse(text); }
+    // Loads the script file `path` (at most 16 MiB); false with the reason ("is a folder", "not
+    // a regular file", the system's reason) and no steps changed.
+    bool load_file(std::string const& path, std::string& reason);
 
     // One frame: called after the platform back ends began the frame and before ImGui's
     // NewFrame. A path left in `shot` asks for the window to be saved after this frame is

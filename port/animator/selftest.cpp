@@ -5,9 +5,7 @@
 // line per check (informational lines start with five blanks), then "selftest: N checks, M
 // failed"; after a failure "the files are kept in <folder>/" and the folder stays.
 #include "animator/animator.h"
-
-#include <SDL3/SDL_iostream.h>
-#include <SDL3/SDL_stdinc.h>
+#include "board/readfile.h"
 
 #include <chrono>
 #include <cmath>
@@ -67,13 +65,10 @@ int count_lines(std::string const& text, std::string const& prefix) {
     return n;
 }
 
+// A file the test wrote, read back whole; empty when it cannot be read (the checks then fail).
 std::string read_text(std::string const& path) {
-    size_t size = 0;
-    void* data = SDL_LoadFile(path.c_str(), &size);
-    if (!data) return {};
-    std::string text(static_cast<char const*>(data), size);
-    SDL_free(data);
-    return text;
+    std::string text, reason;
+    return read_user_file(path, u64(1) << 20, text, reason) ? text : std::string();
 }
 
 bool contains(std::string const& text, std::string const& part) {

@@ -1,10 +1,9 @@
 #include "board/romzip.h"
 
-#include <cerrno>
-#include <cstring>
+#include "board/readfile.h"
 
-#include <fcntl.h>
-#include <unistd.h>
+#include <cstring>
+#include <utility>
 
 using Img = RomFile::Image;
 using Pl = RomFile::Placement;
@@ -51,27 +50,21 @@ RomFile const ROM_FILES[ROM_FILE_COUNT] = {
 
 namespace {
 
-// Reads the file into `out` and checks its length. At most size + 1 bytes are read, so a FIFO
-// or a huge file can neither hang the load nor exhaust memory; one byte past `size` is enough
-// to tell that the length is wrong. The file is opened without blocking (a FIFO without a
-// writer would wait in open) and a read that would wait ends it.
+// Reads the file into `out` and checks its length. Only a regular file of at most `size` bytes
+// is read: a longer one, a folder, a FIFO or a device is refused unread, without waiting on it.
+// A file that cannot be read leaves `out` as it was; a shorter one leaves the bytes read.
 bool read_file(std::string const& path, std::vector<u8>& out, size_t size, std::string& err) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        err = "missing ROM file: " + path;
+    std::vector<u8> bytes;
+    std::string reason;
+    ReadFailure failure;
+    if (!read_user_file(path, size, bytes, reason, &failure)) {
+        err = failure == ReadFailure::missing     ? "missing ROM file: " + path
+              : failure == ReadFailure::too_large ? "unexpected size: " + path
+                                                  : "cannot read ROM file " + path + ": " + reason;
         return false;
     }
-    out.resize(size + 1);
-    size_t got = 0;
-    while (got < size + 1) {
-        ssize_t n = ::read(fd, out.data() + got, size + 1 - got);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        got += static_cast<size_t>(n);
-    }
-    ::close(fd);
-    out.resize(got);
-    if (got != size) {
+    out = std::move(bytes);
+    if (out.size() != size) {
         err = "unexpected size: " + path;
         return false;
     }
@@ -128,8 +121,8 @@ bool RomSet::load(std::string const& dir, std::string& err) {
     if (!load_rows(dir, 11, 19, playfield_rom, 0x40000, err)) return false;
     if (!load_rows(dir, 19, 35, object_rom, 0x100000, err)) return false;
     for (u8& b : object_rom) b = static_cast<u8>(~b);
-    // The last two files are read straight into their images: a missing one leaves its image
-    // unchanged, one of the wrong size leaves the bytes read.
+    // The last two files are read straight into their images: a missing or unreadable one leaves
+    // its image unchanged, a shorter one leaves the bytes read.
     if (!read_file(in_folder(dir, ROM_FILES[35].name), char_rom, ROM_FILES[35].size, err)) return false;
     return read_file(in_folder(dir, ROM_FILES[36].name), eeprom, ROM_FILES[36].size, err);
 }

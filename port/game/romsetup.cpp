@@ -1,5 +1,6 @@
 #include "game/romsetup.h"
 
+#include "board/readfile.h"
 #include "board/replacefile.h"
 
 #include <imgui.h>
@@ -81,24 +82,9 @@ namespace {
 
 constexpr u8 ZIP_SIGNATURE[4] = {0x50, 0x4B, 0x03, 0x04};
 constexpr int MAX_ARCHIVE_NUMBER = 9999;
-constexpr size_t COPY_BLOCK = 1 << 16;
-
-struct IoCloser {
-    SDL_IOStream* io;
-    ~IoCloser() {
-        if (io) SDL_CloseIO(io);
-    }
-};
-
-bool read_exact(SDL_IOStream* io, u8* out, size_t n) {
-    size_t got = 0;
-    while (got < n) {
-        size_t r = SDL_ReadIO(io, out + got, n - got);
-        if (r == 0) return false;
-        got += r;
-    }
-    return true;
-}
+// The largest file taken: ROM files are at most 64 KiB, and an archive of the whole set, stored,
+// with the longest names, extra fields and comments its headers allow, stays under 14 MB.
+constexpr u64 MAX_PICKED_FILE = u64(16) << 20;
 
 bool write_all(int fd, u8 const* data, size_t n) {
     while (n > 0) {
@@ -111,9 +97,9 @@ bool write_all(int fd, u8 const* data, size_t n) {
     return true;
 }
 
-// Copies the archive under the first free "picked<N>.zip", created exclusively. An empty
-// result is success; otherwise the message tail (" could not ...").
-std::string copy_archive(SDL_IOStream* io, std::string const& folder) {
+// Saves the archive's bytes under the first free "picked<N>.zip", created exclusively. An empty
+// result is success; otherwise the message tail (" could not be saved: ...").
+std::string copy_archive(std::vector<u8> const& bytes, std::string const& folder) {
     int fd = -1;
     std::string target;
     for (int n = 1; n <= MAX_ARCHIVE_NUMBER && fd < 0; ++n) {
@@ -123,17 +109,8 @@ std::string copy_archive(SDL_IOStream* io, std::string const& folder) {
     }
     if (fd < 0) return " could not be saved: every picked<N>.zip name is taken";
     std::string failure;
-    if (SDL_SeekIO(io, 0, SDL_IO_SEEK_SET) != 0) failure = std::string(" could not be read: ") + SDL_GetError();
-    std::vector<u8> block(COPY_BLOCK);
-    while (failure.empty()) {
-        size_t r = SDL_ReadIO(io, block.data(), block.size());
-        if (r == 0) {
-            if (SDL_GetIOStatus(io) != SDL_IO_STATUS_EOF) failure = std::string(" could not be read: ") + SDL_GetError();
-            break;
-        }
-        if (!write_all(fd, block.data(), r)) failure = std::string(" could not be saved: ") + std::strerror(errno);
-    }
-    if (failure.empty() && ::fsync(fd) != 0) failure = std::string(" could not be saved: ") + std::strerror(errno);
+    if (!write_all(fd, bytes.data(), bytes.size()) || ::fsync(fd) != 0)
+        failure = std::string(" could not be saved: ") + std::strerror(errno);
     if (::close(fd) != 0 && failure.empty()) failure = std::string(" could not be saved: ") + std::strerror(errno);
     if (!failure.empty()) ::unlink(target.c_str());
     return failure;
@@ -160,41 +137,30 @@ std::string install(std::vector<std::string> const& paths, std::string const& fo
     for (size_t i = 0; i < paths.size(); ++i) {
         std::string who = paths.size() == 1 ? "The file" : "File " + std::to_string(i + 1);
         std::string const& path = paths[i];
-        SDL_PathInfo info;
-        if (!SDL_GetPathInfo(path.c_str(), &info)) {
-            messages += who + " could not be read: " + SDL_GetError() + "\n";
+        UserFile file;
+        std::string reason;
+        if (!file.open(path, MAX_PICKED_FILE, reason)) {
+            messages += who + " could not be read: " + reason + "\n";
             continue;
         }
-        if (info.type != SDL_PATHTYPE_FILE) {
-            messages += who + " could not be read: not a regular file\n";
-            continue;
-        }
-        IoCloser io{SDL_IOFromFile(path.c_str(), "rb")};
-        if (!io.io) {
-            messages += who + " could not be read: " + SDL_GetError() + "\n";
-            continue;
-        }
-        u64 size = info.size;
+        // Only an archive or a file of a size in the table is read; anything else is refused unread.
+        u64 const size = file.size();
         u8 head[4] = {};
-        bool archive = size > 3 && read_exact(io.io, head, 4) && std::memcmp(head, ZIP_SIGNATURE, 4) == 0;
+        bool const archive = size > 3 && file.read_at(0, head, 4) == 4 && std::memcmp(head, ZIP_SIGNATURE, 4) == 0;
+        bool const sized = std::any_of(table.begin(), table.end(), [&](RomChecksum const& r) { return r.size == size; });
+        std::vector<u8> bytes;
+        if ((archive || sized) && !file.read_all(bytes, reason)) {
+            messages += who + " could not be read: " + reason + "\n";
+            continue;
+        }
         std::string failure;
         if (archive) {
-            failure = copy_archive(io.io, folder);
+            failure = copy_archive(bytes, folder);
         } else {
-            // Only a file of a size in the table is read; anything else is refused unread.
-            bool sized = std::any_of(table.begin(), table.end(), [&](RomChecksum const& r) { return r.size == size; });
             RomChecksum const* row = nullptr;
-            std::vector<u8> bytes;
-            if (sized) {
-                bytes.resize(static_cast<size_t>(size));
-                if (SDL_SeekIO(io.io, 0, SDL_IO_SEEK_SET) != 0 || !read_exact(io.io, bytes.data(), bytes.size())) {
-                    messages += who + " could not be read: " + SDL_GetError() + "\n";
-                    continue;
-                }
-                u32 crc = rom_crc32(bytes.data(), bytes.size());
-                for (RomChecksum const& r : table)
-                    if (r.size == size && r.crc == crc) row = &r;
-            }
+            u32 const crc = sized ? rom_crc32(bytes.data(), bytes.size()) : 0;
+            for (RomChecksum const& r : table)
+                if (sized && r.size == bytes.size() && r.crc == crc) row = &r;
             if (!row) {
                 messages += who + " is not part of the kyx ROM set (rev 4).\n";
                 continue;

@@ -1,13 +1,13 @@
 #include "game/run_script.h"
 
 #include "board/board.h"
+#include "board/readfile.h"
 #include "board/replacefile.h"
 #include "board/romzip.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
 #include <sstream>
 
 namespace {
@@ -46,11 +46,14 @@ bool write_text_layer(std::string const& path, Board const& b) {
 }  // namespace
 
 bool RunScript::load(std::string const& path, std::string& err) {
-    std::ifstream in(path);
-    if (!in) {
-        err = "cannot read " + path;
+    // A script is a line per input or output by frame: written by hand or by a test, far less.
+    constexpr u64 MAX_SCRIPT_FILE = u64(16) << 20;
+    std::string text;
+    if (!read_user_file(path, MAX_SCRIPT_FILE, text, err)) {
+        err = "cannot read " + path + ": " + err;
         return false;
     }
+    std::istringstream in(text);
     items.clear();
     next = 0;
     std::string line;

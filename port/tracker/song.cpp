@@ -1,5 +1,6 @@
 #include "tracker/song.h"
 
+#include "board/readfile.h"
 #include "board/replacefile.h"
 #include "tracker/player.h"
 
@@ -8,9 +9,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <iterator>
-#include <sstream>
 
 namespace tracker {
 
@@ -54,16 +53,18 @@ void for_pairs(std::vector<std::string> const& t, size_t first, F f) {
         f(t[i], t[i] == "volume" ? hex(t[i + 1]) : dec(t[i + 1]));
 }
 
-bool read_file(std::string const& path, std::string& text, std::string& err) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        err = "cannot open " + path;
-        return false;
-    }
-    std::ostringstream s;
-    s << in.rdbuf();
-    text = s.str();
-    return true;
+// A song holds at most 1000 patterns of 256 rows of nine cells: about 60 MB written out.
+constexpr u64 MAX_SONG_FILE = u64(128) << 20;
+// An instrument file holds one instrument, a few kilobytes with both envelopes full.
+constexpr u64 MAX_INSTRUMENT_FILE = u64(1) << 20;
+
+// Reads a song or instrument file of at most `max` bytes. A missing file is named alone; a
+// folder, a FIFO, a device or a file over the limit is named with what it is.
+bool read_file(std::string const& path, u64 max, std::string& text, std::string& err) {
+    ReadFailure failure;
+    if (read_user_file(path, max, text, err, &failure)) return true;
+    err = "cannot open " + path + (failure == ReadFailure::missing ? "" : ": " + err);
+    return false;
 }
 
 // The two default level tables, built once.
@@ -562,7 +563,7 @@ bool save_instrument(Instrument const& instrument, std::string const& path, std:
 bool load_instrument(Instrument& instrument, std::string const& path, std::string& err,
                      ReadCuts* cuts) {
     std::string text;
-    if (!read_file(path, text, err)) return false;
+    if (!read_file(path, MAX_INSTRUMENT_FILE, text, err)) return false;
     std::vector<std::string> lines = split_lines(text);
     if (lines.empty() || lines[0].empty() || lines[0].compare(0, 8, "kyxINS 1") != 0) {
         err = "not a Kyxride instrument file";
@@ -839,7 +840,7 @@ bool Song::save(std::string const& path, std::string& err) const {
 
 bool Song::load(std::string const& path, std::string& err, ReadCuts* cuts) {
     std::string text;
-    if (!read_file(path, text, err)) return false;
+    if (!read_file(path, MAX_SONG_FILE, text, err)) return false;
     return from_text(text, err, cuts);
 }
 

@@ -476,9 +476,9 @@ TEST(AnimFiles, Failures) {
     EXPECT_EQ(error, "cannot write " + dir.file("plain/walk.kyxanim") + ": " + std::strerror(ENOTDIR));
 
     EXPECT_FALSE(load_project_file(dir.file("absent.kyxanim"), out, error, nullptr));
-    EXPECT_EQ(error, "cannot open the file");
+    EXPECT_EQ(error, std::string("cannot open the file (") + std::strerror(ENOENT) + ")");
     EXPECT_FALSE(load_project_file(dir.path(), out, error, nullptr));
-    EXPECT_EQ(error, "cannot open the file");
+    EXPECT_EQ(error, "cannot open the file (is a folder)");
 
     ASSERT_TRUE(testsupport::write_text(dir.file("empty.kyxanim"), ""));
     EXPECT_FALSE(load_project_file(dir.file("empty.kyxanim"), out, error, nullptr));

@@ -253,10 +253,9 @@ TEST(AnimPng, UnreadableDataLeavesTheImageAlone) {
     EXPECT_EQ(out.pixels, keep.pixels);
 }
 
-// A one-pixel RGBA picture whose image data inflates to `rows` (a filter byte and the pixel,
-// then whatever follows), as one zlib stream; with `headerless` a CgBI chunk comes first and the
-// stream is raw deflate.
-std::vector<u8> one_pixel(std::vector<u8> const& rows, bool headerless = false) {
+// A w x h RGBA picture whose image data inflates to `rows`, as one zlib stream; with
+// `headerless` a CgBI chunk comes first and the stream is raw deflate.
+std::vector<u8> rgba_picture(u32 w, u32 h, std::vector<u8> const& rows, bool headerless) {
     z_stream z{};
     EXPECT_EQ(deflateInit2(&z, 9, Z_DEFLATED, headerless ? -15 : 15, 9, Z_DEFAULT_STRATEGY), Z_OK);
     std::vector<u8> packed(deflateBound(&z, uLong(rows.size())));
@@ -272,10 +271,17 @@ std::vector<u8> one_pixel(std::vector<u8> const& rows, bool headerless = false) 
     if (headerless) packed.resize(packed.size() + 4, 0);
     std::vector<u8> out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     if (headerless) append_chunk(out, "CgBI", {0x50, 0, 0x20, 0x06});
-    append_chunk(out, "IHDR", {0, 0, 0, 1, 0, 0, 0, 1, 8, 6, 0, 0, 0});
+    append_chunk(out, "IHDR", {u8(w >> 24), u8(w >> 16), u8(w >> 8), u8(w), u8(h >> 24), u8(h >> 16), u8(h >> 8), u8(h),
+                               8, 6, 0, 0, 0});
     append_chunk(out, "IDAT", packed);
     append_chunk(out, "IEND", {});
     return out;
+}
+
+// A one-pixel RGBA picture whose image data inflates to `rows` (a filter byte and the pixel,
+// then whatever follows).
+std::vector<u8> one_pixel(std::vector<u8> const& rows, bool headerless = false) {
+    return rgba_picture(1, 1, rows, headerless);
 }
 
 // A 1 x 1 picture needs 5 bytes of image data; a small file may inflate to far more (zeros
@@ -342,6 +348,19 @@ long child_growth_kib(std::function<bool()> const& work, bool& ok) {
     return report[1];
 }
 
+// How far reading `file` grows a child's peak memory, in KiB; `refused` says whether the file was
+// refused for `why`.
+long refusal_growth_kib(std::vector<u8> const& file, std::string const& why, bool& refused) {
+    return child_growth_kib(
+        [&] {
+            Rgba out;
+            std::string error;
+            bool const read = load_png_memory(file.data(), file.size(), out, error);
+            return !read && error == "not a readable PNG image (" + why + ")";
+        },
+        refused);
+}
+
 // A 69-byte file whose header declares 16384 x 16384 RGBA (1 GiB of rows) but whose image data
 // inflates to 4 bytes costs what its data holds: refused without memory of the declared size.
 // The time it takes is measured by bench_animimage.
@@ -352,16 +371,21 @@ TEST(AnimPng, AHeaderThatClaimsAGigabyteCostsWhatItsDataHolds) {
     append_chunk(file, "IEND", {});
     ASSERT_EQ(file.size(), 69u);
     bool refused = false;
-    long const grown = child_growth_kib(
-        [&] {
-            Rgba out;
-            std::string error;
-            bool const read = load_png_memory(file.data(), file.size(), out, error);
-            return !read && error == "not a readable PNG image (the image data is shorter than its size)";
-        },
-        refused);
+    long const grown = refusal_growth_kib(file, "the image data is shorter than its size", refused);
     EXPECT_TRUE(refused);
     EXPECT_LT(grown, 16 * 1024) << "KiB";
+}
+
+// The other way round: a header that declares 512 x 512 RGBA (1 MiB of rows) over image data that
+// inflates to 64 MiB is refused once the data passes the declared size, its buffer never grown
+// past that size.
+TEST(AnimPng, ImageDataPastItsHeadersSizeCostsNoMoreThanTheSize) {
+    std::vector<u8> file = rgba_picture(512, 512, std::vector<u8>(size_t(64) << 20, 0), false);
+    ASSERT_LT(file.size(), 100000u);
+    bool refused = false;
+    long const grown = refusal_growth_kib(file, "the image data is larger than its size", refused);
+    EXPECT_TRUE(refused);
+    EXPECT_LT(grown, 4 * 1024) << "KiB";
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 
 #include <sys/stat.h>
 
@@ -217,19 +218,29 @@ TEST_F(RomLoad, LastTwoFilesAreReadStraightIntoTheirImages) {
     EXPECT_TRUE(set.eeprom == short_eeprom);
 }
 
+// What lies at a ROM file's name and is no file is refused unread, with what it is.
 TEST_F(RomLoad, FifoOrHugeFileAtARomNameNeitherHangsNorFloods) {
     std::string const name = "804213-1121.6a";
-    fs::remove(path(name));
-    ASSERT_EQ(mkfifo(path(name).c_str(), 0600), 0);
-    RomSet set;
-    std::string err;
-    EXPECT_FALSE(set.load(dir.path(), err));  // would block in open or read if it waited
-    EXPECT_EQ(err, "unexpected size: " + path(name));
-
-    fs::remove(path(name));
-    fs::create_symlink("/dev/zero", path(name));  // endless
-    EXPECT_FALSE(set.load(dir.path(), err));
-    EXPECT_EQ(err, "unexpected size: " + path(name));
+    struct Case {
+        char const* what;
+        std::function<void()> make;
+        std::string reason;
+    } const cases[] = {
+        {"a FIFO", [&] { ASSERT_EQ(mkfifo(path(name).c_str(), 0600), 0); }, "not a regular file"},
+        {"a link to an endless device", [&] { fs::create_symlink("/dev/zero", path(name)); }, "not a regular file"},
+        {"a folder", [&] { fs::create_directory(path(name)); }, "is a folder"},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove(path(name));
+        c.make();
+        RomSet set;
+        std::string err;
+        bool loaded = true;
+        ASSERT_TRUE(testsupport::returns_despite_fifo(path(name), [&] { loaded = set.load(dir.path(), err); }));
+        EXPECT_FALSE(loaded);
+        EXPECT_EQ(err, "cannot read ROM file " + path(name) + ": " + c.reason);
+    }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The game program run whole: the probe (the shell with a stand-in main program) copied beside a
 // synthetic Game folder, its settings folder in a temporary XDG_DATA_HOME.
+#include "support/bounded_run.h"
 #include "support/files.h"
 #include "support/rom_builder.h"
 #include "support/sound_rom_builder.h"
@@ -18,6 +19,9 @@
 #include <regex>
 #include <sstream>
 #include <thread>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -160,6 +164,30 @@ TEST_F(GameProgram, MissingRomsGivenOnTheCommandLineExitWithOne) {
     ProgramRun r = run({"--roms", dir.file("nowhere"), "--quit-after", "0.2"});
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("Could not load the Kyxride ROM set from '"), std::string::npos) << r.err;
+}
+
+// A --script that is no script file is refused at once with what the path is: the game stops
+// with 1 instead of waiting on a FIFO or reading a device without end.
+TEST_F(GameProgram, AScriptThatIsNoFileIsRefusedAtOnce) {
+    ASSERT_EQ(::mkfifo(dir.file("pipe").c_str(), 0600), 0);
+    fs::create_directories(dir.file("folder"));
+    ASSERT_TRUE(testsupport::write_text(dir.file("huge.txt"), "0 quit\n"));
+    ASSERT_EQ(::truncate(dir.file("huge.txt").c_str(), (off_t(16) << 20) + 1), 0);
+    struct Case {
+        std::string path, reason;
+    } const cases[] = {{dir.file("pipe"), "not a regular file"},
+                       {"/dev/zero", "not a regular file"},
+                       {dir.file("folder"), "is a folder"},
+                       {dir.file("huge.txt"), "larger than 16 MiB"}};
+    for (Case const& c : cases) {
+        testsupport::BoundedRun r = testsupport::run_bounded(
+            {bin + "/kyxride", "--script", c.path},
+            {"XDG_DATA_HOME=" + data, "SDL_AUDIODRIVER=dummy", "SDL_VIDEODRIVER=dummy"});
+        SCOPED_TRACE(c.path);
+        EXPECT_FALSE(r.timed_out);
+        EXPECT_EQ(r.status, 1) << r.out;
+        EXPECT_NE(r.out.find("cannot read " + c.path + ": " + c.reason + "\n"), std::string::npos) << r.out;
+    }
 }
 
 TEST_F(GameProgram, TouchModeWithTheMenuOpenRuns) {

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <set>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -135,6 +136,10 @@ TEST(RomInstaller, LooseFilesByContentArchivesWhole) {
     testsupport::write_bytes(src.file("pk4"), {0x50, 0x4B, 0x03, 0x04});
     testsupport::write_bytes(src.file("pk3"), {0x50, 0x4B, 0x03});
     fs::create_directories(src.file("a folder"));
+    ASSERT_EQ(::mkfifo(src.file("pipe").c_str(), 0600), 0);
+    // An archive past the largest that can hold the set, without its bytes on the disk.
+    testsupport::write_bytes(src.file("huge.zip"), {0x50, 0x4B, 0x03, 0x04});
+    ASSERT_EQ(::truncate(src.file("huge.zip").c_str(), (off_t(16) << 20) + 1), 0);
 
     struct Case {
         std::vector<std::string> paths;
@@ -145,11 +150,15 @@ TEST(RomInstaller, LooseFilesByContentArchivesWhole) {
         {{src.file("damaged")}, "The file is not part of the kyx ROM set (rev 4).\n", 0},
         {{src.file("renamed.rom"), src.file("nothing here")}, "File 2 could not be read: ", 1},
         {{src.file("pk3"), src.file("my.eep")}, "File 1 is not part of the kyx ROM set (rev 4).\n", 1},
-        {{src.file("a folder")}, "The file could not be read: not a regular file\n", 0},
+        {{src.file("a folder")}, "The file could not be read: is a folder\n", 0},
+        {{src.file("pipe")}, "The file could not be read: not a regular file\n", 0},
+        {{"/dev/zero"}, "The file could not be read: not a regular file\n", 0},
+        {{src.file("huge.zip")}, "The file could not be read: larger than 16 MiB\n", 0},
     };
     for (Case const& c : cases) {
         int n = -1;
-        std::string m = install(c.paths, folder, n, table);
+        std::string m;
+        ASSERT_TRUE(testsupport::returns_despite_fifo(src.file("pipe"), [&] { m = install(c.paths, folder, n, table); }));
         EXPECT_EQ(m.substr(0, c.messages.size()), c.messages);
         EXPECT_EQ(std::count(m.begin(), m.end(), '\n'), c.messages.empty() ? 0 : 1) << m;
         EXPECT_EQ(n, c.installed) << m;

@@ -1,0 +1,32 @@
+// Running a built program, or a piece of the test itself, in a child process bounded in time and
+// memory: what waits for ever or reads without end fails its test instead of hanging it or
+// exhausting the machine.
+#pragma once
+
+#include "board/types.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace testsupport {
+
+struct BoundedRun {
+    int status = -1;         // the exit status; 128 + the signal for a child killed by one
+    bool timed_out = false;  // still running at the time limit, and killed then
+    std::string out;         // what it wrote to standard output and error, or the text returned;
+                             // the first 4 KiB of it
+};
+
+// Runs `argv` (the program first, found on PATH; no shell) with `env` ("NAME=value") on top of
+// this process's environment and its address space limited to `memory` bytes. After `seconds`
+// the program and everything it started are killed.
+BoundedRun run_bounded(std::vector<std::string> const& argv, std::vector<std::string> const& env = {},
+                       int seconds = 10, u64 memory = u64(2) << 30);
+
+// Runs `work` in a forked copy of this process, bounded the same way; `out` is the text it
+// returns (what it prints goes where this process's output goes), and the status 0 once it has
+// returned.
+BoundedRun run_bounded(std::function<std::string()> const& work, int seconds = 10, u64 memory = u64(2) << 30);
+
+}  // namespace testsupport
