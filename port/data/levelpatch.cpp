@@ -132,15 +132,21 @@ struct Builder {
     }
 };
 
-// Places stamp part `s` and body `b` in `space`; false (space unchanged) when it does not fit.
+// Places stamp part `s` and body `b` of the block read from pointer `from` in `space`; false
+// (space unchanged) when it does not fit. A park's pointer is even in its own space and odd in
+// the shared one. Elsewhere the map decoder tests an odd pointer's level before it takes the
+// level's block bank, which costs it more cycles than an even pointer; so a block keeps the
+// parity of the pointer it was read from, and takes as long to draw as before. The town's
+// second space is found through the bitmap before any parity test and takes either.
 bool place(PageSpace& space, std::vector<u8> const& s, std::vector<u8> const& b, int level,
-           bool second, Placed& out) {
+           bool second, u16 from, Placed& out) {
     if (second && level >= 5) return false;
+    int const parity = level >= 1 && level <= 4 ? (second ? 1 : 0) : level == 0 && second ? -1 : from & 1;
     size_t used = space.used;
     size_t q = 0;
     for (;;) {
         q = used + s.size();
-        if (level >= 1 && level <= 4 && (q & 1) != (second ? 1u : 0u)) {
+        if (parity >= 0 && (q & 1) != static_cast<size_t>(parity)) {
             ++used;
             ++q;
         }
@@ -449,13 +455,26 @@ std::string check_patch(LevelSet const& levels, ModPatch const& patch,
     return {};
 }
 
-// The stamp part and the body `block` is stored as: its bytes as read while it is not edited,
-// else both halves encoded anew. False with the report line when the top half is too long for
-// the length byte.
-bool stored_parts(LevelBlock const& block, std::string const& map_name, size_t index, std::vector<u8>& stamps,
-                  std::vector<u8>& body, std::string& error) {
+// Whether `block` of `level` still shows what the bytes it was read from (`raw`, at its pointer
+// in the levels' image) decode to: not edited, or edited back, or a copy made unique and left
+// as it was.
+bool unchanged(LevelSet const& levels, int level, LevelBlock const& block) {
+    if (block.raw.empty()) return false;
+    if (!block.edited) return true;
+    if (((block.raw[0] & 0x80) != 0) == block.stamps.empty()) return false;
+    LevelBlock read;
+    levels.decode_drawn_block(read, level, block.pointer, block.alt);
+    read.stamps = block.stamps;
+    return read.raw == block.raw && read == block;
+}
+
+// The stamp part and the body `block` of `level` is stored as: its bytes as read while it is
+// unchanged (so that the game draws it in as many cycles as before), else both halves encoded
+// anew. False with the report line when the top half is too long for the length byte.
+bool stored_parts(LevelSet const& levels, int level, LevelBlock const& block, std::string const& map_name,
+                  size_t index, std::vector<u8>& stamps, std::vector<u8>& body, std::string& error) {
     body.clear();
-    if (!block.edited && !block.raw.empty()) {
+    if (unchanged(levels, level, block)) {
         body = block.raw;
     } else {
         std::vector<u8> top = LevelSet::encode_half(block.top);
@@ -596,21 +615,27 @@ ModPatch LevelSet::build_patch(RomSet const& original_rom, std::string& report) 
                         static_cast<size_t>(m.cells[c]) < wishes.size())
                         wishes[m.cells[c]] = 1;
             for (size_t i = 0; i < m.blocks.size(); ++i) {
-                if (!stored_parts(m.blocks[i], m.name, i, stamps, body, error)) return fail(error);
-                bool wish = wishes[i] != 0;
+                LevelBlock const& block = m.blocks[i];
+                if (!stored_parts(*this, level, block, m.name, i, stamps, body, error)) return fail(error);
+                // A park block read from an odd pointer goes back behind an odd one, which the
+                // game decodes in as many cycles as before.
+                bool wish = level == 0 ? wishes[i] != 0 : park && (block.pointer & 1);
+                // An edited block is stored apart from unedited ones of the same bytes, so that a
+                // copy made unique stays one.
                 std::vector<u8> key = stamps;
                 key.insert(key.end(), body.begin(), body.end());
-                key.push_back(wish ? 1 : 0);
+                key.push_back(static_cast<u8>((block.edited ? 4 : 0) | (wish ? 1 : 0)));
 
                 auto found = known.find(key);
                 Placed p;
                 if (found != known.end()) {
                     p = found->second;
                 } else {
-                    bool ok = wish ? place(second, stamps, body, level, true, p) ||
-                                         place(mine, stamps, body, level, false, p)
-                                   : place(mine, stamps, body, level, false, p) ||
-                                         place(second, stamps, body, level, true, p);
+                    u16 const from = block.pointer;
+                    bool ok = wish ? place(second, stamps, body, level, true, from, p) ||
+                                         place(mine, stamps, body, level, false, from, p)
+                                   : place(mine, stamps, body, level, false, from, p) ||
+                                         place(second, stamps, body, level, true, from, p);
                     if (!ok) return no_room();
                     known.emplace(std::move(key), p);
                     used_second = used_second || p.second_space;
@@ -632,7 +657,8 @@ ModPatch LevelSet::build_patch(RomSet const& original_rom, std::string& report) 
                     if (block >= 0 && placed[mi][size_t(block)].second_space == c.alt) {
                         p = placed[mi][size_t(block)];
                     } else {
-                        if (!stored_parts(shows, m.name, size_t(std::max(block, 0)), stamps, body, error))
+                        if (!stored_parts(*this, level, shows, m.name, size_t(std::max(block, 0)), stamps, body,
+                                          error))
                             return fail(error);
                         std::vector<u8> key = stamps;
                         key.insert(key.end(), body.begin(), body.end());
@@ -645,7 +671,8 @@ ModPatch LevelSet::build_patch(RomSet const& original_rom, std::string& report) 
                         } else if (found != known.end()) {
                             p = found->second;
                         } else {
-                            if (!place(c.alt ? second : mine, stamps, body, level, c.alt, p)) return no_room();
+                            if (!place(c.alt ? second : mine, stamps, body, level, c.alt, shows.pointer, p))
+                                return no_room();
                             known.emplace(std::move(key), p);
                             used_second = used_second || p.second_space;
                         }

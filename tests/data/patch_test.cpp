@@ -173,7 +173,7 @@ TEST_F(WorldPatch, EditedLevelsRoundTripThroughTheGamesLookups) {
     for (char const* name : {"Park 2: ", "Park 3: ", "Park 4: ", "Screen 5: "})
         EXPECT_EQ(count_lines(report, name), 1) << report;
     EXPECT_EQ(p.town_alt_base, 9);
-    EXPECT_EQ(p.park_odd_base, 0xA000);  // every park block fitted its own space
+    EXPECT_EQ(p.park_odd_base, 10);  // block D goes behind an odd pointer again
     expect_sorted_and_disjoint(p);
     // Block bank words point at the new spaces.
     for (int level : {0, 1, 2, 3, 4, 5}) {
@@ -185,14 +185,24 @@ TEST_F(WorldPatch, EditedLevelsRoundTripThroughTheGamesLookups) {
     RomSet copy;
     LevelSet again = reload(p, copy);
     expect_same_levels(levels, again);
-    // The alternate town block moved to the town's second space; park blocks have even
-    // pointers only; an unedited block keeps its bytes, an edited one is re-encoded.
+    // The alternate town block moved to the town's second space; every other block keeps the
+    // parity of the pointer it was read from (the game's decoder takes an odd one longer, and a
+    // park's odd one from the shared space); an unedited block keeps its bytes, an edited one is
+    // re-encoded.
     LevelMap const& town2 = again.maps[0];
     EXPECT_TRUE(town2.blocks[town2.cells[6]].alt);
-    for (LevelMap const& m : again.maps) {
-        if (m.level < 1 || m.level > 4) continue;
-        for (LevelBlock const& b : m.blocks) EXPECT_EQ(b.pointer & 1, 0) << m.name;
+    int odd = 0;
+    for (size_t i = 0; i < again.maps.size(); ++i) {
+        LevelMap const& was = levels.maps[i];
+        LevelMap const& m = again.maps[i];
+        for (size_t c = 0; c < m.cells.size(); ++c) {
+            LevelBlock const& b = m.blocks[m.cells[c]];
+            if (b.alt) continue;
+            EXPECT_EQ(b.pointer & 1, was.blocks[was.cells[c]].pointer & 1) << m.name << " cell " << c;
+            odd += b.pointer & 1;
+        }
     }
+    EXPECT_GT(odd, 0);
     EXPECT_EQ(town2.blocks[1].raw, block_body(world.b));
     std::vector<u8> top = LevelSet::encode_half(levels.maps[0].blocks[0].top);
     EXPECT_EQ(town2.blocks[0].raw[2], top.size());
@@ -470,7 +480,10 @@ TEST(PatchPacking, CellWordsCrossPagesAndChunksMerge) {
     LevelSet levels;
     levels.rom = &rom;
     // Two blocks of 15 bytes each (flat halves encode in 6): they decode again from the patch.
-    LevelMap m = row_map(5, 0x1FFD, {flat_block(0x0011), flat_block(0x0022)});
+    // The second was read from an odd pointer and so is stored right after the first.
+    LevelBlock odd = flat_block(0x0022);
+    odd.pointer = 0x0001;
+    LevelMap m = row_map(5, 0x1FFD, {flat_block(0x0011), odd});
     levels.maps.push_back(m);
     std::string report;
     ModPatch p = levels.build_patch(rom, report);

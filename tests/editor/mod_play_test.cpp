@@ -19,6 +19,7 @@
 #include "support/files.h"
 #include "support/game_world.h"
 #include "support/game_world_levels.h"
+#include "support/level_builder.h"
 #include "support/logic_harness.h"
 #include "support/main_image.h"
 
@@ -26,7 +27,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <cstdio>
 #include <filesystem>
+#include <iterator>
+#include <set>
 
 namespace {
 
@@ -68,22 +74,144 @@ struct Frame {
     int tile_bank = 0;       // the playfield's first tile bank
 };
 
+// The game's inputs at frame f.
+void hold(Inputs& in, int f, bool park) {
+    auto held = [f](int from, int to) { return f >= from && f < to; };
+    in.coin1 = held(700, 712) || held(730, 742);
+    in.button1 = held(950, 960) || held(1960, 1965) || held(1980, 1985) || (park && held(2320, 2325));
+    in.button2 = park && held(2000, 2010);
+}
+
 Frame play(Game const& game, bool park) {
     Bases bases(game);
     NativeMachine m(game.rom);
     m.reset();
     m.board.chips->output_enabled = false;
     m.board.record_tile_codes = true;
-    Inputs& in = m.board.inputs;
     int const frames = park ? PARK_FRAMES : TOWN_FRAMES;
     for (int f = 0; f < frames; ++f) {
-        auto held = [f](int from, int to) { return f >= from && f < to; };
-        in.coin1 = held(700, 712) || held(730, 742);
-        in.button1 = held(950, 960) || held(1960, 1965) || held(1980, 1985) || (park && held(2320, 2325));
-        in.button2 = park && held(2000, 2010);
+        hold(m.board.inputs, f, park);
         m.run_frame();
     }
     return {m.board.tile_codes, m.board.main_ram[LEVEL], m.board.tile_banks[0]};
+}
+
+// The game after a frame: where the main CPU stands (PC, SP, PSW, the returns its routines
+// await, the cycles its last slice ran over), all of main RAM, and a hash of the video memories.
+struct Moment {
+    u16 pc = 0, sp = 0;
+    u8 psw = 0;
+    s64 overrun = 0;
+    std::vector<u16> awaited;
+    std::array<u8, 0x1000> ram{};
+    u64 video = 0;
+};
+
+u64 hash_words(u64 h, u16 const* words, size_t n) {
+    for (size_t i = 0; i < n; ++i) h = (h ^ words[i]) * 0x100000001B3ull;
+    return h;
+}
+
+// The whole game from power-on with the inputs of a play with a park turn, frame by frame.
+std::vector<Moment> course(Game const& game) {
+    Bases bases(game);
+    NativeMachine m(game.rom);
+    m.reset();
+    m.board.chips->output_enabled = false;
+    std::vector<Moment> out(PARK_FRAMES);
+    for (int f = 0; f < PARK_FRAMES; ++f) {
+        hold(m.board.inputs, f, true);
+        m.run_frame();
+        Moment& o = out[size_t(f)];
+        o.pc = t11rt::T.r[t11rt::PC];
+        o.sp = t11rt::T.r[t11rt::SP];
+        o.psw = t11rt::T.psw;
+        o.overrun = m.slice_carry;
+        for (int i = 0; i < std::min(t11rt::shadow_top, 256); ++i) o.awaited.push_back(t11rt::shadow[i]);
+        std::copy(m.board.main_ram, m.board.main_ram + 0x1000, o.ram.begin());
+        Board const& b = m.board;
+        u64 h = hash_words(0xCBF29CE484222325ull, &b.playfield_ram[0][0], 2 * 0x1000);
+        h = hash_words(h, b.mo_ram, std::size(b.mo_ram));
+        h = hash_words(h, b.alpha_ram, std::size(b.alpha_ram));
+        o.video = hash_words(h, b.palette_ram, std::size(b.palette_ram));
+    }
+    return out;
+}
+
+// The levels of a ROM set as the game's decoder reads them with its bases.
+LevelSet decoded(Game const& game) {
+    LevelSet levels;
+    levels.town_alt_bank = game.town_alt_base;
+    levels.park_odd_bank = game.park_odd_base;
+    std::string err;
+    EXPECT_TRUE(levels.load(game.rom, err)) << err;
+    return levels;
+}
+
+// The block pointers of a ROM set's grids.
+std::set<u16> block_pointers(Game const& game) {
+    std::set<u16> out;
+    for (LevelMap const& m : decoded(game).maps)
+        for (int i : m.cells) out.insert(m.blocks[size_t(i)].pointer);
+    return out;
+}
+
+// Where two runs keep their block data: what may differ in a word of RAM that tells where that
+// data lies, in the copies of the bank registers and on the stack (the decoder's frame and the
+// registers of the routines it interrupted): a bank value (the ROM's pages have bits 0-9 of
+// their bank words clear, a mod's spaces 1-10), a block pointer of each run's grids, or an
+// address in the windows.
+struct BlocksLie {
+    std::set<u16> was, now;  // block pointers
+
+    bool tells(u16 address, u16 a, u16 b) const {
+        namespace ram = logic::ram;
+        bool const bank_copy = address == ram::bank_a_copy || address == ram::bank_b_copy;
+        bool const on_stack = address >= ram::stack && address < ram::stack + ram::stack.size();
+        bool const bank = (a & 0x3FF) == 0 && (b & 0x3FF) >= 1 && (b & 0x3FF) <= 10;
+        bool const pointer = was.count(a) && now.count(b);
+        bool const window = a >= 0x4000 && a < 0x8000 && b >= 0x4000 && b < 0x8000;
+        return (bank_copy && bank) || (on_stack && (bank || pointer || window));
+    }
+};
+
+// Where a run parts from another: the first frame that differs and how, or frame -1.
+struct Parting {
+    int frame = -1;
+    std::string what;
+};
+
+std::ostream& operator<<(std::ostream& os, Parting const& p) {
+    if (p.frame < 0) return os << "the runs never part";
+    return os << "the runs part at frame " << p.frame << ": " << p.what;
+}
+
+Parting parting(std::vector<Moment> const& ref, std::vector<Moment> const& got, BlocksLie const& lie) {
+    auto hex = [](unsigned v) {
+        char s[8];
+        std::snprintf(s, sizeof s, "%04X", v);
+        return std::string(s);
+    };
+    for (size_t f = 0; f < ref.size() && f < got.size(); ++f) {
+        Moment const& a = ref[f];
+        Moment const& b = got[f];
+        std::string what;
+        if (a.pc != b.pc || a.sp != b.sp || a.psw != b.psw)
+            what = "PC " + hex(a.pc) + " SP " + hex(a.sp) + " / PC " + hex(b.pc) + " SP " + hex(b.sp);
+        else if (a.overrun != b.overrun)
+            what = "the last slice ran over by " + std::to_string(a.overrun) + " / " + std::to_string(b.overrun) +
+                   " cycles";
+        else if (a.awaited != b.awaited)
+            what = "other returns awaited";
+        for (u16 i = 0; i < 0x1000 && what.empty(); i += 2) {
+            u16 was = static_cast<u16>(a.ram[i] | a.ram[i + 1] << 8), now = static_cast<u16>(b.ram[i] | b.ram[i + 1] << 8);
+            if (was != now && !lie.tells(i, was, now))
+                what = "RAM " + hex(i) + " holds " + hex(was) + " / " + hex(now);
+        }
+        if (what.empty() && a.video != b.video) what = "the video memories differ";
+        if (!what.empty()) return {static_cast<int>(f), what};
+    }
+    return {};
 }
 
 // One edit: in the map of `level` (a park: its layout `layout`), the block at ROM pointer
@@ -325,13 +453,17 @@ protected:
         g.park_odd_base = t11rt::g_patch_park_odd_base;
         return g;
     }
-    // Marks every map of `level` (-1: of every level) and each of its blocks edited, so that a
-    // save encodes every block anew and changes nothing.
-    static void reencode(Editor& ed, int level) {
+    // Marks every map of `level` (-1: of every level) and each of its blocks edited; with
+    // `anew`, drops the bytes each block was read from, so that a save encodes every block anew
+    // (else a block that shows what it showed keeps its bytes). A save then changes nothing.
+    static void reencode(Editor& ed, int level, bool anew = true) {
         for (LevelMap& m : ed.levels.maps)
             if (level < 0 || m.level == level) {
                 m.edited = true;
-                for (LevelBlock& b : m.blocks) b.edited = true;
+                for (LevelBlock& b : m.blocks) {
+                    b.edited = true;
+                    if (anew) b.raw.clear();
+                }
             }
     }
     static Game everything_reencoded(RomSet const* rom = nullptr) {
@@ -649,6 +781,72 @@ TEST_F(ModPlay, ThePictureScreensDrawModsAsEdited) {
                 EXPECT_GT(c.old_drawn, 0u) << w.what;
             }
         }
+}
+
+// Mods that change nothing the game shows run as the game on the ROM, frame for frame, over the
+// attract mode and a play with a park turn: the same PC, stack, cycles and video memories, and
+// the same RAM but for the words that tell where the moved block data lies. Each moves every
+// block of the levels it rebuilds: a town cell of block B (with stamps) made unique, which the
+// attract view draws; a cell of park 2 made unique, so that all four parks are rebuilt with
+// block D, which lies behind an odd pointer and which the play draws in park 2; every block of
+// every level marked edited. A one-tile edit of the town's block B runs as the game on the ROM
+// with the same edit made in place.
+TEST_F(ModPlay, ModsRunFrameForFrameAsTheGameTheyShow) {
+    std::vector<Moment> const ref = course(*unmodded);
+    ASSERT_EQ(ref.back().ram[LEVEL], 2);
+    struct Unique {
+        char const* what;
+        int level, x, y;
+    };
+    Unique const uniques[] = {
+        {"a town cell of block B made unique", 0, 1, testsupport::START_ROW},
+        {"a park 2 cell of block D made unique", 2, 0, 5},
+    };
+    for (Unique const& u : uniques) {
+        auto ed = editor();
+        int map = -1;
+        for (size_t i = 0; i < ed->levels.maps.size() && map < 0; ++i)
+            if (ed->levels.maps[i].level == u.level && ed->levels.maps[i].layout == 0) map = static_cast<int>(i);
+        ASSERT_GE(map, 0) << u.what;
+        ed->choose_map(map);
+        ed->selected_cell[0] = u.x;
+        ed->selected_cell[1] = u.y;
+        size_t const blocks = ed->current_map().blocks.size();
+        ed->make_unique();
+        ASSERT_EQ(ed->current_map().blocks.size(), blocks + 1) << u.what;
+        Game modded = apply(*ed, u.what);
+        Parting p = parting(ref, course(modded), {block_pointers(*unmodded), block_pointers(modded)});
+        EXPECT_EQ(p.frame, -1) << u.what << ": " << p;
+        // Opened again, the cell still has a block of its own.
+        LevelMap const& m = decoded(modded).maps[size_t(map)];
+        int const cell = m.cells[size_t(u.y * m.width + u.x)];
+        EXPECT_EQ(std::count(m.cells.begin(), m.cells.end(), cell), 1) << u.what;
+    }
+    {
+        auto ed = editor();
+        reencode(*ed, -1, false);
+        Game modded = apply(*ed, "every block marked edited");
+        Parting p = parting(ref, course(modded), {block_pointers(*unmodded), block_pointers(modded)});
+        EXPECT_EQ(p.frame, -1) << "every block marked edited: " << p;
+    }
+    // One tile of B: the world with B's bytes as the mod stores them at B's own pointer.
+    auto ed = editor();
+    u16 old = 0;
+    ASSERT_TRUE(make_edit(*ed, {"town, one tile of block B", 0, testsupport::TOWN_B, 5, 0, 0x00AB, 0}, old));
+    Game modded = apply(*ed, "one tile of block B");
+    LevelSet const stored = decoded(modded);
+    LevelMap const& town = stored.maps[0];
+    LevelBlock const& painted = town.blocks[size_t(town.cells[size_t(testsupport::START_ROW * town.width + 1)])];
+    ASSERT_EQ(painted.top.tiles[5], 0x00AB);
+    ASSERT_LE(painted.raw.size(), testsupport::block_body(world->levels.b).size());
+    Game in_place{world->rom};
+    testsupport::MainImage image(in_place.rom);
+    image.banked(0x1400, testsupport::TOWN_B, painted.raw);
+    std::vector<Moment> const expected = course(in_place);
+    std::set<u16> const rom = block_pointers(in_place);
+    Parting p = parting(expected, course(modded), {rom, block_pointers(modded)});
+    EXPECT_EQ(p.frame, -1) << "one tile of block B: " << p;
+    EXPECT_GE(parting(ref, expected, {rom, rom}).frame, 0);  // the edit shows
 }
 
 }  // namespace
