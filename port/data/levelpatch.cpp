@@ -589,8 +589,8 @@ ModPatch LevelSet::build_patch(RomSet const& original_rom, std::string& report) 
 
         PageSpace& mine = own[size_t(level)];
         PageSpace& second = level == 0 ? town_second : parks;
-        // Keys: stamp part, body, then 0 or 1 for the second-bank wish of grid blocks, or 2 or
-        // 3 for a block that must lie in the own or the second space.
+        // Keys: stamp part, body, then 0 or 1 for the second-bank wish of grid blocks (plus 4 for
+        // an edited one), or 2 or 3 for a block that must lie in the own or the second space.
         std::map<std::vector<u8>, Placed> known;
         std::vector<std::vector<Placed>> placed(these.size());
         bool used_second = false;
@@ -662,7 +662,7 @@ ModPatch LevelSet::build_patch(RomSet const& original_rom, std::string& report) 
                             return fail(error);
                         std::vector<u8> key = stamps;
                         key.insert(key.end(), body.begin(), body.end());
-                        key.push_back(c.alt ? 1 : 0);
+                        key.push_back(static_cast<u8>((shows.edited ? 4 : 0) | (c.alt ? 1 : 0)));
                         auto as_grid = known.find(key);
                         key.back() = c.alt ? 3 : 2;
                         auto found = known.find(key);
