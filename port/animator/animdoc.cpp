@@ -1019,19 +1019,7 @@ bool load_project_file(std::string const& path, Project& project, std::string& e
 
 bool save_project_file(std::string const& path, Project const& project, std::string& error) {
     std::string text = write_project(project, project_folder(path));
-    ReplacingFile file;
-    std::string ignored;
-    if (file.open(path, ignored)) {
-        file.write(text.data(), text.size());
-        if (file.commit(ignored)) return true;
-    }
-    std::string const reason = std::strerror(file.failed_errno());
-    switch (file.failed_stage()) {
-    case ReplacingFile::Stage::open: error = "cannot write " + path + ": " + reason; break;
-    case ReplacingFile::Stage::replace: error = "cannot replace " + path + ": " + reason; break;
-    default: error = "writing " + path + " failed: " + reason; break;
-    }
-    return false;
+    return replace_file(path, text.data(), text.size(), error);
 }
 
 // ---- Path helpers ----

@@ -222,8 +222,8 @@ bool parse_project(std::string const& text, std::string const& folder, Project& 
 // Reads and parses a project file; false with `error` and `project` unchanged.
 bool load_project_file(std::string const& path, Project& project, std::string& error,
                        std::string* warnings);
-// Writes the project through a ReplacingFile, so a failure leaves an existing file as it was;
-// false with `error`.
+// Writes the project through the replace-file helper, so a failure leaves an existing file as
+// it was; false with the helper's message in `error`.
 bool save_project_file(std::string const& path, Project const& project, std::string& error);
 
 // ---- Path helpers: '/' and '\' both separate in the text helpers ----

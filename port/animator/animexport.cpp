@@ -38,17 +38,9 @@ int track_count(Animation const& anim, std::vector<std::vector<Cel>> const& list
 
 std::string num(s64 v) { return std::to_string(v); }
 
-// Writes `text` to `path` through a ReplacingFile; the error names the path and the reason.
+// Writes `text` to `path` through the replace-file helper, with its messages.
 bool write_text_file(std::string const& path, std::string const& text, std::string& error) {
-    ReplacingFile file;
-    std::string ignored;
-    if (file.open(path, ignored)) {
-        file.write(text.data(), text.size());
-        if (file.commit(ignored))
-            return true;
-    }
-    error = "cannot write " + path + " (" + std::strerror(file.failed_errno()) + ")";
-    return false;
+    return replace_file(path, text.data(), text.size(), error);
 }
 
 // True when `fetch` gives image `id` pixels that can be drawn; an empty picture (0 x 0) counts.

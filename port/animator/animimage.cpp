@@ -545,14 +545,7 @@ bool save_png(std::string const& path, Rgba const& image, std::string& error) {
         error = "PNG encoding failed";
         return false;
     }
-    ReplacingFile file;
-    std::string ignored;
-    if (file.open(path, ignored)) {
-        file.write(png.data(), png.size());
-        if (file.commit(ignored)) return true;
-    }
-    error = "cannot write " + path + " (" + std::strerror(file.failed_errno()) + ")";
-    return false;
+    return replace_file(path, png.data(), png.size(), error);
 }
 
 // ---- Sprite-sheet slicing ----

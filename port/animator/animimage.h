@@ -73,8 +73,8 @@ inline constexpr u64 MAX_PNG_FILE = u64(2) << 30;
 // device or a file over MAX_PNG_FILE is refused unread; `failure`, when given, says whether the
 // file could not be read and why (ReadFailure::none when it was read but is no readable PNG).
 bool load_png(std::string const& path, Rgba& out, std::string& error, ReadFailure* failure = nullptr);
-// Writes an 8-bit RGBA PNG through a ReplacingFile, so a failure leaves an existing file as it
-// was; false with `error`.
+// Writes an 8-bit RGBA PNG through the replace-file helper, so a failure leaves an existing file
+// as it was; false with the helper's message in `error`.
 bool save_png(std::string const& path, Rgba const& image, std::string& error);
 
 // ---- Sprite-sheet slicing ----

@@ -1,7 +1,6 @@
 // The editor's settings file: one "key=value" line per remembered value.
 #include "animator/animator.h"
 
-#include "board/replacefile.h"
 #include "game/settings_file.h"
 
 #include <algorithm>
@@ -140,8 +139,8 @@ std::string App::settings_text() const {
 
 void App::save_settings() {
     if (test_run || settings_dir.empty()) return;
-    std::string text = settings_text(), err;
-    replace_file(settings_dir + SETTINGS_FILE, text.data(), text.size(), err);
+    std::string text = settings_text();
+    write_settings_file(settings_dir + SETTINGS_FILE, text.data(), text.size());
 }
 
 void App::add_recent(std::string const& path) {

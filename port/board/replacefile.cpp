@@ -6,6 +6,8 @@
 #include <cstring>
 #include <vector>
 
+#include <csignal>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -53,14 +55,23 @@ std::string ReplacingFile::failure_reason() const {
     return std::strerror(errno_);
 }
 
+std::string ReplacingFile::failure_message() const {
+    std::string m = (stage_ == Stage::open ? "cannot write " : "write failed: ") + path_ + ": " + failure_reason();
+    // What stands at the target now is what stood there at open, as no step touched it.
+    struct stat st;
+    if (existed_ && ::stat(target_.c_str(), &st) == 0 && S_ISREG(st.st_mode)) m += "; the old file is kept";
+    return m;
+}
+
 bool ReplacingFile::open(std::string const& path, std::string& err) {
     discard();
     path_ = path;
     stage_ = Stage::none;
     errno_ = 0;
+    existed_ = false;
     auto refuse = [&](int error) {
         fail(Stage::open, error);
-        err = "cannot write " + path + ": " + failure_reason();
+        err = failure_message();
         return false;
     };
     int error = 0;
@@ -72,6 +83,7 @@ bool ReplacingFile::open(std::string const& path, std::string& err) {
     bool existed = ::stat(target_.c_str(), &st) == 0;
     if (!existed && errno != ENOENT) return refuse(errno);
     if (existed && !S_ISREG(st.st_mode)) return refuse(S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
+    existed_ = existed;
 
     size_t slash = target_.rfind('/');
     std::string dir = slash == std::string::npos ? "" : target_.substr(0, slash + 1);
@@ -132,7 +144,7 @@ bool ReplacingFile::commit(std::string& err) {
         fail(Stage::replace, errno);
     if (stage_ != Stage::none) {
         discard();
-        err = (stage_ == Stage::open ? "cannot write " : "write failed: ") + path_ + ": " + failure_reason();
+        err = failure_message();
         return false;
     }
     temp_.clear();
@@ -165,3 +177,5 @@ bool replace_file(std::string const& path, void const* data, size_t size, std::s
     file.write(data, size);
     return file.commit(err);
 }
+
+void fail_writes_past_file_size_limit() { std::signal(SIGXFSZ, SIG_IGN); }

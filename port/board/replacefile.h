@@ -3,6 +3,11 @@
 // gives it the target's permission bits (a new file keeps 0666 less the umask) and renames it
 // over the target. A target that is a symbolic link is replaced at the link's destination, so
 // the link stays a link. Any failure removes the temporary file and never touches the target.
+//
+// The messages: "cannot write PATH: REASON" when the temporary file cannot be made (or the
+// target is no regular file), "write failed: PATH: REASON" for a failure after that (writing,
+// syncing, renaming). Either ends in "; the old file is kept" when a regular file stood at the
+// target when the save began and still stands there, untouched.
 #pragma once
 
 #include "board/types.h"
@@ -20,16 +25,16 @@ public:
     ReplacingFile(ReplacingFile const&) = delete;
     ReplacingFile& operator=(ReplacingFile const&) = delete;
 
-    // Creates the temporary file for `path`; false with "cannot write " + path + ": " + the
-    // system's reason when it cannot be created or the target exists and is not a regular file
-    // (a folder, a FIFO, a device).
+    // Creates the temporary file for `path`; false with the "cannot write" message when it
+    // cannot be created or the target exists and is not a regular file (a folder, a FIFO, a
+    // device).
     bool open(std::string const& path, std::string& err);
     // Appends bytes; a failure is remembered and reported by commit.
     void write(void const* data, size_t size);
     // Overwrites bytes at `offset` from the start; later writes go on at the end.
     void write_at(u64 offset, void const* data, size_t size);
-    // Syncs the file and renames it over the target. False with "write failed: " + path + ": "
-    // + the system's reason after any failure since open; the target then keeps its old
+    // Syncs the file and renames it over the target. False with the message of the first
+    // failure since open ("write failed" after open succeeded); the target then keeps its old
     // contents and the temporary is gone.
     bool commit(std::string& err);
     // Removes the temporary file and leaves the target as it is.
@@ -43,6 +48,7 @@ public:
 
 private:
     void fail(Stage stage, int error);
+    std::string failure_message() const;
 
     int fd_ = -1;
     std::string path_;    // as the caller named it, for messages
@@ -50,7 +56,13 @@ private:
     std::string temp_;
     Stage stage_ = Stage::none;
     int errno_ = 0;
+    bool existed_ = false;  // a regular file stood at the target at open
 };
 
 // Writes `size` bytes of `data` to `path` through a ReplacingFile; the same messages.
 bool replace_file(std::string const& path, void const* data, size_t size, std::string& err);
+
+// Makes a write past the process's file-size limit (RLIMIT_FSIZE, as `ulimit -f` sets it) fail
+// with EFBIG, which the savers report, instead of raising SIGXFSZ, which would end the program
+// with its edits unsaved. Every program calls it first thing in main.
+void fail_writes_past_file_size_limit();

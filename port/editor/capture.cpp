@@ -173,7 +173,7 @@ bool PaletteCapture::complete() const {
     return palettes.count(0) && palettes.count(5) && palettes.count(6) && palettes.count(7);
 }
 
-void PaletteCapture::save(std::string const& path) const {
+bool PaletteCapture::save(std::string const& path, std::string& err) const {
     std::vector<u8> out(CACHE_MAGIC, CACHE_MAGIC + 8);
     put_u32(out, static_cast<u32>(palettes.size()));
     for (auto const& [level, info] : palettes) {
@@ -183,8 +183,7 @@ void PaletteCapture::save(std::string const& path) const {
             out.push_back(static_cast<u8>(w >> 8));
         }
     }
-    std::string err;
-    replace_file(path, out.data(), out.size(), err);
+    return replace_file(path, out.data(), out.size(), err);
 }
 
 bool PaletteCapture::read_cache(std::string const& path, std::map<int, CapturedInfo>& out) {
@@ -254,10 +253,12 @@ bool Editor::load_palette_cache() {
 }
 
 void Editor::finish_capture() {
-    capture.save(pref_file("kyx_palettes.bin"));
+    std::string err;
+    bool kept = capture.save(pref_file("kyx_palettes.bin"), err);
     apply_capture();
     capturing = false;
     status = "Captured colours for " + std::to_string(capture.palettes.size()) + " level(s)";
+    if (!kept) status += "; they are not kept: " + err;
 }
 
 void Editor::apply_capture() {

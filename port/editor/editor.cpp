@@ -297,12 +297,7 @@ bool Editor::save_mod(std::string const& path, std::string& err) {
     std::error_code ec;
     fs::path parent = fs::path(path).parent_path();
     if (!parent.empty()) fs::create_directories(parent, ec);
-    bool existed = fs::is_regular_file(path, ec);
-    if (!patch.save(path, err)) {
-        if (existed) err += "; the old file is kept";
-        return false;
-    }
-    return true;
+    return patch.save(path, err);
 }
 
 void Editor::play_test() {

@@ -94,8 +94,8 @@ struct PaletteCapture {
     void step();
     // Whether the town and the three attract screens were recorded.
     bool complete() const;
-    // Writes the cache file; failures are not reported.
-    void save(std::string const& path) const;
+    // Writes the cache file; false with the replace-file helper's message.
+    bool save(std::string const& path, std::string& err) const;
     // Reads a cache file into `out`, leaving out records whose palette is all zero; false, with
     // `out` untouched, on any fault or when no record is left.
     static bool read_cache(std::string const& path, std::map<int, CapturedInfo>& out);

@@ -68,7 +68,8 @@ int editor_main(int argc, char** argv) {
     if (shot) {
         if (ed.capturing) {
             while (!ed.capture.done) ed.capture.step();
-            ed.capture.save(pref_file("kyx_palettes.bin"));
+            if (!ed.capture.save(pref_file("kyx_palettes.bin"), err))
+                std::fprintf(stderr, "the captured colours are not kept: %s\n", err.c_str());
             ed.apply_capture();
             ed.capturing = false;
         }
@@ -111,8 +112,8 @@ int editor_main(int argc, char** argv) {
         if (shot && shot_frames++ == 3) {
             std::vector<u32> px;
             int w = 0, h = 0;
-            if (read_target(ed.renderer, px, w, h) && !write_png(opt.screenshot, px.data(), w, h)) {
-                std::fprintf(stderr, "cannot write %s\n", opt.screenshot.c_str());
+            if (read_target(ed.renderer, px, w, h) && !write_png(opt.screenshot, px.data(), w, h, err)) {
+                std::fprintf(stderr, "%s\n", err.c_str());
                 status = 1;
             }
             ed.dirty = false;

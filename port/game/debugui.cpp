@@ -1,6 +1,5 @@
 #include "game/debugui.h"
 
-#include "board/replacefile.h"
 #include "data/leveldata.h"
 #include "game/audio_out.h"
 #include "game/number_fields.h"
@@ -73,8 +72,7 @@ void DebugUI::save_ui() const {
     if (ui_path.empty()) return;
     char text[32];
     int n = std::snprintf(text, sizeof text, "menu_size=%d\n", static_cast<int>(std::lround(menu_scale * 100.0f)));
-    std::string err;
-    replace_file(ui_path, text, static_cast<size_t>(n), err);
+    write_settings_file(ui_path, text, static_cast<size_t>(n));
 }
 
 void DebugUI::load_extras(std::string const& path) {
@@ -88,8 +86,8 @@ void DebugUI::load_extras(std::string const& path) {
 void DebugUI::save_extras() {
     extras.apply(rom);
     if (extras_path.empty()) return;
-    std::string text = extras.settings.save(), err;
-    replace_file(extras_path, text.data(), text.size(), err);
+    std::string text = extras.settings.save();
+    write_settings_file(extras_path, text.data(), text.size());
 }
 
 bool DebugUI::choose_menu_size(float size) {

@@ -1,6 +1,5 @@
 #include "game/input_config.h"
 
-#include "board/replacefile.h"
 #include "game/number_fields.h"
 #include "game/settings_file.h"
 #include "game/uiscale.h"
@@ -134,8 +133,8 @@ std::string InputConfig::text() const {
 }
 
 bool InputConfig::save(std::string const& path) const {
-    std::string t = text(), err;
-    return replace_file(path, t.data(), t.size(), err);
+    std::string t = text();
+    return write_settings_file(path, t.data(), t.size());
 }
 
 bool InputConfig::load(std::string const& path) {

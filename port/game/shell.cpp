@@ -93,10 +93,7 @@ void load_eeprom(Board& b, std::string const& path) {
         std::memcpy(b.eeprom, data.data(), data.size());
 }
 
-bool save_eeprom(u8 const (&eeprom)[512], std::string const& path) {
-    std::string err;
-    return replace_file(path, eeprom, 512, err);
-}
+bool save_eeprom(u8 const (&eeprom)[512], std::string const& path) { return write_settings_file(path, eeprom, 512); }
 
 void Rotary::move(long long n) {
     if (n == 0) return;

@@ -2,7 +2,6 @@
 // file dialogs and the guarded actions.
 #include "tracker/tracker.h"
 
-#include "board/replacefile.h"
 #include "game/settings_file.h"
 
 #include <algorithm>
@@ -97,8 +96,8 @@ std::string settings_text(App const& app) {
 
 void App::save_settings() {
     if (!screenshot.empty()) return;
-    std::string text = settings_text(*this), err;
-    replace_file(settings_dir + "tracker.cfg", text.data(), text.size(), err);  // silent
+    std::string text = settings_text(*this);
+    write_settings_file(settings_dir + "tracker.cfg", text.data(), text.size());
 }
 
 namespace {

@@ -508,7 +508,7 @@ TEST(AnimFiles, FailedWriteKeepsThePreviousFile) {
         testsupport::FileSizeLimit limit(64);
         EXPECT_FALSE(save_project_file(path, p, error));
     }
-    EXPECT_EQ(error, "writing " + path + " failed: " + std::strerror(EFBIG));
+    EXPECT_EQ(error, "write failed: " + path + ": " + std::strerror(EFBIG) + "; the old file is kept");
     EXPECT_EQ(testsupport::read_text(path), "previous project\n");
     EXPECT_EQ(testsupport::folder_entries(dir.path()), std::vector<std::string>{"walk.kyxanim"});
 }

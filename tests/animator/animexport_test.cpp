@@ -911,13 +911,13 @@ TEST(AnimSheets, WriteFailures) {
     testsupport::TempDir dir;
     std::string missing = dir.path() + "/nowhere/";
     EXPECT_FALSE(export_sheets(p, {0, 1}, lib.fetcher(), o, missing, "i.txt", report, error));
-    EXPECT_EQ(error, "cannot write " + missing + "dot.png (No such file or directory)");
+    EXPECT_EQ(error, "cannot write " + missing + "dot.png: No such file or directory");
     EXPECT_TRUE(report.empty());
 
     // The index name is a folder: the sheets are written, the index is not.
     ASSERT_EQ(mkdir(dir.file("i.txt").c_str(), 0755), 0);
     EXPECT_FALSE(export_sheets(p, {0, 1}, lib.fetcher(), o, dir.path() + "/", "i.txt", report, error));
-    EXPECT_EQ(error, "cannot write " + dir.path() + "/i.txt (Is a directory)");
+    EXPECT_EQ(error, "cannot write " + dir.path() + "/i.txt: Is a directory");
     EXPECT_EQ(report, "dot.png: 1 frames of 3 x 3\ndot2.png: 1 frames of 3 x 3\n");
 
     // An index that cannot be written whole leaves the previous one as it was.
@@ -927,7 +927,7 @@ TEST(AnimSheets, WriteFailures) {
         testsupport::FileSizeLimit limit(300);
         EXPECT_FALSE(export_sheets(p, {0}, lib.fetcher(), o, full.path() + "/", "i.txt", report, error));
     }
-    EXPECT_EQ(error, "cannot write " + full.path() + "/i.txt (File too large)");
+    EXPECT_EQ(error, "write failed: " + full.path() + "/i.txt: File too large; the old file is kept");
     EXPECT_EQ(testsupport::read_text(full.file("i.txt")), "previous index\n");
     EXPECT_EQ(testsupport::folder_entries(full.path()), (std::vector<std::string>{"dot.png", "i.txt"}));
 }
@@ -1149,11 +1149,11 @@ TEST(AnimAtlas, FailuresAndEmptySprites) {
     // the pages.
     std::string missing = dir.path() + "/nowhere/";
     EXPECT_FALSE(export_atlas(w.project, w.lib.fetcher(), o, missing, "atlas", report, error));
-    EXPECT_EQ(error, "cannot write " + missing + "atlas_0.png (No such file or directory)");
+    EXPECT_EQ(error, "cannot write " + missing + "atlas_0.png: No such file or directory");
     ASSERT_EQ(mkdir(dir.file("atlas.atlas").c_str(), 0755), 0);
     report.clear();
     EXPECT_FALSE(export_atlas(w.project, w.lib.fetcher(), o, dir.path() + "/", "atlas", report, error));
-    EXPECT_EQ(error, "cannot write " + dir.path() + "/atlas.atlas (Is a directory)");
+    EXPECT_EQ(error, "cannot write " + dir.path() + "/atlas.atlas: Is a directory");
     EXPECT_EQ(report.rfind("atlas_0.png: ", 0), 0u);
     EXPECT_TRUE(std::filesystem::exists(dir.file("atlas_0.png")));
 }

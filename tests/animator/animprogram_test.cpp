@@ -1,5 +1,6 @@
 // The animatorkyx program: exit codes and messages of its command line, and --screenshot
 // pictures under a virtual X server read back by an outside PNG reader.
+#include "animator/animdoc.h"
 #include "board/romzip.h"
 #include "support/files.h"
 #include "support/sprite_world.h"
@@ -7,8 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <sstream>
 
@@ -65,6 +68,34 @@ TEST(AnimProgram, OversizedWindowIsCut) {
         << out;
     ASSERT_EQ(run_python("animator/shot_probe.py", {png, "0"}, &out), 0);
     EXPECT_EQ(out.substr(0, out.find('\n')), "4096 4096 255");
+}
+
+// Ctrl+S by script under a file-size limit, SIGXFSZ left at its default action (which ends a
+// process that writes past the limit): the save fails with the helper's message in the status,
+// the script goes on to its end, the old project is kept byte for byte and no temporary is left.
+TEST(AnimProgram, ASaveUnderAFileSizeLimitFailsAndTheProgramGoesOn) {
+    TempDir data, dir;
+    std::string const project = dir.file("walk.kyxanim");
+    anim::Project p;
+    for (char const* name : {"walk", "run", "jump"}) {
+        anim::Animation a;
+        a.name = name;
+        a.tracks = {anim::Track{"body"}};
+        a.cels = {{{anim::make_cel(0, 6), anim::make_cel(0, 4)}}};
+        p.animations.push_back(a);
+    }
+    std::string err;
+    ASSERT_TRUE(anim::save_project_file(project, p, err)) << err;
+    std::string const old = read_text(project);
+    ASSERT_TRUE(write_text(dir.file("save.txt"), "wait 2\nkey ctrl+s\nwait 2\nexpect status Saving failed: write failed: " +
+                                                     project + ": " + std::strerror(EFBIG) +
+                                                     "; the old file is kept\nquit\n"));
+    LimitedRun r = run_under_size_limit(old.size() / 2, {"env", "XDG_DATA_HOME=" + data.path(), "SDL_VIDEODRIVER=dummy",
+                                                         testpaths::ANIMATORKYX, "--script", dir.file("save.txt"), project});
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_NE(r.out.find("script: 1 checks, 0 failed"), std::string::npos) << r.out;
+    EXPECT_EQ(read_text(project), old);
+    EXPECT_EQ(folder_entries(dir.path()), (std::vector<std::string>{"save.txt", "walk.kyxanim"}));
 }
 
 struct AnimShot : ::testing::Test {

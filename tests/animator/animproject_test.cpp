@@ -109,7 +109,8 @@ TEST(AnimProject, FailedSaveKeepsTheOldFileAndAsksAgain) {
         testsupport::FileSizeLimit limit(16);
         EXPECT_FALSE(f.app.save_project(f.dir.file("walk.kyxanim")));
     }
-    EXPECT_EQ(f.app.status, "Saving failed: writing " + f.dir.file("walk.kyxanim") + " failed: " + std::strerror(EFBIG));
+    EXPECT_EQ(f.app.status, "Saving failed: write failed: " + f.dir.file("walk.kyxanim") + ": " + std::strerror(EFBIG) +
+                                "; the old file is kept");
     EXPECT_EQ(f.app.project_path, f.dir.file("walk.kyxanim"));
     EXPECT_EQ(slurp(f.dir.file("walk.kyxanim")), before);
     EXPECT_EQ(testsupport::folder_entries(f.dir.path()),

@@ -112,8 +112,15 @@ TEST(ReplaceFile, FailuresLeaveTheOldFileAndNoTemporary) {
         f.write("more", 4);  // ignored after the failure
         EXPECT_FALSE(f.commit(err));
     }
-    EXPECT_EQ(err, "write failed: " + path + ": " + std::strerror(EFBIG));
+    EXPECT_EQ(err, "write failed: " + path + ": " + std::strerror(EFBIG) + "; the old file is kept");
     EXPECT_EQ(read_bytes(path), old);
+    EXPECT_EQ(folder_entries(dir.path()), Names{"data.bin"});
+    // Without an old file the message says nothing of one.
+    {
+        FileSizeLimit limit(4096);
+        EXPECT_FALSE(save(dir.file("new.bin"), big + big, err));
+    }
+    EXPECT_EQ(err, "write failed: " + dir.file("new.bin") + ": " + std::strerror(EFBIG));
     EXPECT_EQ(folder_entries(dir.path()), Names{"data.bin"});
 
     // The class reports where and why.

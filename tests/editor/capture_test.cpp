@@ -205,7 +205,8 @@ TEST(EdPaletteCache, FaultsAreRejectedAsAWhole) {
     c.palettes[0].palette[128] = 0xABCD;
     c.palettes[7].level = 7;
     c.palettes[7].palette[0] = 0x0001;  // one word lit: an all-zero palette reads as not captured
-    c.save(dir.file("q.bin"));
+    std::string save_err;
+    ASSERT_TRUE(c.save(dir.file("q.bin"), save_err)) << save_err;
     std::map<int, CapturedInfo> back;
     ASSERT_TRUE(PaletteCapture::read_cache(dir.file("q.bin"), back));
     EXPECT_EQ(back.size(), 2u);
@@ -247,7 +248,8 @@ TEST_F(EdCacheStart, AValidCacheColoursTheParksLikeTheTown) {
         c.palettes[level].level = level;
         c.palettes[level].palette.fill(static_cast<u16>(0x100 + level));
     }
-    c.save(pref_file("kyx_palettes.bin"));
+    std::string save_err;
+    ASSERT_TRUE(c.save(pref_file("kyx_palettes.bin"), save_err)) << save_err;
     EXPECT_TRUE(ed.load_palette_cache());
     EXPECT_FALSE(ed.capturing);
     for (LevelMap const& m : ed.levels.maps) {
@@ -267,7 +269,8 @@ TEST_F(EdCacheStart, AnAllZeroPaletteInTheCacheIsNotCaptured) {
         c.palettes[level].level = level;
         c.palettes[level].palette.fill(level == 5 ? 0 : static_cast<u16>(0x100 + level));
     }
-    c.save(pref_file("kyx_palettes.bin"));
+    std::string save_err;
+    ASSERT_TRUE(c.save(pref_file("kyx_palettes.bin"), save_err)) << save_err;
     EXPECT_TRUE(ed.load_palette_cache());
     EXPECT_FALSE(ed.capturing);
     EXPECT_EQ(ed.capture.palettes.count(5), 0u);
@@ -282,7 +285,7 @@ TEST_F(EdCacheStart, AnAllZeroPaletteInTheCacheIsNotCaptured) {
 
     PaletteCapture black;
     for (int level : {0, 5}) black.palettes[level].level = level;
-    black.save(pref_file("kyx_palettes.bin"));
+    ASSERT_TRUE(black.save(pref_file("kyx_palettes.bin"), save_err)) << save_err;
     EXPECT_FALSE(ed.load_palette_cache());
     EXPECT_TRUE(ed.capturing);
 }

@@ -68,7 +68,8 @@ TEST_F(EdCaptureWorld, EveryLevelIsRecordedAndCached) {
     }
 
     std::string path = dir.file("kyx_palettes.bin");
-    c.save(path);
+    std::string save_err;
+    ASSERT_TRUE(c.save(path, save_err)) << save_err;
     std::map<int, CapturedInfo> read;
     ASSERT_TRUE(PaletteCapture::read_cache(path, read));
     ASSERT_EQ(read.size(), c.palettes.size());
@@ -129,7 +130,8 @@ TEST_F(EdCaptureWorld, MapsShowTheWorldsTilesInTheCapturedColours) {
         GTEST_SKIP() << "xvfb-run is not installed";
     TempDir data;
     fs::create_directories(data.file("Orvex/Kyxride"));
-    capture->save(data.file("Orvex/Kyxride/kyx_palettes.bin"));
+    std::string save_err;
+    ASSERT_TRUE(capture->save(data.file("Orvex/Kyxride/kyx_palettes.bin"), save_err)) << save_err;
     LevelSet levels;
     std::string err;
     ASSERT_TRUE(levels.load(world->rom, err)) << err;

@@ -1,10 +1,12 @@
 // Documents: saving the working levels as a mod, opening it again, the play test's argument
 // vector and its detached start, and the command line.
+#include "board/replacefile.h"
 #include "editor_fixture.h"
 
 #include <sys/wait.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -255,12 +257,39 @@ TEST_F(EdWorld, FailedSavesAndExportsSayWhy) {
     {
         FileSizeLimit limit(4096);
         EXPECT_EQ(ed.export_map_png(err), "");
-        EXPECT_EQ(err, "write failed: " + png + ": " + big);
+        EXPECT_EQ(err, "write failed: " + png + ": " + big + "; the old file is kept");
     }
     EXPECT_EQ(read_bytes(png), old_png);
     ed.exe_dir = dir.file("blocker") + "/";
     EXPECT_EQ(ed.export_map_png(err), "");
     EXPECT_EQ(err, "cannot write " + ed.exe_dir + "exports/Vantown.png: " + not_dir);
+}
+
+// The mod save of Ctrl+S and Replace in a child process under a real file-size limit, SIGXFSZ at
+// its default action, as the program sets itself up: the child goes on after the failed save
+// with the helper's message, the old mod is kept byte for byte and no temporary is left.
+TEST_F(EdWorld, AModSaveUnderAFileSizeLimitFailsAndTheEditorGoesOn) {
+    TempDir dir;
+    ed.exe_dir = dir.path() + "/";
+    ed.brush_tile = 0x0155;
+    ed.push_undo();
+    ASSERT_TRUE(ed.stamp_brush(5, 5));
+    std::string err, mod = ed.mod_file_for("edges");
+    ASSERT_TRUE(ed.save_mod(mod, err)) << err;
+    std::vector<u8> const old_mod = read_bytes(mod);
+    ed.push_undo();
+    ASSERT_TRUE(ed.stamp_brush(6, 6));
+    LimitedRun r = call_under_size_limit(old_mod.size() / 2, [&] {
+        fail_writes_past_file_size_limit();
+        std::string e;
+        bool saved = ed.save_mod(mod, e);
+        std::printf("%s\n", e.c_str());
+        return saved ? 0 : 1;
+    });
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_EQ(r.out, "write failed: " + mod + ": " + std::strerror(EFBIG) + "; the old file is kept\n");
+    EXPECT_EQ(read_bytes(mod), old_mod);
+    EXPECT_EQ(folder_entries(dir.file("mods")), std::vector<std::string>{"edges.kyxmod"});
 }
 
 }  // namespace

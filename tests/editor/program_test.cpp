@@ -3,6 +3,7 @@
 // with the view options; the pictures are read back by an outside PNG reader.
 #include "editor_fixture.h"
 #include "support/files.h"
+#include "support/game_world.h"
 #include "support/imgui_fit.h"
 #include "support/level_world.h"
 #include "support/test_paths.h"
@@ -10,7 +11,9 @@
 #include <gtest/gtest.h>
 #include <imgui.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <sstream>
 
@@ -168,6 +171,33 @@ TEST(EdProgramStart, LoadErrorOnStandardError) {
                            ": missing ROM file: " + dir.file("nowhere/804213-3126.7lm") + "\n";
         EXPECT_NE(read_text(err).find(line), std::string::npos) << folder << ": " << read_text(err);
     }
+}
+
+// kyxedit under a file-size limit of 1 KiB (`ulimit -f 1`), with SIGXFSZ left at its default
+// action: on settings whose palette cache is no cache, the start captures the colours and the
+// screenshot is taken; both saves fail with the helper's message and the program ends with 1,
+// the old cache kept byte for byte and no temporary left.
+TEST(EdProgramStart, AFileSizeLimitFailsTheSavesWithoutEndingTheProgram) {
+    TempDir dir, data;
+    testsupport::GameWorld world;
+    std::string err;
+    ASSERT_TRUE(world.write_folder(dir.file("Game"), err)) << err;
+    std::string const prefs = data.file("Orvex/Kyxride/");
+    fs::create_directories(prefs);
+    ASSERT_TRUE(write_text(prefs + "kyx_palettes.bin", "no cache"));
+    std::string const shot = dir.file("shot.png");
+    LimitedRun r = run_under_size_limit(1024, {"env", "XDG_DATA_HOME=" + data.path(), "SDL_VIDEODRIVER=dummy",
+                                               testpaths::KYXEDIT, "--roms", dir.file("Game"), "--screenshot", shot});
+    EXPECT_EQ(r.status, 1) << r.err;
+    std::string const big = std::strerror(EFBIG);
+    EXPECT_NE(r.err.find("the captured colours are not kept: write failed: " + prefs + "kyx_palettes.bin: " + big +
+                         "; the old file is kept\n"),
+              std::string::npos)
+        << r.err;
+    EXPECT_NE(r.err.find("write failed: " + shot + ": " + big + "\n"), std::string::npos) << r.err;
+    EXPECT_EQ(read_text(prefs + "kyx_palettes.bin"), "no cache");
+    EXPECT_EQ(folder_entries(prefs), std::vector<std::string>{"kyx_palettes.bin"});
+    EXPECT_EQ(folder_entries(dir.path()), std::vector<std::string>{"Game"});
 }
 
 }  // namespace

@@ -15,6 +15,8 @@
 #include <gtest/gtest.h>
 #include <imgui_internal.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 
 #include <sys/stat.h>
@@ -95,11 +97,6 @@ TEST(SettingsFile, EveryFileOfTheGameRefusesAFifo) {
     config.deadzone = 0.5f;  // a failed load leaves the config to the caller (the shell sets the defaults)
     DebugUI menu(rom);
     gametest::HeadlessImGui ui;
-    // However the test ends, no path of its files stays the layout file: the library saves the
-    // layout there when it shuts down (into the FIFO it would block).
-    struct NoLayoutFile {
-        ~NoLayoutFile() { ImGui::GetIO().IniFilename = nullptr; }
-    } no_layout_file;
     Case const cases[] = {
         {"kyx.eeprom", [&] { load_eeprom(board, fifo); },
          [&] { EXPECT_EQ(std::vector<u8>(board.eeprom, board.eeprom + 512), image); }},
@@ -119,19 +116,54 @@ TEST(SettingsFile, EveryFileOfTheGameRefusesAFifo) {
         c.check();
         EXPECT_EQ(log.text, logged) << c.file;
     }
-    // A layout file that is a regular file is read and kept for saving; a missing one is kept.
-    ASSERT_TRUE(testsupport::write_text(dir.file("layout.ini"), "[Window][Debug (Tab)]\nPos=33,44\nSize=300,200\n"));
-    std::string const layout = dir.file("layout.ini");
-    use_layout_file(layout);
-    EXPECT_EQ(ImGui::GetIO().IniFilename, layout.c_str());
-    ui.frame([] {
+}
+
+// A layout file that is a regular file is read, and saved through the replace-file helper when
+// a window moved and when the context ends; the library writes no file itself. A save that
+// fails under a file-size limit keeps the old layout and is logged with the helper's message.
+TEST(SettingsFile, TheLayoutIsReadAndSavedThroughTheHelpers) {
+    TempDir dir;
+    std::string const layout = dir.file("layout.ini");  // outlives the context
+    ASSERT_TRUE(testsupport::write_text(layout, "[Window][Debug (Tab)]\nPos=33,44\nSize=300,200\n"));
+    auto window = [](ImVec2 const* move_to) {
         ImGui::Begin("Debug (Tab)");
+        if (move_to) ImGui::SetWindowPos(*move_to);
         ImGui::End();
-    });
-    ImGuiWindow* w = ImGui::FindWindowByName("Debug (Tab)");
-    ASSERT_NE(w, nullptr);
-    EXPECT_EQ(w->Pos.x, 33);
-    EXPECT_EQ(w->Pos.y, 44);
+    };
+    auto seconds = [&](gametest::HeadlessImGui& ui, int n) {
+        for (int i = 0; i < 60 * n; ++i) ui.frame([&] { window(nullptr); });
+    };
+    std::string const moved = "[Window][Debug (Tab)]\nPos=50,60\nSize=300,200\n";
+    {
+        gametest::HeadlessImGui ui;
+        use_layout_file(layout);
+        EXPECT_EQ(ImGui::GetIO().IniFilename, nullptr);
+        ui.frame([&] { window(nullptr); });
+        ImGuiWindow* w = ImGui::FindWindowByName("Debug (Tab)");
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(w->Pos.x, 33);
+        EXPECT_EQ(w->Pos.y, 44);
+
+        ImVec2 const to(50, 60);
+        ui.frame([&] { window(&to); });
+        seconds(ui, 6);  // the library asks for a save some seconds after a change
+        EXPECT_NE(testsupport::read_text(layout).find(moved), std::string::npos) << testsupport::read_text(layout);
+        std::string const saved = testsupport::read_text(layout);
+
+        ImVec2 const again(70, 80);
+        LogCapture log;
+        {
+            testsupport::FileSizeLimit limit(16);
+            ui.frame([&] { window(&again); });
+            seconds(ui, 6);
+        }
+        EXPECT_EQ(testsupport::read_text(layout), saved);
+        EXPECT_EQ(log.text, "write failed: " + layout + ": File too large; the old file is kept\n");
+    }
+    // The context's end saved the last position.
+    EXPECT_NE(testsupport::read_text(layout).find("[Window][Debug (Tab)]\nPos=70,80\n"), std::string::npos)
+        << testsupport::read_text(layout);
+    EXPECT_EQ(testsupport::folder_entries(dir.path()), std::vector<std::string>{"layout.ini"});
 }
 
 // The game on the synthetic world with a FIFO at each of its settings files: it starts, runs and
@@ -161,3 +193,34 @@ TEST(SettingsFile, TheGameStartsWithFifosInTheSettingsFolder) {
 }
 
 }  // namespace
+
+// The game under a file-size limit of 0 bytes, with SIGXFSZ left at its default action (which
+// ends a process that writes past the limit): it starts on fresh settings beside an old
+// EEPROM file, runs and quits with 0; every save fails with the helper's message in the log,
+// the old EEPROM file is kept byte for byte and no file or temporary is left.
+TEST(SettingsFile, TheGameRunsAndQuitsUnderAFileSizeLimit) {
+    TempDir dir;
+    std::string const prefs = dir.file("data/Orvex/Kyxride/");
+    fs::create_directories(prefs);
+    fs::create_directories(dir.file("bin"));
+    fs::copy_file(testpaths::KYXRIDE, dir.file("bin/kyxride"));
+    testsupport::GameWorld world;
+    std::string err;
+    ASSERT_TRUE(world.write_folder(dir.file("bin/Game"), err)) << err;
+    std::vector<u8> eeprom(512);
+    for (size_t i = 0; i < eeprom.size(); ++i) eeprom[i] = static_cast<u8>(i * 13 + 1);
+    ASSERT_TRUE(testsupport::write_bytes(prefs + "kyx.eeprom", eeprom));
+    ASSERT_TRUE(testsupport::write_text(dir.file("script.txt"), "120 quit\n"));
+    testsupport::LimitedRun r = testsupport::run_under_size_limit(
+        0, {"env", "XDG_DATA_HOME=" + dir.file("data"), "SDL_AUDIODRIVER=dummy", "SDL_VIDEODRIVER=dummy", "bin/kyxride",
+            "--script", "script.txt"},
+        dir.path());
+    EXPECT_EQ(r.status, 0) << r.err;
+    std::string const big = std::strerror(EFBIG);
+    for (std::string const& line : {"write failed: " + prefs + "controls.cfg: " + big + "\n",
+                                    "write failed: " + prefs + "kyx.eeprom: " + big + "; the old file is kept\n",
+                                    "write failed: " + prefs + "debug_layout.ini: " + big + "\n"})
+        EXPECT_NE(r.err.find(line), std::string::npos) << line << "in:\n" << r.err;
+    EXPECT_EQ(testsupport::read_bytes(prefs + "kyx.eeprom"), eeprom);
+    EXPECT_EQ(testsupport::folder_entries(prefs), std::vector<std::string>{"kyx.eeprom"});
+}

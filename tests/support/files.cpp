@@ -60,6 +60,74 @@ FileSizeLimit::~FileSizeLimit() {
     std::signal(SIGXFSZ, SIG_DFL);
 }
 
+namespace {
+
+// Forks a child that sets the limit and the signal's default action, then runs `child` (which
+// does not return), and collects what it writes to its standard output and error.
+LimitedRun run_limited_child(u64 bytes, std::function<void()> const& child) {
+    LimitedRun r;
+    int out_pipe[2], err_pipe[2];
+    if (pipe(out_pipe) != 0) return r;
+    if (pipe(err_pipe) != 0) {
+        close(out_pipe[0]);
+        close(out_pipe[1]);
+        return r;
+    }
+    std::fflush(nullptr);
+    pid_t pid = fork();
+    if (pid < 0) return r;
+    if (pid == 0) {
+        dup2(out_pipe[1], STDOUT_FILENO);
+        dup2(err_pipe[1], STDERR_FILENO);
+        for (int fd : {out_pipe[0], out_pipe[1], err_pipe[0], err_pipe[1]}) close(fd);
+        rlimit limit{};
+        getrlimit(RLIMIT_FSIZE, &limit);
+        limit.rlim_cur = bytes;
+        if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(126);
+        std::signal(SIGXFSZ, SIG_DFL);
+        child();
+        _exit(127);
+    }
+    close(out_pipe[1]);
+    close(err_pipe[1]);
+    // Standard error on a thread of its own, so that neither pipe fills while the other waits.
+    std::thread err_reader([&] {
+        char buf[4096];
+        ssize_t n;
+        while ((n = read(err_pipe[0], buf, sizeof buf)) > 0) r.err.append(buf, static_cast<size_t>(n));
+    });
+    char buf[4096];
+    ssize_t n;
+    while ((n = read(out_pipe[0], buf, sizeof buf)) > 0) r.out.append(buf, static_cast<size_t>(n));
+    err_reader.join();
+    close(out_pipe[0]);
+    close(err_pipe[0]);
+    int status = 0;
+    if (waitpid(pid, &status, 0) < 0) return r;
+    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : WIFSIGNALED(status) ? 128 + WTERMSIG(status) : -1;
+    return r;
+}
+
+}  // namespace
+
+LimitedRun run_under_size_limit(u64 bytes, std::vector<std::string> const& args, std::string const& cwd) {
+    return run_limited_child(bytes, [&] {
+        if (!cwd.empty() && chdir(cwd.c_str()) != 0) _exit(126);
+        std::vector<char*> argv;
+        for (auto const& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        if (!argv.empty() && argv[0]) execvp(argv[0], argv.data());
+    });
+}
+
+LimitedRun call_under_size_limit(u64 bytes, std::function<int()> const& call) {
+    return run_limited_child(bytes, [&] {
+        int code = call();
+        std::fflush(nullptr);
+        _exit(code);
+    });
+}
+
 bool returns_despite_fifo(std::string const& fifo, std::function<void()> const& call) {
     std::mutex m;
     std::condition_variable returned;

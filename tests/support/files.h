@@ -29,7 +29,8 @@ private:
 std::vector<std::string> folder_entries(std::string const& dir);
 
 // Limits the size of files this process writes to `bytes` while it lives (RLIMIT_FSIZE, with
-// SIGXFSZ ignored), so a write past the limit fails with EFBIG as on a full disk.
+// SIGXFSZ ignored), so a write past the limit fails with EFBIG as on a full disk. The signal is
+// ignored here by the test itself; run_under_size_limit leaves it to the program.
 class FileSizeLimit {
 public:
     explicit FileSizeLimit(u64 bytes);
@@ -40,6 +41,21 @@ public:
 private:
     u64 old_cur_, old_max_;
 };
+
+// How a child process under a file-size limit ended, and what it wrote to its standard output
+// and error (pipes, which no file-size limit applies to).
+struct LimitedRun {
+    int status = -1;  // the exit status, or 128 + the signal that ended it, as a shell gives it
+    std::string out, err;
+};
+
+// Runs `args` (a program and its arguments, no shell) in a child process, in the folder `cwd`
+// when given, whose files may grow to at most `bytes` (RLIMIT_FSIZE, as `ulimit -f` sets it)
+// with SIGXFSZ at its default action: a write past the limit ends the program (status 153)
+// unless the program itself made such writes fail.
+LimitedRun run_under_size_limit(u64 bytes, std::vector<std::string> const& args, std::string const& cwd = "");
+// The same for `call` run in a forked child of this process; its return is the exit status.
+LimitedRun call_under_size_limit(u64 bytes, std::function<int()> const& call);
 
 std::vector<u8> read_bytes(std::string const& path);
 bool write_bytes(std::string const& path, std::vector<u8> const& bytes);

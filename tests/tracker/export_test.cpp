@@ -133,7 +133,7 @@ TEST(WavExport, FailedWriteKeepsThePreviousFile) {
         testsupport::FileSizeLimit limit(20000);
         EXPECT_FALSE(export_wav(demo_song(), path, 1.0, err));
     }
-    EXPECT_EQ(err, "write failed: " + path + ": File too large");
+    EXPECT_EQ(err, "write failed: " + path + ": File too large; the old file is kept");
     EXPECT_EQ(testsupport::read_text(path), "previous take");
     EXPECT_EQ(testsupport::folder_entries(dir.path()), std::vector<std::string>{"take.wav"});
 }

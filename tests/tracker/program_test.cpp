@@ -9,8 +9,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -101,6 +103,34 @@ TEST(TrackerProgram, FileDialogsShowOnADesktop) {
               0)
         << log;
     EXPECT_NE(log.find("[  PASSED  ] 1 test."), std::string::npos) << log;  // run, not skipped
+}
+
+// The batch saves under a file-size limit, SIGXFSZ left at its default action (which ends a
+// process that writes past the limit): each ends with 1 and the helper's message, the old file
+// kept byte for byte and no temporary left.
+TEST(TrackerProgram, BatchSavesUnderAFileSizeLimitFailWithTheReason) {
+    TempDir dir;
+    std::string err, song = dir.file("in.kyxsong");
+    ASSERT_TRUE(tracker::demo_song().save(song, err)) << err;
+    std::string const old = "an old file";
+    struct Case {
+        std::vector<std::string> args;
+        std::string out;
+    } const cases[] = {
+        {{"--respace", song, dir.file("out.kyxsong"), "4"}, dir.file("out.kyxsong")},
+        {{"--export-wav", song, dir.file("out.wav"), "--seconds", "2"}, dir.file("out.wav")},
+        {{"--ym-log", song, dir.file("out.log"), "--seconds", "2"}, dir.file("out.log")},
+    };
+    for (Case const& c : cases) {
+        ASSERT_TRUE(write_text(c.out, old));
+        std::vector<std::string> args{testpaths::TRACKERKYX};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        LimitedRun r = run_under_size_limit(64, args);
+        EXPECT_EQ(r.status, 1) << c.args[0] << ": " << r.err;
+        EXPECT_EQ(r.err, "write failed: " + c.out + ": " + std::strerror(EFBIG) + "; the old file is kept\n") << c.args[0];
+        EXPECT_EQ(read_text(c.out), old) << c.args[0];
+    }
+    EXPECT_EQ(folder_entries(dir.path()), (std::vector<std::string>{"in.kyxsong", "out.kyxsong", "out.log", "out.wav"}));
 }
 
 }  // namespace

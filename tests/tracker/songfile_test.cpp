@@ -521,7 +521,7 @@ TEST(InstrumentFile, FailedWriteKeepsThePreviousFile) {
         testsupport::FileSizeLimit limit(32);
         EXPECT_FALSE(save_instrument(demo_song().instruments[1], path, err));
     }
-    EXPECT_EQ(err, "write failed: " + path + ": File too large");
+    EXPECT_EQ(err, "write failed: " + path + ": File too large; the old file is kept");
     EXPECT_EQ(testsupport::read_text(path), "kyxINS 1\nold\n");
     EXPECT_EQ(testsupport::folder_entries(dir.path()), std::vector<std::string>{"lead.kyxins"});
 }
@@ -558,7 +558,7 @@ TEST(SongFile, FailedWriteKeepsThePreviousFile) {
     std::signal(SIGXFSZ, SIG_DFL);
 
     EXPECT_FALSE(saved);
-    EXPECT_EQ(err, "write failed: " + path + ": File too large");
+    EXPECT_EQ(err, "write failed: " + path + ": File too large; the old file is kept");
     EXPECT_EQ(testsupport::read_text(path), before);
     int files = 0;
     for (auto const& e : std::filesystem::directory_iterator(dir.path())) (void)e, ++files;
