@@ -1274,6 +1274,11 @@ bool WavExport::step(size_t blocks) {
         player_.render(block_.data(), BLOCK_FRAMES);
         for (size_t i = 0; i < block_.size(); ++i) put_u16(&bytes_[2 * i], u16(block_[i]));
         file_.write(bytes_.data(), bytes_.size());
+        // A failed write ends the export: finish reports it.
+        if (file_.failed_stage() != ReplacingFile::Stage::none) {
+            complete_ = true;
+            break;
+        }
         rendered_ += BLOCK_FRAMES;
         if (player_.ended) {
             if (tail_ == 0) {

@@ -220,7 +220,8 @@ public:
     // Checks the length and creates the file; false with export_wav's messages.
     bool open(Song const& song, std::string const& path, double seconds, std::string& error,
               std::vector<std::vector<u8>> const* phrases = nullptr);
-    // Renders and writes up to `blocks` blocks of 4096 frames; false once the export is complete.
+    // Renders and writes up to `blocks` blocks of 4096 frames; false once the export is complete
+    // or a write failed (finish then says why).
     bool step(size_t blocks);
     // Frames written so far.
     u64 frames() const { return rendered_; }

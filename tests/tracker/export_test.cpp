@@ -138,6 +138,28 @@ TEST(WavExport, FailedWriteKeepsThePreviousFile) {
     EXPECT_EQ(testsupport::folder_entries(dir.path()), std::vector<std::string>{"take.wav"});
 }
 
+// A write that fails ends the export at that block, not at the end of the song: with room for
+// the header and three blocks of the ten-minute export, the fourth block's write fails, and
+// finish says why.
+TEST(WavExport, StopsAtTheFirstFailedWrite) {
+    testsupport::TempDir dir;
+    std::string path = dir.file("take.wav"), err;
+    WavExport wav;
+    int blocks = 0;
+    bool finished = true;
+    {
+        testsupport::FileSizeLimit limit(44 + 3 * 4096 * 4 + 100);
+        ASSERT_TRUE(wav.open(demo_song(), path, 600.0, err)) << err;
+        while (wav.step(1) && blocks < 100000) ++blocks;
+        finished = wav.finish(err);
+    }
+    EXPECT_EQ(blocks, 3);
+    EXPECT_EQ(wav.frames(), 3u * 4096);
+    EXPECT_FALSE(finished);
+    EXPECT_EQ(err, "write failed: " + path + ": " + std::strerror(EFBIG));
+    EXPECT_EQ(testsupport::folder_entries(dir.path()), std::vector<std::string>{});
+}
+
 TEST(WavExport, FileErrors) {
     testsupport::TempDir dir;
     std::string nowhere = dir.file("missing/out.wav");

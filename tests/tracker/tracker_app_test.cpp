@@ -697,6 +697,25 @@ TEST_F(AppFixture, SongFilesAndTheUnsavedQuestion) {
     EXPECT_NE(info.find("2 2 55930"), std::string::npos) << info;
 }
 
+// The interface's export of a ten-minute song to a disk that fills after the header and two
+// blocks: its thread stops at the block whose write failed, and the status gives the reason.
+TEST_F(AppFixture, AnExportStopsAtTheFirstFailedWrite) {
+    app.song = demo_song();
+    std::string const wav = dir.file("full.wav");
+    {
+        testsupport::FileSizeLimit limit(44 + 2 * 4096 * 4 + 100);
+        app.dialog_results.emplace_back(DIALOG_WAV, dir.file("full"));
+        app.handle_dialog_results();
+        ASSERT_TRUE(app.export_job);
+        while (!app.export_job->done) SDL_Delay(1);
+    }
+    EXPECT_EQ(app.export_job->wav.frames(), 2u * 4096);
+    app.poll_export();
+    EXPECT_FALSE(app.export_job);
+    EXPECT_EQ(app.status, "Export failed: write failed: " + wav + ": " + std::strerror(EFBIG));
+    EXPECT_EQ(testsupport::folder_entries(dir.path()), std::vector<std::string>{});
+}
+
 // Every save of the program says why it failed, in the interface and in the batch modes: a
 // folder that does not exist, a folder where the file should be, a file-size limit (the tests
 // run as root, so no folder is read-only to them).
