@@ -44,8 +44,12 @@ extern RomFile const ROM_FILES[ROM_FILE_COUNT];
 // Appends one line per problem to `err` ("<name>: <message>\n"); never clears it. Archives that
 // are not regular files, or larger than any ROM-set archive can be, are passed over unread. Only
 // the files ROM_FILES names are written, an entry declared larger than its row refused
-// undecoded; one line per archive names the other entries it held, which are skipped.
-int extract_rom_zips(std::string const& dir, std::string& err);
+// undecoded; one line per archive names the other entries it held, which are skipped. Names
+// from the folder or an archive are shown on one line, cut at 64 bytes. An archive's entry
+// (offset, sizes, CRC) that fails to decode is decoded once, and a file that cannot be written
+// is tried once; a problem that several records of an archive give is one line ending in
+// " (N records)". `decoded`, when given, counts the entries inflated or checksummed.
+int extract_rom_zips(std::string const& dir, std::string& err, u64* decoded = nullptr);
 
 // True when "804213-3126.7lm" is in `dir`, loose or listed by one of its archives.
 bool rom_folder_usable(std::string const& dir);

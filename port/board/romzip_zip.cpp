@@ -2,10 +2,15 @@
 // entries, and extraction of the ROM files the folder lacks.
 #include "board/romzip.h"
 
+#include "board/readfile.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
+#include <map>
+#include <set>
+#include <tuple>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -61,22 +66,56 @@ RomFile const* rom_row_named(std::string const& file) {
     return nullptr;
 }
 
+// The bytes from `s[i]` that show as one character: a UTF-8 character (`shown` when it is well
+// formed, in its shortest form, no surrogate, at most U+10FFFF, and no C0 or C1 control or DEL),
+// or a lead byte with the continuation bytes after it, or one stray byte (`shown` false).
+size_t next_char(std::string const& s, size_t i, bool& shown) {
+    auto byte = [&](size_t k) { return i + k < s.size() ? static_cast<unsigned char>(s[i + k]) : 0u; };
+    unsigned c = byte(0);
+    shown = false;
+    if (c < 0x80) {
+        shown = c >= 0x20 && c != 0x7F;
+        return 1;
+    }
+    size_t n = c >= 0xC2 && c <= 0xDF ? 2 : c >= 0xE0 && c <= 0xEF ? 3 : c >= 0xF0 && c <= 0xF4 ? 4 : 1;
+    u32 cp = c & (0x7F >> n);
+    size_t k = 1;
+    for (; k < n && (byte(k) & 0xC0) == 0x80; ++k) cp = cp << 6 | (byte(k) & 0x3F);
+    if (k < n) return k;
+    bool shortest = n == 2 || (n == 3 && cp >= 0x800) || (n == 4 && cp >= 0x10000);
+    shown = n > 1 && shortest && !(cp >= 0xD800 && cp <= 0xDFFF) && cp <= 0x10FFFF && !(cp >= 0x80 && cp <= 0x9F);
+    return n;
+}
+
+// A name from an archive or of an archive as its line shows it: at most its first 64 bytes,
+// whole characters only, followed by "..." when cut; a control character or bytes of no
+// well-formed UTF-8 character show as one "?" each, so the name stays on its line.
+std::string shown_name(std::string const& name) {
+    constexpr size_t NAME_BYTES = 64;
+    std::string out;
+    size_t i = 0;
+    while (i < name.size()) {
+        bool shown = false;
+        size_t n = next_char(name, i, shown);
+        if (i + n > NAME_BYTES) break;
+        out += shown ? name.substr(i, n) : "?";
+        i += n;
+    }
+    if (i < name.size()) out += "...";
+    return out;
+}
+
 // What an archive held besides the ROM set's files, for its one line: how many entries, and
 // the first names, each shown on one line and cut short.
 struct Skipped {
     static constexpr size_t NAMES = 5;
-    static constexpr size_t NAME_BYTES = 64;
     size_t count = 0;
     std::string names;
 
     void add(std::string const& name) {
         if (count++ >= NAMES) return;
         if (!names.empty()) names += ", ";
-        for (size_t i = 0; i < name.size() && i < NAME_BYTES; ++i) {
-            unsigned char c = static_cast<unsigned char>(name[i]);
-            names += c < 0x20 || c == 0x7F ? '?' : name[i];
-        }
-        if (name.size() > NAME_BYTES) names += "...";
+        names += shown_name(name);
     }
     // "<archive>: skipped N entries that are not ROM-set files: a, b, ... and M more\n", or
     // nothing when there were none.
@@ -87,6 +126,31 @@ struct Skipped {
         return archive + ": skipped " + std::to_string(count) + what + names + more + "\n";
     }
 };
+
+// The problem lines of one archive in the order they first came, each once: a line that many
+// records gave says how many.
+struct Lines {
+    std::vector<std::pair<std::string, size_t>> lines;  // without the line end; records
+    std::map<std::string, size_t> index;
+
+    void add(std::string const& line) {
+        auto [it, added] = index.emplace(line, lines.size());
+        if (added)
+            lines.emplace_back(line, 1);
+        else
+            ++lines[it->second].second;
+    }
+    std::string text() const {
+        std::string out;
+        for (auto const& [line, records] : lines)
+            out += line + (records > 1 ? " (" + std::to_string(records) + " records)" : "") + "\n";
+        return out;
+    }
+};
+
+// What identifies an entry's data: records alike in these fields decode alike.
+using EntryKey = std::tuple<u32, u16, u32, u32, u32>;  // offset, method, compressed size, size, CRC
+EntryKey key_of(ZipEntry const& e) { return {e.offset, e.method, e.compressed_size, e.size, e.crc}; }
 
 // The folder's .zip archives (extension compared case-insensitively), sorted by path.
 std::vector<fs::path> zips_in(std::string const& dir) {
@@ -112,50 +176,19 @@ size_t max_archive_size() {
     return n;
 }
 
-enum class Read { ok, unreadable, not_regular, too_large };
-
-// Replaces `out` with the archive's bytes. Opened without blocking (a FIFO without a writer
-// would wait in open); anything but a regular file or a folder is refused unread, and so is a
-// file larger than max_archive_size (also when it grows while it is read). A folder reads as
-// empty, which no directory parse accepts.
-Read read_archive(fs::path const& path, std::vector<u8>& out) {
-    out.clear();
-    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return Read::unreadable;
-    struct stat st;
-    Read result = Read::ok;
-    size_t const limit = max_archive_size();
-    if (::fstat(fd, &st) != 0)
-        result = Read::unreadable;
-    else if (S_ISDIR(st.st_mode))
-        result = Read::ok;
-    else if (!S_ISREG(st.st_mode))
-        result = Read::not_regular;
-    else if (st.st_size < 0 || static_cast<u64>(st.st_size) > limit)
-        result = Read::too_large;
-    if (result != Read::ok || S_ISDIR(st.st_mode)) {
-        ::close(fd);
-        return result;
-    }
-    out.resize(static_cast<size_t>(st.st_size) + 1);
-    size_t got = 0;
-    for (;;) {
-        if (got == out.size()) {
-            if (out.size() > limit) break;
-            out.resize(std::min(out.size() * 2, limit + 1));
-        }
-        ssize_t n = ::read(fd, out.data() + got, out.size() - got);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            if (n < 0) result = Read::unreadable;
-            break;
-        }
-        got += static_cast<size_t>(n);
-    }
-    ::close(fd);
-    out.resize(got);
-    if (got > limit) result = Read::too_large;
-    return result;
+// Replaces `out` with the archive's bytes, read through the reader of user files (regular files
+// only, opened without blocking, no larger than max_archive_size). False with what the
+// archive's line says when it is not read: "is a folder", "not a regular file", the size it
+// passed, or that it is no readable zip file.
+bool read_archive(fs::path const& path, std::vector<u8>& out, std::string& problem) {
+    std::string reason;
+    ReadFailure failure = ReadFailure::none;
+    if (read_user_file(path.string(), max_archive_size(), out, reason, &failure)) return true;
+    problem = failure == ReadFailure::not_file    ? reason
+              : failure == ReadFailure::too_large ? "larger than any ROM-set archive (over " +
+                                                        std::to_string(max_archive_size()) + " bytes)"
+                                                  : "not a readable zip file";
+    return false;
 }
 
 // Appends the archive's central-directory entries to `out`; false when its structure is not
@@ -243,27 +276,28 @@ Written write_new_file(fs::path const& target, u8 const* data, size_t len) {
 
 }  // namespace
 
-int extract_rom_zips(std::string const& dir, std::string& err) {
+int extract_rom_zips(std::string const& dir, std::string& err, u64* decoded) {
     int written = 0;
     std::vector<u8> archive, content;
     for (fs::path const& zip : zips_in(dir)) {
+        std::string const zip_name = shown_name(zip.filename().string());
         std::vector<ZipEntry> entries;
-        Read r = read_archive(zip, archive);
-        if (r == Read::not_regular) {
-            err += zip.filename().string() + ": not a regular file\n";
+        std::string problem;
+        if (!read_archive(zip, archive, problem)) {
+            err += zip_name + ": " + problem + "\n";
             continue;
         }
-        if (r == Read::too_large) {
-            err += zip.filename().string() + ": larger than any ROM-set archive (over " +
-                   std::to_string(max_archive_size()) + " bytes)\n";
-            continue;
-        }
-        if (r != Read::ok || !read_zip_directory(archive, entries)) {
-            err += zip.filename().string() + ": not a readable zip file\n";
+        if (!read_zip_directory(archive, entries)) {
+            err += zip_name + ": not a readable zip file\n";
             continue;
         }
         u64 archive_size = archive.size();
         Skipped skipped;
+        Lines lines;
+        // Entries whose data did not decode to their checksum, with the problem; files whose
+        // write failed. Neither is tried again for a later record of the archive.
+        std::map<EntryKey, char const*> undecodable;
+        std::set<std::string> unwritable;
         for (ZipEntry const& e : entries) {
             std::string file = base_name(e.name);
             if (file.empty()) continue;  // a folder
@@ -274,47 +308,61 @@ int extract_rom_zips(std::string const& dir, std::string& err) {
             }
             fs::path target = fs::path(dir) / file;
             if (present(target)) continue;
+            if (unwritable.count(file)) {
+                lines.add(file + ": cannot write");
+                continue;
+            }
 
             if (u64{e.offset} + LOCAL_SIZE > archive_size || le32(&archive[e.offset]) != SIG_LOCAL) {
-                err += file + ": bad zip entry\n";
+                lines.add(file + ": bad zip entry");
                 continue;
             }
             u8 const* local = &archive[e.offset];
             u64 start = u64{e.offset} + LOCAL_SIZE + le16(local + 26) + le16(local + 28);
             if (start + e.compressed_size > archive_size) {
-                err += file + ": truncated\n";
+                lines.add(file + ": truncated");
                 continue;
             }
             if (e.method != 0 && e.method != 8) {
-                err += file + ": unsupported compression method " + std::to_string(e.method) + "\n";
+                lines.add(file + ": unsupported compression method " + std::to_string(e.method));
                 continue;
             }
             // Refused undecoded: no ROM file is larger than its row.
             if (e.size > row->size) {
-                err += file + ": larger than the ROM set's file (over " + std::to_string(row->size) + " bytes)\n";
+                lines.add(file + ": larger than the ROM set's file (over " + std::to_string(row->size) + " bytes)");
                 continue;
             }
+            if (auto known = undecodable.find(key_of(e)); known != undecodable.end()) {
+                lines.add(file + known->second);
+                continue;
+            }
+            if (decoded) ++*decoded;
             u8 const* data = archive.data() + start;
             size_t len = e.compressed_size;
+            char const* problem = nullptr;
             if (e.method == 8) {
                 // Decoding stops once the output passes the declared size: such an entry
                 // cannot match its checksum.
-                if (!inflate_raw(data, len, content, e.size, e.size)) {
-                    err += file + (content.size() > e.size ? ": checksum mismatch\n" : ": cannot decompress\n");
-                    continue;
-                }
+                if (!inflate_raw(data, len, content, e.size, e.size))
+                    problem = content.size() > e.size ? ": checksum mismatch" : ": cannot decompress";
                 data = content.data();
                 len = content.size();
             }
-            if (len != e.size || rom_crc32(data, len) != e.crc) {
-                err += file + ": checksum mismatch\n";
+            if (!problem && (len != e.size || rom_crc32(data, len) != e.crc)) problem = ": checksum mismatch";
+            if (problem) {
+                undecodable.emplace(key_of(e), problem);
+                lines.add(file + problem);
                 continue;
             }
             Written w = write_new_file(target, data, len);
-            if (w == Written::failed) err += file + ": cannot write\n";
+            if (w == Written::failed) {
+                unwritable.insert(file);
+                lines.add(file + ": cannot write");
+            }
             if (w == Written::yes) ++written;
         }
-        err += skipped.line(zip.filename().string());
+        err += lines.text();
+        err += skipped.line(zip_name);
     }
     return written;
 }
@@ -326,7 +374,8 @@ bool rom_folder_usable(std::string const& dir) {
     std::vector<u8> archive;
     for (fs::path const& zip : zips_in(dir)) {
         std::vector<ZipEntry> entries;
-        if (read_archive(zip, archive) != Read::ok || !read_zip_directory(archive, entries)) continue;
+        std::string problem;
+        if (!read_archive(zip, archive, problem) || !read_zip_directory(archive, entries)) continue;
         for (ZipEntry const& e : entries)
             if (base_name(e.name) == first) return true;
     }

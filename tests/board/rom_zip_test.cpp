@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <filesystem>
 
 #include <csignal>
@@ -95,6 +96,71 @@ TEST_F(ZipExtract, OnlyTheSetsFilesAreWrittenAndOneLineNamesTheRest) {
     err.clear();
     extract(err);
     EXPECT_EQ(err, "a.zip: skipped 1 entry that is not a ROM-set file: 804213-1121.6a?fake line\n");
+}
+
+// Names on the skipped line as the entries' own: a C0 or C1 control character, a byte of no
+// well-formed UTF-8 character, shown as "?"; a name cut at 64 bytes before a character that
+// would cross them. The archive's own name is shown the same way, so a newline in it cannot
+// split the line.
+TEST_F(ZipExtract, SkippedNamesAndTheArchivesNameStayOnTheirLine) {
+    std::vector<u8> bytes{1, 2, 3};
+    std::string const wide = std::string(63, 'w') + "\u00e9tude";  // "é" in bytes 63 and 64
+    zip("a.zip", {entry("c1\u0085and\u009fend", bytes), entry(wide, bytes), entry("tab\there \u00e9\u20ac", bytes)});
+    std::string const name = "two\nlines\u0085\u00e9.zip";
+    fs::rename(rom.file("a.zip"), rom.file(name));
+    std::string err;
+    EXPECT_EQ(extract(err), 0);
+    EXPECT_EQ(err, "two?lines?\u00e9.zip: skipped 3 entries that are not ROM-set files: c1?and?end, " + std::string(63, 'w') +
+                       "..., tab?here \u00e9\u20ac\n");
+
+    // Bytes of no UTF-8 character, in the archive's name: each shows as "?".
+    fs::rename(rom.file(name), rom.file("bad\xC3\x28\xE2\x82.zip"));
+    err.clear();
+    extract(err);
+    EXPECT_EQ(err.substr(0, err.find(':')), "bad?(?.zip") << err;
+}
+
+// The archive that stalled every start: 65,535 central records that all name one missing ROM
+// file and point at one 64 KiB entry whose CRC is wrong. The entry is decoded once, and its line
+// comes once with the number of records; records naming two files of one entry decode it once
+// and give a line per file. A file that cannot be written is tried once too.
+TEST_F(ZipExtract, RecordsOfOneEntryDecodeItOnceAndFoldTheirLines) {
+    std::string const name = "804213-3128.6fh", other = "804213-4131.6mn";  // 64 KiB each
+    std::vector<u8> data(0x10000);
+    for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<u8>((i * 2654435761u) >> 13);
+    std::string const source = src.file("entry");
+    write_bytes(source, data);
+    struct Case {
+        int records;
+        bool wrong_crc;
+        std::vector<std::string> names;
+        u64 limit;  // of the file size, 0 for none
+        std::string lines;
+        int written;
+    } const cases[] = {
+        {65535, true, {name}, 0, name + ": checksum mismatch (65535 records)\n", 0},
+        {1001, true, {name, other}, 0,
+         name + ": checksum mismatch (501 records)\n" + other + ": checksum mismatch (500 records)\n", 0},
+        {1000, false, {name}, 0x1000, name + ": cannot write (1000 records)\n", 0},
+        {1000, false, {name, other}, 0, "", 2},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.lines);
+        fs::remove_all(rom.path());
+        fs::create_directory(rom.path());
+        ASSERT_TRUE(testsupport::make_repeated_zip(rom.file("hostile.zip"), source, c.records, c.wrong_crc, c.names));
+        std::string err;
+        u64 decoded = 0;
+        int written = 0;
+        {
+            std::unique_ptr<testsupport::FileSizeLimit> limit(c.limit ? new testsupport::FileSizeLimit(c.limit) : nullptr);
+            written = extract_rom_zips(rom.path(), err, &decoded);
+        }
+        EXPECT_EQ(err, c.lines);
+        EXPECT_EQ(decoded, static_cast<u64>(c.written ? c.written : 1));
+        EXPECT_EQ(written, c.written);
+    }
+    EXPECT_EQ(read_bytes(rom.file(other)), data);
 }
 
 // A small archive of entries that inflate a thousand to one (zeros), named by the prefix of the
@@ -302,7 +368,7 @@ TEST_F(ZipExtract, UnreadableArchivesAreReportedAndTheOthersStillServe) {
               "c.zip: not a readable zip file\n"
               "cut.zip: not a readable zip file\n"
               "d.zip: not a readable zip file\n"
-              "folder.zip: not a readable zip file\n"
+              "folder.zip: is a folder\n"
               "notes.zip: not a readable zip file\n");
     EXPECT_TRUE(fs::exists(rom.file(name)));
     EXPECT_TRUE(fs::exists(rom.file("804213-1124.7b")));

@@ -217,4 +217,11 @@ bool make_zip(std::string const& zip_path, std::vector<std::string> const& files
     return run_python("support/make_zip.py", args) == 0;
 }
 
+bool make_repeated_zip(std::string const& zip_path, std::string const& source, int records, bool wrong_crc,
+                       std::vector<std::string> const& names) {
+    std::vector<std::string> args{zip_path, source, std::to_string(records), wrong_crc ? "wrong" : "right"};
+    args.insert(args.end(), names.begin(), names.end());
+    return run_python("support/repeat_zip.py", args) == 0;
+}
+
 }  // namespace testsupport

@@ -81,4 +81,10 @@ int run_python(std::string const& script, std::vector<std::string> const& args,
 bool make_zip(std::string const& zip_path, std::vector<std::string> const& files,
               bool deflate = true, std::string const& prefix = "");
 
+// Writes the ZIP archive `zip_path` holding the file `source` once, as one deflated entry, and
+// `records` central-directory records (at most 65,535) that all point at that entry, record i
+// named names[i % names.size()]; with `wrong_crc` every record gives a CRC the data does not have.
+bool make_repeated_zip(std::string const& zip_path, std::string const& source, int records, bool wrong_crc,
+                       std::vector<std::string> const& names);
+
 }  // namespace testsupport
