@@ -17,6 +17,18 @@ namespace {
 using edtest::EdWorld;
 using namespace testsupport;
 
+// The editor with one edit of the town saved as mods/NAME.kyxmod beside the program in `dir`:
+// the mod's path.
+std::string saved_edit(Editor& ed, TempDir const& dir, char const* name) {
+    ed.exe_dir = dir.path() + "/";
+    ed.brush_tile = 0x0155;
+    ed.push_undo();
+    EXPECT_TRUE(ed.stamp_brush(5, 5));
+    std::string err, mod = ed.mod_file_for(name);
+    EXPECT_TRUE(ed.save_mod(mod, err)) << err;
+    return mod;
+}
+
 TEST_F(EdWorld, SaveReopenGivesTheSameMaps) {
     TempDir dir;
     ed.exe_dir = dir.path() + "/";
@@ -224,12 +236,7 @@ TEST_F(EdWorld, ExportWritesTheWholeMapAndRefusesHugeOnes) {
 // should be, a file where its folder should be.
 TEST_F(EdWorld, FailedSavesAndExportsSayWhy) {
     TempDir dir;
-    ed.exe_dir = dir.path() + "/";
-    ed.brush_tile = 0x0155;
-    ed.push_undo();
-    ASSERT_TRUE(ed.stamp_brush(5, 5));
-    std::string err, mod = ed.mod_file_for("kept");
-    ASSERT_TRUE(ed.save_mod(mod, err)) << err;
+    std::string err, mod = saved_edit(ed, dir, "kept");
     std::string png = ed.export_map_png(err);
     ASSERT_FALSE(png.empty()) << err;
     std::vector<u8> const old_mod = read_bytes(mod), old_png = read_bytes(png);
@@ -270,12 +277,7 @@ TEST_F(EdWorld, FailedSavesAndExportsSayWhy) {
 // with the helper's message, the old mod is kept byte for byte and no temporary is left.
 TEST_F(EdWorld, AModSaveUnderAFileSizeLimitFailsAndTheEditorGoesOn) {
     TempDir dir;
-    ed.exe_dir = dir.path() + "/";
-    ed.brush_tile = 0x0155;
-    ed.push_undo();
-    ASSERT_TRUE(ed.stamp_brush(5, 5));
-    std::string err, mod = ed.mod_file_for("edges");
-    ASSERT_TRUE(ed.save_mod(mod, err)) << err;
+    std::string mod = saved_edit(ed, dir, "edges");
     std::vector<u8> const old_mod = read_bytes(mod);
     ed.push_undo();
     ASSERT_TRUE(ed.stamp_brush(6, 6));

@@ -166,17 +166,23 @@ TEST(SettingsFile, TheLayoutIsReadAndSavedThroughTheHelpers) {
     EXPECT_EQ(testsupport::folder_entries(dir.path()), std::vector<std::string>{"layout.ini"});
 }
 
-// The game on the synthetic world with a FIFO at each of its settings files: it starts, runs and
-// quits as with no files, naming each in the log.
-TEST(SettingsFile, TheGameStartsWithFifosInTheSettingsFolder) {
-    TempDir dir;
-    std::string const prefs = dir.file("data/Orvex/Kyxride/");
+// The shipped game in bin/ of `dir` with the synthetic world in bin/Game, and its settings
+// folder `prefs`, empty.
+void make_game_folder(TempDir const& dir, std::string const& prefs) {
     fs::create_directories(prefs);
     fs::create_directories(dir.file("bin"));
     fs::copy_file(testpaths::KYXRIDE, dir.file("bin/kyxride"));
     testsupport::GameWorld world;
     std::string err;
     ASSERT_TRUE(world.write_folder(dir.file("bin/Game"), err)) << err;
+}
+
+// The game on the synthetic world with a FIFO at each of its settings files: it starts, runs and
+// quits as with no files, naming each in the log.
+TEST(SettingsFile, TheGameStartsWithFifosInTheSettingsFolder) {
+    TempDir dir;
+    std::string const prefs = dir.file("data/Orvex/Kyxride/");
+    ASSERT_NO_FATAL_FAILURE(make_game_folder(dir, prefs));
     char const* const files[] = {"kyx.eeprom", "controls.cfg", "ui.cfg", "extras.cfg", "debug_layout.ini"};
     for (char const* f : files) ASSERT_EQ(::mkfifo((prefs + f).c_str(), 0600), 0) << f;
     ASSERT_TRUE(testsupport::write_text(dir.file("script.txt"), "120 quit\n"));
@@ -192,8 +198,6 @@ TEST(SettingsFile, TheGameStartsWithFifosInTheSettingsFolder) {
             << log;
 }
 
-}  // namespace
-
 // The game under a file-size limit of 0 bytes, with SIGXFSZ left at its default action (which
 // ends a process that writes past the limit): it starts on fresh settings beside an old
 // EEPROM file, runs and quits with 0; every save fails with the helper's message in the log,
@@ -201,12 +205,7 @@ TEST(SettingsFile, TheGameStartsWithFifosInTheSettingsFolder) {
 TEST(SettingsFile, TheGameRunsAndQuitsUnderAFileSizeLimit) {
     TempDir dir;
     std::string const prefs = dir.file("data/Orvex/Kyxride/");
-    fs::create_directories(prefs);
-    fs::create_directories(dir.file("bin"));
-    fs::copy_file(testpaths::KYXRIDE, dir.file("bin/kyxride"));
-    testsupport::GameWorld world;
-    std::string err;
-    ASSERT_TRUE(world.write_folder(dir.file("bin/Game"), err)) << err;
+    ASSERT_NO_FATAL_FAILURE(make_game_folder(dir, prefs));
     std::vector<u8> eeprom(512);
     for (size_t i = 0; i < eeprom.size(); ++i) eeprom[i] = static_cast<u8>(i * 13 + 1);
     ASSERT_TRUE(testsupport::write_bytes(prefs + "kyx.eeprom", eeprom));
@@ -224,3 +223,5 @@ TEST(SettingsFile, TheGameRunsAndQuitsUnderAFileSizeLimit) {
     EXPECT_EQ(testsupport::read_bytes(prefs + "kyx.eeprom"), eeprom);
     EXPECT_EQ(testsupport::folder_entries(prefs), std::vector<std::string>{"kyx.eeprom"});
 }
+
+}  // namespace
