@@ -49,6 +49,29 @@ u64 UndoStep::bytes() const {
 }
 
 
+void UndoStack::push_back(UndoStep step) {
+    bytes_ += step.bytes();
+    steps_.push_back(std::move(step));
+}
+
+UndoStep UndoStack::take_back() {
+    UndoStep step = std::move(steps_.back());
+    steps_.pop_back();
+    bytes_ -= step.bytes();
+    return step;
+}
+
+void UndoStack::pop_back() { take_back(); }
+
+void UndoStack::pop_front() {
+    bytes_ -= steps_.front().bytes();
+    steps_.pop_front();
+}
+
+void UndoStack::clear() {
+    steps_.clear();
+    bytes_ = 0;
+}
 
 // ---- Selection ----
 
@@ -231,25 +254,14 @@ bool App::try_merge(u64 merge_key) {
 }
 
 void App::push_step(UndoStep step) {
-    int kind = step.kind;
     u64 key = step.merge_key;
     undo.push_back(std::move(step));
     redo.clear();
     revision = ++next_revision;
     merge_time = time_now();
     merge_open = key != 0;
-    if (kind != 1) {
-        if (undo.size() >= 2) {
-            u64 total = 0;
-            for (auto const& s : undo) total += s.bytes();
-            while (undo.size() > 1 && (undo.size() > UNDO_MAX_STEPS || total > UNDO_MAX_BYTES)) {
-                total -= undo.front().bytes();
-                undo.pop_front();
-            }
-        }
-    } else if (undo.size() > UNDO_MAX_STEPS) {
-        undo.pop_front();
-    }
+    // Steps of every kind count; the newest always stays.
+    while (undo.size() > 1 && (undo.size() > UNDO_MAX_STEPS || undo.bytes() > UNDO_MAX_BYTES)) undo.pop_front();
     touched();
 }
 
@@ -309,8 +321,7 @@ void App::undo_redo(bool do_redo) {
     auto& source = do_redo ? redo : undo;
     auto& target = do_redo ? undo : redo;
     if (source.empty()) return;
-    UndoStep s = std::move(source.back());
-    source.pop_back();
+    UndoStep s = source.take_back();
     UndoStep o;
     o.kind = s.kind;
     o.label = s.label;

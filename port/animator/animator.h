@@ -63,6 +63,32 @@ struct UndoStep {
     u64 bytes() const;
 };
 
+// The undo or the redo stack, oldest step first, with the sum of its steps' estimates kept as
+// steps come and go. Steps are read-only once on the stack, so each one's estimate stays what
+// it was when it came.
+class UndoStack {
+public:
+    void push_back(UndoStep step);
+    // Takes the newest step off the stack.
+    UndoStep take_back();
+    void pop_back();
+    void pop_front();
+    void clear();
+    UndoStep const& back() const { return steps_.back(); }
+    UndoStep const& front() const { return steps_.front(); }
+    UndoStep const& operator[](size_t i) const { return steps_[i]; }
+    size_t size() const { return steps_.size(); }
+    bool empty() const { return steps_.empty(); }
+    // The sum of bytes() over the steps.
+    u64 bytes() const { return bytes_; }
+    std::deque<UndoStep>::const_iterator begin() const { return steps_.begin(); }
+    std::deque<UndoStep>::const_iterator end() const { return steps_.end(); }
+
+private:
+    std::deque<UndoStep> steps_;
+    u64 bytes_ = 0;
+};
+
 // A PNG file the project uses: its decoded pixels, edit state and texture. One per normalised
 // path in App::png_files.
 struct PngFile {
@@ -274,8 +300,8 @@ public:
     void step_cel(int delta);
 
     // ---- Undo ----
-    std::deque<UndoStep> undo;
-    std::deque<UndoStep> redo;
+    UndoStack undo;
+    UndoStack redo;
     u64 revision = 1;
     u64 saved_revision = 1;
     u64 next_revision = 1;

@@ -220,6 +220,74 @@ TEST(AnimAppUndo, MemoryLimitDropsTheOldestSteps) {
     EXPECT_LT(app.undo.size(), 350u);
 }
 
+// One-animation steps count toward the limit too: the oldest go first, whatever their kind.
+TEST(AnimAppUndo, EveryKindOfStepCountsTowardTheMemoryLimit) {
+    AppFixture f(40000);  // about 4.3 MiB a one-animation step by the estimate
+    App& app = f.app;
+    app.select_cel(0, false, false);
+    app.edit_doc("Oldest", 0);
+    std::vector<u64> revisions;  // the revision each flip's step restores, oldest first
+    for (int i = 0; i < 150; ++i) {
+        revisions.push_back(app.revision);
+        app.flip_cels(true, false);
+    }
+    u64 const one = app.undo.back().bytes();
+    u64 total = 0;
+    for (UndoStep const& s : app.undo) total += s.bytes();
+    EXPECT_LE(total, App::UNDO_MAX_BYTES) << app.undo.size() << " steps";
+    EXPECT_GT(total + one, App::UNDO_MAX_BYTES);  // no more dropped than needed
+    ASSERT_GT(app.undo.size(), 1u);
+    ASSERT_LT(app.undo.size(), 150u);
+    EXPECT_NE(app.undo.front().label, "Oldest");
+    // What is left are the newest flips, in order.
+    size_t i = revisions.size() - app.undo.size();
+    for (UndoStep const& s : app.undo) EXPECT_EQ(s.revision, revisions[i++]);
+    EXPECT_EQ(app.undo.bytes(), total);
+
+    // The total follows steps moving between the stacks and being dropped.
+    for (int k = 0; k < 5; ++k) app.undo_redo(false);
+    u64 undo_sum = 0, redo_sum = 0;
+    for (UndoStep const& s : app.undo) undo_sum += s.bytes();
+    for (UndoStep const& s : app.redo) redo_sum += s.bytes();
+    EXPECT_EQ(app.undo.bytes(), undo_sum);
+    EXPECT_EQ(app.redo.bytes(), redo_sum);
+    app.undo_redo(true);
+    app.flip_cels(false, true);  // empties the redo stack
+    EXPECT_EQ(app.redo.bytes(), 0u);
+    undo_sum = 0;
+    for (UndoStep const& s : app.undo) undo_sum += s.bytes();
+    EXPECT_EQ(app.undo.bytes(), undo_sum);
+
+    // A step past the limit on its own stays, and is the only one.
+    UndoStep huge;
+    huge.label = "Huge";
+    huge.pixels.resize(size_t(App::UNDO_MAX_BYTES / 4));
+    app.undo.push_back(std::move(huge));
+    app.flip_cels(true, false);
+    ASSERT_EQ(app.undo.size(), 1u);
+    EXPECT_EQ(app.undo.bytes(), one);
+}
+
+// 400 duplicates of a cel in an animation of 20,000 cels, in a child process: the editor's
+// peak memory grows by about the undo limit, not by 400 copies of the animation.
+TEST(AnimAppUndo, FourHundredDuplicatesOfALongAnimationStayWithinTheLimit) {
+    bool done = false;
+    long const grown = testsupport::child_growth_kib(
+        [] {
+            AppFixture f(20000);
+            f.app.select_cel(10000, false, false);
+            for (int i = 0; i < 400; ++i) {
+                f.app.select_cel(10000, false, false);
+                f.app.duplicate_cels();
+            }
+            return f.cels().size() == 20400u;
+        },
+        done);
+    EXPECT_TRUE(done);
+    ASSERT_GE(grown, 0);
+    EXPECT_LT(u64(grown) * 1024, App::UNDO_MAX_BYTES + (u64(96) << 20)) << grown << " KiB";
+}
+
 TEST(AnimAppUndo, NudgesMergeWithinTheWindow) {
     AppFixture f(3);
     auto& app = f.app;
