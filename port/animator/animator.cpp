@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <map>
 
 namespace anim {
 
@@ -471,6 +472,10 @@ void App::insert_cels(int index, std::vector<Cel> const& cels, char const* label
         return;
     }
     edit_anim(label, 0, -1);
+    place_cels(index, cels);
+}
+
+void App::place_cels(int index, std::vector<Cel> const& cels) {
     auto& list = *cur_cels();
     index = std::clamp(index, 0, int(list.size()));
     list.insert(list.begin() + index, cels.begin(), cels.end());
@@ -480,26 +485,85 @@ void App::insert_cels(int index, std::vector<Cel> const& cels, char const* label
     tick = cel_start(list, index);
 }
 
-void App::paste_cels() {
+std::set<int> App::Clipboard::ids() const {
+    std::set<int> out;
+    for (Cel const& c : cels)
+        if (c.image != 0) out.insert(c.image);
+    return out;
+}
+
+void App::paste_cels(int index) {
     if (clipboard.empty()) {
         set_status("Nothing to paste: copy cels first (Ctrl+C)");
         return;
     }
     auto* cels = cur_cels();
     if (!cels) return;
-    // A cel of an image deleted since the copy would be saved as a reference to nothing.
-    size_t const lost = size_t(std::count_if(clipboard.begin(), clipboard.end(), [&](Cel const& c) {
-        return c.image != 0 && !project.image(c.image);
-    }));
-    if (lost > 0) {
-        set_status("Nothing pasted: " + count_cels(lost) + " of the copied ones show" + (lost == 1 ? "s" : "") +
-                       " an image deleted since (undo the deletion, or copy again)",
-                   true);
+    if (track_locked()) {
+        set_status(LOCKED, true);
         return;
     }
-    int at = sel_cels.empty() ? int(cels->size()) : *sel_cels.rbegin() + 1;
-    std::vector<Cel> copy = clipboard;  // insert_cels may not alias the clipboard it reads
-    insert_cels(at, copy, "Paste cels");
+    // Every copied image: this project's image of the same picture (the one of the same id
+    // first), else the copied image, added under a new id.
+    std::map<int, int> to;      // copied id -> id here; 0 for one still to add
+    std::vector<Image> adding;  // with their copied ids
+    for (int id : clipboard.ids()) {
+        auto const copied = std::find_if(clipboard.images.begin(), clipboard.images.end(),
+                                         [&](Image const& im) { return im.id == id; });
+        if (copied == clipboard.images.end()) {
+            set_status("Nothing pasted: the clipboard does not say what image " + std::to_string(id) +
+                           " of the copied cels showed (copy them again)",
+                       true);
+            return;
+        }
+        Image const* here = project.image(id);
+        if (!here || !same_picture(*here, *copied)) {
+            here = nullptr;
+            for (Image const& im : project.images)
+                if (same_picture(im, *copied)) {
+                    here = &im;
+                    break;
+                }
+        }
+        if (here) {
+            to[id] = here->id;
+            continue;
+        }
+        if (copied->kind == 0) {
+            PngFile const& f = read_png_file(copied->png);
+            if (!f.loaded) {
+                set_status("Nothing pasted: the copied cels show \"" + copied->name + "\" of " + path_file(copied->png) +
+                               ", which this project lacks and which cannot be read: " + f.error,
+                           true);
+                return;
+            }
+        }
+        to[id] = 0;
+        adding.push_back(*copied);
+    }
+    cels = cur_cels();
+    int const at = index >= 0 ? index : sel_cels.empty() ? int(cels->size()) : *sel_cels.rbegin() + 1;
+    std::string names;
+    if (adding.empty()) {
+        edit_anim("Paste cels", 0, -1);
+    } else {
+        // The new images and the cels are one step.
+        edit_doc("Paste cels", 0);
+        std::set<int> const held = clipboard.ids();
+        for (Image im : adding) {
+            int const copied_id = im.id;
+            im.name = project.unique_image_name(im.name);
+            names += (names.empty() ? "\"" : ", \"") + im.name + "\"";
+            to[copied_id] = project.add_image(std::move(im), held);
+        }
+    }
+    std::vector<Cel> pasted = clipboard.cels;
+    for (Cel& c : pasted)
+        if (c.image != 0) c.image = to[c.image];
+    place_cels(at, pasted);
+    if (!adding.empty())
+        set_status("Pasted " + count_cels(pasted.size()) + " and added the image" + (adding.size() == 1 ? " " : "s ") +
+                   names + " they show, which the project lacked");
 }
 
 void App::duplicate_cels() {
@@ -564,10 +628,13 @@ void App::delete_selected_cels() {
 void App::copy_cels(bool cut) {
     auto* cels = cur_cels();
     if (!cels || sel_cels.empty()) return;
-    clipboard.clear();
+    clipboard = {};
     for (int i : sel_cels)
-        if (i >= 0 && i < int(cels->size())) clipboard.push_back((*cels)[size_t(i)]);
-    set_status(count_cels(clipboard.size()) + (cut ? " cut" : " copied"));
+        if (i >= 0 && i < int(cels->size())) clipboard.cels.push_back((*cels)[size_t(i)]);
+    for (Cel& c : clipboard.cels)
+        if (c.image != 0 && !project.image(c.image)) c.image = 0;  // it shows nothing
+    for (int id : clipboard.ids()) clipboard.images.push_back(*project.image(id));
+    set_status(count_cels(clipboard.cels.size()) + (cut ? " cut" : " copied"));
     if (cut) delete_selected_cels();
 }
 

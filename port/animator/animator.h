@@ -515,7 +515,17 @@ public:
     SDL_Texture* rom_texture(u16 frame, RomPalette palette, int* w, int* h);
 
     // ---- Editing operations ----
-    std::vector<Cel> clipboard;
+    // What copy and cut keep: the cels in ascending index order, and each image they show as
+    // the project held it then, so that a paste finds that picture (or adds it) in whatever
+    // project is open. It survives project changes and is not part of undo.
+    struct Clipboard {
+        std::vector<Cel> cels;
+        std::vector<Image> images;  // one per image id the cels show
+        bool empty() const { return cels.empty(); }
+        // The image ids the cels show; no new image takes one of them.
+        std::set<int> ids() const;
+    };
+    Clipboard clipboard;
     int rename_anim = -1;
     char rename_buf[128] = {};
     bool rename_focus = false;
@@ -526,7 +536,11 @@ public:
     void delete_animation(int i);
     void duplicate_animation(int i);
     void insert_cels(int index, std::vector<Cel> const& cels, char const* label);
-    void paste_cels();
+    // Pastes the clipboard before cel `index` of the current list (< 0: after the selected
+    // cels, or at the end). Every cel shows the picture that was copied: the project's image of
+    // it, or the copied image added to the project (one step with the cels); refused with the
+    // reason when such an image cannot be read.
+    void paste_cels(int index = -1);
     void duplicate_cels();
     void add_images_to_track(std::vector<int> const& ids, int index);
     void delete_selected_cels();
@@ -846,6 +860,8 @@ private:
     void fill_selection(UndoStep& step) const;
     void restore_selection(UndoStep const& step);
     bool try_merge(u64 merge_key);
+    // insert_cels after its checks and its step.
+    void place_cels(int index, std::vector<Cel> const& cels);
     void push_step(UndoStep step);
     void clear_selection();
 };

@@ -79,13 +79,13 @@ Image const* Project::image(int id) const {
     return const_cast<Project*>(this)->image(id);
 }
 
-int Project::next_image_id() const {
-    int largest = 0;
+int Project::next_image_id(std::set<int> const& avoid) const {
+    int largest = avoid.empty() ? 0 : std::max(*avoid.rbegin(), 0);
     for (Image const& im : images)
         largest = std::max(largest, im.id);
     if (largest < NUMBER_LIMIT)
         return largest + 1;
-    std::set<int> taken;
+    std::set<int> taken = avoid;
     for (Image const& im : images)
         taken.insert(im.id);
     int id = 1;
@@ -94,8 +94,8 @@ int Project::next_image_id() const {
     return id;
 }
 
-int Project::add_image(Image image) {
-    image.id = next_image_id();
+int Project::add_image(Image image, std::set<int> const& avoid) {
+    image.id = next_image_id(avoid);
     images.push_back(std::move(image));
     return images.back().id;
 }
@@ -163,6 +163,14 @@ bool operator==(Image const& a, Image const& b) {
            a.png == b.png && a.has_rect == b.has_rect && (!a.has_rect || a.rect == b.rect) &&
            a.rom == b.rom && a.palette == b.palette && a.pivot_x == b.pivot_x &&
            a.pivot_y == b.pivot_y;
+}
+
+bool same_picture(Image const& a, Image const& b) {
+    if (a.kind != b.kind)
+        return false;
+    if (a.kind == 1)
+        return a.rom == b.rom && a.palette == b.palette;
+    return a.png == b.png && a.has_rect == b.has_rect && (!a.has_rect || a.rect == b.rect);
 }
 
 bool operator==(Cel const& a, Cel const& b) {

@@ -6,6 +6,7 @@
 #include "board/types.h"
 
 #include <algorithm>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -55,6 +56,11 @@ struct Image {
     int pivot_x = 0;          // hot spot in the image's pixels, from its top-left corner
     int pivot_y = 0;
 };
+
+// True when both images show the same picture: the same part of the same file (by its
+// normalised path), or the same game frame in the same palette. Names, groups and pivots are
+// not compared.
+bool same_picture(Image const& a, Image const& b);
 
 // A layer of an animation.
 struct Track {
@@ -137,11 +143,11 @@ struct Project {
     Image* image(int id);
     // The image with that id, or null (ids of 0 or less never match).
     Image const* image(int id) const;
-    // The largest image id in use plus 1 (1 without images); when that would pass NUMBER_LIMIT,
-    // the smallest id no image has.
-    int next_image_id() const;
-    // Appends the image under the id next_image_id() and returns that id.
-    int add_image(Image image);
+    // The largest image id in use or in `avoid`, plus 1 (1 without either); when that would pass
+    // NUMBER_LIMIT, the smallest id neither an image has nor `avoid` holds.
+    int next_image_id(std::set<int> const& avoid = {}) const;
+    // Appends the image under the id next_image_id(avoid) and returns that id.
+    int add_image(Image image, std::set<int> const& avoid = {});
     // Index of the first animation named exactly `name`, or -1.
     int find_anim(std::string const& name) const;
     // Number of cels of all animations, directions and tracks showing image `id`.

@@ -624,7 +624,7 @@ void App::add_rom_frame(u16 frame, RomPalette palette) {
         return;
     }
     Project trial = project;
-    int id = rom_image(trial, lib, frame, palette);
+    int id = rom_image(trial, lib, frame, palette, clipboard.ids());
     if (id <= 0) return;
     if (trial.images.size() == project.images.size()) {
         add_images_to_track({id}, -1);

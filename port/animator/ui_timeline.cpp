@@ -287,7 +287,7 @@ void App::drop_images_at(int index, int column, std::vector<int> ids, int rom_fr
             if (im.kind == 1 && im.rom == u16(rom_frame) && im.palette == rom_palette) known = true;
         size_t before = undo.size();
         if (!known) edit_doc(column >= 0 ? "Replace image" : "Add cel", 0);
-        ids = {rom_image(project, lib, u16(rom_frame), rom_palette)};
+        ids = {rom_image(project, lib, u16(rom_frame), rom_palette, clipboard.ids())};
         if (!known) {
             if (column >= 0) {
                 auto* cels = cur_cels();
@@ -747,10 +747,8 @@ void App::ui_timeline() {
                     pause.ticks = cl && !cl->empty() ? cl->back().ticks : 6;
                     if (cl) insert_cels(int(cl->size()), {pause}, "Add empty cel");
                 }
-                if (ImGui::MenuItem("Paste at the end", "Ctrl+V", false, !clipboard.empty())) {
-                    std::vector<Cel> copy = clipboard;
-                    if (auto* cl = cur_cels()) insert_cels(int(cl->size()), copy, "Paste cels");
-                }
+                if (ImGui::MenuItem("Paste at the end", "Ctrl+V", false, !clipboard.empty()))
+                    if (auto* cl = cur_cels()) paste_cels(int(cl->size()));
                 ImGui::EndPopup();
             }
             if (image_drag && accept_drop(r, ncel, -1)) {

@@ -701,7 +701,7 @@ void App::slice_create() {
         case 3: im.pivot_x = 0; im.pivot_y = h; break;
         default: im.pivot_x = slice_pivot_x; im.pivot_y = slice_pivot_y; break;
         }
-        ids.push_back(project.add_image(im));
+        ids.push_back(project.add_image(im, clipboard.ids()));
     }
     sel_images = std::set<int>(ids.begin(), ids.end());
     sel_image = ids.empty() ? 0 : ids.front();

@@ -2,6 +2,7 @@
 // document operations.
 #include "animator/animator.h"
 
+#include "support/anim_pictures.h"
 #include "support/files.h"
 
 #include <gtest/gtest.h>
@@ -369,7 +370,7 @@ TEST(AnimAppOps, CelOperations) {
         {"delete last two", {3, 4}, [](App& a) { a.delete_selected_cels(); }, {1, 2, 3}, 2, {2}},
         {"reverse 0,2,4", {0, 2, 4}, [](App& a) { a.reverse_cels(); }, {5, 2, 3, 4, 1}, 4, {0, 2, 4}},
         {"reverse all", {1}, [](App& a) { a.reverse_cels(); }, {5, 4, 3, 2, 1}, 1, {1}},
-        {"paste after 4", {1, 4}, [](App& a) { a.clipboard = {Cel{}}; a.clipboard[0].image = 9; a.paste_cels(); },
+        {"paste after 4", {1, 4}, [](App& a) { a.clipboard = {{make_cel(9, 6)}, {*a.project.image(9)}}; a.paste_cels(); },
          {1, 2, 3, 4, 5, 9}, 5, {5}},
         {"cut and paste", {0}, [](App& a) { a.copy_cels(true); a.paste_cels(); }, {2, 1, 3, 4, 5}, 1, {1}},
         {"add two ids at 0", {2}, [](App& a) { a.add_images_to_track({7, 8}, 0); }, {7, 8, 1, 2, 3, 4, 5}, 0, {0, 1}},
@@ -400,41 +401,101 @@ TEST(AnimAppOps, CelOperations) {
     EXPECT_EQ(f.app.status, "Added 1 cel to \"body\"");
 }
 
-TEST(AnimAppOps, PasteRefusesCelsOfAnImageDeletedSince) {
+// Projects of PNG images on disk, each a picture of its own colour, for pastes between them.
+struct PictureFiles {
     testsupport::TempDir dir;
-    AppFixture f(3);
-    App& app = f.app;
+    // The file `name`.png, a 4 x 4 picture of `colour`, written once.
+    std::string file(std::string const& name, u32 colour) {
+        std::string const path = normalise_path(dir.file(name + ".png"));
+        std::string error;
+        EXPECT_TRUE(save_png(path, animtest::solid(4, 4, colour), error)) << error;
+        return path;
+    }
+    // A project of `images` (name, file) under ids 1, 2, ... and one animation "walk" of one
+    // cel per id of `cels`.
+    static Project project(std::vector<std::pair<std::string, std::string>> const& images, std::vector<int> const& cels) {
+        Project p;
+        for (auto const& [name, path] : images) p.add_image(animtest::png_image(name, path));
+        Animation a = make_animation("walk", "");
+        for (int id : cels) a.cels[0][0].push_back(make_cel(id, 6));
+        p.animations.push_back(a);
+        return p;
+    }
+};
+
+// The files the cels of the current list show, in order ("" for a cel showing nothing, "?" for
+// one whose image the project lacks).
+std::vector<std::string> shown_files(App& app) {
+    std::vector<std::string> out;
+    for (Cel const& c : *app.cur_cels()) {
+        Image const* im = app.project.image(c.image);
+        out.push_back(c.image == 0 ? "" : im ? path_file(im->png) : "?");
+    }
+    return out;
+}
+
+// A paste shows the picture that was copied: the target's image of the same file whatever its
+// id, or the copied image added when the target lacks it.
+TEST(AnimAppOps, PastedCelsShowThePictureThatWasCopied) {
+    PictureFiles f;
+    std::string const red = f.file("red", 0xFF0000FFu), green = f.file("green", 0xFF00FF00u),
+                      blue = f.file("blue", 0xFFFF0000u);
+    App app;
     app.test_run = true;
-    f.select({0, 1});
+    app.reset_document(PictureFiles::project({{"red", red}, {"green", green}}, {1, 2}), "");
+    app.select_cel(0, false, false);
+    app.select_cel(1, false, true);
+    app.copy_cels(false);
+
+    // Project B: image 1 is blue, red is image 2, green it lacks.
+    app.reset_document(PictureFiles::project({{"blue", blue}, {"red", red}}, {1}), "");
+    app.select_cel(0, false, false);
+    app.paste_cels();
+    EXPECT_EQ(shown_files(app), (std::vector<std::string>{"blue.png", "red.png", "green.png"})) << app.status;
+    ASSERT_EQ(app.project.images.size(), 3u);
+    EXPECT_EQ(app.project.images[2].name, "green");
+    EXPECT_EQ(app.status, "Pasted 2 cels and added the image \"green\" they show, which the project lacked");
+    // The image and the cels are one step.
+    app.undo_redo(false);
+    EXPECT_EQ(shown_files(app), (std::vector<std::string>{"blue.png"}));
+    EXPECT_EQ(app.project.images.size(), 2u);
+
+    // The image of the highest id deleted and another imported: the new one does not take the
+    // id the clipboard names, and a paste still shows green.
+    app.reset_document(PictureFiles::project({{"red", red}, {"green", green}}, {1, 2}), "");
+    app.select_cel(1, false, false);
     app.copy_cels(false);
     app.delete_images(2);
+    int const imported = app.import_png(blue, false);
+    EXPECT_NE(imported, 2);
+    app.select_cel(1, false, false);
+    app.paste_cels();
+    EXPECT_EQ(shown_files(app), (std::vector<std::string>{"red.png", "", "green.png"})) << app.status;
+
+    // A picture the target lacks and whose file cannot be read is refused, with the reason.
+    app.reset_document(PictureFiles::project({{"red", red}, {"ghost", f.dir.file("gone.png")}}, {1, 2}), "");
+    app.select_cel(0, false, false);
+    app.select_cel(1, false, true);
+    app.copy_cels(false);
+    app.reset_document(PictureFiles::project({{"blue", blue}}, {1}), "");
+    app.select_cel(0, false, false);
     Project const before = app.project;
-    size_t const steps = app.undo.size();
     app.paste_cels();
-    EXPECT_EQ(app.status, "Nothing pasted: 1 cel of the copied ones shows an image deleted since (undo the "
-                          "deletion, or copy again)");
     EXPECT_TRUE(app.status_error);
+    EXPECT_EQ(app.status.rfind("Nothing pasted: the copied cels show \"ghost\" of gone.png, which this project lacks "
+                               "and which cannot be read: ",
+                               0),
+              0u)
+        << app.status;
     EXPECT_TRUE(app.project == before);
-    EXPECT_EQ(app.undo.size(), steps);
-
-    // Nothing the editor holds refers to a missing image: the file reopens without a warning.
-    ASSERT_TRUE(app.save_project(dir.file("p.kyxanim"))) << app.status;
-    Project back;
-    std::string error, warnings;
-    ASSERT_TRUE(load_project_file(dir.file("p.kyxanim"), back, error, &warnings)) << error;
-    EXPECT_EQ(warnings, "");
-    EXPECT_TRUE(back == app.project);
-
-    app.undo_redo(false);  // the image is back, and so the copies can go in
-    app.paste_cels();
-    EXPECT_EQ(f.images(), (std::vector<int>{1, 2, 1, 2, 3}));
+    EXPECT_TRUE(app.undo.empty());
 }
 
 TEST(AnimAppOps, LockedTrackRefusals) {
     struct Case { char const* name; void (*op)(App&); bool refused; };
     Case const cases[] = {
         {"insert", [](App& a) { a.insert_cels(0, {Cel{}}, "Insert"); }, true},
-        {"paste", [](App& a) { a.clipboard = {Cel{}}; a.paste_cels(); }, true},
+        {"paste", [](App& a) { a.clipboard.cels = {Cel{}}; a.paste_cels(); }, true},
         {"duplicate", [](App& a) { a.duplicate_cels(); }, true},
         {"add images", [](App& a) { a.add_images_to_track({1, 2}, -1); }, true},
         {"delete", [](App& a) { a.delete_selected_cels(); }, true},
