@@ -264,18 +264,25 @@ int mirror_direction(int d, int n) {
     return static_cast<int>(m < 0 ? m + n : m);
 }
 
-void mirror_cels(std::vector<Cel>& cels) {
-    for (Cel& c : cels) {
+std::vector<MirrorCut> mirror_cels(std::vector<Cel>& cels) {
+    std::vector<MirrorCut> cuts;
+    for (size_t i = 0; i < cels.size(); ++i) {
+        Cel& c = cels[i];
         c.flip_h = !c.flip_h;
         c.x = clamp_coord(-s64(c.x));
         for (Point& p : c.points)
             p.x = clamp_coord(-s64(p.x));
-        for (Box& b : c.boxes) {
+        for (size_t k = 0; k < c.boxes.size(); ++k) {
+            Box& b = c.boxes[k];
             s64 const right = -s64(b.x);
+            int const before = b.w;
             b.x = clamp_coord(-(s64(b.x) + b.w));
             b.w = static_cast<int>(std::clamp<s64>(right - b.x, 0, b.w));
+            if (b.w != before)
+                cuts.push_back(MirrorCut{static_cast<int>(i), static_cast<int>(k), before, b.w});
         }
     }
+    return cuts;
 }
 
 namespace {

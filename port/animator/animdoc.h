@@ -190,9 +190,16 @@ bool valid_direction_count(int n);
 float direction_angle(int d, int n);
 // The direction facing the left-right mirror image of direction d of n (0 when n <= 1).
 int mirror_direction(int d, int n);
-// Mirrors a cel list left-right in place: flips, offsets, points and boxes (a box that would
-// reach past -NUMBER_LIMIT is cut there).
-void mirror_cels(std::vector<Cel>& cels);
+// A box that mirroring cut at -NUMBER_LIMIT: box `box` of cel `cel`, its width before and after.
+struct MirrorCut {
+    int cel = 0;
+    int box = 0;
+    int width_before = 0;
+    int width_after = 0;
+};
+// Mirrors a cel list left-right in place: flips, offsets, points and boxes. A box that would
+// reach past -NUMBER_LIMIT is cut there; the boxes cut, in cel order.
+std::vector<MirrorCut> mirror_cels(std::vector<Cel>& cels);
 // The text a direction is shown by: "0 (all)", "3 (up-left)", "1 (22.5 deg)".
 std::string direction_label(int d, int n);
 // Changes the number of directions to n, keeping the cels of directions at the same angle (or
