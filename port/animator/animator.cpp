@@ -95,9 +95,40 @@ Cel* App::cur_cel() {
     return &(*cels)[size_t(sel_cel)];
 }
 
-int App::cur_length() const {
+int App::cur_length() const { return anim_length(sel_dir); }
+
+AlignmentCheck const* App::kept_timing() const {
+    if (issues_stamp != change_count || issues_anim != sel_anim || !align_check.holds(sel_anim)) return nullptr;
+    // A change made without a step would leave the counter as it was: the lists' sizes tell most.
+    Animation const& a = project.animations[size_t(sel_anim)];
+    if (sel_dir < 0 || size_t(sel_dir) >= a.cels.size()) return nullptr;
+    for (size_t t = 0; t < a.cels[size_t(sel_dir)].size(); ++t)
+        if (align_check.cel_count(sel_dir, int(t)) != int(a.cels[size_t(sel_dir)][t].size())) return nullptr;
+    return &align_check;
+}
+
+int App::anim_length(int dir) const {
     if (sel_anim < 0 || sel_anim >= int(project.animations.size())) return 0;
-    return project.animations[size_t(sel_anim)].length(sel_dir);
+    if (AlignmentCheck const* kept = kept_timing()) return kept->length(dir);
+    return project.animations[size_t(sel_anim)].length(dir);
+}
+
+int App::track_cel_at(int track, int tick, int* start) const {
+    if (AlignmentCheck const* kept = kept_timing()) return kept->cel_at(sel_dir, track, tick, start);
+    if (sel_anim < 0 || sel_anim >= int(project.animations.size())) return -1;
+    Animation const& a = project.animations[size_t(sel_anim)];
+    if (sel_dir < 0 || size_t(sel_dir) >= a.cels.size() || track < 0 || size_t(track) >= a.cels[size_t(sel_dir)].size())
+        return -1;
+    return cel_at(a.cels[size_t(sel_dir)][size_t(track)], tick, start);
+}
+
+int App::track_cel_start(int track, int i) const {
+    if (AlignmentCheck const* kept = kept_timing()) return kept->cel_start(sel_dir, track, i);
+    if (sel_anim < 0 || sel_anim >= int(project.animations.size())) return 0;
+    Animation const& a = project.animations[size_t(sel_anim)];
+    if (sel_dir < 0 || size_t(sel_dir) >= a.cels.size() || track < 0 || size_t(track) >= a.cels[size_t(sel_dir)].size())
+        return 0;
+    return cel_start(a.cels[size_t(sel_dir)][size_t(track)], i);
 }
 
 void App::set_tick(double t, bool select) {
@@ -107,9 +138,8 @@ void App::set_tick(double t, bool select) {
     else
         tick = 0;
     if (!select) return;
-    auto* cels = cur_cels();
-    if (!cels) return;
-    int c = cel_at(*cels, int(tick), nullptr);
+    if (!cur_cels()) return;
+    int c = track_cel_at(sel_track, int(tick), nullptr);
     if (c >= 0 && c != sel_cel) {
         sel_cel = c;
         sel_cels = {c};
@@ -143,7 +173,7 @@ void App::clamp_selection() {
     auto* cels = cur_cels();
     int n = cels ? int(cels->size()) : 0;
     if (sel_cel >= n) sel_cel = n - 1;
-    if (n > 0 && sel_cel < 0) sel_cel = cel_at(*cels, int(tick), nullptr);
+    if (n > 0 && sel_cel < 0) sel_cel = track_cel_at(sel_track, int(tick), nullptr);
     if (sel_cel < 0) sel_cel = -1;
     for (auto it = sel_cels.begin(); it != sel_cels.end();)
         it = (*it >= n || *it < 0) ? sel_cels.erase(it) : std::next(it);
@@ -159,7 +189,7 @@ void App::clamp_selection() {
         if (sel_point >= int(cel->points.size()) || sel_point < -1) sel_point = -1;
         if (sel_box >= int(cel->boxes.size()) || sel_box < -1) sel_box = -1;
     }
-    int len = a.length(sel_dir);
+    int len = anim_length(sel_dir);
     if (tick >= len) tick = std::max(len - 1, 0);
 }
 
@@ -206,7 +236,7 @@ void App::select_cel(int i, bool ctrl, bool shift) {
     sel_cel = i;
     sel_point = -1;
     sel_box = -1;
-    tick = cel_start(*cels, i);
+    tick = track_cel_start(sel_track, i);
 }
 
 void App::step_cel(int delta) {
@@ -214,7 +244,7 @@ void App::step_cel(int delta) {
     auto* cels = cur_cels();
     if (!cels || cels->empty()) return;
     int n = int(cels->size());
-    int c = cel_at(*cels, int(tick), nullptr);
+    int c = track_cel_at(sel_track, int(tick), nullptr);
     int target = c < 0 ? (delta > 0 ? delta - 1 : n + delta) : c + delta;
     bool once = cur_anim()->loop == Loop::once;
     if (target >= n) target = once ? n - 1 : 0;
@@ -395,7 +425,14 @@ void App::reset_document(Project p, std::string const& path) {
 }
 
 void App::settle_edits() {
-    auto settle = [](Animation& a) { a.loop_start = std::clamp(a.loop_start, 0, a.loop_start_limit()); };
+    auto settle = [this](Animation& a) {
+        int top = 0;  // loop_start_limit, through the kept timing where it holds
+        if (&a == cur_anim() && kept_timing())
+            for (int d = 0; d < int(a.cels.size()); ++d) top = std::max(top, anim_length(d) - 1);
+        else
+            top = a.loop_start_limit();
+        a.loop_start = std::clamp(a.loop_start, 0, top);
+    };
     if (edited_all)
         for (Animation& a : project.animations) settle(a);
     else

@@ -286,6 +286,14 @@ public:
     Cel* cur_cel();
     // Length of the selected animation in sel_dir; 0 without one.
     int cur_length() const;
+    // Length of direction `dir`, and cel_at and cel_start of track `track` in sel_dir, of the
+    // selected animation: through the alignment check's kept timing while it follows the
+    // document (no edit since the last refresh_issues), else over the cels.
+    int anim_length(int dir) const;
+    int track_cel_at(int track, int tick, int* start) const;
+    int track_cel_start(int track, int i) const;
+    // The kept timing of the selected animation while it follows the document, else null.
+    AlignmentCheck const* kept_timing() const;
 
     // Moves the playhead, clamped into the direction; with `select` the cel under it becomes
     // current.
@@ -780,6 +788,10 @@ public:
     void delete_images(int request);
     // The images delete_images(request) removes, and how many cels show them.
     std::set<int> images_to_delete(int request, int& uses) const;
+    // Project::image_uses, kept until the document changes.
+    int image_use_count(int id);
+    std::map<int, int> use_counts;
+    u64 use_counts_stamp = 0;     // the change_count they were counted at
     // Double-click of a game frame: one cel showing it after the selected cel.
     void add_rom_frame(u16 frame, RomPalette palette);
     // Moves animation `index` to `category` with a "Change category" step; no step and false

@@ -94,6 +94,19 @@ public:
     // Forgets what was kept: the next update checks the animation whole.
     void clear();
 
+    // The timing the check keeps of the animation of the last update, as that update saw it, so
+    // that the panels need not go over the cels: true when it holds that of animation `anim`
+    // (not after an update that checked the animation whole).
+    bool holds(int anim) const;
+    // The answers of Animation::length, the size of a track's cel list, cel_at and cel_start,
+    // and the largest frame start (every track, hidden ones too) at or before `tick` (-1 when
+    // none), for what holds() holds: a direction or track out of range gives 0, 0, -1, 0, -1.
+    int length(int dir) const;
+    int cel_count(int dir, int track) const;
+    int cel_at(int dir, int track, int tick, int* start) const;
+    int cel_start(int dir, int track, int i) const;
+    int frame_at(int dir, int tick) const;
+
 private:
     struct State;
     std::unique_ptr<State> state_;

@@ -290,7 +290,8 @@ void App::insp_animation() {
         row("Loop start");
         ImGui::SetNextItemWidth(row_w() - 64 * s);
         int v = a->loop_start;
-        int top = a->loop_start_limit();
+        int top = 0;  // Animation::loop_start_limit
+        for (int d = 0; d < int(a->cels.size()); ++d) top = std::max(top, anim_length(d) - 1);
         if (drag_int_n("##ls", &v, 1, 0.2f, 0, top, "tick %d")) {
             edit_anim("Loop start", 0x6C73, -1);
             a = cur_anim();
@@ -350,7 +351,7 @@ void App::insp_animation() {
     int cels = 0;
     if (sel_dir >= 0 && size_t(sel_dir) < a->cels.size())
         for (auto const& list : a->cels[size_t(sel_dir)]) cels += int(list.size());
-    int len = a->length(sel_dir);
+    int len = anim_length(sel_dir);
     hint("%d ticks (%.2f s), %d cels in this direction", len, len / 60.0, cels);
     if (!a->source.empty()) hint("from %s", a->source.c_str());
     ImGui::PopID();
@@ -431,9 +432,9 @@ void App::insp_directions() {
         ImGui::BeginGroup();
         ImGui::TextWrapped("Direction %s", direction_label(sel_dir, n).c_str());
         int filled = 0;
-        for (int i = 0; i < n; ++i) filled += a->length(i) > 0;
+        for (int i = 0; i < n; ++i) filled += anim_length(i) > 0;
         hint("%d of %d directions have cels", filled, n);
-        ImGui::BeginDisabled(m == sel_dir || a->length(m) == 0);
+        ImGui::BeginDisabled(m == sel_dir || anim_length(m) == 0);
         if (fitted_button(lab)) {
             edit_anim("Mirror direction", 0, -1);
             a = cur_anim();
@@ -464,7 +465,7 @@ void App::insp_directions() {
             std::string first;
             for (int i = 0; i < n; ++i) {
                 int mi = mirror_direction(i, n);
-                if (mi == i || a->length(i) != 0 || a->length(mi) == 0) continue;
+                if (mi == i || anim_length(i) != 0 || anim_length(mi) == 0) continue;
                 mirror_into(*a, i, mi, cuts, first);
                 ++done;
             }
@@ -489,7 +490,7 @@ void App::insp_directions() {
                 if (i == sel_dir) continue;
                 char cl[48];
                 std::snprintf(cl, sizeof cl, "%s%s", direction_label(i, n).c_str(),
-                              a->length(i) == 0 ? "  (empty)" : "");
+                              anim_length(i) == 0 ? "  (empty)" : "");
                 ImGui::Checkbox(cl, &dir_targets[size_t(i)]);
                 note_item("dirs/target" + std::to_string(i));
             }
@@ -498,7 +499,7 @@ void App::insp_directions() {
             note_item("dirs/all");
             ImGui::SameLine();
             if (ImGui::Button("Empty ones"))
-                for (int i = 0; i < 16; ++i) dir_targets[size_t(i)] = i != sel_dir && i < n && a->length(i) == 0;
+                for (int i = 0; i < 16; ++i) dir_targets[size_t(i)] = i != sel_dir && i < n && anim_length(i) == 0;
             note_item("dirs/empty");
             ImGui::SameLine();
             if (ImGui::Button("Copy")) {
@@ -892,7 +893,7 @@ void App::insp_image() {
         project.image(id)->group = t;
     }
     note_item("image/group");
-    hint("%d x %d pixels, used by %d cel(s)", v.w, v.h, project.image_uses(id));
+    hint("%d x %d pixels, used by %d cel(s)", v.w, v.h, image_use_count(id));
 
     row("Pivot");
     full_width();
