@@ -269,24 +269,27 @@ TEST(AnimAppUndo, EveryKindOfStepCountsTowardTheMemoryLimit) {
     EXPECT_EQ(app.undo.bytes(), one);
 }
 
-// 400 duplicates of a cel in an animation of 20,000 cels, in a child process: the editor's
-// peak memory grows by about the undo limit, not by 400 copies of the animation.
+// 400 duplicates of a cel in an animation of two tracks of 20,000 cels, in a child process: the
+// history stays within its limit, and the editor's peak memory grows by that and what the
+// allocator keeps of the steps dropped, not by 400 copies of the animation (1.6 GB).
 TEST(AnimAppUndo, FourHundredDuplicatesOfALongAnimationStayWithinTheLimit) {
     bool done = false;
     long const grown = testsupport::child_growth_kib(
         [] {
             AppFixture f(20000);
-            f.app.select_cel(10000, false, false);
+            Animation& a = *f.app.cur_anim();
+            a.tracks.push_back({"helmet", false, false});
+            a.cels[0].push_back(a.cels[0][0]);
             for (int i = 0; i < 400; ++i) {
                 f.app.select_cel(10000, false, false);
                 f.app.duplicate_cels();
             }
-            return f.cels().size() == 20400u;
+            return f.cels().size() == 20400u && f.app.undo.bytes() <= App::UNDO_MAX_BYTES;
         },
         done);
     EXPECT_TRUE(done);
     ASSERT_GE(grown, 0);
-    EXPECT_LT(u64(grown) * 1024, App::UNDO_MAX_BYTES + (u64(96) << 20)) << grown << " KiB";
+    EXPECT_LT(u64(grown) * 1024, 2 * App::UNDO_MAX_BYTES) << grown << " KiB";
 }
 
 TEST(AnimAppUndo, NudgesMergeWithinTheWindow) {

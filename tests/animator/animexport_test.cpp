@@ -1107,6 +1107,22 @@ TEST(AnimAtlas, OptionsChooseAndTrimTheSprites) {
     }
 }
 
+// Images 1 to n, 40 x 30 pictures of patterns of their own, and the animation `name` of one
+// cel of each.
+Project pictures_40x30(Library& lib, int n, std::string const& name) {
+    Project p;
+    std::vector<Cel> cels;
+    for (int id = 1; id <= n; ++id) {
+        lib.add(id, pattern(40, 30, u32(id)));
+        Image im;
+        im.id = id;
+        p.images.push_back(im);
+        cels.push_back(cel(id, 2));
+    }
+    p.animations = {animation(name, {cels})};
+    return p;
+}
+
 TEST(AnimAtlas, PageSizes) {
     testsupport::TempDir dir;
     std::string report, error;
@@ -1119,16 +1135,7 @@ TEST(AnimAtlas, PageSizes) {
 
     // Three 40 x 30 pictures on pages of at most 64: two pages, each as small as its contents allow.
     Library lib;
-    Project p;
-    std::vector<Cel> cels;
-    for (int id = 1; id <= 3; ++id) {
-        lib.add(id, pattern(40, 30, u32(id)));
-        Image im;
-        im.id = id;
-        p.images.push_back(im);
-        cels.push_back(cel(id, 2));
-    }
-    p.animations = {animation("three", {cels})};
+    Project p = pictures_40x30(lib, 3, "three");
     AtlasOptions o;
     o.max_page = 64;
     report.clear();
@@ -1153,16 +1160,7 @@ TEST(AnimAtlas, PageSizes) {
 // nothing else: not the next number after a gap, not other names, not a file the project reads.
 TEST(AnimAtlas, PagesOfAnEarlierExportThatThisOneSupersedesGo) {
     Library lib;
-    Project p;
-    std::vector<Cel> cels;
-    for (int id = 1; id <= 5; ++id) {
-        lib.add(id, pattern(40, 30, u32(id)));
-        Image im;
-        im.id = id;
-        p.images.push_back(im);
-        cels.push_back(cel(id, 2));
-    }
-    p.animations = {animation("five", {cels})};
+    Project p = pictures_40x30(lib, 5, "five");
     testsupport::TempDir dir;
     std::string const folder = dir.path() + "/";
     std::string report, error;
