@@ -473,6 +473,51 @@ struct AlignmentCheck::State {
     }
 };
 
+bool AlignmentCheck::holds(int anim) const { return state_ && state_->anim == anim && anim >= 0; }
+
+int AlignmentCheck::length(int dir) const {
+    if (!state_ || dir < 0 || size_t(dir) >= state_->dirs.size())
+        return 0;
+    s64 end = 0;
+    for (State::Track const& tr : state_->dirs[size_t(dir)].tracks) end = std::max(end, tr.starts.back());
+    return static_cast<int>(std::min<s64>(end, INT_MAX));
+}
+
+int AlignmentCheck::cel_count(int dir, int track) const {
+    if (!state_ || dir < 0 || size_t(dir) >= state_->dirs.size() || track < 0 ||
+        size_t(track) >= state_->dirs[size_t(dir)].tracks.size())
+        return 0;
+    return static_cast<int>(state_->dirs[size_t(dir)].tracks[size_t(track)].cels.size());
+}
+
+int AlignmentCheck::cel_at(int dir, int track, int tick, int* start) const {
+    if (!state_ || dir < 0 || size_t(dir) >= state_->dirs.size() || track < 0 ||
+        size_t(track) >= state_->dirs[size_t(dir)].tracks.size())
+        return -1;
+    State::Track const& tr = state_->dirs[size_t(dir)].tracks[size_t(track)];
+    int const c = State::cel_index(tr, tick);
+    if (c >= 0 && start)
+        *start = static_cast<int>(std::min<s64>(tr.starts[size_t(c)], INT_MAX));
+    return c;
+}
+
+int AlignmentCheck::cel_start(int dir, int track, int i) const {
+    if (!state_ || dir < 0 || size_t(dir) >= state_->dirs.size() || track < 0 ||
+        size_t(track) >= state_->dirs[size_t(dir)].tracks.size())
+        return 0;
+    State::Track const& tr = state_->dirs[size_t(dir)].tracks[size_t(track)];
+    size_t const at = std::min(size_t(std::max(i, 0)), tr.cels.size());
+    return static_cast<int>(std::min<s64>(tr.starts[at], INT_MAX));
+}
+
+int AlignmentCheck::frame_at(int dir, int tick) const {
+    if (!state_ || dir < 0 || size_t(dir) >= state_->dirs.size())
+        return -1;
+    std::vector<s64> const& ticks = state_->dirs[size_t(dir)].ticks;
+    auto const it = std::upper_bound(ticks.begin(), ticks.end(), s64(tick));
+    return it == ticks.begin() ? -1 : static_cast<int>(*std::prev(it));
+}
+
 AlignmentCheck::AlignmentCheck() = default;
 AlignmentCheck::~AlignmentCheck() = default;
 

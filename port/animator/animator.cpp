@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <map>
 
 namespace anim {
 
@@ -49,6 +50,29 @@ u64 UndoStep::bytes() const {
 }
 
 
+void UndoStack::push_back(UndoStep step) {
+    bytes_ += step.bytes();
+    steps_.push_back(std::move(step));
+}
+
+UndoStep UndoStack::take_back() {
+    UndoStep step = std::move(steps_.back());
+    steps_.pop_back();
+    bytes_ -= step.bytes();
+    return step;
+}
+
+void UndoStack::pop_back() { take_back(); }
+
+void UndoStack::pop_front() {
+    bytes_ -= steps_.front().bytes();
+    steps_.pop_front();
+}
+
+void UndoStack::clear() {
+    steps_.clear();
+    bytes_ = 0;
+}
 
 // ---- Selection ----
 
@@ -71,9 +95,40 @@ Cel* App::cur_cel() {
     return &(*cels)[size_t(sel_cel)];
 }
 
-int App::cur_length() const {
+int App::cur_length() const { return anim_length(sel_dir); }
+
+AlignmentCheck const* App::kept_timing() const {
+    if (issues_stamp != change_count || issues_anim != sel_anim || !align_check.holds(sel_anim)) return nullptr;
+    // A change made without a step would leave the counter as it was: the lists' sizes tell most.
+    Animation const& a = project.animations[size_t(sel_anim)];
+    if (sel_dir < 0 || size_t(sel_dir) >= a.cels.size()) return nullptr;
+    for (size_t t = 0; t < a.cels[size_t(sel_dir)].size(); ++t)
+        if (align_check.cel_count(sel_dir, int(t)) != int(a.cels[size_t(sel_dir)][t].size())) return nullptr;
+    return &align_check;
+}
+
+int App::anim_length(int dir) const {
     if (sel_anim < 0 || sel_anim >= int(project.animations.size())) return 0;
-    return project.animations[size_t(sel_anim)].length(sel_dir);
+    if (AlignmentCheck const* kept = kept_timing()) return kept->length(dir);
+    return project.animations[size_t(sel_anim)].length(dir);
+}
+
+int App::track_cel_at(int track, int tick, int* start) const {
+    if (AlignmentCheck const* kept = kept_timing()) return kept->cel_at(sel_dir, track, tick, start);
+    if (sel_anim < 0 || sel_anim >= int(project.animations.size())) return -1;
+    Animation const& a = project.animations[size_t(sel_anim)];
+    if (sel_dir < 0 || size_t(sel_dir) >= a.cels.size() || track < 0 || size_t(track) >= a.cels[size_t(sel_dir)].size())
+        return -1;
+    return cel_at(a.cels[size_t(sel_dir)][size_t(track)], tick, start);
+}
+
+int App::track_cel_start(int track, int i) const {
+    if (AlignmentCheck const* kept = kept_timing()) return kept->cel_start(sel_dir, track, i);
+    if (sel_anim < 0 || sel_anim >= int(project.animations.size())) return 0;
+    Animation const& a = project.animations[size_t(sel_anim)];
+    if (sel_dir < 0 || size_t(sel_dir) >= a.cels.size() || track < 0 || size_t(track) >= a.cels[size_t(sel_dir)].size())
+        return 0;
+    return cel_start(a.cels[size_t(sel_dir)][size_t(track)], i);
 }
 
 void App::set_tick(double t, bool select) {
@@ -83,9 +138,8 @@ void App::set_tick(double t, bool select) {
     else
         tick = 0;
     if (!select) return;
-    auto* cels = cur_cels();
-    if (!cels) return;
-    int c = cel_at(*cels, int(tick), nullptr);
+    if (!cur_cels()) return;
+    int c = track_cel_at(sel_track, int(tick), nullptr);
     if (c >= 0 && c != sel_cel) {
         sel_cel = c;
         sel_cels = {c};
@@ -119,7 +173,7 @@ void App::clamp_selection() {
     auto* cels = cur_cels();
     int n = cels ? int(cels->size()) : 0;
     if (sel_cel >= n) sel_cel = n - 1;
-    if (n > 0 && sel_cel < 0) sel_cel = cel_at(*cels, int(tick), nullptr);
+    if (n > 0 && sel_cel < 0) sel_cel = track_cel_at(sel_track, int(tick), nullptr);
     if (sel_cel < 0) sel_cel = -1;
     for (auto it = sel_cels.begin(); it != sel_cels.end();)
         it = (*it >= n || *it < 0) ? sel_cels.erase(it) : std::next(it);
@@ -135,7 +189,7 @@ void App::clamp_selection() {
         if (sel_point >= int(cel->points.size()) || sel_point < -1) sel_point = -1;
         if (sel_box >= int(cel->boxes.size()) || sel_box < -1) sel_box = -1;
     }
-    int len = a.length(sel_dir);
+    int len = anim_length(sel_dir);
     if (tick >= len) tick = std::max(len - 1, 0);
 }
 
@@ -182,7 +236,7 @@ void App::select_cel(int i, bool ctrl, bool shift) {
     sel_cel = i;
     sel_point = -1;
     sel_box = -1;
-    tick = cel_start(*cels, i);
+    tick = track_cel_start(sel_track, i);
 }
 
 void App::step_cel(int delta) {
@@ -190,7 +244,7 @@ void App::step_cel(int delta) {
     auto* cels = cur_cels();
     if (!cels || cels->empty()) return;
     int n = int(cels->size());
-    int c = cel_at(*cels, int(tick), nullptr);
+    int c = track_cel_at(sel_track, int(tick), nullptr);
     int target = c < 0 ? (delta > 0 ? delta - 1 : n + delta) : c + delta;
     bool once = cur_anim()->loop == Loop::once;
     if (target >= n) target = once ? n - 1 : 0;
@@ -231,25 +285,14 @@ bool App::try_merge(u64 merge_key) {
 }
 
 void App::push_step(UndoStep step) {
-    int kind = step.kind;
     u64 key = step.merge_key;
     undo.push_back(std::move(step));
     redo.clear();
     revision = ++next_revision;
     merge_time = time_now();
     merge_open = key != 0;
-    if (kind != 1) {
-        if (undo.size() >= 2) {
-            u64 total = 0;
-            for (auto const& s : undo) total += s.bytes();
-            while (undo.size() > 1 && (undo.size() > UNDO_MAX_STEPS || total > UNDO_MAX_BYTES)) {
-                total -= undo.front().bytes();
-                undo.pop_front();
-            }
-        }
-    } else if (undo.size() > UNDO_MAX_STEPS) {
-        undo.pop_front();
-    }
+    // Steps of every kind count; the newest always stays.
+    while (undo.size() > 1 && (undo.size() > UNDO_MAX_STEPS || undo.bytes() > UNDO_MAX_BYTES)) undo.pop_front();
     touched();
 }
 
@@ -309,8 +352,7 @@ void App::undo_redo(bool do_redo) {
     auto& source = do_redo ? redo : undo;
     auto& target = do_redo ? undo : redo;
     if (source.empty()) return;
-    UndoStep s = std::move(source.back());
-    source.pop_back();
+    UndoStep s = source.take_back();
     UndoStep o;
     o.kind = s.kind;
     o.label = s.label;
@@ -383,7 +425,14 @@ void App::reset_document(Project p, std::string const& path) {
 }
 
 void App::settle_edits() {
-    auto settle = [](Animation& a) { a.loop_start = std::clamp(a.loop_start, 0, a.loop_start_limit()); };
+    auto settle = [this](Animation& a) {
+        int top = 0;  // loop_start_limit, through the kept timing where it holds
+        if (&a == cur_anim() && kept_timing())
+            for (int d = 0; d < int(a.cels.size()); ++d) top = std::max(top, anim_length(d) - 1);
+        else
+            top = a.loop_start_limit();
+        a.loop_start = std::clamp(a.loop_start, 0, top);
+    };
     if (edited_all)
         for (Animation& a : project.animations) settle(a);
     else
@@ -460,6 +509,10 @@ void App::insert_cels(int index, std::vector<Cel> const& cels, char const* label
         return;
     }
     edit_anim(label, 0, -1);
+    place_cels(index, cels);
+}
+
+void App::place_cels(int index, std::vector<Cel> const& cels) {
     auto& list = *cur_cels();
     index = std::clamp(index, 0, int(list.size()));
     list.insert(list.begin() + index, cels.begin(), cels.end());
@@ -469,26 +522,85 @@ void App::insert_cels(int index, std::vector<Cel> const& cels, char const* label
     tick = cel_start(list, index);
 }
 
-void App::paste_cels() {
+std::set<int> App::Clipboard::ids() const {
+    std::set<int> out;
+    for (Cel const& c : cels)
+        if (c.image != 0) out.insert(c.image);
+    return out;
+}
+
+void App::paste_cels(int index) {
     if (clipboard.empty()) {
         set_status("Nothing to paste: copy cels first (Ctrl+C)");
         return;
     }
     auto* cels = cur_cels();
     if (!cels) return;
-    // A cel of an image deleted since the copy would be saved as a reference to nothing.
-    size_t const lost = size_t(std::count_if(clipboard.begin(), clipboard.end(), [&](Cel const& c) {
-        return c.image != 0 && !project.image(c.image);
-    }));
-    if (lost > 0) {
-        set_status("Nothing pasted: " + count_cels(lost) + " of the copied ones show" + (lost == 1 ? "s" : "") +
-                       " an image deleted since (undo the deletion, or copy again)",
-                   true);
+    if (track_locked()) {
+        set_status(LOCKED, true);
         return;
     }
-    int at = sel_cels.empty() ? int(cels->size()) : *sel_cels.rbegin() + 1;
-    std::vector<Cel> copy = clipboard;  // insert_cels may not alias the clipboard it reads
-    insert_cels(at, copy, "Paste cels");
+    // Every copied image: this project's image of the same picture (the one of the same id
+    // first), else the copied image, added under a new id.
+    std::map<int, int> to;      // copied id -> id here; 0 for one still to add
+    std::vector<Image> adding;  // with their copied ids
+    for (int id : clipboard.ids()) {
+        auto const copied = std::find_if(clipboard.images.begin(), clipboard.images.end(),
+                                         [&](Image const& im) { return im.id == id; });
+        if (copied == clipboard.images.end()) {
+            set_status("Nothing pasted: the clipboard does not say what image " + std::to_string(id) +
+                           " of the copied cels showed (copy them again)",
+                       true);
+            return;
+        }
+        Image const* here = project.image(id);
+        if (!here || !same_picture(*here, *copied)) {
+            here = nullptr;
+            for (Image const& im : project.images)
+                if (same_picture(im, *copied)) {
+                    here = &im;
+                    break;
+                }
+        }
+        if (here) {
+            to[id] = here->id;
+            continue;
+        }
+        if (copied->kind == 0) {
+            PngFile const& f = read_png_file(copied->png);
+            if (!f.loaded) {
+                set_status("Nothing pasted: the copied cels show \"" + copied->name + "\" of " + path_file(copied->png) +
+                               ", which this project lacks and which cannot be read: " + f.error,
+                           true);
+                return;
+            }
+        }
+        to[id] = 0;
+        adding.push_back(*copied);
+    }
+    cels = cur_cels();
+    int const at = index >= 0 ? index : sel_cels.empty() ? int(cels->size()) : *sel_cels.rbegin() + 1;
+    std::string names;
+    if (adding.empty()) {
+        edit_anim("Paste cels", 0, -1);
+    } else {
+        // The new images and the cels are one step.
+        edit_doc("Paste cels", 0);
+        std::set<int> const held = clipboard.ids();
+        for (Image im : adding) {
+            int const copied_id = im.id;
+            im.name = project.unique_image_name(im.name);
+            names += (names.empty() ? "\"" : ", \"") + im.name + "\"";
+            to[copied_id] = project.add_image(std::move(im), held);
+        }
+    }
+    std::vector<Cel> pasted = clipboard.cels;
+    for (Cel& c : pasted)
+        if (c.image != 0) c.image = to[c.image];
+    place_cels(at, pasted);
+    if (!adding.empty())
+        set_status("Pasted " + count_cels(pasted.size()) + " and added the image" + (adding.size() == 1 ? " " : "s ") +
+                   names + " they show, which the project lacked");
 }
 
 void App::duplicate_cels() {
@@ -553,10 +665,13 @@ void App::delete_selected_cels() {
 void App::copy_cels(bool cut) {
     auto* cels = cur_cels();
     if (!cels || sel_cels.empty()) return;
-    clipboard.clear();
+    clipboard = {};
     for (int i : sel_cels)
-        if (i >= 0 && i < int(cels->size())) clipboard.push_back((*cels)[size_t(i)]);
-    set_status(count_cels(clipboard.size()) + (cut ? " cut" : " copied"));
+        if (i >= 0 && i < int(cels->size())) clipboard.cels.push_back((*cels)[size_t(i)]);
+    for (Cel& c : clipboard.cels)
+        if (c.image != 0 && !project.image(c.image)) c.image = 0;  // it shows nothing
+    for (int id : clipboard.ids()) clipboard.images.push_back(*project.image(id));
+    set_status(count_cels(clipboard.cels.size()) + (cut ? " cut" : " copied"));
     if (cut) delete_selected_cels();
 }
 

@@ -63,6 +63,32 @@ struct UndoStep {
     u64 bytes() const;
 };
 
+// The undo or the redo stack, oldest step first, with the sum of its steps' estimates kept as
+// steps come and go. Steps are read-only once on the stack, so each one's estimate stays what
+// it was when it came.
+class UndoStack {
+public:
+    void push_back(UndoStep step);
+    // Takes the newest step off the stack.
+    UndoStep take_back();
+    void pop_back();
+    void pop_front();
+    void clear();
+    UndoStep const& back() const { return steps_.back(); }
+    UndoStep const& front() const { return steps_.front(); }
+    UndoStep const& operator[](size_t i) const { return steps_[i]; }
+    size_t size() const { return steps_.size(); }
+    bool empty() const { return steps_.empty(); }
+    // The sum of bytes() over the steps.
+    u64 bytes() const { return bytes_; }
+    std::deque<UndoStep>::const_iterator begin() const { return steps_.begin(); }
+    std::deque<UndoStep>::const_iterator end() const { return steps_.end(); }
+
+private:
+    std::deque<UndoStep> steps_;
+    u64 bytes_ = 0;
+};
+
 // A PNG file the project uses: its decoded pixels, edit state and texture. One per normalised
 // path in App::png_files.
 struct PngFile {
@@ -261,6 +287,14 @@ public:
     Cel* cur_cel();
     // Length of the selected animation in sel_dir; 0 without one.
     int cur_length() const;
+    // Length of direction `dir`, and cel_at and cel_start of track `track` in sel_dir, of the
+    // selected animation: through the alignment check's kept timing while it follows the
+    // document (no edit since the last refresh_issues), else over the cels.
+    int anim_length(int dir) const;
+    int track_cel_at(int track, int tick, int* start) const;
+    int track_cel_start(int track, int i) const;
+    // The kept timing of the selected animation while it follows the document, else null.
+    AlignmentCheck const* kept_timing() const;
 
     // Moves the playhead, clamped into the direction; with `select` the cel under it becomes
     // current.
@@ -275,8 +309,8 @@ public:
     void step_cel(int delta);
 
     // ---- Undo ----
-    std::deque<UndoStep> undo;
-    std::deque<UndoStep> redo;
+    UndoStack undo;
+    UndoStack redo;
     u64 revision = 1;
     u64 saved_revision = 1;
     u64 next_revision = 1;
@@ -490,7 +524,17 @@ public:
     SDL_Texture* rom_texture(u16 frame, RomPalette palette, int* w, int* h);
 
     // ---- Editing operations ----
-    std::vector<Cel> clipboard;
+    // What copy and cut keep: the cels in ascending index order, and each image they show as
+    // the project held it then, so that a paste finds that picture (or adds it) in whatever
+    // project is open. It survives project changes and is not part of undo.
+    struct Clipboard {
+        std::vector<Cel> cels;
+        std::vector<Image> images;  // one per image id the cels show
+        bool empty() const { return cels.empty(); }
+        // The image ids the cels show; no new image takes one of them.
+        std::set<int> ids() const;
+    };
+    Clipboard clipboard;
     int rename_anim = -1;
     char rename_buf[128] = {};
     bool rename_focus = false;
@@ -501,7 +545,11 @@ public:
     void delete_animation(int i);
     void duplicate_animation(int i);
     void insert_cels(int index, std::vector<Cel> const& cels, char const* label);
-    void paste_cels();
+    // Pastes the clipboard before cel `index` of the current list (< 0: after the selected
+    // cels, or at the end). Every cel shows the picture that was copied: the project's image of
+    // it, or the copied image added to the project (one step with the cels); refused with the
+    // reason when such an image cannot be read.
+    void paste_cels(int index = -1);
     void duplicate_cels();
     void add_images_to_track(std::vector<int> const& ids, int index);
     void delete_selected_cels();
@@ -741,6 +789,10 @@ public:
     void delete_images(int request);
     // The images delete_images(request) removes, and how many cels show them.
     std::set<int> images_to_delete(int request, int& uses) const;
+    // Project::image_uses, kept until the document changes.
+    int image_use_count(int id);
+    std::map<int, int> use_counts;
+    u64 use_counts_stamp = 0;     // the change_count they were counted at
     // Double-click of a game frame: one cel showing it after the selected cel.
     void add_rom_frame(u16 frame, RomPalette palette);
     // Moves animation `index` to `category` with a "Change category" step; no step and false
@@ -821,6 +873,8 @@ private:
     void fill_selection(UndoStep& step) const;
     void restore_selection(UndoStep const& step);
     bool try_merge(u64 merge_key);
+    // insert_cels after its checks and its step.
+    void place_cels(int index, std::vector<Cel> const& cels);
     void push_step(UndoStep step);
     void clear_selection();
 };

@@ -79,13 +79,13 @@ Image const* Project::image(int id) const {
     return const_cast<Project*>(this)->image(id);
 }
 
-int Project::next_image_id() const {
-    int largest = 0;
+int Project::next_image_id(std::set<int> const& avoid) const {
+    int largest = avoid.empty() ? 0 : std::max(*avoid.rbegin(), 0);
     for (Image const& im : images)
         largest = std::max(largest, im.id);
     if (largest < NUMBER_LIMIT)
         return largest + 1;
-    std::set<int> taken;
+    std::set<int> taken = avoid;
     for (Image const& im : images)
         taken.insert(im.id);
     int id = 1;
@@ -94,8 +94,8 @@ int Project::next_image_id() const {
     return id;
 }
 
-int Project::add_image(Image image) {
-    image.id = next_image_id();
+int Project::add_image(Image image, std::set<int> const& avoid) {
+    image.id = next_image_id(avoid);
     images.push_back(std::move(image));
     return images.back().id;
 }
@@ -163,6 +163,14 @@ bool operator==(Image const& a, Image const& b) {
            a.png == b.png && a.has_rect == b.has_rect && (!a.has_rect || a.rect == b.rect) &&
            a.rom == b.rom && a.palette == b.palette && a.pivot_x == b.pivot_x &&
            a.pivot_y == b.pivot_y;
+}
+
+bool same_picture(Image const& a, Image const& b) {
+    if (a.kind != b.kind)
+        return false;
+    if (a.kind == 1)
+        return a.rom == b.rom && a.palette == b.palette;
+    return a.png == b.png && a.has_rect == b.has_rect && (!a.has_rect || a.rect == b.rect);
 }
 
 bool operator==(Cel const& a, Cel const& b) {
@@ -256,18 +264,25 @@ int mirror_direction(int d, int n) {
     return static_cast<int>(m < 0 ? m + n : m);
 }
 
-void mirror_cels(std::vector<Cel>& cels) {
-    for (Cel& c : cels) {
+std::vector<MirrorCut> mirror_cels(std::vector<Cel>& cels) {
+    std::vector<MirrorCut> cuts;
+    for (size_t i = 0; i < cels.size(); ++i) {
+        Cel& c = cels[i];
         c.flip_h = !c.flip_h;
         c.x = clamp_coord(-s64(c.x));
         for (Point& p : c.points)
             p.x = clamp_coord(-s64(p.x));
-        for (Box& b : c.boxes) {
+        for (size_t k = 0; k < c.boxes.size(); ++k) {
+            Box& b = c.boxes[k];
             s64 const right = -s64(b.x);
+            int const before = b.w;
             b.x = clamp_coord(-(s64(b.x) + b.w));
             b.w = static_cast<int>(std::clamp<s64>(right - b.x, 0, b.w));
+            if (b.w != before)
+                cuts.push_back(MirrorCut{static_cast<int>(i), static_cast<int>(k), before, b.w});
         }
     }
+    return cuts;
 }
 
 namespace {

@@ -6,6 +6,7 @@
 #include "board/types.h"
 
 #include <algorithm>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -55,6 +56,11 @@ struct Image {
     int pivot_x = 0;          // hot spot in the image's pixels, from its top-left corner
     int pivot_y = 0;
 };
+
+// True when both images show the same picture: the same part of the same file (by its
+// normalised path), or the same game frame in the same palette. Names, groups and pivots are
+// not compared.
+bool same_picture(Image const& a, Image const& b);
 
 // A layer of an animation.
 struct Track {
@@ -137,11 +143,11 @@ struct Project {
     Image* image(int id);
     // The image with that id, or null (ids of 0 or less never match).
     Image const* image(int id) const;
-    // The largest image id in use plus 1 (1 without images); when that would pass NUMBER_LIMIT,
-    // the smallest id no image has.
-    int next_image_id() const;
-    // Appends the image under the id next_image_id() and returns that id.
-    int add_image(Image image);
+    // The largest image id in use or in `avoid`, plus 1 (1 without either); when that would pass
+    // NUMBER_LIMIT, the smallest id neither an image has nor `avoid` holds.
+    int next_image_id(std::set<int> const& avoid = {}) const;
+    // Appends the image under the id next_image_id(avoid) and returns that id.
+    int add_image(Image image, std::set<int> const& avoid = {});
     // Index of the first animation named exactly `name`, or -1.
     int find_anim(std::string const& name) const;
     // Number of cels of all animations, directions and tracks showing image `id`.
@@ -184,9 +190,16 @@ bool valid_direction_count(int n);
 float direction_angle(int d, int n);
 // The direction facing the left-right mirror image of direction d of n (0 when n <= 1).
 int mirror_direction(int d, int n);
-// Mirrors a cel list left-right in place: flips, offsets, points and boxes (a box that would
-// reach past -NUMBER_LIMIT is cut there).
-void mirror_cels(std::vector<Cel>& cels);
+// A box that mirroring cut at -NUMBER_LIMIT: box `box` of cel `cel`, its width before and after.
+struct MirrorCut {
+    int cel = 0;
+    int box = 0;
+    int width_before = 0;
+    int width_after = 0;
+};
+// Mirrors a cel list left-right in place: flips, offsets, points and boxes. A box that would
+// reach past -NUMBER_LIMIT is cut there; the boxes cut, in cel order.
+std::vector<MirrorCut> mirror_cels(std::vector<Cel>& cels);
 // The text a direction is shown by: "0 (all)", "3 (up-left)", "1 (22.5 deg)".
 std::string direction_label(int d, int n);
 // Changes the number of directions to n, keeping the cels of directions at the same angle (or

@@ -7,7 +7,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <set>
+#include <system_error>
 #include <unordered_map>
 #include <utility>
 
@@ -71,6 +73,36 @@ std::string ascii_lower(std::string s) {
         if (c >= 'A' && c <= 'Z')
             c = char(c - 'A' + 'a');
     return s;
+}
+
+// The longest file name and path the exports write: what the file systems they run on take.
+inline constexpr size_t MAX_NAME = 255;
+inline constexpr size_t MAX_PATH = 4095;
+
+// At most `max` bytes of `s`, cut back to the start of a UTF-8 character.
+std::string cut_name(std::string const& s, size_t max) {
+    if (s.size() <= max)
+        return s;
+    size_t end = max;
+    while (end > 0 && (static_cast<unsigned char>(s[end]) & 0xC0) == 0x80)
+        --end;
+    return s.substr(0, end);
+}
+
+// False, with the error, when a file of `files` has a name or path (in `folder`) longer than
+// the file system takes.
+bool names_fit(std::vector<std::string> const& files, std::string const& folder, std::string& error) {
+    for (std::string const& f : files) {
+        if (f.size() > MAX_NAME) {
+            error = "the file name " + f.substr(0, 40) + "... is longer than " + num(MAX_NAME) + " bytes";
+            return false;
+        }
+        if (folder.size() + f.size() > MAX_PATH) {
+            error = "the path of " + f + " in " + folder + " is longer than " + num(MAX_PATH) + " bytes";
+            return false;
+        }
+    }
+    return true;
 }
 
 }  // namespace
@@ -313,9 +345,11 @@ SheetPlan plan_sheet(Project const& project, Animation const& a, SheetOptions co
         return plan;
     }
 
-    std::string base = file_safe(a.name), stem = base;
+    // The name, cut where it would pass the longest file name with its number and extension.
+    std::string const base = file_safe(a.name);
+    std::string stem = cut_name(base, MAX_NAME - 4);
     for (int n = 2; taken.count(ascii_lower(stem + ".png")); ++n)
-        stem = base + "_" + num(n);
+        stem = cut_name(base, MAX_NAME - 4 - (num(n).size() + 1)) + "_" + num(n);
     plan.file = stem + ".png";
     taken.insert(ascii_lower(plan.file));
     return plan;
@@ -358,7 +392,7 @@ bool export_sheets(Project const& project, std::vector<int> const& anims, FetchF
     for (SheetPlan const& p : plans)
         if (p.skipped.empty())
             files.push_back(p.file);
-    if (files.size() > 1 && !none_kept(files, folder, keep, error))
+    if (files.size() > 1 && (!names_fit(files, folder, error) || !none_kept(files, folder, keep, error)))
         return false;
 
     int written = 0;
@@ -520,7 +554,7 @@ bool export_atlas(Project const& project, FetchFn const& fetch, AtlasOptions con
     std::vector<std::string> files{name + ".atlas"};
     for (int p = 0; p < pages; ++p)
         files.push_back(page_file(p));
-    if (!none_kept(files, folder, keep, error))
+    if (!names_fit(files, folder, error) || !none_kept(files, folder, keep, error))
         return false;
     for (int p = 0; p < pages; ++p)
         index += "page index=" + num(p) + " file=" + quote(page_file(p)) +
@@ -561,6 +595,31 @@ bool export_atlas(Project const& project, FetchFn const& fetch, AtlasOptions con
         return false;
     report += name + ".atlas: " + num(s64(entries.size())) + " sprites, " +
               num(s64(project.animations.size())) + " animations\n";
+
+    // Pages past this export's last, left by an earlier export of more pages under this name:
+    // the run of files of the pages' naming from the first number this export did not write.
+    std::vector<std::string> stale;
+    for (int p = pages; p < INT_MAX; ++p) {
+        std::error_code ec;
+        std::string const file = page_file(p);
+        if (!std::filesystem::is_regular_file(std::filesystem::symlink_status(folder + file, ec)))
+            break;
+        if (keep && keep(folder + file)) {
+            report += file + ": a page of an earlier export, kept because the project reads it\n";
+            continue;
+        }
+        if (std::filesystem::remove(folder + file, ec))
+            stale.push_back(file);
+        else
+            report += file + ": a page of an earlier export, could not be removed (" + ec.message() + ")\n";
+    }
+    if (!stale.empty()) {
+        std::string const line = "removed " + num(s64(stale.size())) + " page(s) of an earlier export: " +
+                                 stale.front() + (stale.size() > 1 ? " to " + stale.back() : "");
+        report += line + "\n";
+        if (notes)
+            notes->removed.push_back(line);
+    }
     if (!lost.empty()) {
         std::string const line = num(s64(lost.size())) + " image(s) could not be read and are empty in the atlas: " +
                                  undrawn_text(project, lost, why);

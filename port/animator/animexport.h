@@ -94,6 +94,19 @@ public:
     // Forgets what was kept: the next update checks the animation whole.
     void clear();
 
+    // The timing the check keeps of the animation of the last update, as that update saw it, so
+    // that the panels need not go over the cels: true when it holds that of animation `anim`
+    // (not after an update that checked the animation whole).
+    bool holds(int anim) const;
+    // The answers of Animation::length, the size of a track's cel list, cel_at and cel_start,
+    // and the largest frame start (every track, hidden ones too) at or before `tick` (-1 when
+    // none), for what holds() holds: a direction or track out of range gives 0, 0, -1, 0, -1.
+    int length(int dir) const;
+    int cel_count(int dir, int track) const;
+    int cel_at(int dir, int track, int tick, int* start) const;
+    int cel_start(int dir, int track, int i) const;
+    int frame_at(int dir, int tick) const;
+
 private:
     struct State;
     std::unique_ptr<State> state_;
@@ -113,6 +126,7 @@ struct ExportNotes {
     int written = 0;                    // sheets (or atlas pages) written
     std::vector<std::string> left_out;  // animations not exported, each with the reason
     std::vector<std::string> undrawn;   // what is missing from a file written, and why
+    std::vector<std::string> removed;   // files of an earlier export that this one superseded
 };
 
 struct SheetOptions {
@@ -127,11 +141,13 @@ struct SheetOptions {
 // One PNG per animation of `anims` (invalid indices passed over) and the index `index_name`,
 // all written to `folder` + file name; every file is named before the first is written, no two
 // alike (a sheet whose name the index or an earlier sheet has, ignoring ASCII case, takes the
-// next free "_N"). Report lines are appended; true when at least one sheet and the index were
+// next free "_N"; a name is cut so that it takes at most 255 bytes with its number and ".png").
+// Report lines are appended; true when at least one sheet and the index were
 // written. An animation without cels, too large for a sheet, longer than INT_MAX ticks or with
 // no image that can be drawn is skipped with a report line, which `notes` also receives; a
 // sheet that lacks some of its images is written with a line naming them and why (`why`).
-// A file `keep` holds fails the whole export, with an error naming it, before anything is written.
+// A file `keep` holds, or a name or path longer than the file system takes, fails the whole
+// export with an error naming it before anything is written.
 bool export_sheets(Project const& project, std::vector<int> const& anims, FetchFn const& fetch,
                    SheetOptions const& options, std::string const& folder,
                    std::string const& index_name, std::string& report, std::string& error,
@@ -150,7 +166,9 @@ struct AtlasOptions {
 // `name`.atlas with their places and every animation. Report lines are appended; true when
 // every page and the index were written. An image that cannot be drawn is an empty sprite,
 // named with the reason in the report and `notes`; when no image can be drawn nothing is
-// written. `keep` and `why` as for the sheets.
+// written. `keep` and `why` as for the sheets. Once all is written, the pages an earlier
+// export of more pages left under this name (`name`_N.png from the first number not written,
+// up to the first missing one) are removed, except those `keep` holds.
 bool export_atlas(Project const& project, FetchFn const& fetch, AtlasOptions const& options,
                   std::string const& folder, std::string const& name, std::string& report,
                   std::string& error, ExportNotes* notes = nullptr, KeepFn const& keep = {},

@@ -381,7 +381,7 @@ std::string RomLib::frame_name(u16 frame) const {
 
 // ---- Import ----
 
-int rom_image(Project& project, RomLib const& lib, u16 frame, RomPalette palette) {
+int rom_image(Project& project, RomLib const& lib, u16 frame, RomPalette palette, std::set<int> const& avoid) {
     for (Image const& im : project.images)
         if (im.kind == 1 && im.rom == frame && im.palette == palette) return im.id;
     Image im;
@@ -397,7 +397,7 @@ int rom_image(Project& project, RomLib const& lib, u16 frame, RomPalette palette
         im.pivot_x = -f->left;
         im.pivot_y = -f->top;
     }
-    return project.add_image(std::move(im));
+    return project.add_image(std::move(im), avoid);
 }
 
 std::string rom_source(RomEntry const& entry, int d) {
@@ -407,7 +407,7 @@ std::string rom_source(RomEntry const& entry, int d) {
 }
 
 int import_rom_entry(Project& project, RomLib const& lib, RomEntry const& entry,
-                     RomImportOptions const& options) {
+                     RomImportOptions const& options, std::set<int> const& avoid) {
     Animation a;
     std::string name = entry.name;
     size_t cut = name.find(", 16 directions");
@@ -437,7 +437,7 @@ int import_rom_entry(Project& project, RomLib const& lib, RomEntry const& entry,
         for (u16 frame : lists[d]) {
             Cel c;
             RomPalette p = options.game_palette ? lib.default_palette(frame) : options.palette;
-            c.image = rom_image(project, lib, frame, p);
+            c.image = rom_image(project, lib, frame, p, avoid);
             c.ticks = ticks;
             cels.push_back(std::move(c));
         }
@@ -480,7 +480,7 @@ int App::import_rom(std::vector<RomEntry const*> const& list, RomImportOptions c
     int first = -1;
     for (RomEntry const* e : list) {
         if (!e) continue;
-        int i = import_rom_entry(project, lib, *e, options);
+        int i = import_rom_entry(project, lib, *e, options, clipboard.ids());
         if (first < 0) first = i;
     }
     sel_anim = -1;

@@ -9,6 +9,7 @@
 #include "board/romzip.h"
 #include "data/sprites.h"
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -82,12 +83,14 @@ struct RomImportOptions {
 
 // "%04X".
 std::string hex4(unsigned value);
-// The id of the project image showing `frame` in `palette`, added when there is none.
-int rom_image(Project& project, RomLib const& lib, u16 frame, RomPalette palette);
+// The id of the project image showing `frame` in `palette`, added when there is none (under
+// an id that `avoid` does not hold).
+int rom_image(Project& project, RomLib const& lib, u16 frame, RomPalette palette, std::set<int> const& avoid = {});
 // "rom " + key, then " dir " + d when d >= 0.
 std::string rom_source(RomEntry const& entry, int d);
-// Appends one animation made from the entry and returns its index.
+// Appends one animation made from the entry and returns its index; images it adds take ids
+// that `avoid` does not hold.
 int import_rom_entry(Project& project, RomLib const& lib, RomEntry const& entry,
-                     RomImportOptions const& options);
+                     RomImportOptions const& options, std::set<int> const& avoid = {});
 
 }  // namespace anim

@@ -250,7 +250,7 @@ void App::draw_tracks_at(int t, ImU32 colour, bool only_selected) {
     for (size_t k = 0; k < std::min(lists.size(), a->tracks.size()); ++k) {
         if (a->tracks[k].hidden) continue;
         if (only_selected && int(k) != sel_track) continue;
-        int const i = cel_at(lists[k], t, nullptr);
+        int const i = track_cel_at(int(k), t, nullptr);
         if (i >= 0) draw_canvas_cel(lists[k][size_t(i)], colour);
     }
 }
@@ -267,6 +267,7 @@ void App::drop_rom_frame(int frame, int code) {
 
 void App::ui_canvas() {
     ui_canvas_toolbar();
+    refresh_issues();  // the kept timing the drawing reads follows the last edit
     float const u = unit();
     ImVec2 const p0 = ImGui::GetCursorScreenPos();
     canvas_bar_h = p0.y - ImGui::GetWindowPos().y;
@@ -351,14 +352,14 @@ void App::ui_canvas() {
     float const z = float(zoom);
     std::vector<Cel>* cels = cur_cels();
     auto const& lists = a->cels[size_t(sel_dir)];
-    int const idx = cels ? cel_at(*cels, t, nullptr) : -1;
+    int const idx = cels ? track_cel_at(sel_track, t, nullptr) : -1;
 
     if (onion && idx >= 0 && cels) {
         int const al = int(255 * onion_alpha);
         auto ghost = [&](int k, int d, ImU32 tint) {
             int const alpha = ((4 - d) * al) / 3;
             ImU32 const col = with_alpha(onion_tint ? tint : IM_COL32_WHITE, alpha);
-            draw_tracks_at(cel_start(*cels, k), col, onion_track_only);
+            draw_tracks_at(track_cel_start(sel_track, k), col, onion_track_only);
         };
         for (int k = idx - onion_prev; k <= idx - 1; ++k)
             if (k >= 0) ghost(k, idx - k, IM_COL32(255, 120, 110, 255));
@@ -369,7 +370,7 @@ void App::ui_canvas() {
     if (dim_others) {
         for (size_t k = 0; k < std::min(lists.size(), a->tracks.size()); ++k) {
             if (a->tracks[k].hidden) continue;
-            int const i = cel_at(lists[k], t, nullptr);
+            int const i = track_cel_at(int(k), t, nullptr);
             if (i >= 0) draw_canvas_cel(lists[k][size_t(i)], int(k) == sel_track ? IM_COL32_WHITE : IM_COL32(255, 255, 255, 90));
         }
     } else {
@@ -394,13 +395,17 @@ void App::ui_canvas() {
     }
 
     if (issues) {
-        std::vector<int> const starts = frame_starts(*a, sel_dir, true);
+        // The start of the frame showing at t (every track, hidden ones too).
         int f = 0;
-        for (int s : starts)
-            if (s <= t) f = std::max(f, s);
+        if (AlignmentCheck const* kept = kept_timing()) {
+            f = std::max(kept->frame_at(sel_dir, t), 0);
+        } else {
+            for (int s : frame_starts(*a, sel_dir, true))
+                if (s <= t) f = std::max(f, s);
+        }
         auto bounds_at = [&](int track, int at, Rect& out) {
             if (track < 0 || size_t(track) >= lists.size()) return false;
-            int const i = cel_at(lists[size_t(track)], at, nullptr);
+            int const i = track_cel_at(track, at, nullptr);
             if (i < 0) return false;
             Cel const& cel = lists[size_t(track)][size_t(i)];
             if (cel.image == 0) return false;
@@ -488,7 +493,7 @@ void App::ui_canvas() {
         int const ax = canvas_coord(cursor_pos.x), ay = canvas_coord(cursor_pos.y);
         for (size_t k = std::min(lists.size(), a->tracks.size()); k-- > 0 && !cursor_colour_valid;) {
             if (a->tracks[k].hidden) continue;
-            int const i = cel_at(lists[k], t, nullptr);
+            int const i = track_cel_at(int(k), t, nullptr);
             if (i < 0) continue;
             Cel const& cel = lists[k][size_t(i)];
             Image const* im = cel.image ? project.image(cel.image) : nullptr;
@@ -533,7 +538,7 @@ void App::ui_canvas() {
     }
     char info[256];
     std::snprintf(info, sizeof info, "%s   direction %s   tick %d / %d", a->name.c_str(),
-                  direction_label(sel_dir, int(a->cels.size())).c_str(), t, a->length(sel_dir));
+                  direction_label(sel_dir, int(a->cels.size())).c_str(), t, anim_length(sel_dir));
     ImVec2 const ts = ImGui::CalcTextSize(info);
     outlined(dl, ImVec2(p1.x - 8 * u - ts.x, p1.y - 6 * u - ts.y), IM_COL32(220, 220, 220, 200), info);
     dl->PopClipRect();

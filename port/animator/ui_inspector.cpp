@@ -122,6 +122,28 @@ bool direction_picker(char const* label, int& dir, int n, float size) {
 ImU32 const CHECK_A = IM_COL32(58, 60, 66, 255);
 ImU32 const CHECK_B = IM_COL32(70, 72, 80, 255);
 
+// Direction `to` of `a` becomes direction `from` mirrored left to right. The boxes the mirror
+// cuts at the limit are counted in `cuts`; `first` describes the first one cut.
+void mirror_into(Animation& a, int to, int from, int& cuts, std::string& first) {
+    a.cels[size_t(to)] = a.cels[size_t(from)];
+    for (size_t t = 0; t < a.cels[size_t(to)].size(); ++t)
+        for (MirrorCut const& c : mirror_cels(a.cels[size_t(to)][t])) {
+            if (cuts++ > 0) continue;
+            std::string const track = t < a.tracks.size() ? a.tracks[t].name : std::to_string(t);
+            Box const& b = a.cels[size_t(to)][t][size_t(c.cel)].boxes[size_t(c.box)];
+            first = "box \"" + b.name + "\" of cel " + std::to_string(c.cel + 1) + " in \"" + track + "\", direction " +
+                    std::to_string(to) + ": " + std::to_string(c.width_before) + " wide, now " +
+                    std::to_string(c.width_after);
+        }
+}
+
+// What mirror_into reports, for the status line: empty when nothing was cut.
+std::string mirror_cut_text(int cuts, std::string const& first) {
+    if (cuts == 0) return "";
+    return "; mirroring cut " + std::to_string(cuts) + (cuts == 1 ? " box" : " boxes") + " at x = " +
+           std::to_string(-NUMBER_LIMIT) + " (" + (cuts == 1 ? "" : "the first: ") + first + ")";
+}
+
 // Indices of sel_cels inside a list of n cels.
 std::vector<int> selected_in(std::set<int> const& sel, size_t n) {
     std::vector<int> out;
@@ -268,7 +290,8 @@ void App::insp_animation() {
         row("Loop start");
         ImGui::SetNextItemWidth(row_w() - 64 * s);
         int v = a->loop_start;
-        int top = a->loop_start_limit();
+        int top = 0;  // Animation::loop_start_limit
+        for (int d = 0; d < int(a->cels.size()); ++d) top = std::max(top, anim_length(d) - 1);
         if (drag_int_n("##ls", &v, 1, 0.2f, 0, top, "tick %d")) {
             edit_anim("Loop start", 0x6C73, -1);
             a = cur_anim();
@@ -328,7 +351,7 @@ void App::insp_animation() {
     int cels = 0;
     if (sel_dir >= 0 && size_t(sel_dir) < a->cels.size())
         for (auto const& list : a->cels[size_t(sel_dir)]) cels += int(list.size());
-    int len = a->length(sel_dir);
+    int len = anim_length(sel_dir);
     hint("%d ticks (%.2f s), %d cels in this direction", len, len / 60.0, cels);
     if (!a->source.empty()) hint("from %s", a->source.c_str());
     ImGui::PopID();
@@ -409,17 +432,19 @@ void App::insp_directions() {
         ImGui::BeginGroup();
         ImGui::TextWrapped("Direction %s", direction_label(sel_dir, n).c_str());
         int filled = 0;
-        for (int i = 0; i < n; ++i) filled += a->length(i) > 0;
+        for (int i = 0; i < n; ++i) filled += anim_length(i) > 0;
         hint("%d of %d directions have cels", filled, n);
-        ImGui::BeginDisabled(m == sel_dir || a->length(m) == 0);
+        ImGui::BeginDisabled(m == sel_dir || anim_length(m) == 0);
         if (fitted_button(lab)) {
             edit_anim("Mirror direction", 0, -1);
             a = cur_anim();
-            a->cels[size_t(sel_dir)] = a->cels[size_t(m)];
-            for (auto& list : a->cels[size_t(sel_dir)]) mirror_cels(list);
+            int cuts = 0;
+            std::string first;
+            mirror_into(*a, sel_dir, m, cuts, first);
             clamp_selection();
             set_status("Direction " + std::to_string(sel_dir) + " is now direction " + std::to_string(m) +
-                       " flipped left to right");
+                           " flipped left to right" + mirror_cut_text(cuts, first),
+                       cuts > 0);
         }
         note_item("dirs/mirror");
         char tip[160];
@@ -436,16 +461,17 @@ void App::insp_directions() {
         if (fitted_button("Fill empty directions by mirroring", true)) {
             edit_anim("Mirror directions", 0, -1);
             a = cur_anim();
-            int done = 0;
+            int done = 0, cuts = 0;
+            std::string first;
             for (int i = 0; i < n; ++i) {
                 int mi = mirror_direction(i, n);
-                if (mi == i || a->length(i) != 0 || a->length(mi) == 0) continue;
-                a->cels[size_t(i)] = a->cels[size_t(mi)];
-                for (auto& list : a->cels[size_t(i)]) mirror_cels(list);
+                if (mi == i || anim_length(i) != 0 || anim_length(mi) == 0) continue;
+                mirror_into(*a, i, mi, cuts, first);
                 ++done;
             }
-            set_status(done ? "Mirrored " + std::to_string(done) + " direction(s)"
-                            : std::string("No empty direction has a mirror with cels"));
+            set_status(done ? "Mirrored " + std::to_string(done) + " direction(s)" + mirror_cut_text(cuts, first)
+                            : std::string("No empty direction has a mirror with cels"),
+                       cuts > 0);
         }
         note_item("dirs/fill");
         tooltip("Every empty direction gets the flipped cels of its left-right mirror (draw the right-facing "
@@ -464,7 +490,7 @@ void App::insp_directions() {
                 if (i == sel_dir) continue;
                 char cl[48];
                 std::snprintf(cl, sizeof cl, "%s%s", direction_label(i, n).c_str(),
-                              a->length(i) == 0 ? "  (empty)" : "");
+                              anim_length(i) == 0 ? "  (empty)" : "");
                 ImGui::Checkbox(cl, &dir_targets[size_t(i)]);
                 note_item("dirs/target" + std::to_string(i));
             }
@@ -473,7 +499,7 @@ void App::insp_directions() {
             note_item("dirs/all");
             ImGui::SameLine();
             if (ImGui::Button("Empty ones"))
-                for (int i = 0; i < 16; ++i) dir_targets[size_t(i)] = i != sel_dir && i < n && a->length(i) == 0;
+                for (int i = 0; i < 16; ++i) dir_targets[size_t(i)] = i != sel_dir && i < n && anim_length(i) == 0;
             note_item("dirs/empty");
             ImGui::SameLine();
             if (ImGui::Button("Copy")) {
@@ -867,7 +893,7 @@ void App::insp_image() {
         project.image(id)->group = t;
     }
     note_item("image/group");
-    hint("%d x %d pixels, used by %d cel(s)", v.w, v.h, project.image_uses(id));
+    hint("%d x %d pixels, used by %d cel(s)", v.w, v.h, image_use_count(id));
 
     row("Pivot");
     full_width();

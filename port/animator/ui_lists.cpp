@@ -359,6 +359,16 @@ bool App::set_images_group(std::string const& group) {
     return true;
 }
 
+int App::image_use_count(int id) {
+    if (use_counts_stamp != change_count) {
+        use_counts.clear();
+        use_counts_stamp = change_count;
+    }
+    auto [it, added] = use_counts.emplace(id, 0);
+    if (added) it->second = project.image_uses(id);
+    return it->second;
+}
+
 std::set<int> App::images_to_delete(int request, int& uses) const {
     std::set<int> doomed = sel_images.count(request) ? sel_images : std::set<int>{request};
     // Every cel that loses its image counts, not only those of the clicked one.
@@ -494,7 +504,7 @@ void App::ui_image_library() {
                     if (!view.reason.empty()) ImGui::TextColored(ImVec4(1.0f, 0.5f, 0.4f, 1.0f), "%s", view.reason.c_str());
                     ImGui::TextDisabled("used by %d cel(s). Drag it into the timeline; double-click adds it after the "
                                         "selected cel.",
-                                        project.image_uses(id));
+                                        image_use_count(id));
                     ImGui::EndTooltip();
                 }
                 if (ImGui::BeginDragDropSource()) {
@@ -624,7 +634,7 @@ void App::add_rom_frame(u16 frame, RomPalette palette) {
         return;
     }
     Project trial = project;
-    int id = rom_image(trial, lib, frame, palette);
+    int id = rom_image(trial, lib, frame, palette, clipboard.ids());
     if (id <= 0) return;
     if (trial.images.size() == project.images.size()) {
         add_images_to_track({id}, -1);

@@ -71,7 +71,7 @@ void draw_lock(ImDrawList* dl, ImVec2 c, float b, bool locked, bool hovered) {
 void App::advance_playback(float seconds) {
     if (!playing) return;
     Animation* a = cur_anim();
-    int L = a ? a->length(sel_dir) : 0;
+    int L = a ? anim_length(sel_dir) : 0;
     if (!a || L <= 0) {
         playing = false;
         return;
@@ -190,7 +190,7 @@ void App::ui_transport() {
     if (tool_button("<", false, "Previous cel (comma); Shift+comma: one tick back", ImVec2(bw, fh))) step_cel(-1);
     ImGui::SameLine(0, 2 * u);
     if (tool_button(playing ? "Pause###play" : "Play###play", playing, "Play / pause (Space)", ImVec2(56 * u, fh))) {
-        if (!playing && a && a->loop == Loop::once && int(tick) >= a->length(sel_dir) - 1) set_tick(0, true);
+        if (!playing && a && a->loop == Loop::once && int(tick) >= anim_length(sel_dir) - 1) set_tick(0, true);
         playing = !playing;
     }
     ImGui::SameLine(0, 2 * u);
@@ -222,7 +222,7 @@ void App::ui_transport() {
     ImGui::EndDisabled();
     if (!a) return;
 
-    int len = a->length(sel_dir);
+    int len = anim_length(sel_dir);
     char text[96];
     std::snprintf(text, sizeof text, "tick %3d / %d  (%.2f / %.2f s)", int(tick), len, tick / 60.0, len / 60.0);
     flow.group(ImGui::CalcTextSize(text).x, 12 * u);
@@ -287,7 +287,7 @@ void App::drop_images_at(int index, int column, std::vector<int> ids, int rom_fr
             if (im.kind == 1 && im.rom == u16(rom_frame) && im.palette == rom_palette) known = true;
         size_t before = undo.size();
         if (!known) edit_doc(column >= 0 ? "Replace image" : "Add cel", 0);
-        ids = {rom_image(project, lib, u16(rom_frame), rom_palette)};
+        ids = {rom_image(project, lib, u16(rom_frame), rom_palette, clipboard.ids())};
         if (!known) {
             if (column >= 0) {
                 auto* cels = cur_cels();
@@ -476,6 +476,7 @@ void App::ui_timeline() {
         ImGui::TextDisabled("Select or make an animation to see its timeline.");
         return;
     }
+    refresh_issues();  // the kept timing and findings follow the last edit
     float u = ImGui::GetFontSize() / 13.0f;
     float row_h = std::floor(50 * u), ruler_h = std::floor(22 * u), head_w = std::floor(150 * u);
     // The transport above, the ruler, two rows, the scroll bar and the panel's padding below.
@@ -492,7 +493,7 @@ void App::ui_timeline() {
     ImVec2 origin = ImGui::GetCursorScreenPos();
     ImRect vis = win->InnerClipRect;
     int ntracks = int(a->tracks.size());
-    int len = a->length(sel_dir);
+    int len = anim_length(sel_dir);
     float content_w = (len + 40) * px_per_tick + head_w + 40 * u;
     float content_h = (ntracks + 1) * row_h + ruler_h + 4 * u;
     ImRect area(ImVec2(vis.Min.x + head_w, vis.Min.y + ruler_h), vis.Max);
@@ -527,7 +528,6 @@ void App::ui_timeline() {
         scroll_to_tick = false;
     }
     // 3. Alignment marks: both cels of the differing track, in this direction.
-    refresh_issues();  // the inspector, drawn later, would leave them a frame behind an edit
     std::set<std::pair<int, int>> marks;
     for (AlignIssue const& is : anim_issues) {
         if (is.dir != sel_dir) continue;
@@ -580,8 +580,14 @@ void App::ui_timeline() {
         bool hidden = a->tracks[size_t(r)].hidden;
         auto const& cels = a->cels[size_t(sel_dir)][size_t(r)];
         int ncel = int(cels.size());
-        float x = tick_x(0);
-        for (int i = 0; i < ncel; ++i) {
+        // From the cel under the view's left edge to the first one past its right edge.
+        int first = 0;
+        if (double const left = (area.Min.x - tick_x(0)) / px_per_tick; left >= 1) {
+            first = track_cel_at(r, int(std::min(left, double(INT_MAX))), nullptr);
+            if (first < 0) first = ncel;
+        }
+        float x = tick_x(track_cel_start(r, first));
+        for (int i = first; i < ncel && x < area.Max.x; ++i) {
             a = cur_anim();
             auto const& cl = a->cels[size_t(sel_dir)][size_t(r)];
             if (i >= int(cl.size())) break;
@@ -721,6 +727,7 @@ void App::ui_timeline() {
         a = cur_anim();
         if (!a) break;
         ncel = int(a->cels[size_t(sel_dir)][size_t(r)].size());
+        x = tick_x(track_cel_start(r, ncel));
         float rx = std::max(x, area.Min.x);
         ImRect rest(ImVec2(rx, std::max(top, area.Min.y)), ImVec2(area.Max.x, std::min(bot, area.Max.y)));
         if (ncel == 0)
@@ -747,10 +754,8 @@ void App::ui_timeline() {
                     pause.ticks = cl && !cl->empty() ? cl->back().ticks : 6;
                     if (cl) insert_cels(int(cl->size()), {pause}, "Add empty cel");
                 }
-                if (ImGui::MenuItem("Paste at the end", "Ctrl+V", false, !clipboard.empty())) {
-                    std::vector<Cel> copy = clipboard;
-                    if (auto* cl = cur_cels()) insert_cels(int(cl->size()), copy, "Paste cels");
-                }
+                if (ImGui::MenuItem("Paste at the end", "Ctrl+V", false, !clipboard.empty()))
+                    if (auto* cl = cur_cels()) paste_cels(int(cl->size()));
                 ImGui::EndPopup();
             }
             if (image_drag && accept_drop(r, ncel, -1)) {
@@ -850,7 +855,7 @@ void App::ui_timeline() {
 
     // 13. Ruler.
     a = cur_anim();
-    len = a ? a->length(sel_dir) : 0;
+    len = a ? anim_length(sel_dir) : 0;
     ImRect ruler(ImVec2(vis.Min.x, vis.Min.y), ImVec2(vis.Max.x, vis.Min.y + ruler_h));
     dl->PushClipRect(ImVec2(area.Min.x, ruler.Min.y), ruler.Max, true);
     dl->AddRectFilled(ruler.Min, ruler.Max, rgb(36, 38, 44));

@@ -701,7 +701,7 @@ void App::slice_create() {
         case 3: im.pivot_x = 0; im.pivot_y = h; break;
         default: im.pivot_x = slice_pivot_x; im.pivot_y = slice_pivot_y; break;
         }
-        ids.push_back(project.add_image(im));
+        ids.push_back(project.add_image(im, clipboard.ids()));
     }
     sel_images = std::set<int>(ids.begin(), ids.end());
     sel_image = ids.empty() ? 0 : ids.front();
@@ -965,8 +965,10 @@ bool App::export_atlas_now() {
     if (make_export_folder(folder, error) &&
         export_atlas(project, fetcher(), atlas_options, folder, file_safe(atlas_name), report, error, &notes, keep, why)) {
         export_result = "Written to " + folder + ":\n" + report;
-        set_status("Exported the atlas to " + folder + (notes.undrawn.empty() ? "" : "; " + notes.undrawn[0]),
-                   !notes.undrawn.empty());
+        std::string text = "Exported the atlas to " + folder;
+        for (std::string const& line : notes.removed) text += "; " + line;
+        if (!notes.undrawn.empty()) text += "; " + notes.undrawn[0];
+        set_status(text, !notes.undrawn.empty());
         return true;
     }
     export_result = "Failed: " + error;

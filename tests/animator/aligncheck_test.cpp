@@ -67,6 +67,38 @@ void expect_same(std::vector<AlignIssue> const& kept, std::vector<AlignIssue> co
     for (size_t i = 0; i < kept.size(); ++i) EXPECT_EQ(fields(kept[i]), fields(whole[i])) << what << ", finding " << i;
 }
 
+// The timing the check keeps answers as the cel lists do: lengths, cels under every tick (and
+// one past the end), their starts, and the frame start at or before every tick.
+void expect_same_timing(AlignmentCheck const& check, Animation const& a, int anim, std::string const& what) {
+    ASSERT_TRUE(check.holds(anim)) << what;
+    EXPECT_FALSE(check.holds(anim + 1)) << what;
+    for (int d = 0; d <= int(a.cels.size()); ++d) {
+        int const len = a.length(d);
+        ASSERT_EQ(check.length(d), len) << what << ", direction " << d;
+        if (d == int(a.cels.size())) break;
+        std::vector<int> const starts = frame_starts(a, d, true);
+        for (int tick = -1; tick <= len; ++tick) {
+            int f = -1;
+            for (size_t j = 0; j + 1 < starts.size(); ++j)
+                if (starts[j] <= tick) f = starts[j];
+            ASSERT_EQ(check.frame_at(d, tick), f) << what << ", direction " << d << ", tick " << tick;
+        }
+        for (int t = 0; t <= int(a.tracks.size()); ++t) {
+            std::vector<Cel> const none;
+            std::vector<Cel> const& cels = t < int(a.cels[size_t(d)].size()) ? a.cels[size_t(d)][size_t(t)] : none;
+            ASSERT_EQ(check.cel_count(d, t), int(cels.size())) << what;
+            for (int tick = -1; tick <= len; ++tick) {
+                int want_start = -7, got_start = -7;
+                int const want = cel_at(cels, tick, &want_start);
+                ASSERT_EQ(check.cel_at(d, t, tick, &got_start), want) << what << ", track " << t << ", tick " << tick;
+                ASSERT_EQ(got_start, want_start) << what << ", track " << t << ", tick " << tick;
+            }
+            for (int i = 0; i <= int(cels.size()) + 1; ++i)
+                ASSERT_EQ(check.cel_start(d, t, i), cel_start(cels, i)) << what << ", track " << t << ", cel " << i;
+        }
+    }
+}
+
 TEST(AlignmentCheck, KeptFindingsEqualTheWholeCheckAfterRandomEdits) {
     Images images;
     InfoFn const info = images.fn();
@@ -145,6 +177,7 @@ TEST(AlignmentCheck, KeptFindingsEqualTheWholeCheckAfterRandomEdits) {
             std::vector<AlignIssue> const whole = check_alignment(p, anim, info);
             expect_same(check.update(p, anim, info), whole, what);
             findings += whole.size();
+            expect_same_timing(check, p.animations[size_t(anim)], anim, what);
             if (testing::Test::HasFailure()) return;
         }
     }
@@ -160,8 +193,10 @@ TEST(AlignmentCheck, ShapesTheEditorNeverMakesAreCheckedWhole) {
     p.animations = {a};
     AlignmentCheck check;
     ASSERT_EQ(check.update(p, 0, images.fn()).size(), 1u);
+    EXPECT_TRUE(check.holds(0));
     p.animations[0].cels[0][1][1].ticks = 0;  // a cel of no time
     expect_same(check.update(p, 0, images.fn()), check_alignment(p, 0, images.fn()), "no time");
+    EXPECT_FALSE(check.holds(0));  // no timing kept of what was checked whole
     p.animations[0].cels[0].pop_back();       // a track without its list
     expect_same(check.update(p, 0, images.fn()), check_alignment(p, 0, images.fn()), "no list");
     EXPECT_TRUE(check.update(p, 5, images.fn()).empty());

@@ -2,6 +2,7 @@
 // document operations.
 #include "animator/animator.h"
 
+#include "support/anim_pictures.h"
 #include "support/files.h"
 
 #include <gtest/gtest.h>
@@ -220,6 +221,77 @@ TEST(AnimAppUndo, MemoryLimitDropsTheOldestSteps) {
     EXPECT_LT(app.undo.size(), 350u);
 }
 
+// One-animation steps count toward the limit too: the oldest go first, whatever their kind.
+TEST(AnimAppUndo, EveryKindOfStepCountsTowardTheMemoryLimit) {
+    AppFixture f(40000);  // about 4.3 MiB a one-animation step by the estimate
+    App& app = f.app;
+    app.select_cel(0, false, false);
+    app.edit_doc("Oldest", 0);
+    std::vector<u64> revisions;  // the revision each flip's step restores, oldest first
+    for (int i = 0; i < 150; ++i) {
+        revisions.push_back(app.revision);
+        app.flip_cels(true, false);
+    }
+    u64 const one = app.undo.back().bytes();
+    u64 total = 0;
+    for (UndoStep const& s : app.undo) total += s.bytes();
+    EXPECT_LE(total, App::UNDO_MAX_BYTES) << app.undo.size() << " steps";
+    EXPECT_GT(total + one, App::UNDO_MAX_BYTES);  // no more dropped than needed
+    ASSERT_GT(app.undo.size(), 1u);
+    ASSERT_LT(app.undo.size(), 150u);
+    EXPECT_NE(app.undo.front().label, "Oldest");
+    // What is left are the newest flips, in order.
+    size_t i = revisions.size() - app.undo.size();
+    for (UndoStep const& s : app.undo) EXPECT_EQ(s.revision, revisions[i++]);
+    EXPECT_EQ(app.undo.bytes(), total);
+
+    // The total follows steps moving between the stacks and being dropped.
+    for (int k = 0; k < 5; ++k) app.undo_redo(false);
+    u64 undo_sum = 0, redo_sum = 0;
+    for (UndoStep const& s : app.undo) undo_sum += s.bytes();
+    for (UndoStep const& s : app.redo) redo_sum += s.bytes();
+    EXPECT_EQ(app.undo.bytes(), undo_sum);
+    EXPECT_EQ(app.redo.bytes(), redo_sum);
+    app.undo_redo(true);
+    app.flip_cels(false, true);  // empties the redo stack
+    EXPECT_EQ(app.redo.bytes(), 0u);
+    undo_sum = 0;
+    for (UndoStep const& s : app.undo) undo_sum += s.bytes();
+    EXPECT_EQ(app.undo.bytes(), undo_sum);
+
+    // A step past the limit on its own stays, and is the only one.
+    UndoStep huge;
+    huge.label = "Huge";
+    huge.pixels.resize(size_t(App::UNDO_MAX_BYTES / 4));
+    app.undo.push_back(std::move(huge));
+    app.flip_cels(true, false);
+    ASSERT_EQ(app.undo.size(), 1u);
+    EXPECT_EQ(app.undo.bytes(), one);
+}
+
+// 400 duplicates of a cel in an animation of two tracks of 20,000 cels, in a child process: the
+// history stays within its limit, and the editor's peak memory grows by that and what the
+// allocator keeps of the steps dropped, not by 400 copies of the animation (1.6 GB).
+TEST(AnimAppUndo, FourHundredDuplicatesOfALongAnimationStayWithinTheLimit) {
+    bool done = false;
+    long const grown = testsupport::child_growth_kib(
+        [] {
+            AppFixture f(20000);
+            Animation& a = *f.app.cur_anim();
+            a.tracks.push_back({"helmet", false, false});
+            a.cels[0].push_back(a.cels[0][0]);
+            for (int i = 0; i < 400; ++i) {
+                f.app.select_cel(10000, false, false);
+                f.app.duplicate_cels();
+            }
+            return f.cels().size() == 20400u && f.app.undo.bytes() <= App::UNDO_MAX_BYTES;
+        },
+        done);
+    EXPECT_TRUE(done);
+    ASSERT_GE(grown, 0);
+    EXPECT_LT(u64(grown) * 1024, 2 * App::UNDO_MAX_BYTES) << grown << " KiB";
+}
+
 TEST(AnimAppUndo, NudgesMergeWithinTheWindow) {
     AppFixture f(3);
     auto& app = f.app;
@@ -301,7 +373,7 @@ TEST(AnimAppOps, CelOperations) {
         {"delete last two", {3, 4}, [](App& a) { a.delete_selected_cels(); }, {1, 2, 3}, 2, {2}},
         {"reverse 0,2,4", {0, 2, 4}, [](App& a) { a.reverse_cels(); }, {5, 2, 3, 4, 1}, 4, {0, 2, 4}},
         {"reverse all", {1}, [](App& a) { a.reverse_cels(); }, {5, 4, 3, 2, 1}, 1, {1}},
-        {"paste after 4", {1, 4}, [](App& a) { a.clipboard = {Cel{}}; a.clipboard[0].image = 9; a.paste_cels(); },
+        {"paste after 4", {1, 4}, [](App& a) { a.clipboard = {{make_cel(9, 6)}, {*a.project.image(9)}}; a.paste_cels(); },
          {1, 2, 3, 4, 5, 9}, 5, {5}},
         {"cut and paste", {0}, [](App& a) { a.copy_cels(true); a.paste_cels(); }, {2, 1, 3, 4, 5}, 1, {1}},
         {"add two ids at 0", {2}, [](App& a) { a.add_images_to_track({7, 8}, 0); }, {7, 8, 1, 2, 3, 4, 5}, 0, {0, 1}},
@@ -332,41 +404,101 @@ TEST(AnimAppOps, CelOperations) {
     EXPECT_EQ(f.app.status, "Added 1 cel to \"body\"");
 }
 
-TEST(AnimAppOps, PasteRefusesCelsOfAnImageDeletedSince) {
+// Projects of PNG images on disk, each a picture of its own colour, for pastes between them.
+struct PictureFiles {
     testsupport::TempDir dir;
-    AppFixture f(3);
-    App& app = f.app;
+    // The file `name`.png, a 4 x 4 picture of `colour`, written once.
+    std::string file(std::string const& name, u32 colour) {
+        std::string const path = normalise_path(dir.file(name + ".png"));
+        std::string error;
+        EXPECT_TRUE(save_png(path, animtest::solid(4, 4, colour), error)) << error;
+        return path;
+    }
+    // A project of `images` (name, file) under ids 1, 2, ... and one animation "walk" of one
+    // cel per id of `cels`.
+    static Project project(std::vector<std::pair<std::string, std::string>> const& images, std::vector<int> const& cels) {
+        Project p;
+        for (auto const& [name, path] : images) p.add_image(animtest::png_image(name, path));
+        Animation a = make_animation("walk", "");
+        for (int id : cels) a.cels[0][0].push_back(make_cel(id, 6));
+        p.animations.push_back(a);
+        return p;
+    }
+};
+
+// The files the cels of the current list show, in order ("" for a cel showing nothing, "?" for
+// one whose image the project lacks).
+std::vector<std::string> shown_files(App& app) {
+    std::vector<std::string> out;
+    for (Cel const& c : *app.cur_cels()) {
+        Image const* im = app.project.image(c.image);
+        out.push_back(c.image == 0 ? "" : im ? path_file(im->png) : "?");
+    }
+    return out;
+}
+
+// A paste shows the picture that was copied: the target's image of the same file whatever its
+// id, or the copied image added when the target lacks it.
+TEST(AnimAppOps, PastedCelsShowThePictureThatWasCopied) {
+    PictureFiles f;
+    std::string const red = f.file("red", 0xFF0000FFu), green = f.file("green", 0xFF00FF00u),
+                      blue = f.file("blue", 0xFFFF0000u);
+    App app;
     app.test_run = true;
-    f.select({0, 1});
+    app.reset_document(PictureFiles::project({{"red", red}, {"green", green}}, {1, 2}), "");
+    app.select_cel(0, false, false);
+    app.select_cel(1, false, true);
+    app.copy_cels(false);
+
+    // Project B: image 1 is blue, red is image 2, green it lacks.
+    app.reset_document(PictureFiles::project({{"blue", blue}, {"red", red}}, {1}), "");
+    app.select_cel(0, false, false);
+    app.paste_cels();
+    EXPECT_EQ(shown_files(app), (std::vector<std::string>{"blue.png", "red.png", "green.png"})) << app.status;
+    ASSERT_EQ(app.project.images.size(), 3u);
+    EXPECT_EQ(app.project.images[2].name, "green");
+    EXPECT_EQ(app.status, "Pasted 2 cels and added the image \"green\" they show, which the project lacked");
+    // The image and the cels are one step.
+    app.undo_redo(false);
+    EXPECT_EQ(shown_files(app), (std::vector<std::string>{"blue.png"}));
+    EXPECT_EQ(app.project.images.size(), 2u);
+
+    // The image of the highest id deleted and another imported: the new one does not take the
+    // id the clipboard names, and a paste still shows green.
+    app.reset_document(PictureFiles::project({{"red", red}, {"green", green}}, {1, 2}), "");
+    app.select_cel(1, false, false);
     app.copy_cels(false);
     app.delete_images(2);
+    int const imported = app.import_png(blue, false);
+    EXPECT_NE(imported, 2);
+    app.select_cel(1, false, false);
+    app.paste_cels();
+    EXPECT_EQ(shown_files(app), (std::vector<std::string>{"red.png", "", "green.png"})) << app.status;
+
+    // A picture the target lacks and whose file cannot be read is refused, with the reason.
+    app.reset_document(PictureFiles::project({{"red", red}, {"ghost", f.dir.file("gone.png")}}, {1, 2}), "");
+    app.select_cel(0, false, false);
+    app.select_cel(1, false, true);
+    app.copy_cels(false);
+    app.reset_document(PictureFiles::project({{"blue", blue}}, {1}), "");
+    app.select_cel(0, false, false);
     Project const before = app.project;
-    size_t const steps = app.undo.size();
     app.paste_cels();
-    EXPECT_EQ(app.status, "Nothing pasted: 1 cel of the copied ones shows an image deleted since (undo the "
-                          "deletion, or copy again)");
     EXPECT_TRUE(app.status_error);
+    EXPECT_EQ(app.status.rfind("Nothing pasted: the copied cels show \"ghost\" of gone.png, which this project lacks "
+                               "and which cannot be read: ",
+                               0),
+              0u)
+        << app.status;
     EXPECT_TRUE(app.project == before);
-    EXPECT_EQ(app.undo.size(), steps);
-
-    // Nothing the editor holds refers to a missing image: the file reopens without a warning.
-    ASSERT_TRUE(app.save_project(dir.file("p.kyxanim"))) << app.status;
-    Project back;
-    std::string error, warnings;
-    ASSERT_TRUE(load_project_file(dir.file("p.kyxanim"), back, error, &warnings)) << error;
-    EXPECT_EQ(warnings, "");
-    EXPECT_TRUE(back == app.project);
-
-    app.undo_redo(false);  // the image is back, and so the copies can go in
-    app.paste_cels();
-    EXPECT_EQ(f.images(), (std::vector<int>{1, 2, 1, 2, 3}));
+    EXPECT_TRUE(app.undo.empty());
 }
 
 TEST(AnimAppOps, LockedTrackRefusals) {
     struct Case { char const* name; void (*op)(App&); bool refused; };
     Case const cases[] = {
         {"insert", [](App& a) { a.insert_cels(0, {Cel{}}, "Insert"); }, true},
-        {"paste", [](App& a) { a.clipboard = {Cel{}}; a.paste_cels(); }, true},
+        {"paste", [](App& a) { a.clipboard.cels = {Cel{}}; a.paste_cels(); }, true},
         {"duplicate", [](App& a) { a.duplicate_cels(); }, true},
         {"add images", [](App& a) { a.add_images_to_track({1, 2}, -1); }, true},
         {"delete", [](App& a) { a.delete_selected_cels(); }, true},

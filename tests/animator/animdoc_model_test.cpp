@@ -195,7 +195,7 @@ TEST(AnimDirections, MirrorCelsTwiceRestores) {
     b.flip_h = true;
     b.flip_v = true;
     std::vector<Cel> list = {a, b};
-    mirror_cels(list);
+    EXPECT_TRUE(mirror_cels(list).empty());
     EXPECT_TRUE(list[0].flip_h);
     EXPECT_EQ(list[0].x, 0);
     EXPECT_EQ(list[0].points[0].x, -1);
@@ -208,6 +208,17 @@ TEST(AnimDirections, MirrorCelsTwiceRestores) {
     mirror_cels(list);
     EXPECT_TRUE(list[0] == a);
     EXPECT_TRUE(list[1] == b);
+
+    // A box reaching past the limit once mirrored is cut there, and said to be.
+    b.boxes = {Box{"body", 0, 0, 4, 4}, Box{"hit", NUMBER_LIMIT - 10, 0, 30, 4}};
+    list = {a, b};
+    std::vector<MirrorCut> const cuts = mirror_cels(list);
+    ASSERT_EQ(cuts.size(), 1u);
+    EXPECT_EQ(cuts[0].cel, 1);
+    EXPECT_EQ(cuts[0].box, 1);
+    EXPECT_EQ(cuts[0].width_before, 30);
+    EXPECT_EQ(cuts[0].width_after, 10);
+    EXPECT_EQ(list[1].boxes[1].x, -NUMBER_LIMIT);
 }
 
 TEST(AnimDirections, Labels) {

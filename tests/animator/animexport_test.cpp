@@ -7,8 +7,11 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <climits>
+#include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <random>
 #include <set>
@@ -932,6 +935,46 @@ TEST(AnimSheets, WriteFailures) {
     EXPECT_EQ(testsupport::folder_entries(full.path()), (std::vector<std::string>{"dot.png", "i.txt"}));
 }
 
+// Names the file system would refuse are cut when the sheets are named, so that every sheet and
+// the index are written; a name that cannot be cut (the index's, a folder's path) fails the
+// export before anything is written.
+TEST(AnimSheets, LongNamesAreCutBeforeAnythingIsWritten) {
+    Library lib;
+    lib.add(1, solid(1, 1, 0xFF0000FF));
+    std::string const ascii(300, 'a'), accents = [] {
+        std::string e;
+        for (int i = 0; i < 150; ++i) e += "\xC3\xA9";  // 300 bytes of two-byte characters
+        return e;
+    }();
+    Project p;
+    p.animations = {animation("dot", {{cel(1, 2)}}), animation(ascii, {{cel(1, 2)}}), animation(ascii + "b", {{cel(1, 2)}}),
+                    animation(accents, {{cel(1, 2)}})};
+    SheetOptions o;
+    testsupport::TempDir dir;
+    std::string report, error;
+    ASSERT_TRUE(export_sheets(p, {0, 1, 2, 3}, lib.fetcher(), o, dir.path() + "/", "i.txt", report, error)) << error;
+    std::vector<std::string> want{std::string(251, 'a') + ".png", std::string(249, 'a') + "_2.png",
+                                  accents.substr(0, 250) + ".png", "dot.png", "i.txt"};
+    std::sort(want.begin(), want.end());
+    std::vector<std::string> const files = testsupport::folder_entries(dir.path());
+    EXPECT_EQ(files, want);
+    for (std::string const& f : files) EXPECT_LE(f.size(), 255u) << f;
+    Dump dump = read_export("sheets", dir.file("i.txt"));
+    ASSERT_EQ(dump.status, 0) << dump.raw;
+    EXPECT_EQ(dump.all("sheet").size(), 4u);
+
+    // The index's name and a folder's path are not cut: refused, and nothing written.
+    testsupport::TempDir none;
+    report.clear();
+    EXPECT_FALSE(export_sheets(p, {0}, lib.fetcher(), o, none.path() + "/", ascii + ".txt", report, error));
+    EXPECT_EQ(error, "the file name " + ascii.substr(0, 40) + "... is longer than 255 bytes");
+    std::string const deep = none.path() + "/" + std::string(4000, 'f') + "/";
+    EXPECT_FALSE(export_sheets(p, {0, 1}, lib.fetcher(), o, deep, "i.txt", report, error));
+    EXPECT_EQ(error.rfind("the path of ", 0), 0u) << error;
+    EXPECT_EQ(report, "");
+    EXPECT_TRUE(testsupport::folder_entries(none.path()).empty());
+}
+
 // Images 1 (32 x 32, opaque x 7-24, y 2-31), 2 (unused), 3 (20 x 12), 4 (transparent);
 // "walk" also shows a pause and an image the project lacks.
 struct AtlasWorld {
@@ -1064,6 +1107,22 @@ TEST(AnimAtlas, OptionsChooseAndTrimTheSprites) {
     }
 }
 
+// Images 1 to n, 40 x 30 pictures of patterns of their own, and the animation `name` of one
+// cel of each.
+Project pictures_40x30(Library& lib, int n, std::string const& name) {
+    Project p;
+    std::vector<Cel> cels;
+    for (int id = 1; id <= n; ++id) {
+        lib.add(id, pattern(40, 30, u32(id)));
+        Image im;
+        im.id = id;
+        p.images.push_back(im);
+        cels.push_back(cel(id, 2));
+    }
+    p.animations = {animation(name, {cels})};
+    return p;
+}
+
 TEST(AnimAtlas, PageSizes) {
     testsupport::TempDir dir;
     std::string report, error;
@@ -1076,16 +1135,7 @@ TEST(AnimAtlas, PageSizes) {
 
     // Three 40 x 30 pictures on pages of at most 64: two pages, each as small as its contents allow.
     Library lib;
-    Project p;
-    std::vector<Cel> cels;
-    for (int id = 1; id <= 3; ++id) {
-        lib.add(id, pattern(40, 30, u32(id)));
-        Image im;
-        im.id = id;
-        p.images.push_back(im);
-        cels.push_back(cel(id, 2));
-    }
-    p.animations = {animation("three", {cels})};
+    Project p = pictures_40x30(lib, 3, "three");
     AtlasOptions o;
     o.max_page = 64;
     report.clear();
@@ -1104,6 +1154,54 @@ TEST(AnimAtlas, PageSizes) {
     EXPECT_EQ(sizes, (std::set<std::string>{"64x64", "64x32"}));
     for (int id = 1; id <= 3; ++id)
         EXPECT_EQ(d.sprites[id], crc_of(lib.pics[id].pixels)) << id;
+}
+
+// An export of fewer pages removes the pages an earlier export of more left under its name, and
+// nothing else: not the next number after a gap, not other names, not a file the project reads.
+TEST(AnimAtlas, PagesOfAnEarlierExportThatThisOneSupersedesGo) {
+    Library lib;
+    Project p = pictures_40x30(lib, 5, "five");
+    testsupport::TempDir dir;
+    std::string const folder = dir.path() + "/";
+    std::string report, error;
+    AtlasOptions o;  // five 40 x 30 pictures: three pages of 64, one of 128
+    o.max_page = 64;
+    ASSERT_TRUE(export_atlas(p, lib.fetcher(), o, folder, "atlas", report, error)) << error;
+    ASSERT_EQ(testsupport::folder_entries(dir.path()),
+              (std::vector<std::string>{"atlas.atlas", "atlas_0.png", "atlas_1.png", "atlas_2.png"}));
+    for (char const* other : {"atlas_4.png", "atlas_x.png", "other_1.png"})
+        ASSERT_TRUE(testsupport::write_text(dir.file(other), "not ours\n"));
+
+    struct Case {
+        char const* name;
+        std::function<bool(std::string const&)> keep;
+        std::vector<std::string> left;
+        char const* line;
+    };
+    Case const cases[] = {
+        {"all pages past the first go", {},
+         {"atlas.atlas", "atlas_0.png", "atlas_4.png", "atlas_x.png", "other_1.png"},
+         "removed 2 page(s) of an earlier export: atlas_1.png to atlas_2.png"},
+        {"a page the project reads stays", [&](std::string const& path) { return path == folder + "atlas_2.png"; },
+         {"atlas.atlas", "atlas_0.png", "atlas_2.png", "atlas_4.png", "atlas_x.png", "other_1.png"},
+         "removed 1 page(s) of an earlier export: atlas_1.png"},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        o.max_page = 64;
+        ASSERT_TRUE(export_atlas(p, lib.fetcher(), o, folder, "atlas", report, error)) << error;
+        o.max_page = 128;
+        report.clear();
+        ExportNotes notes;
+        ASSERT_TRUE(export_atlas(p, lib.fetcher(), o, folder, "atlas", report, error, &notes, c.keep)) << error;
+        EXPECT_EQ(testsupport::folder_entries(dir.path()), c.left);
+        EXPECT_EQ(notes.removed, std::vector<std::string>{c.line});
+        EXPECT_NE(report.find(c.line), std::string::npos) << report;
+        Dump d = read_export("atlas", dir.file("atlas.atlas"));
+        ASSERT_EQ(d.status, 0) << d.raw;
+        EXPECT_EQ(d.all("page").size(), 1u);
+        std::remove(dir.file("atlas_2.png").c_str());
+    }
 }
 
 TEST(AnimAtlas, FailuresAndEmptySprites) {

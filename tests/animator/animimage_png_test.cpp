@@ -12,12 +12,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <sstream>
-
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace {
 
@@ -323,35 +318,10 @@ TEST(AnimPng, ImageDataOfAnyOtherSizeThanTheHeadersIsRefused) {
     }
 }
 
-// Runs `work` in a child process; returns how far the child's peak resident memory grew while
-// it ran, in KiB, and whether `work` succeeded through `ok`.
-long child_growth_kib(std::function<bool()> const& work, bool& ok) {
-    int link[2];
-    EXPECT_EQ(pipe(link), 0);
-    pid_t const pid = fork();
-    if (pid == 0) {
-        rusage before{}, after{};
-        getrusage(RUSAGE_SELF, &before);
-        bool const done = work();
-        getrusage(RUSAGE_SELF, &after);
-        long const report[2] = {done, after.ru_maxrss - before.ru_maxrss};
-        _exit(write(link[1], report, sizeof report) == sizeof report ? 0 : 1);
-    }
-    close(link[1]);
-    long report[2] = {0, -1};
-    EXPECT_EQ(read(link[0], report, sizeof report), ssize_t(sizeof report));
-    close(link[0]);
-    int status = 0;
-    EXPECT_EQ(waitpid(pid, &status, 0), pid);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-    ok = report[0] != 0;
-    return report[1];
-}
-
 // How far reading `file` grows a child's peak memory, in KiB; `refused` says whether the file was
 // refused for `why`.
 long refusal_growth_kib(std::vector<u8> const& file, std::string const& why, bool& refused) {
-    return child_growth_kib(
+    return testsupport::child_growth_kib(
         [&] {
             Rgba out;
             std::string error;
@@ -373,6 +343,7 @@ TEST(AnimPng, AHeaderThatClaimsAGigabyteCostsWhatItsDataHolds) {
     bool refused = false;
     long const grown = refusal_growth_kib(file, "the image data is shorter than its size", refused);
     EXPECT_TRUE(refused);
+    EXPECT_GE(grown, 0);
     EXPECT_LT(grown, 16 * 1024) << "KiB";
 }
 

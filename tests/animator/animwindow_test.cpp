@@ -161,7 +161,7 @@ TEST(AnimWindow, Shortcuts) {
     h.press(ImGuiKey_C, C | S);
     EXPECT_TRUE(a.clipboard.empty());
     h.press(ImGuiKey_C, C);
-    EXPECT_EQ(a.clipboard.size(), 1u);
+    EXPECT_EQ(a.clipboard.cels.size(), 1u);
     h.press(ImGuiKey_A, C);
     EXPECT_EQ(a.sel_cels, (std::set<int>{0, 1, 2}));
 

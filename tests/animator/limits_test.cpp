@@ -157,4 +157,45 @@ TEST(AnimLimits, EditsAtTheLimitsReopenUnchanged) {
     }
 }
 
+// Mirroring that cuts a box at the limit says so, with the box and its width before and after.
+TEST(AnimLimits, MirroringSaysWhatItCut) {
+    struct Case {
+        char const* name;
+        char const* button;
+        int wide;  // cels of direction 1 whose box mirroring cuts
+        char const* status;
+    };
+    Case const cases[] = {
+        {"Mirror of direction", "dirs/mirror", 1,
+         "Direction 0 is now direction 1 flipped left to right; mirroring cut 1 box at x = -100000000 (box \"hit\" of cel 1 "
+         "in \"body\", direction 0: 100000000 wide, now 0)"},
+        {"Fill empty directions", "dirs/fill", 2,
+         "Mirrored 1 direction(s); mirroring cut 2 boxes at x = -100000000 (the first: box \"hit\" of cel 1 in \"body\", "
+         "direction 0: 100000000 wide, now 0)"},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        Limits t;
+        ASSERT_TRUE(t.h.ok);
+        App& a = t.a;
+        Project p = t.project();
+        Animation& walk = p.animations[0];
+        walk.cels[1][0] = {cel(0), cel(0)};
+        walk.cels[1][0][1].boxes = {Box{"hit", 0, 0, 4, 4}};
+        for (int i = 0; i < c.wide; ++i) walk.cels[1][0][size_t(i)].boxes = {Box{"hit", L, 0, L, 4}};
+        if (std::string(c.button) == "dirs/fill") walk.cels[0][0].clear();
+        a.reset_document(p, "");
+        a.select_anim(0);
+        a.sel_dir = 0;
+        a.clamp_selection();
+        t.h.frames(3);
+        auto const r = a.ui_items.at(c.button);
+        t.h.click((r[0] + r[2]) / 2, (r[1] + r[3]) / 2);
+        t.h.frames(2);
+        EXPECT_EQ(a.status, c.status);
+        EXPECT_TRUE(a.status_error);
+        EXPECT_EQ(a.project.animations[0].cels[0][0].at(0).boxes[0].w, 0);
+    }
+}
+
 }  // namespace

@@ -204,6 +204,40 @@ TEST_F(TimelineFixture, ClickOnRowAndRulerMovesThePlayhead) {
     EXPECT_TRUE(a.sel_cels.empty());
 }
 
+// A long animation scrolled to its middle: the timeline goes over only the cels in view, and a
+// click reaches the cel shown. The panels read the kept timing only while no edit came since it
+// was refreshed.
+TEST_F(TimelineFixture, ALongAnimationScrolledFarStillHitsTheCelShown) {
+    std::vector<int> ticks(3000);
+    for (size_t i = 0; i < ticks.size(); ++i) ticks[i] = 3 + int(i % 3);
+    make_cels(a, ticks);
+    std::vector<int> starts{0};
+    for (int t : ticks) starts.push_back(starts.back() + t);
+    a.tick = starts[2000] + 1;
+    a.scroll_to_tick = true;
+    h.frames(3);
+    ASSERT_NE(a.kept_timing(), nullptr);
+    EXPECT_LT(a.tl_origin.x, a.tl_view_min.x - 10000) << "not scrolled";
+
+    h.click(cel_x(starts[2003] + 1), row_y(0));
+    EXPECT_EQ(a.sel_cel, 2003);
+    EXPECT_EQ(a.tick, starts[2003]);
+
+    // An edit makes the kept timing stale until the next refresh: what reads it meanwhile goes
+    // over the cels.
+    a.insert_cels(0, {make_cel(1, 7)}, "Add cel");
+    EXPECT_EQ(a.kept_timing(), nullptr);
+    EXPECT_EQ(a.cur_length(), starts.back() + 7);
+    a.set_tick(8, true);
+    EXPECT_EQ(a.sel_cel, 1);
+    h.frames(1);
+    ASSERT_NE(a.kept_timing(), nullptr);
+    EXPECT_EQ(a.cur_length(), starts.back() + 7);
+    a.cur_cels()->pop_back();  // a change without a step: the list's size gives it away
+    EXPECT_EQ(a.kept_timing(), nullptr);
+    EXPECT_EQ(a.cur_length(), starts.back() + 7 - ticks.back());
+}
+
 TEST(AnimTimeline, DropsReplaceInsertAndRespectTheLock) {
     App app;
     make_cels(app, {6, 6, 6});

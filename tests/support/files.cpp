@@ -176,6 +176,36 @@ bool write_text(std::string const& path, std::string const& text) {
     return static_cast<bool>(out.flush());
 }
 
+long child_growth_kib(std::function<bool()> const& work, bool& ok) {
+    ok = false;
+    int link[2];
+    if (pipe(link) != 0) return -1;
+    pid_t const pid = fork();
+    if (pid < 0) {
+        close(link[0]);
+        close(link[1]);
+        return -1;
+    }
+    if (pid == 0) {
+        close(link[0]);
+        rusage before{}, after{};
+        getrusage(RUSAGE_SELF, &before);
+        bool const done = work();
+        getrusage(RUSAGE_SELF, &after);
+        long const report[2] = {done, after.ru_maxrss - before.ru_maxrss};
+        _exit(write(link[1], report, sizeof report) == sizeof report ? 0 : 1);
+    }
+    close(link[1]);
+    long report[2] = {0, -1};
+    bool const read_all = read(link[0], report, sizeof report) == ssize_t(sizeof report);
+    close(link[0]);
+    int status = 0;
+    bool const ended = waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    if (!read_all || !ended) return -1;
+    ok = report[0] != 0;
+    return report[1];
+}
+
 int run_program(std::string const& program, std::vector<std::string> const& args, std::string* out) {
     int pipefd[2];
     if (pipe(pipefd) != 0) return -1;

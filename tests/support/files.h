@@ -67,6 +67,11 @@ bool write_text(std::string const& path, std::string const& text);
 // writing end, so that the test fails instead of hanging.
 bool returns_despite_fifo(std::string const& fifo, std::function<void()> const& call);
 
+// Runs `work` in a child process: how far the child's peak resident memory grew while it ran,
+// in KiB, and in `ok` whether `work` returned true. -1 when the child could not be run or
+// report (`ok` false then).
+long child_growth_kib(std::function<bool()> const& work, bool& ok);
+
 // Runs `program` with `args` (no shell), capturing standard output into `out` when given.
 // Returns the exit status, or -1 when the program could not be run.
 int run_program(std::string const& program, std::vector<std::string> const& args,

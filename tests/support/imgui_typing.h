@@ -70,12 +70,14 @@ inline ImGuiWindow* find_window(std::string const& name) {
 
 // The screen rectangle of item `id` of `window` as the frame `draw` shows it: the item is given
 // the keyboard focus, which makes ImGui note its place. False when the frame does not draw it.
-inline bool item_rect(ImGuiWindow* window, ImGuiID id, std::function<void()> const& draw, ImRect& out) {
+// Items of a menu bar lie in its own layer, ImGuiNavLayer_Menu.
+inline bool item_rect(ImGuiWindow* window, ImGuiID id, std::function<void()> const& draw, ImRect& out,
+                      ImGuiNavLayer layer = ImGuiNavLayer_Main) {
     ImGui::SetFocusID(id, window);
     draw();
     ImGuiContext& g = *ImGui::GetCurrentContext();
     if (g.NavId != id || !g.NavIdIsAlive) return false;
-    out = ImGui::WindowRectRelToAbs(window, window->NavRectRel[ImGuiNavLayer_Main]);
+    out = ImGui::WindowRectRelToAbs(window, window->NavRectRel[layer]);
     return true;
 }
 
