@@ -186,6 +186,9 @@ struct Options {
 inline constexpr int MAX_WINDOW_SIDE = 4096;
 // Reads argv[1..]; false with the offending argument in `bad` (exit code 2).
 bool parse_options(int argc, char const* const* argv, Options& out, std::string& bad);
+// Lets the allocator hand every large block back to the system when it is freed, so that undo
+// steps dropped past the history's limit stop costing memory; run_main calls it first.
+void return_large_blocks_when_freed();
 // The whole program: returns its exit code.
 int run_main(int argc, char** argv);
 // --selftest: its exit code.

@@ -276,6 +276,7 @@ TEST(AnimAppUndo, FourHundredDuplicatesOfALongAnimationStayWithinTheLimit) {
     bool done = false;
     long const grown = testsupport::child_growth_kib(
         [] {
+            return_large_blocks_when_freed();  // as the program runs
             AppFixture f(20000);
             Animation& a = *f.app.cur_anim();
             a.tracks.push_back({"helmet", false, false});
@@ -289,7 +290,7 @@ TEST(AnimAppUndo, FourHundredDuplicatesOfALongAnimationStayWithinTheLimit) {
         done);
     EXPECT_TRUE(done);
     ASSERT_GE(grown, 0);
-    EXPECT_LT(u64(grown) * 1024, 2 * App::UNDO_MAX_BYTES) << grown << " KiB";
+    EXPECT_LT(u64(grown) * 1024, App::UNDO_MAX_BYTES + (64 << 20)) << grown << " KiB";
 }
 
 TEST(AnimAppUndo, NudgesMergeWithinTheWindow) {
