@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -63,25 +64,27 @@ std::string ReplacingFile::failure_message() const {
     return m;
 }
 
-bool ReplacingFile::open(std::string const& path, std::string& err) {
+bool ReplacingFile::open(std::string const& path, std::string& err, Mode mode) {
     discard();
     path_ = path;
     stage_ = Stage::none;
     errno_ = 0;
     existed_ = false;
+    mode_ = mode;
     auto refuse = [&](int error) {
         fail(Stage::open, error);
         err = failure_message();
         return false;
     };
     int error = 0;
-    target_ = follow_links(path, error);
+    target_ = mode == Mode::create ? path : follow_links(path, error);
     if (target_.empty()) return refuse(error ? error : ENOENT);
 
     // The replacement keeps what the old file allowed; only regular files are replaced.
     struct stat st;
-    bool existed = ::stat(target_.c_str(), &st) == 0;
+    bool existed = (mode == Mode::create ? ::lstat(target_.c_str(), &st) : ::stat(target_.c_str(), &st)) == 0;
     if (!existed && errno != ENOENT) return refuse(errno);
+    if (existed && mode == Mode::create) return refuse(EEXIST);
     if (existed && !S_ISREG(st.st_mode)) return refuse(S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
     existed_ = existed;
 
@@ -140,8 +143,7 @@ bool ReplacingFile::commit(std::string& err) {
         if (::close(fd_) != 0) fail(Stage::write, errno);
         fd_ = -1;
     }
-    if (stage_ == Stage::none && ::rename(temp_.c_str(), target_.c_str()) != 0)
-        fail(Stage::replace, errno);
+    if (stage_ == Stage::none && !rename_into_place()) fail(Stage::replace, errno);
     if (stage_ != Stage::none) {
         discard();
         err = failure_message();
@@ -158,6 +160,19 @@ bool ReplacingFile::commit(std::string& err) {
         ::close(d);
     }
     return true;
+}
+
+bool ReplacingFile::rename_into_place() {
+    if (mode_ == Mode::replace) return ::rename(temp_.c_str(), target_.c_str()) == 0;
+    if (::renameat2(AT_FDCWD, temp_.c_str(), AT_FDCWD, target_.c_str(), RENAME_NOREPLACE) == 0) return true;
+    if (errno != EINVAL && errno != ENOSYS) return false;
+    // A file system without no-replace renames: the target is taken only when it is absent now.
+    struct stat st;
+    if (::lstat(target_.c_str(), &st) == 0) {
+        errno = EEXIST;
+        return false;
+    }
+    return ::rename(temp_.c_str(), target_.c_str()) == 0;
 }
 
 void ReplacingFile::discard() {

@@ -4,6 +4,10 @@
 // over the target. A target that is a symbolic link is replaced at the link's destination, so
 // the link stays a link. Any failure removes the temporary file and never touches the target.
 //
+// A file opened to be created (Mode::create) never replaces anything: its target is taken by its
+// own name, links not followed, and the rename fails with EEXIST when anything (a link too)
+// stands there by then.
+//
 // The messages: "cannot write PATH: REASON" when the temporary file cannot be made (or the
 // target is no regular file), "write failed: PATH: REASON" for a failure after that (writing,
 // syncing, renaming). Either ends in "; the old file is kept" when a regular file stood at the
@@ -19,6 +23,8 @@ class ReplacingFile {
 public:
     // Where a failure happened: creating the temporary file, writing or syncing it, renaming it.
     enum class Stage { none, open, write, replace };
+    // Whether commit replaces what stands at the target or only creates the file where nothing does.
+    enum class Mode { replace, create };
 
     ReplacingFile() = default;
     ~ReplacingFile();  // removes the temporary file unless committed
@@ -27,8 +33,8 @@ public:
 
     // Creates the temporary file for `path`; false with the "cannot write" message when it
     // cannot be created or the target exists and is not a regular file (a folder, a FIFO, a
-    // device).
-    bool open(std::string const& path, std::string& err);
+    // device), or, to create, when anything stands at the target (EEXIST).
+    bool open(std::string const& path, std::string& err, Mode mode = Mode::replace);
     // Appends bytes; a failure is remembered and reported by commit.
     void write(void const* data, size_t size);
     // Overwrites bytes at `offset` from the start; later writes go on at the end.
@@ -48,6 +54,7 @@ public:
 
 private:
     void fail(Stage stage, int error);
+    bool rename_into_place();  // false with errno set
     std::string failure_message() const;
 
     int fd_ = -1;
@@ -57,6 +64,7 @@ private:
     Stage stage_ = Stage::none;
     int errno_ = 0;
     bool existed_ = false;  // a regular file stood at the target at open
+    Mode mode_ = Mode::replace;
 };
 
 // Writes `size` bytes of `data` to `path` through a ReplacingFile; the same messages.

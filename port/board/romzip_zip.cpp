@@ -3,18 +3,15 @@
 #include "board/romzip.h"
 
 #include "board/readfile.h"
+#include "board/replacefile.h"
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <filesystem>
 #include <map>
-#include <set>
 #include <tuple>
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -237,41 +234,19 @@ bool present(fs::path const& path) {
 
 enum class Written { yes, target_present, failed };
 
-// Writes `data` as the new file `target`: first under a temporary name in the same folder,
-// created exclusively and never through a symbolic link, then moved into place without
-// replacing anything that appeared there meanwhile. A failure leaves nothing behind.
-Written write_new_file(fs::path const& target, u8 const* data, size_t len) {
-    std::string stem = "." + target.filename().string() + ".part-" + std::to_string(::getpid()) + "-";
-    fs::path tmp;
-    int fd = -1;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        tmp = target.parent_path() / (stem + std::to_string(attempt));
-        fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST) return Written::failed;
+// Writes `data` as the new file `target` through the replace-file helper, which never replaces
+// anything that stands there or appears meanwhile (a link too) and leaves nothing behind on a
+// failure. `reason` gets why a write failed.
+Written write_new_file(fs::path const& target, u8 const* data, size_t len, std::string& reason) {
+    ReplacingFile file;
+    std::string err;
+    if (file.open(target.string(), err, ReplacingFile::Mode::create)) {
+        file.write(data, len);
+        if (file.commit(err)) return Written::yes;
     }
-    if (fd < 0) return Written::failed;
-
-    bool ok = true;
-    for (size_t done = 0; ok && done < len;) {
-        ssize_t n = ::write(fd, data + done, len - done);
-        if (n < 0 && errno == EINTR) continue;
-        ok = n > 0;
-        if (ok) done += static_cast<size_t>(n);
-    }
-    ok = ok && ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
-    Written result = ok ? Written::yes : Written::failed;
-    if (ok && ::renameat2(AT_FDCWD, tmp.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) != 0) {
-        if (errno == EEXIST)
-            result = Written::target_present;
-        else if ((errno == EINVAL || errno == ENOSYS) && !present(target))
-            // A file system without no-replace renames: the target was absent a moment ago.
-            result = std::rename(tmp.c_str(), target.c_str()) == 0 ? Written::yes : Written::failed;
-        else
-            result = Written::failed;
-    }
-    if (result != Written::yes) ::unlink(tmp.c_str());
-    return result;
+    if (file.failed_errno() == EEXIST) return Written::target_present;
+    reason = file.failure_reason();
+    return Written::failed;
 }
 
 }  // namespace
@@ -297,7 +272,7 @@ int extract_rom_zips(std::string const& dir, std::string& err, u64* decoded) {
         // Entries whose data did not decode to their checksum, with the problem; files whose
         // write failed. Neither is tried again for a later record of the archive.
         std::map<EntryKey, char const*> undecodable;
-        std::set<std::string> unwritable;
+        std::map<std::string, std::string> unwritable;  // file, its line
         for (ZipEntry const& e : entries) {
             std::string file = base_name(e.name);
             if (file.empty()) continue;  // a folder
@@ -308,8 +283,8 @@ int extract_rom_zips(std::string const& dir, std::string& err, u64* decoded) {
             }
             fs::path target = fs::path(dir) / file;
             if (present(target)) continue;
-            if (unwritable.count(file)) {
-                lines.add(file + ": cannot write");
+            if (auto known = unwritable.find(file); known != unwritable.end()) {
+                lines.add(known->second);
                 continue;
             }
 
@@ -354,10 +329,11 @@ int extract_rom_zips(std::string const& dir, std::string& err, u64* decoded) {
                 lines.add(file + problem);
                 continue;
             }
-            Written w = write_new_file(target, data, len);
+            std::string reason;
+            Written w = write_new_file(target, data, len, reason);
             if (w == Written::failed) {
-                unwritable.insert(file);
-                lines.add(file + ": cannot write");
+                std::string const& line = unwritable.emplace(file, file + ": cannot write: " + reason).first->second;
+                lines.add(line);
             }
             if (w == Written::yes) ++written;
         }

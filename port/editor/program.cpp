@@ -1,9 +1,9 @@
 // The level editor program: start-up, the main loop and shut-down.
 #include "editor/editor.h"
 
-#include "board/romzip.h"
 #include "game/icon.h"
 #include "game/romsetup.h"
+#include "game/screenshot.h"
 
 #include <SDL3/SDL.h>
 #include <imgui.h>
@@ -23,23 +23,6 @@ void load_error(std::string const& rom_dir, std::string const& err) {
     std::string text = "Could not load the levels from the ROM files in\n" + rom_dir + "\n\n" + err +
                        "\n\nPut the Kyxride ROM files in the Game folder next to the editor.";
     SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "kyxedit", text.c_str(), nullptr);
-}
-
-// The renderer's whole target as 0xAARRGGBB pixels; false when it cannot be read.
-bool read_target(SDL_Renderer* r, std::vector<u32>& out, int& w, int& h) {
-    SDL_Surface* shot = SDL_RenderReadPixels(r, nullptr);
-    if (!shot) return false;
-    SDL_Surface* argb = SDL_ConvertSurface(shot, SDL_PIXELFORMAT_ARGB8888);
-    SDL_DestroySurface(shot);
-    if (!argb) return false;
-    w = argb->w;
-    h = argb->h;
-    out.resize(static_cast<size_t>(w) * h);
-    for (int y = 0; y < h; ++y)
-        std::memcpy(&out[static_cast<size_t>(y) * w], static_cast<u8*>(argb->pixels) + static_cast<size_t>(y) * argb->pitch,
-                    static_cast<size_t>(w) * 4);
-    SDL_DestroySurface(argb);
-    return true;
 }
 
 }  // namespace
@@ -110,9 +93,7 @@ int editor_main(int argc, char** argv) {
         SDL_RenderClear(ed.renderer);
         ImGui_ImplSDLRenderer3_RenderDrawData(ImGui::GetDrawData(), ed.renderer);
         if (shot && shot_frames++ == 3) {
-            std::vector<u32> px;
-            int w = 0, h = 0;
-            if (read_target(ed.renderer, px, w, h) && !write_png(opt.screenshot, px.data(), w, h, err)) {
+            if (!save_screenshot(ed.renderer, opt.screenshot, err)) {
                 std::fprintf(stderr, "%s\n", err.c_str());
                 status = 1;
             }

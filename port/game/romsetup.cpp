@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -86,34 +85,19 @@ constexpr int MAX_ARCHIVE_NUMBER = 9999;
 // with the longest names, extra fields and comments its headers allow, stays under 14 MB.
 constexpr u64 MAX_PICKED_FILE = u64(16) << 20;
 
-bool write_all(int fd, u8 const* data, size_t n) {
-    while (n > 0) {
-        ssize_t w = ::write(fd, data, n);
-        if (w < 0 && errno == EINTR) continue;
-        if (w <= 0) return false;
-        data += w;
-        n -= static_cast<size_t>(w);
-    }
-    return true;
-}
-
-// Saves the archive's bytes under the first free "picked<N>.zip", created exclusively. An empty
-// result is success; otherwise the message tail (" could not be saved: ...").
+// Saves the archive's bytes under the first free "picked<N>.zip", replacing nothing. An empty
+// result is success; otherwise the message tail (" could not be saved: " and why).
 std::string copy_archive(std::vector<u8> const& bytes, std::string const& folder) {
-    int fd = -1;
-    std::string target;
-    for (int n = 1; n <= MAX_ARCHIVE_NUMBER && fd < 0; ++n) {
-        target = folder + "/picked" + std::to_string(n) + ".zip";
-        fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST) return std::string(" could not be saved: ") + std::strerror(errno);
+    for (int n = 1; n <= MAX_ARCHIVE_NUMBER; ++n) {
+        ReplacingFile file;
+        std::string err;
+        if (file.open(folder + "/picked" + std::to_string(n) + ".zip", err, ReplacingFile::Mode::create)) {
+            file.write(bytes.data(), bytes.size());
+            if (file.commit(err)) return "";
+        }
+        if (file.failed_errno() != EEXIST) return " could not be saved: " + err;
     }
-    if (fd < 0) return " could not be saved: every picked<N>.zip name is taken";
-    std::string failure;
-    if (!write_all(fd, bytes.data(), bytes.size()) || ::fsync(fd) != 0)
-        failure = std::string(" could not be saved: ") + std::strerror(errno);
-    if (::close(fd) != 0 && failure.empty()) failure = std::string(" could not be saved: ") + std::strerror(errno);
-    if (!failure.empty()) ::unlink(target.c_str());
-    return failure;
+    return " could not be saved: every picked<N>.zip name is taken";
 }
 
 // Writes a recognised ROM file under its set name, replacing what is there. A symbolic link

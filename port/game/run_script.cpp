@@ -29,7 +29,7 @@ bool known_key(std::string const& key) {
     return std::find_if(std::begin(OTHERS), std::end(OTHERS), [&](char const* k) { return key == k; }) != std::end(OTHERS);
 }
 
-bool write_text_layer(std::string const& path, Board const& b) {
+bool write_text_layer(std::string const& path, Board const& b, std::string& err) {
     std::string text;
     char cell[8];
     for (int row = 0; row < 0xC00 / 64; ++row) {
@@ -39,7 +39,6 @@ bool write_text_layer(std::string const& path, Board const& b) {
         }
         text += '\n';
     }
-    std::string err;
     return replace_file(path, text.data(), text.size(), err);
 }
 
@@ -86,6 +85,7 @@ void RunScript::apply(long long frame, Board const& b, double& rotation, std::FI
     for (; next < items.size() && items[next].frame <= frame; ++next) {
         Item const& it = items[next];
         bool on = std::atoi(it.value.c_str()) != 0, written = true;
+        std::string err;
         if (bool* input = input_of(held, it.key)) *input = on;
         else if (it.key == "test") test = on;
         else if (it.key == "spin") rotation += std::strtod(it.value.c_str(), nullptr);
@@ -95,11 +95,10 @@ void RunScript::apply(long long frame, Board const& b, double& rotation, std::FI
         } else if (it.key == "png") {
             std::vector<u32> pixels(Board::WIDTH * Board::HEIGHT);
             b.frame_rgb(pixels.data());
-            written = write_png(it.value, pixels.data(), Board::WIDTH, Board::HEIGHT);
+            written = write_png(it.value, pixels.data(), Board::WIDTH, Board::HEIGHT, err);
         } else if (it.key == "text") {
-            written = write_text_layer(it.value, b);
+            written = write_text_layer(it.value, b, err);
         } else if (it.key == "ram") {
-            std::string err;
             written = replace_file(it.value, b.main_ram, sizeof b.main_ram, err);
         } else if (it.key == "hash") {
             std::fprintf(out, "frame %lld hash %016llx\n", frame, picture_hash(b));
@@ -107,7 +106,7 @@ void RunScript::apply(long long frame, Board const& b, double& rotation, std::FI
             quit = true;
         }
         if (!written) {
-            std::fprintf(stderr, "script output failed: %s\n", it.value.c_str());
+            std::fprintf(stderr, "%s\n", err.c_str());
             failed = true;
         }
     }

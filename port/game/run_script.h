@@ -34,7 +34,7 @@ struct RunScript {
     InputFrame held;          // the scripted inputs in force
     bool test = false;
     bool quit = false;
-    bool failed = false;      // an output could not be written
+    bool failed = false;      // an output could not be written (its message went to standard error)
 
     // Reads the file; false with `err` on a missing file or a line that does not parse.
     bool load(std::string const& path, std::string& err);

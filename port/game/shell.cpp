@@ -7,6 +7,7 @@
 #include "data/leveldata.h"
 #include "game/debugui.h"
 #include "game/romsetup.h"
+#include "game/screenshot.h"
 #include "game/settings_file.h"
 #include "game/touch.h"
 #include "game/uiscale.h"
@@ -411,8 +412,9 @@ void GameShell::pass() {
     }
     draw();
     if (options.quit_after > 0 && static_cast<double>(SDL_GetTicksNS() - start_ns) / 1e9 >= options.quit_after) {
-        if (!options.screenshot.empty() && !screenshot(options.screenshot)) {
-            std::fprintf(stderr, "screenshot failed: %s\n", options.screenshot.c_str());
+        std::string err;
+        if (!options.screenshot.empty() && !save_screenshot(renderer, options.screenshot, err)) {
+            std::fprintf(stderr, "%s\n", err.c_str());
             screenshot_failed = true;
         }
         SDL_RenderPresent(renderer);
@@ -421,21 +423,6 @@ void GameShell::pass() {
     }
     SDL_RenderPresent(renderer);
     if (!vsync) SDL_DelayNS(1000000);  // no display sync: leave the processor some rest
-}
-
-bool GameShell::screenshot(std::string const& path) {
-    SDL_Surface* raw = SDL_RenderReadPixels(renderer, nullptr);
-    if (!raw) return false;
-    SDL_Surface* s = SDL_ConvertSurface(raw, SDL_PIXELFORMAT_ARGB8888);
-    SDL_DestroySurface(raw);
-    if (!s) return false;
-    std::vector<u32> out(static_cast<size_t>(s->w) * static_cast<size_t>(s->h));
-    for (int y = 0; y < s->h; ++y)
-        std::memcpy(&out[static_cast<size_t>(y) * static_cast<size_t>(s->w)], static_cast<u8 const*>(s->pixels) + y * s->pitch,
-                    static_cast<size_t>(s->w) * 4);
-    bool ok = write_png(path, out.data(), s->w, s->h);
-    SDL_DestroySurface(s);
-    return ok;
 }
 
 void GameShell::draw_help() {

@@ -161,8 +161,6 @@ public:
     void pass();
     void draw();
     void draw_help();
-    // The whole window content into a PNG file; false when any step fails.
-    bool screenshot(std::string const& path);
 };
 
 // The event watch: saves the EEPROM and asks for a pause when the program goes away.

@@ -13,6 +13,7 @@
 #include <atomic>
 #include <cstdio>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -335,8 +336,16 @@ int run_batch(Mode mode, Options const& options, FILE* out, FILE* err);
 // Frames a recording of `seconds` renders before its last whole block (4096 frames each);
 // 0 for a value that is not a finite number of 0 or more.
 u64 log_frames(double seconds);
-// Plays `song` for at most `seconds`, reporting every register write to `write`.
-void ym_record(tracker::Song const& song, double seconds, tracker::Player::Tap write);
+// Plays `song` for at most `seconds`, reporting every register write to `write`, and ends
+// early once `stop` (asked after each block) says so. Returns the frames rendered.
+u64 ym_record(tracker::Song const& song, double seconds, tracker::Player::Tap write,
+              std::function<bool()> const& stop = {});
+// Writes the register log of `song` for at most `seconds` to `path` through the replace-file
+// helper: a line "TICK RR VV" per write, "TICK RR VV CYCLE" with `cycles`. The recording ends
+// at the block whose write failed; false with the helper's message. `frames` gets the frames
+// rendered.
+bool write_ym_log(tracker::Song const& song, std::string const& path, double seconds, bool cycles, std::string& err,
+                  u64* frames = nullptr);
 // The register trace: (tick mod 65536) << 16 | register << 8 | value per write.
 std::vector<u32> ym_trace(tracker::Song const& song, double seconds);
 

@@ -83,15 +83,42 @@ u64 log_frames(double seconds) {
     return frames >= 9.0e18 ? u64(9.0e18) : u64(frames);
 }
 
-void ym_record(Song const& song, double seconds, tracker::Player::Tap write) {
+u64 ym_record(Song const& song, double seconds, tracker::Player::Tap write, std::function<bool()> const& stop) {
     tracker::Player player;
     player.set_song(&song);
     player.tap = std::move(write);
     player.play_song(0, 0);
-    u64 frames = log_frames(seconds);
+    u64 frames = log_frames(seconds), rendered = 0;
     std::vector<s16> scratch(8192);
-    for (u64 rendered = 0; rendered < frames && player.playing; rendered += 4096)
+    while (rendered < frames && player.playing && !(stop && stop())) {
         player.render(scratch.data(), 4096);
+        rendered += 4096;
+    }
+    return rendered;
+}
+
+bool write_ym_log(Song const& song, std::string const& path, double seconds, bool cycles, std::string& err,
+                  u64* frames) {
+    ReplacingFile file;
+    if (!file.open(path, err)) return false;
+    std::string buf;
+    auto flush = [&] {
+        file.write(buf.data(), buf.size());
+        buf.clear();
+    };
+    u64 rendered = ym_record(
+        song, seconds,
+        [&](u64 cycle, u64 tick, u8 reg, u8 value) {
+            char line[80];
+            int n = cycles ? std::snprintf(line, sizeof line, "%" PRIu64 " %02X %02X %" PRIu64 "\n", tick, reg, value, cycle)
+                           : std::snprintf(line, sizeof line, "%" PRIu64 " %02X %02X\n", tick, reg, value);
+            buf.append(line, size_t(n));
+            if (buf.size() >= 1 << 16) flush();
+        },
+        [&] { return file.failed_stage() != ReplacingFile::Stage::none; });
+    if (frames) *frames = rendered;
+    flush();
+    return file.commit(err);
 }
 
 std::vector<u32> ym_trace(Song const& song, double seconds) {
@@ -148,23 +175,7 @@ int run_ym_log(Options const& o, FILE*, FILE* err) {
     if (o.seconds_bad) return fail(err, "bad --seconds value");
     // A looping song plays for ever: the log is held to the longest export.
     if (log_frames(o.seconds) > tracker::MAX_RECORD_FRAMES) return fail(err, "too long for a register log");
-    ReplacingFile file;
-    if (!file.open(o.log_file, e)) return fail(err, e);
-    std::string buf;
-    auto flush = [&] {
-        file.write(buf.data(), buf.size());
-        buf.clear();
-    };
-    ym_record(song, o.seconds, [&](u64 cycle, u64 tick, u8 reg, u8 value) {
-        char line[80];
-        int n = o.cycles ? std::snprintf(line, sizeof line, "%" PRIu64 " %02X %02X %" PRIu64 "\n",
-                                         tick, reg, value, cycle)
-                         : std::snprintf(line, sizeof line, "%" PRIu64 " %02X %02X\n", tick, reg, value);
-        buf.append(line, size_t(n));
-        if (buf.size() >= 1 << 16) flush();
-    });
-    flush();
-    if (!file.commit(e)) return fail(err, e);
+    if (!write_ym_log(song, o.log_file, o.seconds, o.cycles, e)) return fail(err, e);
     return 0;
 }
 

@@ -4,6 +4,7 @@
 
 #include "game/icon.h"
 #include "game/romsetup.h"
+#include "game/screenshot.h"
 #include "game/settings_file.h"
 #include "game/uiscale.h"
 
@@ -162,20 +163,9 @@ void Interactive::audio_pass() {
 void Interactive::take_screenshot() {
     App& a = *app_;
     a.quit = true;
-    bool ok = false;
-    if (SDL_Surface* s = SDL_RenderReadPixels(a.renderer, nullptr)) {
-        if (SDL_Surface* c = SDL_ConvertSurface(s, SDL_PIXELFORMAT_ARGB8888)) {
-            std::vector<u32> px(size_t(c->w) * size_t(c->h));
-            for (int y = 0; y < c->h; ++y)
-                std::memcpy(&px[size_t(y) * size_t(c->w)], static_cast<u8*>(c->pixels) + size_t(y) * size_t(c->pitch),
-                            size_t(c->w) * 4);
-            ok = write_png(a.screenshot, px.data(), c->w, c->h);
-            SDL_DestroySurface(c);
-        }
-        SDL_DestroySurface(s);
-    }
-    if (!ok) {
-        SDL_Log("screenshot failed: %s", a.screenshot.c_str());
+    std::string err;
+    if (!save_screenshot(a.renderer, a.screenshot, err)) {
+        SDL_Log("%s", err.c_str());
         screenshot_failed_ = true;
     }
 }

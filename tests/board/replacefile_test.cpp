@@ -93,6 +93,48 @@ TEST(ReplaceFile, SymbolicLinksAreReplacedAtTheirDestination) {
     EXPECT_EQ(err, "cannot write " + dir.file("links/loop1") + ": " + std::strerror(ELOOP));
 }
 
+// A file opened to be created takes its target only where nothing stands, by the target's own
+// name: a file, a link (dangling too) or a folder there at open, or something that appears there
+// before the commit, is kept as it is, with EEXIST and no temporary left.
+TEST(ReplaceFile, ACreatedFileNeverReplacesWhatStandsAtItsName) {
+    TempDir dir;
+    ASSERT_TRUE(write_text(dir.file("file"), "old"));
+    fs::create_symlink(dir.file("elsewhere"), dir.file("dangling"));
+    fs::create_directory(dir.file("folder"));
+    struct Case {
+        char const* name;
+        bool appears;  // a file is put there after open
+    } const cases[] = {{"file", false}, {"dangling", false}, {"folder", false}, {"late", true}};
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string const path = dir.file(c.name);
+        ReplacingFile file;
+        std::string err;
+        bool opened = file.open(path, err, ReplacingFile::Mode::create);
+        EXPECT_EQ(opened, c.appears) << err;
+        if (opened) {
+            ASSERT_TRUE(write_text(path, "old"));
+            file.write("new", 3);
+            EXPECT_FALSE(file.commit(err));
+            EXPECT_EQ(file.failed_stage(), ReplacingFile::Stage::replace);
+        }
+        EXPECT_EQ(file.failed_errno(), EEXIST);
+        EXPECT_EQ(err, (c.appears ? "write failed: " : "cannot write ") + path + ": " + std::strerror(EEXIST));
+    }
+    EXPECT_EQ(read_text(dir.file("file")), "old");
+    EXPECT_EQ(read_text(dir.file("late")), "old");
+    EXPECT_TRUE(fs::is_symlink(dir.file("dangling")));
+    EXPECT_FALSE(fs::exists(dir.file("elsewhere")));
+    EXPECT_EQ(folder_entries(dir.path()), (Names{"dangling", "file", "folder", "late"}));
+
+    std::string err;
+    ReplacingFile file;
+    ASSERT_TRUE(file.open(dir.file("new"), err, ReplacingFile::Mode::create)) << err;
+    file.write("made", 4);
+    ASSERT_TRUE(file.commit(err)) << err;
+    EXPECT_EQ(read_text(dir.file("new")), "made");
+}
+
 TEST(ReplaceFile, FailuresLeaveTheOldFileAndNoTemporary) {
     TempDir dir;
     std::string path = dir.file("data.bin");

@@ -7,11 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <memory>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
+#include <memory>
 
-#include <csignal>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -141,7 +141,7 @@ TEST_F(ZipExtract, RecordsOfOneEntryDecodeItOnceAndFoldTheirLines) {
         {65535, true, {name}, 0, name + ": checksum mismatch (65535 records)\n", 0},
         {1001, true, {name, other}, 0,
          name + ": checksum mismatch (501 records)\n" + other + ": checksum mismatch (500 records)\n", 0},
-        {1000, false, {name}, 0x1000, name + ": cannot write (1000 records)\n", 0},
+        {1000, false, {name}, 0x1000, name + ": cannot write: " + std::strerror(EFBIG) + " (1000 records)\n", 0},
         {1000, false, {name, other}, 0, "", 2},
     };
     for (Case const& c : cases) {
@@ -392,32 +392,15 @@ TEST_F(ZipExtract, ArchiveExtensionIsCaseInsensitiveButABareDotZipIsNoArchive) {
     EXPECT_FALSE(fs::exists(rom.file("804213-1122.6b")));
 }
 
-// Restores the file-size limit and SIGXFSZ on destruction.
-struct FileSizeLimit {
-    rlimit saved{};
-    void (*old_handler)(int);
-    explicit FileSizeLimit(rlim_t bytes) {
-        getrlimit(RLIMIT_FSIZE, &saved);
-        old_handler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit r = saved;
-        r.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &r);
-    }
-    ~FileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &saved);
-        std::signal(SIGXFSZ, old_handler);
-    }
-};
-
 TEST_F(ZipExtract, AFailedWriteLeavesNoFileThatWouldBlockTheNextTry) {
     std::string const name = "804213-1121.6a";
     zip("a.zip", {rom_entry(name)});
     std::string err;
     {
-        FileSizeLimit limit(0x1000);  // below the file's 0x8000 bytes
+        testsupport::FileSizeLimit limit(0x1000);  // below the file's 0x8000 bytes
         EXPECT_EQ(extract(err), 0);
     }
-    EXPECT_EQ(err, name + ": cannot write\n");
+    EXPECT_EQ(err, name + ": cannot write: " + std::strerror(EFBIG) + "\n");
     EXPECT_EQ(listing(), std::vector<std::string>{"a.zip"});
 
     err.clear();

@@ -12,9 +12,12 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <cerrno>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <regex>
 #include <sstream>
@@ -196,10 +199,38 @@ TEST_F(GameProgram, TouchModeWithTheMenuOpenRuns) {
     EXPECT_EQ(png_size(dir.file("touch.png")), std::make_pair(1024, 768));
 }
 
-TEST_F(GameProgram, ScreenshotThatCannotBeWrittenFails) {
-    ProgramRun r = run({"--quit-after", "0.2", "--screenshot", dir.file("no/such/folder/shot.png")});
-    EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.err.find("screenshot failed: "), std::string::npos) << r.err;
+// The screenshot and a --script's write steps that fail say why, under a file-size limit (with
+// SIGXFSZ at its default action) and into a folder that does not exist: the game ends with 1 and
+// the replace-file helper's message for each, an old file kept and no temporary left.
+TEST_F(GameProgram, FailedScreenshotsAndScriptOutputsSayWhy) {
+    std::string const out = dir.file("out/"), old = out + "old.png", gone = dir.file("none/");
+    fs::create_directories(out);
+    ASSERT_TRUE(testsupport::write_text(old, "old"));
+    ASSERT_TRUE(testsupport::write_text(dir.file("script.txt"), "2 png " + out + "a.png\n2 text " + out + "b.txt\n2 ram " +
+                                                                    out + "c.bin\n2 png " + gone + "d.png\n3 quit\n"));
+    std::string const big = std::strerror(EFBIG), absent = std::strerror(ENOENT);
+    struct Case {
+        u64 limit;
+        std::vector<std::string> args, lines;
+    } const cases[] = {
+        {0, {"--quit-after", "0.2", "--screenshot", old}, {"write failed: " + old + ": " + big + "; the old file is kept"}},
+        {UINT64_MAX, {"--quit-after", "0.2", "--screenshot", gone + "shot.png"}, {"cannot write " + gone + "shot.png: " + absent}},
+        {0,
+         {"--script", dir.file("script.txt")},
+         {"write failed: " + out + "a.png: " + big, "write failed: " + out + "b.txt: " + big,
+          "write failed: " + out + "c.bin: " + big, "cannot write " + gone + "d.png: " + absent}},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.args[0]);
+        std::vector<std::string> args{"env", "XDG_DATA_HOME=" + data, "SDL_AUDIODRIVER=dummy", "SDL_VIDEODRIVER=dummy",
+                                      bin + "/kyxride"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        testsupport::LimitedRun r = testsupport::run_under_size_limit(c.limit, args, dir.path());
+        EXPECT_EQ(r.status, 1) << r.err;
+        for (std::string const& line : c.lines) EXPECT_NE(r.err.find(line + "\n"), std::string::npos) << line << " in:\n" << r.err;
+        EXPECT_EQ(testsupport::read_text(old), "old");
+        EXPECT_EQ(testsupport::folder_entries(out), std::vector<std::string>{"old.png"});
+    }
 }
 
 // Under a real X server (drawn by SDL's software renderer, which a busy machine slows far less

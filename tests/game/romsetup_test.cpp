@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <set>
 #include <sys/stat.h>
@@ -209,6 +211,28 @@ TEST(RomInstaller, PlantedLinksAreReplacedAndSaveFailuresReported) {
         EXPECT_NE(m.find("File 2 could not be saved: "), std::string::npos) << m;
         chmod(dst.file("ro").c_str(), 0700);
     }
+}
+
+// Picked files that cannot be saved under a file-size limit say why with the path they were
+// saved under, and leave no file behind: a ROM file and an archive.
+TEST(RomInstaller, SavesPastAFileSizeLimitSayWhyAndLeaveNothing) {
+    TempDir src, dst;
+    std::vector<RomChecksum> table = synthetic_table();
+    testsupport::write_bytes(src.file("a"), testsupport::rom_file_bytes(0));
+    std::vector<u8> archive{0x50, 0x4B, 0x03, 0x04};
+    archive.resize(0x2000, 7);
+    testsupport::write_bytes(src.file("z"), archive);
+    int n = -1;
+    std::string m;
+    {
+        testsupport::FileSizeLimit limit(0x1000);
+        m = install({src.file("a"), src.file("z")}, dst.path(), n, table);
+    }
+    std::string const big = std::strerror(EFBIG);
+    EXPECT_EQ(m, "File 1 could not be saved: write failed: " + dst.file(ROM_FILES[0].name) + ": " + big + "\n" +
+                     "File 2 could not be saved: write failed: " + dst.file("picked1.zip") + ": " + big + "\n");
+    EXPECT_EQ(n, 0);
+    EXPECT_EQ(testsupport::folder_entries(dst.path()), std::vector<std::string>{});
 }
 
 }  // namespace

@@ -105,11 +105,11 @@ TEST(TrackerProgram, FileDialogsShowOnADesktop) {
     EXPECT_NE(log.find("[  PASSED  ] 1 test."), std::string::npos) << log;  // run, not skipped
 }
 
-// The batch saves under a file-size limit, SIGXFSZ left at its default action (which ends a
-// process that writes past the limit): each ends with 1 and the helper's message, the old file
-// kept byte for byte and no temporary left.
-TEST(TrackerProgram, BatchSavesUnderAFileSizeLimitFailWithTheReason) {
-    TempDir dir;
+// The batch saves and the screenshot under a file-size limit, SIGXFSZ left at its default action
+// (which ends a process that writes past the limit): each ends with 1 and the helper's message,
+// the old file kept byte for byte and no temporary left.
+TEST(TrackerProgram, SavesUnderAFileSizeLimitFailWithTheReason) {
+    TempDir dir, data;
     std::string err, song = dir.file("in.kyxsong");
     ASSERT_TRUE(tracker::demo_song().save(song, err)) << err;
     std::string const old = "an old file";
@@ -120,17 +120,18 @@ TEST(TrackerProgram, BatchSavesUnderAFileSizeLimitFailWithTheReason) {
         {{"--respace", song, dir.file("out.kyxsong"), "4"}, dir.file("out.kyxsong")},
         {{"--export-wav", song, dir.file("out.wav"), "--seconds", "2"}, dir.file("out.wav")},
         {{"--ym-log", song, dir.file("out.log"), "--seconds", "2"}, dir.file("out.log")},
+        {{"--demo", "--screenshot", dir.file("out.png")}, dir.file("out.png")},
     };
     for (Case const& c : cases) {
         ASSERT_TRUE(write_text(c.out, old));
-        std::vector<std::string> args{testpaths::TRACKERKYX};
+        std::vector<std::string> args{"env", "XDG_DATA_HOME=" + data.path(), testpaths::TRACKERKYX};
         args.insert(args.end(), c.args.begin(), c.args.end());
         LimitedRun r = run_under_size_limit(64, args);
         EXPECT_EQ(r.status, 1) << c.args[0] << ": " << r.err;
         EXPECT_EQ(r.err, "write failed: " + c.out + ": " + std::strerror(EFBIG) + "; the old file is kept\n") << c.args[0];
         EXPECT_EQ(read_text(c.out), old) << c.args[0];
     }
-    EXPECT_EQ(folder_entries(dir.path()), (std::vector<std::string>{"in.kyxsong", "out.kyxsong", "out.log", "out.wav"}));
+    EXPECT_EQ(folder_entries(dir.path()), (std::vector<std::string>{"in.kyxsong", "out.kyxsong", "out.log", "out.png", "out.wav"}));
 }
 
 }  // namespace

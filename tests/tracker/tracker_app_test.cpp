@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -182,6 +183,35 @@ TEST(TrackerCommandLine, RegisterLogBlocksAndBadSeconds) {
     BatchRun nodir = batch({"--ym-log", song, dir.file("no/such/dir.log")});
     EXPECT_EQ(nodir.code, 1);
     EXPECT_EQ(nodir.err, "cannot write " + dir.file("no/such/dir.log") + ": " + std::strerror(ENOENT) + "\n");
+}
+
+// A register log that cannot be written ends at the block whose write failed, not after the whole
+// length. Its lines are written 64 KiB at a time: under a limit below that, the ten-minute log of
+// the demo song at speed 1 renders up to the block of the line that fills the first 64 KiB (the
+// block its cycle lies in, 32 cycles a frame, read from the log written without a limit), and
+// says why.
+TEST(TrackerCommandLine, ARegisterLogStopsAtTheFirstFailedWrite) {
+    TempDir dir;
+    std::string const whole = dir.file("whole.log"), cut = dir.file("cut.log");
+    Song song = demo_song();
+    song.speed = 1;  // more writes a second
+    std::string err;
+    u64 frames = 0;
+    ASSERT_TRUE(write_ym_log(song, whole, 20, true, err)) << err;
+    std::string const log = testsupport::read_text(whole);
+    size_t const end = log.find('\n', 65535);  // the line that brings the log to 64 KiB
+    ASSERT_NE(end, std::string::npos);
+    unsigned long long tick = 0, cycle = 0;
+    unsigned reg = 0, value = 0;
+    ASSERT_EQ(std::sscanf(log.c_str() + log.rfind('\n', end - 1) + 1, "%llu %X %X %llu", &tick, &reg, &value, &cycle), 4);
+    u64 const block = 4096 * 32, blocks = (cycle + block - 1) / block;
+    {
+        testsupport::FileSizeLimit limit(4096);
+        EXPECT_FALSE(write_ym_log(song, cut, 600, true, err, &frames));
+    }
+    EXPECT_EQ(frames, blocks * 4096);
+    EXPECT_EQ(err, "write failed: " + cut + ": " + std::strerror(EFBIG));
+    EXPECT_EQ(testsupport::folder_entries(dir.path()), std::vector<std::string>{"whole.log"});
 }
 
 TEST(TrackerCommandLine, RecordingsBeyondTheLongestExportAreRefused) {

@@ -9,7 +9,8 @@
 // KYX_PROBE_SCROLL=end scrolls every window and child region to its end; KYX_PROBE_UI=FILE
 // writes the interface windows' fits (support/imgui_fit.h) to FILE at step 30, with the picture
 // of the same frame as the PNG KYX_PROBE_SHOT names, if any, and then ends the program.
-#include "board/romzip.h"
+#include "board/replacefile.h"
+#include "game/screenshot.h"
 #include "game/shell.h"
 #include "runtime/logic.h"
 #include "runtime/t11rt.h"
@@ -77,22 +78,14 @@ void press(SDL_Keycode key, SDL_Scancode code) {
 
 // The picture the window shows: between passes the renderer still holds the frame it presented
 // last (the tests draw with SDL's software renderer).
-bool write_shown_picture(char const* path) {
+bool write_shown_picture(char const* path, std::string& err) {
     SDL_Window* const* windows = SDL_GetWindows(nullptr);
     SDL_Renderer* r = windows && windows[0] ? SDL_GetRenderer(windows[0]) : nullptr;
-    SDL_Surface* raw = r ? SDL_RenderReadPixels(r, nullptr) : nullptr;
-    SDL_Surface* s = raw ? SDL_ConvertSurface(raw, SDL_PIXELFORMAT_ARGB8888) : nullptr;
-    bool ok = false;
-    if (s) {
-        std::vector<u32> px(static_cast<size_t>(s->w) * static_cast<size_t>(s->h));
-        for (int y = 0; y < s->h; ++y)
-            std::memcpy(&px[static_cast<size_t>(y) * static_cast<size_t>(s->w)],
-                        static_cast<u8 const*>(s->pixels) + static_cast<ptrdiff_t>(y) * s->pitch, static_cast<size_t>(s->w) * 4);
-        ok = write_png(path, px.data(), s->w, s->h);
+    if (!r) {
+        err = "no window";
+        return false;
     }
-    SDL_DestroySurface(s);
-    SDL_DestroySurface(raw);
-    return ok;
+    return save_screenshot(r, path, err);
 }
 
 // Counts its steps in interface frames: one step at the first machine frame after a new one was
@@ -123,7 +116,8 @@ void probe_ui() {
             std::fputs(testsupport::fit_report(testsupport::window_fits()).c_str(), f);
             std::fclose(f);
         }
-        if (shot && !write_shown_picture(shot)) std::fprintf(stderr, "probe: no picture: %s\n", SDL_GetError());
+        std::string err;
+        if (shot && !write_shown_picture(shot, err)) std::fprintf(stderr, "probe: no picture: %s\n", err.c_str());
         SDL_Event quit{};
         quit.type = SDL_EVENT_QUIT;
         SDL_PushEvent(&quit);
@@ -143,6 +137,7 @@ void power_on() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    fail_writes_past_file_size_limit();
     logic::set_stand_in(logic::Routine{"F", 0x8000, "power_on", nullptr, power_on, logic::REGISTER, 0});
     return run_game(argc, argv);
 }
