@@ -113,22 +113,24 @@ int App::anim_length(int dir) const {
     return project.animations[size_t(sel_anim)].length(dir);
 }
 
-int App::track_cel_at(int track, int tick, int* start) const {
-    if (AlignmentCheck const* kept = kept_timing()) return kept->cel_at(sel_dir, track, tick, start);
-    if (sel_anim < 0 || sel_anim >= int(project.animations.size())) return -1;
+std::vector<Cel> const* App::track_cels(int track) const {
+    if (sel_anim < 0 || sel_anim >= int(project.animations.size())) return nullptr;
     Animation const& a = project.animations[size_t(sel_anim)];
     if (sel_dir < 0 || size_t(sel_dir) >= a.cels.size() || track < 0 || size_t(track) >= a.cels[size_t(sel_dir)].size())
-        return -1;
-    return cel_at(a.cels[size_t(sel_dir)][size_t(track)], tick, start);
+        return nullptr;
+    return &a.cels[size_t(sel_dir)][size_t(track)];
+}
+
+int App::track_cel_at(int track, int tick, int* start) const {
+    if (AlignmentCheck const* kept = kept_timing()) return kept->cel_at(sel_dir, track, tick, start);
+    std::vector<Cel> const* cels = track_cels(track);
+    return cels ? cel_at(*cels, tick, start) : -1;
 }
 
 int App::track_cel_start(int track, int i) const {
     if (AlignmentCheck const* kept = kept_timing()) return kept->cel_start(sel_dir, track, i);
-    if (sel_anim < 0 || sel_anim >= int(project.animations.size())) return 0;
-    Animation const& a = project.animations[size_t(sel_anim)];
-    if (sel_dir < 0 || size_t(sel_dir) >= a.cels.size() || track < 0 || size_t(track) >= a.cels[size_t(sel_dir)].size())
-        return 0;
-    return cel_start(a.cels[size_t(sel_dir)][size_t(track)], i);
+    std::vector<Cel> const* cels = track_cels(track);
+    return cels ? cel_start(*cels, i) : 0;
 }
 
 void App::set_tick(double t, bool select) {

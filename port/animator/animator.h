@@ -876,6 +876,8 @@ private:
     void fill_selection(UndoStep& step) const;
     void restore_selection(UndoStep const& step);
     bool try_merge(u64 merge_key);
+    // Track `track` of sel_dir in the selected animation; null when there is none.
+    std::vector<Cel> const* track_cels(int track) const;
     // insert_cels after its checks and its step.
     void place_cels(int index, std::vector<Cel> const& cels);
     void push_step(UndoStep step);
