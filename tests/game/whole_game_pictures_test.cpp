@@ -134,6 +134,36 @@ protected:
                                 &result);
         return result;
     }
+
+    // Script lines that write, for each frame f, the screenshot <tag>f.png and the RAM dumps
+    // <tag>f.bin of that frame and <tag>fb.bin of the frame before it.
+    static std::string shots(std::string const& tag, std::vector<int> const& frames) {
+        std::string script;
+        for (int f : frames) {
+            std::string n = std::to_string(f);
+            script += n + " png " + tag + n + ".png\n" + n + " ram " + tag + n + ".bin\n" + std::to_string(f - 1) + " ram " + tag + n +
+                      "b.bin\n";
+        }
+        return script;
+    }
+    // The RAM dump <tag>f.bin (all zero when missing, after a failure).
+    std::vector<u8> ram(std::string const& tag, int f) const {
+        std::vector<u8> bytes = testsupport::read_bytes(out(tag + std::to_string(f) + ".bin"));
+        EXPECT_EQ(bytes.size(), 0x1000u) << tag << f;
+        if (bytes.size() != 0x1000u) bytes.assign(0x1000, 0);
+        return bytes;
+    }
+    // judge() of `slot` in the screenshot of shots(): the lists are built during the frame, from
+    // the positions and the animation word the frame before it ended with, or, when nothing moved
+    // in between, its own.
+    std::string judge_shot(std::string const& tag, int f, int slot) {
+        std::string n = tag + std::to_string(f), verdict;
+        for (char const* dump : {"b.bin", ".bin"}) {
+            verdict = judge(out(n + ".png"), testsupport::read_bytes(out(n + dump)), slot);
+            if (verdict.rfind("ok ", 0) == 0) break;
+        }
+        return verdict;
+    }
 };
 
 struct SpriteMoment {
@@ -212,6 +242,84 @@ TEST_F(WholeGamePictures, WobblyLandingShowsTheBoardListTheTablesName) {
         }
         EXPECT_EQ(verdict.rfind("ok ", 0), 0u) << "frame " << n << ": " << verdict;
         std::printf("board at frame %s: %s", n.c_str(), verdict.c_str());
+    }
+}
+
+// A spin still under way at the touch-down is a slow crash: a slide. The figure (slot 2) stays on
+// the frame the slide table holds for the facing he came down in, and its picture stands where
+// the figure is until he gets up (the board and the ground point show the blank frame).
+TEST_F(WholeGamePictures, CrashSlideShowsTheFrameOfItsFacing) {
+    constexpr u16 SKATER_STATE = 0x031F, SKATER_FACING = 0x01F8;
+    constexpr int TOUCH_DOWN = 2074;
+    std::vector<int> const frames = {2080, 2150};
+    GameRun r = run(rolling_start() + "2060 jump 1\n2070 jump 0\n2072 spin 40\n" + shots("c", frames) + std::to_string(TOUCH_DOWN) +
+                    " ram c" + std::to_string(TOUCH_DOWN) + ".bin\n2150 quit\n");
+    expect_clean(r);
+    int const facing = ram("c", TOUCH_DOWN)[SKATER_FACING];
+    for (int f : frames) {
+        std::vector<u8> now = ram("c", f);
+        ASSERT_EQ(now[SKATER_STATE], 1) << "down at frame " << f;
+        EXPECT_EQ(word(now, static_cast<u16>(OBJ_ANIM + 2 * FIGURE)), testsupport::SLIDE_FRAMES + 2 * facing)
+            << "animation word at frame " << f << ", facing " << facing;
+        std::string verdict = judge_shot("c", f, FIGURE);
+        EXPECT_EQ(verdict.rfind("ok ", 0), 0u) << "frame " << f << ": " << verdict;
+        std::printf("slide at frame %d, facing %d: %s", f, facing, verdict.c_str());
+    }
+}
+
+// The chaser knocks the standing skater down at speed: a tumble. The figure plays the list that
+// the tumble table names for the direction he is thrown in, steps on and loops back, and each
+// frame's picture stands where the figure is.
+TEST_F(WholeGamePictures, ChaserTumblesTheSkaterThroughTheTumbleList) {
+    constexpr u16 SKATER_STATE = 0x031F, SKATER_DIRECTION = 0x031D;
+    struct Moment {
+        int frame, step;
+    };
+    Moment const moments[] = {{2812, 0}, {2819, 1}, {2826, 0}};
+    std::vector<int> frames;
+    for (Moment const& m : moments) frames.push_back(m.frame);
+    GameRun r = run(std::string(TWO_COINS) + "950 start1 1\n960 start1 0\n" + shots("t", frames) + "2826 quit\n");
+    expect_clean(r);
+    for (Moment const& m : moments) {
+        std::vector<u8> now = ram("t", m.frame);
+        ASSERT_EQ(now[SKATER_STATE], 1) << "caught by frame " << m.frame;
+        int const direction = now[SKATER_DIRECTION];
+        int const list = testsupport::TUMBLE_LISTS + 2 * (testsupport::TUMBLE_STEPS + 1) * direction;
+        EXPECT_EQ(word(now, static_cast<u16>(OBJ_ANIM + 2 * FIGURE)), list + 2 * m.step)
+            << "animation word at frame " << m.frame << ", direction " << direction;
+        std::string verdict = judge_shot("t", m.frame, FIGURE);
+        EXPECT_EQ(verdict.rfind("ok ", 0), 0u) << "frame " << m.frame << ": " << verdict;
+        std::printf("tumble at frame %d, direction %d: %s", m.frame, direction, verdict.c_str());
+    }
+}
+
+// The first landing's points sign (slot 4, the shortest jump's result 1): it flashes through the
+// frames from SIGN_FLASH, shows the sign that the sign table holds for the result, and ends on
+// the frame at SIGN_END; each picture stands where the sign is.
+TEST_F(WholeGamePictures, LandingSignFlashesShowsItsResultAndEnds) {
+    constexpr u16 SIGN_RESULT = 0x0394;
+    constexpr int SIGN = 4;
+    struct Moment {
+        int frame;
+        char const* name;
+        u16 anim;
+    };
+    Moment const moments[] = {
+        {2021, "flash", static_cast<u16>(testsupport::SIGN_FLASH + 2)},
+        {2040, "sign", static_cast<u16>(testsupport::SIGNS + 2 * 1)},
+        {2093, "end", testsupport::SIGN_END},
+    };
+    std::vector<int> frames;
+    for (Moment const& m : moments) frames.push_back(m.frame);
+    GameRun r = run(rolling_start() + "2000 jump 1\n2010 jump 0\n" + shots("s", frames) + "2093 quit\n");
+    expect_clean(r);
+    for (Moment const& m : moments) {
+        std::vector<u8> now = ram("s", m.frame);
+        EXPECT_EQ(now[SIGN_RESULT], 1) << m.name;
+        EXPECT_EQ(word(now, static_cast<u16>(OBJ_ANIM + 2 * SIGN)), m.anim) << "animation word of the " << m.name;
+        std::string verdict = judge_shot("s", m.frame, SIGN);
+        EXPECT_EQ(verdict.rfind("ok ", 0), 0u) << m.name << " at frame " << m.frame << ": " << verdict;
+        std::printf("sign's %s at frame %d: %s", m.name, m.frame, verdict.c_str());
     }
 }
 

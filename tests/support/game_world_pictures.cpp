@@ -149,6 +149,36 @@ void place_wobbles(SpriteBuilder& b, Pictures& pics) {
     b.words(WOBBLE_AHEAD, lists);
 }
 
+// The figure after a crash: a slide's frame by facing, lying on the ground; a tumble's lists by
+// rolling direction, each of TUMBLE_STEPS frames, looping.
+void place_crashes(SpriteBuilder& b, Pictures& pics) {
+    b.words(SLIDE_FRAMES, pics.frames(16, 1, 0));
+    std::vector<u16> lists;
+    for (int d = 0; d < 16; ++d) {
+        u16 at = static_cast<u16>(TUMBLE_LISTS + 2 * (TUMBLE_STEPS + 1) * d);
+        b.list(at, pics.frames(TUMBLE_STEPS, 1, 0), 0);
+        lists.push_back(at);
+    }
+    static_assert(TUMBLE_LISTS + 2 * (TUMBLE_STEPS + 1) * 16 <= 0x461E, "the tumble lists end in the tumbling range");
+    b.words(TUMBLE_TABLE, lists);
+}
+
+// Slot 4's effects, their bottom edge SIGN_DROP pixels below their origin, so that a landing
+// sign (its origin 12 pixels above the skater's) shows below his board, clear of him. No closing
+// jumps: the flash runs on until the sign replaces it when the step count reaches 3 (a jump
+// would clear the count); the end is shown without stepping; the wall and edge effect steps
+// every 5 frames for its 23, which its frames outlast. (A jump here would also close the empty
+// screen lists that start above them.)
+void place_signs(SpriteBuilder& b, Pictures& pics) {
+    static_assert(SIGN_FLASH + 2 * SIGN_FLASH_STEPS == SIGNS && SIGNS + 2 * 10 == SIGN_END && SIGN_END + 4 == WALL_EFFECT);
+    constexpr s8 lift = -SIGN_DROP;
+    b.words(SIGN_FLASH, pics.frames(SIGN_FLASH_STEPS, 1, lift));
+    b.words(SIGNS, pics.frames(10, 1, lift));
+    b.words(SIGN_END, {pics.frame(1, lift)});
+    b.words(WALL_EFFECT, pics.frames(WALL_EFFECT_STEPS, 1, lift));
+    static_assert(WALL_EFFECT + 2 * WALL_EFFECT_STEPS <= 0x5796, "the effect ends in the sparkle range");
+}
+
 void place_sprites(RomSet& rom) {
     SpriteBuilder b(rom);
     b.add_full_sample();
@@ -167,6 +197,8 @@ void place_sprites(RomSet& rom) {
     place_skater(b, pics);
     place_types(b, pics);
     place_wobbles(b, pics);
+    place_crashes(b, pics);
+    place_signs(b, pics);
     b.put_play_palettes();
 }
 

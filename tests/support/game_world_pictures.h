@@ -19,6 +19,13 @@
 //   the board after a wobbly landing: the table at 0x4EAC names, by facing / 2, a list of
 //     WOBBLE_STEPS new board frames looping for a turn ahead, the table at 0x4EBC one for a
 //     turn back; the 16 lists lie before the table from WOBBLE_LISTS on
+//   the figure after a crash: a slide shows the frame of SLIDE_FRAMES by facing; a tumble
+//     plays the list TUMBLE_TABLE names by rolling direction, TUMBLE_STEPS new frames looping;
+//     the 16 lists from TUMBLE_LISTS on
+//   slot 4's effects, one picture each, its bottom edge SIGN_DROP pixels below the origin: a
+//     landing sign flashes the SIGN_FLASH_STEPS frames from SIGN_FLASH, then shows the frame of
+//     SIGNS by landing result (0-9) and ends on the frame at SIGN_END; the wall and edge effect
+//     steps through the WALL_EFFECT_STEPS frames from WALL_EFFECT
 //   play palettes (sprite groups 0-3 in play): 15 distinct bright colours
 //
 //   testsupport::place_world_pictures(rom);   // after the attract and map tables, before the
@@ -40,6 +47,15 @@ inline constexpr int BOARD_HEIGHT = 16;    // the figure's bottom edge above the
 // positive), 8 at WOBBLE_BACK (negative); list k (ahead 0-7, back 8-15) at WOBBLE_LISTS + 6k.
 inline constexpr u16 WOBBLE_AHEAD = 0x4EAC, WOBBLE_BACK = 0x4EBC, WOBBLE_LISTS = 0x4E4C;
 inline constexpr int WOBBLE_STEPS = 2;
+// The figure after a crash: 16 slide frames by facing at SLIDE_FRAMES; 16 words by rolling
+// direction at TUMBLE_TABLE, word d naming the tumble list at TUMBLE_LISTS + 2 (TUMBLE_STEPS + 1) d.
+inline constexpr u16 SLIDE_FRAMES = 0x4428, TUMBLE_TABLE = 0x4488, TUMBLE_LISTS = 0x45AE;
+inline constexpr int TUMBLE_STEPS = 2;
+// Object slot 4: the landing sign's flash (frames from SIGN_FLASH on; the sign follows when the
+// fourth is reached), its sign by result r at SIGNS + 2r, its end, and the wall and edge effect.
+inline constexpr u16 SIGN_FLASH = 0x576A, SIGNS = 0x5772, SIGN_END = 0x5786, WALL_EFFECT = 0x578A;
+inline constexpr int SIGN_FLASH_STEPS = 4, WALL_EFFECT_STEPS = 6;
+inline constexpr int SIGN_DROP = 32;  // the effects' bottom edge below their origin
 // Animation of type t (1-5): two frames looping; the chaser's (4) in the chaser's range.
 inline constexpr u16 type_anim(int t) { return t == 4 ? u16(0x5228) : static_cast<u16>(0x5104 + 6 * (t - 1)); }
 
