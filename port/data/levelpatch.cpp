@@ -6,7 +6,10 @@
 //   F:FEB2 + 2L   map bank word of level L (read to find the grid; the grids stay in place)
 //   2C00:7F16     the town's second-bank bitmap, 144 bytes, bit j for the cell word at 0x180 + 2j
 //   town_alt_base bank word 9 (the town's second space), park_odd_base bank word 10 (the
-//                 shared space of the parks' odd pointers)
+//                 shared space of the parks' odd pointers) when the parks use it, else the
+//                 ROM's bank stays
+//
+// Where each block goes is one policy, written down at Key below.
 //
 // A space of bank word k holds up to nine pages, page a at bank word k + a x 0x400; bank words
 // 1-10 have low bits set, so all their pages lie beyond the 0x90000-byte image.
@@ -535,15 +538,16 @@ bool stored_parts(LevelSet const& levels, int level, LevelBlock const& block, st
 //      where the ROM holds its bytes and the patch writes none of them, once per map;
 //   4. else the first pointer of its parity in that space past the blocks placed and the bytes
 //      kept for the cells next to the grids;
-//   5. else, unless fixed, steps 1, 2 and 4 in the other space; a town cell's bit follows.
+//   5. else, unless fixed, the same in the other space; a town cell's bit follows its place.
 // So a block that cells of both banks draw has a place in each, and every cell drawn as before
 // reads what it read, from the bank it read it from, in as many cycles.
 //
 // The parks share the odd-pointer space, and with it the bank of every odd park pointer, those
 // of the cells next to their grids included. They take it when a block goes there and it holds
-// whole what those cells read; otherwise they keep the ROM's bank and step 3 stands for it. A
-// build is refused only when a block fits none of the places the policy allows it, with the
-// level's name and the room it lacks.
+// whole what those cells read; otherwise they keep the ROM's bank, step 3 stands for the space,
+// and a block it cannot serve goes behind an even pointer (the report counts them). A build is
+// refused only when a block fits none of the places the policy allows it: the message names the
+// level and the room it lacks, or the cell whose bytes the shared space cannot hold.
 
 struct Key {
     std::vector<u8> stamps, body;
@@ -556,8 +560,7 @@ struct Key {
 
 struct Place {
     Placed at;
-    bool rom = false;      // the ROM's own bytes behind an odd park pointer
-    std::set<int> maps;    // the maps whose blocks it holds
+    std::set<int> maps;  // the maps whose blocks it holds
 };
 
 // Image offset of byte `rel` of the block at `pointer` under base bank word `base` (a block runs
@@ -618,7 +621,6 @@ private:
                 if (ok) {
                     rom_taken_.insert(k.from);
                     p.at = {k.from, 1};
-                    p.rom = true;
                 }
             } else if (PageSpace* space = second ? second_ : &own_) {
                 ok = !(second && level_ >= 5) && ::place(*space, k.stamps, k.body, par, second, p.at);
