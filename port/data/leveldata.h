@@ -148,7 +148,9 @@ struct LevelSet {
     // grid are rewritten to draw what they drew on `original` (a short image has none). The
     // levels are decoded again from the patched image (when `rom` is set): a cell that reads
     // back other than built, or a map that appears, vanishes or changes its height, fails the
-    // build.
+    // build. Every block a cell draws is placed by one policy (levelpatch.cpp): the blocks of
+    // one map never share a place, unchanged cells keep their bank and pointer parity, and only
+    // a block that fits nowhere the policy allows refuses the build.
     ModPatch build_patch(RomSet const& original, std::string& report) const;
 };
 

@@ -6,7 +6,10 @@
 //   F:FEB2 + 2L   map bank word of level L (read to find the grid; the grids stay in place)
 //   2C00:7F16     the town's second-bank bitmap, 144 bytes, bit j for the cell word at 0x180 + 2j
 //   town_alt_base bank word 9 (the town's second space), park_odd_base bank word 10 (the
-//                 shared space of the parks' odd pointers)
+//                 shared space of the parks' odd pointers) when the parks use it, else the
+//                 ROM's bank stays
+//
+// Where each block goes is one policy, written down at Key below.
 //
 // A space of bank word k holds up to nine pages, page a at bank word k + a x 0x400; bank words
 // 1-10 have low bits set, so all their pages lie beyond the 0x90000-byte image.
@@ -25,7 +28,9 @@
 #include <array>
 #include <cstdio>
 #include <map>
+#include <optional>
 #include <set>
+#include <tuple>
 
 namespace {
 
@@ -53,23 +58,31 @@ struct PageSpace {
     bool below_fits() const { return below_offset() + 0x2000 <= ModPatch::MAX_IMAGE_SIZE; }
 
     // Puts `b` at offset `from` and keeps it there; bytes before the space's start go to the end
-    // of the page below, where it fits.
-    void keep(long from, std::vector<u8> const& b) {
+    // of the page below, where it fits. False when a byte could not be kept.
+    bool keep(long from, std::vector<u8> const& b) {
+        bool whole = true;
         for (size_t i = 0; i < b.size(); ++i) {
             long at = from + static_cast<long>(i);
             if (at < 0) {
                 size_t back = static_cast<size_t>(-at);
-                if (back > 0x2000 || !below_fits()) continue;
+                if (back > 0x2000 || !below_fits()) {
+                    whole = false;
+                    continue;
+                }
                 if (below.size() < back) below.insert(below.begin(), back - below.size(), 0xFF);
                 below[below.size() - back] = b[i];
                 continue;
             }
-            if (static_cast<size_t>(at) >= SPACE_LIMIT) continue;
+            if (static_cast<size_t>(at) >= SPACE_LIMIT) {
+                whole = false;
+                continue;
+            }
             if (bytes.size() <= static_cast<size_t>(at)) bytes.resize(size_t(at) + 1, 0xFF);
             if (fixed.size() < bytes.size()) fixed.resize(bytes.size(), false);
             bytes[size_t(at)] = b[i];
             fixed[size_t(at)] = true;
         }
+        return whole;
     }
     // One past the last kept byte in [from, to), or 0 when none is.
     size_t kept_end(size_t from, size_t to) const {
@@ -132,16 +145,11 @@ struct Builder {
     }
 };
 
-// Places stamp part `s` and body `b` of the block read from pointer `from` in `space`; false
-// (space unchanged) when it does not fit. A park's pointer is even in its own space and odd in
-// the shared one. Elsewhere the map decoder tests an odd pointer's level before it takes the
-// level's block bank, which costs it more cycles than an even pointer; so a block keeps the
-// parity of the pointer it was read from, and takes as long to draw as before. The town's
-// second space is found through the bitmap before any parity test and takes either.
-bool place(PageSpace& space, std::vector<u8> const& s, std::vector<u8> const& b, int level,
-           bool second, u16 from, Placed& out) {
-    if (second && level >= 5) return false;
-    int const parity = level >= 1 && level <= 4 ? (second ? 1 : 0) : level == 0 && second ? -1 : from & 1;
+// Places stamp part `s` and body `b` in `space` at the first pointer of parity `parity` (-1:
+// either) past the blocks placed and the bytes kept there; false (space unchanged) when it does
+// not fit: the pointer must be below 0x10000 and the block within the space's nine pages.
+bool place(PageSpace& space, std::vector<u8> const& s, std::vector<u8> const& b, int parity, bool second,
+           Placed& out) {
     size_t used = space.used;
     size_t q = 0;
     for (;;) {
@@ -379,14 +387,9 @@ std::string check_patch(LevelSet const& levels, ModPatch const& patch,
             u16 pointer = game.cell_pointer(game.r16(static_cast<u32>(0xFEB2 + 2 * level)), v.address);
             game.decode_drawn_block(got, level, pointer, level == 0 && game.town_cell_alt(v.address));
             if (pointer != v.pointer || !(got == v.drawn)) {
-                char line[192];
-                bool shared_below = v.before > v.pointer && level >= 1 && level <= 4 && (v.pointer & 1);
+                char line[128];
                 std::snprintf(line, sizeof line,
-                              shared_below
-                                  ? "ERROR: %s: the cell at %04X next to the grid reads its stamps from below the "
-                                    "parks' shared space, which a mod cannot hold; use fewer distinct park "
-                                    "blocks\n"
-                                  : "ERROR: %s: the cell at %04X next to the grid reads differently after the patch\n",
+                              "ERROR: %s: the cell at %04X next to the grid reads differently after the patch\n",
                               LEVEL_NAMES[level], v.address);
                 return line;
             }
@@ -398,8 +401,10 @@ std::string check_patch(LevelSet const& levels, ModPatch const& patch,
     LevelSet before, after;
     before.town_alt_bank = levels.town_alt_bank;
     before.park_odd_bank = levels.park_odd_bank;
-    after.town_alt_bank = patch.town_alt_base != 0x6000 ? patch.town_alt_base : levels.town_alt_bank;
-    after.park_odd_bank = patch.park_odd_base != 0xA000 ? patch.park_odd_base : levels.park_odd_bank;
+    // A rebuilt level is found through the patch's bases alone, as the game applies it to the ROM.
+    bool const parks = rebuilt[1] || rebuilt[2] || rebuilt[3] || rebuilt[4];
+    after.town_alt_bank = rebuilt[0] ? patch.town_alt_base : levels.town_alt_bank;
+    after.park_odd_bank = parks ? patch.park_odd_base : levels.park_odd_bank;
     std::string ignored;
     before.load(*levels.rom, ignored);
     after.load(copy, ignored);
@@ -502,6 +507,286 @@ bool stored_parts(LevelSet const& levels, int level, LevelBlock const& block, st
     return true;
 }
 
+// ---- Placement ---------------------------------------------------------------------------------
+//
+// Every block a cell draws is placed from a Key, which says what the block is, by one policy
+// (LevelPlacer::place).
+//
+// Key:
+//   stamps, body  the bytes it is stored as: those it was read from while it shows what they
+//                 decode to (the game then draws it in as many cycles as before), else both
+//                 halves encoded anew
+//   map, block    which block of which map it is; -1 for a cell above the town that follows no
+//                 grid cell, which may take any place of its bytes
+//   second        the space its cells name: for the town the cell's second-bank bit, for a park
+//                 an odd pointer (the one it was read from); else the level's own space
+//   fixed         that space only: a cell above the town keeps its bit, which the bitmap does
+//                 not hold
+//   from          the pointer it was read from. The pointer's parity the block needs follows:
+//                 a park's is even in its own space and odd in the shared one (the game picks the
+//                 bank by it), the town's second space takes either (its bitmap bit is tested
+//                 first), elsewhere it is the parity of `from` (the decoder tests an odd
+//                 pointer's level, 42 cycles more)
+//
+// Policy, for each space the cells of each used block of each map name, in order, then for
+// each cell above the town:
+//   1. the place this block already has in that space;
+//   2. else a place of the same bytes and parity in that space that no other block of its map
+//      holds: a park's layouts share their blocks, but two blocks of one map never share a
+//      place, so a copy made unique stays a block of its own through save and reopen;
+//   3. else, while the parks keep the ROM's odd-pointer bank, a park block's own odd pointer
+//      where the ROM holds its bytes and the patch writes none of them, once per map;
+//   4. else the first pointer of its parity in that space past the blocks placed and the bytes
+//      kept for the cells next to the grids;
+//   5. else, unless fixed, the same in the other space; a town cell's bit follows its place.
+// So a block that cells of both banks draw has a place in each, and every cell drawn as before
+// reads what it read, from the bank it read it from, in as many cycles.
+//
+// The parks share the odd-pointer space, and with it the bank of every odd park pointer, those
+// of the cells next to their grids included. They take it when a block goes there and it holds
+// whole what those cells read; otherwise they keep the ROM's bank, step 3 stands for the space,
+// and a block it cannot serve goes behind an even pointer (the report counts them). A build is
+// refused only when a block fits none of the places the policy allows it: the message names the
+// level and the room it lacks, or the cell whose bytes the shared space cannot hold.
+
+struct Key {
+    std::vector<u8> stamps, body;
+    int map = -1, block = -1;
+    bool second = false;
+    bool fixed = false;
+    u16 from = 0;
+    LevelBlock const* shows = nullptr;  // what it draws
+};
+
+struct Place {
+    Placed at;
+    std::set<int> maps;  // the maps whose blocks it holds
+};
+
+// Image offset of byte `rel` of the block at `pointer` under base bank word `base` (a block runs
+// on into the page of the next bank word, its stamps back into the one before).
+u64 block_byte_offset(u16 base, u16 pointer, int rel) {
+    int t = (pointer & 0x1FFF) + rel;
+    u16 bank = static_cast<u16>(base + (pointer >> 13) * 0x400 + (t >> 13) * 0x400);
+    return static_cast<u64>(LevelSet::rom_bank_offset(bank)) + static_cast<u64>(t & 0x1FFF);
+}
+
+// The places of one rebuilt level's blocks.
+class LevelPlacer {
+public:
+    // `second`: the level's second space, or null (the screens; the parks while they keep the
+    // ROM's odd-pointer bank, whose places `rom_odd`, the unpatched levels, then names).
+    LevelPlacer(int level, PageSpace& own, PageSpace* second, LevelSet const* rom_odd, std::set<u32> const& written)
+        : level_(level), own_(own), second_(second), rom_odd_(rom_odd), written_(written) {}
+
+    // The place of `k` by the policy above; none when it fits nowhere.
+    std::optional<Placed> place(Key const& k) {
+        std::optional<size_t> id = in(k.second, k);
+        if (!id && !k.fixed) id = in(!k.second, k);
+        if (!id) return std::nullopt;
+        Place const& p = places_[*id];
+        if (park() && k.second && k.map >= 0 && !(p.at.pointer & 1)) ++odd_moved;
+        return p.at;
+    }
+
+    bool used_second = false;  // a block went to the second space
+    size_t odd_moved = 0;      // park blocks read from an odd pointer now behind an even one
+
+private:
+    bool park() const { return level_ >= 1 && level_ <= 4; }
+    int parity(bool second, Key const& k) const {
+        if (park()) return second ? 1 : 0;
+        if (level_ == 0 && second) return -1;
+        return k.from & 1;
+    }
+
+    std::optional<size_t> in(bool second, Key const& k) {
+        if (k.map >= 0)
+            if (auto had = of_block_.find({k.map, k.block, second}); had != of_block_.end()) return had->second;
+        int const par = parity(second, k);
+        std::vector<size_t>& same = of_bytes_[{second, k.stamps, k.body}];
+        std::optional<size_t> id;
+        for (size_t i : same) {
+            Place const& p = places_[i];
+            if ((par < 0 || (p.at.pointer & 1) == par) && (k.map < 0 || !p.maps.count(k.map))) {
+                id = i;
+                break;
+            }
+        }
+        if (!id) {
+            Place p;
+            bool ok = false;
+            if (second && park() && rom_odd_) {
+                ok = !rom_taken_.count(k.from) && rom_holds(k);
+                if (ok) {
+                    rom_taken_.insert(k.from);
+                    p.at = {k.from, 1};
+                }
+            } else if (PageSpace* space = second ? second_ : &own_) {
+                ok = !(second && level_ >= 5) && ::place(*space, k.stamps, k.body, par, second, p.at);
+                used_second = used_second || (ok && second);
+            }
+            if (!ok) return std::nullopt;
+            id = places_.size();
+            places_.push_back(std::move(p));
+            same.push_back(*id);
+        }
+        if (k.map >= 0) {
+            of_block_[{k.map, k.block, second}] = *id;
+            places_[*id].maps.insert(k.map);
+        }
+        return id;
+    }
+
+    // Whether the unpatched ROM holds what `k` draws at its odd pointer in the parks' odd-pointer
+    // bank, and the patch writes none of the bytes the game reads there.
+    bool rom_holds(Key const& k) const {
+        if (!(k.from & 1) || !k.shows) return false;
+        LevelBlock read;
+        rom_odd_->decode_drawn_block(read, level_, k.from, false);
+        if (read.raw != k.body || read.stamps != k.shows->stamps) return false;
+        int before = 0;
+        rom_odd_->drawn_block_bytes(level_, k.from, false, before);
+        u16 const base = rom_odd_->block_base(level_, k.from, false);
+        for (int rel = -before; rel < static_cast<int>(read.raw.size()); ++rel)
+            if (written_.count(static_cast<u32>(block_byte_offset(base, k.from, rel)))) return false;
+        return true;
+    }
+
+    int level_;
+    PageSpace& own_;
+    PageSpace* second_;
+    LevelSet const* rom_odd_;
+    std::set<u32> const& written_;
+    std::vector<Place> places_;
+    std::map<std::tuple<int, int, bool>, size_t> of_block_;
+    std::map<std::tuple<bool, std::vector<u8>, std::vector<u8>>, std::vector<size_t>> of_bytes_;
+    std::set<u16> rom_taken_;
+};
+
+// What a rebuilt level is built from.
+struct Rebuild {
+    LevelSet const& levels;
+    std::array<std::vector<LevelMap const*>, 8> const& level_maps;
+    std::vector<std::vector<AboveCell>> const& above;  // per town map
+    std::array<std::vector<ViewMargin>, 8> const& margins;
+    std::set<u32> const& written;
+    LevelSet const& original;  // the unpatched levels
+};
+
+// One rebuilt level: its chunks (spaces, cell words, bank word, bitmap) and report line.
+struct BuiltLevel {
+    Builder out;
+    std::string line;
+    bool used_second = false;
+    size_t odd_moved = 0;
+    std::vector<WrittenCell> above;  // the town's cells above the grid and what they show
+};
+
+// Builds `level` with its own space, its second space (null: none; for the parks also when they
+// keep the ROM's odd-pointer bank, `rom_odd`), `extra` bytes of another space counting in the
+// message of a level that does not fit. Empty, or the "ERROR: " line.
+std::string build_level(Rebuild const& r, int level, PageSpace& own, PageSpace* second, bool rom_odd,
+                        size_t extra, BuiltLevel& built) {
+    bool const park = level >= 1 && level <= 4;
+    std::vector<LevelMap const*> const& these = r.level_maps[size_t(level)];
+    for (LevelMap const* m : these) {
+        std::string bad = bad_cell(*m);
+        if (!bad.empty()) return bad;
+    }
+    LevelPlacer placer(level, own, second, rom_odd ? &r.original : nullptr, r.written);
+    auto no_room = [&] {
+        char line[256];
+        std::snprintf(line, sizeof line,
+                      "ERROR: %s: the block data does not fit in the space available (%zu bytes); use fewer "
+                      "distinct blocks\n",
+                      LEVEL_NAMES[level], own.used + (second ? second->used : extra));
+        return std::string(line);
+    };
+    std::string error;
+    std::vector<u8> stamps, body;
+
+    // Per map and block, its place for cells of the own and of the second space.
+    std::vector<std::vector<std::array<Placed, 2>>> placed(these.size());
+    auto second_cell = [&](LevelMap const& m, size_t c) {
+        if (level == 0) return c < m.cell_alt.size() && m.cell_alt[c] != 0;
+        return park && (m.blocks[size_t(m.cells[c])].pointer & 1) != 0;
+    };
+    for (size_t mi = 0; mi < these.size(); ++mi) {
+        LevelMap const& m = *these[mi];
+        std::vector<u8> spaces(m.blocks.size(), 0);  // bit 0: own, bit 1: second
+        for (size_t c = 0; c < m.cells.size(); ++c) spaces[size_t(m.cells[c])] |= second_cell(m, c) ? 2 : 1;
+        placed[mi].resize(m.blocks.size());
+        for (size_t i = 0; i < m.blocks.size(); ++i) {
+            if (!spaces[i]) continue;  // no cell draws it
+            LevelBlock const& block = m.blocks[i];
+            if (!stored_parts(r.levels, level, block, m.name, i, stamps, body, error)) return error;
+            for (int s = 0; s < 2; ++s) {
+                if (!(spaces[i] & (1 << s))) continue;
+                Key k{stamps, body, static_cast<int>(mi), static_cast<int>(i), s == 1, false, block.pointer, &block};
+                std::optional<Placed> p = placer.place(k);
+                if (!p) return no_room();
+                placed[mi][i][size_t(s)] = *p;
+            }
+        }
+    }
+
+    // The town's cells above the grid, each in the space its bit names.
+    std::vector<std::vector<Placed>> above_placed(these.size());
+    if (level == 0)
+        for (size_t mi = 0; mi < these.size(); ++mi) {
+            LevelMap const& m = *these[mi];
+            for (AboveCell const& c : r.above[mi]) {
+                int block = c.follows >= 0 ? m.cells[size_t(c.follows)] : -1;
+                LevelBlock const& shows = block >= 0 ? m.blocks[size_t(block)] : c.block;
+                built.above.push_back({c.address, &shows});
+                if (!stored_parts(r.levels, level, shows, m.name, size_t(std::max(block, 0)), stamps, body, error))
+                    return error;
+                Key k{stamps, body, block >= 0 ? static_cast<int>(mi) : -1, block, c.alt, true, shows.pointer, &shows};
+                std::optional<Placed> p = placer.place(k);
+                if (!p) return no_room();
+                above_placed[mi].push_back(*p);
+            }
+        }
+
+    built.out.emit(own);
+    built.used_second = placer.used_second;
+    built.odd_moved = placer.odd_moved;
+
+    u16 const map_bank = r.levels.r16(static_cast<u32>(0xFEB2 + 2 * level));
+    std::vector<u8> bitmap(BITMAP_BYTES, 0);
+    auto mark = [&](u16 a, bool alt) {
+        int j = (a - BITMAP_FIRST) / 2;
+        if (level == 0 && alt && a >= BITMAP_FIRST && j < 8 * BITMAP_BYTES)
+            bitmap[size_t(j / 8)] |= static_cast<u8>(1 << (j % 8));
+    };
+    auto put_cell = [&](u16 a, Placed const& p) {
+        std::array<u32, 2> at = cell_offsets(map_bank, a);
+        built.out.add(at[0], {static_cast<u8>(p.pointer)});
+        built.out.add(at[1], {static_cast<u8>(p.pointer >> 8)});
+        mark(a, p.second_space);
+    };
+    for (size_t mi = 0; mi < these.size(); ++mi) {
+        LevelMap const& m = *these[mi];
+        for (int y = 0; y < m.height; ++y)
+            for (int x = 0; x < m.width; ++x) {
+                size_t c = static_cast<size_t>(y) * m.width + x;
+                put_cell(static_cast<u16>(m.map_pointer + y * m.row_stride + 2 * x),
+                         placed[mi][size_t(m.cells[c])][second_cell(m, c) ? 1 : 0]);
+            }
+        if (level == 0)
+            for (size_t k = 0; k < above_placed[mi].size(); ++k) put_cell(r.above[mi][k].address, above_placed[mi][k]);
+    }
+    // A kept cell next to the grid keeps its bit too, where the bitmap holds it.
+    for (ViewMargin const& v : r.margins[size_t(level)]) mark(v.address, v.alt);
+    built.out.add(static_cast<u32>(0xFEA2 + 2 * level), {static_cast<u8>(level + 1), 0});
+    if (level == 0) built.out.add(BITMAP_OFFSET, bitmap);
+    size_t bytes = own.used + (level == 0 && placer.used_second ? second->used : 0);
+    built.line = format_line("%s: %zu map(s) relocated, %zu bytes of block data%s\n", LEVEL_NAMES[level],
+                             these.size(), bytes, park && placer.used_second ? " (plus the shared park bank)" : "");
+    return {};
+}
+
 }  // namespace
 
 ModPatch LevelSet::build_patch(RomSet const& original_rom, std::string& report) const {
@@ -563,172 +848,113 @@ ModPatch LevelSet::build_patch(RomSet const& original_rom, std::string& report) 
             margins[size_t(level)] =
                 view_margins(original, level_maps[size_t(level)], level, map_bank_of(level), written);
 
-    // The spaces, with the bytes the cells next to the grids lead to kept in place.
+    // The spaces, with the bytes the cells next to the grids lead to kept in place. The first odd
+    // park pointer of those cells whose bytes the shared space cannot hold whole (its stamps run
+    // below the space, past the largest image a mod may write) rules that space out.
     std::array<PageSpace, 8> own;
     for (int level = 0; level < 8; ++level) own[size_t(level)].bank = static_cast<u16>(level + 1);
     PageSpace town_second, parks;
     town_second.bank = 9;
     parks.bank = 10;
+    ViewMargin const* parks_lost = nullptr;
+    int parks_lost_level = 0;
     for (int level = 0; level < 8; ++level)
         for (ViewMargin const& v : margins[size_t(level)]) {
             bool park = level >= 1 && level <= 4;
             PageSpace& space = v.alt ? town_second : park && (v.pointer & 1) ? parks : own[size_t(level)];
-            space.keep(static_cast<long>(v.pointer) - v.before, v.bytes);
+            if (!space.keep(static_cast<long>(v.pointer) - v.before, v.bytes) && &space == &parks && !parks_lost) {
+                parks_lost = &v;
+                parks_lost_level = level;
+            }
         }
-    bool parks_used = false;
+
+    Rebuild const r{*this, level_maps, above, margins, written, original};
     std::vector<WrittenCell> written_above;
+    auto take = [&](BuiltLevel& b) {
+        for (ModPatch::Chunk& c : b.out.result.chunks) out.add(c.offset, std::move(c.bytes));
+        report += b.line;
+    };
 
-    for (int level = 0; level < 8; ++level) {
+    if (rebuilt[0]) {
+        BuiltLevel b;
+        std::string error = build_level(r, 0, own[0], &town_second, false, 0, b);
+        if (!error.empty()) return fail(error);
+        take(b);
+        if (!town_second.bytes.empty()) out.emit(town_second);
+        out.result.town_alt_base = town_second.bank;
+        written_above = std::move(b.above);
+    }
+
+    // The parks, with the shared odd-pointer space first; when that fails (or cannot keep what
+    // the cells next to their grids read through odd pointers) keeping the ROM's odd-pointer
+    // bank. Refused when both fail, for the first reason.
+    std::string parks_line;
+    if (rebuilt[1] || rebuilt[2] || rebuilt[3] || rebuilt[4]) {
+        auto attempt = [&](bool shared, std::array<BuiltLevel, 5>& built, PageSpace& space, bool& used) {
+            used = false;
+            for (int level = 1; level <= 4; ++level) {
+                if (!rebuilt[size_t(level)]) continue;
+                std::string error = build_level(r, level, own[size_t(level)], shared ? &space : nullptr, !shared,
+                                                0, built[size_t(level)]);
+                if (!error.empty()) return error;
+                used = used || built[size_t(level)].used_second;
+            }
+            if (used && parks_lost) {
+                char line[256];
+                std::snprintf(line, sizeof line,
+                              "ERROR: %s: the cell at %04X next to the grid reads its stamps from below the parks' "
+                              "shared space, which a mod cannot hold; use fewer distinct park blocks\n",
+                              LEVEL_NAMES[parks_lost_level], parks_lost->address);
+                return std::string(line);
+            }
+            return std::string();
+        };
+        std::array<PageSpace, 8> const own_kept = own;
+        std::array<BuiltLevel, 5> built;
+        PageSpace shared = parks;
+        bool used = false;
+        std::string why = attempt(true, built, shared, used);
+        if (!why.empty()) {
+            own = own_kept;
+            built = {};
+            if (!attempt(false, built, shared, used).empty()) return fail(why);
+        }
+        size_t moved = 0;
+        for (int level = 1; level <= 4; ++level) {
+            take(built[size_t(level)]);
+            moved += built[size_t(level)].odd_moved;
+        }
+        if (used) {
+            parks = std::move(shared);
+            out.emit(parks);
+            out.result.park_odd_base = parks.bank;
+            parks_line = "parks: " + std::to_string(parks.used) + " bytes in the shared odd-pointer bank\n";
+        }
+        if (moved) {
+            char line[320];
+            if (!why.empty() && parks_lost)
+                std::snprintf(line, sizeof line,
+                              "parks: %zu block(s) read from an odd pointer now lie behind an even one: the "
+                              "shared odd-pointer bank cannot hold the stamps the cell at %04X next to the grid "
+                              "of %s reads below it\n",
+                              moved, parks_lost->address, LEVEL_NAMES[parks_lost_level]);
+            else
+                std::snprintf(line, sizeof line,
+                              "parks: %zu block(s) read from an odd pointer now lie behind an even one: the "
+                              "shared odd-pointer bank is full\n",
+                              moved);
+            parks_line += line;
+        }
+    }
+
+    for (int level = 5; level < 8; ++level) {
         if (!rebuilt[size_t(level)]) continue;
-        bool park = level >= 1 && level <= 4;
-        std::vector<LevelMap const*> const& these = level_maps[size_t(level)];
-        for (LevelMap const* m : these) {
-            std::string bad = bad_cell(*m);
-            if (!bad.empty()) return fail(bad);
-        }
-
-        PageSpace& mine = own[size_t(level)];
-        PageSpace& second = level == 0 ? town_second : parks;
-        // Keys: stamp part, body, then 0 or 1 for the second-bank wish of grid blocks (plus 4 for
-        // an edited one), or 2 or 3 for a block that must lie in the own or the second space.
-        std::map<std::vector<u8>, Placed> known;
-        std::vector<std::vector<Placed>> placed(these.size());
-        bool used_second = false;
-        auto no_room = [&] {
-            char line[256];
-            std::snprintf(line, sizeof line,
-                          "ERROR: %s: the block data does not fit in the space available (%zu bytes); use "
-                          "fewer distinct blocks\n",
-                          LEVEL_NAMES[level], mine.used + second.used);
-            return fail(line);
-        };
-        std::string error;
-        std::vector<u8> stamps, body;
-
-        for (size_t mi = 0; mi < these.size(); ++mi) {
-            LevelMap const& m = *these[mi];
-            // Town blocks that some cell of this map marks for the second bank.
-            std::vector<u8> wishes(m.blocks.size(), 0);
-            if (level == 0)
-                for (size_t c = 0; c < m.cells.size() && c < m.cell_alt.size(); ++c)
-                    if (m.cell_alt[c] && m.cells[c] >= 0 &&
-                        static_cast<size_t>(m.cells[c]) < wishes.size())
-                        wishes[m.cells[c]] = 1;
-            for (size_t i = 0; i < m.blocks.size(); ++i) {
-                LevelBlock const& block = m.blocks[i];
-                if (!stored_parts(*this, level, block, m.name, i, stamps, body, error)) return fail(error);
-                // A park block read from an odd pointer goes back behind an odd one, which the
-                // game decodes in as many cycles as before.
-                bool wish = level == 0 ? wishes[i] != 0 : park && (block.pointer & 1);
-                // An edited block is stored apart from unedited ones of the same bytes, so that a
-                // copy made unique stays one.
-                std::vector<u8> key = stamps;
-                key.insert(key.end(), body.begin(), body.end());
-                key.push_back(static_cast<u8>((block.edited ? 4 : 0) | (wish ? 1 : 0)));
-
-                auto found = known.find(key);
-                Placed p;
-                if (found != known.end()) {
-                    p = found->second;
-                } else {
-                    u16 const from = block.pointer;
-                    bool ok = wish ? place(second, stamps, body, level, true, from, p) ||
-                                         place(mine, stamps, body, level, false, from, p)
-                                   : place(mine, stamps, body, level, false, from, p) ||
-                                         place(second, stamps, body, level, true, from, p);
-                    if (!ok) return no_room();
-                    known.emplace(std::move(key), p);
-                    used_second = used_second || p.second_space;
-                }
-                placed[mi].push_back(p);
-            }
-        }
-
-        // The town's cells above the grid, each block in the space its second-bank bit names.
-        std::vector<std::vector<Placed>> above_placed(these.size());
-        if (level == 0) {
-            for (size_t mi = 0; mi < these.size(); ++mi) {
-                LevelMap const& m = *these[mi];
-                for (AboveCell const& c : above[mi]) {
-                    int block = c.follows >= 0 ? m.cells[size_t(c.follows)] : -1;
-                    LevelBlock const& shows = block >= 0 ? m.blocks[size_t(block)] : c.block;
-                    written_above.push_back({c.address, &shows});
-                    Placed p;
-                    if (block >= 0 && placed[mi][size_t(block)].second_space == c.alt) {
-                        p = placed[mi][size_t(block)];
-                    } else {
-                        if (!stored_parts(*this, level, shows, m.name, size_t(std::max(block, 0)), stamps, body,
-                                          error))
-                            return fail(error);
-                        std::vector<u8> key = stamps;
-                        key.insert(key.end(), body.begin(), body.end());
-                        key.push_back(static_cast<u8>((shows.edited ? 4 : 0) | (c.alt ? 1 : 0)));
-                        auto as_grid = known.find(key);
-                        key.back() = c.alt ? 3 : 2;
-                        auto found = known.find(key);
-                        if (as_grid != known.end() && as_grid->second.second_space == c.alt) {
-                            p = as_grid->second;
-                        } else if (found != known.end()) {
-                            p = found->second;
-                        } else {
-                            if (!place(c.alt ? second : mine, stamps, body, level, c.alt, shows.pointer, p))
-                                return no_room();
-                            known.emplace(std::move(key), p);
-                            used_second = used_second || p.second_space;
-                        }
-                    }
-                    above_placed[mi].push_back(p);
-                }
-            }
-        }
-
-        out.emit(mine);
-        if (level == 0 && !town_second.bytes.empty()) out.emit(town_second);
-        if (park && used_second) parks_used = true;
-
-        u16 map_bank = map_bank_of(level);
-        std::vector<u8> bitmap(BITMAP_BYTES, 0);
-        auto mark = [&](u16 a, bool alt) {
-            int j = (a - BITMAP_FIRST) / 2;
-            if (level == 0 && alt && a >= BITMAP_FIRST && j < 8 * BITMAP_BYTES)
-                bitmap[size_t(j / 8)] |= static_cast<u8>(1 << (j % 8));
-        };
-        auto put_cell = [&](u16 a, Placed const& p) {
-            std::array<u32, 2> at = cell_offsets(map_bank, a);
-            out.add(at[0], {static_cast<u8>(p.pointer)});
-            out.add(at[1], {static_cast<u8>(p.pointer >> 8)});
-            mark(a, p.second_space);
-        };
-        for (size_t mi = 0; mi < these.size(); ++mi) {
-            LevelMap const& m = *these[mi];
-            for (int y = 0; y < m.height; ++y)
-                for (int x = 0; x < m.width; ++x)
-                    put_cell(static_cast<u16>(m.map_pointer + y * m.row_stride + 2 * x),
-                             placed[mi][m.cells[static_cast<size_t>(y) * m.width + x]]);
-            if (level == 0)
-                for (size_t k = 0; k < above_placed[mi].size(); ++k)
-                    put_cell(above[mi][k].address, above_placed[mi][k]);
-        }
-        // A kept cell next to the grid keeps its bit too, where the bitmap holds it.
-        for (ViewMargin const& v : margins[size_t(level)]) mark(v.address, v.alt);
-        out.add(static_cast<u32>(0xFEA2 + 2 * level), {static_cast<u8>(level + 1), 0});
-        if (level == 0) {
-            out.result.town_alt_base = town_second.bank;
-            out.add(BITMAP_OFFSET, bitmap);
-        }
-        size_t bytes = mine.used + (level == 0 && used_second ? town_second.used : 0);
-        report += format_line("%s: %zu map(s) relocated, %zu bytes of block data%s\n",
-                              LEVEL_NAMES[level], these.size(), bytes,
-                              park && used_second ? " (plus the shared park bank)" : "");
+        BuiltLevel b;
+        std::string error = build_level(r, level, own[size_t(level)], nullptr, false, parks.used, b);
+        if (!error.empty()) return fail(error);
+        take(b);
     }
-
-    // The shared park space only when a park block went there: else odd pointers, those of the
-    // cells next to the grids too, lead into the bank they led into before.
-    if (parks_used) {
-        out.emit(parks);
-        out.result.park_odd_base = parks.bank;
-        report += "parks: " + std::to_string(parks.used) + " bytes in the shared odd-pointer bank\n";
-    }
+    report += parks_line;
     out.merge();
     std::string wrong = check_patch(*this, out.result, rebuilt, written_above, original_rom, margins);
     if (!wrong.empty()) return fail(wrong);

@@ -32,7 +32,7 @@ struct Reader {
             failed = true;
             return false;
         }
-        std::memcpy(out, data.data() + pos, n);
+        if (n) std::memcpy(out, data.data() + pos, n);  // an empty chunk's buffer may be null
         pos += n;
         return true;
     }

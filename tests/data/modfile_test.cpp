@@ -80,13 +80,17 @@ TEST(ModFile, SavedFilesReadOutsideAndOutsideFilesLoad) {
     EXPECT_EQ(q.chunks[1].offset, 0x10u);
     EXPECT_EQ(q.chunks[1].bytes, std::vector<u8>{0xFF});
 
-    // A round trip keeps everything but a park base of 0.
+    // A round trip keeps everything but a park base of 0. The empty chunk loads as one, with no
+    // copy into its buffer, which is null (the undefined-behaviour sanitizer stops a load that
+    // makes one).
     p.park_odd_base = 0;
     ASSERT_TRUE(p.save(dir.file("zero.kyxmod")));
     ASSERT_TRUE(q.load(dir.file("zero.kyxmod"), err));
     EXPECT_EQ(q.park_odd_base, 0xA000);
     EXPECT_EQ(q.town_alt_base, 9);
-    EXPECT_EQ(q.chunks.size(), 3u);
+    ASSERT_EQ(q.chunks.size(), 3u);
+    EXPECT_EQ(q.chunks[1].offset, 0x90000u);
+    EXPECT_TRUE(q.chunks[1].bytes.empty());
     EXPECT_EQ(q.chunks[2].bytes, p.chunks[2].bytes);
 
     EXPECT_FALSE(p.save(dir.file("missing/folder.kyxmod")));

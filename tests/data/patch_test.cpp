@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <optional>
 
 using namespace testsupport;
@@ -68,6 +70,22 @@ LevelMap row_map(int level, u16 pointer, std::vector<LevelBlock> blocks) {
     return m;
 }
 
+// How the cells of a patched world draw against the unpatched world, counted over the cells of
+// every map whose edited block shows what the loaded one showed there.
+struct Drawn {
+    int exact = 0;         // from the same bank, behind a pointer of the same parity, the same bytes
+    int other_parity = 0;  // the same bytes from the same bank, behind a pointer of the other parity
+    int wrong = 0;         // anything else
+    std::vector<std::string> where;  // the cells not drawn exactly, "map cell c"
+};
+
+std::ostream& operator<<(std::ostream& os, Drawn const& d) {
+    os << d.exact << " cells drawn as before, " << d.other_parity << " behind a pointer of the other parity, "
+       << d.wrong << " otherwise:";
+    for (std::string const& w : d.where) os << " [" << w << "]";
+    return os;
+}
+
 struct WorldPatch : ::testing::Test {
     LevelWorld world;
     LevelSet levels;
@@ -94,6 +112,9 @@ struct WorldPatch : ::testing::Test {
         set.rom = &world.rom;
         return set;
     }
+    // Compares how the cells of `patched` (the world with a patch applied, reloaded) draw with the
+    // world's, for every cell whose block in `edited` shows what the world's levels show there.
+    Drawn drawn_against_world(LevelSet const& edited, LevelSet const& patched) const;
     // Applies `patch` to a copy of the world's image and loads the levels from it with the
     // patch's two bases, as the editor does when it opens a mod.
     LevelSet reload(ModPatch const& patch, RomSet& copy) {
@@ -139,6 +160,48 @@ void expect_same_levels(LevelSet const& a, LevelSet const& b) {
         for (size_t c = 0; c < x.cells.size(); ++c)
             EXPECT_TRUE(x.blocks[x.cells[c]] == y.blocks[y.cells[c]]) << x.name << " cell " << c;
     }
+}
+
+// As expect_same_levels, and the cells that share a block in one share a block in the other:
+// the same model, as the editor edits it.
+void expect_same_model(LevelSet const& a, LevelSet const& b) {
+    expect_same_levels(a, b);
+    if (a.maps.size() != b.maps.size()) return;
+    auto shared = [](LevelMap const& m) {  // per cell, the first cell of its block
+        std::vector<size_t> first(m.cells.size());
+        for (size_t c = 0; c < m.cells.size(); ++c)
+            first[c] = static_cast<size_t>(std::find(m.cells.begin(), m.cells.end(), m.cells[c]) - m.cells.begin());
+        return first;
+    };
+    for (size_t i = 0; i < a.maps.size(); ++i) EXPECT_EQ(shared(a.maps[i]), shared(b.maps[i])) << a.maps[i].name;
+}
+
+Drawn WorldPatch::drawn_against_world(LevelSet const& edited, LevelSet const& patched) const {
+    LevelSet loaded;
+    std::string err;
+    EXPECT_TRUE(loaded.load(world.rom, err)) << err;
+    Drawn d;
+    for (size_t i = 0; i < edited.maps.size() && i < loaded.maps.size(); ++i) {
+        LevelMap const& m = edited.maps[i];
+        LevelMap const& was = loaded.maps[i];
+        u16 const map_bank = loaded.r16(static_cast<u32>(0xFEB2 + 2 * m.level));
+        for (int y = 0; y < m.height; ++y)
+            for (int x = 0; x < m.width; ++x) {
+                size_t c = static_cast<size_t>(y * m.width + x);
+                if (!(m.blocks[size_t(m.cells[c])] == was.blocks[size_t(was.cells[c])])) continue;
+                u16 a = static_cast<u16>(m.map_pointer + y * m.row_stride + 2 * x);
+                DrawnCell before = drawn_cell(unpatched(), m.level, map_bank, a);
+                DrawnCell after = drawn_cell(patched, m.level, map_bank, a);
+                bool same = before.alt == after.alt && before.bytes == after.bytes && before.below == after.below;
+                if (same && (before.pointer & 1) == (after.pointer & 1)) {
+                    ++d.exact;
+                    continue;
+                }
+                ++(same ? d.other_parity : d.wrong);
+                d.where.push_back(m.name + " cell " + std::to_string(c));
+            }
+    }
+    return d;
 }
 
 }  // namespace
@@ -411,6 +474,146 @@ TEST_F(WorldPatch, StampsBelowASpaceDrawAfterThePatchAsBefore) {
     }
 }
 
+// Two town cells of block A made unique, or one made unique and A painted and painted back:
+// every block of equal bytes is a block of its own in the mod, and stays one when the mod is
+// opened, saved again and opened again (the same model each time).
+TEST_F(WorldPatch, CellsMadeUniqueStayApartThroughSaveAndReopen) {
+    struct Case {
+        char const* what;
+        std::function<void(LevelMap&)> edit;
+    };
+    auto copy_of = [](LevelMap& m, size_t cell) {
+        LevelBlock copy = m.blocks[size_t(m.cells[cell])];
+        copy.edited = true;
+        m.blocks.push_back(copy);
+        m.cells[cell] = static_cast<int>(m.blocks.size()) - 1;
+    };
+    Case const cases[] = {
+        {"cells 0 and 2 made unique",
+         [&](LevelMap& m) {
+             copy_of(m, 0);
+             copy_of(m, 2);
+         }},
+        {"cell 0 made unique, A painted and painted back",
+         [&](LevelMap& m) {
+             copy_of(m, 0);
+             m.blocks[0].edited = true;  // A
+         }},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string err;
+        ASSERT_TRUE(levels.load(world.rom, err)) << err;
+        LevelMap& town = map("Vantown");
+        ASSERT_EQ(town.cells[0], 0);
+        ASSERT_EQ(town.cells[2], 0);
+        c.edit(town);
+        town.edited = true;
+        RomSet copy;
+        LevelSet again = reload(build(), copy);
+        expect_same_model(levels, again);
+        LevelMap const& t = again.maps[0];
+        EXPECT_EQ(std::count(t.cells.begin(), t.cells.end(), t.cells[0]), 1);
+        // Saved again from the mod as opened, and opened again.
+        again.maps[0].edited = true;
+        std::string second;
+        ModPatch p = again.build_patch(world.rom, second);
+        ASSERT_EQ(count_lines(second, "ERROR"), 0) << second;
+        RomSet copy2;
+        expect_same_model(again, reload(p, copy2));
+    }
+}
+
+// Block A, which every cell of the first bank draws, painted into the second-bank cell 6: that
+// cell keeps its bit and shows A from the town's second space; every other cell of A draws from
+// the bank, behind a pointer of the parity, and from the bytes it drew before.
+TEST_F(WorldPatch, ABlockDrawnFromBothBanksHasAPlaceInEach) {
+    LevelMap& town = map("Vantown");
+    ASSERT_TRUE(town.cell_alt[6]);
+    town.cells[6] = 0;  // A
+    town.edited = true;
+    RomSet copy;
+    LevelSet again = reload(build(), copy);
+    expect_same_levels(levels, again);
+    EXPECT_TRUE(again.maps[0].cell_alt[6]);
+    Drawn d = drawn_against_world(levels, again);
+    EXPECT_EQ(d.wrong + d.other_parity, 0) << d;
+    size_t cells = 0;
+    for (LevelMap const& m : levels.maps) cells += m.cells.size();
+    EXPECT_EQ(d.exact, static_cast<int>(cells) - 1) << d;  // all but cell 6
+}
+
+// Park mods on the parks as a ROM set holds them (hold_parks_as_a_rom_does): blocks behind odd
+// pointers, and a cell next to a grid that reads what it draws partly below the parks'
+// odd-pointer bank, which the shared space cannot hold there. Each mod builds, keeps the ROM's
+// odd-pointer bank, and opens again as edited; every cell that shows what it showed draws as
+// before (a park block read from an odd pointer where the ROM holds it), but for a copy made
+// unique of an odd block, which lies behind an even pointer, as the report says.
+TEST_F(WorldPatch, ParkModsOnOddPointersBuildAndDrawAsBefore) {
+    struct Case {
+        char const* what;
+        std::function<void(WorldPatch&)> edit;
+        int other_parity;  // cells drawn behind an even pointer in place of an odd one
+    };
+    auto unique = [](LevelMap& m, size_t cell) {
+        LevelBlock copy = m.blocks[size_t(m.cells[cell])];
+        copy.edited = true;
+        m.blocks.push_back(copy);
+        m.cells[cell] = static_cast<int>(m.blocks.size()) - 1;
+        m.edited = true;
+    };
+    Case const cases[] = {
+        {"no-op", [](WorldPatch& t) { t.map("Park 4, layout 1").edited = true; }, 0},
+        {"O1 made unique in park 3", [&](WorldPatch& t) { unique(t.map("Park 3, layout 1"), 1); }, 1},
+        {"one tile of O0 painted in park 4",
+         [](WorldPatch& t) {
+             LevelMap& m = t.map("Park 4, layout 1");
+             LevelBlock& o0 = m.blocks[size_t(m.cells[2])];
+             o0.top.tiles[0] = 0x00AB;
+             o0.edited = true;
+             m.edited = true;
+         },
+         0},
+        // Every cell of every park its own block: the first copy of an odd block in a map takes
+        // the ROM's place, the other (O1's second in park 3) an even pointer.
+        {"many distinct blocks: every park cell made unique",
+         [&](WorldPatch& t) {
+             for (LevelMap& m : t.levels.maps)
+                 if (m.level >= 1 && m.level <= 4)
+                     for (size_t c = 0; c < m.cells.size(); ++c) unique(m, c);
+         },
+         1},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.what);
+        hold_parks_as_a_rom_does(world);
+        std::string err;
+        ASSERT_TRUE(levels.load(world.rom, err)) << err;
+        ASSERT_EQ(map("Park 3, layout 1").blocks.size(), 3u);
+        c.edit(*this);
+        ModPatch p = build();
+        EXPECT_EQ(p.park_odd_base, 0xA000) << report;
+        EXPECT_EQ(count_lines(report, "Park "), 4) << report;
+        EXPECT_EQ(count_lines(report, "parks: " + std::to_string(c.other_parity) + " block(s) read from an odd pointer "
+                                      "now lie behind an even one"),
+                  c.other_parity ? 1 : 0)
+            << report;
+        RomSet copy;
+        LevelSet again = reload(p, copy);
+        expect_same_model(levels, again);
+        Drawn d = drawn_against_world(levels, again);
+        EXPECT_EQ(d.wrong, 0) << d;
+        EXPECT_EQ(d.other_parity, c.other_parity) << d;
+        // Saved again from the mod as opened: the same model.
+        for (LevelMap& m : again.maps) m.edited = m.level >= 1 && m.level <= 4;
+        std::string second;
+        ModPatch q = again.build_patch(world.rom, second);
+        ASSERT_EQ(count_lines(second, "ERROR"), 0) << second;
+        RomSet copy2;
+        expect_same_model(again, reload(q, copy2));
+    }
+}
+
 TEST(PatchPacking, ParkOverflowGoesToTheSharedOddSpace) {
     // 16 blocks of 0x1000 bytes fill pointers 0x0000-0xF000; the 17th would start at 0x10000.
     std::vector<LevelBlock> blocks;
@@ -502,28 +705,36 @@ TEST(PatchPacking, CellWordsCrossPagesAndChunksMerge) {
     expect_sorted_and_disjoint(p);
 }
 
-// The cell left of park 1's grid holds the odd pointer 1, whose block reads its stamp list
+// The cell above park 1's grid holds the odd pointer 1, whose block reads its stamp list
 // (stamp 5 at its page's first byte, the end marker at the end of the page below) through the
-// parks' odd-pointer bank. While the park's blocks fit its own space, that bank stays and the
-// cell draws as before; once they overflow into the parks' shared space, the list would have to
-// lie below that space's first page, past the largest image a mod may write: the build refuses.
+// parks' odd-pointer bank. While the parks keep that bank the cell draws as before: a block
+// read from an odd pointer then goes behind an even one in the park's own space. Only blocks
+// that overflow the own space need the shared space, where the list would have to lie below its
+// first page, past the largest image a mod may write: the build refuses.
 TEST(PatchRefusals, StampsBelowTheParksSharedSpaceAreRefused) {
     RomSet rom;
     rom.main_rom.assign(0x90000, 0);
     MainImage image(rom);
     put_level_banks(image, 1, 0x2000, 0x0000);
-    image.banked16(0x0000, 0x00FE, 0x0001);
-    image.banked(0xA000, 0x0001, {0x80}, {0xFF, 5});
-    for (int count : {2, 17}) {
+    put_cell_reading_below_the_odd_bank(image, 0x0000, 0x00FE);
+    struct Case {
+        int count;
+        u16 second_from;  // the pointer the second block was read from
+        bool builds;
+    } const cases[] = {{2, 0x1000, true}, {2, 0x1001, true}, {17, 0x1001, false}};
+    for (Case const& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.count << " blocks, the second from " << std::hex << c.second_from);
         std::vector<LevelBlock> blocks;
-        for (int i = 0; i < count; ++i) blocks.push_back(raw_block(i, 0x1000));
+        for (int i = 0; i < c.count; ++i) blocks.push_back(raw_block(i, 0x1000));
+        blocks[1].pointer = c.second_from;
         LevelSet levels;  // no ROM: the maps are not decoded again
         levels.maps.push_back(row_map(1, 0x0100, blocks));
         std::string report;
         ModPatch p = levels.build_patch(rom, report);
-        if (count == 2) {
+        if (c.builds) {
             EXPECT_EQ(count_lines(report, "ERROR"), 0) << report;
             EXPECT_EQ(p.park_odd_base, 0xA000);
+            EXPECT_EQ(patched_byte(p, LevelSet::rom_bank_offset(0) + 0x0102).value_or(1) & 1, 0);  // even
         } else {
             EXPECT_EQ(count_lines(report, "ERROR: Park 1: the cell at 00FE next to the grid reads its stamps from "
                                           "below the parks' shared space, which a mod cannot hold; use fewer "

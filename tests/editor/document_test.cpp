@@ -5,6 +5,7 @@
 
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -76,6 +77,65 @@ TEST_F(EdWorld, SaveReopenGivesTheSameMaps) {
     EXPECT_EQ(ed.undo_stack.size(), 1u);
     EXPECT_TRUE(ed.dirty);
     EXPECT_EQ(ed.mod_path, two_dots);
+}
+
+// Town cells of block A made unique, saved and opened again: each is a block of its own, so
+// painting one repaints only its cell, and that edit saved and opened again gives the model it
+// was saved from. Either both cells 0,0 and 2,0 made unique, or 0,0 made unique and A painted and
+// painted back.
+TEST_F(EdWorld, CellsMadeUniqueStayApartThroughSaveAndReopen) {
+    auto cell_blocks = [](LevelMap const& m) {  // per cell, the first cell that shares its block
+        std::vector<size_t> first(m.cells.size());
+        for (size_t c = 0; c < m.cells.size(); ++c)
+            first[c] = static_cast<size_t>(std::find(m.cells.begin(), m.cells.end(), m.cells[c]) - m.cells.begin());
+        return first;
+    };
+    auto same_model = [&](LevelMap const& a, LevelMap const& b) {
+        EXPECT_EQ(cell_blocks(a), cell_blocks(b));
+        ASSERT_EQ(a.cells.size(), b.cells.size());
+        for (size_t c = 0; c < a.cells.size(); ++c)
+            EXPECT_TRUE(a.blocks[size_t(a.cells[c])] == b.blocks[size_t(b.cells[c])]) << "cell " << c;
+    };
+    for (bool painted_back : {false, true}) {
+        SCOPED_TRACE(painted_back ? "0,0 made unique, A painted and painted back" : "0,0 and 2,0 made unique");
+        start();
+        TempDir dir;
+        std::string err, path = dir.file("unique.kyxmod");
+        ed.choose_map(0);
+        ASSERT_EQ(town().cells[0], town().cells[2]);
+        int const a = town().cells[0];
+        ed.selected_cell[0] = ed.selected_cell[1] = 0;
+        ed.make_unique();
+        if (painted_back) {
+            ed.selected_block = a;
+            u16 const old = town().blocks[size_t(a)].top.tiles[0];
+            ed.brush_tile = static_cast<u16>(old ^ 0x0101);
+            ASSERT_TRUE(ed.block_paint_tile(0, 0));
+            ed.brush_tile = old;
+            ASSERT_TRUE(ed.block_paint_tile(0, 0));
+        } else {
+            ed.selected_cell[0] = 2;
+            ed.make_unique();
+        }
+        LevelMap const saved = town();
+        ASSERT_TRUE(ed.save_mod(path, err)) << err;
+        ASSERT_TRUE(ed.open_levels(path, err)) << err;
+        same_model(saved, town());
+        EXPECT_EQ(std::count(town().cells.begin(), town().cells.end(), town().cells[0]), 1);
+
+        // Paint the block of cell 0,0: no other cell changes.
+        LevelMap const before = town();
+        ed.selected_block = town().cells[0];
+        ed.brush_tile = 0x0155;
+        ed.push_undo();
+        ASSERT_TRUE(ed.block_paint_tile(3, 3));
+        for (size_t c = 1; c < town().cells.size(); ++c)
+            EXPECT_TRUE(town().blocks[size_t(town().cells[c])] == before.blocks[size_t(before.cells[c])]) << "cell " << c;
+        LevelMap const painted = town();
+        ASSERT_TRUE(ed.save_mod(path, err)) << err;
+        ASSERT_TRUE(ed.open_levels(path, err)) << err;
+        same_model(painted, town());
+    }
 }
 
 TEST_F(EdWorld, OpeningTheRomsOwnMapsMarksNothingEdited) {

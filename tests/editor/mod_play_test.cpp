@@ -818,7 +818,8 @@ TEST_F(ModPlay, ModsRunFrameForFrameAsTheGameTheyShow) {
         Parting p = parting(ref, course(modded), {block_pointers(*unmodded), block_pointers(modded)});
         EXPECT_EQ(p.frame, -1) << u.what << ": " << p;
         // Opened again, the cell still has a block of its own.
-        LevelMap const& m = decoded(modded).maps[size_t(map)];
+        LevelSet const opened = decoded(modded);
+        LevelMap const& m = opened.maps[size_t(map)];
         int const cell = m.cells[size_t(u.y * m.width + u.x)];
         EXPECT_EQ(std::count(m.cells.begin(), m.cells.end(), cell), 1) << u.what;
     }
@@ -847,6 +848,96 @@ TEST_F(ModPlay, ModsRunFrameForFrameAsTheGameTheyShow) {
     Parting p = parting(expected, course(modded), {rom, block_pointers(modded)});
     EXPECT_EQ(p.frame, -1) << "one tile of block B: " << p;
     EXPECT_GE(parting(ref, expected, {rom, rom}).frame, 0);  // the edit shows
+}
+
+// The town's block Z, which nearly every cell of the first bank draws, painted into the
+// second-bank cell at row 21, column 20, which the play never draws: the mod runs as the game,
+// frame for frame. The painted cell keeps its bit and shows Z from the town's second space;
+// every other cell of Z draws from the bank, the pointer and the bytes it drew from.
+TEST_F(ModPlay, ASecondBankCellPaintedRunsAsTheGameAwayFromIt) {
+    auto ed = editor();
+    ed->choose_map(0);
+    LevelMap const& town = ed->current_map();
+    size_t const cell = size_t(21 * town.width + 20);
+    ASSERT_TRUE(town.cell_alt[cell]);
+    ed->brush_block = town.cells[0];  // Z
+    ed->push_undo();
+    ed->paint_cell(20, 21);
+    Game modded = apply(*ed, "Z painted into a second-bank cell");
+    LevelSet const opened = decoded(modded), unopened = decoded(*unmodded);
+    LevelMap const& m = opened.maps[0];
+    EXPECT_TRUE(m.cell_alt[cell]);
+    EXPECT_TRUE(m.blocks[size_t(m.cells[cell])] == town.blocks[size_t(town.cells[0])]);
+    LevelMap const& was = unopened.maps[0];
+    for (size_t c = 0; c < m.cells.size(); ++c)
+        if (c != cell && was.cells[c] == was.cells[0]) {
+            EXPECT_FALSE(m.cell_alt[c]) << "cell " << c;
+            EXPECT_EQ(m.blocks[size_t(m.cells[c])].pointer & 1, 0) << "cell " << c;
+        }
+    Parting p = parting(course(*unmodded), course(modded), {block_pointers(*unmodded), block_pointers(modded)});
+    EXPECT_EQ(p.frame, -1) << p;
+}
+
+// Park mods on a world whose parks' odd-pointer bank holds, at its pointer 0x0001, a block
+// whose stamp list the game reads from below the bank, for a cell above park 2's first grid
+// (put_cell_reading_below_the_odd_bank): a mod cannot move the parks' odd pointers into the
+// shared space, so the parks keep the ROM's bank, where block D stays. Each mod builds and runs
+// as the game it shows, frame for frame: every block marked edited; a cell of D made unique
+// that the play never draws (its copy lies behind an even pointer); one tile of P7, which the
+// play draws in park 2, against the world with the same edit made in place.
+TEST_F(ModPlay, ParkModsOnOddPointersRunAsTheGame) {
+    RomSet odd = world->rom;
+    testsupport::MainImage image(odd);
+    testsupport::put_cell_reading_below_the_odd_bank(image, testsupport::PARK_MAP_BANKS[2], 0x00FE);
+    Game const plain{odd};
+    std::vector<Moment> const ref = course(plain);
+    ASSERT_EQ(ref.back().ram[LEVEL], 2);
+    auto park2 = [](Editor& ed) {
+        for (size_t i = 0; i < ed.levels.maps.size(); ++i)
+            if (ed.levels.maps[i].level == 2 && ed.levels.maps[i].layout == 0) ed.choose_map(static_cast<int>(i));
+        return ed.map_index;
+    };
+    auto runs_as = [&](std::vector<Moment> const& expected, Game const& modded, char const* what) {
+        EXPECT_EQ(modded.park_odd_base, 0xA000) << what;
+        Parting p = parting(expected, course(modded), {block_pointers(plain), block_pointers(modded)});
+        EXPECT_EQ(p.frame, -1) << what << ": " << p;
+    };
+    {
+        auto ed = editor(&odd);
+        reencode(*ed, -1, false);
+        runs_as(ref, apply(*ed, "every block marked edited"), "every block marked edited");
+    }
+    {
+        auto ed = editor(&odd);
+        int const map = park2(*ed);
+        LevelMap const& m = ed->current_map();
+        ASSERT_EQ(m.blocks[size_t(m.cells[size_t(15 * m.width + 9)])].pointer, 0x0031);  // D
+        ed->selected_cell[0] = 9;
+        ed->selected_cell[1] = 15;
+        ed->make_unique();
+        Game modded = apply(*ed, "a cell of D made unique");
+        runs_as(ref, modded, "a cell of D made unique");
+        LevelSet const opened = decoded(modded);
+        LevelMap const& again = opened.maps[size_t(map)];
+        int const block = again.cells[size_t(15 * again.width + 9)];
+        EXPECT_EQ(std::count(again.cells.begin(), again.cells.end(), block), 1);
+    }
+    auto ed = editor(&odd);
+    park2(*ed);
+    u16 old = 0;
+    ASSERT_TRUE(make_edit(*ed, {"park 2, one tile of P7", 2, 0x0E10, 15, 15, 0x00AB, 0}, old));
+    Game modded = apply(*ed, "one tile of P7");
+    LevelSet const stored = decoded(modded);
+    LevelBlock const* painted = nullptr;
+    for (LevelBlock const& b : stored.maps[size_t(ed->map_index)].blocks)
+        if (b.bottom.tiles[127] == 0x00AB) painted = &b;
+    ASSERT_NE(painted, nullptr);
+    Game in_place{odd};
+    testsupport::MainImage place(in_place.rom);
+    place.banked(0x2000, 0x0E10, painted->raw);
+    std::vector<Moment> const expected = course(in_place);
+    runs_as(expected, modded, "one tile of P7");
+    EXPECT_GE(parting(ref, expected, {block_pointers(plain), block_pointers(plain)}).frame, 0);  // the edit shows
 }
 
 }  // namespace

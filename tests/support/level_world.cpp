@@ -74,4 +74,24 @@ LevelWorld::LevelWorld() {
     put_grid(image, 0x1000, 0x1000, 2, {{0x0010}, {END}});
 }
 
+void hold_parks_as_a_rom_does(LevelWorld& w) {
+    w.odd_blocks.clear();
+    for (int k = 0; k < 4; ++k) {
+        w.odd_blocks.push_back(make_block(static_cast<u8>(0x20 + k), static_cast<u8>(0x30 + k),
+                                          ramp_half(static_cast<u16>(0x0500 + 32 * k)),
+                                          flat_half(static_cast<u16>(0x0600 + k)),
+                                          k == 1 ? std::vector<u8>{2, 3} : std::vector<u8>{}));
+        put_block(w.image, 0xA000, ODD_PARK_POINTERS[k], w.odd_blocks.back());
+    }
+    auto O = [](int k) { return ODD_PARK_POINTERS[k]; };
+    put_grid(w.image, 0, 0x0900, 4, {{O(0), O(1)}, {O(2), O(1)}});
+    put_grid(w.image, 0, 0x0A00, 4, {{O(3), 0x0031}, {O(0), park_pointer(4)}});
+    put_cell_reading_below_the_odd_bank(w.image, 0, 0x00FE);
+}
+
+void put_cell_reading_below_the_odd_bank(MainImage& image, u16 map_bank, u16 address) {
+    image.banked16(map_bank, address, 0x0001);
+    image.banked(0xA000, 0x0001, {0x80}, {0xFF, 5});
+}
+
 }  // namespace testsupport

@@ -34,10 +34,27 @@ struct LevelWorld {
     MainImage image{rom};
     BlockSpec a, b, c, d, e;
     std::vector<BlockSpec> park_blocks;  // P0-P7
+    std::vector<BlockSpec> odd_blocks;   // O0-O3, placed by hold_parks_as_a_rom_does
 
     LevelWorld();
     LevelWorld(LevelWorld const&) = delete;
     LevelWorld& operator=(LevelWorld const&) = delete;
 };
+
+// The parks as a ROM set holds them: most of their blocks behind odd pointers of the parks'
+// odd-pointer bank, and a cell next to a grid whose block reads part of what the game draws for
+// it from below that bank. Over LevelWorld's levels, park 3 and park 4 take blocks O0-O3 (odd
+// pointers ODD_PARK_POINTERS of bank 0xA000; O1 with stamps {2, 3}) and D:
+//   park 3: O0 O1 / O2 O1   park 4: O3 D / O0 P4
+// and the cell word above park 1's first grid (0x00FE) is put_cell_reading_below_the_odd_bank.
+inline constexpr u16 ODD_PARK_POINTERS[4] = {0x0211, 0x0433, 0x0655, 0x0877};
+void hold_parks_as_a_rom_does(LevelWorld& w);
+
+// The cell word at `address` of map bank `map_bank` points at 0x0001 of the parks' odd-pointer
+// bank (0xA000), where a header byte sets the stamp flag over zeros: the game reads its stamp
+// (5) from the first byte of the bank's page and the list's end from the last byte of the page
+// below. A mod that moves the parks' odd pointers into a space of their own has to hold that
+// byte below its space.
+void put_cell_reading_below_the_odd_bank(MainImage& image, u16 map_bank, u16 address);
 
 }  // namespace testsupport
