@@ -194,7 +194,10 @@ void DebugUI::draw(NativeMachine& m, SDL_FRect game, RunControl& run, AudioOut c
     float f = ImGui::GetFontSize();
     ImGui::SetNextWindowPos(ImVec2(10, 10), ImGuiCond_FirstUseEver);
     ImGui::SetNextWindowSize(ImVec2(470 * f / 13, 560 * f / 13), ImGuiCond_FirstUseEver);
-    if (!ImGui::Begin("Debug (Tab)", &open)) {
+    bool shown = ImGui::Begin("Debug (Tab)", &open);
+    ImVec2 clear_min(keep_clear.x, keep_clear.y), clear_max(keep_clear.x + keep_clear.w, keep_clear.y + keep_clear.h);
+    if (!shown) {
+        keep_window_off(clear_min, clear_max, 10);
         ImGui::End();
         return;
     }
@@ -203,6 +206,7 @@ void DebugUI::draw(NativeMachine& m, SDL_FRect game, RunControl& run, AudioOut c
         clamp_on_open = false;
         keep_window_inside(10);
     }
+    keep_window_off(clear_min, clear_max, 10);
     if (ImGui::BeginTabBar("tabs", ImGuiTabBarFlags_FittingPolicyScroll)) {
         static char const* const NAMES[10] = {"Game", "Overlays", "Skater", "Objects", "Physics",
                                               "Cheats", "Sound", "Memory", "Extras", "Tricks"};
@@ -232,7 +236,10 @@ void DebugUI::draw(NativeMachine& m, SDL_FRect game, RunControl& run, AudioOut c
         ImGui::SetNextWindowPos(ImVec2(x, 10), ImGuiCond_FirstUseEver);
         ImGui::SetNextWindowSize(ImVec2(std::min(display.x - x - 10, 780 * f / 13), std::min(display.y - 20, 860 * f / 13)),
                                  ImGuiCond_FirstUseEver);
-        if (ImGui::Begin("Programming tricks of Kyxride", &tricks_window)) tricks.draw("window");
+        if (ImGui::Begin("Programming tricks of Kyxride", &tricks_window)) {
+            keep_window_off(clear_min, clear_max, 10);
+            tricks.draw("window");
+        }
         ImGui::End();
     }
 }

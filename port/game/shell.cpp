@@ -500,10 +500,8 @@ void GameShell::draw() {
     ImGui_ImplSDLRenderer3_NewFrame();
     ImGui_ImplSDL3_NewFrame();
     ImGui::NewFrame();
-    debug->draw(*machine, game, run, audio, fps);
-    if (run.controls_open && input) input->draw_window(&run.controls_open);
-    if (help_open) draw_help();
-    if (touch && touch->enabled) {
+    bool touching = touch && touch->enabled;
+    if (touching) {
         ImVec2 d = ImGui::GetIO().DisplaySize;
         SDL_Rect safe{0, 0, 0, 0};
         if (!SDL_GetWindowSafeArea(window, &safe)) safe = SDL_Rect{0, 0, static_cast<int>(d.x), static_cast<int>(d.y)};
@@ -514,8 +512,12 @@ void GameShell::draw() {
                       TouchControls::Rect{static_cast<float>(safe.x), static_cast<float>(safe.y), static_cast<float>(safe.w),
                                           static_cast<float>(safe.h)},
                       TouchControls::Rect{game.x * kx, game.y * ky, game.w * kx, game.h * ky}, display_scale);
-        touch->draw(ImGui::GetForegroundDrawList());
+        debug->keep_clear = touch->reach(TouchControls::MENU, TouchControls::PAUSE);
     }
+    debug->draw(*machine, game, run, audio, fps);
+    if (run.controls_open && input) input->draw_window(&run.controls_open);
+    if (help_open) draw_help();
+    if (touching) touch->draw(ImGui::GetForegroundDrawList());
     if (run.paused) {
         char const* text = touch && touch->enabled ? "PAUSED - back button again to quit" : "PAUSED";
         float tw = ImGui::CalcTextSize(text).x;
@@ -613,7 +615,6 @@ void on_machine_stop(t11rt::StoppedProgram program, char const* reason) {
 
 int run_game(int argc, char** argv) {
     Options o = parse_options(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + std::max(argc, 0)));
-    if (o.touch) SDL_SetHint("SDL_MOUSE_TOUCH_EVENTS", "1");
     if (!SDL_Init(SDL_INIT_VIDEO | SDL_INIT_AUDIO | SDL_INIT_GAMEPAD)) {
         SDL_Log("SDL_Init failed: %s", SDL_GetError());
         return 1;

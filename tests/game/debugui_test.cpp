@@ -3,6 +3,7 @@
 #include "game/audio_out.h"
 #include "game/debugui.h"
 #include "game/run_control.h"
+#include "game/touch.h"
 #include "game/uiscale.h"
 #include "imgui_support.h"
 #include "runtime/logic.h"
@@ -499,6 +500,57 @@ TEST_F(DebugMenu, EveryTabDrawsAndTheWindowIsPulledInside) {
     EXPECT_LE(w->Pos.x + w->Size.x, 630.0f);
     EXPECT_GE(w->Pos.x, 10.0f);
     EXPECT_EQ(w->Pos.y, 10.0f);
+}
+
+// In touch mode the menu's windows keep off the MENU and PAUSE buttons, in both layouts of the
+// small buttons and at the largest menu size, so that a tap on either, with the menu and the
+// tricks document open, reaches the button and not a window.
+TEST_F(DebugMenu, InTouchModeTheWindowsKeepOffMenuAndPause) {
+    struct Case {
+        float w, h, scale;
+    } const cases[] = {{1024, 768, 1}, {1920, 1080, 1}, {1024, 768, 2.5f}, {800, 600, 2.5f}};
+    for (Case const& c : cases) {
+        std::string what = std::to_string(int(c.w)) + " x " + std::to_string(int(c.h)) + " at " + std::to_string(c.scale);
+        gametest::HeadlessImGui ui(c.w, c.h);
+        apply_ui_scale(c.scale, 1);
+        TouchControls t;
+        t.enabled = true;
+        float gw = std::min(c.w, c.h * 4 / 3), gh = gw * 3 / 4;
+        t.layout(c.w, c.h, {0, 0, c.w, c.h}, {(c.w - gw) / 2, (c.h - gh) / 2, gw, gh}, 1);
+        DebugUI menu(rom);
+        menu.open = true;
+        menu.tricks_window = true;
+        menu.keep_clear = t.reach(TouchControls::MENU, TouchControls::PAUSE);
+        RunControl run;
+        AudioOut audio;
+        for (int i = 0; i < 3; ++i) ui.frame([&] { menu.draw(*m, SDL_FRect{0, 0, c.w, c.h}, run, audio, 60.1); });
+        for (char const* name : {"Debug (Tab)", "Programming tricks of Kyxride"}) {
+            ImGuiWindow* w = ImGui::FindWindowByName(name);
+            ASSERT_NE(w, nullptr) << what << " " << name;
+            EXPECT_GE(w->Size.x, 100) << what << " " << name;
+            EXPECT_GE(w->Size.y, 100) << what << " " << name;
+            EXPECT_TRUE(w->Pos.x >= 0 && w->Pos.y >= 0 && w->Pos.x + w->Size.x <= c.w && w->Pos.y + w->Size.y <= c.h)
+                << what << " " << name << " lies outside the display";
+            for (TouchControls::Button b : {TouchControls::MENU, TouchControls::PAUSE}) {
+                TouchControls::Shape const& s = t.buttons[b];
+                bool apart = w->Pos.x >= s.cx + s.hw || w->Pos.x + w->Size.x <= s.cx - s.hw || w->Pos.y >= s.cy + s.hh ||
+                             w->Pos.y + w->Size.y <= s.cy - s.hh;
+                EXPECT_TRUE(apart) << what << ": " << name << " covers " << s.label;
+            }
+        }
+        for (TouchControls::Button b : {TouchControls::MENU, TouchControls::PAUSE}) {
+            SDL_Event e{};
+            e.type = SDL_EVENT_FINGER_DOWN;
+            e.tfinger.touchID = 1;
+            e.tfinger.fingerID = 3;
+            e.tfinger.x = t.buttons[b].cx / c.w;
+            e.tfinger.y = t.buttons[b].cy / c.h;
+            EXPECT_TRUE(t.handle_event(e));
+            EXPECT_TRUE(t.take_tap(b)) << what << ": a tap on " << t.buttons[b].label;
+            e.type = SDL_EVENT_FINGER_UP;
+            t.handle_event(e);
+        }
+    }
 }
 
 // Every number field of the menu typed into as a user does, past its range and with "nan": the
