@@ -614,6 +614,10 @@ TEST_F(DebugMenu, NumberFieldsKeepTypedValuesInTheirRange) {
         {7, 1, "##v", "40000", "32767", ram_word(0x0302), "32767"},
         {7, 1, "##v", "-99999", "-32768", ram_word(0x0302), "-32768"},
         {7, 1, "##v", "-2147483649", "-32768", ram_word(0x0302), "-32768"},
+        {7, 0, "##v", "1e99", "255", ram_byte(0x0300), "255"},  // read whole, not as its "1"
+        {7, 1, "##v", "1e3", "1000", ram_word(0x0302), "1000"},
+        {7, 1, "##v", "-1e99", "-32768", ram_word(0x0302), "-32768"},
+        {5, -1, "##cash", "1e3", "1000", none, ""},
     };
     for (Case const& c : cases) {
         gametest::HeadlessImGui ui(1280, 720);
