@@ -146,9 +146,12 @@ void DebugUI::after_frame(NativeMachine& m) {
     c.pokey_mute = mute_pokeys ? 0.0f : 1.0f;
     c.speech_mute = mute_speech ? 0.0f : 1.0f;
     if (frames % 15 == 0) {
+        // The chips sum their levels before the mutes: a muted chip is heard as silent.
+        bool const muted[4] = {mute_ym2151, mute_pokeys, mute_pokeys, mute_speech};
         double n = static_cast<double>(c.level_samples);
         for (int i = 0; i < 4; ++i)
-            chip_levels[i] = (n > 0 && c.levels[i] > 0) ? static_cast<float>(10.0 * std::log10(c.levels[i] / n)) : -99.0f;
+            chip_levels[i] = (n > 0 && c.levels[i] > 0 && !muted[i]) ? static_cast<float>(10.0 * std::log10(c.levels[i] / n))
+                                                                     : -99.0f;
         for (int i = 0; i < 4; ++i) {
             c.levels[i] = 0;
             c.write_counts[i] = 0;

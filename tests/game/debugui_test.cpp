@@ -190,6 +190,30 @@ TEST_F(DebugMenu, MetersAgainstTheModel) {
     }
 }
 
+// A muted chip's meter shows it silent (the tab's "silent"), though the chips sum their levels
+// before the mutes: a tone on both POKEYs and sums of the YM2151 and the speech chip read
+// -99 dB while muted, and their levels again once the mutes are off.
+TEST_F(DebugMenu, MutedChipsMeterAsSilent) {
+    SoundChips& c = *b.chips;
+    c.pokey_write(0, 15, 3);  // a tone on the first channel of each POKEY
+    c.pokey_write(0, 1, 0x1F);
+    c.pokey_write(1, 15, 3);
+    c.pokey_write(1, 1, 0x1F);
+    auto meter = [&](bool muted) {
+        d->mute_ym2151 = d->mute_pokeys = d->mute_speech = muted;
+        for (int f = 0; f < 15; ++f) {
+            c.sync(c.cycle + 32 * 60);
+            c.levels[0] += 60 * 0.01;  // the YM2151 and the speech chip at -20 dB
+            c.levels[3] += 60 * 0.01;
+            d->after_frame(*m);
+        }
+    };
+    meter(true);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(d->chip_levels[i], -99.0f) << i << " muted";
+    meter(false);
+    for (int i = 0; i < 4; ++i) EXPECT_GT(d->chip_levels[i], -98.0f) << i << " heard again";
+}
+
 TEST_F(DebugMenu, AfterFrameWritesHeldValuesMutesAndCheats) {
     d->freeze_timer = true;
     d->held_timer = 0x1234;
