@@ -31,11 +31,16 @@ void apply_ui_scale(float scale, float ratio) {
     style.FontSizeBase = std::round(13.0f * s);
     style.FontScaleMain = 1.0f;
     if (ratio != 1.0f && std::isfinite(ratio) && ratio > 0) {
-        for (ImGuiWindow* w : ImGui::GetCurrentContext()->Windows) {
+        ImGuiContext& g = *ImGui::GetCurrentContext();
+        for (ImGuiWindow* w : g.Windows) {
             if (w->Flags & ImGuiWindowFlags_ChildWindow) continue;
             w->SizeFull = ImVec2(std::floor(w->SizeFull.x * ratio), std::floor(w->SizeFull.y * ratio));
             w->Size = w->SizeFull;
         }
+        // The layout file's windows not drawn in this run yet, so that they open at the new size too.
+        auto scaled = [ratio](short v) { return static_cast<short>(std::min(std::floor(v * ratio), 32767.0f)); };
+        for (ImGuiWindowSettings* s = g.SettingsWindows.begin(); s; s = g.SettingsWindows.next_chunk(s))
+            if (!s->IsChild && !ImGui::FindWindowByID(s->ID)) s->Size = ImVec2ih(scaled(s->Size.x), scaled(s->Size.y));
     }
 }
 
