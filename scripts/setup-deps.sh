@@ -14,14 +14,15 @@ CACHE_ROOT=${KYX_DEPS_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/kyxride}
 PREFIX=$CACHE_ROOT/deps-v$DEPS_VERSION
 STAMP=$PREFIX/.complete
 
-# zenity is the program SDL's file dialogs run on Linux where no desktop portal answers.
+# zenity is the program SDL's file dialogs run on Linux where no desktop portal answers;
+# libxtst6 lets the tests click in a window under Xvfb through the XTest extension.
 APT_PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config python3
   libgtest-dev libgmock-dev libbenchmark-dev zlib1g-dev libpng-dev libstb-dev
   libx11-dev libxext-dev libxrandr-dev libxcursor-dev libxi-dev libxss-dev libxfixes-dev
   libxkbcommon-dev libasound2-dev libpulse-dev libgl-dev libegl-dev libdbus-1-dev libudev-dev
   libwayland-dev wayland-protocols libdecor-0-dev libdrm-dev libgbm-dev
-  xvfb xauth dpkg-dev sox
+  xvfb xauth dpkg-dev sox libxtst6
   zenity
 )
 

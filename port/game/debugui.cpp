@@ -146,9 +146,12 @@ void DebugUI::after_frame(NativeMachine& m) {
     c.pokey_mute = mute_pokeys ? 0.0f : 1.0f;
     c.speech_mute = mute_speech ? 0.0f : 1.0f;
     if (frames % 15 == 0) {
+        // The chips sum their levels before the mutes: a muted chip is heard as silent.
+        bool const muted[4] = {mute_ym2151, mute_pokeys, mute_pokeys, mute_speech};
         double n = static_cast<double>(c.level_samples);
         for (int i = 0; i < 4; ++i)
-            chip_levels[i] = (n > 0 && c.levels[i] > 0) ? static_cast<float>(10.0 * std::log10(c.levels[i] / n)) : -99.0f;
+            chip_levels[i] = (n > 0 && c.levels[i] > 0 && !muted[i]) ? static_cast<float>(10.0 * std::log10(c.levels[i] / n))
+                                                                     : -99.0f;
         for (int i = 0; i < 4; ++i) {
             c.levels[i] = 0;
             c.write_counts[i] = 0;
@@ -194,7 +197,10 @@ void DebugUI::draw(NativeMachine& m, SDL_FRect game, RunControl& run, AudioOut c
     float f = ImGui::GetFontSize();
     ImGui::SetNextWindowPos(ImVec2(10, 10), ImGuiCond_FirstUseEver);
     ImGui::SetNextWindowSize(ImVec2(470 * f / 13, 560 * f / 13), ImGuiCond_FirstUseEver);
-    if (!ImGui::Begin("Debug (Tab)", &open)) {
+    bool shown = ImGui::Begin("Debug (Tab)", &open);
+    ImVec2 clear_min(keep_clear.x, keep_clear.y), clear_max(keep_clear.x + keep_clear.w, keep_clear.y + keep_clear.h);
+    if (!shown) {
+        keep_window_off(clear_min, clear_max, 10);
         ImGui::End();
         return;
     }
@@ -203,6 +209,7 @@ void DebugUI::draw(NativeMachine& m, SDL_FRect game, RunControl& run, AudioOut c
         clamp_on_open = false;
         keep_window_inside(10);
     }
+    keep_window_off(clear_min, clear_max, 10);
     if (ImGui::BeginTabBar("tabs", ImGuiTabBarFlags_FittingPolicyScroll)) {
         static char const* const NAMES[10] = {"Game", "Overlays", "Skater", "Objects", "Physics",
                                               "Cheats", "Sound", "Memory", "Extras", "Tricks"};
@@ -232,7 +239,10 @@ void DebugUI::draw(NativeMachine& m, SDL_FRect game, RunControl& run, AudioOut c
         ImGui::SetNextWindowPos(ImVec2(x, 10), ImGuiCond_FirstUseEver);
         ImGui::SetNextWindowSize(ImVec2(std::min(display.x - x - 10, 780 * f / 13), std::min(display.y - 20, 860 * f / 13)),
                                  ImGuiCond_FirstUseEver);
-        if (ImGui::Begin("Programming tricks of Kyxride", &tricks_window)) tricks.draw("window");
+        if (ImGui::Begin("Programming tricks of Kyxride", &tricks_window)) {
+            keep_window_off(clear_min, clear_max, 10);
+            tricks.draw("window");
+        }
         ImGui::End();
     }
 }

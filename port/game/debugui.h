@@ -104,6 +104,9 @@ public:
     char watch_name[32] = {};
     int watch_address = 0x0254;
     std::string level_mods;  // the Game tab's lines on the level mods the start applied
+    // The part of the display the menu's windows keep off (in touch mode the MENU and PAUSE
+    // buttons, which must stay within reach); none while empty.
+    SDL_FRect keep_clear{0, 0, 0, 0};
 
     explicit DebugUI(RomSet& rom);
     ~DebugUI();

@@ -147,7 +147,9 @@ void DebugUI::tab_objects(NativeMachine& m) {
     static bool all = false;
     u8 const* ram = m.board.main_ram;
     ImGui::Checkbox("Show inactive objects", &all);
-    ImGuiTableFlags flags = ImGuiTableFlags_ScrollY | ImGuiTableFlags_RowBg | ImGuiTableFlags_SizingFixedFit;
+    // Columns as wide as their numbers and headers, scrolled sideways where the tab is narrower.
+    ImGuiTableFlags flags = ImGuiTableFlags_ScrollX | ImGuiTableFlags_ScrollY | ImGuiTableFlags_RowBg |
+                            ImGuiTableFlags_SizingFixedFit;
     if (!ImGui::BeginTable("objs", 9, flags)) return;
     static char const* const HEAD[9] = {"#", "x", "y", "height", "vx", "vy", "vz", "screen x", "screen y"};
     static unsigned const BASE[8] = {0x06F0, 0x0730, 0x06B0, 0x04F0, 0x0570, 0x05B0, 0x0630, 0x0670};

@@ -79,11 +79,11 @@ PadInput pad_from_string(std::string const& s) {
     return p;
 }
 
-// strtod clamped to [min, max], with non-numbers read as 0; text that reads as no finite number
-// ("nan", "inf", a number too large for a double) is refused and gives `fallback`.
-float read_number(std::string const& s, float min, float max, float fallback) {
+// strtod clamped to the file's range, with non-numbers read as 0; text that reads as no finite
+// number ("nan", "inf", a number too large for a double) is refused and gives `fallback`.
+float read_number(std::string const& s, InputConfig::Range r, float fallback) {
     double const v = std::strtod(s.c_str(), nullptr);
-    return static_cast<float>(clamp_finite(v, double(min), double(max), double(fallback)));
+    return static_cast<float>(clamp_finite(v, double(r.file_min), double(r.file_max), double(fallback)));
 }
 
 int read_int(std::string const& s) {
@@ -157,9 +157,9 @@ void InputConfig::load_text(std::string const& text) {
         std::string key = trim(line.substr(0, eq)), value = trim(line.substr(eq + 1));
         if (key == "aim_stick") aim_stick = std::clamp(read_int(value), -1, 1);
         else if (key == "rotate_stick") rotate_stick = std::clamp(read_int(value), -1, 1);
-        else if (key == "deadzone") deadzone = read_number(value, DEADZONE_MIN, DEADZONE_MAX, deadzone);
-        else if (key == "rotate_speed") rotate_speed = read_number(value, ROTATE_SPEED_MIN, ROTATE_SPEED_MAX, rotate_speed);
-        else if (key == "mouse_sensitivity") mouse_sensitivity = read_number(value, SENSITIVITY_MIN, SENSITIVITY_MAX, mouse_sensitivity);
+        else if (key == "deadzone") deadzone = read_number(value, DEADZONE, deadzone);
+        else if (key == "rotate_speed") rotate_speed = read_number(value, ROTATE_SPEED, rotate_speed);
+        else if (key == "mouse_sensitivity") mouse_sensitivity = read_number(value, SENSITIVITY, mouse_sensitivity);
         else if (key == "mouse") mouse = std::strtol(value.c_str(), nullptr, 10) != 0;
         else if (key == "invert_rotation") invert_rotation = std::strtol(value.c_str(), nullptr, 10) != 0;
         else {
@@ -488,15 +488,14 @@ void Input::draw_window(bool* open) {
         setting = item - 1;
         changed = true;
     };
-    auto slider = [&](char const* label, float& value, float lo, float hi, char const* format) {
+    auto slider = [&](char const* label, float& value, InputConfig::Range r, char const* format) {
         ImGui::SetNextItemWidth(field_width_for(220 * k, label));
-        changed |= slider_float(label, &value, lo, hi, format);
+        changed |= slider_float(label, &value, r.slider_min, r.slider_max, format);
     };
     combo("Stick that points the skater", config.aim_stick);
     combo("Stick that rotates (X axis)", config.rotate_stick);
-    slider("Stick deadzone", config.deadzone, InputConfig::DEADZONE_MIN, InputConfig::DEADZONE_MAX, "%.2f");
-    slider("Rotate speed (degrees/frame)", config.rotate_speed, InputConfig::ROTATE_SPEED_MIN,
-           InputConfig::ROTATE_SPEED_MAX, "%.1f");
+    slider("Stick deadzone", config.deadzone, InputConfig::DEADZONE, "%.2f");
+    slider("Rotate speed (degrees/frame)", config.rotate_speed, InputConfig::ROTATE_SPEED, "%.1f");
     // The long label wraps beside its box, and a click on it works the box.
     changed |= ImGui::Checkbox("##mouse", &config.mouse);
     ImGui::SameLine(0, style.ItemInnerSpacing.x);
@@ -505,8 +504,7 @@ void Input::draw_window(bool* open) {
         config.mouse = !config.mouse;
         changed = true;
     }
-    slider("Mouse sensitivity", config.mouse_sensitivity, InputConfig::SENSITIVITY_MIN, InputConfig::SENSITIVITY_MAX,
-           "%.2f");
+    slider("Mouse sensitivity", config.mouse_sensitivity, InputConfig::SENSITIVITY, "%.2f");
     changed |= ImGui::Checkbox("Invert rotation", &config.invert_rotation);
     if (ImGui::Button("Reset to defaults")) {
         config.set_defaults();

@@ -43,10 +43,14 @@ struct InputConfig {
     float mouse_sensitivity = 0.25f;  // steps per unit of captured mouse motion
     bool mouse = true;
     bool invert_rotation = false;
-    // The ranges of the three numbers, in the file as in the Controls window.
-    static constexpr float DEADZONE_MIN = 0.1f, DEADZONE_MAX = 0.9f;
-    static constexpr float ROTATE_SPEED_MIN = 0.5f, ROTATE_SPEED_MAX = 10.0f;
-    static constexpr float SENSITIVITY_MIN = 0.05f, SENSITIVITY_MAX = 1.5f;
+    // The ranges of the three numbers: what the file may hold, and the narrower part of it that
+    // the Controls window's sliders offer (a value from the file outside it stays until moved).
+    struct Range {
+        float file_min, file_max, slider_min, slider_max;
+    };
+    static constexpr Range DEADZONE{0.05f, 0.95f, 0.1f, 0.9f};
+    static constexpr Range ROTATE_SPEED{0.5f, 12.0f, 0.5f, 10.0f};
+    static constexpr Range SENSITIVITY{0.02f, 2.0f, 0.05f, 1.5f};
 
     InputConfig() { set_defaults(); }
     void set_defaults();

@@ -3,7 +3,10 @@
 #include <imgui_internal.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <utility>
 #include <vector>
@@ -15,8 +18,8 @@ namespace {
 // values themselves, once they know them finite.
 constexpr ImGuiSliderFlags CLAMP = ImGuiSliderFlags_ClampZeroRange;
 
-// After an ImGui call on `v`: a float or double that is not finite (nan, an infinity, a number
-// too large for the type) is put back to `before`; any other value is clamped to [min, max]
+// After an ImGui call on `v`: a float or double that is not finite (typed as "nan" or "inf")
+// is put back to `before`; any other value is clamped to [min, max]
 // (the bounds swapped when min > max, as ImGui does). True when `v` then differs from `before`.
 bool settle(ImGuiDataType type, void* v, void const* before, void const* min, void const* max) {
     size_t const size = ImGui::DataTypeGetInfo(type)->Size;
@@ -31,6 +34,113 @@ bool settle(ImGuiDataType type, void* v, void const* before, void const* min, vo
     ImGui::DataTypeClamp(type, v, min, max);
     return std::memcmp(v, before, size) != 0;
 }
+
+// The decimal number at the start of `text` (after blanks): sign, digits with an optional
+// fraction, an optional exponent. False when the text starts with no such number ("nan", "inf",
+// "-"); a number past long double's range reads as an infinity of its sign.
+bool read_decimal(char const* text, long double& out) {
+    char const* c = text;
+    while (*c == ' ' || *c == '\t') ++c;
+    char const* start = c;
+    if (*c == '+' || *c == '-') ++c;
+    auto digit = [](char d) { return d >= '0' && d <= '9'; };
+    char const* mantissa = c;
+    while (digit(*c)) ++c;
+    bool whole = c > mantissa;
+    if (*c == '.' && (whole || digit(c[1]))) {
+        ++c;
+        while (digit(*c)) ++c;
+    } else if (!whole) {
+        return false;
+    }
+    if (*c == 'e' || *c == 'E') {
+        char const* e = c + 1;
+        if (*e == '+' || *e == '-') ++e;
+        if (digit(*e)) {
+            c = e;
+            while (digit(*c)) ++c;
+        }
+    }
+    out = std::strtold(std::string(start, c).c_str(), nullptr);  // no hexadecimal, no "inf": not in the copy
+    return true;
+}
+
+// `x` written into a `T`, stopped at the ends of its range; whole numbers drop the fraction.
+template <typename T>
+void put(void* v, long double x) {
+    long double const lo = std::numeric_limits<T>::lowest(), hi = std::numeric_limits<T>::max();
+    x = std::clamp(x, lo, hi);
+    *static_cast<T*>(v) = static_cast<T>(std::numeric_limits<T>::is_integer ? std::trunc(x) : x);
+}
+
+// ImGui reads what is typed into a number field with sscanf and the field's format: an integer
+// field stops at an exponent ("1e99" reads as 1), and a float takes a number past its range as
+// an infinity. Where a field's text is being typed in (or was, until this frame's Enter or
+// click elsewhere) and ImGui applied it, a decimal number in it is read whole here instead and
+// stops at the end of the type it went past; settle then clamps it to the field's range.
+class Typed {
+public:
+    // Before the ImGui call for item `id`: a field left last frame hands ImGui its last text now.
+    explicit Typed(ImGuiID id) : id_(id) {
+        ImGuiContext& g = *GImGui;
+        if (g.InputTextDeactivatedState.ID == id && g.DeactivatedItemData.ID == id && !g.InputTextDeactivatedState.TextA.empty())
+            left_ = std::string(g.InputTextDeactivatedState.TextA.Data);
+        has_left_ = !left_.empty();
+    }
+    // After the call: when the text ImGui applied holds a decimal number of a decimal format,
+    // writes it into `v` (a field of `type`, `before` its value before the call). `temp_input`:
+    // a slider or drag, typed into after a Ctrl+click, which shows the number without the
+    // format's decorations. True when `v` changed.
+    bool apply(ImGuiDataType type, void* v, void const* before, char const* format, bool temp_input) const {
+        ImGuiContext& g = *GImGui;
+        std::string text;
+        if (has_left_)
+            text = left_;
+        else if (ImGuiInputTextState* s = ImGui::GetInputTextState(id_); s && (g.ActiveId == id_ || g.ActiveIdPreviousFrame == id_))
+            text.assign(s->TextA.Data, static_cast<size_t>(s->TextLen));
+        else
+            return false;
+        ImGuiDataTypeInfo const* info = ImGui::DataTypeGetInfo(type);
+        if (!format || !*format) format = info->PrintFmt;
+        char const* start = ImParseFormatFindStart(format);
+        if (*start != '%') return false;
+        char const conversion = ImParseFormatFindEnd(start)[-1];
+        bool const real = type == ImGuiDataType_Float || type == ImGuiDataType_Double;
+        if (!std::strchr(real ? "fFeEgGaA" : "diu", conversion)) return false;
+        // ImGui applies the text when it differs from the value as the field shows it.
+        char shown[64], trimmed[32];
+        if (temp_input) {
+            char const* f = ImParseFormatTrimDecorations(format, trimmed, sizeof trimmed);
+            ImGui::DataTypeFormatString(shown, sizeof shown, type, before, *f ? f : info->PrintFmt);
+            ImStrTrimBlanks(shown);
+        } else {
+            ImGui::DataTypeFormatString(shown, sizeof shown, type, before, format);
+        }
+        long double x = 0;
+        if (text == shown || !read_decimal(text.c_str(), x)) return false;
+        unsigned char old[8];
+        std::memcpy(old, v, info->Size);
+        switch (type) {
+        case ImGuiDataType_S8: put<ImS8>(v, x); break;
+        case ImGuiDataType_U8: put<ImU8>(v, x); break;
+        case ImGuiDataType_S16: put<ImS16>(v, x); break;
+        case ImGuiDataType_U16: put<ImU16>(v, x); break;
+        case ImGuiDataType_S32: put<ImS32>(v, x); break;
+        case ImGuiDataType_U32: put<ImU32>(v, x); break;
+        case ImGuiDataType_S64: put<ImS64>(v, x); break;
+        case ImGuiDataType_U64: put<ImU64>(v, x); break;
+        case ImGuiDataType_Float: put<float>(v, x); break;
+        case ImGuiDataType_Double: put<double>(v, x); break;
+        default: return false;
+        }
+        return std::memcmp(old, v, info->Size) != 0;
+    }
+
+private:
+    ImGuiID id_;
+    std::string left_;
+    bool has_left_ = false;
+};
 
 // A field of an integer type narrower than 64 bits is drawn on 64-bit copies of its values and
 // bounds, so that ImGui reads what is typed or pasted whole (a number past 64 bits reads as the
@@ -131,7 +241,10 @@ bool slider_scalar(char const* label, ImGuiDataType type, void* v, void const* m
     unsigned char before[8];
     std::memcpy(before, v, ImGui::DataTypeGetInfo(type)->Size);
     flags = (flags | CLAMP) & ~ImGuiSliderFlags_ClampOnInput;
-    return ImGui::SliderScalar(label, type, v, min, max, format, flags) && settle(type, v, before, min, max);
+    Typed const typed(ImGui::GetID(label));
+    bool edited = ImGui::SliderScalar(label, type, v, min, max, format, flags);
+    edited |= typed.apply(type, v, before, format, true);
+    return edited && settle(type, v, before, min, max);
 }
 
 bool drag_scalar(char const* label, ImGuiDataType type, void* v, float speed, void const* min,
@@ -141,7 +254,10 @@ bool drag_scalar(char const* label, ImGuiDataType type, void* v, float speed, vo
     unsigned char before[8];
     std::memcpy(before, v, ImGui::DataTypeGetInfo(type)->Size);
     flags = (flags | CLAMP) & ~ImGuiSliderFlags_ClampOnInput;
-    return ImGui::DragScalar(label, type, v, speed, min, max, format, flags) && settle(type, v, before, min, max);
+    Typed const typed(ImGui::GetID(label));
+    bool edited = ImGui::DragScalar(label, type, v, speed, min, max, format, flags);
+    edited |= typed.apply(type, v, before, format, true);
+    return edited && settle(type, v, before, min, max);
 }
 
 bool drag_scalar_n(char const* label, ImGuiDataType type, void* v, int count, float speed, void const* min,
@@ -152,7 +268,17 @@ bool drag_scalar_n(char const* label, ImGuiDataType type, void* v, int count, fl
     auto* values = static_cast<unsigned char*>(v);
     std::vector<unsigned char> before(values, values + size * size_t(std::max(count, 0)));
     flags = (flags | CLAMP) & ~ImGuiSliderFlags_ClampOnInput;
-    bool const changed = ImGui::DragScalarN(label, type, v, count, speed, min, max, format, flags);
+    // Each value is a drag of its own, with the ID ImGui gives it inside the label's.
+    std::vector<Typed> typed;
+    ImGui::PushID(label);
+    for (int i = 0; i < count; ++i) {
+        ImGui::PushID(i);
+        typed.emplace_back(ImGui::GetID(""));
+        ImGui::PopID();
+    }
+    ImGui::PopID();
+    bool changed = ImGui::DragScalarN(label, type, v, count, speed, min, max, format, flags);
+    for (int i = 0; i < count; ++i) changed |= typed[size_t(i)].apply(type, values + size * size_t(i), &before[size * size_t(i)], format, true);
     bool kept = false;
     for (size_t at = 0; changed && at < before.size(); at += size)
         if (std::memcmp(values + at, &before[at], size) != 0)
@@ -192,7 +318,9 @@ bool input_scalar(char const* label, ImGuiDataType type, void* v, void const* mi
                                   w.step(step_fast, 1), w.format(), flags));
     unsigned char before[8];
     std::memcpy(before, v, ImGui::DataTypeGetInfo(type)->Size);
+    Typed const typed(ImGui::GetID(label));
     ImGui::InputScalar(label, type, v, step, step_fast, format, flags);
+    typed.apply(type, v, before, format, false);
     return settle(type, v, before, min, max);
 }
 

@@ -1,9 +1,9 @@
 // Number fields that keep their value inside the range they show. ImGui's sliders and drags let
-// a Ctrl+click type any value; these clamp what is typed as well as what is dragged. A typed
-// float or double that is not a finite number (nan, an infinity, or too large for the type)
-// leaves the value as it was; a whole number typed or pasted past what an integer type holds
-// stops at the end of the range it went past. Each returns true when the value changed, as the
-// ImGui call it wraps does.
+// a Ctrl+click type any value; these clamp what is typed as well as what is dragged. A number
+// typed or pasted is read whole, in scientific notation too ("1e3" is 1000 in any field), and
+// one past the range, or past what the field's type holds, stops at the end it went past; text
+// that is no number ("nan", "inf") leaves the value as it was. A whole-number field drops a
+// fraction. Each returns true when the value changed, as the ImGui call it wraps does.
 #pragma once
 
 #include "game/clamp_finite.h"

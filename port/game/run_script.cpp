@@ -6,6 +6,7 @@
 #include "board/romzip.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <sstream>
@@ -63,8 +64,10 @@ bool RunScript::load(std::string const& path, std::string& err) {
         std::string frame;
         if (!(words >> frame)) continue;
         char* end = nullptr;
+        errno = 0;
         item.frame = std::strtoll(frame.c_str(), &end, 10);
-        if (*end || item.frame < 0 || !(words >> item.key) || !known_key(item.key)) {
+        bool past_range = errno == ERANGE;  // strtoll gives its end value for those
+        if (*end || past_range || item.frame < 0 || !(words >> item.key) || !known_key(item.key)) {
             err = path + ":" + std::to_string(number) + ": not an item";
             return false;
         }

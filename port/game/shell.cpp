@@ -425,32 +425,106 @@ void GameShell::pass() {
     if (!vsync) SDL_DelayNS(1000000);  // no display sync: leave the processor some rest
 }
 
+namespace {
+
+// `text` broken at its blanks into lines of at most `width` characters (a longer word keeps a
+// line of its own).
+std::vector<std::string> wrap_words(std::string const& text, size_t width) {
+    std::vector<std::string> lines;
+    std::string line;
+    for (size_t at = 0; at <= text.size();) {
+        size_t end = std::min(text.find(' ', at), text.size());
+        std::string word = text.substr(at, end - at);
+        if (!line.empty() && line.size() + 1 + word.size() > width) {
+            lines.push_back(line);
+            line.clear();
+        }
+        if (!word.empty()) line += (line.empty() ? "" : " ") + word;
+        at = end + 1;
+    }
+    if (!line.empty() || lines.empty()) lines.push_back(line);
+    return lines;
+}
+
+// A list of names joined by " / " in lines of at most `width` characters, broken after a "/"
+// where it can be, so that each name stays whole; a name too long for a line breaks at its blanks.
+std::vector<std::string> wrap_names(std::string const& text, size_t width) {
+    std::vector<std::string> lines;
+    std::string line;
+    for (size_t at = 0; at <= text.size();) {
+        size_t end = std::min(text.find(" / ", at), text.size());
+        std::string name = text.substr(at, end - at) + (end < text.size() ? " /" : "");
+        if (!line.empty() && line.size() + 1 + name.size() > width) {
+            lines.push_back(line);
+            line.clear();
+        }
+        line += (line.empty() ? "" : " ") + name;
+        at = end + 3;
+    }
+    lines.push_back(line);
+    std::vector<std::string> out;
+    for (std::string const& l : lines)
+        for (std::string const& part : wrap_words(l, width)) out.push_back(part);
+    return out;
+}
+
+}  // namespace
+
+std::vector<std::string> help_rows(std::string const (&keys)[ACTION_COUNT], std::string const (&pads)[ACTION_COUNT],
+                                   size_t room) {
+    size_t key_width = 0, pad_width = 0;
+    for (int a = 0; a < ACTION_COUNT; ++a) {
+        key_width = std::max(key_width, keys[a].size());
+        pad_width = std::max(pad_width, pads[a].size());
+    }
+    size_t const name = 17, gap = 2;  // the name column with its blank; the gap before the pads
+    size_t const rest = room > name + gap ? room - name - gap : 0;
+    if (rest < 12) return {};
+    if (key_width + pad_width > rest) {  // the keys give way first, down to half of what is left
+        key_width = std::max(rest / 2, rest - std::min(pad_width, rest));
+        pad_width = rest - key_width;
+    }
+    std::vector<std::string> out;
+    for (int a = 0; a < ACTION_COUNT; ++a) {
+        std::vector<std::string> k = wrap_names(keys[a], key_width), p = wrap_names(pads[a], pad_width);
+        for (size_t i = 0; i < std::max(k.size(), p.size()); ++i) {
+            std::string line = i == 0 ? ACTION_NAMES[a] : "";
+            line.resize(name, ' ');
+            if (i < p.size()) {
+                line += i < k.size() ? k[i] : "";
+                line.resize(name + key_width + gap, ' ');
+                line += p[i];
+            } else {
+                line += k[i];
+            }
+            out.push_back(line);
+        }
+    }
+    return out;
+}
+
 void GameShell::draw_help() {
     // As wide as its longest line where the display has room. Otherwise the window keeps inside
-    // the display: a binding's gamepad inputs go below its keys and the key summary flows.
+    // the display: the keys and the gamepad inputs keep their columns and break onto more lines,
+    // and the key summary flows. The font is monospaced, so columns are counted in characters.
     static char const* const TITLE = "KYXRIDE - native port";
     static char const* const MOUSE = "Mouse: click the game to capture it; move to rotate, buttons jump / kick";
     static char const* const FOOTER[2] = {"Tab debug menu    F4 controls    F2 service mode    F3 reset",
                                           "F / F11 / Alt+Enter fullscreen    Esc release mouse / quit"};
     std::string keys[ACTION_COUNT], pads[ACTION_COUNT];
-    char rows[ACTION_COUNT][160];
     ImGuiStyle const& style = ImGui::GetStyle();
     float widest = std::max(ImGui::CalcTextSize(TITLE).x, ImGui::CalcTextSize(MOUSE).x);
     for (char const* line : FOOTER) widest = std::max(widest, ImGui::CalcTextSize(line).x);
-    int key_column = 0;  // the widest keys, so that the gamepad column stands apart from every one
     for (int a = 0; a < ACTION_COUNT; ++a) {
         Binding const& b = input ? input->config.bindings[a] : Binding{};
         keys[a] = b.key[0] ? Input::key_name(b.key[0]) : "-";
         if (b.key[1]) keys[a] += " / " + Input::key_name(b.key[1]);
         pads[a] = b.pad[0].kind != PadInput::none ? Input::pad_name(b.pad[0]) : "-";
         if (b.pad[1].kind != PadInput::none) pads[a] += " / " + Input::pad_name(b.pad[1]);
-        key_column = std::max(key_column, static_cast<int>(keys[a].size()));
     }
-    for (int a = 0; a < ACTION_COUNT; ++a) {
-        std::snprintf(rows[a], sizeof rows[a], "%-16s %-*s  %s", ACTION_NAMES[a], key_column, keys[a].c_str(),
-                      pads[a].c_str());
-        widest = std::max(widest, ImGui::CalcTextSize(rows[a]).x);
-    }
+    float const glyph = ImGui::CalcTextSize("M").x;
+    std::vector<std::string> const whole = help_rows(keys, pads, 4096);
+    for (std::string const& row : whole) widest = std::max(widest, ImGui::CalcTextSize(row.c_str()).x);
     ImVec2 display = ImGui::GetIO().DisplaySize;
     ImVec2 most(std::max(display.x - 20, 1.0f), std::max(display.y - 20, 1.0f));
     ImGuiWindow const* shown = ImGui::FindWindowByName("Help (F1)");
@@ -464,16 +538,17 @@ void GameShell::draw_help() {
     if (ImGui::Begin("Help (F1)", nullptr, flags)) {
         ImGui::TextUnformatted(TITLE);
         ImGui::Separator();
-        float room = ImGui::GetContentRegionAvail().x, name = ImGui::CalcTextSize("                 ").x;
-        for (int a = 0; a < ACTION_COUNT; ++a) {
-            if (ImGui::CalcTextSize(rows[a]).x <= room) {
-                ImGui::TextUnformatted(rows[a]);
-                continue;
+        float room = ImGui::GetContentRegionAvail().x;
+        std::vector<std::string> rows = help_rows(keys, pads, glyph > 0 ? static_cast<size_t>(room / glyph + 0.01f) : 0);
+        for (std::string const& row : rows) ImGui::TextUnformatted(row.c_str());
+        if (rows.empty()) {  // no room for columns: each binding's parts wrap one below the other
+            for (int a = 0; a < ACTION_COUNT; ++a) {
+                ImGui::TextWrapped("%s", ACTION_NAMES[a]);
+                ImGui::Indent(glyph);
+                ImGui::TextWrapped("%s", keys[a].c_str());
+                ImGui::TextWrapped("%s", pads[a].c_str());
+                ImGui::Unindent(glyph);
             }
-            ImGui::TextWrapped("%-16s %s", ACTION_NAMES[a], keys[a].c_str());
-            ImGui::Indent(name);
-            ImGui::TextWrapped("%s", pads[a].c_str());
-            ImGui::Unindent(name);
         }
         ImGui::Separator();
         for (char const* line : FOOTER) flow_text(line, "    ");
@@ -500,10 +575,8 @@ void GameShell::draw() {
     ImGui_ImplSDLRenderer3_NewFrame();
     ImGui_ImplSDL3_NewFrame();
     ImGui::NewFrame();
-    debug->draw(*machine, game, run, audio, fps);
-    if (run.controls_open && input) input->draw_window(&run.controls_open);
-    if (help_open) draw_help();
-    if (touch && touch->enabled) {
+    bool touching = touch && touch->enabled;
+    if (touching) {
         ImVec2 d = ImGui::GetIO().DisplaySize;
         SDL_Rect safe{0, 0, 0, 0};
         if (!SDL_GetWindowSafeArea(window, &safe)) safe = SDL_Rect{0, 0, static_cast<int>(d.x), static_cast<int>(d.y)};
@@ -514,8 +587,12 @@ void GameShell::draw() {
                       TouchControls::Rect{static_cast<float>(safe.x), static_cast<float>(safe.y), static_cast<float>(safe.w),
                                           static_cast<float>(safe.h)},
                       TouchControls::Rect{game.x * kx, game.y * ky, game.w * kx, game.h * ky}, display_scale);
-        touch->draw(ImGui::GetForegroundDrawList());
+        debug->keep_clear = touch->reach(TouchControls::MENU, TouchControls::PAUSE);
     }
+    debug->draw(*machine, game, run, audio, fps);
+    if (run.controls_open && input) input->draw_window(&run.controls_open);
+    if (help_open) draw_help();
+    if (touching) touch->draw(ImGui::GetForegroundDrawList());
     if (run.paused) {
         char const* text = touch && touch->enabled ? "PAUSED - back button again to quit" : "PAUSED";
         float tw = ImGui::CalcTextSize(text).x;
@@ -613,7 +690,6 @@ void on_machine_stop(t11rt::StoppedProgram program, char const* reason) {
 
 int run_game(int argc, char** argv) {
     Options o = parse_options(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + std::max(argc, 0)));
-    if (o.touch) SDL_SetHint("SDL_MOUSE_TOUCH_EVENTS", "1");
     if (!SDL_Init(SDL_INIT_VIDEO | SDL_INIT_AUDIO | SDL_INIT_GAMEPAD)) {
         SDL_Log("SDL_Init failed: %s", SDL_GetError());
         return 1;

@@ -96,6 +96,13 @@ std::string stop_message(StopReport const& r);
 // levels a later one replaced.
 std::string level_mods_lines(AppliedMods const& mods);
 
+// The Help window's lines of the bindings in a room `room` characters wide: the action's name,
+// its keys and its gamepad inputs each in a column of its own, the gamepad inputs two blanks
+// after the widest keys. Where that is too wide the keys, then the gamepad inputs break at their
+// blanks onto more lines within their columns. Empty when the room cannot hold three columns.
+std::vector<std::string> help_rows(std::string const (&keys)[ACTION_COUNT], std::string const (&pads)[ACTION_COUNT],
+                                   size_t room);
+
 // The frame loop's state and one machine frame.
 class GameShell {
 public:

@@ -9,7 +9,6 @@
 
 namespace {
 
-constexpr SDL_TouchID MOUSE_TOUCH = static_cast<SDL_TouchID>(-1);
 char const* const LABELS[TouchControls::BUTTON_COUNT] = {"JUMP", "KICK", "COIN", "1P", "2P", "PAUSE", "MENU"};
 
 // A popup is open, or the point lies on an active, visible top-level window that takes mouse
@@ -96,6 +95,14 @@ int TouchControls::hit(float x, float y) const {
     return -1;
 }
 
+SDL_FRect TouchControls::reach(Button a, Button b) const {
+    float m = 6 * scale;
+    Shape const &p = buttons[a], &q = buttons[b];
+    float x0 = std::min(p.cx - p.hw, q.cx - q.hw) - m, y0 = std::min(p.cy - p.hh, q.cy - q.hh) - m;
+    float x1 = std::max(p.cx + p.hw, q.cx + q.hw) + m, y1 = std::max(p.cy + p.hh, q.cy + q.hh) + m;
+    return SDL_FRect{x0, y0, x1 - x0, y1 - y0};
+}
+
 bool TouchControls::handle_event(SDL_Event const& e) {
     if (!enabled) return false;
     if ((e.type == SDL_EVENT_KEY_DOWN && e.key.scancode != SDL_SCANCODE_AC_BACK) ||
@@ -104,15 +111,30 @@ bool TouchControls::handle_event(SDL_Event const& e) {
         shown = false;
         return false;
     }
+    // The mouse is one finger, held by its left button. SDL's own touches made from the mouse
+    // (SDL_HINT_MOUSE_TOUCH_EVENTS) are not used: on X11, SDL 3.2 drops its mouse touch device
+    // when it lists the input devices, at start-up and whenever one comes or goes. The mouse
+    // events made from touches and pens are left alone: those come as fingers of their own.
+    auto real_mouse = [](SDL_MouseID which) { return which != SDL_TOUCH_MOUSEID && which != SDL_PEN_MOUSEID; };
+    if (e.type == SDL_EVENT_MOUSE_MOTION && real_mouse(e.motion.which)) {
+        if (!mouse_down) return false;
+        return point(SDL_EVENT_FINGER_MOTION, e.motion.x, e.motion.y, MOUSE_FINGER, true);
+    }
+    if ((e.type == SDL_EVENT_MOUSE_BUTTON_DOWN || e.type == SDL_EVENT_MOUSE_BUTTON_UP) && real_mouse(e.button.which)) {
+        if (e.button.button != SDL_BUTTON_LEFT || e.button.down == mouse_down) return false;
+        mouse_down = e.button.down;
+        return point(mouse_down ? SDL_EVENT_FINGER_DOWN : SDL_EVENT_FINGER_UP, e.button.x, e.button.y, MOUSE_FINGER, true);
+    }
     if (e.type != SDL_EVENT_FINGER_DOWN && e.type != SDL_EVENT_FINGER_UP && e.type != SDL_EVENT_FINGER_MOTION &&
         e.type != SDL_EVENT_FINGER_CANCELED)
         return false;
-    float x = e.tfinger.x * display[0], y = e.tfinger.y * display[1];
-    SDL_FingerID id = e.tfinger.fingerID;
-    bool from_mouse = e.tfinger.touchID == MOUSE_TOUCH;
-    bool has_ui = ImGui::GetCurrentContext() != nullptr;
+    if (e.tfinger.touchID == SDL_MOUSE_TOUCHID) return true;  // the mouse, taken from its own events
+    return point(e.type, e.tfinger.x * display[0], e.tfinger.y * display[1], e.tfinger.fingerID, false);
+}
 
-    if (e.type == SDL_EVENT_FINGER_DOWN) {
+bool TouchControls::point(Uint32 type, float x, float y, SDL_FingerID id, bool from_mouse) {
+    bool has_ui = ImGui::GetCurrentContext() != nullptr;
+    if (type == SDL_EVENT_FINGER_DOWN) {
         if (on_interface(x, y)) {
             if (!forwarding && !from_mouse && has_ui) {
                 forwarding = true;
@@ -141,7 +163,7 @@ bool TouchControls::handle_event(SDL_Event const& e) {
         }
         return true;
     }
-    if (e.type == SDL_EVENT_FINGER_MOTION) {
+    if (type == SDL_EVENT_FINGER_MOTION) {
         if (forwarding && id == forward_finger) {
             if (!from_mouse && has_ui) {
                 ImGuiIO& io = ImGui::GetIO();

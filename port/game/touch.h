@@ -1,7 +1,7 @@
 // On-screen controls for touch screens: a floating steering stick on the left half, JUMP and
 // KICK at the lower right and small buttons for coins, starts, pause and the debug menu.
-// Touches on an interface window go to the interface as mouse input. Positions are in the
-// interface's display coordinates.
+// Touches on an interface window go to the interface as mouse input. The mouse plays as one more
+// finger, held by its left button. Positions are in the interface's display coordinates.
 #pragma once
 
 #include "board/types.h"
@@ -39,11 +39,17 @@ public:
     bool forwarding = false;
     SDL_FingerID forward_finger = 0;
     bool shown = true;
+    bool mouse_down = false;  // the mouse's left button holds its finger
+    // The finger ID the mouse's finger goes by.
+    static constexpr SDL_FingerID MOUSE_FINGER = ~SDL_FingerID(0);
 
     TouchControls();
     void layout(float display_w, float display_h, Rect safe, Rect game, float display_scale);
     // The first button the point touches (with a margin of 6 x scale), -1 for none.
     int hit(float x, float y) const;
+    // The rectangle in which a touch reaches button `a` or `b` (their boxes with hit's margin).
+    SDL_FRect reach(Button a, Button b) const;
+    // Finger events, and the mouse as a finger of its own; true when consumed.
     bool handle_event(SDL_Event const& e);
     // Down, or pressed at most 99 ms before `now_ms` (SDL_GetTicks by default).
     bool held(Button b) const;
@@ -51,4 +57,9 @@ public:
     void apply(InputFrame& f, bool invert) const;
     bool take_tap(Button b);
     void draw(ImDrawList* dl) const;
+
+private:
+    // A finger down, moving or up at display point (x, y); `from_mouse`: the mouse's finger,
+    // whose button and position the interface gets from the mouse itself.
+    bool point(Uint32 type, float x, float y, SDL_FingerID id, bool from_mouse);
 };

@@ -31,11 +31,16 @@ void apply_ui_scale(float scale, float ratio) {
     style.FontSizeBase = std::round(13.0f * s);
     style.FontScaleMain = 1.0f;
     if (ratio != 1.0f && std::isfinite(ratio) && ratio > 0) {
-        for (ImGuiWindow* w : ImGui::GetCurrentContext()->Windows) {
+        ImGuiContext& g = *ImGui::GetCurrentContext();
+        for (ImGuiWindow* w : g.Windows) {
             if (w->Flags & ImGuiWindowFlags_ChildWindow) continue;
             w->SizeFull = ImVec2(std::floor(w->SizeFull.x * ratio), std::floor(w->SizeFull.y * ratio));
             w->Size = w->SizeFull;
         }
+        // The layout file's windows not drawn in this run yet, so that they open at the new size too.
+        auto scaled = [ratio](short v) { return static_cast<short>(std::min(std::floor(v * ratio), 32767.0f)); };
+        for (ImGuiWindowSettings* s = g.SettingsWindows.begin(); s; s = g.SettingsWindows.next_chunk(s))
+            if (!s->IsChild && !ImGui::FindWindowByID(s->ID)) s->Size = ImVec2ih(scaled(s->Size.x), scaled(s->Size.y));
     }
 }
 
@@ -131,4 +136,25 @@ void keep_window_inside(float margin) {
     auto fit = [margin](float v, float hi) { return hi < margin ? margin : std::clamp(v, margin, hi); };
     ImGui::SetWindowSize(ImVec2(w, h));
     ImGui::SetWindowPos(ImVec2(fit(pos.x, display.x - w - margin), fit(pos.y, display.y - h - margin)));
+}
+
+void keep_window_off(ImVec2 min, ImVec2 max, float margin) {
+    ImVec2 display = ImGui::GetIO().DisplaySize, size = ImGui::GetWindowSize(), pos = ImGui::GetWindowPos();
+    if (max.x <= min.x || max.y <= min.y) return;
+    if (pos.x >= max.x || pos.x + size.x <= min.x || pos.y >= max.y || pos.y + size.y <= min.y) return;
+    if (ImGui::IsWindowCollapsed()) {  // only its title bar: moved below, its size kept for later
+        ImGui::SetWindowPos(ImVec2(pos.x, max.y + margin));
+        return;
+    }
+    float wide = std::min(size.x, display.x - 2 * margin), high = std::min(size.y, display.y - 2 * margin);
+    float below = std::min(size.y, display.y - margin - (max.y + margin));  // the height left below
+    float right = std::min(size.x, display.x - margin - (max.x + margin));  // the width left beside
+    if (below <= 0 && right <= 0) return;
+    if (below * wide >= right * high) {
+        ImGui::SetWindowSize(ImVec2(wide, below));
+        ImGui::SetWindowPos(ImVec2(std::clamp(pos.x, margin, std::max(margin, display.x - margin - wide)), max.y + margin));
+    } else {
+        ImGui::SetWindowSize(ImVec2(right, high));
+        ImGui::SetWindowPos(ImVec2(max.x + margin, std::clamp(pos.y, margin, std::max(margin, display.y - margin - high))));
+    }
 }

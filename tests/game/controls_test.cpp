@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <random>
 
 namespace {
@@ -60,14 +61,16 @@ TEST(ControlsFile, SettingsClampAndBadNumbersReadAsZero) {
         float dz, speed, sens;
         bool mouse, invert;
     } const cases[] = {
-        {"deadzone=2\naim_stick=7\nrotate_stick=-5\nmouse=abc\n", 1, -1, 0.9f, 3, 0.25f, false, false},
-        {"deadzone=x\nrotate_speed=\nmouse_sensitivity=junk\ninvert_rotation=3\n", 0, 1, 0.1f, 0.5f, 0.05f, true, true},
+        {"deadzone=2\naim_stick=7\nrotate_stick=-5\nmouse=abc\n", 1, -1, 0.95f, 3, 0.25f, false, false},
+        {"deadzone=x\nrotate_speed=\nmouse_sensitivity=junk\ninvert_rotation=3\n", 0, 1, 0.05f, 0.5f, 0.02f, true, true},
         // Text that reads as no finite number is refused: the setting keeps what it held.
         {"deadzone=nan\nrotate_speed=inf\nmouse_sensitivity=-inf\n", 0, 1, 0.35f, 3, 0.25f, true, false},
         {"deadzone=0.5\ndeadzone=inf\n", 0, 1, 0.5f, 3, 0.25f, true, false},
-        {"rotate_speed=99\nmouse_sensitivity=1.5\naim_stick=99999999999999999999\n", 1, 1, 0.35f, 10, 1.5f, true, false},
-        // The Controls window's own ranges: a hand-edited file never holds what it cannot show.
-        {"deadzone=0.95\nrotate_speed=12\nmouse_sensitivity=0.02\n", 0, 1, 0.9f, 10, 0.05f, true, false},
+        {"rotate_speed=99\nmouse_sensitivity=0.01\naim_stick=99999999999999999999\n", 1, 1, 0.35f, 12, 0.02f, true, false},
+        {"deadzone=0.01\nrotate_speed=0.1\nmouse_sensitivity=5\n", 0, 1, 0.05f, 0.5f, 2, true, false},
+        // The file's ranges are wider than the Controls window's sliders: their ends load as they stand.
+        {"deadzone=0.95\nrotate_speed=12\nmouse_sensitivity=0.02\n", 0, 1, 0.95f, 12, 0.02f, true, false},
+        {"deadzone=0.05\nrotate_speed=11.5\nmouse_sensitivity=2\n", 0, 1, 0.05f, 11.5f, 2, true, false},
         // Numbers too large for a double read as infinities; too large an integer is clamped.
         {"deadzone=1e999\nrotate_speed=-1e999\nmouse_sensitivity=1e400\nrotate_stick=-99999999999999999999\n", 0, -1,
          0.35f, 3, 0.25f, true, false},
@@ -163,6 +166,22 @@ TEST(ControlsWindow, TypedNumbersStayInTheirRanges) {
             EXPECT_FLOAT_EQ(saved.*c.value, c.want) << c.label << " typed " << c.typed;
         }
     }
+}
+
+// Settings the file holds beyond what the sliders offer are shown and kept as they stand: drawing
+// the Controls window changes none of them and saves nothing.
+TEST(ControlsWindow, FileValuesBeyondTheSlidersStay) {
+    TempDir dir;
+    gametest::HeadlessImGui ui(1280, 960);
+    Input in;
+    in.path = dir.file("controls.cfg");
+    in.config.load_text("deadzone=0.95\nrotate_speed=12\nmouse_sensitivity=0.02\n");
+    bool open = true;
+    for (int i = 0; i < 4; ++i) ui.frame([&] { in.draw_window(&open); });
+    EXPECT_FLOAT_EQ(in.config.deadzone, 0.95f);
+    EXPECT_FLOAT_EQ(in.config.rotate_speed, 12.0f);
+    EXPECT_FLOAT_EQ(in.config.mouse_sensitivity, 0.02f);
+    EXPECT_FALSE(std::filesystem::exists(in.path));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "game/audio_out.h"
 #include "game/debugui.h"
 #include "game/run_control.h"
+#include "game/touch.h"
 #include "game/uiscale.h"
 #include "imgui_support.h"
 #include "runtime/logic.h"
@@ -187,6 +188,30 @@ TEST_F(DebugMenu, MetersAgainstTheModel) {
         EXPECT_EQ(c.levels[2], 0);
         EXPECT_EQ(c.write_counts[0], 0u);
     }
+}
+
+// A muted chip's meter shows it silent (the tab's "silent"), though the chips sum their levels
+// before the mutes: a tone on both POKEYs and sums of the YM2151 and the speech chip read
+// -99 dB while muted, and their levels again once the mutes are off.
+TEST_F(DebugMenu, MutedChipsMeterAsSilent) {
+    SoundChips& c = *b.chips;
+    c.pokey_write(0, 15, 3);  // a tone on the first channel of each POKEY
+    c.pokey_write(0, 1, 0x1F);
+    c.pokey_write(1, 15, 3);
+    c.pokey_write(1, 1, 0x1F);
+    auto meter = [&](bool muted) {
+        d->mute_ym2151 = d->mute_pokeys = d->mute_speech = muted;
+        for (int f = 0; f < 15; ++f) {
+            c.sync(c.cycle + 32 * 60);
+            c.levels[0] += 60 * 0.01;  // the YM2151 and the speech chip at -20 dB
+            c.levels[3] += 60 * 0.01;
+            d->after_frame(*m);
+        }
+    };
+    meter(true);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(d->chip_levels[i], -99.0f) << i << " muted";
+    meter(false);
+    for (int i = 0; i < 4; ++i) EXPECT_GT(d->chip_levels[i], -98.0f) << i << " heard again";
 }
 
 TEST_F(DebugMenu, AfterFrameWritesHeldValuesMutesAndCheats) {
@@ -501,6 +526,57 @@ TEST_F(DebugMenu, EveryTabDrawsAndTheWindowIsPulledInside) {
     EXPECT_EQ(w->Pos.y, 10.0f);
 }
 
+// In touch mode the menu's windows keep off the MENU and PAUSE buttons, in both layouts of the
+// small buttons and at the largest menu size, so that a tap on either, with the menu and the
+// tricks document open, reaches the button and not a window.
+TEST_F(DebugMenu, InTouchModeTheWindowsKeepOffMenuAndPause) {
+    struct Case {
+        float w, h, scale;
+    } const cases[] = {{1024, 768, 1}, {1920, 1080, 1}, {1024, 768, 2.5f}, {800, 600, 2.5f}};
+    for (Case const& c : cases) {
+        std::string what = std::to_string(int(c.w)) + " x " + std::to_string(int(c.h)) + " at " + std::to_string(c.scale);
+        gametest::HeadlessImGui ui(c.w, c.h);
+        apply_ui_scale(c.scale, 1);
+        TouchControls t;
+        t.enabled = true;
+        float gw = std::min(c.w, c.h * 4 / 3), gh = gw * 3 / 4;
+        t.layout(c.w, c.h, {0, 0, c.w, c.h}, {(c.w - gw) / 2, (c.h - gh) / 2, gw, gh}, 1);
+        DebugUI menu(rom);
+        menu.open = true;
+        menu.tricks_window = true;
+        menu.keep_clear = t.reach(TouchControls::MENU, TouchControls::PAUSE);
+        RunControl run;
+        AudioOut audio;
+        for (int i = 0; i < 3; ++i) ui.frame([&] { menu.draw(*m, SDL_FRect{0, 0, c.w, c.h}, run, audio, 60.1); });
+        for (char const* name : {"Debug (Tab)", "Programming tricks of Kyxride"}) {
+            ImGuiWindow* w = ImGui::FindWindowByName(name);
+            ASSERT_NE(w, nullptr) << what << " " << name;
+            EXPECT_GE(w->Size.x, 100) << what << " " << name;
+            EXPECT_GE(w->Size.y, 100) << what << " " << name;
+            EXPECT_TRUE(w->Pos.x >= 0 && w->Pos.y >= 0 && w->Pos.x + w->Size.x <= c.w && w->Pos.y + w->Size.y <= c.h)
+                << what << " " << name << " lies outside the display";
+            for (TouchControls::Button b : {TouchControls::MENU, TouchControls::PAUSE}) {
+                TouchControls::Shape const& s = t.buttons[b];
+                bool apart = w->Pos.x >= s.cx + s.hw || w->Pos.x + w->Size.x <= s.cx - s.hw || w->Pos.y >= s.cy + s.hh ||
+                             w->Pos.y + w->Size.y <= s.cy - s.hh;
+                EXPECT_TRUE(apart) << what << ": " << name << " covers " << s.label;
+            }
+        }
+        for (TouchControls::Button b : {TouchControls::MENU, TouchControls::PAUSE}) {
+            SDL_Event e{};
+            e.type = SDL_EVENT_FINGER_DOWN;
+            e.tfinger.touchID = 1;
+            e.tfinger.fingerID = 3;
+            e.tfinger.x = t.buttons[b].cx / c.w;
+            e.tfinger.y = t.buttons[b].cy / c.h;
+            EXPECT_TRUE(t.handle_event(e));
+            EXPECT_TRUE(t.take_tap(b)) << what << ": a tap on " << t.buttons[b].label;
+            e.type = SDL_EVENT_FINGER_UP;
+            t.handle_event(e);
+        }
+    }
+}
+
 // Every number field of the menu typed into as a user does, past its range and with "nan": the
 // field then shows a value inside its range, and that value is the one the game uses.
 TEST_F(DebugMenu, NumberFieldsKeepTypedValuesInTheirRange) {
@@ -562,6 +638,10 @@ TEST_F(DebugMenu, NumberFieldsKeepTypedValuesInTheirRange) {
         {7, 1, "##v", "40000", "32767", ram_word(0x0302), "32767"},
         {7, 1, "##v", "-99999", "-32768", ram_word(0x0302), "-32768"},
         {7, 1, "##v", "-2147483649", "-32768", ram_word(0x0302), "-32768"},
+        {7, 0, "##v", "1e99", "255", ram_byte(0x0300), "255"},  // read whole, not as its "1"
+        {7, 1, "##v", "1e3", "1000", ram_word(0x0302), "1000"},
+        {7, 1, "##v", "-1e99", "-32768", ram_word(0x0302), "-32768"},
+        {5, -1, "##cash", "1e3", "1000", none, ""},
     };
     for (Case const& c : cases) {
         gametest::HeadlessImGui ui(1280, 720);

@@ -2,14 +2,20 @@
 // never reaches the value.
 #include "game/number_fields.h"
 
+#include "game/enter_fields.h"
+
 #include "game/imgui_support.h"
 #include "support/imgui_typing.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <functional>
+#include <limits>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -43,13 +49,13 @@ TEST(NumberFields, TypedValuesStayInTheRange) {
     Case const cases[] = {
         {"slider_float", "1000", 1.0f, 2.0f},   {"slider_float", "-5", 1.0f, 0.0f},
         {"slider_float", "nan", 1.5f, 1.5f},    {"slider_float", "0.25", 1.0f, 0.25f},
-        {"slider_float", "-inf", 1.5f, 1.5f},   {"slider_float", "1e39", 1.5f, 1.5f},  // past a float
+        {"slider_float", "-inf", 1.5f, 1.5f},   {"slider_float", "1e39", 1.5f, 2.0f},  // past a float
         {"drag_float", "inf", 1.0f, 1.0f},      {"drag_float", "nan", 0.5f, 0.5f},
         {"drag_float", "7", 0.5f, 2.0f},
         {"slider_int", "99", 3, 31},            {"slider_int", "-1", 3, 0},
         {"drag_int", "300", 10, 255},           {"input_int", "70000", 1, 65535},
         {"input_double", "nan", 2.0f, 2.0f},    {"input_double", "1e9", 1.0f, 8.0f},
-        {"input_double", "inf", 2.0f, 2.0f},    {"input_double", "1e999", 2.0f, 2.0f},
+        {"input_double", "inf", 2.0f, 2.0f},    {"input_double", "1e999", 2.0f, 8.0f},  // past a double
         {"input_scalar", "1234", 0x254, 0xFFE}, {"input_scalar", "7F", 0x254, 0x7F},  // hexadecimal
         {"drag_int_n", "300", 10, 255},         {"drag_int_n", "-300", 10, -100},
         {"drag_scalar_n", "nan", 0.5f, 0.5f},   {"drag_scalar_n", "5", 0.5f, 2.0f},
@@ -162,6 +168,109 @@ TEST(NumberFields, TypedPastTheTypeStopsAtTheRangesEnd) {
         if (name == "drag_int_n") {
             EXPECT_EQ(i2[1], 7) << "typed " << c.typed << ": the second value is left alone";
         }
+    }
+}
+
+// One field of the table below: drawn on a value kept as a long double between frames (the
+// field's own type holds it exactly), with its range.
+struct AnyField {
+    std::string name;
+    long double lo, hi;
+    std::function<void(long double&)> draw;
+};
+
+// A field of `type` T drawn by `kind`: input_scalar, slider_scalar, drag_scalar or the first of
+// the two values of drag_scalar_n (the second must stay as it was).
+template <typename T>
+AnyField scalar_field(char const* name, ImGuiDataType type, T lo, T hi, int kind) {
+    auto second = std::make_shared<T>(T(7));
+    return {name, static_cast<long double>(lo), static_cast<long double>(hi), [=](long double& v) {
+                T x[2] = {static_cast<T>(v), *second};
+                if (kind == 0) input_scalar("##v", type, x, &lo, &hi);
+                if (kind == 1) slider_scalar("##v", type, x, &lo, &hi);
+                if (kind == 2) drag_scalar("##v", type, x, 1.0f, &lo, &hi);
+                if (kind == 3) drag_scalar_n("##v", type, x, 2, 1.0f, &lo, &hi);
+                v = x[0];
+                EXPECT_EQ(x[1], T(7)) << name << ": the second value is left alone";
+            }};
+}
+
+template <typename T, typename Draw>
+AnyField named_field(char const* name, T lo, T hi, Draw draw) {
+    return {name, static_cast<long double>(lo), static_cast<long double>(hi), [=](long double& v) {
+                T x = static_cast<T>(v);
+                draw(&x);
+                v = x;
+            }};
+}
+
+// A number in scientific notation typed into every kind of field and every type of value is read
+// whole and stops at the field's range, as a long number written out does: "1e3" is 1000 (inside
+// or at the end of the range), "1e99" the range's top and "-1e99" its bottom. Whole-number fields
+// once read the digits before the "e" only.
+TEST(NumberFields, ScientificNotationIsReadWhole) {
+    std::vector<AnyField> fields = {
+        named_field<float>("slider_float", 0, 5000, [](float* v) { slider_float("##v", v, 0, 5000); }),
+        named_field<float>("drag_float", -2, 2, [](float* v) { drag_float("##v", v, 0.1f, -2, 2); }),
+        named_field<int>("slider_int", -2000, 2000, [](int* v) { slider_int("##v", v, -2000, 2000); }),
+        named_field<int>("drag_int", 0, 255, [](int* v) { drag_int("##v", v, 1.0f, 0, 255); }),
+        named_field<int>("input_int", 1, 65535, [](int* v) { input_int("##v", v, 1, 65535); }),
+        named_field<double>("input_double", 0.05, 8, [](double* v) { input_double("##v", v, 0.05, 8); }),
+        named_field<int>("enter_int (a Memory watch)", -32768, 32767, [](int* v) { enter_int("##v", v, -32768, 32767); }),
+        named_field<int>("enter_int byte", 0, 255, [](int* v) { enter_int("##v", v, 0, 255); }),
+        named_field<double>("enter_double", -1e6, 1e6, [](double* v) { enter_double("##v", v, -1e6, 1e6); }),
+        scalar_field<ImS8>("S8 input", ImGuiDataType_S8, -100, 100, 0),
+        scalar_field<ImU8>("U8 input", ImGuiDataType_U8, 2, 200, 0),
+        scalar_field<ImS16>("S16 input", ImGuiDataType_S16, -3000, 3000, 0),
+        scalar_field<ImU16>("U16 input", ImGuiDataType_U16, 0, 60000, 0),
+        scalar_field<ImS32>("S32 input", ImGuiDataType_S32, INT32_MIN, INT32_MAX, 0),
+        scalar_field<ImU32>("U32 input", ImGuiDataType_U32, 5, 4000000000u, 0),
+        scalar_field<ImS64>("S64 input", ImGuiDataType_S64, INT64_MIN, INT64_MAX, 0),
+        scalar_field<ImU64>("U64 input", ImGuiDataType_U64, 0, UINT64_MAX, 0),
+        scalar_field<float>("float input", ImGuiDataType_Float, -1e30f, 1e30f, 0),
+        scalar_field<double>("double input", ImGuiDataType_Double, -1e300, 1e300, 0),
+        scalar_field<ImS16>("S16 slider", ImGuiDataType_S16, -300, 300, 1),
+        scalar_field<ImU32>("U32 slider", ImGuiDataType_U32, 0, 100000, 1),
+        scalar_field<ImS64>("S64 slider", ImGuiDataType_S64, -5000, 5000, 1),
+        scalar_field<ImS8>("S8 drag", ImGuiDataType_S8, -100, 100, 2),
+        scalar_field<ImU64>("U64 drag", ImGuiDataType_U64, 0, 1000000, 2),
+        scalar_field<double>("double drag", ImGuiDataType_Double, -10, 10, 2),
+        scalar_field<ImS32>("S32 drag pair", ImGuiDataType_S32, -100, 5000, 3),
+        scalar_field<float>("float drag pair", ImGuiDataType_Float, -1, 1, 3),
+    };
+    for (AnyField const& field : fields)
+        for (char const* typed : {"1e3", "1e99", "-1e99"}) {
+            HeadlessImGui ui;
+            ImGui::GetIO().ConfigInputTrickleEventQueue = false;
+            long double v = 7;
+            bool pair = field.name.find("pair") != std::string::npos;
+            type_into(ui, [&] { field.draw(v); }, typed, pair ? 0.25f : 0.5f);
+            long double want = std::clamp(std::strtold(typed, nullptr), field.lo, field.hi);
+            EXPECT_EQ(static_cast<double>(v), static_cast<double>(want)) << field.name << " typed " << typed;
+        }
+}
+
+// A hexadecimal field reads "e" as a digit, and a decimal one keeps what follows its number
+// out: "2.9" is 2 in a whole-number field, and "12abc" 12.
+TEST(NumberFields, OtherTextBesideTheNumber) {
+    struct Case {
+        char const* typed;
+        bool hex;
+        int want;
+    } const cases[] = {{"1e3", true, 0x1E3}, {"1e99", true, 0xFFE}, {"2.9", false, 2}, {"-2.9", false, -2},
+                       {"12abc", false, 12}, {"1e", false, 1},      {"abc", false, 7}, {".5e1", false, 5}};
+    for (Case const& c : cases) {
+        HeadlessImGui ui;
+        ImGui::GetIO().ConfigInputTrickleEventQueue = false;
+        int v = 7;
+        int const lo = -0xFFE, hi = 0xFFE;
+        type_into(ui, [&] {
+            if (c.hex)
+                input_scalar("##v", ImGuiDataType_S32, &v, &lo, &hi, nullptr, nullptr, "%04X", ImGuiInputTextFlags_CharsHexadecimal);
+            else
+                input_int("##v", &v, lo, hi);
+        }, c.typed);
+        EXPECT_EQ(v, c.want) << c.typed;
     }
 }
 

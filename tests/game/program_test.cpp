@@ -6,6 +6,7 @@
 #include "support/sound_rom_builder.h"
 
 #include "data/leveldata.h"
+#include "game/touch.h"
 #include "support/imgui_fit.h"
 #include "support/test_paths.h"
 
@@ -19,6 +20,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <regex>
 #include <sstream>
 #include <thread>
@@ -197,6 +199,77 @@ TEST_F(GameProgram, TouchModeWithTheMenuOpenRuns) {
     ProgramRun r = run({"--touch", "--debug", "--quit-after", "0.3", "--screenshot", dir.file("touch.png")});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(png_size(dir.file("touch.png")), std::make_pair(1024, 768));
+}
+
+// Touch mode played with a mouse under a real X server: clicks and a drag given through XTest
+// reach the program as SDL's own mouse events. COIN and JUMP held by the left button put their
+// cabinet inputs on, a drag in the left half steers the rotary joystick, and MENU opens the debug
+// menu and, with its window open, closes it again.
+TEST_F(GameProgram, TouchModeTakesTheMouseUnderXvfb) {
+    if (testsupport::run_program("sh", {"-c", "command -v xvfb-run >/dev/null"}) != 0) GTEST_SKIP() << "no xvfb-run";
+    TouchControls t;  // as the program lays out its 1024 x 768 window, the picture filling it
+    t.layout(1024, 768, {0, 0, 1024, 768}, {0, 0, 1024, 768}, 1);
+    auto at = [&](TouchControls::Button b) {
+        return std::to_string(std::lround(t.buttons[b].cx)) + " " + std::to_string(std::lround(t.buttons[b].cy));
+    };
+    ASSERT_EQ(t.hit(200, 500), -1);
+    std::vector<std::string> actions = {"wait 5",
+                                        "press " + at(TouchControls::COIN), "wait 4", "release", "wait 4",
+                                        "press " + at(TouchControls::JUMP), "wait 4", "release", "wait 4",
+                                        "press 200 500", "wait 2", "move 260 500", "move 320 500", "wait 6", "release", "wait 3",
+                                        "press " + at(TouchControls::MENU), "wait 3", "release", "wait 6",
+                                        "press " + at(TouchControls::MENU), "wait 3", "release", "wait 6"};
+    std::string report = dir.file("touch.txt"), clicks = dir.file("clicks.txt");
+    std::string script = "'" + bin + "/kyxride' --touch --quit-after 120 & '" + std::string(testpaths::TEST_DIR) +
+                         "/xtest_pointer.py' '" + report + "'";
+    for (std::string const& a : actions) script += " '" + a + "'";
+    script += " >'" + clicks + "'; wait";
+    testsupport::BoundedRun r = testsupport::run_bounded(
+        {"xvfb-run", "-a", "-s", "-screen 0 1280x1024x24", "sh", "-c", script},
+        {"XDG_DATA_HOME=" + data, "SDL_AUDIODRIVER=dummy", "SDL_VIDEODRIVER=x11", "SDL_RENDER_DRIVER=software",
+         "KYX_PROBE_TOUCH=" + report},
+        150, u64(4) << 30);
+    ASSERT_FALSE(r.timed_out) << r.out;
+    EXPECT_EQ(r.status, 0) << r.out;
+
+    struct Step {
+        int coin = 0, buttons = 0, rotary = 0, menu = 0;
+    };
+    std::map<int, Step> steps;
+    std::istringstream lines(testsupport::read_text(report));
+    for (std::string l; std::getline(lines, l);) {
+        int n = 0, x = 0, y = 0;
+        Step s;
+        if (std::sscanf(l.c_str(), "step %d x %d y %d coin %d buttons %d rotary %d menu %d", &n, &x, &y, &s.coin, &s.buttons,
+                        &s.rotary, &s.menu) == 7)
+            steps[n] = s;
+    }
+    std::vector<std::pair<std::string, int>> done;  // each action and the step it was done at
+    std::istringstream marks(testsupport::read_text(clicks));
+    for (std::string l; std::getline(marks, l);) {
+        size_t blank = l.rfind(' ');
+        done.emplace_back(l.substr(0, blank), std::stoi(l.substr(blank + 1)));
+    }
+    ASSERT_EQ(done.size(), actions.size()) << testsupport::read_text(clicks) << r.out;
+    // What the steps from the one action up to the other showed.
+    auto seen = [&](size_t from, size_t to, auto const& field) {
+        bool any = false;
+        for (auto it = steps.lower_bound(done[from].second); it != steps.end() && it->first <= done[to].second; ++it)
+            any |= field(it->second) != 0;
+        return any;
+    };
+    auto coin = [](Step const& s) { return s.coin; };
+    auto buttons = [](Step const& s) { return s.buttons; };
+    auto menu = [](Step const& s) { return s.menu; };
+    EXPECT_FALSE(seen(0, 1, coin));
+    EXPECT_TRUE(seen(1, 4, coin)) << "COIN held by the mouse";
+    EXPECT_FALSE(seen(0, 5, buttons));
+    EXPECT_TRUE(seen(5, 8, buttons)) << "JUMP held by the mouse";
+    EXPECT_EQ(steps.lower_bound(done[9].second)->second.rotary, 0);
+    EXPECT_NE(steps.lower_bound(done[15].second)->second.rotary, 0) << "the stick dragged to the right";
+    EXPECT_FALSE(seen(0, 16, menu));
+    EXPECT_TRUE(steps.lower_bound(done[19].second)->second.menu) << "MENU opened the debug menu";
+    EXPECT_FALSE(steps.lower_bound(done[23].second)->second.menu) << "MENU, clicked with the menu open, closed it";
 }
 
 // The screenshot and a --script's write steps that fail say why, under a file-size limit (with

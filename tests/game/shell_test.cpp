@@ -12,6 +12,8 @@
 #include <gtest/gtest.h>
 #include <imgui_internal.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <random>
 #include <sstream>
 
@@ -24,6 +26,46 @@ std::vector<std::string> words(std::string const& s) {
     std::vector<std::string> out;
     for (std::string w; in >> w;) out.push_back(w);
     return out;
+}
+
+// The Help window's binding lines in rooms of several widths: the three columns as the widest
+// keys and gamepad inputs need them, then the keys and then the gamepad inputs breaking after a
+// "/" (a name too long for its column at its blanks) onto lines of their own, in their columns;
+// too narrow a room gives no lines.
+TEST(GameShellHelp, RowsKeepTheirColumns) {
+    std::string keys[ACTION_COUNT], pads[ACTION_COUNT];
+    Input in;
+    for (int a = 0; a < ACTION_COUNT; ++a) {
+        Binding const& b = in.config.bindings[a];
+        keys[a] = Input::key_name(b.key[0]) + (b.key[1] ? " / " + Input::key_name(b.key[1]) : "");
+        pads[a] = b.pad[0].kind ? Input::pad_name(b.pad[0]) : "-";
+        if (b.pad[1].kind) pads[a] += " / " + Input::pad_name(b.pad[1]);
+    }
+    int const kick = static_cast<int>(Action::kick), jump = static_cast<int>(Action::jump);
+    std::vector<std::string> wide = help_rows(keys, pads, 4096);
+    ASSERT_EQ(wide.size(), size_t(ACTION_COUNT));
+    char line[160];
+    std::snprintf(line, sizeof line, "%-16s %-24s  %s", "Kick", "Left Shift / Right Shift", "X / B");
+    EXPECT_EQ(wide[kick], line);
+    EXPECT_EQ(wide[0].substr(0, 45), "Point up         Up / W                    D-");
+
+    std::vector<std::string> narrow = help_rows(keys, pads, 53);  // 2 columns less than the widest line
+    std::vector<std::string> const kick_lines = {"Kick             Left Shift /             X / B",
+                                                 "                 Right Shift"};
+    auto at = std::find(narrow.begin(), narrow.end(), kick_lines[0]);
+    ASSERT_NE(at, narrow.end()) << kick_lines[0];
+    EXPECT_EQ(at[1], kick_lines[1]);
+    EXPECT_EQ(narrow.size(), size_t(ACTION_COUNT + 1));  // only Kick's keys are too wide
+
+    pads[jump] = "Right stick right / Right stick down";  // gamepad inputs wider than half the room
+    std::vector<std::string> tight = help_rows(keys, pads, 60);
+    at = std::find_if(tight.begin(), tight.end(), [](std::string const& l) { return l.rfind("Jump ", 0) == 0; });
+    ASSERT_NE(at, tight.end());
+    EXPECT_EQ(at[0], "Jump             Left Ctrl /           Right stick right /");
+    EXPECT_EQ(at[1], "                 Right Ctrl            Right stick down");
+    for (std::string const& l : tight) EXPECT_LE(l.size(), 60u) << l;
+
+    EXPECT_TRUE(help_rows(keys, pads, 30).empty());
 }
 
 TEST(GameShellOptions, Table) {

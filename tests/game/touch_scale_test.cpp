@@ -126,6 +126,71 @@ TEST(TouchInput, StickFollowsTheFinger) {
     EXPECT_EQ(t.stick_finger, 2u);
 }
 
+SDL_Event mouse(SDL_EventType type, float x, float y, Uint8 button = SDL_BUTTON_LEFT, SDL_MouseID which = 1) {
+    SDL_Event e{};
+    e.type = type;
+    if (type == SDL_EVENT_MOUSE_MOTION) {
+        e.motion.which = which;
+        e.motion.x = x;
+        e.motion.y = y;
+        e.motion.state = SDL_BUTTON_LMASK;
+    } else {
+        e.button.which = which;
+        e.button.button = button;
+        e.button.down = type == SDL_EVENT_MOUSE_BUTTON_DOWN;
+        e.button.x = x;
+        e.button.y = y;
+    }
+    return e;
+}
+
+// The mouse is a finger of its own, held by the left button: it presses buttons, brings hidden
+// controls back and drags the stick. The other buttons, motion with no button held, the mouse
+// events SDL makes from touches and pens and SDL's own touches made from the mouse do nothing.
+TEST(TouchInput, TheMouseIsAFinger) {
+    TC t = laid_out(1024, 768);
+    TC::Shape coin = t.buttons[TC::COIN], jump = t.buttons[TC::JUMP];
+    SDL_Event key{};
+    key.type = SDL_EVENT_KEY_DOWN;
+    key.key.scancode = SDL_SCANCODE_Q;
+    t.handle_event(key);
+    ASSERT_FALSE(t.shown);
+    EXPECT_FALSE(t.handle_event(mouse(SDL_EVENT_MOUSE_MOTION, coin.cx, coin.cy)));  // no button held
+    EXPECT_FALSE(t.handle_event(mouse(SDL_EVENT_MOUSE_BUTTON_DOWN, coin.cx, coin.cy, SDL_BUTTON_RIGHT)));
+    EXPECT_FALSE(t.handle_event(mouse(SDL_EVENT_MOUSE_BUTTON_DOWN, coin.cx, coin.cy, SDL_BUTTON_LEFT, SDL_TOUCH_MOUSEID)));
+    EXPECT_FALSE(t.handle_event(mouse(SDL_EVENT_MOUSE_BUTTON_DOWN, coin.cx, coin.cy, SDL_BUTTON_LEFT, SDL_PEN_MOUSEID)));
+    EXPECT_TRUE(t.handle_event(finger(SDL_EVENT_FINGER_DOWN, t, coin.cx, coin.cy, 1, SDL_MOUSE_TOUCHID)));
+    EXPECT_FALSE(t.down[TC::COIN]);
+    EXPECT_FALSE(t.shown);
+
+    EXPECT_TRUE(t.handle_event(mouse(SDL_EVENT_MOUSE_BUTTON_DOWN, coin.cx, coin.cy)));
+    EXPECT_TRUE(t.shown);
+    EXPECT_TRUE(t.down[TC::COIN]);
+    InputFrame f;
+    t.apply(f, false);
+    EXPECT_TRUE(f.coin1);
+    EXPECT_TRUE(t.handle_event(mouse(SDL_EVENT_MOUSE_MOTION, jump.cx, jump.cy)));  // held by COIN
+    EXPECT_FALSE(t.down[TC::JUMP]);
+    EXPECT_TRUE(t.handle_event(mouse(SDL_EVENT_MOUSE_BUTTON_UP, jump.cx, jump.cy)));
+    EXPECT_FALSE(t.down[TC::COIN]);
+    EXPECT_TRUE(t.take_tap(TC::COIN));
+
+    // A finger and the mouse at once: each holds its own.
+    t.handle_event(finger(SDL_EVENT_FINGER_DOWN, t, jump.cx, jump.cy, 1));
+    t.handle_event(mouse(SDL_EVENT_MOUSE_BUTTON_DOWN, 200, 500));
+    ASSERT_TRUE(t.stick_active);
+    t.handle_event(mouse(SDL_EVENT_MOUSE_MOTION, 200 + t.stick_radius, 500));
+    f = InputFrame{};
+    t.apply(f, false);
+    EXPECT_TRUE(f.jump);
+    EXPECT_TRUE(f.aiming);
+    EXPECT_NEAR(f.aim, 90, 1e-3);
+    t.handle_event(mouse(SDL_EVENT_MOUSE_BUTTON_UP, 200 + t.stick_radius, 500));
+    EXPECT_FALSE(t.stick_active);
+    EXPECT_TRUE(t.down[TC::JUMP]);
+    EXPECT_FALSE(t.handle_event(mouse(SDL_EVENT_MOUSE_MOTION, 300, 500)));  // the button is up again
+}
+
 TEST(TouchInput, TouchesOnAWindowGoToTheInterface) {
     HeadlessImGui ui(1920, 1080);
     TC t = laid_out(1920, 1080);

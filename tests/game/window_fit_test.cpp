@@ -78,6 +78,25 @@ TEST(WindowFit, ControlsWindowWithAndWithoutACapture) {
     }
 }
 
+// The Controls window as an earlier run at 100 % left it in the layout file, opened after the
+// menu size went to 250 % in this run: it opens at 250 % of that size (within the display), and
+// its rows fit as in a window opened for the first time.
+TEST(WindowFit, ControlsWindowFromTheLayoutFileAfterASizeChange) {
+    gametest::HeadlessImGui ui(W, H);
+    apply_ui_scale(1, 1);
+    char const ini[] = "[Window][Controls]\nPos=150,108\nSize=724,552\n";
+    ImGui::LoadIniSettingsFromMemory(ini, sizeof ini - 1);
+    ui.frame([] {});
+    apply_ui_scale(2.5f, 2.5f);
+    Input in;
+    bool open = true;
+    for (int i = 0; i < 4; ++i) ui.frame([&] { in.draw_window(&open); });
+    WindowFit f = testsupport::window_fit("Controls");
+    expect_fits(f, "from the layout file");
+    expect_names_fit(in, "from the layout file");
+    EXPECT_GE(f.w, W - 20 - 0.5f);  // 724 x 2.5, within the display
+}
+
 // The tabs drawn in a window of the size the debug menu takes at that menu size (the menu's own
 // window counts its row of scrolling tabs as one wide item), with the child regions that hold
 // their texts; the Extras tab with the messages of extras this ROM set refuses. At 100 % the
@@ -141,6 +160,39 @@ TEST(WindowFit, DebugMenuTabs) {
         }
 }
 
+// The Objects tab with every slot shown and numbers as wide as they come, in the window the debug
+// menu takes at each menu size: every column as wide as its header and its numbers (the table
+// scrolls sideways where the tab is narrower), the window's items within its room.
+TEST(WindowFit, ObjectsTabColumns) {
+    RomSet rom = testsupport::make_rom_set();
+    NativeMachine m(rom);
+    for (int slot = 0; slot < 32; ++slot) m.board.main_ram[0x0370 + slot] = 1;
+    for (int a = 0x04F0; a < 0x0770; a += 2) m.board.main_ram[a] = 0xC7, m.board.main_ram[a + 1] = 0xCF;  // -12345
+    for (float scale : SCALES) {
+        gametest::HeadlessImGui ui(W, H);
+        apply_ui_scale(scale, 1);
+        DebugUI d(rom);
+        for (int i = 0; i < 3; ++i)
+            ui.frame([&] {
+                float k = ImGui::GetFontSize() / 13;
+                ImGui::SetNextWindowPos(ImVec2(10, 10));
+                ImGui::SetNextWindowSize(ImVec2(std::min(470 * k, W - 20), std::min(560 * k, H - 20)));
+                ImGui::Begin("tab");
+                d.tab_objects(m);
+                ImGui::End();
+            });
+        std::string what = std::to_string(scale);
+        expect_fits(testsupport::window_fit("tab"), what);
+        ImGuiTable* table = ImGui::TableFindByID(ImGui::FindWindowByName("tab")->GetID("objs"));
+        ASSERT_NE(table, nullptr) << what;
+        static char const* const HEAD[9] = {"#", "x", "y", "height", "vx", "vy", "vz", "screen x", "screen y"};
+        for (int c = 0; c < 9; ++c)
+            EXPECT_GE(table->Columns[c].WidthGiven + 0.5f,
+                      std::max(ImGui::CalcTextSize(HEAD[c]).x, ImGui::CalcTextSize(c ? "-12345" : "0 skater").x))
+                << what << ": " << HEAD[c];
+    }
+}
+
 // The Help window: inside the display at every menu size, no line past its room, and at 100 %
 // every line in view.
 TEST(WindowFit, HelpWindow) {
@@ -160,37 +212,45 @@ TEST(WindowFit, HelpWindow) {
     }
 }
 
-// The Help window's rows at 100 %: each action's gamepad inputs start in one column, apart from
-// the longest keys (the default Kick keys "Left Shift / Right Shift").
+// The Help window's rows at 100 % and 250 %, with the default bindings and with long ones: each
+// action's gamepad inputs start on its own first line, in one column for all, apart from the
+// widest keys (the default Kick keys "Left Shift / Right Shift"), however the keys break.
 TEST(WindowFit, HelpColumnsStandApart) {
-    gametest::HeadlessImGui ui(W, H);
-    apply_ui_scale(1, 1);
-    Input in;
-    GameShell g;
-    g.input = &in;
-    std::string drawn;
-    for (int i = 0; i < 3; ++i)
-        ui.frame([&] {
-            ImGui::LogToBuffer();
-            g.draw_help();
-            drawn = ImGui::GetCurrentContext()->LogBuffer.c_str();
-            ImGui::LogFinish();
-        });
-    struct Row {
-        char const* action;
-        char const* pads;
-    } const rows[] = {{"Point up", "D-pad up"}, {"Jump", "A / RT"}, {"Kick", "X / B"}, {"Pause", "Menu"}};
-    size_t column = std::string::npos;
-    for (Row const& r : rows) {
-        size_t line = drawn.find(std::string("\n") + r.action + " ");
-        ASSERT_NE(line, std::string::npos) << r.action << " in:\n" << drawn;
-        ++line;
-        size_t p = drawn.find(r.pads, line);
-        ASSERT_LT(p, drawn.find('\n', line)) << r.pads << " in:\n" << drawn;
-        EXPECT_EQ(drawn.substr(p - 2, 2), "  ") << r.action << "'s keys run into " << r.pads;
-        if (column == std::string::npos) column = p - line;
-        EXPECT_EQ(p - line, column) << r.pads << " in:\n" << drawn;
-    }
+    for (float scale : {1.0f, 2.5f})
+        for (bool long_names : {false, true}) {
+            gametest::HeadlessImGui ui(W, H);
+            apply_ui_scale(scale, 1);
+            Input in;
+            if (long_names) {
+                in.config.bindings[static_cast<int>(Action::jump)].key[1] = SDL_SCANCODE_KP_ENTER;
+                in.config.bindings[static_cast<int>(Action::kick)].pad[1] = {PadInput::axis, 3, 1};
+            }
+            GameShell g;
+            g.input = &in;
+            std::string drawn;
+            for (int i = 0; i < 3; ++i)
+                ui.frame([&] {
+                    ImGui::LogToBuffer();
+                    g.draw_help();
+                    drawn = ImGui::GetCurrentContext()->LogBuffer.c_str();
+                    ImGui::LogFinish();
+                });
+            std::string what = std::to_string(scale) + (long_names ? " long names" : "");
+            size_t column = std::string::npos;
+            for (int a = 0; a < ACTION_COUNT; ++a) {
+                Binding const& b = in.config.bindings[a];
+                std::string pads = b.pad[0].kind == PadInput::none ? "-" : Input::pad_name(b.pad[0]);
+                size_t line = drawn.find(std::string("\n") + ACTION_NAMES[a] + " ");
+                ASSERT_NE(line, std::string::npos) << what << ": " << ACTION_NAMES[a] << " in:\n" << drawn;
+                ++line;
+                size_t p = drawn.find(" " + pads, line);
+                ASSERT_LT(p, drawn.find('\n', line)) << what << ": " << pads << " in:\n" << drawn;
+                ++p;
+                EXPECT_EQ(drawn.substr(p - 2, 2), "  ") << what << ": " << ACTION_NAMES[a] << "'s keys run into " << pads;
+                if (column == std::string::npos) column = p - line;
+                EXPECT_EQ(p - line, column) << what << ": " << pads << " in:\n" << drawn;
+            }
+        }
 }
 
 }  // namespace

@@ -8,7 +8,11 @@
 // binding to start a capture; KYX_PROBE_HELP=1 opens the Help window with F1;
 // KYX_PROBE_SCROLL=end scrolls every window and child region to its end; KYX_PROBE_UI=FILE
 // writes the interface windows' fits (support/imgui_fit.h) to FILE at step 30, with the picture
-// of the same frame as the PNG KYX_PROBE_SHOT names, if any, and then ends the program.
+// of the same frame as the PNG KYX_PROBE_SHOT names, if any, and then ends the program;
+// KYX_PROBE_TOUCH=FILE appends a line a step to FILE: "step N x X y Y coin C buttons B rotary R
+// menu M", with the window's place on the screen, whether coin 1 and which of the buttons (bit 0
+// button 1, bit 1 button 2) were on in a machine frame since the last step, the rotary step
+// counter and whether the debug menu was shown; the program ends once FILE.quit exists.
 #include "board/replacefile.h"
 #include "game/screenshot.h"
 #include "game/shell.h"
@@ -19,6 +23,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
@@ -88,6 +93,33 @@ bool write_shown_picture(char const* path, std::string& err) {
     return save_screenshot(r, path, err);
 }
 
+// The cabinet inputs of the machine frames since the last step (KYX_PROBE_TOUCH).
+struct TouchSeen {
+    bool coin = false;
+    int buttons = 0;
+};
+TouchSeen g_touch_seen;
+
+void report_touch(char const* report, int n) {
+    Inputs const& in = t11rt::B->inputs;
+    SDL_Window* const* windows = SDL_GetWindows(nullptr);
+    int x = 0, y = 0;
+    if (windows && windows[0]) SDL_GetWindowPosition(windows[0], &x, &y);
+    ImGuiWindow* menu = ImGui::FindWindowByName("Debug (Tab)");
+    if (std::FILE* f = std::fopen(report, "a")) {
+        std::fprintf(f, "step %d x %d y %d coin %d buttons %d rotary %d menu %d\n", n, x, y, g_touch_seen.coin ? 1 : 0,
+                     g_touch_seen.buttons, in.rotary_steps, menu && menu->Active ? 1 : 0);
+        std::fclose(f);
+    }
+    g_touch_seen = {};
+    if (std::FILE* quit = std::fopen((std::string(report) + ".quit").c_str(), "r")) {
+        std::fclose(quit);
+        SDL_Event e{};
+        e.type = SDL_EVENT_QUIT;
+        SDL_PushEvent(&e);
+    }
+}
+
 // Counts its steps in interface frames: one step at the first machine frame after a new one was
 // drawn (several machine frames, or none, may run between two).
 void probe_ui() {
@@ -96,10 +128,16 @@ void probe_ui() {
     static char const* const scroll = std::getenv("KYX_PROBE_SCROLL");
     static char const* const report = std::getenv("KYX_PROBE_UI");
     static char const* const shot = std::getenv("KYX_PROBE_SHOT");
+    static char const* const touch = std::getenv("KYX_PROBE_TOUCH");
     static int seen = 0, n = 0;
+    if (touch && t11rt::B) {
+        g_touch_seen.coin |= t11rt::B->inputs.coin1 != 0;
+        g_touch_seen.buttons |= (t11rt::B->inputs.button1 ? 1 : 0) | (t11rt::B->inputs.button2 ? 2 : 0);
+    }
     if (!ImGui::GetCurrentContext() || ImGui::GetFrameCount() == seen) return;
     seen = ImGui::GetFrameCount();
     ++n;
+    if (touch) report_touch(touch, n);
     if (controls && n == 3) press(SDLK_F4, SDL_SCANCODE_F4);
     if (help && n == 3) press(SDLK_F1, SDL_SCANCODE_F1);
     if (scroll && n >= 10)
