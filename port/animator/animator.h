@@ -7,6 +7,7 @@
 #include "animator/animexport.h"
 #include "animator/animimage.h"
 #include "animator/romlib.h"
+#include "game/file_dialog.h"
 
 #include <SDL3/SDL_render.h>
 #include <SDL3/SDL_stdinc.h>
@@ -238,6 +239,7 @@ bool save_window(SDL_Renderer* renderer, std::string const& path, std::string* e
 struct DialogRequest {
     App* app;
     int kind;
+    unsigned round = file_dialog_round();  // answers of dialogs ended with the program are dropped
 };
 
 // ---- Canvas (ui_canvas.cpp) ----
@@ -498,6 +500,8 @@ public:
     static void dialog_done(void* request, char const* const* files, int filter);
     void process_dialogs();
     void handle_drop();
+    // The import dialog's choice for the drop popup (dialog kind 3); folders are left out and named.
+    void offer_chosen_pngs(std::vector<std::string> const& paths);
     // The current library image shows the whole PNG file at `path` (dialog kind 8).
     void replace_image_file(std::string const& path);
 
@@ -577,7 +581,8 @@ public:
     void frame();
     // The host window with the four panels, three splitters and the status bar.
     void ui_layout();
-    // Textures, then the ImGui back ends and context, renderer and window.
+    // The file dialogs still open and the textures; close_window then releases the ImGui back
+    // ends and context, renderer and window.
     void shutdown();
     void close_window();
     // Sets the window title when window_title() differs from it.

@@ -216,6 +216,7 @@ void App::apply_title() {
 }
 
 void App::shutdown() {
+    end_file_dialogs();  // a dialog still open would stay on the screen after the program
     drop_textures();
     if (slicer_texture) SDL_DestroyTexture(slicer_texture);
     slicer_texture = nullptr;

@@ -2,9 +2,8 @@
 // answered from any thread, and files dropped on the window.
 #include "animator/animator.h"
 
-#include <SDL3/SDL_error.h>
-
 #include <algorithm>
+#include <filesystem>
 
 namespace anim {
 
@@ -106,22 +105,17 @@ void App::show_dialog(int kind) {
 }
 
 void App::dialog_done(void* request, char const* const* files, int /*filter*/) {
-    auto* req = static_cast<DialogRequest*>(request);
+    std::unique_ptr<DialogRequest> req(static_cast<DialogRequest*>(request));
+    DialogAnswer answer = read_dialog_answer(files);
     DialogResult r;
     r.kind = req->kind;
-    if (!files) {
-        r.error = SDL_GetError();
-        if (r.error.empty()) r.error = "unknown error";  // a failure must not pass as a cancel
-    }
-    else if (!*files)
-        r.cancelled = true;
-    else
-        for (; *files; ++files) r.paths.emplace_back(*files);
-    {
+    r.paths = std::move(answer.paths);
+    r.error = std::move(answer.error);
+    r.cancelled = answer.kind == DialogAnswer::cancelled;
+    deliver_dialog_answer(req->round, [&] {
         std::lock_guard<std::mutex> lock(req->app->dialog_mutex);
         req->app->dialog_results.push_back(std::move(r));
-    }
-    delete req;
+    });
 }
 
 void App::process_dialogs() {
@@ -158,10 +152,7 @@ void App::process_dialogs() {
             if (save_project(path) && pending_image != 0) convert_to_png(pending_image);
             pending_image = 0;
             break;
-        case 3:
-            drop_files = r.paths;
-            drop_popup = true;
-            break;
+        case 3: offer_chosen_pngs(r.paths); break;
         case 4:
         case 5: open_slicer(path); break;
         case 6:
@@ -175,6 +166,24 @@ void App::process_dialogs() {
         default: break;
         }
     }
+}
+
+void App::offer_chosen_pngs(std::vector<std::string> const& paths) {
+    // The dialog lets a folder through as a choice; it is no image to offer.
+    std::vector<std::string> files, folders;
+    for (auto const& p : paths) {
+        std::error_code ec;
+        (std::filesystem::is_directory(p, ec) ? folders : files).push_back(p);
+    }
+    if (!folders.empty()) {
+        std::string names;
+        for (auto const& f : folders) names += (names.empty() ? "" : ", ") + path_file(f);
+        set_status((folders.size() == 1 ? "Not a PNG file but a folder: " : "Not PNG files but folders: ") + names,
+                   true);
+    }
+    if (files.empty()) return;
+    drop_files = std::move(files);
+    drop_popup = true;
 }
 
 void App::replace_image_file(std::string const& path) {

@@ -2,6 +2,7 @@
 
 #include "board/readfile.h"
 #include "board/replacefile.h"
+#include "game/file_dialog.h"
 
 #include <imgui.h>
 #include <imgui_impl_sdl3.h>
@@ -166,17 +167,10 @@ Picked& g_picked = *new Picked;  // outlives every callback SDL may still make
 Picked& picked_files() { return g_picked; }
 
 void SDLCALL on_picked(void*, char const* const* filelist, int) {
+    DialogAnswer answer = read_dialog_answer(filelist);
     std::lock_guard<std::mutex> lock(g_picked.mutex);
-    g_picked.paths.clear();
-    g_picked.error.clear();
-    if (filelist) {
-        // An empty name is no file: a dialog that answers with one has been cancelled.
-        for (char const* const* p = filelist; *p; ++p)
-            if (**p) g_picked.paths.push_back(*p);
-    } else {
-        char const* e = SDL_GetError();
-        g_picked.error = e && *e ? e : "unknown error";
-    }
+    g_picked.paths = std::move(answer.paths);
+    g_picked.error = std::move(answer.error);
     g_picked.ready = true;
 }
 

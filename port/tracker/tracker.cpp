@@ -289,16 +289,17 @@ void App::open_dialog(int kind) {
 }
 
 void SDLCALL App::dialog_done(void* userdata, char const* const* filelist, int) {
-    auto* req = static_cast<DialogRequest*>(userdata);
-    // An empty list is a cancel; no list at all, an error (SDL's message is this thread's).
-    if (!filelist || filelist[0]) {
+    std::unique_ptr<DialogRequest> req(static_cast<DialogRequest*>(userdata));
+    DialogAnswer answer = read_dialog_answer(filelist);
+    if (answer.kind == DialogAnswer::cancelled) return;  // a cancel does nothing at all
+    // Only the first chosen file is used; a failure queues SDL's reason in place of a path.
+    deliver_dialog_answer(req->round, [&] {
         std::lock_guard<std::mutex> lock(req->app->dialog_mutex);
-        if (filelist)
-            req->app->dialog_results.emplace_back(req->kind, filelist[0]);
+        if (answer.kind == DialogAnswer::failed)
+            req->app->dialog_results.emplace_back(DIALOG_FAILED, answer.error);
         else
-            req->app->dialog_results.emplace_back(DIALOG_FAILED, SDL_GetError());
-    }
-    delete req;
+            req->app->dialog_results.emplace_back(req->kind, answer.paths.front());
+    });
 }
 
 void App::handle_dialog_results() {

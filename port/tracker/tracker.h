@@ -4,6 +4,7 @@
 // dialog_done, which only queues its result under dialog_mutex.
 #pragma once
 #include "board/romzip.h"
+#include "game/file_dialog.h"
 #include "tracker/player.h"
 #include "tracker/romimport.h"
 #include "tracker/song.h"
@@ -51,6 +52,7 @@ class App;
 struct DialogRequest {
     App* app;
     int kind;
+    unsigned round = file_dialog_round();  // answers of dialogs ended with the program are dropped
 };
 
 // A WAV export of the interface, run on a thread of its own so that the window goes on drawing

@@ -199,6 +199,7 @@ bool Interactive::pass() {
 
 void Interactive::shutdown() {
     if (app_) {
+        end_file_dialogs();  // a dialog still open would stay on the screen after the program
         app_->save_settings();
         if (app_->audio) SDL_DestroyAudioStream(app_->audio);
         app_->audio = nullptr;

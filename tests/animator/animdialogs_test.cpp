@@ -4,6 +4,9 @@
 
 #include "support/files.h"
 #include "support/rom_builder.h"
+#include "support/stand_in_dialog.h"
+
+#include <SDL3/SDL.h>
 
 #include <gtest/gtest.h>
 
@@ -28,6 +31,18 @@ struct DialogFixture {
         });
         t.join();
         app.process_dialogs();
+    }
+    // Waits for the answer of a system dialog and acts on it as the frame loop does.
+    void process_answer() {
+        for (int i = 0; i < 1000; ++i) {
+            {
+                std::lock_guard<std::mutex> lock(app.dialog_mutex);
+                if (!app.dialog_results.empty()) break;
+            }
+            SDL_Delay(10);
+        }
+        std::lock_guard<std::mutex> lock(app.dialog_mutex);
+        EXPECT_EQ(app.dialog_results.size(), 1u) << "no answer";
     }
     std::string png(std::string const& name) {
         Rgba im;
@@ -139,6 +154,113 @@ TEST(AnimDialogs, EditedPngFilesAreWrittenFirst) {
     EXPECT_TRUE(a.modified);
     EXPECT_TRUE(file.dirty);
     EXPECT_EQ(testsupport::read_text(f.dir.file("p.kyxanim")), before);
+}
+
+// Cancel in every dialog, through SDL's zenity dialog (which gives one empty path) and as an
+// empty list: nothing is written, not even a hidden ".kyxanim" in the working folder; the
+// project keeps its path and changes; no popup, message box or status.
+TEST(AnimDialogs, ACancelChangesNothing) {
+    testsupport::StandInDialog dialog;
+    dialog.answer_at_once();
+    ASSERT_TRUE(SDL_Init(SDL_INIT_VIDEO)) << SDL_GetError();
+    DialogFixture f;
+    App& a = f.app;
+    a.use_system_dialogs();
+    int boxes = 0;
+    a.error_box = [&](std::string const&) { ++boxes; };
+    a.add_animation();
+    ASSERT_TRUE(a.save_project(f.dir.file("walk")));
+    a.add_animation();
+    a.export_dir = "/exports/";
+    a.rom_dir = "/roms";
+    a.set_status("before", false);
+    testsupport::TempDir work;
+    std::filesystem::path const old_cwd = std::filesystem::current_path();
+    std::filesystem::current_path(work.path());
+    for (int kind = 1; kind <= 9; ++kind) {
+        for (bool through_sdl : {true, false}) {
+            SCOPED_TRACE(std::to_string(kind) + (through_sdl ? " through SDL" : " empty list"));
+            if (through_sdl) {
+                a.show_dialog(kind);
+                f.process_answer();
+                a.process_dialogs();
+            } else {
+                f.finish(kind, {});
+            }
+            EXPECT_EQ(a.project_path, f.dir.file("walk.kyxanim"));
+            EXPECT_TRUE(a.modified);
+            EXPECT_EQ(a.status, "before");
+            EXPECT_FALSE(a.drop_popup);
+            EXPECT_EQ(a.export_dir, "/exports/");
+            EXPECT_EQ(a.rom_dir, "/roms");
+            EXPECT_EQ(boxes, 0);
+        }
+    }
+    EXPECT_EQ(dialog.shown().size(), 9u);
+    EXPECT_EQ(testsupport::folder_entries(work.path()), std::vector<std::string>{});
+    EXPECT_EQ(testsupport::folder_entries(f.dir.path()), (std::vector<std::string>{"animator.cfg", "walk.kyxanim"}));
+
+    // Quit with unsaved changes in a project never saved, "Save", then Cancel in Save as: the
+    // editor stays open and writes nothing; a later Save as does not quit.
+    a.new_project();
+    a.add_animation();
+    a.ask_discard = [](std::string const&) { return DiscardAnswer::save; };
+    EXPECT_FALSE(a.confirm_discard(AFTER_QUIT, ""));  // what the frame loop asks on a quit
+    f.process_answer();
+    a.process_dialogs();
+    EXPECT_FALSE(a.quit_requested);
+    EXPECT_TRUE(a.modified);
+    EXPECT_TRUE(a.project_path.empty());
+    EXPECT_EQ(a.after_save, AFTER_NOTHING);
+    EXPECT_EQ(testsupport::folder_entries(work.path()), std::vector<std::string>{});
+    dialog.will_choose({work.file("kept")});
+    a.show_dialog(2);
+    f.process_answer();
+    a.process_dialogs();
+    EXPECT_FALSE(a.quit_requested);
+    EXPECT_EQ(a.project_path, work.file("kept.kyxanim"));
+    std::filesystem::current_path(old_cwd);
+    SDL_Quit();
+}
+
+// The import dialog lets a folder through: it is named as no PNG file, and only the files are
+// offered.
+TEST(AnimDialogs, ImportOffersNoFolder) {
+    DialogFixture f;
+    App& a = f.app;
+    std::filesystem::create_directory(f.dir.file("art"));
+    std::string png = f.png("walk.png");
+    f.finish(3, {f.dir.file("art"), png});
+    EXPECT_TRUE(a.drop_popup);
+    EXPECT_EQ(a.drop_files, std::vector<std::string>{png});
+    EXPECT_EQ(a.status, "Not a PNG file but a folder: art");
+    EXPECT_TRUE(a.status_error);
+    a.drop_popup = false;
+    a.drop_files.clear();
+    std::filesystem::create_directory(f.dir.file("more.png"));
+    f.finish(3, {f.dir.file("art"), f.dir.file("more.png")});
+    EXPECT_FALSE(a.drop_popup);
+    EXPECT_TRUE(a.drop_files.empty());
+    EXPECT_EQ(a.status, "Not PNG files but folders: art, more.png");
+}
+
+// Quitting while a file dialog is open ends the dialog with the program (the shutdown the
+// frame loop runs last); its late answer reaches nothing.
+TEST(AnimDialogs, ShutdownEndsAnOpenDialog) {
+    testsupport::StandInDialog dialog;
+    ASSERT_TRUE(SDL_Init(SDL_INIT_VIDEO)) << SDL_GetError();
+    DialogFixture f;
+    f.app.use_system_dialogs();
+    dialog.will_choose({f.dir.file("late.kyxanim")});
+    f.app.show_dialog(1);
+    pid_t shown = dialog.wait_shown();
+    ASSERT_NE(shown, 0);
+    f.app.shutdown();
+    EXPECT_TRUE(testsupport::wait_stopped(shown, 5000)) << "the dialog outlived the program";
+    SDL_Delay(100);
+    std::lock_guard<std::mutex> lock(f.app.dialog_mutex);
+    EXPECT_TRUE(f.app.dialog_results.empty());
+    SDL_Quit();
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "support/game_world.h"
 #include "support/rom_builder.h"
 #include "support/sound_rom_tables.h"
+#include "support/stand_in_dialog.h"
 
 #include <gtest/gtest.h>
 
@@ -617,6 +618,58 @@ TEST_F(AppFixture, DialogsThatCannotBeShownSaySo) {
     }).join();
     app.handle_dialog_results();
     EXPECT_EQ(app.status, "The file dialog could not be shown: no portal");
+}
+
+// Cancel in each of the five dialogs, as SDL's zenity dialog gives it (one empty path) and as
+// an empty list: nothing is queued or written (not even a hidden file in the working folder),
+// the song keeps its path, edits and instruments, and the status stays as it was.
+TEST_F(AppFixture, ACancelledDialogDoesNothing) {
+    testsupport::StandInDialog dialog;
+    dialog.answer_at_once();
+    ASSERT_TRUE(SDL_Init(SDL_INIT_VIDEO)) << SDL_GetError();
+    TempDir work;
+    std::filesystem::path const old_cwd = std::filesystem::current_path();
+    std::filesystem::current_path(work.path());
+    app.path = dir.file("song.kyxsong");
+    edit_note(0, 12);
+    size_t const instruments = app.song.instruments.size();
+    app.status = "before";
+    size_t shown = 0;
+    for (int kind : {DIALOG_OPEN, DIALOG_SAVE, DIALOG_WAV, DIALOG_LOAD_INS, DIALOG_SAVE_INS}) {
+        app.open_dialog(kind);
+        pid_t pid = dialog.wait_shown(shown++);
+        ASSERT_NE(pid, 0) << kind;
+        ASSERT_TRUE(testsupport::wait_stopped(pid, 5000)) << kind;
+        char const* none[] = {nullptr};
+        std::thread([&] { App::dialog_done(new DialogRequest{&app, kind}, none, -1); }).join();
+    }
+    // A last dialog that fails: by the time its answer is in, the cancels before it are too.
+    dialog.will_fail();
+    app.open_dialog(DIALOG_OPEN);
+    std::vector<std::pair<int, std::string>> queued;
+    auto failed = [](std::pair<int, std::string> const& r) { return r.first == DIALOG_FAILED; };
+    for (int i = 0; i < 500 && std::none_of(queued.begin(), queued.end(), failed); ++i) {
+        SDL_Delay(10);
+        std::lock_guard<std::mutex> lock(app.dialog_mutex);
+        queued.insert(queued.end(), app.dialog_results.begin(), app.dialog_results.end());
+        app.dialog_results.clear();
+    }
+    ASSERT_EQ(std::count_if(queued.begin(), queued.end(), failed), 1);
+    // The rest is handled as the main loop would.
+    std::erase_if(queued, failed);
+    EXPECT_EQ(queued.size(), 0u) << queued.front().first << " " << queued.front().second;
+    app.dialog_results = queued;
+    app.handle_dialog_results();
+    EXPECT_EQ(app.status, "before");
+    EXPECT_EQ(app.path, dir.file("song.kyxsong"));
+    EXPECT_TRUE(app.modified);
+    EXPECT_EQ(app.undo.size(), 1u);
+    EXPECT_EQ(app.song.instruments.size(), instruments);
+    EXPECT_FALSE(app.export_job);
+    EXPECT_EQ(testsupport::folder_entries(work.path()), std::vector<std::string>{});
+    EXPECT_EQ(testsupport::folder_entries(dir.path()), std::vector<std::string>{});
+    std::filesystem::current_path(old_cwd);
+    SDL_Quit();
 }
 
 TEST(TrackerWithExt, Table) {

@@ -6,6 +6,7 @@
 #include "support/imgui_typing.h"
 #include "support/rom_builder.h"
 #include "support/sound_rom_tables.h"
+#include "support/stand_in_dialog.h"
 
 #include <gtest/gtest.h>
 #include <imgui.h>
@@ -610,6 +611,32 @@ TEST_F(TrackerLoop, ExportKeepsTheWindowDrawing) {
     EXPECT_EQ(a.status.rfind("Exporting...", 0), 0u) << a.status;
     run.shutdown();
     EXPECT_EQ(testsupport::folder_entries(out.path()), std::vector<std::string>{"take.wav"});
+}
+
+// Quitting while a file dialog is open (Ctrl+O) ends the dialog with the program: its process is
+// gone once the program has shut down, and its late answer reaches nothing.
+TEST_F(TrackerLoop, QuitEndsAnOpenDialog) {
+    testsupport::StandInDialog dialog;
+    dialog.will_choose({home.file("late.kyxsong")});
+    Interactive run(options({}));
+    ASSERT_TRUE(run.start());
+    ASSERT_TRUE(run.pass());
+    SDL_Event e{};
+    e.type = SDL_EVENT_KEY_DOWN;
+    e.key.scancode = SDL_SCANCODE_O;
+    e.key.key = SDLK_O;
+    e.key.mod = SDL_KMOD_LCTRL;
+    e.key.down = true;
+    SDL_PushEvent(&e);
+    ASSERT_TRUE(run.pass());
+    pid_t shown = dialog.wait_shown();
+    ASSERT_NE(shown, 0);
+    push_quit();
+    while (run.pass()) {
+    }
+    run.shutdown();
+    EXPECT_TRUE(testsupport::wait_stopped(shown, 5000)) << "the dialog outlived the program";
+    EXPECT_NE(dialog.arguments().find("--file-selection"), std::string::npos) << dialog.arguments();
 }
 
 // Quitting while an export runs asks first: finishing it quits once the file is written,
