@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <system_error>
 
 #include <fcntl.h>
@@ -199,18 +200,24 @@ LevelMap const* Editor::rom_map_like(LevelMap const& map) const {
 
 namespace {
 
-// Whether a map differs from its ROM counterpart in size or in any cell's block.
+// Whether a map differs from its ROM counterpart in size, in any cell's block, or in which cells
+// share a block (a copy made unique is an edit even while it still holds the original's bytes).
 bool differs(LevelMap const& m, LevelMap const* r) {
-    if (!r || r->width != m.width || r->height != m.height) return true;
+    if (!r || r->width != m.width || r->height != m.height || r->cells.size() != m.cells.size()) return true;
     auto block_at = [](LevelMap const& map, size_t cell) -> LevelBlock const* {
         if (cell >= map.cells.size()) return nullptr;
         int b = map.cells[cell];
         return b >= 0 && b < static_cast<int>(map.blocks.size()) ? &map.blocks[b] : nullptr;
     };
+    std::map<int, int> to_rom, from_rom;  // block of the map <-> block of the ROM, one to one
     for (size_t c = 0; c < m.cells.size(); ++c) {
         LevelBlock const* a = block_at(m, c);
         LevelBlock const* b = block_at(*r, c);
         if (!a != !b || (a && !(*a == *b))) return true;
+        if (!a) continue;
+        if (to_rom.emplace(m.cells[c], r->cells[c]).first->second != r->cells[c] ||
+            from_rom.emplace(r->cells[c], m.cells[c]).first->second != m.cells[c])
+            return true;
     }
     return false;
 }

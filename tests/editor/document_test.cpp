@@ -122,6 +122,12 @@ TEST_F(EdWorld, CellsMadeUniqueStayApartThroughSaveAndReopen) {
         ASSERT_TRUE(ed.open_levels(path, err)) << err;
         same_model(saved, town());
         EXPECT_EQ(std::count(town().cells.begin(), town().cells.end(), town().cells[0]), 1);
+        // The copies are the map's edit even where they hold the original's bytes: saved again
+        // with no further edit, the mod keeps them.
+        EXPECT_TRUE(town().edited);
+        ASSERT_TRUE(ed.save_mod(path, err)) << err;
+        ASSERT_TRUE(ed.open_levels(path, err)) << err;
+        same_model(saved, town());
 
         // Paint the block of cell 0,0: no other cell changes.
         LevelMap const before = town();
