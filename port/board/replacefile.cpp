@@ -136,6 +136,23 @@ void ReplacingFile::write_at(u64 offset, void const* data, size_t size) {
     if (::lseek(fd_, 0, SEEK_END) < 0) fail(Stage::write, errno);
 }
 
+bool ReplacingFile::writable() {
+    if (fd_ < 0 || stage_ != Stage::none) return false;
+    off_t end = ::lseek(fd_, 0, SEEK_END);
+    if (end < 0) {
+        fail(Stage::write, errno);
+        return false;
+    }
+    char const probe = 0;
+    ssize_t n;
+    do {
+        n = ::pwrite(fd_, &probe, 1, end);
+    } while (n < 0 && errno == EINTR);
+    if (n != 1) fail(Stage::write, n < 0 ? errno : EIO);
+    else if (::ftruncate(fd_, end) != 0) fail(Stage::write, errno);
+    return stage_ == Stage::none;
+}
+
 bool ReplacingFile::commit(std::string& err) {
     if (fd_ < 0) fail(Stage::open, EBADF);
     if (stage_ == Stage::none && ::fsync(fd_) != 0) fail(Stage::write, errno);

@@ -39,6 +39,10 @@ public:
     void write(void const* data, size_t size);
     // Overwrites bytes at `offset` from the start; later writes go on at the end.
     void write_at(u64 offset, void const* data, size_t size);
+    // Writes one byte at the end and takes it back: false, with the failure remembered as for a
+    // write, when not even that byte fits (a file-size limit, a full disk). For callers that
+    // take a long time to make what they write.
+    bool writable();
     // Syncs the file and renames it over the target. False with the message of the first
     // failure since open ("write failed" after open succeeded); the target then keeps its old
     // contents and the temporary is gone.

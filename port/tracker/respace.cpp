@@ -39,20 +39,32 @@ int exact_delay(s64 m, s64 r) {
     return int(d);
 }
 
-// Events that need a delay on rows of r units, or -1 when the pattern does not fit them or the
-// song file cannot hold the row length.
-int fit(PatternInfo const& p, s64 r) {
-    if (r <= 0 || r > MAX_ROW_LENGTH || p.length % r != 0 || p.length / r > 256) return -1;
-    std::vector<std::vector<bool>> used(CHANNELS, std::vector<bool>(size_t(p.length / r)));
+// Events that need a delay on rows of r units: no two of one channel may share a row, and each
+// between rows needs an exact delay; -1 when they do not fit.
+int place_events(PatternInfo const& p, s64 r) {
+    std::vector<std::pair<int, s64>> cells;
+    cells.reserve(p.events.size());
     int delays = 0;
     for (Event const& e : p.events) {
-        size_t row = size_t(e.pos / r);
-        if (used[size_t(e.channel)][row]) return -1;
-        used[size_t(e.channel)][row] = true;
+        cells.push_back({e.channel, e.pos / r});
         s64 m = e.pos % r;
         if (m == 0) continue;
         if (!exact_delay(m, r)) return -1;
         ++delays;
+    }
+    std::sort(cells.begin(), cells.end());
+    return std::adjacent_find(cells.begin(), cells.end()) == cells.end() ? delays : -1;
+}
+
+// Events that need a delay on rows of r units, or -1 when the pattern does not fit them or the
+// song file cannot hold the row length. `too_long` is set when only the 256-row limit stands in
+// the way.
+int fit(PatternInfo const& p, s64 r, bool* too_long = nullptr) {
+    if (r <= 0 || r > MAX_ROW_LENGTH || p.length % r != 0) return -1;
+    int delays = place_events(p, r);
+    if (delays >= 0 && p.length / r > 256) {
+        if (too_long) *too_long = true;
+        return -1;
     }
     return delays;
 }
@@ -142,14 +154,16 @@ bool respace(Song& song, int rows_per_beat, std::string& message) {
         if (g > 0) candidates.push_back(g);
     }
 
-    int held = 0;
+    int held = 0, too_long = 0;
     for (size_t i = 0; i < n; ++i) {
         PatternInfo const& pi = info[i];
         Pattern& p = song.patterns[i];
         s64 chosen = pi.row_length;
+        // The grid asked for would take the notes but not in 256 rows.
+        bool limit = false;
         if (pi.held) {
             ++held;
-        } else if (!candidates.empty() && fit(pi, candidates[0]) >= 0) {
+        } else if (!candidates.empty() && fit(pi, candidates[0], &limit) >= 0) {
             chosen = candidates[0];
         } else {
             s64 best = -1, best_cost = 0;
@@ -166,6 +180,7 @@ bool respace(Song& song, int rows_per_beat, std::string& message) {
                 if (fit(pi, g) >= 0) chosen = g;
             }
         }
+        if (chosen == pi.row_length && limit) ++too_long;
         if (chosen != pi.row_length) {
             // Built directly: the row count is at most 256 here, but the old one need not be.
             p.rows = s32(pi.length / chosen);
@@ -200,16 +215,20 @@ bool respace(Song& song, int rows_per_beat, std::string& message) {
                     [&](s64 len) { return len == song.speed; }))
         for (Pattern& p : song.patterns) p.speed = 0;
 
-    std::string held_sentence;
+    std::string kept;  // why patterns keep their rows
     if (held > 0)
-        held_sentence = " " + std::to_string(held) + " pattern" +
-                        plural(held, " keeps its", "s keep their") +
-                        " rows: effects there (slides, vibrato, arpeggio, retrigger, cut, delay, "
-                        "loops, jumps) run from row to row.";
+        kept = " " + std::to_string(held) + " pattern" + plural(held, " keeps its", "s keep their") +
+               " rows: effects there (slides, vibrato, arpeggio, retrigger, cut, delay, loops, jumps) run "
+               "from row to row.";
+    if (too_long > 0)
+        kept += " " + std::to_string(too_long) + " pattern" +
+                plural(too_long, " keeps its rows: the new grid would give it",
+                       "s keep their rows: the new grid would give them") +
+                " more than 256 rows, the most a pattern holds.";
     if (song == before) {
         message = "The rows stay as they are";
-        message += size_t(held) == n ? "." : ": the notes already sit like that.";
-        message += held_sentence;
+        message += size_t(held + too_long) == n ? "." : ": the notes already sit like that.";
+        message += kept;
         return true;
     }
     std::vector<bool> in_order(n, false);
@@ -240,7 +259,7 @@ bool respace(Song& song, int rows_per_beat, std::string& message) {
     if (delayed > 0)
         message += " " + std::to_string(delayed) + " cell" +
                    plural(delayed, " plays", "s play") + " between rows (the delay column).";
-    message += held_sentence;
+    message += kept;
     return true;
 }
 

@@ -571,22 +571,28 @@ bool load_instrument(Instrument& instrument, std::string const& path, std::strin
     }
     Instrument ins;
     ReadCuts cut;
-    bool started = false;
+    bool started = false, ended = false;
+    std::string block;
     for (size_t i = 1; i < lines.size(); ++i) {
         std::vector<std::string> t = tokens(lines[i]);
         if (t.empty()) continue;
         if (t[0] == "instrument") {
             started = true;
+            block = "instrument" + (t.size() >= 2 ? " " + t[1] : std::string());
             if (t.size() >= 3) ins.name = unquote(t[2]);
             continue;
         }
-        if (t[0] == "end") break;
+        if (t[0] == "end") {
+            ended = true;
+            break;
+        }
         if (!started) continue;
         if (!instrument_line(ins, t, &cut)) {
             err = "line " + std::to_string(i + 1) + ": unknown item '" + t[0] + "'";
             return false;
         }
     }
+    if (started && !ended) cut.open_block = block;
     instrument = ins;
     if (cuts) *cuts = cut;
     return true;
@@ -769,7 +775,9 @@ bool Song::from_text(std::string const& text, std::string& err, ReadCuts* cuts) 
             else if (t[1] == "curve") s.levels.curve = table;
         } else if (key == "tick_cycles" && t.size() >= 2) {
             double v = std::strtod(t[1].c_str(), nullptr);
-            s.tick_cycles = std::isfinite(v) ? std::clamp(v, 500.0, 200000.0) : 500.0;
+            // An infinity clamps as any other value; a text that is no number reads as the
+            // shortest tick.
+            s.tick_cycles = std::isnan(v) ? 500.0 : std::clamp(v, 500.0, 200000.0);
         } else if (key == "highlight" && t.size() >= 3) {
             s.highlight_beat = clamp_int(dec(t[1]), 1, MAX_HIGHLIGHT);
             s.highlight_bar = clamp_int(dec(t[2]), 1, MAX_HIGHLIGHT);
@@ -823,6 +831,9 @@ bool Song::from_text(std::string const& text, std::string& err, ReadCuts* cuts) 
         err = "line " + std::to_string(li + 1) + ": " + msg;
         return false;
     }
+    // Instruments are numbered from 1 in the file, patterns from 0.
+    if (block == Block::pattern) cut.open_block = "pattern " + std::to_string(current);
+    if (block == Block::instrument) cut.open_block = "instrument " + std::to_string(current + 1);
     if (s.patterns.empty()) s.patterns.emplace_back();
     if (s.order.empty()) s.order.push_back(0);
     int last_pattern = int(s.patterns.size()) - 1;
@@ -852,7 +863,9 @@ std::string ReadCuts::text() const {
         s += std::to_string(envelopes) + (envelopes == 1 ? " envelope" : " envelopes") + " to " +
              std::to_string(MAX_ENVELOPE_STEPS) + " steps";
     }
-    return s.empty() ? s : "cut to what the editor holds: " + s;
+    if (!s.empty()) s = "cut to what the editor holds: " + s;
+    if (!open_block.empty()) s += (s.empty() ? "" : "; ") + ("the file ends inside " + open_block + ": it may be cut");
+    return s;
 }
 
 }  // namespace tracker

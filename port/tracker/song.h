@@ -120,10 +120,13 @@ inline constexpr int MAX_ENVELOPE_STEPS = 256;
 inline constexpr int MAX_ENVELOPE_RATE = 64;
 inline constexpr int MAX_ORDER = 10000;
 
-// What a reader cut to the limits above.
+// What a reader cut to the limits above, and the block a text ended inside.
 struct ReadCuts {
     int envelopes = 0;   // envelopes cut to MAX_ENVELOPE_STEPS steps
     bool order = false;  // the order list cut to MAX_ORDER positions
+    // The block left open at the end of the text ("pattern 3", "instrument 2"), empty when every
+    // block was closed: what was read of it is kept, but the file may have been cut there.
+    std::string open_block;
     // "" when nothing was cut, else what was, as a status line tells it.
     std::string text() const;
 };

@@ -419,6 +419,12 @@ void App::open_song(std::string const& file) {
     std::string err;
     tracker::ReadCuts cuts;
     if (!loaded.load(file, err, &cuts)) {
+        // The reader's message names the path too: the status names it once.
+        std::string const named = "cannot open " + file;
+        if (err == named)
+            err = "no such file";
+        else if (err.rfind(named + ": ", 0) == 0)
+            err.erase(0, named.size() + 2);
         set_status("Could not open " + file + ": " + err);
         return;
     }

@@ -235,20 +235,41 @@ public:
 
     // ---- interface ----
     void draw();
+    // The windows over the main window, drawn after it.
+    void draw_windows();
     void draw_menu();
     void draw_toolbar();
+    // The Play, Pattern, From cursor and Stop buttons, in the toolbar or in the menu bar.
+    void draw_transport(bool in_menu);
+    // The toolbar's tempo, and the width its fields take on one line.
+    double toolbar_bpm() const;
+    float toolbar_fields_width() const;
+    // After a toolbar field: when Enter or Escape has just left it, the pattern takes the
+    // keyboard again.
+    void leave_field();
     // A list with its buttons, `height` high (0: the room left); `titled`: framed, with its
     // title line.
     void draw_orders(float height, bool titled);
+    // The order list's line of position `i` (with the beat suffix when `beat`), whether any
+    // pattern has a row length of its own (then every line has that suffix), and the width of
+    // the widest line the list can hold now.
+    std::string order_line(int i, bool playing, bool beat) const;
+    bool any_own_speed() const;
+    float order_line_width() const;
     void draw_instruments(float height, bool titled);
     void draw_scope(float height);
     void draw_pattern();
     void draw_status();
-    // The status line: its message (the F1 hint while there is none), the playing position,
-    // whether both fit one line of `width` pixels, and the height it takes there.
+    // The status line: its message (the F1 hint while there is none) and the playing position,
+    // in full or `compact` (no wheel hint, narrower gaps). In `width` pixels both share one line
+    // when they fit, the compact position first giving way; else the message stands above the
+    // position, which is compact where the full one is wider than the line.
+    struct StatusLine {
+        bool one_line, compact;
+    };
     char const* status_message() const;
-    std::string status_position() const;
-    bool status_one_line(float width) const;
+    std::string status_position(bool compact = false) const;
+    StatusLine status_line(float width) const;
     float status_height(float width) const;
     void draw_instrument_editor();
     void envelope_editor(char const* label, tracker::Envelope& envelope, int lo, int hi);
@@ -275,6 +296,7 @@ public:
     bool rename_focus = false;
     bool focus_pattern = true;  // the grid takes the keyboard in its first frame
     bool speed_step_open = false;  // the toolbar's Speed edit in progress has its undo step
+    bool transport_in_menu = false;  // this frame's transport buttons stand in the menu bar
 };
 
 // Cell field positions in character widths ([delay shown][field], -1 hidden) and widths.
@@ -389,6 +411,10 @@ private:
     bool screenshot_failed_ = false;
     std::string layout_path_;
 };
+
+// Takes the sizes that the layout keeps for windows not made yet this run by `ratio` (a new
+// menu size over the old); the windows already made are resized by apply_ui_scale.
+void rescale_saved_windows(float ratio);
 
 // The interactive tracker's whole run: 0 after a normal shutdown, 1 when SDL or the window
 // cannot be made or a screenshot run wrote no picture.

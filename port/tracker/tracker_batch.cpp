@@ -101,6 +101,11 @@ bool write_ym_log(Song const& song, std::string const& path, double seconds, boo
                   u64* frames) {
     ReplacingFile file;
     if (!file.open(path, err)) return false;
+    // The first lines may be a long recording away: a file that takes nothing fails now.
+    if (!file.writable()) {
+        if (frames) *frames = 0;
+        return file.commit(err);
+    }
     std::string buf;
     auto flush = [&] {
         file.write(buf.data(), buf.size());
@@ -136,6 +141,15 @@ int fail(FILE* err, std::string const& text) {
     return 1;
 }
 
+// Reads a batch mode's song. What the reader cut, or a file that ends inside a block, is said
+// on `err` after the path; the mode goes on with what was read.
+bool load_song(std::string const& path, Song& song, std::string& e, FILE* err) {
+    tracker::ReadCuts cuts;
+    if (!song.load(path, e, &cuts)) return false;
+    if (std::string const text = cuts.text(); !text.empty()) std::fprintf(err, "%s: %s\n", path.c_str(), text.c_str());
+    return true;
+}
+
 int run_import(Options const& o, FILE* out, FILE* err) {
     std::string e;
     RomSet rom;
@@ -159,7 +173,7 @@ int run_import(Options const& o, FILE* out, FILE* err) {
 int run_respace(Options const& o, FILE* out, FILE* err) {
     Song song;
     std::string e;
-    if (!song.load(o.respace_song, e)) return fail(err, e);
+    if (!load_song(o.respace_song, song, e, err)) return fail(err, e);
     std::string message;
     bool ok = tracker::respace(song, o.respace_rows, message);
     std::fprintf(out, "%s\n", message.c_str());
@@ -171,7 +185,7 @@ int run_respace(Options const& o, FILE* out, FILE* err) {
 int run_ym_log(Options const& o, FILE*, FILE* err) {
     Song song;
     std::string e;
-    if (!song.load(o.log_song, e)) return fail(err, e);
+    if (!load_song(o.log_song, song, e, err)) return fail(err, e);
     if (o.seconds_bad) return fail(err, "bad --seconds value");
     // A looping song plays for ever: the log is held to the longest export.
     if (log_frames(o.seconds) > tracker::MAX_RECORD_FRAMES) return fail(err, "too long for a register log");
@@ -182,7 +196,7 @@ int run_ym_log(Options const& o, FILE*, FILE* err) {
 int run_export(Options const& o, FILE* out, FILE* err) {
     Song song;
     std::string e;
-    if (!song.load(o.export_song, e)) return fail(err, e);
+    if (!load_song(o.export_song, song, e, err)) return fail(err, e);
     if (o.seconds_bad) return fail(err, "bad --seconds value");
     std::vector<std::vector<u8>> phrases;
     std::string why = "no ROM folder given (--roms DIR)";

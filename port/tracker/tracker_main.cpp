@@ -9,10 +9,13 @@
 #include "game/uiscale.h"
 
 #include <imgui.h>
+#include <imgui_internal.h>
 #include <imgui_impl_sdl3.h>
 #include <imgui_impl_sdlrenderer3.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 namespace trackerkyx {
@@ -29,6 +32,45 @@ std::string file_part(std::string const& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// The layout file keeps, besides ImGui's window sizes in pixels, the menu size they were saved
+// at ("[TrackerScale][Layout]" "Scale=2.5"); a layout read at another menu size has its window
+// sizes taken to it, so that a window keeps its size in units of the scale. A layout without
+// that line is taken as it stands.
+void* scale_open(ImGuiContext*, ImGuiSettingsHandler* handler, char const* name) {
+    return std::strcmp(name, "Layout") == 0 ? handler : nullptr;
+}
+
+float g_layout_scale = 0;  // the menu size the layout file read was saved at, 0 when unknown
+
+void scale_read_init(ImGuiContext*, ImGuiSettingsHandler*) { g_layout_scale = 0; }
+
+void scale_read_line(ImGuiContext*, ImGuiSettingsHandler*, void*, char const* line) {
+    float v = 0;
+    if (std::sscanf(line, "Scale=%f", &v) == 1 && std::isfinite(v) && v > 0) g_layout_scale = v;
+}
+
+void scale_apply(ImGuiContext*, ImGuiSettingsHandler* handler) {
+    float now = static_cast<App*>(handler->UserData)->ui_scale;
+    if (g_layout_scale > 0) rescale_saved_windows(now / g_layout_scale);
+}
+
+void scale_write(ImGuiContext*, ImGuiSettingsHandler* handler, ImGuiTextBuffer* out) {
+    out->appendf("[TrackerScale][Layout]\nScale=%.2f\n\n", double(static_cast<App*>(handler->UserData)->ui_scale));
+}
+
+void add_layout_scale(App& app) {
+    ImGuiSettingsHandler h;
+    h.TypeName = "TrackerScale";
+    h.TypeHash = ImHashStr("TrackerScale");
+    h.ReadInitFn = scale_read_init;
+    h.ReadOpenFn = scale_open;
+    h.ReadLineFn = scale_read_line;
+    h.ApplyAllFn = scale_apply;
+    h.WriteAllFn = scale_write;
+    h.UserData = &app;
+    ImGui::AddSettingsHandler(&h);
+}
+
 // The menu size with the tracker's colours: windows and menus float over the panels, so their
 // backgrounds are opaque (the dark style's are slightly see-through).
 void apply_scale(float scale, float ratio) {
@@ -39,6 +81,17 @@ void apply_scale(float scale, float ratio) {
 }
 
 }  // namespace
+
+void rescale_saved_windows(float ratio) {
+    if (!(ratio > 0) || !std::isfinite(ratio) || ratio == 1.0f) return;
+    ImGuiContext& g = *ImGui::GetCurrentContext();
+    for (ImGuiWindowSettings* s = g.SettingsWindows.begin(); s; s = g.SettingsWindows.next_chunk(s)) {
+        // A window made this run is sized by apply_ui_scale, and saved from what it is.
+        if (s->IsChild || ImGui::FindWindowByID(s->ID)) continue;
+        auto scaled = [&](short v) { return short(std::clamp(std::lround(float(v) * ratio), 0L, 32767L)); };
+        s->Size = ImVec2ih(scaled(s->Size.x), scaled(s->Size.y));
+    }
+}
 
 Interactive::~Interactive() { shutdown(); }
 
@@ -64,6 +117,7 @@ bool Interactive::start() {
     ImGui::CreateContext();
     imgui_ = true;
     layout_path_ = a.settings_dir + "tracker_layout.ini";
+    add_layout_scale(a);
     if (a.screenshot.empty())
         use_layout_file(layout_path_);
     else
@@ -180,6 +234,7 @@ bool Interactive::pass() {
     audio_pass();
     if (a.ui_scale_dirty) {
         apply_scale(a.ui_scale, a.ui_scale / a.ui_scale_before);
+        rescale_saved_windows(a.ui_scale / a.ui_scale_before);
         a.ui_scale_dirty = false;
     }
     ImGui_ImplSDLRenderer3_NewFrame();

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
 namespace trackerkyx {
 
@@ -70,6 +71,38 @@ ImU32 const COL_CURSOR_EDIT = rgb(0x5A2828), COL_CURSOR = rgb(0x46465A), COL_PLA
             COL_MUTED = rgb(0x5A5A5A), COL_FRAME = rgb(0xFFFF00), COL_SEPARATOR = rgb(0x3C3C46),
             COL_METER_BG = rgb(0x282828), COL_METER = rgb(0x50C85A), COL_METER_HIGH = rgb(0xDCC846);
 
+struct TransportButton {
+    char const* label;
+    char const* tip;
+};
+TransportButton const TRANSPORT[] = {
+    {"Play", "Play the song from the current pattern (Space)"},
+    {"Pattern", "Play the current pattern, looped (F6)"},
+    {"From cursor", "Play the song from the cursor (F7)"},
+    {"Stop", "Stop (F8)"},
+};
+
+// The width of items `widths` on one line, the style's spacing apart.
+float line_width(std::initializer_list<float> widths) {
+    float sum = 0;
+    for (float w : widths) sum += w;
+    return sum + float(widths.size() - 1) * ImGui::GetStyle().ItemSpacing.x;
+}
+
+float transport_width() {
+    return line_width({button_width(TRANSPORT[0].label), button_width(TRANSPORT[1].label),
+                       button_width(TRANSPORT[2].label), button_width(TRANSPORT[3].label)});
+}
+
+float labelled_width(char const* text, float width) {
+    return ImGui::CalcTextSize(text).x + ImGui::GetStyle().ItemSpacing.x + width;
+}
+
+// The BPM field: 64 units, or as wide as its value, whatever the tempo makes of it.
+float bpm_width(double bpm) {
+    return std::max(64 * unit(), ImGui::CalcTextSize(format("%.1f", bpm).c_str()).x + 2 * ImGui::GetStyle().FramePadding.x);
+}
+
 }  // namespace
 
 void App::draw() {
@@ -81,16 +114,48 @@ void App::draw() {
                              ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings |
                              ImGuiWindowFlags_MenuBar | ImGuiWindowFlags_NoBringToFrontOnFocus;
     ImGui::Begin("##main", nullptr, flags);
+    clamp_cursor();
+    transport_in_menu = line_width({transport_width(), ImGui::CalcTextSize("|").x, toolbar_fields_width()}) >
+                        ImGui::GetContentRegionAvail().x;
     draw_menu();
     draw_toolbar();
     float u = unit();
     ImGuiStyle const& style = ImGui::GetStyle();
     ImVec2 room = ImGui::GetContentRegionAvail();
     float h = room.y - status_height(room.x) - style.ItemSpacing.y;
-    // The left column: 270 units, or at large menu sizes as wide as an order-list line needs,
-    // so that the pattern keeps room for its channels.
-    float line_w = ImGui::CalcTextSize(" 00  pattern 00   64 rows").x + 2 * style.WindowPadding.x + style.ScrollbarSize;
-    ImGui::BeginChild("left", ImVec2(std::min(270 * u, line_w), h));
+    // The left column: 270 units, or wider where a whole order-list line needs it, as long as
+    // the pattern keeps two thirds of the width beside it. Where it would not, the pattern takes
+    // the whole width and the two lists are tabs beside it.
+    float column_w = std::max(270 * u, order_line_width() + 2 * style.WindowPadding.x + style.ScrollbarSize);
+    if (room.x - column_w - style.ItemSpacing.x < room.x * 2 / 3) {
+        ImGui::BeginChild("right", ImVec2(0, h));
+        if (ImGui::BeginTabBar("views")) {
+            if (ImGui::BeginTabItem("Pattern")) {
+                draw_pattern();
+                ImGui::EndTabItem();
+            }
+            if (ImGui::BeginTabItem("Order list")) {
+                tooltip(ORDER_LIST_HELP);
+                ImGui::BeginChild("lists", ImVec2(0, 0), ImGuiChildFlags_Borders);
+                draw_orders(0, false);
+                ImGui::EndChild();
+                ImGui::EndTabItem();
+            }
+            if (ImGui::BeginTabItem("Instruments")) {
+                ImGui::BeginChild("lists", ImVec2(0, 0), ImGuiChildFlags_Borders);
+                draw_instruments(0, false);
+                ImGui::EndChild();
+                ImGui::EndTabItem();
+            }
+            ImGui::EndTabBar();
+        }
+        ImGui::EndChild();
+        draw_status();
+        ImGui::End();
+        draw_windows();
+        return;
+    }
+    ImGui::BeginChild("left", ImVec2(column_w, h));
     // Heights: each list keeps room for a few lines below its title and buttons; the scope
     // takes what is left, up to its own height. Where the two lists do not fit one above the
     // other, they become two tabs and the scope goes.
@@ -128,7 +193,10 @@ void App::draw() {
     ImGui::EndChild();
     draw_status();
     ImGui::End();
+    draw_windows();
+}
 
+void App::draw_windows() {
     if (show_instrument_editor) draw_instrument_editor();
     if (show_help) draw_help();
     if (show_song) draw_song_properties();
@@ -225,37 +293,69 @@ void App::draw_menu() {
         if (ImGui::MenuItem("About")) show_about = true;
         ImGui::EndMenu();
     }
+    // Where the toolbar takes more than a line, the transport buttons stand at the menu bar's
+    // right end while they fit there.
+    if (transport_in_menu) {
+        float free = ImGui::GetContentRegionAvail().x - ImGui::GetStyle().ItemSpacing.x;
+        if (free >= transport_width()) {
+            ImGui::SetCursorPosX(ImGui::GetCursorPosX() + free - transport_width());
+            draw_transport(true);
+        } else {
+            transport_in_menu = false;
+        }
+    }
     ImGui::EndMenuBar();
+}
+
+double App::toolbar_bpm() const {
+    double tick_hz = tracker::CLOCK_HZ / song.tick_cycles;
+    return double(song.play_tempo()) * (tick_hz * 60.0) /
+           (double(std::max(1, song.highlight_beat)) * double(std::max(1, song.speed)));
+}
+
+float App::toolbar_fields_width() const {
+    float u = unit();
+    float own = 0;
+    if (Pattern const& p = song.patterns[size_t(song.order[size_t(cur_order)])]; p.speed > 0 && p.speed != song.speed)
+        own = ImGui::CalcTextSize(format("(this pattern: %d)", p.speed).c_str()).x + ImGui::GetStyle().ItemSpacing.x;
+    return own + line_width({labelled_width("BPM", bpm_width(toolbar_bpm())), labelled_width("Speed", 86 * u),
+                             labelled_width("Octave", 86 * u), labelled_width("Step", 86 * u),
+                             labelled_width("Instrument", 86 * u), check_width("Follow"), 90 * u});
+}
+
+void App::draw_transport(bool in_menu) {
+    for (size_t i = 0; i < std::size(TRANSPORT); ++i) {
+        if (i > 0 && !in_menu) same_line_if_fits(button_width(TRANSPORT[i].label));
+        if (ImGui::Button(TRANSPORT[i].label)) {
+            switch (i) {
+            case 0: play_song_from(cur_order, 0); break;
+            case 1: player.play_pattern(song.order[size_t(cur_order)], 0, cur_order); break;
+            case 2: play_song_from(cur_order, cur_row); break;
+            default: player.stop(); break;
+            }
+        }
+        tooltip(TRANSPORT[i].tip);
+    }
 }
 
 void App::draw_toolbar() {
     float u = unit();
     clamp_cursor();
     // Items go on the line while they fit and wrap onto the next one when they do not.
-    if (ImGui::Button("Play")) play_song_from(cur_order, 0);
-    tooltip("Play the song from the current pattern (Space)");
-    same_line_if_fits(button_width("Pattern"));
-    if (ImGui::Button("Pattern")) player.play_pattern(song.order[size_t(cur_order)], 0, cur_order);
-    tooltip("Play the current pattern, looped (F6)");
-    same_line_if_fits(button_width("From cursor"));
-    if (ImGui::Button("From cursor")) play_song_from(cur_order, cur_row);
-    tooltip("Play the song from the cursor (F7)");
-    same_line_if_fits(button_width("Stop"));
-    if (ImGui::Button("Stop")) player.stop();
-    tooltip("Stop (F8)");
-    same_line_if_fits(ImGui::CalcTextSize("|").x);
-    ImGui::TextDisabled("|");
+    if (!transport_in_menu) {
+        draw_transport(false);
+        same_line_if_fits(ImGui::CalcTextSize("|").x);
+        ImGui::TextDisabled("|");
+    }
 
     double tick_hz = tracker::CLOCK_HZ / song.tick_cycles;
-    double bpm = double(song.play_tempo()) * (tick_hz * 60.0) /
-                 (double(std::max(1, song.highlight_beat)) * double(std::max(1, song.speed)));
-    // As wide as the value, whatever the tempo makes of it.
-    float bpm_w = ImGui::CalcTextSize(format("%.1f", bpm).c_str()).x + 2 * ImGui::GetStyle().FramePadding.x;
-    labelled("BPM", std::max(64 * u, bpm_w));
+    double bpm = toolbar_bpm();
+    labelled("BPM", bpm_width(bpm), transport_in_menu);
     if (enter_double("##bpm", &bpm, -DBL_MAX, DBL_MAX, "%.1f")) {
         song_undo("tempo");
         song.set_bpm(bpm);
     }
+    leave_field();
     if (ImGui::IsItemHovered())
         ImGui::SetTooltip("Beats per minute, with %d rows per beat (Song > Properties).\nType a value and "
                           "press Enter. Ticks now run at %.2f Hz.",
@@ -266,6 +366,7 @@ void App::draw_toolbar() {
     // Typing a number changes the field with every key: the changes of one edit of the field
     // are one undo step (each click of a step button is an edit of its own).
     bool speed_active = ImGui::IsItemActive();
+    leave_field();
     if (speed_changed) {
         if (!speed_step_open) song_undo("speed");
         speed_step_open = speed_active;
@@ -287,6 +388,7 @@ void App::draw_toolbar() {
         octave = oct;
         save_settings();
     }
+    leave_field();
     tooltip("Octave of the lower piano row (F9 / F10)");
     labelled("Step", 86 * u);
     int step = edit_step;
@@ -294,17 +396,28 @@ void App::draw_toolbar() {
         edit_step = step;
         save_settings();
     }
+    leave_field();
     tooltip("Edit step: rows the cursor moves after an entry (Ctrl+0-9)");
     labelled("Instrument", 86 * u);
     int ins = cur_instrument;
     if (input_int("##ins", &ins, 1, std::max(1, int(song.instruments.size())), 1))
         cur_instrument = ins;
+    leave_field();
     tooltip("The instrument new notes get (Numpad - / +)");
     same_line_if_fits(check_width("Follow"));
     ImGui::Checkbox("Follow", &follow);
     same_line_if_fits(90 * u);
     ImGui::SetNextItemWidth(90 * u);
     slider_float("##vol", &player.gain, 0.0f, 2.0f, "Volume %.2f");
+    leave_field();
+}
+
+void App::leave_field() {
+    // Enter and Escape end typing in a field: the notes and moves that follow are the pattern's.
+    if (ImGui::IsItemDeactivated() && (ImGui::IsKeyPressed(ImGuiKey_Enter, false) ||
+                                       ImGui::IsKeyPressed(ImGuiKey_KeypadEnter, false) ||
+                                       ImGui::IsKeyPressed(ImGuiKey_Escape, false)))
+        focus_pattern = true;
 }
 
 // ---- order list, instruments, scope ----
@@ -347,8 +460,7 @@ void App::draw_orders(float height, bool titled) {
     }
     clamp_cursor();
     ImGui::BeginChild("orderlist");
-    bool own_speed = false;
-    for (Pattern const& p : song.patterns) own_speed |= p.speed > 0 && p.speed != song.speed;
+    bool own_speed = any_own_speed();
     bool list_focused = ImGui::IsWindowFocused();
     int playing_at = player.playing && !player.loop_pattern ? player.order_pos : -1;
     // Only the lines in view are drawn, and the two that act out of view: the playing line
@@ -359,13 +471,8 @@ void App::draw_orders(float height, bool titled) {
     clipper.IncludeItemByIndex(cur_order);
     while (clipper.Step()) {
         for (int i = clipper.DisplayStart; i < clipper.DisplayEnd; ++i) {
-            int pi = song.order[size_t(i)];
-            Pattern const& p = song.patterns[size_t(pi)];
             bool playing = i == playing_at;
-            std::string beat = own_speed ? format(" %2d/beat", tracker::beat_rows(song, p)) : "";
-            bool loop = i == song.restart && song.order.size() >= 2;
-            std::string text = format("%s%02X  pattern %02X  %3d rows%s%s", playing ? ">" : " ", i, pi, p.rows,
-                                   beat.c_str(), loop ? "  (loop)" : "");
+            std::string text = order_line(i, playing, own_speed);
             ImGui::PushID(i);
             if (ImGui::Selectable(text.c_str(), i == cur_order)) {
                 cur_order = i;
@@ -387,6 +494,32 @@ void App::draw_orders(float height, bool titled) {
     }
     ImGui::EndChild();
     ImGui::EndChild();
+}
+
+bool App::any_own_speed() const {
+    return std::any_of(song.patterns.begin(), song.patterns.end(),
+                       [&](Pattern const& p) { return p.speed > 0 && p.speed != song.speed; });
+}
+
+std::string App::order_line(int i, bool playing, bool beat) const {
+    int pi = song.order[size_t(i)];
+    Pattern const& p = song.patterns[size_t(pi)];
+    std::string suffix = beat ? format(" %2d/beat", tracker::beat_rows(song, p)) : "";
+    bool loop = i == song.restart && song.order.size() >= 2;
+    return format("%s%02X  pattern %02X  %3d rows%s%s", playing ? ">" : " ", i, pi, p.rows, suffix.c_str(),
+                  loop ? "  (loop)" : "");
+}
+
+float App::order_line_width() const {
+    // Lines differ only in their numbers: the widest has the largest of each.
+    bool beat = any_own_speed();
+    int most = 0;
+    for (Pattern const& p : song.patterns) most = std::max(most, beat ? tracker::beat_rows(song, p) : 0);
+    std::string suffix = beat ? format(" %2d/beat", most) : "";
+    bool loop = song.restart >= 0 && song.order.size() >= 2;
+    std::string widest = format(" %02X  pattern %02X  %3d rows%s%s", unsigned(song.order.size() - 1),
+                                unsigned(song.patterns.size() - 1), 256, suffix.c_str(), loop ? "  (loop)" : "");
+    return ImGui::CalcTextSize(widest.c_str()).x;
 }
 
 void App::draw_instruments(float height, bool titled) {
@@ -678,34 +811,39 @@ void App::draw_pattern() {
 
 char const* App::status_message() const { return status.empty() ? "F1: keyboard reference" : status.c_str(); }
 
-std::string App::status_position() const {
+std::string App::status_position(bool compact) const {
     std::string channels;
     if (chan_view_count < CHANNELS)
-        channels = format("channels %d-%d of %d (Shift+wheel)   ", chan_view_first + 1,
-                          chan_view_first + chan_view_count, CHANNELS);
+        channels = format(compact ? "channels %d-%d of %d  " : "channels %d-%d of %d (Shift+wheel)   ",
+                          chan_view_first + 1, chan_view_first + chan_view_count, CHANNELS);
     double t = player.seconds;
-    return format("%s%s%s  %02d:%04.1f   order %02X   pattern %02X   row %02X", channels.c_str(),
-                  edit_mode ? "EDIT   " : "", player.playing ? "PLAYING" : "stopped", int(t) / 60,
-                  std::fmod(t, 60.0), player.order_pos, player.pattern, player.row);
+    char const* gap = compact ? "  " : "   ";
+    return format("%s%s%s%s  %02d:%04.1f%sorder %02X%spattern %02X%srow %02X", channels.c_str(),
+                  edit_mode ? "EDIT" : "", edit_mode ? gap : "", player.playing ? "PLAYING" : "stopped", int(t) / 60,
+                  std::fmod(t, 60.0), gap, player.order_pos, gap, player.pattern, gap, player.row);
 }
 
-bool App::status_one_line(float width) const {
-    float both = ImGui::CalcTextSize(status_message()).x + ImGui::CalcTextSize(status_position().c_str()).x;
-    return both + 16 * unit() <= width;
+App::StatusLine App::status_line(float width) const {
+    float message = ImGui::CalcTextSize(status_message()).x + 16 * unit();
+    if (message + ImGui::CalcTextSize(status_position(false).c_str()).x <= width) return {true, false};
+    if (message + ImGui::CalcTextSize(status_position(true).c_str()).x <= width) return {true, true};
+    return {false, ImGui::CalcTextSize(status_position(false).c_str()).x > width};
 }
 
 float App::status_height(float width) const {
-    if (status_one_line(width)) return ImGui::GetFrameHeight();
+    StatusLine line = status_line(width);
+    if (line.one_line) return ImGui::GetFrameHeight();
     return ImGui::CalcTextSize(status_message(), nullptr, false, width).y + ImGui::GetStyle().ItemSpacing.y +
-           ImGui::CalcTextSize(status_position().c_str(), nullptr, false, width).y;
+           ImGui::CalcTextSize(status_position(line.compact).c_str(), nullptr, false, width).y;
 }
 
 void App::draw_status() {
-    std::string pos = status_position();
     bool fresh = double(SDL_GetTicks()) / 1000.0 - status_time < 6.0;
     ImVec4 colour = fresh ? ImVec4(1, 1, 1, 1) : ImVec4(0.6f, 0.6f, 0.6f, 1);
     float width = ImGui::GetContentRegionAvail().x;
-    if (status_one_line(width)) {
+    StatusLine line = status_line(width);
+    std::string pos = status_position(line.compact);
+    if (line.one_line) {
         // The message at the left, the position at the right.
         float x = ImGui::GetCursorPosX();
         ImGui::TextColored(colour, "%s", status_message());

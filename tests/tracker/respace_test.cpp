@@ -43,15 +43,36 @@ TEST(Respace, EightRowsPerBeatDoublesEveryRow) {
     EXPECT_EQ(msg, "Now 8 rows per beat in 1 pattern.");
 }
 
+// The song stays as it is on its own grid, and where the grid asked for needs more rows than a
+// pattern holds; the message says which. A pattern the limit stops beside one that is re-laid
+// is named after what changed.
 TEST(Respace, SameGridAndTooManyRowsLeaveTheSongAlone) {
-    // 16 rows per beat asks for 1-unit rows: 384 rows, more than a pattern holds.
-    for (int rpb : {4, 16}) {
-        Song s = song_with_rows({0, 7});
-        Song const before = s;
+    std::string const limit = "keeps its rows: the new grid would give it more than 256 rows, the most a pattern holds.";
+    Song full;
+    full.patterns[0].resize(256);
+    full.patterns[0].at(255, 3) = note(50);
+    Song two = song_with_rows({0, 7});
+    two.patterns.push_back(full.patterns[0]);
+    two.order = {0, 1};
+    struct Case {
+        Song song;
+        int rpb;
+        bool changes;
         std::string msg;
-        EXPECT_TRUE(respace(s, rpb, msg)) << rpb;
-        EXPECT_EQ(s, before) << rpb;
-        EXPECT_EQ(msg, "The rows stay as they are: the notes already sit like that.") << rpb;
+    } const cases[] = {
+        {song_with_rows({0, 7}), 4, false, "The rows stay as they are: the notes already sit like that."},
+        // 16 rows per beat asks for 1-unit rows: 384 rows.
+        {song_with_rows({0, 7}), 16, false, "The rows stay as they are. 1 pattern " + limit},
+        {full, 8, false, "The rows stay as they are. 1 pattern " + limit},
+        {two, 8, true, "Now 4 rows per beat in 1 pattern, 8 rows per beat in 1 pattern. 1 pattern " + limit},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.msg);
+        Song s = c.song;
+        std::string msg;
+        EXPECT_TRUE(respace(s, c.rpb, msg));
+        EXPECT_EQ(s != c.song, c.changes);
+        EXPECT_EQ(msg, c.msg);
     }
 }
 

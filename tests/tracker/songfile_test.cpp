@@ -173,9 +173,11 @@ TEST(SongText, ReaderLimitsAndDefaults) {
     EXPECT_EQ(s.tick_cycles, 200000.0);
     EXPECT_EQ(s.highlight_beat, 1);
     EXPECT_EQ(s.highlight_bar, 1);
-    for (char const* bad : {"tick_cycles nan\n", "tick_cycles inf\n", "tick_cycles 1e999\n"}) {
-        ASSERT_EQ(parse_error(bad, &s), "");
-        EXPECT_EQ(s.tick_cycles, 500.0) << bad;
+    // An infinity clamps as any number does; a value that is no number reads as the shortest tick.
+    for (auto [text, want] : {std::pair{"tick_cycles nan\n", 500.0}, {"tick_cycles inf\n", 200000.0},
+                              {"tick_cycles 1e999\n", 200000.0}, {"tick_cycles -inf\n", 500.0}}) {
+        ASSERT_EQ(parse_error(text, &s), "");
+        EXPECT_EQ(s.tick_cycles, want) << text;
     }
     ASSERT_EQ(parse_error("lfo freq 300 pmd 255 amd 255 wave 7 noise 511 odd 1\nlfo\n", &s), "");
     EXPECT_EQ(s.lfo, (SongLfo{255, 127, 127, 3, 255}));
@@ -240,6 +242,60 @@ TEST(SongText, ReaderCutsToWhatTheEditorMakes) {
     ASSERT_TRUE(load_instrument(ins, path, err, &cuts)) << err;
     EXPECT_EQ(ins.pitchenv.values.size(), 256u);
     EXPECT_EQ(cuts.text(), "cut to what the editor holds: 1 envelope to 256 steps");
+}
+
+// A text that ends inside a pattern or an instrument block, as a file cut short does, keeps
+// what was read and says where it ended; every block closed says nothing.
+TEST(SongText, TextEndingInsideABlockSaysSo) {
+    std::string const text = demo_song().to_text();
+    size_t const block = text.find("\npattern 1 ");
+    ASSERT_NE(block, std::string::npos);
+    size_t cut = block;
+    for (int i = 0; i < 3; ++i) cut = text.find('\n', cut + 1);  // two row lines of pattern 1
+    struct Case {
+        std::string text, said;
+    } const cases[] = {
+        {text.substr(0, cut + 1), "the file ends inside pattern 1: it may be cut"},
+        {text.substr(0, text.find("\n  op 3 ", text.find("\ninstrument 2 ")) + 1),
+         "the file ends inside instrument 2: it may be cut"},
+        {HEADER + "order 0 0\npattern 0 rows 4\n  01 | C-4 01 .. ... ...\n", "the file ends inside pattern 0: it may be cut"},
+        {text, ""},
+        {text.substr(0, block + 1), ""},  // between two blocks: nothing tells it
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.said);
+        Song s;
+        ReadCuts cuts;
+        std::string err;
+        ASSERT_TRUE(s.from_text(c.text, err, &cuts)) << err;
+        EXPECT_EQ(cuts.text(), c.said);
+    }
+    Song s;
+    ReadCuts cuts;
+    std::string err;
+    ASSERT_TRUE(s.from_text(text.substr(0, cut + 1), err, &cuts));
+    ASSERT_EQ(s.patterns.size(), 2u);
+    Song const demo = demo_song();
+    int read = 0;
+    for (int r = 0; r < 64; ++r) {  // the rows read are kept, the rest are empty
+        std::string const line = std::string("\n  ") + "0123456789ABCDEF"[r >> 4] + "0123456789ABCDEF"[r & 15] + " ";
+        bool kept = text.find(line, block) < cut;
+        read += kept;
+        for (int ch = 0; ch < CHANNELS; ++ch)
+            EXPECT_EQ(s.patterns[1].at(r, ch), kept ? demo.patterns[1].at(r, ch) : Cell{}) << r << " " << ch;
+    }
+    EXPECT_EQ(read, 2);
+
+    testsupport::TempDir dir;
+    std::string path = dir.file("cut.kyxins");
+    Instrument ins;
+    for (auto [file, said] : {std::pair{"kyxINS 1\ninstrument 1 \"x\"\n  voice con 5 fb 2\n", "the file ends inside instrument 1: it may be cut"},
+                              {"kyxINS 1\ninstrument 1 \"x\"\n  voice con 5 fb 2\nend\n", ""}}) {
+        ASSERT_TRUE(testsupport::write_text(path, file));
+        ASSERT_TRUE(load_instrument(ins, path, err, &cuts)) << err;
+        EXPECT_EQ(ins.con, 5);
+        EXPECT_EQ(cuts.text(), said);
+    }
 }
 
 TEST(SongText, BlankCommentAndCarriageReturnLines) {

@@ -213,6 +213,15 @@ TEST(TrackerCommandLine, ARegisterLogStopsAtTheFirstFailedWrite) {
     EXPECT_EQ(frames, blocks * 4096);
     EXPECT_EQ(err, "write failed: " + cut + ": " + std::strerror(EFBIG));
     EXPECT_EQ(testsupport::folder_entries(dir.path()), std::vector<std::string>{"whole.log"});
+    // Where not a byte can be written, nothing is rendered.
+    frames = 1;
+    {
+        testsupport::FileSizeLimit limit(0);
+        EXPECT_FALSE(write_ym_log(song, cut, 600, false, err, &frames));
+    }
+    EXPECT_EQ(frames, 0u);
+    EXPECT_EQ(err, "write failed: " + cut + ": " + std::strerror(EFBIG));
+    EXPECT_EQ(testsupport::folder_entries(dir.path()), std::vector<std::string>{"whole.log"});
 }
 
 TEST(TrackerCommandLine, RecordingsBeyondTheLongestExportAreRefused) {
@@ -778,6 +787,31 @@ TEST_F(AppFixture, SongFilesAndTheUnsavedQuestion) {
     std::string info;
     ASSERT_EQ(testsupport::run_python("tracker/wav_probe.py", {"info", dir.file("x.wav")}, &info), 0);
     EXPECT_NE(info.find("2 2 55930"), std::string::npos) << info;
+}
+
+// A song file cut inside a pattern block opens with what was read and a word on the status
+// line; it is not marked changed, so quitting saves nothing over the file. The batch modes that
+// read it say so after its path and go on.
+TEST_F(AppFixture, ASongCutInsideAPatternSaysSo) {
+    std::string const text = demo_song().to_text();
+    size_t const cut = text.find('\n', text.find('\n', text.find("\npattern 2 ") + 1) + 1);
+    std::string const file = dir.file("cut.kyxsong"), said = "the file ends inside pattern 2: it may be cut";
+    ASSERT_TRUE(testsupport::write_text(file, text.substr(0, cut + 1)));
+    app.open_song(file);
+    EXPECT_EQ(app.status, "Opened " + file + "; " + said);
+    EXPECT_EQ(app.song.patterns.size(), 3u);
+    EXPECT_FALSE(app.modified);
+    app.guarded_action(ACTION_QUIT);
+    EXPECT_TRUE(app.quit && !app.confirm_open);
+    EXPECT_EQ(testsupport::read_text(file), text.substr(0, cut + 1));
+
+    for (std::vector<std::string> args : {std::vector<std::string>{"--respace", file, dir.file("out.kyxsong"), "4"},
+                                          {"--ym-log", file, dir.file("out.log"), "--seconds", "0.1"},
+                                          {"--export-wav", file, dir.file("out.wav"), "--seconds", "0.1"}}) {
+        BatchRun r = batch(args);
+        EXPECT_EQ(r.code, 0) << args[0];
+        EXPECT_EQ(r.err.rfind(file + ": " + said + "\n", 0), 0u) << args[0] << ": " << r.err;
+    }
 }
 
 // The interface's export of a ten-minute song to a disk that fills after the header and two

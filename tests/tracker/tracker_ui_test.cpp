@@ -422,9 +422,11 @@ void push_quit() {
     SDL_PushEvent(&quit);
 }
 
-void push_key(SDL_Scancode sc, SDL_Keycode k, bool down = true) {
+// A key press or release; the interface library sees it only when it names the window.
+void push_key(SDL_Scancode sc, SDL_Keycode k, bool down = true, SDL_Window* window = nullptr) {
     SDL_Event e{};
     e.type = down ? SDL_EVENT_KEY_DOWN : SDL_EVENT_KEY_UP;
+    if (window) e.key.windowID = SDL_GetWindowID(window);
     e.key.scancode = sc;
     e.key.key = k;
     e.key.down = down;
@@ -537,7 +539,7 @@ TEST_F(TrackerLoop, StartProblemsAllReachTheStatusLine) {
     SDL_UnsetEnvironmentVariable(SDL_GetEnvironment(), "SDL_AUDIO_DISK_OUTPUT_FILE");
     ASSERT_TRUE(started);
     std::string const& status = run.app()->status;
-    EXPECT_EQ(status.rfind("Could not open " + missing + ": cannot open " + missing + "; ", 0), 0u) << status;
+    EXPECT_EQ(status.rfind("Could not open " + missing + ": no such file; ", 0), 0u) << status;
     EXPECT_NE(status.find("; The ROM files could not be loaded: missing ROM file: " + empty.path()), std::string::npos)
         << status;
     EXPECT_NE(status.find("; No audio output: "), std::string::npos) << status;
@@ -695,6 +697,124 @@ TEST_F(TrackerLoop, TypingASpeedIsOneUndoStep) {
     EXPECT_EQ(a.song.speed, 6);
 }
 
+namespace {
+
+// A click of the left button at `at` in the window, as SDL reports it.
+void push_click(SDL_Window* window, ImVec2 at) {
+    SDL_Event e{};
+    e.type = SDL_EVENT_MOUSE_MOTION;
+    e.motion.windowID = SDL_GetWindowID(window);
+    e.motion.x = at.x;
+    e.motion.y = at.y;
+    SDL_PushEvent(&e);
+    for (bool down : {true, false}) {
+        SDL_Event b{};
+        b.type = down ? SDL_EVENT_MOUSE_BUTTON_DOWN : SDL_EVENT_MOUSE_BUTTON_UP;
+        b.button.windowID = SDL_GetWindowID(window);
+        b.button.button = SDL_BUTTON_LEFT;
+        b.button.down = down;
+        b.button.clicks = 1;
+        b.button.x = at.x;
+        b.button.y = at.y;
+        SDL_PushEvent(&b);
+    }
+}
+
+}  // namespace
+
+// In edit mode, a toolbar field clicked, typed in and left with Enter or Escape gives the
+// keyboard back to the pattern: the next note key enters a note.
+TEST_F(TrackerLoop, ToolbarFieldsLeftWithEnterOrEscapeGiveThePatternTheKeys) {
+    for (char const* field : {"##bpm", "##speed", "##oct", "##step", "##ins"}) {
+        for (SDL_Keycode leave : {SDLK_RETURN, SDLK_ESCAPE}) {
+            SCOPED_TRACE(std::string(field) + (leave == SDLK_RETURN ? " Enter" : " Escape"));
+            Interactive run(options({}));
+            ASSERT_TRUE(run.start());
+            App& a = *run.app();
+            auto pass = [&] { ASSERT_TRUE(run.pass()); };
+            for (int i = 0; i < 2; ++i) pass();
+            push_key(SDL_SCANCODE_ESCAPE, SDLK_ESCAPE, true, a.window);
+            push_key(SDL_SCANCODE_ESCAPE, SDLK_ESCAPE, false, a.window);
+            pass();
+            ASSERT_TRUE(a.edit_mode);
+            ImGuiWindow* main = ImGui::FindWindowByName("##main");
+            ImRect box;
+            ASSERT_TRUE(testsupport::item_rect(main, main->GetID(field), pass, box));
+            push_click(a.window, ImVec2(box.Min.x + 4, box.GetCenter().y));
+            for (int i = 0; i < 2; ++i) pass();
+            ASSERT_TRUE(ImGui::GetIO().WantTextInput);
+            ImGui::GetIO().AddInputCharactersUTF8("2");
+            pass();
+            SDL_Scancode sc = leave == SDLK_RETURN ? SDL_SCANCODE_RETURN : SDL_SCANCODE_ESCAPE;
+            push_key(sc, leave, true, a.window);
+            pass();
+            push_key(sc, leave, false, a.window);
+            for (int i = 0; i < 2; ++i) pass();
+            EXPECT_FALSE(ImGui::GetIO().WantTextInput);
+            EXPECT_TRUE(a.edit_mode);  // the Escape that left the field was the field's
+            push_key(SDL_SCANCODE_Z, SDLK_Z, true, a.window);
+            pass();
+            push_key(SDL_SCANCODE_Z, SDLK_Z, false, a.window);
+            pass();
+            EXPECT_NE(a.song.patterns[0].at(0, 0).note, 0) << "the note key went nowhere";
+            run.shutdown();
+        }
+    }
+}
+
+// Window sizes in the layout file keep their size in units of the menu size: a layout written at
+// 250 % opens its windows at the same share of the window at 100 %, read at start or after a
+// change of the menu size; a window saved at 250 % and shown at 100 % the next run is as large
+// in units as it was.
+TEST_F(TrackerLoop, SavedWindowSizesKeepTheirSizeInUnits) {
+    char const* const HELP = "Keyboard and effects reference (F1)";
+    std::string const layout = "[Window][Keyboard and effects reference (F1)]\nPos=60,60\nSize=1160,680\n\n"
+                               "[TrackerScale][Layout]\nScale=2.50\n\n";
+    auto help_size = [&](Interactive& run) {
+        run.app()->show_help = true;
+        for (int i = 0; i < 3; ++i) EXPECT_TRUE(run.pass());
+        ImGuiWindow* w = ImGui::FindWindowByName(HELP);
+        return w ? w->Size : ImVec2(0, 0);
+    };
+    std::filesystem::create_directories(settings());
+    for (int at : {100, 250}) {  // read at 100 %, or at 250 % and then switched to 100 %
+        SCOPED_TRACE(at);
+        ASSERT_TRUE(testsupport::write_text(settings() + "tracker_layout.ini", layout));
+        ASSERT_TRUE(testsupport::write_text(settings() + "tracker.cfg", "menu_size=" + std::to_string(at) + "\n"));
+        Interactive run(options({}));
+        ASSERT_TRUE(run.start());
+        App& a = *run.app();
+        ASSERT_TRUE(run.pass());
+        if (at != 100) {
+            a.ui_scale_before = a.ui_scale;
+            a.ui_scale = 1.0f;
+            a.ui_scale_dirty = true;
+            ASSERT_TRUE(run.pass());
+        }
+        ImVec2 size = help_size(run);
+        EXPECT_EQ(size.x, 464);
+        EXPECT_EQ(size.y, 272);
+        run.shutdown();
+    }
+
+    // Saved at 250 %, shown again at 100 %.
+    std::filesystem::remove(settings() + "tracker_layout.ini");
+    ASSERT_TRUE(testsupport::write_text(settings() + "tracker.cfg", "menu_size=250\n"));
+    ImVec2 big;
+    {
+        Interactive run(options({}));
+        ASSERT_TRUE(run.start());
+        big = help_size(run);
+        run.shutdown();
+    }
+    ASSERT_TRUE(testsupport::write_text(settings() + "tracker.cfg", "menu_size=100\n"));
+    Interactive run(options({}));
+    ASSERT_TRUE(run.start());
+    ImVec2 small = help_size(run);
+    EXPECT_NEAR(small.x, big.x / 2.5f, 1.0f);
+    EXPECT_NEAR(small.y, big.y / 2.5f, 1.0f);
+}
+
 // The number fields that take a typed value on Enter: typing alone changes nothing, Escape drops
 // what was typed, Enter takes it (and ImGui's own checks, on in this suite, pass).
 TEST_F(TrackerLoop, NumberFieldsTakeTypedValuesOnEnter) {
@@ -773,8 +893,43 @@ TEST_F(TrackerLoop, WindowsFitTheirItemsAtEveryMenuSize) {
     }
 }
 
+namespace {
+
+// The child region of the main window whose name ends in `list` ("orderlist", "pattern"), as
+// drawn in the last frame.
+ImGuiWindow* drawn_child(char const* list) {
+    for (ImGuiWindow* w : ImGui::GetCurrentContext()->Windows)
+        if (w->Active && std::string(w->Name).find(std::string("/") + list + "_") != std::string::npos) return w;
+    return nullptr;
+}
+
+// Lines of the list `list` that show, 0 when it is not drawn.
+float lines_shown(char const* list) {
+    ImGuiWindow* w = drawn_child(list);
+    if (!w) return 0.0f;
+    // What shows of it: a list in a scrolling region may reach past that region's edge.
+    ImRect shown = w->InnerRect;
+    for (ImGuiWindow* p = w->ParentWindow; p; p = p->ParentWindow) shown.ClipWithFull(p->InnerClipRect);
+    return std::max(0.0f, shown.GetHeight()) / ImGui::GetTextLineHeightWithSpacing();
+}
+
+// Chooses the tab `label` of whichever tab bar drawn holds it; false when none does.
+bool choose_tab(char const* label, std::function<void()> const& pass) {
+    ImGuiContext& g = *ImGui::GetCurrentContext();
+    for (int i = 0; i < g.TabBars.GetMapSize(); ++i)
+        if (ImGuiTabBar* b = g.TabBars.TryGetMapData(i); b && b->PrevFrameVisible >= g.FrameCount - 1)
+            if (ImGuiTabItem* tab = ImGui::TabBarFindTabByID(b, ImHashStr(label, 0, b->ID))) {
+                ImGui::TabBarQueueFocus(b, tab);
+                for (int k = 0; k < 3; ++k) pass();
+                return true;
+            }
+    return false;
+}
+
+}  // namespace
+
 // At 250 % menu size the default window still edits: two channels of several rows, and the order
-// list and the instrument list (two tabs, when they cannot share the column) each show lines.
+// list and the instrument list (tabs, when they cannot stand beside the pattern) each show lines.
 TEST_F(TrackerLoop, DefaultWindowAt250PercentShowsThePatternAndTheLists) {
     std::filesystem::create_directories(settings());
     ASSERT_TRUE(testsupport::write_text(settings() + "tracker.cfg", "menu_size=250\n"));
@@ -785,28 +940,68 @@ TEST_F(TrackerLoop, DefaultWindowAt250PercentShowsThePatternAndTheLists) {
     for (int i = 0; i < 3; ++i) ASSERT_TRUE(run.pass());
     EXPECT_GE(a.chan_view_count, 2);
     EXPECT_GE(a.grid.visible, 8);
-    float const line = ImGui::GetTextLineHeightWithSpacing();
-    auto lines_shown = [&](char const* list) {
-        ImGuiWindow* w = nullptr;
-        for (ImGuiWindow* c : ImGui::GetCurrentContext()->Windows)
-            if (c->Active && std::string(c->Name).find(std::string("/") + list + "_") != std::string::npos) w = c;
-        if (!w || !w->Active) return 0.0f;
-        // What shows of it: a list in a scrolling region may reach past that region's edge.
-        ImRect shown = w->InnerRect;
-        for (ImGuiWindow* p = w->ParentWindow; p; p = p->ParentWindow) shown.ClipWithFull(p->InnerClipRect);
-        return std::max(0.0f, shown.GetHeight()) / line;
-    };
-    EXPECT_GE(lines_shown("orderlist"), 3) << "order list";
-    if (lines_shown("inslist") == 0) {  // on the other tab
-        ImGuiTabBar* bar = nullptr;
-        ImGuiContext& g = *ImGui::GetCurrentContext();
-        for (int i = 0; i < g.TabBars.GetMapSize(); ++i)
-            if (ImGuiTabBar* b = g.TabBars.TryGetMapData(i); b && b->Tabs.Size == 2) bar = b;
-        ASSERT_NE(bar, nullptr);
-        ImGui::TabBarQueueFocus(bar, &bar->Tabs[1]);
-        for (int i = 0; i < 3; ++i) ASSERT_TRUE(run.pass());
+    auto pass = [&] { ASSERT_TRUE(run.pass()); };
+    for (auto [list, tab] : {std::pair{"orderlist", "Order list"}, {"inslist", "Instruments"}}) {
+        if (lines_shown(list) == 0) {
+            ASSERT_TRUE(choose_tab(tab, pass)) << tab;
+        }
+        EXPECT_GE(lines_shown(list), 3) << list;
     }
-    EXPECT_GE(lines_shown("inslist"), 3) << "instruments";
+}
+
+// On a laptop's 1280 x 800 and on 1920 x 1080, at 100 % and 250 % menu size, the pattern keeps
+// most of the window: as many channels and rows as the room allows, and at least half of the
+// window's area. The order list shows each line whole, the loop mark and the rows-per-beat
+// suffix included, in the column beside the pattern or in its tab.
+TEST_F(TrackerLoop, PatternKeepsMostOfTheWindowAtEverySize) {
+    struct Case {
+        int w, h, size;
+        int channels, rows, status_lines;
+    } const cases[] = {
+        {1280, 800, 100, 6, 38, 1},
+        {1920, 1080, 100, 9, 55, 1},
+        {1280, 800, 250, 3, 8, 2},
+        {1920, 1080, 250, 5, 15, 1},
+    };
+    for (Case const& c : cases) {
+        for (bool own_speed : {false, true}) {
+            SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h) + " at " + std::to_string(c.size) + " %" +
+                         (own_speed ? ", a pattern with its own row length" : ""));
+            std::filesystem::create_directories(settings());
+            ASSERT_TRUE(testsupport::write_text(settings() + "tracker.cfg", "menu_size=" + std::to_string(c.size) + "\n"));
+            Interactive run(options({"--demo"}));
+            ASSERT_TRUE(run.start());
+            App& a = *run.app();
+            a.song.restart = 1;  // "(loop)" on the second line
+            if (own_speed) a.song.patterns[3].speed = 3;  // every line says its rows per beat
+            SDL_SetWindowSize(a.window, c.w, c.h);
+            a.cur_row = 32;  // rows above and below the cursor
+            auto pass = [&] { ASSERT_TRUE(run.pass()); };
+            for (int i = 0; i < 3; ++i) pass();
+            ASSERT_EQ(ImGui::GetMainViewport()->Size.x, float(c.w));
+            EXPECT_GE(a.chan_view_count, c.channels);
+            EXPECT_GE(a.grid.visible, c.rows);
+            ImGuiWindow* pattern = drawn_child("pattern");
+            ASSERT_NE(pattern, nullptr);
+            EXPECT_GE(pattern->Size.x * pattern->Size.y, 0.5f * float(c.w * c.h));
+            ImGuiWindow* main = ImGui::FindWindowByName("##main");
+            float status = a.status_height(main->WorkRect.GetWidth());
+            EXPECT_LE(status, float(c.status_lines) * ImGui::GetFrameHeightWithSpacing()) << a.status_message();
+
+            if (!drawn_child("orderlist")) {
+                ASSERT_TRUE(choose_tab("Order list", pass));
+            }
+            ImGuiWindow* list = drawn_child("orderlist");
+            ASSERT_NE(list, nullptr);
+            std::string const loop = a.order_line(1, false, own_speed);
+            ASSERT_NE(loop.find("  (loop)"), std::string::npos);
+            ASSERT_EQ(loop.find("/beat") != std::string::npos, own_speed);
+            // The widest line drawn is the loop line, and it ends inside the list's room.
+            EXPECT_NEAR(list->DC.CursorMaxPos.x - list->DC.CursorStartPos.x, ImGui::CalcTextSize(loop.c_str()).x, 1.0f);
+            EXPECT_LE(list->DC.CursorMaxPos.x, list->InnerClipRect.Max.x) << loop;
+            run.shutdown();
+        }
+    }
 }
 
 // At 100 % and after a change to 250 %: the menus and the windows over the panels are opaque;

@@ -83,9 +83,9 @@ TEST_F(TrackerUserFiles, TheWindowRefusesThemAtOnce) {
         SCOPED_TRACE(t.path);
         EXPECT_FALSE(run.timed_out);
         EXPECT_EQ(run.status, 0);
-        std::string const why = "cannot open " + t.path + ": ";
-        EXPECT_EQ(run.out, "Could not open " + t.path + ": " + why + t.reason + "\nCould not load: " + why +
-                               t.instrument_reason + "\n");
+        // The path once: "Could not open X: cannot open X: ..." named it twice.
+        EXPECT_EQ(run.out, "Could not open " + t.path + ": " + t.reason + "\nCould not load: cannot open " + t.path +
+                               ": " + t.instrument_reason + "\n");
     }
 }
 
