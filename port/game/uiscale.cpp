@@ -37,11 +37,16 @@ void apply_ui_scale(float scale, float ratio) {
             w->SizeFull = ImVec2(std::floor(w->SizeFull.x * ratio), std::floor(w->SizeFull.y * ratio));
             w->Size = w->SizeFull;
         }
-        // The layout file's windows not drawn in this run yet, so that they open at the new size too.
-        auto scaled = [ratio](short v) { return static_cast<short>(std::min(std::floor(v * ratio), 32767.0f)); };
-        for (ImGuiWindowSettings* s = g.SettingsWindows.begin(); s; s = g.SettingsWindows.next_chunk(s))
-            if (!s->IsChild && !ImGui::FindWindowByID(s->ID)) s->Size = ImVec2ih(scaled(s->Size.x), scaled(s->Size.y));
+        scale_saved_windows(ratio);
     }
+}
+
+void scale_saved_windows(float ratio) {
+    if (!(ratio > 0) || !std::isfinite(ratio) || ratio == 1.0f) return;
+    ImGuiContext& g = *ImGui::GetCurrentContext();
+    auto scaled = [ratio](short v) { return static_cast<short>(std::clamp(std::round(v * ratio), 0.0f, 32767.0f)); };
+    for (ImGuiWindowSettings* s = g.SettingsWindows.begin(); s; s = g.SettingsWindows.next_chunk(s))
+        if (!s->IsChild && !ImGui::FindWindowByID(s->ID)) s->Size = ImVec2ih(scaled(s->Size.x), scaled(s->Size.y));
 }
 
 float button_width(char const* label) { return label_width(label) + 2 * ImGui::GetStyle().FramePadding.x; }

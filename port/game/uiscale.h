@@ -13,6 +13,10 @@ void set_ui_base_scale(float base);
 // every top-level window resized by `ratio` when that is a finite number > 0 other than 1, with
 // the sizes the layout file gives windows not drawn yet. Call between frames.
 void apply_ui_scale(float scale, float ratio);
+// Resizes by `ratio` the sizes the layout file gives windows not drawn in this run yet (a window
+// drawn already is sized by apply_ui_scale); nothing unless `ratio` is a finite number > 0 other
+// than 1.
+void scale_saved_windows(float ratio);
 
 // Widths of a button, a checkbox or radio button, and a field `width` wide followed by its
 // label, as the current style draws them (the part of a label after "##" is not shown).

@@ -412,10 +412,6 @@ private:
     std::string layout_path_;
 };
 
-// Takes the sizes that the layout keeps for windows not made yet this run by `ratio` (a new
-// menu size over the old); the windows already made are resized by apply_ui_scale.
-void rescale_saved_windows(float ratio);
-
 // The interactive tracker's whole run: 0 after a normal shutdown, 1 when SDL or the window
 // cannot be made or a screenshot run wrote no picture.
 int run_interactive(Options const& options);

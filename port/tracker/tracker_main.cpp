@@ -51,7 +51,7 @@ void scale_read_line(ImGuiContext*, ImGuiSettingsHandler*, void*, char const* li
 
 void scale_apply(ImGuiContext*, ImGuiSettingsHandler* handler) {
     float now = static_cast<App*>(handler->UserData)->ui_scale;
-    if (g_layout_scale > 0) rescale_saved_windows(now / g_layout_scale);
+    if (g_layout_scale > 0) scale_saved_windows(now / g_layout_scale);
 }
 
 void scale_write(ImGuiContext*, ImGuiSettingsHandler* handler, ImGuiTextBuffer* out) {
@@ -81,17 +81,6 @@ void apply_scale(float scale, float ratio) {
 }
 
 }  // namespace
-
-void rescale_saved_windows(float ratio) {
-    if (!(ratio > 0) || !std::isfinite(ratio) || ratio == 1.0f) return;
-    ImGuiContext& g = *ImGui::GetCurrentContext();
-    for (ImGuiWindowSettings* s = g.SettingsWindows.begin(); s; s = g.SettingsWindows.next_chunk(s)) {
-        // A window made this run is sized by apply_ui_scale, and saved from what it is.
-        if (s->IsChild || ImGui::FindWindowByID(s->ID)) continue;
-        auto scaled = [&](short v) { return short(std::clamp(std::lround(float(v) * ratio), 0L, 32767L)); };
-        s->Size = ImVec2ih(scaled(s->Size.x), scaled(s->Size.y));
-    }
-}
 
 Interactive::~Interactive() { shutdown(); }
 
@@ -234,7 +223,6 @@ bool Interactive::pass() {
     audio_pass();
     if (a.ui_scale_dirty) {
         apply_scale(a.ui_scale, a.ui_scale / a.ui_scale_before);
-        rescale_saved_windows(a.ui_scale / a.ui_scale_before);
         a.ui_scale_dirty = false;
     }
     ImGui_ImplSDLRenderer3_NewFrame();
