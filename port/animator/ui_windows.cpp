@@ -967,6 +967,7 @@ bool App::export_atlas_now() {
         export_result = "Written to " + folder + ":\n" + report;
         std::string text = "Exported the atlas to " + folder;
         for (std::string const& line : notes.removed) text += "; " + line;
+        for (std::string const& line : notes.left) text += "; " + line;
         if (!notes.undrawn.empty()) text += "; " + notes.undrawn[0];
         set_status(text, !notes.undrawn.empty());
         return true;
