@@ -150,6 +150,19 @@ bool tool_button(char const* label, bool active, char const* tooltip, ImVec2 siz
 // ImGui's colour picker (ColorPicker4; ColorPicker3 with ImGuiColorEditFlags_NoAlpha) on
 // `colour`, every component kept within 0..1: the picker's number fields take any typed value.
 void colour_picker(char const* id, std::array<float, 4>& colour, ImGuiColorEditFlags flags);
+// One group of a row of controls: its width, the spacing before it (< 0: the style's) and what
+// draws it (its widgets one after another on one line).
+struct RowGroup {
+    float width;
+    float spacing;
+    std::function<void()> draw;
+};
+// Lays the groups out left to right, wrapping as Flow does, on at most `max_rows` rows (0: no
+// limit). Where they need more, the groups that would start a row past the last are drawn, each
+// on its own line, in a popup behind a "More" arrow button at the end of the last row (its item
+// is noted as `id` + "/more"). Returns the rows the groups take without a limit.
+class App;
+int group_rows(App& app, char const* id, std::vector<RowGroup> const& groups, int max_rows);
 // Lays groups of widgets out left to right, wrapping to a new row at the right edge.
 class Flow {
 public:
@@ -654,7 +667,14 @@ public:
     // Pixel sizes of the last layout (for tests and panels).
     float layout_left = 0, layout_right = 0, layout_timeline = 0;
     float canvas_bar_h = 0;    // height of the canvas toolbar in pixels, last drawn
+    float canvas_hint_h = 0;   // ... of which the line under its controls takes
     float timeline_need_h = 0;  // height the timeline takes for two track rows in pixels, last drawn
+    float timeline_track_h = 0;  // height it takes below the transport for one track row
+    // Rows the canvas toolbar and the transport may take (the layout sets them from the room the
+    // canvas leaves; 0 no limit) and the rows they would take without a limit, last drawn.
+    int bar_rows_max = 0, bar_rows_need = 1;
+    int transport_rows_max = 0, transport_rows_need = 1;
+    bool left_tabs_wrapped = false;  // the left panel's tabs were drawn as a wrapping row of buttons
 
     // ---- Left panel and lists ----
     int left_tab = 0;
@@ -829,7 +849,9 @@ public:
     // (the inspector's, and the number fields of the other panels and windows); lets tests and
     // scripts find them. Emptied at the start of every frame.
     std::map<std::string, std::array<float, 4>> ui_items;
-    // Records the last item's rectangle under `key`.
+    // The clipping rectangle each of them was drawn in (the part of it that can be seen).
+    std::map<std::string, std::array<float, 4>> ui_clips;
+    // Records the last item's rectangle and its clipping rectangle under `key`.
     void note_item(std::string const& key);
 
     // ---- Tool windows: check, ROM browser, slicer, export, help, drop popup (ui_windows.cpp) ----

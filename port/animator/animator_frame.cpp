@@ -111,11 +111,15 @@ void App::init_imgui(bool script) {
 void App::note_item(std::string const& key) {
     ImVec2 a = ImGui::GetItemRectMin(), b = ImGui::GetItemRectMax();
     ui_items[key] = {a.x, a.y, b.x, b.y};
+    ImDrawList* dl = ImGui::GetWindowDrawList();
+    ImVec2 c = dl->GetClipRectMin(), d = dl->GetClipRectMax();
+    ui_clips[key] = {c.x, c.y, d.x, d.y};
 }
 
 void App::frame() {
     ImGuiIO& io = ImGui::GetIO();
     ui_items.clear();
+    ui_clips.clear();
     process_dialogs();
     double t = ImGui::GetTime();
     if (t - last_poll > 0.5) {
@@ -148,19 +152,31 @@ void App::ui_layout() {
     // units) gives way where it would take more than 30 % of the width, so at a large menu size
     // in a small window the canvas keeps 40 %.
     float ms = std::max((size.x / s - 420) / 2, std::min(200.0f, 0.3f * size.x / s));
-    // The timeline leaves the canvas 160 units below its toolbar (which wraps onto more rows in
-    // a narrow canvas), but never takes less than 45 % of the height for its least size. Nor
-    // less than its transport (which wraps too) with two track rows under the ruler, as far as
-    // the canvas keeps 40 units below its toolbar.
-    float mt = std::max((size.y - hb - canvas_bar_h) / s - 160, std::min(120.0f, 0.45f * (size.y - hb) / s));
-    float lt = std::max(std::min(120.0f, mt), std::min(timeline_need_h, size.y - hb - u - canvas_bar_h - 40 * s) / s);
-    mt = std::max(mt, lt);
+    float H = size.y - hb;
+
+    // The canvas keeps a third of the window's height below its toolbar. The toolbar and the
+    // transport share the rows that leaves above the timeline's ruler and its track rows (two
+    // where the two keep three rows between them, else one): each takes what it needs where the
+    // rows suffice, else about half, and shows the rest of its controls behind its "More" button.
+    float const canvas_min = std::floor(vp->Size.y / 3);
+    float const row = ImGui::GetFrameHeight() + ImGui::GetStyle().ItemSpacing.y;
+    float const track = timeline_track_h > 0 ? timeline_track_h : 80 * s;
+    float const free = H - u - canvas_min - canvas_hint_h - track;
+    float const second = std::floor(50 * s);  // a track row of the timeline
+    int const rows = std::max(2, int((free - second) / row) >= 3 ? int((free - second) / row) : int(free / row));
+    int const transport_share = std::min(transport_rows_need, std::max(1, rows / 2));
+    bar_rows_max = std::max(1, std::min(bar_rows_need, rows - transport_share));
+    transport_rows_max = std::max(1, rows - bar_rows_max);
+    // The timeline takes at most what the canvas leaves, and at least its transport, ruler and
+    // two track rows as far as that room allows (never less than 120 units where it has them).
+    float const most = std::max(H - u - canvas_bar_h - canvas_min, 0.0f) / s;
+    float const least = std::max(std::min(timeline_need_h, H - u - canvas_bar_h - canvas_min) / s, std::min(120.0f, most));
+    float const mt = std::max(most, least), lt = least;
     left_w = std::min(std::max(left_w, std::min(160.0f, ms)), ms);
     right_w = std::min(std::max(right_w, std::min(200.0f, ms)), ms);
     timeline_h = std::min(std::max(timeline_h, lt), mt);
 
     float L = std::floor(left_w * s), R = std::floor(right_w * s), T = std::floor(timeline_h * s);
-    float H = size.y - hb;
     float C = std::max(size.x - L - R - 2 * u, 100.0f);
     float G = std::max(H - T - u, 80.0f);
     layout_left = L;

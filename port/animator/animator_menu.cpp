@@ -2,6 +2,7 @@
 // panels share.
 #include "animator/animator.h"
 #include "game/number_fields.h"
+#include "game/uiscale.h"
 
 #include <algorithm>
 #include <cctype>
@@ -38,6 +39,56 @@ bool tool_button(char const* label, bool active, char const* tooltip, ImVec2 siz
     if (active) ImGui::PopStyleColor();
     if (tooltip && ImGui::IsItemHovered(ImGuiHoveredFlags_DelayShort)) ImGui::SetTooltip("%s", tooltip);
     return clicked;
+}
+
+int group_rows(App& app, char const* id, std::vector<RowGroup> const& groups, int max_rows) {
+    if (groups.empty()) return 0;
+    ImGuiStyle const& style = ImGui::GetStyle();
+    auto gap = [&](RowGroup const& g) { return g.spacing < 0 ? style.ItemSpacing.x : g.spacing; };
+    float const x0 = ImGui::GetCursorScreenPos().x;
+    float const right = x0 + ImGui::GetContentRegionAvail().x;
+    int need = 1;
+    float x = x0 + groups[0].width;
+    for (size_t i = 1; i < groups.size(); ++i) {
+        if (x + gap(groups[i]) + groups[i].width <= right) {
+            x += gap(groups[i]) + groups[i].width;
+        } else {
+            ++need;
+            x = x0 + groups[i].width;
+        }
+    }
+    bool const limited = max_rows > 0 && need > max_rows;
+    std::string const more = std::string("##more_") + id;
+    // The last row keeps room for the button (a square arrow) where groups are left over.
+    float const keep = limited ? style.ItemSpacing.x + ImGui::GetFrameHeight() : 0;
+    int row = 1;
+    bool row_used = false;
+    size_t i = 0;
+    for (; i < groups.size(); ++i) {
+        RowGroup const& g = groups[i];
+        float const room = row == max_rows ? keep : 0;
+        if (row_used && ImGui::GetItemRectMax().x + gap(g) + g.width + room <= right) {
+            ImGui::SameLine(0, gap(g));
+        } else if (row_used) {
+            if (limited && row == max_rows) break;
+            ++row;
+            row_used = false;
+        }
+        if (limited && row == max_rows && !row_used && x0 + g.width + keep > right) break;
+        g.draw();
+        row_used = true;
+    }
+    if (i == groups.size()) return need;
+    if (row_used) ImGui::SameLine(0, style.ItemSpacing.x);
+    if (ImGui::ArrowButton(more.c_str(), ImGuiDir_Down)) ImGui::OpenPopup(id);
+    app.note_item(std::string(id) + "/more");
+    if (ImGui::IsItemHovered(ImGuiHoveredFlags_DelayShort)) ImGui::SetTooltip("More: the controls that do not fit here");
+    ImGui::SetNextWindowPos(ImVec2(ImGui::GetItemRectMin().x, ImGui::GetItemRectMax().y), ImGuiCond_Appearing);
+    if (ImGui::BeginPopup(id)) {
+        for (size_t k = i; k < groups.size(); ++k) groups[k].draw();  // each group on a line of its own
+        ImGui::EndPopup();
+    }
+    return need;
 }
 
 Flow::Flow() : right_(ImGui::GetCursorScreenPos().x + ImGui::GetContentRegionAvail().x) {}

@@ -84,7 +84,7 @@ void App::load_roms(std::string const& folder, bool quiet) {
         if (!quiet) set_status("No usable ROM set in " + folder + ": " + error, true);
         return;
     }
-    rom_dir = folder;
+    rom_dir = normalise_path(folder);  // kept and saved absolute: the next start may run elsewhere
     rom_error.clear();
     if (!quiet)
         set_status("Loaded the game's sprites from " + folder + ": " + std::to_string(lib.sprites.frames.size()) +

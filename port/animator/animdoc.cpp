@@ -911,9 +911,11 @@ Record const RECORDS[] = {
 }  // namespace
 
 bool parse_project(std::string const& text, std::string const& folder, Project& project,
-                   std::string& error, std::string* warnings) {
+                   std::string& error, std::string* warnings, std::string* cut) {
     Reader r(folder, warnings);
     bool header = false;
+    int last = 0;            // the number of the last line read
+    bool last_open = false;  // it is a record and the text ends in it, with no line feed after it
     auto fail = [&](int number, std::string const& message) {
         error = "line " + std::to_string(number) + ": " + message;
         return false;
@@ -934,6 +936,8 @@ bool parse_project(std::string const& text, std::string const& folder, Project& 
         if (first == s.size() || s[first] == '#')
             continue;
         line.number = number;
+        last = number;
+        last_open = header && end == text.size();  // the header alone is no record
         if (!tokenise(s, line))
             return fail(number, "missing closing quote");
         if (!header) {
@@ -968,9 +972,23 @@ bool parse_project(std::string const& text, std::string const& folder, Project& 
         error = "the file is empty";
         return false;
     }
+    // A written project ends with a line feed, after the end line of its last animation: a text
+    // that stops inside an animation or inside a line was most likely cut short.
+    std::string cut_note;
+    if (r.anim >= 0)
+        cut_note = "the file ends inside animation \"" + r.project.animations[size_t(r.anim)].name + "\": it may be cut";
+    else if (last_open)
+        cut_note = "the file ends inside a line: it may be cut";
     r.close_anim();
     for (auto const& [number, id] : r.undefined)
         r.warn(number, "cel refers to image " + std::to_string(id) + ", which is not defined");
+    if (!cut_note.empty()) {
+        cut_note = "line " + std::to_string(last) + ": " + cut_note;
+        if (warnings)
+            *warnings += cut_note + "\n";
+        if (cut)
+            *cut = cut_note;
+    }
     for (Animation& a : r.project.animations)
         for (auto& d : a.cels)
             for (auto& list : d)
@@ -1023,18 +1041,30 @@ std::string project_folder(std::string const& path) {
 constexpr u64 MAX_PROJECT_FILE = u64(64) << 20;
 
 bool load_project_file(std::string const& path, Project& project, std::string& error,
-                       std::string* warnings) {
+                       std::string* warnings, std::string* cut) {
     std::string text, reason;
     if (!read_user_file(path, MAX_PROJECT_FILE, text, reason)) {
         error = "cannot open the file (" + reason + ")";
         return false;
     }
-    return parse_project(text, project_folder(path), project, error, warnings);
+    return parse_project(text, project_folder(path), project, error, warnings, cut);
 }
 
 bool save_project_file(std::string const& path, Project const& project, std::string& error) {
     std::string text = write_project(project, project_folder(path));
-    return replace_file(path, text.data(), text.size(), error);
+    ReplacingFile file;
+    std::string message;  // the helper's own wording; the reason alone goes into ours
+    if (!file.open(path, message)) {
+        error = "cannot write " + path + " (" + file.failure_reason() + ")";
+        return false;
+    }
+    file.write(text.data(), text.size());
+    if (file.commit(message))
+        return true;
+    std::string const reason = file.failure_reason();
+    error = file.failed_stage() == ReplacingFile::Stage::replace ? "cannot replace " + path + ": " + reason
+                                                                  : "writing " + path + " failed (" + reason + ")";
+    return false;
 }
 
 // ---- Path helpers ----

@@ -226,17 +226,22 @@ void write_animations(std::string& out, std::vector<Animation> const& animations
 // The whole project text; PNG paths relative to `folder` (as they are when it is empty).
 std::string write_project(Project const& project, std::string const& folder);
 // Reads a project text; relative PNG paths are resolved against `folder`. False with a
-// line-numbered `error` and `project` unchanged; warnings are appended one per line.
+// line-numbered `error` and `project` unchanged; warnings are appended one per line. A text that
+// ends inside an animation (no end line after its records) or inside a line (no line feed after
+// its last record) is read as far as it goes, with the warning "line N: the file ends inside
+// animation "NAME": it may be cut" (or "... inside a line: ..."), last; `cut` receives it too.
 bool parse_project(std::string const& text, std::string const& folder, Project& project,
-                   std::string& error, std::string* warnings);
+                   std::string& error, std::string* warnings, std::string* cut = nullptr);
 
 // ---- Project files ----
 
 // Reads and parses a project file; false with `error` and `project` unchanged.
 bool load_project_file(std::string const& path, Project& project, std::string& error,
-                       std::string* warnings);
+                       std::string* warnings, std::string* cut = nullptr);
 // Writes the project through the replace-file helper, so a failure leaves an existing file as
-// it was; false with the helper's message in `error`.
+// it was; false with "cannot write PATH (reason)" when the file cannot be made, "writing PATH
+// failed (reason)" when writing it fails, "cannot replace PATH: reason" when it cannot take the
+// old one's place.
 bool save_project_file(std::string const& path, Project const& project, std::string& error);
 
 // ---- Path helpers: '/' and '\' both separate in the text helpers ----

@@ -1,6 +1,6 @@
 #include "animator/animexport.h"
 
-#include "board/replacefile.h"
+#include "board/readfile.h"
 
 #include <algorithm>
 #include <climits>
@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <set>
+#include <string_view>
 #include <system_error>
 #include <unordered_map>
 #include <utility>
@@ -40,9 +41,9 @@ int track_count(Animation const& anim, std::vector<std::vector<Cel>> const& list
 
 std::string num(s64 v) { return std::to_string(v); }
 
-// Writes `text` to `path` through the replace-file helper, with its messages.
+// Writes `text` to `path` through the replace-file helper: "cannot write PATH (reason)".
 bool write_text_file(std::string const& path, std::string const& text, std::string& error) {
-    return replace_file(path, text.data(), text.size(), error);
+    return write_user_file(path, text.data(), text.size(), error);
 }
 
 // True when `fetch` gives image `id` pixels that can be drawn; an empty picture (0 x 0) counts.
@@ -468,6 +469,110 @@ bool export_sheets(Project const& project, std::vector<int> const& anims, FetchF
 
 // ---- Atlas export ----
 
+namespace {
+
+// An atlas index holds a line or two per image and cel, as a project does.
+inline constexpr u64 MAX_ATLAS_INDEX = u64(64) << 20;
+
+// The value of the first `key`=value pair of a record line after its keyword, unquoted; false
+// when the line has none.
+bool record_value(std::string_view line, std::string_view key, std::string& out) {
+    size_t i = line.find_first_of(" \t");
+    auto blank = [&](size_t k) { return line[k] == ' ' || line[k] == '\t' || line[k] == '\r'; };
+    while (i != std::string_view::npos && i < line.size()) {
+        while (i < line.size() && blank(i))
+            ++i;
+        size_t const start = i;
+        while (i < line.size() && !blank(i) && line[i] != '=')
+            ++i;
+        std::string_view const k = line.substr(start, i - start);
+        if (i >= line.size() || line[i] != '=') {
+            ++i;
+            continue;
+        }
+        ++i;
+        std::string v;
+        if (i < line.size() && line[i] == '"') {
+            for (++i; i < line.size() && line[i] != '"'; ++i) {
+                if (line[i] == '\\' && i + 1 < line.size()) {
+                    char const e = line[++i];
+                    v += e == 'n' ? '\n' : e == 't' ? '\t' : e;
+                } else {
+                    v += line[i];
+                }
+            }
+            ++i;
+        } else {
+            while (i < line.size() && !blank(i))
+                v += line[i++];
+        }
+        if (k == key) {
+            out = v;
+            return true;
+        }
+    }
+    return false;
+}
+
+// The page files `name`_N.png, N from `from` up, that the atlas index at `path` lists: what an
+// earlier export of this name provably wrote. None when there is no such index or it cannot be
+// read; a listed file of another name is never counted.
+std::vector<std::string> earlier_pages(std::string const& path, std::string const& name, int from) {
+    std::string text, reason;
+    if (!read_user_file(path, MAX_ATLAS_INDEX, text, reason))
+        return {};
+    std::set<int> numbers;
+    bool header = false;
+    for (size_t pos = 0; pos < text.size();) {
+        size_t end = text.find('\n', pos);
+        if (end == std::string::npos)
+            end = text.size();
+        std::string_view line(text.data() + pos, end - pos);
+        pos = end + 1;
+        size_t const first = line.find_first_not_of(" \t\r");
+        if (first == std::string_view::npos || line[first] == '#')
+            continue;
+        line.remove_prefix(first);
+        std::string_view const keyword = line.substr(0, line.find_first_of(" \t\r"));
+        if (!header) {
+            if (keyword != "kyxATLAS")
+                return {};
+            header = true;
+            continue;
+        }
+        std::string file;
+        if (keyword != "page" || !record_value(line, "file", file))
+            continue;
+        std::string const prefix = name + "_";
+        if (file.size() <= prefix.size() + 4 || file.compare(0, prefix.size(), prefix) != 0 ||
+            file.compare(file.size() - 4, 4, ".png") != 0)
+            continue;
+        std::string const digits = file.substr(prefix.size(), file.size() - prefix.size() - 4);
+        if (digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos ||
+            (digits.size() > 1 && digits[0] == '0'))
+            continue;
+        int const n = std::atoi(digits.c_str());
+        if (n >= from)
+            numbers.insert(n);
+    }
+    std::vector<std::string> out;
+    for (int n : numbers)
+        out.push_back(name + "_" + num(n) + ".png");
+    return out;
+}
+
+// Files as a report names them: "a", "a, b and c", or "a to z" for more than three.
+std::string file_list(std::vector<std::string> const& files) {
+    if (files.size() > 3)
+        return files.front() + " to " + files.back() + " (" + num(s64(files.size())) + " files)";
+    std::string out;
+    for (size_t i = 0; i < files.size(); ++i)
+        out += (i == 0 ? "" : i + 1 == files.size() ? " and " : ", ") + files[i];
+    return out;
+}
+
+}  // namespace
+
 bool export_atlas(Project const& project, FetchFn const& fetch, AtlasOptions const& options,
                   std::string const& folder, std::string const& name, std::string& report,
                   std::string& error, ExportNotes* notes, KeepFn const& keep, ReasonFn const& why) {
@@ -556,6 +661,7 @@ bool export_atlas(Project const& project, FetchFn const& fetch, AtlasOptions con
         files.push_back(page_file(p));
     if (!names_fit(files, folder, error) || !none_kept(files, folder, keep, error))
         return false;
+    std::vector<std::string> const earlier = earlier_pages(folder + name + ".atlas", name, pages);
     for (int p = 0; p < pages; ++p)
         index += "page index=" + num(p) + " file=" + quote(page_file(p)) +
                  " w=" + num(sizes[size_t(p)].first) + " h=" + num(sizes[size_t(p)].second) + "\n";
@@ -596,30 +702,47 @@ bool export_atlas(Project const& project, FetchFn const& fetch, AtlasOptions con
     report += name + ".atlas: " + num(s64(entries.size())) + " sprites, " +
               num(s64(project.animations.size())) + " animations\n";
 
-    // Pages past this export's last, left by an earlier export of more pages under this name:
-    // the run of files of the pages' naming from the first number this export did not write.
-    std::vector<std::string> stale;
+    // Pages an earlier export of this name wrote past this one's last: only those its index
+    // lists, and only after everything is written. Files of the pages' naming that no index lists
+    // are the user's, whatever their names.
+    std::vector<std::string> others;
     for (int p = pages; p < INT_MAX; ++p) {
         std::error_code ec;
         std::string const file = page_file(p);
-        if (!std::filesystem::is_regular_file(std::filesystem::symlink_status(folder + file, ec)))
+        if (std::filesystem::symlink_status(folder + file, ec).type() == std::filesystem::file_type::not_found)
             break;
-        if (keep && keep(folder + file)) {
-            report += file + ": a page of an earlier export, kept because the project reads it\n";
-            continue;
-        }
-        if (std::filesystem::remove(folder + file, ec))
-            stale.push_back(file);
-        else
-            report += file + ": a page of an earlier export, could not be removed (" + ec.message() + ")\n";
+        if (std::find(earlier.begin(), earlier.end(), file) == earlier.end())
+            others.push_back(file);
     }
-    if (!stale.empty()) {
-        std::string const line = "removed " + num(s64(stale.size())) + " page(s) of an earlier export: " +
-                                 stale.front() + (stale.size() > 1 ? " to " + stale.back() : "");
+    auto note = [&](std::vector<std::string> ExportNotes::*list, std::string const& line) {
         report += line + "\n";
         if (notes)
-            notes->removed.push_back(line);
+            (notes->*list).push_back(line);
+    };
+    std::vector<std::string> stale, read;
+    for (std::string const& file : earlier) {
+        std::error_code ec;
+        auto const type = std::filesystem::symlink_status(folder + file, ec).type();
+        if (type == std::filesystem::file_type::not_found)
+            continue;
+        if (type != std::filesystem::file_type::regular)
+            note(&ExportNotes::left, file + ": a page of an earlier export, left because it is not a regular file");
+        else if (keep && keep(folder + file))
+            read.push_back(file);
+        else if (std::filesystem::remove(folder + file, ec))
+            stale.push_back(file);
+        else
+            note(&ExportNotes::left, file + ": a page of an earlier export, could not be removed (" + ec.message() + ")");
     }
+    if (!stale.empty())
+        note(&ExportNotes::removed,
+             "removed " + num(s64(stale.size())) + " page(s) of an earlier export: " + file_list(stale));
+    if (!read.empty())
+        note(&ExportNotes::left, "left " + num(s64(read.size())) + " page(s) of an earlier export that the project reads: " +
+                                     file_list(read));
+    if (!others.empty())
+        note(&ExportNotes::left, "left " + num(s64(others.size())) + " file(s) named like its pages that no earlier " +
+                                     name + ".atlas lists: " + file_list(others));
     if (!lost.empty()) {
         std::string const line = num(s64(lost.size())) + " image(s) could not be read and are empty in the atlas: " +
                                  undrawn_text(project, lost, why);

@@ -127,6 +127,7 @@ struct ExportNotes {
     std::vector<std::string> left_out;  // animations not exported, each with the reason
     std::vector<std::string> undrawn;   // what is missing from a file written, and why
     std::vector<std::string> removed;   // files of an earlier export that this one superseded
+    std::vector<std::string> left;      // files of the pages' naming left in place, and why
 };
 
 struct SheetOptions {
@@ -166,9 +167,10 @@ struct AtlasOptions {
 // `name`.atlas with their places and every animation. Report lines are appended; true when
 // every page and the index were written. An image that cannot be drawn is an empty sprite,
 // named with the reason in the report and `notes`; when no image can be drawn nothing is
-// written. `keep` and `why` as for the sheets. Once all is written, the pages an earlier
-// export of more pages left under this name (`name`_N.png from the first number not written,
-// up to the first missing one) are removed, except those `keep` holds.
+// written. `keep` and `why` as for the sheets. Once all is written, the pages past this export's
+// last that the index `name`.atlas standing in the folder before it lists are removed, except
+// those `keep` holds; without such an index nothing is removed. The report names what was
+// removed and what was left of the pages' naming.
 bool export_atlas(Project const& project, FetchFn const& fetch, AtlasOptions const& options,
                   std::string const& folder, std::string const& name, std::string& report,
                   std::string& error, ExportNotes* notes = nullptr, KeepFn const& keep = {},

@@ -545,7 +545,19 @@ bool save_png(std::string const& path, Rgba const& image, std::string& error) {
         error = "PNG encoding failed";
         return false;
     }
-    return replace_file(path, png.data(), png.size(), error);
+    return write_user_file(path, png.data(), png.size(), error);
+}
+
+bool write_user_file(std::string const& path, void const* data, size_t size, std::string& error) {
+    ReplacingFile file;
+    std::string message;  // the helper's own wording; the reason alone goes into ours
+    if (file.open(path, message)) {
+        file.write(data, size);
+        if (file.commit(message))
+            return true;
+    }
+    error = "cannot write " + path + " (" + file.failure_reason() + ")";
+    return false;
 }
 
 // ---- Sprite-sheet slicing ----

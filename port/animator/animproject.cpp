@@ -16,8 +16,8 @@ void App::new_project() {
 
 bool App::open_project(std::string const& path) {
     Project loaded;
-    std::string error, warnings;
-    if (!load_project_file(path, loaded, error, &warnings)) {
+    std::string error, warnings, cut;
+    if (!load_project_file(path, loaded, error, &warnings, &cut)) {
         set_status("Could not open " + path + ": " + error, true);
         if (!test_run && error_box) error_box("Could not open\n" + path + "\n\n" + error);
         return false;
@@ -39,6 +39,8 @@ bool App::open_project(std::string const& path) {
     }
     std::string msg = "Opened " + path_file(path) + ": " + std::to_string(project.animations.size()) +
                       " animations, " + std::to_string(project.images.size()) + " images";
+    // A file cut short is said first: saving over it would keep only what was read.
+    if (!cut.empty()) msg += "; " + cut;
     if (missing) msg += "; " + std::to_string(missing) + " image(s) whose PNG file is missing";
     if (unreadable) {
         msg += "; " + std::to_string(unreadable) + " image(s) whose PNG file cannot be read (";
@@ -47,7 +49,7 @@ bool App::open_project(std::string const& path) {
         if (reasons.size() > NAMED) msg += "; and " + std::to_string(reasons.size() - NAMED) + " more files";
         msg += ")";
     }
-    if (!warnings.empty()) msg += "; warnings: " + warnings.substr(0, warnings.find('\n'));
+    if (!warnings.empty() && warnings != cut + "\n") msg += "; warnings: " + warnings.substr(0, warnings.find('\n'));
     set_status(msg, missing > 0 || unreadable > 0 || !warnings.empty());
     return true;
 }

@@ -104,68 +104,85 @@ ImU32 box_colour(std::string const& name, int alpha) {
 void App::ui_canvas_toolbar() {
     float const u = unit();
     float const fh = ImGui::GetFrameHeight();
-    Flow flow;
+    std::vector<RowGroup> groups;
     auto tools = [&](int first, int n) {
         float w = float(n - 1) * 2 * u;
         for (int i = first; i < first + n; ++i) w += button_width(TOOLS[i].label);
-        flow.group(w, 10 * u);
-        for (int i = first; i < first + n; ++i) {
-            if (i > first) ImGui::SameLine(0, 2 * u);
-            char tip[256];
-            std::snprintf(tip, sizeof tip, "%s (%s)", TOOLS[i].tip, tool_key(TOOLS[i].tool));
-            if (tool_button(TOOLS[i].label, tool == TOOLS[i].tool, tip, ImVec2(0, fh))) tool = TOOLS[i].tool;
-        }
+        groups.push_back({w, 10 * u, [this, first, n, u, fh] {
+                              for (int i = first; i < first + n; ++i) {
+                                  if (i > first) ImGui::SameLine(0, 2 * u);
+                                  char tip[256];
+                                  std::snprintf(tip, sizeof tip, "%s (%s)", TOOLS[i].tip, tool_key(TOOLS[i].tool));
+                                  if (tool_button(TOOLS[i].label, tool == TOOLS[i].tool, tip, ImVec2(0, fh)))
+                                      tool = TOOLS[i].tool;
+                                  note_item(std::string("tool/") + TOOLS[i].label);
+                              }
+                          }});
     };
     tools(0, 3);
     tools(3, 4);
 
-    flow.group(2 * fh + ImGui::CalcTextSize("16x").x + button_width("Fit") + 3 * 2 * u, 14 * u);
-    if (tool_button("-", false, "Zoom out (-, mouse wheel)", ImVec2(fh, fh))) zoom = zoom_step(zoom, -1);
-    ImGui::SameLine(0, 2 * u);
-    ImGui::AlignTextToFramePadding();
-    ImGui::Text("%2dx", zoom);
-    ImGui::SameLine(0, 2 * u);
-    if (tool_button("+", false, "Zoom in (+, mouse wheel)", ImVec2(fh, fh))) zoom = zoom_step(zoom, 1);
-    ImGui::SameLine(0, 2 * u);
-    if (tool_button("Fit", false,
-                    "Zoom and centre on the animation (Ctrl+0); pan with the middle mouse button or Space + drag"))
-        fit_request = true;
+    groups.push_back({2 * fh + ImGui::CalcTextSize("16x").x + button_width("Fit") + 3 * 2 * u, 14 * u, [this, u, fh] {
+                          if (tool_button("-", false, "Zoom out (-, mouse wheel)", ImVec2(fh, fh))) zoom = zoom_step(zoom, -1);
+                          note_item("zoom/out");
+                          ImGui::SameLine(0, 2 * u);
+                          ImGui::AlignTextToFramePadding();
+                          ImGui::Text("%2dx", zoom);
+                          ImGui::SameLine(0, 2 * u);
+                          if (tool_button("+", false, "Zoom in (+, mouse wheel)", ImVec2(fh, fh))) zoom = zoom_step(zoom, 1);
+                          note_item("zoom/in");
+                          ImGui::SameLine(0, 2 * u);
+                          if (tool_button("Fit", false,
+                                          "Zoom and centre on the animation (Ctrl+0); pan with the middle mouse button or "
+                                          "Space + drag"))
+                              fit_request = true;
+                          note_item("zoom/fit");
+                      }});
 
-    flow.group(check_width("Onion") + fh + 2 * u, 14 * u);
-    ImGui::Checkbox("Onion", &onion);
-    if (ImGui::IsItemHovered(ImGuiHoveredFlags_DelayShort))
-        ImGui::SetTooltip("Onion skin: the cels before (red) and after (blue) the current one, see-through (O)");
-    ImGui::SameLine(0, 2 * u);
-    if (ImGui::ArrowButton("##onionopts", ImGuiDir_Down)) ImGui::OpenPopup("onionpop");
-    note_item("onion/open");
-    if (ImGui::IsItemHovered(ImGuiHoveredFlags_DelayShort)) ImGui::SetTooltip("Onion skin settings");
-    if (ImGui::BeginPopup("onionpop")) {
-        ImGui::SetNextItemWidth(120 * u);
-        slider_int("cels before", &onion_prev, 0, 3);
-        note_item("onion/before");
-        ImGui::SetNextItemWidth(120 * u);
-        slider_int("cels after", &onion_next, 0, 3);
-        note_item("onion/after");
-        ImGui::SetNextItemWidth(120 * u);
-        slider_float("opacity", &onion_alpha, 0.05f, 1.0f, "%.2f");
-        note_item("onion/opacity");
-        ImGui::Checkbox("tint (red before, blue after)", &onion_tint);
-        ImGui::Checkbox("only the selected track", &onion_track_only);
-        ImGui::Separator();
-        ImGui::Checkbox("dim the other tracks", &dim_others);
-        ImGui::EndPopup();
-    }
+    groups.push_back({check_width("Onion") + fh + 2 * u, 14 * u, [this, u] {
+                          ImGui::Checkbox("Onion", &onion);
+                          note_item("onion/switch");
+                          if (ImGui::IsItemHovered(ImGuiHoveredFlags_DelayShort))
+                              ImGui::SetTooltip(
+                                  "Onion skin: the cels before (red) and after (blue) the current one, see-through (O)");
+                          ImGui::SameLine(0, 2 * u);
+                          if (ImGui::ArrowButton("##onionopts", ImGuiDir_Down)) ImGui::OpenPopup("onionpop");
+                          note_item("onion/open");
+                          if (ImGui::IsItemHovered(ImGuiHoveredFlags_DelayShort)) ImGui::SetTooltip("Onion skin settings");
+                          if (ImGui::BeginPopup("onionpop")) {
+                              ImGui::SetNextItemWidth(120 * u);
+                              slider_int("cels before", &onion_prev, 0, 3);
+                              note_item("onion/before");
+                              ImGui::SetNextItemWidth(120 * u);
+                              slider_int("cels after", &onion_next, 0, 3);
+                              note_item("onion/after");
+                              ImGui::SetNextItemWidth(120 * u);
+                              slider_float("opacity", &onion_alpha, 0.05f, 1.0f, "%.2f");
+                              note_item("onion/opacity");
+                              ImGui::Checkbox("tint (red before, blue after)", &onion_tint);
+                              ImGui::Checkbox("only the selected track", &onion_track_only);
+                              ImGui::Separator();
+                              ImGui::Checkbox("dim the other tracks", &dim_others);
+                              ImGui::EndPopup();
+                          }
+                      }});
 
-    flow.group(check_width("Grid") + check_width("Ground") + check_width("Checker") + 2 * 6 * u, 10 * u);
-    auto check = [&](char const* label, bool* v, char const* tip, bool same) {
-        if (same) same_line_if_fits(check_width(label), 6 * u);  // a narrow canvas takes them one a row
-        ImGui::Checkbox(label, v);
-        if (ImGui::IsItemHovered(ImGuiHoveredFlags_DelayShort)) ImGui::SetTooltip("%s", tip);
-    };
-    check("Grid", &grid, "Pixel grid from 6x zoom", false);
-    check("Ground", &ground, "A line through the origin (y = 0), where a character stands", true);
-    check("Checker", &checker, "Checkerboard background; off: the background colour (View menu)", true);
+    groups.push_back({check_width("Grid") + check_width("Ground") + check_width("Checker") + 2 * 6 * u, 10 * u, [this, u] {
+                          auto check = [&](char const* label, bool* v, char const* tip, bool same) {
+                              // A narrow canvas takes them one a row.
+                              if (same) same_line_if_fits(check_width(label), 6 * u);
+                              ImGui::Checkbox(label, v);
+                              note_item(std::string("view/") + label);
+                              if (ImGui::IsItemHovered(ImGuiHoveredFlags_DelayShort)) ImGui::SetTooltip("%s", tip);
+                          };
+                          check("Grid", &grid, "Pixel grid from 6x zoom", false);
+                          check("Ground", &ground, "A line through the origin (y = 0), where a character stands", true);
+                          check("Checker", &checker, "Checkerboard background; off: the background colour (View menu)",
+                                true);
+                      }});
+    bar_rows_need = group_rows(*this, "toolbar", groups, bar_rows_max);
 
+    float const hint_top = ImGui::GetCursorScreenPos().y;
     ImVec4 const dim = ImGui::GetStyle().Colors[ImGuiCol_TextDisabled];
     switch (tool) {
     case Tool::move:
@@ -203,6 +220,7 @@ void App::ui_canvas_toolbar() {
         }
     }
     }
+    canvas_hint_h = ImGui::GetCursorScreenPos().y - hint_top;
 }
 
 void App::fit_view(float w, float h) {
@@ -285,6 +303,7 @@ void App::ui_canvas() {
                                ImGuiButtonFlags_MouseButtonMiddle);
     bool const hovered = ImGui::IsItemHovered();
     bool const active = ImGui::IsItemActive();
+    note_item("canvas/view");
 
     if (ImGui::BeginDragDropTarget()) {
         if (ImGui::AcceptDragDropPayload("ANIM_IMAGES")) {

@@ -4,6 +4,7 @@
 
 #include "data/sprites.h"
 #include "game/number_fields.h"
+#include "game/uiscale.h"
 
 #include <SDL3/SDL_messagebox.h>
 #include <imgui_internal.h>
@@ -118,26 +119,54 @@ bool thumb_button(char const* id, ImageView const& view, float size, bool select
 // ---- Left panel ----
 
 void App::ui_left_panel() {
+    static char const* const LABELS[3] = {"Animations", "Images", "Game frames"};
+    static char const* const TIPS[3] = {"The project's animations, in folders by category",
+                                        "The project's images: drag them into the timeline",
+                                        "Every sprite frame of the game (from your ROMs): drag them into the timeline"};
     image_list_focused = false;
-    if (ImGui::BeginTabBar("lefttabs")) {
-        static char const* const LABELS[3] = {"Animations", "Images", "Game frames"};
-        static char const* const TIPS[3] = {"The project's animations, in folders by category",
-                                            "The project's images: drag them into the timeline",
-                                            "Every sprite frame of the game (from your ROMs): drag them into the timeline"};
+    auto content = [&](int i) {
+        left_tab = i;
+        if (i == 0) ui_anim_list();
+        if (i == 1) ui_image_library();
+        if (i == 2) ui_rom_frames();
+    };
+    // Where the three tabs do not fit in the panel's width whole, they are a row of buttons that
+    // wraps, so that each keeps its name and can be reached with one click.
+    ImGuiStyle const& style = ImGui::GetStyle();
+    float tabs = 2 * style.ItemInnerSpacing.x;
+    for (char const* label : LABELS) tabs += ImGui::TabItemCalcSize(label, false).x;
+    bool const wrapped = tabs > ImGui::GetContentRegionAvail().x;
+    if (wrapped) {
+        if (left_tab_request >= 0 && left_tab_request < 3) left_tab = left_tab_request;
+        int const shown = std::clamp(left_tab, 0, 2);
         for (int i = 0; i < 3; ++i) {
-            ImGuiTabItemFlags f = left_tab_request == i ? ImGuiTabItemFlags_SetSelected : 0;
-            bool open = ImGui::BeginTabItem(LABELS[i], nullptr, f);
+            std::string const id = std::string(LABELS[i]) + "##lefttab";
+            if (i > 0) same_line_if_fits(button_width(id.c_str()), style.ItemInnerSpacing.x);
+            ImGui::PushStyleColor(ImGuiCol_Button, ImGui::GetStyleColorVec4(i == shown ? ImGuiCol_TabSelected : ImGuiCol_Tab));
+            ImGui::PushStyleColor(ImGuiCol_ButtonHovered, ImGui::GetStyleColorVec4(ImGuiCol_TabHovered));
+            ImGui::PushStyleColor(ImGuiCol_ButtonActive, ImGui::GetStyleColorVec4(ImGuiCol_TabHovered));
+            if (ImGui::Button(id.c_str())) left_tab = i;
+            ImGui::PopStyleColor(3);
+            note_item("left/tab" + std::to_string(i));
+            if (ImGui::IsItemHovered(ImGuiHoveredFlags_ForTooltip)) ImGui::SetTooltip("%s", TIPS[i]);
+        }
+        ImGui::Separator();
+        content(std::clamp(left_tab, 0, 2));
+    } else if (ImGui::BeginTabBar("lefttabs")) {
+        for (int i = 0; i < 3; ++i) {
+            // Coming back from the buttons, the bar shows the tab they showed.
+            bool const select = left_tab_request == i || (left_tabs_wrapped && left_tab_request < 0 && left_tab == i);
+            bool open = ImGui::BeginTabItem(LABELS[i], nullptr, select ? ImGuiTabItemFlags_SetSelected : 0);
+            note_item("left/tab" + std::to_string(i));
             if (ImGui::IsItemHovered(ImGuiHoveredFlags_ForTooltip)) ImGui::SetTooltip("%s", TIPS[i]);
             if (open) {
-                left_tab = i;
-                if (i == 0) ui_anim_list();
-                if (i == 1) ui_image_library();
-                if (i == 2) ui_rom_frames();
+                content(i);
                 ImGui::EndTabItem();
             }
         }
         ImGui::EndTabBar();
     }
+    left_tabs_wrapped = wrapped;
     left_tab_request = -1;
 }
 
@@ -174,15 +203,20 @@ void App::reorder_animation(int from, int to) {
 void App::ui_anim_list() {
     float f = font_scale();
     bool have = sel_anim >= 0 && sel_anim < int(project.animations.size());
+    // The buttons wrap where the panel is too narrow for the three.
     if (tool_button("+ New", false, "Make a new animation (it opens for renaming)")) add_animation();
-    ImGui::SameLine();
+    note_item("anims/new");
+    same_line_if_fits(button_width("Duplicate"));
     ImGui::BeginDisabled(!have);
     if (tool_button("Duplicate", false, "Copy the selected animation")) duplicate_animation(sel_anim);
-    ImGui::SameLine();
+    note_item("anims/duplicate");
+    same_line_if_fits(button_width("Delete"));
     if (tool_button("Delete", false, "Delete the selected animation (Ctrl+Z brings it back)")) delete_animation(sel_anim);
+    note_item("anims/delete");
     ImGui::EndDisabled();
     ImGui::SetNextItemWidth(-1);
     ImGui::InputTextWithHint("##animfilter", "Search animations", anim_filter, sizeof anim_filter);
+    note_item("anims/search");
 
     auto open_rename = [&](int i) {
         rename_anim = i;
@@ -414,10 +448,13 @@ void App::ui_image_library() {
     float f = font_scale();
     if (tool_button("Import PNG...", false, "Add PNG files as images (Ctrl+I); several at once make an animation in name order"))
         show_dialog(3);
-    ImGui::SameLine();
+    note_item("images/import");
+    same_line_if_fits(button_width("Sprite sheet..."));
     if (tool_button("Sprite sheet...", false, "Cut a sprite sheet into images (Ctrl+Shift+I)")) show_dialog(4);
+    note_item("images/sheet");
     ImGui::SetNextItemWidth(std::max(1.0f, ImGui::GetContentRegionAvail().x - 70 * f));
     ImGui::InputTextWithHint("##imgfilter", "Search images", image_filter, sizeof image_filter);
+    note_item("images/search");
     ImGui::SameLine();
     ImGui::SetNextItemWidth(-1);
     slider_float("##thumb", &thumb, 24, 128, "%.0f px");
@@ -665,18 +702,24 @@ void App::ui_rom_frames() {
         if (ImGui::Button("Choose the ROM folder...")) show_dialog(7);
         return;
     }
-    ImGui::SetNextItemWidth(130 * f);
-    if (ImGui::BeginCombo("##rompal", palette_choice_name(frame_palette))) {
-        for (int c = -1; c <= 8; ++c)
+    ImGui::SetNextItemWidth(std::min(130 * f, ImGui::GetContentRegionAvail().x));
+    // The list shows all ten palettes where the window has the room.
+    if (ImGui::BeginCombo("##rompal", palette_choice_name(frame_palette), ImGuiComboFlags_HeightLargest)) {
+        for (int c = -1; c <= 8; ++c) {
             if (ImGui::Selectable(palette_choice_name(c), c == frame_palette)) frame_palette = c;
+            note_item("frames/palette" + std::to_string(c + 1));
+        }
         ImGui::EndCombo();
     }
+    note_item("frames/palette");
     if (ImGui::IsItemHovered(ImGuiHoveredFlags_ForTooltip)) ImGui::SetTooltip("The colours frames are shown and imported with");
-    ImGui::SameLine();
+    same_line_if_fits(check_width("unused"));
     ImGui::Checkbox("unused", &show_unused);
+    note_item("frames/unused");
     if (ImGui::IsItemHovered(ImGuiHoveredFlags_ForTooltip)) ImGui::SetTooltip("Also the frames no animation of the game shows");
     ImGui::SetNextItemWidth(-1);
     ImGui::InputTextWithHint("##rffilter", "Search: name or hex number", frame_filter, sizeof frame_filter);
+    note_item("frames/search");
 
     auto const& frames = lib.sprites.frames;
     float line = ImGui::GetTextLineHeightWithSpacing();

@@ -177,99 +177,125 @@ void App::ui_transport() {
     float u = ImGui::GetFontSize() / 13.0f;
     float fh = ImGui::GetFrameHeight();
     Animation* a = cur_anim();
-    Flow flow;
     float bw = 1.2f * fh;
-    flow.group(56 * u + 4 * bw + 8 * u, 8 * u);
-    ImGui::BeginDisabled(!a);
-    if (tool_button("|<", false, "Go to the start (Home)", ImVec2(bw, fh))) {
-        playing = false;
-        set_tick(0, true);
-        scroll_to_tick = true;
-    }
-    ImGui::SameLine(0, 2 * u);
-    if (tool_button("<", false, "Previous cel (comma); Shift+comma: one tick back", ImVec2(bw, fh))) step_cel(-1);
-    ImGui::SameLine(0, 2 * u);
-    if (tool_button(playing ? "Pause###play" : "Play###play", playing, "Play / pause (Space)", ImVec2(56 * u, fh))) {
-        if (!playing && a && a->loop == Loop::once && int(tick) >= anim_length(sel_dir) - 1) set_tick(0, true);
-        playing = !playing;
-    }
-    ImGui::SameLine(0, 2 * u);
-    if (tool_button(">", false, "Next cel (period); Shift+period: one tick on", ImVec2(bw, fh))) step_cel(1);
-    ImGui::SameLine(0, 2 * u);
-    if (tool_button(">|", false, "Go to the end (End)", ImVec2(bw, fh))) {
-        playing = false;
-        set_tick(cur_length() - 1, true);
-        scroll_to_tick = true;
-    }
-    flow.group(button_width("Repeat") + 8 * u + 64 * u, 8 * u);
-    if (tool_button("Repeat", repeat, "Keep playing at the end (L); the animation's loop mode decides how",
-                    ImVec2(0, fh)))
-        repeat = !repeat;
-    ImGui::SameLine(0, 8 * u);
-    ImGui::SetNextItemWidth(64 * u);
-    char face[32];
-    std::snprintf(face, sizeof face, "%gx", double(speed));
-    if (ImGui::BeginCombo("##speed", face)) {
-        for (float s : SPEEDS) {
-            char item[32];
-            std::snprintf(item, sizeof item, "%gx", double(s));
-            if (ImGui::Selectable(item, s == speed)) speed = s;
-        }
-        ImGui::EndCombo();
-    }
-    if (ImGui::IsItemHovered(ImGuiHoveredFlags_DelayShort))
-        ImGui::SetTooltip("Playback speed (the animation's own speed applies on top)");
-    ImGui::EndDisabled();
-    if (!a) return;
+    std::vector<RowGroup> groups;
+    groups.push_back({56 * u + 4 * bw + 8 * u, 8 * u, [this, a, u, fh, bw] {
+                          ImGui::BeginDisabled(!a);
+                          if (tool_button("|<", false, "Go to the start (Home)", ImVec2(bw, fh))) {
+                              playing = false;
+                              set_tick(0, true);
+                              scroll_to_tick = true;
+                          }
+                          note_item("transport/start");
+                          ImGui::SameLine(0, 2 * u);
+                          if (tool_button("<", false, "Previous cel (comma); Shift+comma: one tick back", ImVec2(bw, fh)))
+                              step_cel(-1);
+                          note_item("transport/previous");
+                          ImGui::SameLine(0, 2 * u);
+                          if (tool_button(playing ? "Pause###play" : "Play###play", playing, "Play / pause (Space)",
+                                          ImVec2(56 * u, fh))) {
+                              if (!playing && a && a->loop == Loop::once && int(tick) >= anim_length(sel_dir) - 1)
+                                  set_tick(0, true);
+                              playing = !playing;
+                          }
+                          note_item("transport/play");
+                          ImGui::SameLine(0, 2 * u);
+                          if (tool_button(">", false, "Next cel (period); Shift+period: one tick on", ImVec2(bw, fh)))
+                              step_cel(1);
+                          note_item("transport/next");
+                          ImGui::SameLine(0, 2 * u);
+                          if (tool_button(">|", false, "Go to the end (End)", ImVec2(bw, fh))) {
+                              playing = false;
+                              set_tick(cur_length() - 1, true);
+                              scroll_to_tick = true;
+                          }
+                          note_item("transport/end");
+                          ImGui::EndDisabled();
+                      }});
+    groups.push_back({button_width("Repeat") + 8 * u + 64 * u, 8 * u, [this, a, u, fh] {
+                          ImGui::BeginDisabled(!a);
+                          if (tool_button("Repeat", repeat, "Keep playing at the end (L); the animation's loop mode decides how",
+                                          ImVec2(0, fh)))
+                              repeat = !repeat;
+                          note_item("transport/repeat");
+                          ImGui::SameLine(0, 8 * u);
+                          ImGui::SetNextItemWidth(64 * u);
+                          char face[32];
+                          std::snprintf(face, sizeof face, "%gx", double(speed));
+                          if (ImGui::BeginCombo("##speed", face)) {
+                              for (float sp : SPEEDS) {
+                                  char item[32];
+                                  std::snprintf(item, sizeof item, "%gx", double(sp));
+                                  if (ImGui::Selectable(item, sp == speed)) speed = sp;
+                              }
+                              ImGui::EndCombo();
+                          }
+                          note_item("transport/speed");
+                          if (ImGui::IsItemHovered(ImGuiHoveredFlags_DelayShort))
+                              ImGui::SetTooltip("Playback speed (the animation's own speed applies on top)");
+                          ImGui::EndDisabled();
+                      }});
+    if (a) {
+        int len = anim_length(sel_dir);
+        char text[96];
+        std::snprintf(text, sizeof text, "tick %3d / %d  (%.2f / %.2f s)", int(tick), len, tick / 60.0, len / 60.0);
+        std::string const shown = text;
+        groups.push_back({ImGui::CalcTextSize(text).x, 12 * u, [this, shown] {
+                              ImGui::AlignTextToFramePadding();
+                              ImGui::TextUnformatted(shown.c_str());
+                              note_item("transport/tick");
+                              if (ImGui::IsItemHovered(ImGuiHoveredFlags_DelayShort))
+                                  ImGui::SetTooltip("Durations are in ticks of 1/60 second, the game's frame rate");
+                          }});
 
-    int len = anim_length(sel_dir);
-    char text[96];
-    std::snprintf(text, sizeof text, "tick %3d / %d  (%.2f / %.2f s)", int(tick), len, tick / 60.0, len / 60.0);
-    flow.group(ImGui::CalcTextSize(text).x, 12 * u);
-    ImGui::AlignTextToFramePadding();
-    ImGui::TextUnformatted(text);
-    if (ImGui::IsItemHovered(ImGuiHoveredFlags_DelayShort))
-        ImGui::SetTooltip("Durations are in ticks of 1/60 second, the game's frame rate");
-
-    int n = int(a->cels.size());
-    if (n > 1) {
-        float D = std::floor(1.6f * fh);
-        std::string dl = "dir " + direction_label(sel_dir, n);
-        flow.group(2 * fh + D + ImGui::CalcTextSize(dl.c_str()).x + 10 * u, 14 * u);
-        if (ImGui::ArrowButton("##dir_prev", ImGuiDir_Left)) {
-            sel_dir = (sel_dir + n - 1) % n;
-            clamp_selection();
+        int n = int(a->cels.size());
+        if (n > 1) {
+            float D = std::floor(1.6f * fh);
+            std::string const dl = "dir " + direction_label(sel_dir, n);
+            groups.push_back({2 * fh + D + ImGui::CalcTextSize(dl.c_str()).x + 10 * u, 14 * u, [this, n, D, u, fh] {
+                                  if (ImGui::ArrowButton("##dir_prev", ImGuiDir_Left)) {
+                                      sel_dir = (sel_dir + n - 1) % n;
+                                      clamp_selection();
+                                  }
+                                  note_item("transport/dir_prev");
+                                  if (ImGui::IsItemHovered(ImGuiHoveredFlags_DelayShort))
+                                      ImGui::SetTooltip("Previous direction ([)");
+                                  ImGui::SameLine(0, 2 * u);
+                                  ImVec2 at = ImGui::GetCursorScreenPos();
+                                  ImGui::SetCursorScreenPos(ImVec2(at.x, at.y - (D - fh) / 2));
+                                  int d = sel_dir;
+                                  ui_direction_picker("##dir_dial", d, n, D);
+                                  note_item("transport/dir_dial");
+                                  if (d != sel_dir) {
+                                      sel_dir = d;
+                                      clamp_selection();
+                                  }
+                                  ImGui::SameLine(0, 2 * u);
+                                  ImGui::SetCursorScreenPos(ImVec2(ImGui::GetCursorScreenPos().x, at.y));
+                                  if (ImGui::ArrowButton("##dir_next", ImGuiDir_Right)) {
+                                      sel_dir = (sel_dir + 1) % n;
+                                      clamp_selection();
+                                  }
+                                  note_item("transport/dir_next");
+                                  if (ImGui::IsItemHovered(ImGuiHoveredFlags_DelayShort))
+                                      ImGui::SetTooltip("Next direction (])");
+                                  ImGui::SameLine(0, 4 * u);
+                                  ImGui::AlignTextToFramePadding();
+                                  ImGui::TextUnformatted(("dir " + direction_label(sel_dir, n)).c_str());
+                              }});
         }
-        if (ImGui::IsItemHovered(ImGuiHoveredFlags_DelayShort)) ImGui::SetTooltip("Previous direction ([)");
-        ImGui::SameLine(0, 2 * u);
-        ImVec2 at = ImGui::GetCursorScreenPos();
-        ImGui::SetCursorScreenPos(ImVec2(at.x, at.y - (D - fh) / 2));
-        int d = sel_dir;
-        ui_direction_picker("##dir_dial", d, n, D);
-        if (d != sel_dir) {
-            sel_dir = d;
-            clamp_selection();
-        }
-        ImGui::SameLine(0, 2 * u);
-        ImGui::SetCursorScreenPos(ImVec2(ImGui::GetCursorScreenPos().x, at.y));
-        if (ImGui::ArrowButton("##dir_next", ImGuiDir_Right)) {
-            sel_dir = (sel_dir + 1) % n;
-            clamp_selection();
-        }
-        if (ImGui::IsItemHovered(ImGuiHoveredFlags_DelayShort)) ImGui::SetTooltip("Next direction (])");
-        ImGui::SameLine(0, 4 * u);
-        ImGui::AlignTextToFramePadding();
-        ImGui::TextUnformatted(("dir " + direction_label(sel_dir, n)).c_str());
+        groups.push_back({ImGui::CalcTextSize("zoom").x + 4 * u + 120 * u, 14 * u, [this, u] {
+                              ImGui::AlignTextToFramePadding();
+                              ImGui::TextDisabled("zoom");
+                              ImGui::SameLine(0, 4 * u);
+                              ImGui::SetNextItemWidth(120 * u);
+                              slider_float("##tl_zoom", &px_per_tick, 1, 48, "%.0f px / tick", ImGuiSliderFlags_Logarithmic);
+                              note_item("timeline/zoom");
+                              if (ImGui::IsItemHovered(ImGuiHoveredFlags_DelayShort))
+                                  ImGui::SetTooltip("Timeline zoom (Ctrl + mouse wheel over the timeline)");
+                          }});
     }
-    flow.group(ImGui::CalcTextSize("zoom").x + 4 * u + 120 * u, 14 * u);
-    ImGui::AlignTextToFramePadding();
-    ImGui::TextDisabled("zoom");
-    ImGui::SameLine(0, 4 * u);
-    ImGui::SetNextItemWidth(120 * u);
-    slider_float("##tl_zoom", &px_per_tick, 1, 48, "%.0f px / tick", ImGuiSliderFlags_Logarithmic);
-    note_item("timeline/zoom");
-    if (ImGui::IsItemHovered(ImGuiHoveredFlags_DelayShort))
-        ImGui::SetTooltip("Timeline zoom (Ctrl + mouse wheel over the timeline)");
+    transport_rows_need = group_rows(*this, "transport", groups, transport_rows_max);
 }
 
 // ---- Drops ----
@@ -478,10 +504,12 @@ void App::ui_timeline() {
     }
     refresh_issues();  // the kept timing and findings follow the last edit
     float u = ImGui::GetFontSize() / 13.0f;
-    float row_h = std::floor(50 * u), ruler_h = std::floor(22 * u), head_w = std::floor(150 * u);
+    // The header column gives way in a narrow timeline, down to 90 units, so that cels show.
+    float row_h = std::floor(50 * u), ruler_h = std::floor(22 * u);
+    float head_w = std::floor(std::min(150 * u, std::max(90 * u, 0.35f * ImGui::GetContentRegionAvail().x)));
     // The transport above, the ruler, two rows, the scroll bar and the panel's padding below.
-    timeline_need_h = ImGui::GetCursorScreenPos().y - ImGui::GetWindowPos().y + ruler_h + 2 * row_h +
-                      ImGui::GetStyle().ScrollbarSize + ImGui::GetStyle().WindowPadding.y + 2;
+    timeline_track_h = ruler_h + row_h + ImGui::GetStyle().ScrollbarSize + ImGui::GetStyle().WindowPadding.y + 2;
+    timeline_need_h = ImGui::GetCursorScreenPos().y - ImGui::GetWindowPos().y + timeline_track_h + row_h;
     ImGuiWindowFlags wf = ImGuiWindowFlags_HorizontalScrollbar | ImGuiWindowFlags_NoScrollWithMouse;
     if (!ImGui::BeginChild("tl", ImVec2(0, 0), ImGuiChildFlags_Borders, wf)) {
         ImGui::EndChild();
@@ -930,11 +958,14 @@ void App::ui_timeline() {
                        : 0;
         dl->AddRectFilled(ImVec2(vis.Min.x, top + 1), ImVec2(area.Min.x - 1, bot - 1),
                           r == sel_track ? rgb(60, 80, 115) : rgb(44, 47, 55));
+        // The texts end where the eye begins.
+        dl->PushClipRect(ImVec2(vis.Min.x, area.Min.y), ImVec2(area.Min.x - 2 * b - 10 * u, vis.Max.y), true);
         dl->AddText(ImVec2(vis.Min.x + 6 * u, top + 6 * u), tr.hidden ? rgb(140, 140, 150) : rgb(235, 235, 240),
                     tr.name.c_str());
         char cnt[32];
         std::snprintf(cnt, sizeof cnt, "%d cels", ncel);
         dl->AddText(ImVec2(vis.Min.x + 6 * u, top + 6 * u + line_h + 2), rgb(140, 145, 160), cnt);
+        dl->PopClipRect();
         ImGui::PushID(1000000 + r);
         float ny = std::max(area.Min.y, top);
         if (bot - ny > 1) {
@@ -1020,7 +1051,9 @@ void App::ui_timeline() {
     dl->AddRectFilled(vis.Min, ImVec2(area.Min.x, area.Min.y), rgb(30, 32, 38));
     char corner[64];
     std::snprintf(corner, sizeof corner, "%d ticks  %.2f s", len, len / 60.0);
+    dl->PushClipRect(vis.Min, ImVec2(area.Min.x, area.Min.y), true);  // a narrow column cuts it
     dl->AddText(ImVec2(vis.Min.x + 6 * u, vis.Min.y + 3), rgb(200, 200, 210), corner);
+    dl->PopClipRect();
 
     ImGui::SetCursorScreenPos(origin);
     ImGui::Dummy(ImVec2(content_w, content_h));

@@ -752,7 +752,10 @@ void App::ui_slicer() {
             refresh_slice_cells();
             int kept = 0;
             for (SliceCell const& c : slice_cells_cache) kept += !(slice_skip_empty && c.empty);
-            ImGui::BeginChild("slset", ImVec2(330 * fs(), 0));
+            // The settings scroll above the two buttons, which stay in sight at any window size.
+            float const bh = 1.4f * ImGui::GetFrameHeight();
+            ImGui::BeginGroup();
+            ImGui::BeginChild("slset", ImVec2(330 * fs(), -(bh + ImGui::GetStyle().ItemSpacing.y)));
             ImGui::TextWrapped("%s", path_file(slicer_path).c_str());
             ImGui::TextDisabled("%d x %d pixels", slicer_image.w, slicer_image.h);
             if (ImGui::SmallButton("Another file...")) show_dialog(5);
@@ -792,16 +795,17 @@ void App::ui_slicer() {
             ImGui::InputText("name", slice_anim_name, sizeof slice_anim_name);
             int_field(*this, "ticks per cel", slice_ticks, 1, 600, 110 * fs());
             ImGui::EndDisabled();
-            ImGui::Spacing();
+            ImGui::EndChild();
             char label[48];
-            std::snprintf(label, sizeof label, "Create %d image%s", kept, kept == 1 ? "" : "s");
-            float bh = 1.4f * ImGui::GetFrameHeight();
+            std::snprintf(label, sizeof label, "Create %d image%s###create", kept, kept == 1 ? "" : "s");
             ImGui::BeginDisabled(kept == 0);
             bool create = ImGui::Button(label, ImVec2(160 * fs(), bh));
+            note_item("slicer/create");
             ImGui::EndDisabled();
             ImGui::SameLine();
             if (ImGui::Button("Cancel", ImVec2(90 * fs(), bh))) show_slicer = false;
-            ImGui::EndChild();
+            note_item("slicer/cancel");
+            ImGui::EndGroup();
             ImGui::SameLine();
 
             ImGui::BeginChild("slprev", ImVec2(0, 0), ImGuiChildFlags_Borders, ImGuiWindowFlags_HorizontalScrollbar);
@@ -967,6 +971,7 @@ bool App::export_atlas_now() {
         export_result = "Written to " + folder + ":\n" + report;
         std::string text = "Exported the atlas to " + folder;
         for (std::string const& line : notes.removed) text += "; " + line;
+        for (std::string const& line : notes.left) text += "; " + line;
         if (!notes.undrawn.empty()) text += "; " + notes.undrawn[0];
         set_status(text, !notes.undrawn.empty());
         return true;

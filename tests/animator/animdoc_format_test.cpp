@@ -391,7 +391,8 @@ TEST(AnimFormat, StructureRules) {
     EXPECT_EQ(second.cels[0][1][0].image, 5);  // defined later: kept, but warned about
     EXPECT_EQ(warnings,
               "line 8: cel refers to image 5, which is not defined\n"
-              "line 11: cel refers to image 5, which is not defined\n");
+              "line 11: cel refers to image 5, which is not defined\n"
+              "line 12: the file ends inside animation \"second\": it may be cut\n");
     EXPECT_EQ(p.images[0].png, "/x.png");
 
     Project q = parse_ok("kyxANIM 1\nanim name=a directions=4\ndir index=2\ncels track=0\n"
@@ -403,10 +404,65 @@ TEST(AnimFormat, StructureRules) {
 TEST(AnimFormat, StrayCharactersStillEndTheLine) {
     // A hand-written "key = value" and a form feed between pairs are read to the end.
     std::string warnings;
-    Project p = parse_ok("kyxANIM 1\nanim name=a\fcategory=c = =x\vnext=n\n", &warnings);
+    Project p = parse_ok("kyxANIM 1\nanim name=a\fcategory=c = =x\vnext=n\nend\n", &warnings);
     ASSERT_EQ(p.animations.size(), 1u);
     EXPECT_EQ(p.animations[0].category, "c");
     EXPECT_EQ(p.animations[0].next, "n");
+    EXPECT_EQ(warnings, "");
+}
+
+// A text cut short anywhere reads as far as it goes, and says that it may be cut unless it
+// stops where a whole project could end: after a line feed, outside an animation.
+TEST(AnimFormat, ACutTextSaysSo) {
+    std::string const text = write_project(rich_project(), "/p/");
+    struct Line {
+        size_t start, end;  // its first byte and its line feed
+        int number;
+        bool inside;  // it belongs to an animation
+        bool record, opens, closes;
+    };
+    std::vector<Line> lines;
+    bool inside = false;
+    for (size_t pos = 0; pos < text.size();) {
+        size_t const end = text.find('\n', pos);
+        std::string const line = text.substr(pos, end - pos);
+        bool const opens = line.rfind("anim ", 0) == 0;
+        inside = inside || opens;
+        lines.push_back(Line{pos, end, int(lines.size()) + 1, inside, !line.empty() && line[0] != '#', opens, line == "end"});
+        if (line == "end") inside = false;
+        pos = end + 1;
+    }
+    int checked = 0, said = 0;
+    for (size_t cut = lines[0].end + 1; cut <= text.size(); ++cut) {
+        Project p;
+        std::string error, warnings, note;
+        if (!parse_project(text.substr(0, cut), "/p/", p, error, &warnings, &note)) continue;  // a value cut in two
+        ++checked;
+        Line const* last = nullptr;  // the last record the cut text holds, whole or in part
+        for (Line const& l : lines)
+            if (l.record && l.start < cut) last = &l;
+        bool const in_line = cut <= last->end;  // its line feed is cut off
+        // Inside an animation from its keyword on ("an" is an unknown line) up to a whole "end".
+        bool const in_anim = last->inside && !(last->closes && cut >= last->end) &&
+                             !(last->opens && cut < last->start + 4);
+        std::string want;
+        if (in_anim)
+            want = "line " + std::to_string(last->number) + ": the file ends inside animation \"" +
+                   p.animations.back().name + "\": it may be cut";
+        else if (in_line)
+            want = "line " + std::to_string(last->number) + ": the file ends inside a line: it may be cut";
+        EXPECT_EQ(note, want) << "cut at " << cut;
+        if (!want.empty()) {
+            ++said;
+            EXPECT_EQ(warnings.substr(warnings.size() - want.size() - 1), want + "\n") << "cut at " << cut;
+        }
+    }
+    EXPECT_GT(said, 100);
+    EXPECT_LT(said, checked);  // the cuts after an end line or an image line read as whole texts
+    std::string warnings, note, error;
+    Project p;
+    ASSERT_TRUE(parse_project(text, "/p/", p, error, &warnings, &note));
+    EXPECT_EQ(note, "");
     EXPECT_EQ(warnings, "");
 }
 
@@ -469,11 +525,11 @@ TEST(AnimFiles, Failures) {
     // Each failure names the path and the system's reason.
     std::string missing_dir = dir.file("nowhere/walk.kyxanim");
     EXPECT_FALSE(save_project_file(missing_dir, p, error));
-    EXPECT_EQ(error, "cannot write " + missing_dir + ": " + std::strerror(ENOENT));
+    EXPECT_EQ(error, "cannot write " + missing_dir + " (" + std::strerror(ENOENT) + ")");
     EXPECT_FALSE(std::filesystem::exists(dir.file("nowhere")));
     ASSERT_TRUE(testsupport::write_text(dir.file("plain"), "a file, not a folder\n"));
     EXPECT_FALSE(save_project_file(dir.file("plain/walk.kyxanim"), p, error));
-    EXPECT_EQ(error, "cannot write " + dir.file("plain/walk.kyxanim") + ": " + std::strerror(ENOTDIR));
+    EXPECT_EQ(error, "cannot write " + dir.file("plain/walk.kyxanim") + " (" + std::strerror(ENOTDIR) + ")");
 
     EXPECT_FALSE(load_project_file(dir.file("absent.kyxanim"), out, error, nullptr));
     EXPECT_EQ(error, std::string("cannot open the file (") + std::strerror(ENOENT) + ")");
@@ -490,7 +546,7 @@ TEST(AnimFiles, Failures) {
         std::string blocked = dir.file("blocked.kyxanim");
         std::filesystem::create_directories(blocked + inside);
         EXPECT_FALSE(save_project_file(blocked, p, error));
-        EXPECT_EQ(error, "cannot write " + blocked + ": " + std::strerror(EISDIR));
+        EXPECT_EQ(error, "cannot write " + blocked + " (" + std::strerror(EISDIR) + ")");
         EXPECT_TRUE(std::filesystem::is_directory(blocked + inside));
         std::filesystem::remove_all(blocked);
     }
@@ -508,7 +564,7 @@ TEST(AnimFiles, FailedWriteKeepsThePreviousFile) {
         testsupport::FileSizeLimit limit(64);
         EXPECT_FALSE(save_project_file(path, p, error));
     }
-    EXPECT_EQ(error, "write failed: " + path + ": " + std::strerror(EFBIG) + "; the old file is kept");
+    EXPECT_EQ(error, "writing " + path + " failed (" + std::strerror(EFBIG) + ")");
     EXPECT_EQ(testsupport::read_text(path), "previous project\n");
     EXPECT_EQ(testsupport::folder_entries(dir.path()), std::vector<std::string>{"walk.kyxanim"});
 }

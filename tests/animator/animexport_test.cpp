@@ -914,13 +914,13 @@ TEST(AnimSheets, WriteFailures) {
     testsupport::TempDir dir;
     std::string missing = dir.path() + "/nowhere/";
     EXPECT_FALSE(export_sheets(p, {0, 1}, lib.fetcher(), o, missing, "i.txt", report, error));
-    EXPECT_EQ(error, "cannot write " + missing + "dot.png: No such file or directory");
+    EXPECT_EQ(error, "cannot write " + missing + "dot.png (No such file or directory)");
     EXPECT_TRUE(report.empty());
 
     // The index name is a folder: the sheets are written, the index is not.
     ASSERT_EQ(mkdir(dir.file("i.txt").c_str(), 0755), 0);
     EXPECT_FALSE(export_sheets(p, {0, 1}, lib.fetcher(), o, dir.path() + "/", "i.txt", report, error));
-    EXPECT_EQ(error, "cannot write " + dir.path() + "/i.txt: Is a directory");
+    EXPECT_EQ(error, "cannot write " + dir.path() + "/i.txt (Is a directory)");
     EXPECT_EQ(report, "dot.png: 1 frames of 3 x 3\ndot2.png: 1 frames of 3 x 3\n");
 
     // An index that cannot be written whole leaves the previous one as it was.
@@ -930,7 +930,7 @@ TEST(AnimSheets, WriteFailures) {
         testsupport::FileSizeLimit limit(300);
         EXPECT_FALSE(export_sheets(p, {0}, lib.fetcher(), o, full.path() + "/", "i.txt", report, error));
     }
-    EXPECT_EQ(error, "write failed: " + full.path() + "/i.txt: File too large; the old file is kept");
+    EXPECT_EQ(error, "cannot write " + full.path() + "/i.txt (File too large)");
     EXPECT_EQ(testsupport::read_text(full.file("i.txt")), "previous index\n");
     EXPECT_EQ(testsupport::folder_entries(full.path()), (std::vector<std::string>{"dot.png", "i.txt"}));
 }
@@ -1156,8 +1156,9 @@ TEST(AnimAtlas, PageSizes) {
         EXPECT_EQ(d.sprites[id], crc_of(lib.pics[id].pixels)) << id;
 }
 
-// An export of fewer pages removes the pages an earlier export of more left under its name, and
-// nothing else: not the next number after a gap, not other names, not a file the project reads.
+// An export of fewer pages removes the pages that the index an earlier export of that name left
+// in the folder lists, and nothing else: not the next number after a gap, not other names, not a
+// file the project reads.
 TEST(AnimAtlas, PagesOfAnEarlierExportThatThisOneSupersedesGo) {
     Library lib;
     Project p = pictures_40x30(lib, 5, "five");
@@ -1176,15 +1177,16 @@ TEST(AnimAtlas, PagesOfAnEarlierExportThatThisOneSupersedesGo) {
         char const* name;
         std::function<bool(std::string const&)> keep;
         std::vector<std::string> left;
-        char const* line;
+        std::vector<std::string> lines;
     };
     Case const cases[] = {
         {"all pages past the first go", {},
          {"atlas.atlas", "atlas_0.png", "atlas_4.png", "atlas_x.png", "other_1.png"},
-         "removed 2 page(s) of an earlier export: atlas_1.png to atlas_2.png"},
+         {"removed 2 page(s) of an earlier export: atlas_1.png and atlas_2.png"}},
         {"a page the project reads stays", [&](std::string const& path) { return path == folder + "atlas_2.png"; },
          {"atlas.atlas", "atlas_0.png", "atlas_2.png", "atlas_4.png", "atlas_x.png", "other_1.png"},
-         "removed 1 page(s) of an earlier export: atlas_1.png"},
+         {"removed 1 page(s) of an earlier export: atlas_1.png",
+          "left 1 page(s) of an earlier export that the project reads: atlas_2.png"}},
     };
     for (Case const& c : cases) {
         SCOPED_TRACE(c.name);
@@ -1195,13 +1197,84 @@ TEST(AnimAtlas, PagesOfAnEarlierExportThatThisOneSupersedesGo) {
         ExportNotes notes;
         ASSERT_TRUE(export_atlas(p, lib.fetcher(), o, folder, "atlas", report, error, &notes, c.keep)) << error;
         EXPECT_EQ(testsupport::folder_entries(dir.path()), c.left);
-        EXPECT_EQ(notes.removed, std::vector<std::string>{c.line});
-        EXPECT_NE(report.find(c.line), std::string::npos) << report;
+        std::vector<std::string> lines = notes.removed;
+        lines.insert(lines.end(), notes.left.begin(), notes.left.end());
+        EXPECT_EQ(lines, c.lines);
+        for (std::string const& line : c.lines)
+            EXPECT_NE(report.find(line + "\n"), std::string::npos) << report;
         Dump d = read_export("atlas", dir.file("atlas.atlas"));
         ASSERT_EQ(d.status, 0) << d.raw;
         EXPECT_EQ(d.all("page").size(), 1u);
         std::remove(dir.file("atlas_2.png").c_str());
     }
+}
+
+// The user's own files of the pages' names stay, whatever an index in the folder says, unless an
+// earlier export's index of that atlas lists them: with no index, with an index of another atlas,
+// with an index that names files outside the pages' naming, and with an index that is no atlas.
+TEST(AnimAtlas, TheUsersFilesOfThePagesNamesStay) {
+    Library lib;
+    Project p = pictures_40x30(lib, 1, "one");  // one page: walk_0.png
+    struct Case {
+        char const* name;
+        char const* index;  // walk.atlas in the folder before the export; null for none
+        std::vector<std::string> lines;
+        char const* removed = "";
+    };
+    Case const cases[] = {
+        {"no index", nullptr,
+         {"left 8 file(s) named like its pages that no earlier walk.atlas lists: walk_1.png to walk_8.png (8 files)"}},
+        {"an index of two pages",
+         "kyxATLAS 1\npage index=0 file=\"walk_0.png\" w=64 h=32\npage index=1 file=\"walk_1.png\" w=64 h=32\n",
+         {"removed 1 page(s) of an earlier export: walk_1.png",
+          "left 7 file(s) named like its pages that no earlier walk.atlas lists: walk_2.png to walk_8.png (7 files)"},
+         "walk_1.png"},
+        {"an index naming other files",
+         "kyxATLAS 1\npage index=1 file=\"../walk_1.png\"\npage file=\"walk_01.png\"\npage file=walk_2.png.png\n"
+         "page file=\"drawing.png\"\nsprite file=\"walk_3.png\"\n# page file=\"walk_4.png\"\n",
+         {"left 8 file(s) named like its pages that no earlier walk.atlas lists: walk_1.png to walk_8.png (8 files)"}},
+        {"a text that is no atlas index", "kyxSHEETS 1\npage file=\"walk_1.png\"\n",
+         {"left 8 file(s) named like its pages that no earlier walk.atlas lists: walk_1.png to walk_8.png (8 files)"}},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::TempDir dir;
+        std::vector<std::string> mine{"drawing.png", "walk_01.png", "walk_2.png.png"};
+        for (int n = 1; n <= 8; ++n)
+            mine.push_back("walk_" + std::to_string(n) + ".png");
+        for (std::string const& f : mine)
+            ASSERT_TRUE(testsupport::write_text(dir.file(f), "my drawing " + f + "\n"));
+        if (c.index) {
+            ASSERT_TRUE(testsupport::write_text(dir.file("walk.atlas"), c.index));
+        }
+        std::string report, error;
+        ExportNotes notes;
+        ASSERT_TRUE(export_atlas(p, lib.fetcher(), AtlasOptions{}, dir.path() + "/", "walk", report, error, &notes))
+            << error;
+        std::vector<std::string> lines = notes.removed;
+        lines.insert(lines.end(), notes.left.begin(), notes.left.end());
+        EXPECT_EQ(lines, c.lines);
+        for (std::string const& f : mine) {
+            bool const removed = f == c.removed;
+            EXPECT_EQ(std::filesystem::exists(dir.file(f)), !removed) << f;
+            if (!removed) {
+                EXPECT_EQ(testsupport::read_text(dir.file(f)), "my drawing " + f + "\n") << f;
+            }
+        }
+    }
+
+    // An atlas with no pages, the user's atlas_0.png beside it and no index: nothing goes.
+    testsupport::TempDir dir;
+    AtlasWorld w;
+    w.project.animations = {animation("ghost", {{cel(4, 3)}})};
+    ASSERT_TRUE(testsupport::write_text(dir.file("atlas_0.png"), "mine\n"));
+    std::string report, error;
+    ASSERT_TRUE(export_atlas(w.project, w.lib.fetcher(), AtlasOptions{}, dir.path() + "/", "atlas", report, error))
+        << error;
+    EXPECT_EQ(testsupport::read_text(dir.file("atlas_0.png")), "mine\n");
+    EXPECT_NE(report.find("left 1 file(s) named like its pages that no earlier atlas.atlas lists: atlas_0.png\n"),
+              std::string::npos)
+        << report;
 }
 
 TEST(AnimAtlas, FailuresAndEmptySprites) {
@@ -1247,11 +1320,11 @@ TEST(AnimAtlas, FailuresAndEmptySprites) {
     // the pages.
     std::string missing = dir.path() + "/nowhere/";
     EXPECT_FALSE(export_atlas(w.project, w.lib.fetcher(), o, missing, "atlas", report, error));
-    EXPECT_EQ(error, "cannot write " + missing + "atlas_0.png: No such file or directory");
+    EXPECT_EQ(error, "cannot write " + missing + "atlas_0.png (No such file or directory)");
     ASSERT_EQ(mkdir(dir.file("atlas.atlas").c_str(), 0755), 0);
     report.clear();
     EXPECT_FALSE(export_atlas(w.project, w.lib.fetcher(), o, dir.path() + "/", "atlas", report, error));
-    EXPECT_EQ(error, "cannot write " + dir.path() + "/atlas.atlas: Is a directory");
+    EXPECT_EQ(error, "cannot write " + dir.path() + "/atlas.atlas (Is a directory)");
     EXPECT_EQ(report.rfind("atlas_0.png: ", 0), 0u);
     EXPECT_TRUE(std::filesystem::exists(dir.file("atlas_0.png")));
 }

@@ -123,7 +123,7 @@ TEST(AnimPng, FailedSavesLeaveTheDrawingAlone) {
         testsupport::FileSizeLimit limit(16);
         EXPECT_FALSE(save_png(path, other, error));
     }
-    EXPECT_EQ(error, "write failed: " + path + ": " + std::strerror(EFBIG) + "; the old file is kept");
+    EXPECT_EQ(error, "cannot write " + path + " (" + std::strerror(EFBIG) + ")");
     EXPECT_EQ(testsupport::read_bytes(path), before);
     EXPECT_EQ(testsupport::folder_entries(dir.path()), std::vector<std::string>{"drawing.png"});
 
@@ -134,14 +134,14 @@ TEST(AnimPng, FailedSavesLeaveTheDrawingAlone) {
 
     std::string nowhere = dir.file("missing/drawing.png");
     EXPECT_FALSE(save_png(nowhere, other, error));
-    EXPECT_EQ(error, "cannot write " + nowhere + ": " + std::strerror(ENOENT));
+    EXPECT_EQ(error, "cannot write " + nowhere + " (" + std::strerror(ENOENT) + ")");
     EXPECT_FALSE(fs::exists(dir.file("missing")));
 
     // A folder where the PNG should go: the temporary file is cleaned up again.
     std::string folder = dir.file("folder.png");
     fs::create_directories(folder + "/inside");
     EXPECT_FALSE(save_png(folder, other, error));
-    EXPECT_EQ(error, "cannot write " + folder + ": " + std::strerror(EISDIR));
+    EXPECT_EQ(error, "cannot write " + folder + " (" + std::strerror(EISDIR) + ")");
     EXPECT_FALSE(fs::exists(folder + ".tmp"));
     EXPECT_TRUE(fs::is_directory(folder + "/inside"));
 }

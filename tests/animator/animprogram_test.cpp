@@ -87,9 +87,9 @@ TEST(AnimProgram, ASaveUnderAFileSizeLimitFailsAndTheProgramGoesOn) {
     std::string err;
     ASSERT_TRUE(anim::save_project_file(project, p, err)) << err;
     std::string const old = read_text(project);
-    ASSERT_TRUE(write_text(dir.file("save.txt"), "wait 2\nkey ctrl+s\nwait 2\nexpect status Saving failed: write failed: " +
-                                                     project + ": " + std::strerror(EFBIG) +
-                                                     "; the old file is kept\nquit\n"));
+    ASSERT_TRUE(write_text(dir.file("save.txt"), "wait 2\nkey ctrl+s\nwait 2\nexpect status Saving failed: writing " +
+                                                     project + " failed (" + std::strerror(EFBIG) +
+                                                     ")\nquit\n"));
     LimitedRun r = run_under_size_limit(old.size() / 2, {"env", "XDG_DATA_HOME=" + data.path(), "SDL_VIDEODRIVER=dummy",
                                                          testpaths::ANIMATORKYX, "--script", dir.file("save.txt"), project});
     EXPECT_EQ(r.status, 0) << r.out << r.err;

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -103,14 +104,14 @@ TEST(AnimProject, FailedSaveKeepsTheOldFileAndAsksAgain) {
     EXPECT_FALSE(f.app.save_project(f.dir.file("run.kyxanim")));
     EXPECT_TRUE(f.app.modified);
     EXPECT_TRUE(f.app.status_error);
-    EXPECT_EQ(f.app.status, "Saving failed: cannot write " + f.dir.file("run.kyxanim") + ": " + std::strerror(EISDIR));
+    EXPECT_EQ(f.app.status, "Saving failed: cannot write " + f.dir.file("run.kyxanim") + " (" + std::strerror(EISDIR) + ")");
     // A disk that fills up while the project is written: the reason is said too.
     {
         testsupport::FileSizeLimit limit(16);
         EXPECT_FALSE(f.app.save_project(f.dir.file("walk.kyxanim")));
     }
-    EXPECT_EQ(f.app.status, "Saving failed: write failed: " + f.dir.file("walk.kyxanim") + ": " + std::strerror(EFBIG) +
-                                "; the old file is kept");
+    EXPECT_EQ(f.app.status,
+              "Saving failed: writing " + f.dir.file("walk.kyxanim") + " failed (" + std::strerror(EFBIG) + ")");
     EXPECT_EQ(f.app.project_path, f.dir.file("walk.kyxanim"));
     EXPECT_EQ(slurp(f.dir.file("walk.kyxanim")), before);
     EXPECT_EQ(testsupport::folder_entries(f.dir.path()),
@@ -139,6 +140,49 @@ TEST(AnimProject, OpenSelectsFirstAnimationAndEmptiesHistory) {
     ASSERT_TRUE(f.app.open_project(f.dir.file("none.kyxanim")));
     EXPECT_EQ(f.app.sel_anim, -1);
     EXPECT_GT(f.app.revision, rev);  // ids never repeat
+}
+
+// A project file cut short opens with what it holds, the status says it may be cut, and nothing
+// is written until the user saves: the file stays as it was, and the project counts as unchanged.
+TEST(AnimProject, ACutProjectOpensAndSaysSo) {
+    ProjectFixture f;
+    App& a = f.app;
+    Project p;
+    p.animations = {make_animation("walk", ""), make_animation("run", "")};
+    p.animations[0].cels[0][0] = {make_cel(0, 4), make_cel(0, 5)};
+    p.animations[1].cels[0][0] = {make_cel(0, 6), make_cel(0, 7), make_cel(0, 8)};
+    std::string error;
+    ASSERT_TRUE(save_project_file(f.dir.file("walk.kyxanim"), p, error)) << error;
+    std::string const whole = slurp(f.dir.file("walk.kyxanim"));
+    std::string const second = "run";
+    struct Case {
+        char const* name;
+        size_t cut;
+        std::string note;  // the end of the status
+    };
+    size_t const last_cel = whole.rfind("\ncel ") + 1;  // the second animation's last cel line
+    int const line = int(std::count(whole.begin(), whole.begin() + long(last_cel), '\n')) + 1;
+    Case const cases[] = {
+        {"after a cel line", last_cel,
+         "; line " + std::to_string(line - 1) + ": the file ends inside animation \"" + second + "\": it may be cut"},
+        {"inside a cel line", whole.find(" y=", last_cel) + 2,
+         "; line " + std::to_string(line) + ": the file ends inside animation \"" + second + "\": it may be cut"},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string const cut = whole.substr(0, c.cut);
+        ASSERT_TRUE(testsupport::write_text(f.dir.file("cut.kyxanim"), cut));
+        ASSERT_TRUE(a.open_project(f.dir.file("cut.kyxanim")));
+        EXPECT_EQ(a.status, "Opened cut.kyxanim: 2 animations, 0 images" + c.note);
+        EXPECT_TRUE(a.status_error);
+        EXPECT_EQ(a.project.animations.size(), 2u);
+        EXPECT_FALSE(a.modified);
+        EXPECT_TRUE(a.confirm_discard(AFTER_QUIT, ""));  // a quit does not save it
+        EXPECT_EQ(slurp(f.dir.file("cut.kyxanim")), cut);
+    }
+    ASSERT_TRUE(a.open_project(f.dir.file("walk.kyxanim")));
+    EXPECT_EQ(a.status, "Opened walk.kyxanim: 2 animations, 0 images");
+    EXPECT_FALSE(a.status_error);
 }
 
 TEST(AnimProject, DialogErrorsAndExportFolder) {

@@ -2,9 +2,11 @@
 #include "animator/animator.h"
 
 #include "support/files.h"
+#include "support/sprite_world.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -97,6 +99,25 @@ TEST(AnimSettings, NumbersThatAreNotFiniteReadAsTheDefault) {
         EXPECT_NE(f.app.settings_text().find(b.written), std::string::npos) << b.text;
         for (float c : f.app.bg) EXPECT_TRUE(c >= 0 && c <= 1) << b.text;
     }
+}
+
+// A ROM folder given relative to the working folder (--roms Game, or found as ./Game) is kept
+// and saved as an absolute path, which the next start finds from any working folder.
+TEST(AnimSettings, TheRomFolderIsSavedAbsolute) {
+    SettingsFixture f;
+    testsupport::SpriteWorld world;
+    world.add_sample();
+    std::string const roms = f.dir.file("Game");
+    std::filesystem::create_directory(roms);
+    std::string err;
+    ASSERT_TRUE(world.write_folder(roms, err)) << err;
+    std::string const relative = std::filesystem::relative(roms, std::filesystem::current_path()).string();
+    ASSERT_NE(relative.front(), '/');
+    f.app.load_roms(relative, true);
+    ASSERT_TRUE(f.app.lib.loaded) << f.app.rom_error;
+    EXPECT_EQ(f.app.rom_dir, normalise_path(roms));
+    f.app.save_settings();
+    EXPECT_NE(f.read().find("\nrom_dir=" + normalise_path(roms) + "\n"), std::string::npos) << f.read();
 }
 
 TEST(AnimSettings, RoundTripAndRecentList) {

@@ -544,6 +544,127 @@ TEST(AnimWindow, TimelineShowsTrackRowsAt250Percent) {
     }
 }
 
+// Every named control of the panels can be reached at 100 % and 250 % in the windows of a laptop
+// and a display, also with the panels dragged to their largest: in sight in its panel, or behind
+// the "More" button of its row; the left panel's tabs show their whole names; the game frames'
+// palette list shows all ten; the slicer's buttons are in sight. The canvas keeps a third of the
+// window's height, and the timeline a track row.
+TEST(AnimWindow, EveryControlIsReachableAndTheCanvasKeepsAThird) {
+    struct Tab {
+        char const* label;
+        std::vector<char const*> items;
+    } const tabs[] = {
+        {"Animations", {"anims/new", "anims/duplicate", "anims/delete", "anims/search"}},
+        {"Images", {"images/import", "images/sheet", "images/search", "images/thumb"}},
+        {"Game frames", {"frames/palette", "frames/unused", "frames/search"}},
+    };
+    struct Row {
+        char const* more;
+        std::vector<char const*> items;
+    } const rows[] = {
+        {"toolbar/more",
+         {"tool/Move", "tool/Points", "tool/Boxes", "tool/Pencil", "tool/Eraser", "tool/Fill", "tool/Pick", "zoom/out",
+          "zoom/in", "zoom/fit", "onion/switch", "onion/open", "view/Grid", "view/Ground", "view/Checker"}},
+        {"transport/more",
+         {"transport/start", "transport/previous", "transport/play", "transport/next", "transport/end",
+          "transport/repeat", "transport/speed", "transport/dir_prev", "transport/dir_dial", "transport/dir_next",
+          "timeline/zoom"}},
+    };
+    for (Screen const& z : {Screen{1280, 800, 100}, Screen{1600, 960, 100}, Screen{1280, 800, 250}, Screen{1600, 960, 250}})
+        for (std::string const sizes : {"", "left_w=900\nright_w=900\ntimeline_h=900\n"}) {
+            std::string const what = z.name() + (sizes.empty() ? "" : ", panels at their largest");
+            SCOPED_TRACE(what);
+            AnimatorHarness h(z.w, z.h, z.settings() + sizes);
+            ASSERT_TRUE(h.ok);
+            App& a = h.app;
+            three_cels(a);
+            a.track_add(1);
+            set_direction_count(*a.cur_anim(), 2, true);
+            testsupport::SpriteWorld world;
+            world.add_sample();
+            std::string err;
+            std::filesystem::create_directory(h.dir.file("roms"));
+            ASSERT_TRUE(world.write_folder(h.dir.file("roms"), err)) << err;
+            a.load_roms(h.dir.file("roms"), true);
+            h.frames(6);
+
+            auto seen = [&](std::string const& key) {  // drawn whole in the part of its window in sight
+                if (!a.ui_items.count(key)) return false;
+                auto r = a.ui_items[key];
+                auto const& c = a.ui_clips[key];
+                if (key == "transport/dir_dial") {  // taller than its row and centred on it: its middle counts
+                    float const m = (r[1] + r[3]) / 2, fh = ImGui::GetFrameHeight();
+                    r[1] = m - fh / 2, r[3] = m + fh / 2;
+                }
+                return r[0] >= c[0] - 0.5f && r[1] >= c[1] - 0.5f && r[2] <= c[2] + 0.5f && r[3] <= c[3] + 0.5f &&
+                       r[0] >= 0 && r[1] >= 0 && r[2] <= float(z.w) + 0.5f && r[3] <= float(z.h) + 0.5f;
+            };
+            auto click = [&](std::string const& key) {
+                auto const& r = a.ui_items[key];
+                h.click((r[0] + r[2]) / 2, (r[1] + r[3]) / 2);
+                h.frames(2);
+            };
+            auto close_popups = [&] {
+                ImGui::ClosePopupToLevel(0, true);
+                h.frames(2);
+            };
+
+            ASSERT_TRUE(a.ui_items.count("canvas/view"));
+            float const canvas = a.ui_items["canvas/view"][3] - a.ui_items["canvas/view"][1];
+            EXPECT_GE(canvas, std::floor(float(z.h) / 3)) << "toolbar " << a.canvas_bar_h;
+            float const rows_shown = a.tl_view_max.y - a.tl_view_min.y - a.tl_ruler_h;
+            EXPECT_GE(rows_shown, a.tl_row_h) << rows_shown / a.tl_row_h << " rows";
+
+            for (int t = 0; t < 3; ++t) {
+                a.left_tab_request = t;
+                h.frames(3);
+                EXPECT_EQ(a.left_tab, t);
+                for (int k = 0; k < 3; ++k) {
+                    std::string const key = "left/tab" + std::to_string(k);
+                    ASSERT_TRUE(a.ui_items.count(key)) << key;
+                    auto const& r = a.ui_items[key];
+                    EXPECT_TRUE(seen(key)) << tabs[k].label;
+                    EXPECT_GE(r[2] - r[0], ImGui::CalcTextSize(tabs[k].label).x + 2 * ImGui::GetStyle().FramePadding.x)
+                        << tabs[k].label << " is cut";
+                }
+                for (char const* item : tabs[t].items) EXPECT_TRUE(seen(item)) << tabs[t].label << ": " << item;
+            }
+            // The palette list, opened.
+            click("frames/palette");
+            for (int c = 0; c < 10; ++c) {  // a row of the list spans the popup's width, padding and all
+                std::string const key = "frames/palette" + std::to_string(c);
+                ASSERT_TRUE(a.ui_items.count(key)) << key;
+                EXPECT_GE(a.ui_items[key][1], a.ui_clips[key][1] - 0.5f) << key;
+                EXPECT_LE(a.ui_items[key][3], std::min(a.ui_clips[key][3], float(z.h)) + 0.5f) << key;
+            }
+            close_popups();
+
+            for (Row const& row : rows) {
+                std::vector<char const*> behind;
+                for (char const* item : row.items)
+                    if (!seen(item)) behind.push_back(item);
+                if (behind.empty()) continue;
+                ASSERT_TRUE(seen(row.more)) << row.more << " for " << behind.front();
+                click(row.more);
+
+                for (char const* item : behind) EXPECT_TRUE(seen(item)) << item << " behind " << row.more;
+                close_popups();
+            }
+
+            Rgba sheet;
+            sheet.w = 256;
+            sheet.h = 64;
+            sheet.pixels.assign(size_t(256) * 64, 0xFF3264C8u);
+            ASSERT_TRUE(save_png(h.dir.file("sheet.png"), sheet, err)) << err;
+            a.open_slicer(h.dir.file("sheet.png"));
+            h.frames(3);
+            EXPECT_TRUE(seen("slicer/create"));
+            EXPECT_TRUE(seen("slicer/cancel"));
+            a.show_slicer = false;
+            h.frames(1);
+        }
+}
+
 // The painting tools on a cel that shows a game image: the refusal, in the canvas's toolbar and
 // in the inspector's Paint section, wraps inside each panel, at 100 % and at 250 %.
 TEST(AnimWindow, PaintRefusalStaysInsideItsPanels) {

@@ -674,9 +674,10 @@ TEST(LeftPanelShot, ImagesAndGameFramesTabs) {
     std::vector<int> game = region_colours(frames, panel, {"255,0,0", "70,72,80"});
     EXPECT_EQ(game[0], 0);
     EXPECT_GT(game[1], 5 * images[1]);
-    // The first thumbnail (48 x 48 at 8, 119) shows its 16 x 16 frame twice magnified: the 14 x 14
-    // opaque inside of the picture covers 28 x 28 pixels of checker, frame and border colours.
-    std::vector<int> cell = region_colours(frames, {8, 119, 56, 167}, {"58,60,66", "70,72,80", "90,92,100"});
+    // The first thumbnail (48 x 48 at 8, 169, below the tab buttons and the palette row, which
+    // wrap in this narrow panel) shows its 16 x 16 frame twice magnified: the 14 x 14 opaque
+    // inside of the picture covers 28 x 28 pixels of checker, frame and border colours.
+    std::vector<int> cell = region_colours(frames, {8, 169, 56, 217}, {"58,60,66", "70,72,80", "90,92,100"});
     EXPECT_EQ(cell[3], 28 * 28);
 }
 
