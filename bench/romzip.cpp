@@ -1,6 +1,6 @@
 // ROM-folder extraction from an archive of 65,535 central records that all name one missing ROM
-// file and point at one 64 KiB deflated entry with a wrong CRC: the time of one extraction and
-// the "decodes" and "lines" it made.
+// file and point at one 64 KiB entry, the records telling of it wrongly in one of several ways
+// (support/repeat_zip.py): the time of one extraction and the "decodes" and "lines" it made.
 #include "board/romzip.h"
 #include "support/files.h"
 
@@ -12,7 +12,7 @@
 
 namespace {
 
-void BM_RepeatedRecords(benchmark::State& state) {
+void BM_RepeatedRecords(benchmark::State& state, char const* kind) {
     testsupport::TempDir dir;
     std::mt19937 rng(1);
     std::vector<u8> data(0x10000);
@@ -20,7 +20,7 @@ void BM_RepeatedRecords(benchmark::State& state) {
     testsupport::write_bytes(dir.file("entry"), data);
     std::string const folder = dir.file("roms");
     std::filesystem::create_directory(folder);
-    if (!testsupport::make_repeated_zip(folder + "/hostile.zip", dir.file("entry"), 65535, true, {"804213-3128.6fh"})) {
+    if (!testsupport::make_repeated_zip(folder + "/hostile.zip", dir.file("entry"), 65535, kind, {"804213-3128.6fh"})) {
         state.SkipWithError("the archive could not be written");
         return;
     }
@@ -35,7 +35,11 @@ void BM_RepeatedRecords(benchmark::State& state) {
     state.counters["decodes"] = static_cast<double>(decoded);
     state.counters["lines"] = static_cast<double>(lines);
 }
-BENCHMARK(BM_RepeatedRecords)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_RepeatedRecords, one_wrong_crc, "wrong")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_RepeatedRecords, each_its_crc, "crcs")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_RepeatedRecords, each_its_size, "sizes")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_RepeatedRecords, stored_each_its_crc, "stored-crcs")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_RepeatedRecords, each_its_method, "methods")->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -47,10 +47,12 @@ bool UserFile::open(std::string const& path, u64 max_size, std::string& reason) 
     size_ = 0;
     max_ = max_size;
     failure_ = ReadFailure::none;
+    int path_fd = -1;
     auto fail = [&](ReadFailure kind, std::string text) {
         failure_ = kind;
         reason = std::move(text);
         if (fd_ >= 0) ::close(fd_);
+        if (path_fd >= 0) ::close(path_fd);
         fd_ = -1;
         return false;
     };
@@ -58,58 +60,74 @@ bool UserFile::open(std::string const& path, u64 max_size, std::string& reason) 
         return fail(error == ENOENT || error == ENOTDIR ? ReadFailure::missing : ReadFailure::error,
                     std::strerror(error));
     };
-    // The path is looked at before it is opened, so that a device is never opened at all.
+    // What stands at the path is looked at before anything is opened, and a FIFO or a device
+    // is never opened for reading: the path is first opened as a location only (O_PATH, which
+    // neither reads nor runs a device's open), that file is looked at again, and only a regular
+    // file is then opened for reading through that descriptor, so a path swapped meanwhile
+    // cannot change what is read.
     struct stat st;
     if (::stat(path.c_str(), &st) != 0) return system_fail(errno);
     ReadFailure kind = ReadFailure::none;
     if (std::string r = refusal(st, max_size, kind); !r.empty()) return fail(kind, r);
-    // Without blocking: the path may have been swapped for a FIFO since.
-    fd_ = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd_ < 0) return system_fail(errno);
-    if (::fstat(fd_, &st) != 0) return system_fail(errno);
+    path_fd = ::open(path.c_str(), O_PATH | O_CLOEXEC);
+    if (path_fd < 0) return system_fail(errno);
+    if (::fstat(path_fd, &st) != 0) return system_fail(errno);
     if (std::string r = refusal(st, max_size, kind); !r.empty()) return fail(kind, r);
-    size_ = static_cast<u64>(st.st_size);
+    std::string const held = "/proc/self/fd/" + std::to_string(path_fd);
+    fd_ = ::open(held.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    // Without /proc the path itself is opened again, without blocking; the check below then
+    // refuses what was swapped in, after it was opened.
+    if (fd_ < 0 && errno == ENOENT) fd_ = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd_ < 0) return system_fail(errno);
+    struct stat opened;
+    if (::fstat(fd_, &opened) != 0) return system_fail(errno);
+    if (opened.st_dev != st.st_dev || opened.st_ino != st.st_ino) return fail(ReadFailure::error, "changed while it was opened");
+    ::close(path_fd);
+    path_fd = -1;
+    if (std::string r = refusal(opened, max_size, kind); !r.empty()) return fail(kind, r);
+    size_ = static_cast<u64>(opened.st_size);
     return true;
 }
 
-size_t UserFile::read_at(u64 offset, void* data, size_t size) {
-    if (fd_ < 0) return 0;
-    auto* p = static_cast<char*>(data);
-    size_t got = 0;
-    while (got < size) {
-        ssize_t n = ::pread(fd_, p + got, size - got, static_cast<off_t>(offset + got));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        got += static_cast<size_t>(n);
-    }
-    return got;
-}
-
-bool UserFile::read_all(std::vector<u8>& out, std::string& reason) {
-    out.clear();
+bool UserFile::read_at(u64 offset, void* data, size_t size, size_t& got, std::string& reason) {
+    got = 0;
     if (fd_ < 0) {
         failure_ = ReadFailure::error;
         reason = std::strerror(EBADF);
         return false;
     }
-    // One byte past the limit tells a file that grew since it was opened.
-    u64 want = size_ < max_ ? size_ + 1 : max_ + 1;
-    out.resize(static_cast<size_t>(want));
-    size_t got = 0;
-    while (got < out.size()) {
-        ssize_t n = ::pread(fd_, out.data() + got, out.size() - got, static_cast<off_t>(got));
+    auto* p = static_cast<char*>(data);
+    while (got < size) {
+        ssize_t n = ::pread(fd_, p + got, size - got, static_cast<off_t>(offset + got));
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) {
-            int error = errno;
-            out.clear();
             failure_ = ReadFailure::error;
-            reason = std::strerror(error);
+            reason = std::strerror(errno);
             return false;
         }
         if (n == 0) break;
         got += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+bool UserFile::read_all(std::vector<u8>& out, std::string& reason) {
+    out.clear();
+    // Up to one byte past the limit, which tells a file that grew since it was opened; a
+    // limit of the largest size has no byte past it.
+    u64 const cap = max_ < UINT64_MAX ? max_ + 1 : max_;
+    out.resize(static_cast<size_t>(size_ < max_ ? size_ + 1 : cap));
+    size_t got = 0;
+    for (;;) {
+        size_t n = 0;
+        if (!read_at(got, out.data() + got, out.size() - got, n, reason)) {
+            out.clear();
+            return false;
+        }
+        got += n;
+        if (got < out.size() || out.size() >= cap) break;
         // A file that grew: go on up to the limit.
-        if (got == out.size() && out.size() <= max_) out.resize(static_cast<size_t>(std::min<u64>(max_ + 1, out.size() * 2)));
+        out.resize(static_cast<size_t>(std::min<u64>(cap, u64(out.size()) * 2)));
     }
     if (got > max_) {
         out.clear();

@@ -1,7 +1,9 @@
 // Reading a file that a user or another file names. Only a regular file is read: a folder, a
-// FIFO or a device is refused without waiting on it (the file is opened without blocking and
-// never read from anything but a regular file), and a file larger than the caller's limit is
-// refused before any of it is read. The one place every program reads such files through.
+// FIFO or a device is refused without waiting on it and is never opened for reading (what the
+// path is gets decided before it is opened, and again on a descriptor that only locates it),
+// and a file larger than the caller's limit is refused before any of it is read; a read error
+// is reported as such, never taken for the end of the file. The one place every program reads
+// such files through.
 #pragma once
 
 #include "board/types.h"
@@ -21,12 +23,14 @@ public:
     UserFile& operator=(UserFile const&) = delete;
 
     // Opens `path` for reading. False with `reason` set ("is a folder", "not a regular file",
-    // "larger than 16 MiB", or the system's reason such as "No such file or directory").
+    // "larger than 16 MiB", "changed while it was opened", or the system's reason such as
+    // "No such file or directory").
     bool open(std::string const& path, u64 max_size, std::string& reason);
-    // Reads up to `size` bytes at `offset`; the bytes read (fewer at the end of the file).
-    size_t read_at(u64 offset, void* data, size_t size);
-    // Reads the whole file as it was opened; false with `reason` when it could not be read or
-    // grew past the limit since it was opened.
+    // Reads up to `size` bytes at `offset`; `got` says how many (fewer only at the end of the
+    // file). False with the system's `reason` when a read fails, `got` then the bytes before it.
+    bool read_at(u64 offset, void* data, size_t size, size_t& got, std::string& reason);
+    // Reads the whole file; false with `reason` when a read failed or the file grew past the
+    // limit since it was opened.
     bool read_all(std::vector<u8>& out, std::string& reason);
 
     int fd() const { return fd_; }

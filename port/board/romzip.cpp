@@ -2,8 +2,11 @@
 
 #include "board/readfile.h"
 
+#include <cerrno>
 #include <cstring>
 #include <utility>
+
+#include <sys/stat.h>
 
 using Img = RomFile::Image;
 using Pl = RomFile::Placement;
@@ -110,13 +113,26 @@ bool load_rows(std::string const& dir, int first, int last, std::vector<u8>& ima
     return true;
 }
 
+// A missing first file's message, replaced by what `dir` is when it is no folder at all.
+void when_no_folder(std::string const& dir, std::string& err) {
+    struct stat st;
+    if (::stat(dir.c_str(), &st) == 0) {
+        if (!S_ISDIR(st.st_mode)) err = "the ROM folder is not a folder: " + dir;
+    } else if (errno == ENOENT || errno == ENOTDIR) {
+        err = "the ROM folder does not exist: " + dir;
+    }
+}
+
 }  // namespace
 
 bool RomSet::load(std::string const& dir, std::string& err) {
     extraction_notes.clear();
     extract_rom_zips(dir, extraction_notes);
 
-    if (!load_rows(dir, 0, 8, main_rom, 0x90000, err)) return false;
+    if (!load_rows(dir, 0, 8, main_rom, 0x90000, err)) {
+        if (err.rfind("missing ROM file: ", 0) == 0) when_no_folder(dir, err);
+        return false;
+    }
     if (!load_rows(dir, 8, 11, sound_rom, 0x10000, err)) return false;
     if (!load_rows(dir, 11, 19, playfield_rom, 0x40000, err)) return false;
     if (!load_rows(dir, 19, 35, object_rom, 0x100000, err)) return false;

@@ -22,7 +22,8 @@ struct RomSet {
     std::string extraction_notes;
 
     // Loads all 37 files from `dir` after extracting missing ones from its ZIP archives.
-    // False with `err` naming the first file that is missing or has the wrong size.
+    // False with `err` naming the first file that is missing or has the wrong size, or saying
+    // that the folder does not exist or is no folder.
     bool load(std::string const& dir, std::string& err);
 };
 
@@ -45,20 +46,29 @@ extern RomFile const ROM_FILES[ROM_FILE_COUNT];
 // are not regular files, or larger than any ROM-set archive can be, are passed over unread. Only
 // the files ROM_FILES names are written, an entry declared larger than its row refused
 // undecoded; one line per archive names the other entries it held, which are skipped. Names
-// from the folder or an archive are shown on one line, cut at 64 bytes. An archive's entry
-// (offset, sizes, CRC) that fails to decode is decoded once, and a file that cannot be written
-// is tried once; a problem that several records of an archive give is one line ending in
-// " (N records)". `decoded`, when given, counts the entries inflated or checksummed.
+// from the folder or an archive are shown on one line, cut at 64 bytes. Within one archive each
+// data location is decoded once, every record pointing at it checked for its size and CRC
+// against what it gave; each file of the set is decoded for at most once (its later records
+// at other locations are not tried), and a file that cannot be written is tried once. Records
+// of one file that give one cause are one line ending in " (N records)", their differing
+// methods listed. `decoded`, when given, counts the data locations decoded.
 int extract_rom_zips(std::string const& dir, std::string& err, u64* decoded = nullptr);
+
+// The largest archive that can hold the ROM set: all 37 files stored, each entry with the
+// longest name, extra field and comment its two headers allow, and a longest archive comment.
+// Larger archives are refused unread, by the extraction and by the installer of picked files.
+u64 max_rom_archive_size();
 
 // True when "804213-3126.7lm" is in `dir`, loose or listed by one of its archives.
 bool rom_folder_usable(std::string const& dir);
 
 // Decodes a raw DEFLATE stream into `out` (emptied first; `expected` is a capacity hint). True
 // when the final block decoded without error; false on bad or short input, and as soon as the
-// output passes `limit` bytes (`out` then holds limit + 1).
+// output passes `limit` bytes (`out` then holds limit + 1). `used`, when given, gets how many
+// bytes of `data` the stream took up to its end or where it stopped: a true result comes with
+// any `len` of at least that many.
 bool inflate_raw(u8 const* data, size_t len, std::vector<u8>& out, size_t expected,
-                 size_t limit = SIZE_MAX);
+                 size_t limit = SIZE_MAX, size_t* used = nullptr);
 
 // CRC-32 as ZIP, PNG and zlib use it.
 u32 rom_crc32(u8 const* data, size_t len);

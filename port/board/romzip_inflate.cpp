@@ -367,7 +367,7 @@ u32 rom_crc32(u8 const* data, size_t len) {
     return crc ^ 0xFFFFFFFFu;
 }
 
-bool inflate_raw(u8 const* data, size_t len, std::vector<u8>& out, size_t expected, size_t limit) {
+bool inflate_raw(u8 const* data, size_t len, std::vector<u8>& out, size_t expected, size_t limit, size_t* used) {
     out.clear();
     out.resize(std::min({expected, limit, size_t(16) << 20}) + 8);  // grows as needed
     Inflater s{data, len, 0, 0, 0, false, &out, limit, 0, out.data(), out.size()};
@@ -390,5 +390,7 @@ bool inflate_raw(u8 const* data, size_t len, std::vector<u8>& out, size_t expect
     };
     bool ok = run();
     out.resize(s.n);
+    // Whole bytes still in the bit buffer were read ahead, not taken.
+    if (used) *used = s.pos - static_cast<size_t>(s.bit_count >> 3);
     return ok;
 }

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <tuple>
 
 #include <sys/stat.h>
@@ -124,30 +125,90 @@ struct Skipped {
     }
 };
 
-// The problem lines of one archive in the order they first came, each once: a line that many
-// records gave says how many.
+// The problem lines of one archive, one per file and cause in the order they first came: a
+// line that several records gave says how many, and lists the first few values in which those
+// records differed (their compression methods).
 struct Lines {
-    std::vector<std::pair<std::string, size_t>> lines;  // without the line end; records
-    std::map<std::string, size_t> index;
+    static constexpr size_t VALUES = 5;
+    struct Line {
+        std::string one, many;  // the text before a value, with one value and with several
+        std::vector<std::string> values;
+        std::set<std::string> seen;
+        size_t records = 0;
+    };
+    std::vector<Line> lines;
+    std::map<std::string, size_t> index;  // by the text with one value
 
-    void add(std::string const& line) {
-        auto [it, added] = index.emplace(line, lines.size());
-        if (added)
-            lines.emplace_back(line, 1);
-        else
-            ++lines[it->second].second;
+    void add(std::string const& line) { add(line, line, ""); }
+    void add(std::string const& one, std::string const& many, std::string const& value) {
+        auto [it, added] = index.emplace(one, lines.size());
+        if (added) lines.push_back({one, many, {}, {}, 0});
+        Line& l = lines[it->second];
+        ++l.records;
+        if (!value.empty() && l.seen.insert(value).second && l.values.size() < VALUES) l.values.push_back(value);
     }
     std::string text() const {
         std::string out;
-        for (auto const& [line, records] : lines)
-            out += line + (records > 1 ? " (" + std::to_string(records) + " records)" : "") + "\n";
+        for (Line const& l : lines) {
+            size_t const n = l.seen.size();
+            out += n > 1 ? l.many : l.one;
+            for (size_t i = 0; i < l.values.size(); ++i) out += (i ? ", " : " ") + l.values[i];
+            if (n > l.values.size()) out += " and " + std::to_string(n - l.values.size()) + " more";
+            if (l.records > 1) out += " (" + std::to_string(l.records) + " records)";
+            out += "\n";
+        }
         return out;
     }
 };
 
-// What identifies an entry's data: records alike in these fields decode alike.
-using EntryKey = std::tuple<u32, u16, u32, u32, u32>;  // offset, method, compressed size, size, CRC
-EntryKey key_of(ZipEntry const& e) { return {e.offset, e.method, e.compressed_size, e.size, e.crc}; }
+// The largest file of the set: no deflated entry is decoded further.
+size_t largest_rom_file() {
+    size_t n = 0;
+    for (RomFile const& f : ROM_FILES) n = std::max(n, f.size);
+    return n;
+}
+
+// Where records find their data: its first byte, the method, and for stored data its length
+// (a deflated stream ends by itself).
+using Location = std::tuple<u64, u16, u32>;
+
+// What a data location gave, decoded once for every record that points at it.
+struct Decoded {
+    bool ok = false;             // a deflated stream ended well (always true for stored data)
+    size_t used = 0;             // the compressed bytes the stream took, to its end or its fault
+    std::vector<u8> inflated;    // its output, up to one byte past the largest ROM file
+    u8 const* stored = nullptr;  // stored data: the content in the archive's bytes
+    size_t len = 0;              // the content's length
+    u32 crc = 0;
+
+    u8 const* data() const { return stored ? stored : inflated.data(); }
+};
+
+Decoded decode(u8 const* data, size_t available, u16 method, size_t stored_len) {
+    Decoded d;
+    if (method == 0) {
+        d.ok = true;
+        d.stored = data;
+        d.len = stored_len;
+    } else {
+        // Everything to the archive's end: the stream stops where it ends, and a record that
+        // gives it fewer bytes than it took cannot decode.
+        size_t const limit = largest_rom_file();
+        d.ok = inflate_raw(data, available, d.inflated, limit, limit, &d.used);
+        d.len = d.inflated.size();
+    }
+    if (d.ok) d.crc = rom_crc32(d.data(), d.len);
+    return d;
+}
+
+// Why the record `e` does not give its file, by what its data location gave; nullptr when it
+// does. A stream that failed after passing the record's size fails its checksum.
+char const* record_problem(ZipEntry const& e, Decoded const& d) {
+    if (!d.ok) return d.len > e.size ? ": checksum mismatch" : ": cannot decompress";
+    if (e.method == 8 && d.used > e.compressed_size) return ": cannot decompress";
+    if (d.len != e.size || d.crc != e.crc) return ": checksum mismatch";
+    return nullptr;
+}
 
 // The folder's .zip archives (extension compared case-insensitively), sorted by path.
 std::vector<fs::path> zips_in(std::string const& dir) {
@@ -164,26 +225,17 @@ std::vector<fs::path> zips_in(std::string const& dir) {
     return zips;
 }
 
-// Largest archive that can hold the ROM set: all 37 files stored, each entry with the longest
-// name, extra field and comment its two headers allow, and a longest archive comment. For the
-// present table: 1,802,752 + 37 x 327,751 + 65,557 = 13,995,096 bytes.
-size_t max_archive_size() {
-    size_t n = END_SIZE + MAX_COMMENT;
-    for (RomFile const& f : ROM_FILES) n += f.size + LOCAL_SIZE + CENTRAL_SIZE + 5 * 0xFFFF;
-    return n;
-}
-
 // Replaces `out` with the archive's bytes, read through the reader of user files (regular files
-// only, opened without blocking, no larger than max_archive_size). False with what the
+// only, opened without blocking, no larger than max_rom_archive_size). False with what the
 // archive's line says when it is not read: "is a folder", "not a regular file", the size it
 // passed, or that it is no readable zip file.
 bool read_archive(fs::path const& path, std::vector<u8>& out, std::string& problem) {
     std::string reason;
     ReadFailure failure = ReadFailure::none;
-    if (read_user_file(path.string(), max_archive_size(), out, reason, &failure)) return true;
+    if (read_user_file(path.string(), max_rom_archive_size(), out, reason, &failure)) return true;
     problem = failure == ReadFailure::not_file    ? reason
               : failure == ReadFailure::too_large ? "larger than any ROM-set archive (over " +
-                                                        std::to_string(max_archive_size()) + " bytes)"
+                                                        std::to_string(max_rom_archive_size()) + " bytes)"
                                                   : "not a readable zip file";
     return false;
 }
@@ -205,6 +257,7 @@ bool read_zip_directory(std::vector<u8> const& archive, std::vector<ZipEntry>& o
     }
     u32 total = le16(a + end + 10);
     size_t pos = le32(a + end + 16);
+    out.reserve(out.size() + total);
 
     for (u32 n = 0; n < total; ++n) {
         if (pos > size || size - pos < CENTRAL_SIZE) return false;
@@ -253,7 +306,8 @@ Written write_new_file(fs::path const& target, u8 const* data, size_t len, std::
 
 int extract_rom_zips(std::string const& dir, std::string& err, u64* decoded) {
     int written = 0;
-    std::vector<u8> archive, content;
+    std::vector<u8> archive;
+    std::map<std::string, bool> standing;  // file, whether something stands at its path
     for (fs::path const& zip : zips_in(dir)) {
         std::string const zip_name = shown_name(zip.filename().string());
         std::vector<ZipEntry> entries;
@@ -269,9 +323,11 @@ int extract_rom_zips(std::string const& dir, std::string& err, u64* decoded) {
         u64 archive_size = archive.size();
         Skipped skipped;
         Lines lines;
-        // Entries whose data did not decode to their checksum, with the problem; files whose
-        // write failed. Neither is tried again for a later record of the archive.
-        std::map<EntryKey, char const*> undecodable;
+        // Each data location is decoded once, and each file of the set tried (decoded for) once:
+        // a later record of a file whose try failed is checked only against what was decoded
+        // already. A file whose write failed is not written again either.
+        std::map<Location, Decoded> decoded_at;
+        std::set<std::string> tried;
         std::map<std::string, std::string> unwritable;  // file, its line
         for (ZipEntry const& e : entries) {
             std::string file = base_name(e.name);
@@ -281,8 +337,10 @@ int extract_rom_zips(std::string const& dir, std::string& err, u64* decoded) {
                 skipped.add(e.name);
                 continue;
             }
-            fs::path target = fs::path(dir) / file;
-            if (present(target)) continue;
+            // Looked at once per file: nothing but this extraction adds the set's files.
+            auto [there, fresh] = standing.try_emplace(file, false);
+            if (fresh) there->second = present(fs::path(dir) / file);
+            if (there->second) continue;
             if (auto known = unwritable.find(file); known != unwritable.end()) {
                 lines.add(known->second);
                 continue;
@@ -299,48 +357,56 @@ int extract_rom_zips(std::string const& dir, std::string& err, u64* decoded) {
                 continue;
             }
             if (e.method != 0 && e.method != 8) {
-                lines.add(file + ": unsupported compression method " + std::to_string(e.method));
+                lines.add(file + ": unsupported compression method", file + ": unsupported compression methods",
+                          std::to_string(e.method));
                 continue;
             }
-            // Refused undecoded: no ROM file is larger than its row.
+            // Refused undecoded: no ROM file is larger than its row, and stored data is as long
+            // as its content.
             if (e.size > row->size) {
                 lines.add(file + ": larger than the ROM set's file (over " + std::to_string(row->size) + " bytes)");
                 continue;
             }
-            if (auto known = undecodable.find(key_of(e)); known != undecodable.end()) {
-                lines.add(file + known->second);
+            if (e.method == 0 && e.compressed_size != e.size) {
+                lines.add(file + ": checksum mismatch");
                 continue;
             }
-            if (decoded) ++*decoded;
-            u8 const* data = archive.data() + start;
-            size_t len = e.compressed_size;
-            char const* problem = nullptr;
-            if (e.method == 8) {
-                // Decoding stops once the output passes the declared size: such an entry
-                // cannot match its checksum.
-                if (!inflate_raw(data, len, content, e.size, e.size))
-                    problem = content.size() > e.size ? ": checksum mismatch" : ": cannot decompress";
-                data = content.data();
-                len = content.size();
+            Location const at{start, e.method, e.method == 0 ? e.size : 0};
+            auto found = decoded_at.find(at);
+            if (found == decoded_at.end()) {
+                if (!tried.insert(file).second) {
+                    lines.add(file + ": not tried again after a failed record");
+                    continue;
+                }
+                if (decoded) ++*decoded;
+                found = decoded_at.emplace(at, decode(archive.data() + start, archive_size - start, e.method, e.size)).first;
             }
-            if (!problem && (len != e.size || rom_crc32(data, len) != e.crc)) problem = ": checksum mismatch";
-            if (problem) {
-                undecodable.emplace(key_of(e), problem);
+            Decoded const& d = found->second;
+            if (char const* problem = record_problem(e, d)) {
                 lines.add(file + problem);
                 continue;
             }
             std::string reason;
-            Written w = write_new_file(target, data, len, reason);
+            Written w = write_new_file(fs::path(dir) / file, d.data(), d.len, reason);
             if (w == Written::failed) {
                 std::string const& line = unwritable.emplace(file, file + ": cannot write: " + reason).first->second;
                 lines.add(line);
+            } else {
+                there->second = true;
+                if (w == Written::yes) ++written;
             }
-            if (w == Written::yes) ++written;
         }
         err += lines.text();
         err += skipped.line(zip_name);
     }
     return written;
+}
+
+// For the present table: 1,802,752 + 37 x 327,751 + 65,557 = 13,995,096 bytes.
+u64 max_rom_archive_size() {
+    u64 n = END_SIZE + MAX_COMMENT;
+    for (RomFile const& f : ROM_FILES) n += f.size + LOCAL_SIZE + CENTRAL_SIZE + 5 * 0xFFFF;
+    return n;
 }
 
 bool rom_folder_usable(std::string const& dir) {

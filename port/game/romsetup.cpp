@@ -64,15 +64,23 @@ std::string find_roms(std::string const& given) {
 }
 
 bool load_rom_set(RomSet& rom, std::string const& folder, std::string& err) {
+    // Lines of the archives' reasons a failure message shows; the log has them all.
+    constexpr int SHOWN_LINES = 8;
     bool ok = rom.load(folder, err);
     size_t at = 0;
+    int lines = 0;
+    std::string shown;
     std::string const& notes = rom.extraction_notes;
     while (at < notes.size()) {
         size_t end = notes.find('\n', at);
         if (end == std::string::npos) end = notes.size();
-        SDL_Log("ROM folder: %s", notes.substr(at, end - at).c_str());
+        std::string const line = notes.substr(at, end - at);
+        SDL_Log("ROM folder: %s", line.c_str());
+        if (lines++ < SHOWN_LINES) shown += "\n" + line;
         at = end + 1;
     }
+    if (lines > SHOWN_LINES) shown += "\n... and " + std::to_string(lines - SHOWN_LINES) + " more in the log";
+    if (!ok && lines > 0) err += "\nfrom the folder's archives:" + shown;
     return ok;
 }
 
@@ -82,9 +90,6 @@ namespace {
 
 constexpr u8 ZIP_SIGNATURE[4] = {0x50, 0x4B, 0x03, 0x04};
 constexpr int MAX_ARCHIVE_NUMBER = 9999;
-// The largest file taken: ROM files are at most 64 KiB, and an archive of the whole set, stored,
-// with the longest names, extra fields and comments its headers allow, stays under 14 MB.
-constexpr u64 MAX_PICKED_FILE = u64(16) << 20;
 
 // Saves the archive's bytes under the first free "picked<N>.zip", replacing nothing. An empty
 // result is success; otherwise the message tail (" could not be saved: " and why).
@@ -124,14 +129,20 @@ std::string install(std::vector<std::string> const& paths, std::string const& fo
         std::string const& path = paths[i];
         UserFile file;
         std::string reason;
-        if (!file.open(path, MAX_PICKED_FILE, reason)) {
+        // The largest file taken is the largest archive of the set; ROM files are at most 64 KiB.
+        if (!file.open(path, max_rom_archive_size(), reason)) {
             messages += who + " could not be read: " + reason + "\n";
             continue;
         }
         // Only an archive or a file of a size in the table is read; anything else is refused unread.
         u64 const size = file.size();
         u8 head[4] = {};
-        bool const archive = size > 3 && file.read_at(0, head, 4) == 4 && std::memcmp(head, ZIP_SIGNATURE, 4) == 0;
+        size_t got = 0;
+        if (size > 3 && !file.read_at(0, head, 4, got, reason)) {
+            messages += who + " could not be read: " + reason + "\n";
+            continue;
+        }
+        bool const archive = got == 4 && std::memcmp(head, ZIP_SIGNATURE, 4) == 0;
         bool const sized = std::any_of(table.begin(), table.end(), [&](RomChecksum const& r) { return r.size == size; });
         std::vector<u8> bytes;
         if ((archive || sized) && !file.read_all(bytes, reason)) {

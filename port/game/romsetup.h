@@ -22,7 +22,8 @@ std::vector<std::string> rom_folders_from(char const* base);
 // `given` when not empty, else the first usable candidate, else the install folder.
 std::string find_roms(std::string const& given);
 // RomSet::load, then each line the extraction from the folder's archives reported goes to the
-// log ("ROM folder: " + line), whether the set loaded or not.
+// log ("ROM folder: " + line), whether the set loaded or not. When it did not, `err` goes on
+// with those lines, the first few, after "from the folder's archives:".
 bool load_rom_set(RomSet& rom, std::string const& folder, std::string& err);
 
 // A file of the set as the installer recognises it: exact size and CRC-32.

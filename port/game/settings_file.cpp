@@ -51,7 +51,12 @@ SettingsRead read_settings_file(std::string const& path, size_t max, std::string
     if (!file.open(path, UINT64_MAX, reason))
         return file.failure() == ReadFailure::missing ? SettingsRead::missing : refuse(path, reason.c_str());
     out.resize(std::min<u64>(max, file.size()));
-    out.resize(file.read_at(0, out.data(), out.size()));
+    size_t got = 0;
+    if (!file.read_at(0, out.data(), out.size(), got, reason)) {
+        out.clear();
+        return refuse(path, reason.c_str());
+    }
+    out.resize(got);
     return SettingsRead::read;
 }
 

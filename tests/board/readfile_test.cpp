@@ -1,11 +1,21 @@
 // The reader of files a user names: what is not a regular file and what is over the limit are
-// refused at once with their reason; regular files are read whole.
+// refused at once with their reason, and a FIFO or a device is never opened for reading, even
+// when swapped in after the check; regular files are read whole, and a read error fails the read.
 #include "board/readfile.h"
+#include "support/failing_io.h"
 #include "support/files.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+
+#include <fcntl.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace testsupport;
 
@@ -66,7 +76,153 @@ TEST(ReadUserFile, ReadsRegularFilesUpToTheLimitThroughLinks) {
     EXPECT_FALSE(f.read_all(bytes, reason));
     EXPECT_EQ(reason, "larger than 80000 bytes");
     u8 b[4];
-    EXPECT_EQ(f.read_at(89998, b, 4), 2u);
+    size_t got = 0;
+    EXPECT_TRUE(f.read_at(89998, b, 4, got, reason)) << reason;
+    EXPECT_EQ(got, 2u);
+
+    // With no limit at all, the grown file is read whole.
+    ASSERT_TRUE(f.open(dir.file("f"), UINT64_MAX, reason)) << reason;
+    ASSERT_TRUE(write_text(dir.file("f"), std::string(100000, 'c')));
+    EXPECT_TRUE(f.read_all(bytes, reason)) << reason;
+    EXPECT_EQ(bytes.size(), 100000u);
+    EXPECT_TRUE(std::string(bytes.begin(), bytes.end()) == std::string(100000, 'c'));
+}
+
+// A read that fails part way is a failure with the system's reason, never a shorter file.
+TEST(ReadUserFile, AReadErrorIsNoEndOfTheFile) {
+    TempDir dir;
+    ASSERT_TRUE(write_text(dir.file("f"), std::string(70000, 'a')));
+    std::string const eio = std::strerror(EIO);
+    {
+        FailingReads fail(1000);
+        std::vector<u8> out;
+        std::string reason;
+        ReadFailure failure = ReadFailure::none;
+        EXPECT_FALSE(read_user_file(dir.file("f"), 1 << 20, out, reason, &failure));
+        EXPECT_EQ(reason, eio);
+        EXPECT_EQ(failure, ReadFailure::error);
+        EXPECT_TRUE(out.empty());
+    }
+    UserFile f;
+    std::string reason;
+    ASSERT_TRUE(f.open(dir.file("f"), 1 << 20, reason)) << reason;
+    std::vector<u8> b(5000);
+    size_t got = 0;
+    FailingReads fail(1000);
+    EXPECT_FALSE(f.read_at(0, b.data(), b.size(), got, reason));
+    EXPECT_EQ(got, 1000u);
+    EXPECT_EQ(reason, eio);
+    EXPECT_EQ(f.failure(), ReadFailure::error);
+}
+
+namespace {
+
+// The opens of one file that inotify reports (IN_OPEN), counted from the watch's start: it
+// follows the file when it is renamed.
+class OpenWatch {
+public:
+    explicit OpenWatch(std::string const& path) : fd_(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+        if (fd_ >= 0) inotify_add_watch(fd_, path.c_str(), IN_OPEN);
+    }
+    ~OpenWatch() {
+        if (fd_ >= 0) close(fd_);
+    }
+    bool ok() const { return fd_ >= 0; }
+    int opens() {
+        alignas(inotify_event) char buf[4096];
+        ssize_t n;
+        while ((n = read(fd_, buf, sizeof buf)) > 0)
+            for (char* p = buf; p < buf + n; p += sizeof(inotify_event) + reinterpret_cast<inotify_event*>(p)->len)
+                if (reinterpret_cast<inotify_event*>(p)->mask & IN_OPEN) ++opens_;
+        return opens_;
+    }
+
+private:
+    int fd_;
+    int opens_ = 0;
+};
+
+// How many opens inotify reports for an open that only locates a file (O_PATH): none on
+// recent kernels, one on older ones.
+int path_only_opens(std::string const& fifo) {
+    OpenWatch watch(fifo);
+    int fd = ::open(fifo.c_str(), O_PATH | O_CLOEXEC);
+    if (fd >= 0) close(fd);
+    return watch.opens();
+}
+
+}  // namespace
+
+// A FIFO, or a link to one, is never opened: inotify sees no open of it.
+TEST(ReadUserFile, AFifoIsNeverOpened) {
+    TempDir dir;
+    std::string const fifo = dir.file("pipe");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    ASSERT_EQ(::symlink("pipe", dir.file("link").c_str()), 0);
+    for (std::string const& path : {fifo, dir.file("link")}) {
+        OpenWatch watch(fifo);
+        ASSERT_TRUE(watch.ok());
+        std::vector<u8> out;
+        std::string reason;
+        bool ok = true;
+        ASSERT_TRUE(returns_despite_fifo(fifo, [&] { ok = read_user_file(path, 1 << 20, out, reason); }));
+        EXPECT_FALSE(ok);
+        EXPECT_EQ(reason, "not a regular file");
+        EXPECT_EQ(watch.opens(), 0) << path;
+    }
+}
+
+// The path swapped for a FIFO or a link to a device right after it was checked: swapped before
+// the file is held, it is refused and not opened for reading; swapped after, the file that was
+// checked is read, and what was swapped in is not touched.
+TEST(ReadUserFile, APathSwappedAfterItsCheckIsNeverOpenedForReading) {
+    using Call = SwapAfterCheck::Call;
+    TempDir dir;
+    std::string const target = dir.file("settings.cfg"), swap = dir.file("swap"), original = "the checked file\n";
+    ASSERT_EQ(::mkfifo(dir.file("probe").c_str(), 0600), 0);
+    int const path_only = path_only_opens(dir.file("probe"));
+    struct Case {
+        Call call;
+        bool device;   // a link to /dev/zero swapped in, else a FIFO
+        bool refused;  // else the checked file is read
+    } const cases[] = {
+        {Call::stat, false, true},
+        {Call::stat, true, true},
+        {Call::fstat, false, false},
+        {Call::fstat, true, false},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(std::string(c.call == Call::stat ? "after the stat, " : "after the first fstat, ") +
+                     (c.device ? "a device" : "a FIFO"));
+        ASSERT_TRUE(write_text(target, original));
+        std::filesystem::remove(swap);
+        if (c.device)
+            ASSERT_EQ(::symlink("/dev/zero", swap.c_str()), 0);
+        else
+            ASSERT_EQ(::mkfifo(swap.c_str(), 0600), 0);
+        OpenWatch watch(c.device ? dir.file("probe") : swap);
+        ASSERT_TRUE(watch.ok());
+        std::string out, reason;
+        bool ok = false, swapped = false;
+        {
+            SwapAfterCheck swap_in(c.call, target, swap);
+            ASSERT_TRUE(returns_despite_fifo(c.device ? dir.file("probe") : target,
+                                             [&] { ok = read_user_file(target, 1 << 20, out, reason); }));
+            swapped = swap_in.swapped();
+        }
+        EXPECT_TRUE(swapped);
+        if (c.refused) {
+            EXPECT_FALSE(ok);
+            EXPECT_EQ(reason, "not a regular file");
+        } else {
+            EXPECT_TRUE(ok) << reason;
+            EXPECT_EQ(out, original);
+        }
+        if (!c.device) {
+            EXPECT_EQ(watch.opens(), c.refused ? path_only : 0);
+        }
+        std::filesystem::remove(target);
+    }
 }
 
 TEST(ReadUserFile, SizeText) {

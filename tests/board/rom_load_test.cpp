@@ -134,6 +134,36 @@ TEST_F(RomLoad, MissingFileStopsTheLoadWithItsPath) {
     EXPECT_TRUE(set.eeprom == before.eeprom);
 }
 
+// A folder that is not there, or no folder, is named as such in place of its first file; the
+// images are left as a missing first file leaves them.
+TEST_F(RomLoad, AMissingFolderIsNamedAsTheFolder) {
+    ASSERT_TRUE(testsupport::write_text(dir.file("plain"), "a file"));
+    struct Case {
+        std::string folder, err;
+    } const cases[] = {
+        {dir.file("nowhere"), "the ROM folder does not exist: " + dir.file("nowhere")},
+        {dir.file("nowhere/deeper/"), "the ROM folder does not exist: " + dir.file("nowhere/deeper/")},
+        {dir.file("plain"), "the ROM folder is not a folder: " + dir.file("plain")},
+        {dir.file("plain/x"), "the ROM folder does not exist: " + dir.file("plain/x")},
+    };
+    for (Case const& c : cases) {
+        RomSet set = marked_set(), before = marked_set();
+        std::string err;
+        EXPECT_FALSE(set.load(c.folder, err));
+        EXPECT_EQ(err, c.err);
+        EXPECT_TRUE(all_zero(set.main_rom, 0, set.main_rom.size()));
+        EXPECT_EQ(set.main_rom.size(), 0x90000u);
+        EXPECT_TRUE(set.sound_rom == before.sound_rom);
+        EXPECT_TRUE(set.eeprom == before.eeprom);
+    }
+    // A folder that is there but lacks the file still names the file.
+    fs::create_directory(dir.file("empty"));
+    RomSet set;
+    std::string err;
+    EXPECT_FALSE(set.load(dir.file("empty"), err));
+    EXPECT_EQ(err, "missing ROM file: " + dir.file("empty") + "/804213-3126.7lm");
+}
+
 // Only "/" separates: a backslash at the end belongs to the folder's name.
 TEST_F(RomLoad, FolderNameEndingInABackslashIsNoSeparator) {
     std::string const game = dir.file("Game\\");

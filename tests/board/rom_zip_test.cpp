@@ -121,34 +121,51 @@ TEST_F(ZipExtract, SkippedNamesAndTheArchivesNameStayOnTheirLine) {
 }
 
 // The archive that stalled every start: 65,535 central records that all name one missing ROM
-// file and point at one 64 KiB entry whose CRC is wrong. The entry is decoded once, and its line
-// comes once with the number of records; records naming two files of one entry decode it once
-// and give a line per file. A file that cannot be written is tried once too.
+// file and point at one 64 KiB entry. However the records differ (one wrong CRC or each its
+// own, their declared sizes, their methods, the entry stored or deflated), the entry is decoded
+// once and each cause comes as one line with the number of records; a record of the file at
+// another location is not tried once the file's try failed. Records naming two files of one
+// entry decode it once and give a line per file; a record whose compressed size ends before
+// the stream does cannot decompress. A file that cannot be written is tried once too.
 TEST_F(ZipExtract, RecordsOfOneEntryDecodeItOnceAndFoldTheirLines) {
     std::string const name = "804213-3128.6fh", other = "804213-4131.6mn";  // 64 KiB each
     std::vector<u8> data(0x10000);
     for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<u8>((i * 2654435761u) >> 13);
     std::string const source = src.file("entry");
     write_bytes(source, data);
+    std::string const all = name + ": checksum mismatch (65535 records)\n";
     struct Case {
         int records;
-        bool wrong_crc;
+        std::string kind;
         std::vector<std::string> names;
         u64 limit;  // of the file size, 0 for none
         std::string lines;
         int written;
     } const cases[] = {
-        {65535, true, {name}, 0, name + ": checksum mismatch (65535 records)\n", 0},
-        {1001, true, {name, other}, 0,
+        {65535, "wrong", {name}, 0, all, 0},
+        {65535, "crcs", {name}, 0, all, 0},
+        {65535, "sizes", {name}, 0, all, 0},
+        {65535, "stored-wrong", {name}, 0, all, 0},
+        {65535, "stored-crcs", {name}, 0, all, 0},
+        // Each size its own location: only the first is decoded.
+        {65535, "stored-sizes", {name}, 0,
+         name + ": checksum mismatch\n" + name + ": not tried again after a failed record (65534 records)\n", 0},
+        // Method 0 of deflated data fails on its sizes, method 8 on its CRC.
+        {65535, "methods", {name}, 0,
+         name + ": checksum mismatch (2 records)\n" + name +
+             ": unsupported compression methods 1, 2, 3, 4, 5 and 65528 more (65533 records)\n",
+         0},
+        {1001, "crcs", {name, other}, 0,
          name + ": checksum mismatch (501 records)\n" + other + ": checksum mismatch (500 records)\n", 0},
-        {1000, false, {name}, 0x1000, name + ": cannot write: " + std::strerror(EFBIG) + " (1000 records)\n", 0},
-        {1000, false, {name, other}, 0, "", 2},
+        {4, "cut", {name, other}, 0, name + ": cannot decompress (2 records)\n", 1},
+        {1000, "right", {name}, 0x1000, name + ": cannot write: " + std::strerror(EFBIG) + " (1000 records)\n", 0},
+        {1000, "right", {name, other}, 0, "", 2},
     };
     for (Case const& c : cases) {
-        SCOPED_TRACE(c.lines);
+        SCOPED_TRACE(c.kind + " " + c.lines);
         fs::remove_all(rom.path());
         fs::create_directory(rom.path());
-        ASSERT_TRUE(testsupport::make_repeated_zip(rom.file("hostile.zip"), source, c.records, c.wrong_crc, c.names));
+        ASSERT_TRUE(testsupport::make_repeated_zip(rom.file("hostile.zip"), source, c.records, c.kind, c.names));
         std::string err;
         u64 decoded = 0;
         int written = 0;
@@ -156,8 +173,8 @@ TEST_F(ZipExtract, RecordsOfOneEntryDecodeItOnceAndFoldTheirLines) {
             std::unique_ptr<testsupport::FileSizeLimit> limit(c.limit ? new testsupport::FileSizeLimit(c.limit) : nullptr);
             written = extract_rom_zips(rom.path(), err, &decoded);
         }
-        EXPECT_EQ(err, c.lines);
-        EXPECT_EQ(decoded, static_cast<u64>(c.written ? c.written : 1));
+        EXPECT_EQ(err.size() > 4096 ? err.substr(0, 4096) + "..." : err, c.lines);
+        EXPECT_EQ(decoded, 1u);
         EXPECT_EQ(written, c.written);
     }
     EXPECT_EQ(read_bytes(rom.file(other)), data);

@@ -159,17 +159,24 @@ TEST_F(EdProgram, AnUnwritableScreenshotFails) {
 
 // Without ROMs the load error goes to standard error as well as to the message box, which a
 // display-less video driver cannot show; the folder and the file name are joined by one "/"
-// however the folder was given.
+// however the folder was given, and a folder that is not there is named as such.
 TEST(EdProgramStart, LoadErrorOnStandardError) {
     TempDir dir;
-    for (std::string folder : {dir.file("nowhere"), dir.file("nowhere/")}) {
+    std::filesystem::create_directory(dir.file("empty"));
+    struct Case {
+        std::string folder, line;
+    } const cases[] = {
+        {dir.file("empty"), dir.file("empty/") + ": missing ROM file: " + dir.file("empty/804213-3126.7lm")},
+        {dir.file("empty/"), dir.file("empty/") + ": missing ROM file: " + dir.file("empty/804213-3126.7lm")},
+        {dir.file("nowhere"), dir.file("nowhere/") + ": the ROM folder does not exist: " + dir.file("nowhere/")},
+    };
+    for (Case const& c : cases) {
         std::string err = dir.file("stderr.txt");
-        int status = run_program("sh", {"-c", "SDL_VIDEODRIVER=dummy '" + std::string(testpaths::KYXEDIT) + "' --roms '" + folder +
-                                                  "' 2>'" + err + "'"});
-        EXPECT_EQ(status, 1) << folder;
-        std::string line = "Could not load the levels from the ROM files in " + dir.file("nowhere/") +
-                           ": missing ROM file: " + dir.file("nowhere/804213-3126.7lm") + "\n";
-        EXPECT_NE(read_text(err).find(line), std::string::npos) << folder << ": " << read_text(err);
+        int status = run_program("sh", {"-c", "SDL_VIDEODRIVER=dummy '" + std::string(testpaths::KYXEDIT) + "' --roms '" +
+                                                  c.folder + "' 2>'" + err + "'"});
+        EXPECT_EQ(status, 1) << c.folder;
+        std::string line = "Could not load the levels from the ROM files in " + c.line + "\n";
+        EXPECT_NE(read_text(err).find(line), std::string::npos) << c.folder << ": " << read_text(err);
     }
 }
 

@@ -141,7 +141,7 @@ TEST(RomInstaller, LooseFilesByContentArchivesWhole) {
     ASSERT_EQ(::mkfifo(src.file("pipe").c_str(), 0600), 0);
     // An archive past the largest that can hold the set, without its bytes on the disk.
     testsupport::write_bytes(src.file("huge.zip"), {0x50, 0x4B, 0x03, 0x04});
-    ASSERT_EQ(::truncate(src.file("huge.zip").c_str(), (off_t(16) << 20) + 1), 0);
+    ASSERT_EQ(::truncate(src.file("huge.zip").c_str(), off_t(max_rom_archive_size()) + 1), 0);
 
     struct Case {
         std::vector<std::string> paths;
@@ -155,7 +155,7 @@ TEST(RomInstaller, LooseFilesByContentArchivesWhole) {
         {{src.file("a folder")}, "The file could not be read: is a folder\n", 0},
         {{src.file("pipe")}, "The file could not be read: not a regular file\n", 0},
         {{"/dev/zero"}, "The file could not be read: not a regular file\n", 0},
-        {{src.file("huge.zip")}, "The file could not be read: larger than 16 MiB\n", 0},
+        {{src.file("huge.zip")}, "The file could not be read: larger than 13995096 bytes\n", 0},
     };
     for (Case const& c : cases) {
         int n = -1;
@@ -233,6 +233,36 @@ TEST(RomInstaller, SavesPastAFileSizeLimitSayWhyAndLeaveNothing) {
                      "File 2 could not be saved: write failed: " + dst.file("picked1.zip") + ": " + big + "\n");
     EXPECT_EQ(n, 0);
     EXPECT_EQ(testsupport::folder_entries(dst.path()), std::vector<std::string>{});
+}
+
+// A load that fails goes on with what the folder's archives said, its first eight lines; one
+// that succeeds leaves the message alone.
+TEST(RomSetLoad, AFailedLoadGivesTheArchivesReasons) {
+    TempDir src, dir;
+    std::vector<std::string> args{dir.file("bad.zip")}, lines;
+    for (int row = 1; row <= 10; ++row) {
+        std::string const name = ROM_FILES[row].name;
+        testsupport::write_bytes(src.file(name), testsupport::rom_file_bytes(row));
+        args.push_back(name + "=" + src.file(name));
+        args.push_back("--set");
+        args.push_back(name + ":crc=0");
+        lines.push_back(name + ": checksum mismatch");
+    }
+    ASSERT_EQ(testsupport::run_python("board/zip_tool.py", args), 0);
+    RomSet rom;
+    std::string err;
+    EXPECT_FALSE(load_rom_set(rom, dir.path(), err));
+    std::string want = "missing ROM file: " + dir.file(FIRST) + "\nfrom the folder's archives:";
+    for (int i = 0; i < 8; ++i) want += "\n" + lines[i];
+    EXPECT_EQ(err, want + "\n... and 2 more in the log");
+
+    std::string set_err;
+    ASSERT_TRUE(testsupport::write_rom_folder(dir.path(), testsupport::make_rom_set(), set_err)) << set_err;
+    ASSERT_TRUE(testsupport::write_text(dir.file("readme.txt"), "x"));
+    ASSERT_TRUE(testsupport::make_zip(dir.file("other.zip"), {dir.file("readme.txt")}));
+    err = "kept";
+    EXPECT_TRUE(load_rom_set(rom, dir.path(), err));
+    EXPECT_EQ(err, "kept");
 }
 
 }  // namespace

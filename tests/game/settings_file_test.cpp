@@ -7,6 +7,7 @@
 #include "game/shell.h"
 #include "imgui_support.h"
 #include "runtime/nativemachine.h"
+#include "support/failing_io.h"
 #include "support/files.h"
 #include "support/game_world.h"
 #include "support/rom_builder.h"
@@ -75,6 +76,24 @@ TEST(SettingsFile, ReadsRegularFilesOnlyAndUpToTheLimit) {
         EXPECT_EQ(text, c.text) << c.path;
         EXPECT_EQ(log.text, c.log) << c.path;
     }
+}
+
+// A read that fails part way refuses the file with the system's reason: the defaults are used,
+// not the part that was read.
+TEST(SettingsFile, AReadErrorRefusesTheFile) {
+    TempDir dir;
+    std::string const path = dir.file("a.cfg");
+    ASSERT_TRUE(testsupport::write_text(path, "menu_size=150\n"));
+    LogCapture log;
+    std::string text = "before";
+    SettingsRead result = SettingsRead::read;
+    {
+        testsupport::FailingReads fail(5);
+        result = read_settings_file(path, 256, text);
+    }
+    EXPECT_EQ(result, SettingsRead::refused);
+    EXPECT_EQ(text, "");
+    EXPECT_EQ(log.text, path + ": not read (" + std::strerror(EIO) + "); the defaults are used\n");
 }
 
 // Each settings file of the game as a FIFO: read without waiting for a writer, with the defaults

@@ -1,6 +1,7 @@
 #include "support/files.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <csignal>
@@ -15,6 +16,7 @@
 #include <thread>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -46,7 +48,10 @@ FileSizeLimit::FileSizeLimit(u64 bytes) {
     getrlimit(RLIMIT_FSIZE, &old);
     old_cur_ = old.rlim_cur;
     old_max_ = old.rlim_max;
-    std::signal(SIGXFSZ, SIG_IGN);
+    struct sigaction ignore{};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGXFSZ, &ignore, &old_action_);
     rlimit small = old;
     small.rlim_cur = bytes;
     setrlimit(RLIMIT_FSIZE, &small);
@@ -57,26 +62,32 @@ FileSizeLimit::~FileSizeLimit() {
     old.rlim_cur = old_cur_;
     old.rlim_max = old_max_;
     setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, SIG_DFL);
+    sigaction(SIGXFSZ, &old_action_, nullptr);
 }
 
 namespace {
 
 // Forks a child that sets the limit and the signal's default action, then runs `child` (which
-// does not return), and collects what it writes to its standard output and error.
-LimitedRun run_limited_child(u64 bytes, std::function<void()> const& child) {
+// does not return), and collects what it writes to its standard output and error. After
+// `seconds` the child's process group is killed.
+LimitedRun run_limited_child(u64 bytes, std::function<void()> const& child, int seconds) {
     LimitedRun r;
     int out_pipe[2], err_pipe[2];
-    if (pipe(out_pipe) != 0) return r;
-    if (pipe(err_pipe) != 0) {
+    if (pipe2(out_pipe, O_CLOEXEC) != 0) return r;
+    if (pipe2(err_pipe, O_CLOEXEC) != 0) {
         close(out_pipe[0]);
         close(out_pipe[1]);
         return r;
     }
     std::fflush(nullptr);
     pid_t pid = fork();
-    if (pid < 0) return r;
+    if (pid < 0) {
+        for (int fd : {out_pipe[0], out_pipe[1], err_pipe[0], err_pipe[1]}) close(fd);
+        return r;
+    }
     if (pid == 0) {
+        // Its own process group, so that what it starts is killed with it.
+        setpgid(0, 0);
         dup2(out_pipe[1], STDOUT_FILENO);
         dup2(err_pipe[1], STDERR_FILENO);
         for (int fd : {out_pipe[0], out_pipe[1], err_pipe[0], err_pipe[1]}) close(fd);
@@ -88,18 +99,33 @@ LimitedRun run_limited_child(u64 bytes, std::function<void()> const& child) {
         child();
         _exit(127);
     }
+    setpgid(pid, pid);
     close(out_pipe[1]);
     close(err_pipe[1]);
-    // Standard error on a thread of its own, so that neither pipe fills while the other waits.
-    std::thread err_reader([&] {
-        char buf[4096];
-        ssize_t n;
-        while ((n = read(err_pipe[0], buf, sizeof buf)) > 0) r.err.append(buf, static_cast<size_t>(n));
-    });
-    char buf[4096];
-    ssize_t n;
-    while ((n = read(out_pipe[0], buf, sizeof buf)) > 0) r.out.append(buf, static_cast<size_t>(n));
-    err_reader.join();
+    // Both pipes in one loop, so that neither fills while the other waits.
+    auto const deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    pollfd fds[2] = {{out_pipe[0], POLLIN, 0}, {err_pipe[0], POLLIN, 0}};
+    std::string* texts[2] = {&r.out, &r.err};
+    while (fds[0].fd >= 0 || fds[1].fd >= 0) {
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) {
+            r.timed_out = true;
+            kill(-pid, SIGKILL);
+            break;
+        }
+        if (poll(fds, 2, int(left.count())) <= 0) continue;
+        for (int i = 0; i < 2; ++i) {
+            if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+            char buf[4096];
+            ssize_t n = read(fds[i].fd, buf, sizeof buf);
+            if (n < 0 && errno == EINTR) continue;
+            if (n > 0) {
+                texts[i]->append(buf, static_cast<size_t>(n));
+            } else {
+                fds[i].fd = -1;  // every writer has closed its end
+            }
+        }
+    }
     close(out_pipe[0]);
     close(err_pipe[0]);
     int status = 0;
@@ -110,22 +136,23 @@ LimitedRun run_limited_child(u64 bytes, std::function<void()> const& child) {
 
 }  // namespace
 
-LimitedRun run_under_size_limit(u64 bytes, std::vector<std::string> const& args, std::string const& cwd) {
+LimitedRun run_under_size_limit(u64 bytes, std::vector<std::string> const& args, std::string const& cwd,
+                                int seconds) {
     return run_limited_child(bytes, [&] {
         if (!cwd.empty() && chdir(cwd.c_str()) != 0) _exit(126);
         std::vector<char*> argv;
         for (auto const& a : args) argv.push_back(const_cast<char*>(a.c_str()));
         argv.push_back(nullptr);
         if (!argv.empty() && argv[0]) execvp(argv[0], argv.data());
-    });
+    }, seconds);
 }
 
-LimitedRun call_under_size_limit(u64 bytes, std::function<int()> const& call) {
+LimitedRun call_under_size_limit(u64 bytes, std::function<int()> const& call, int seconds) {
     return run_limited_child(bytes, [&] {
         int code = call();
         std::fflush(nullptr);
         _exit(code);
-    });
+    }, seconds);
 }
 
 bool returns_despite_fifo(std::string const& fifo, std::function<void()> const& call) {
@@ -247,9 +274,9 @@ bool make_zip(std::string const& zip_path, std::vector<std::string> const& files
     return run_python("support/make_zip.py", args) == 0;
 }
 
-bool make_repeated_zip(std::string const& zip_path, std::string const& source, int records, bool wrong_crc,
+bool make_repeated_zip(std::string const& zip_path, std::string const& source, int records, std::string const& kind,
                        std::vector<std::string> const& names) {
-    std::vector<std::string> args{zip_path, source, std::to_string(records), wrong_crc ? "wrong" : "right"};
+    std::vector<std::string> args{zip_path, source, std::to_string(records), kind};
     args.insert(args.end(), names.begin(), names.end());
     return run_python("support/repeat_zip.py", args) == 0;
 }

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include <signal.h>
+
 namespace testsupport {
 
 // A fresh folder under the system's temporary folder, removed with everything in it on
@@ -30,7 +32,8 @@ std::vector<std::string> folder_entries(std::string const& dir);
 
 // Limits the size of files this process writes to `bytes` while it lives (RLIMIT_FSIZE, with
 // SIGXFSZ ignored), so a write past the limit fails with EFBIG as on a full disk. The signal is
-// ignored here by the test itself; run_under_size_limit leaves it to the program.
+// ignored here by the test itself; run_under_size_limit leaves it to the program. The limit and
+// the signal's action found are restored at the end.
 class FileSizeLimit {
 public:
     explicit FileSizeLimit(u64 bytes);
@@ -40,22 +43,26 @@ public:
 
 private:
     u64 old_cur_, old_max_;
+    struct sigaction old_action_;
 };
 
 // How a child process under a file-size limit ended, and what it wrote to its standard output
 // and error (pipes, which no file-size limit applies to).
 struct LimitedRun {
-    int status = -1;  // the exit status, or 128 + the signal that ended it, as a shell gives it
+    int status = -1;         // the exit status, or 128 + the signal that ended it, as a shell gives it
+    bool timed_out = false;  // still running at the time limit, and killed then
     std::string out, err;
 };
 
 // Runs `args` (a program and its arguments, no shell) in a child process, in the folder `cwd`
 // when given, whose files may grow to at most `bytes` (RLIMIT_FSIZE, as `ulimit -f` sets it)
 // with SIGXFSZ at its default action: a write past the limit ends the program (status 153)
-// unless the program itself made such writes fail.
-LimitedRun run_under_size_limit(u64 bytes, std::vector<std::string> const& args, std::string const& cwd = "");
+// unless the program itself made such writes fail. After `seconds` the child and what it
+// started are killed.
+LimitedRun run_under_size_limit(u64 bytes, std::vector<std::string> const& args, std::string const& cwd = "",
+                                int seconds = 120);
 // The same for `call` run in a forked child of this process; its return is the exit status.
-LimitedRun call_under_size_limit(u64 bytes, std::function<int()> const& call);
+LimitedRun call_under_size_limit(u64 bytes, std::function<int()> const& call, int seconds = 120);
 
 std::vector<u8> read_bytes(std::string const& path);
 bool write_bytes(std::string const& path, std::vector<u8> const& bytes);
@@ -86,10 +93,13 @@ int run_python(std::string const& script, std::vector<std::string> const& args,
 bool make_zip(std::string const& zip_path, std::vector<std::string> const& files,
               bool deflate = true, std::string const& prefix = "");
 
-// Writes the ZIP archive `zip_path` holding the file `source` once, as one deflated entry, and
-// `records` central-directory records (at most 65,535) that all point at that entry, record i
-// named names[i % names.size()]; with `wrong_crc` every record gives a CRC the data does not have.
-bool make_repeated_zip(std::string const& zip_path, std::string const& source, int records, bool wrong_crc,
+// Writes the ZIP archive `zip_path` holding the file `source` once, as one deflated entry (stored
+// with a `kind` of "stored-..."), and `records` central-directory records (at most 65,535) that
+// all point at that entry, record i named names[i % names.size()]. `kind` says how the records
+// differ from the entry (support/repeat_zip.py): "right", "wrong" (one wrong CRC), "crcs" (each
+// another wrong CRC), "sizes" (each another declared size), "methods" (record i with method i),
+// "cut" (every other record's compressed size one byte short).
+bool make_repeated_zip(std::string const& zip_path, std::string const& source, int records, std::string const& kind,
                        std::vector<std::string> const& names);
 
 }  // namespace testsupport

@@ -7,11 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <csignal>
 #include <cstring>
 #include <filesystem>
-
-#include <sys/resource.h>
 
 using namespace tracker;
 
@@ -603,15 +600,11 @@ TEST(SongFile, FailedWriteKeepsThePreviousFile) {
     std::string before = testsupport::read_text(path);
 
     Song big = demo_song();
-    std::signal(SIGXFSZ, SIG_IGN);
-    rlimit old{};
-    getrlimit(RLIMIT_FSIZE, &old);
-    rlimit small = old;
-    small.rlim_cur = 4096;
-    setrlimit(RLIMIT_FSIZE, &small);
-    bool saved = big.save(path, err);
-    setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, SIG_DFL);
+    bool saved = false;
+    {
+        testsupport::FileSizeLimit limit(4096);
+        saved = big.save(path, err);
+    }
 
     EXPECT_FALSE(saved);
     EXPECT_EQ(err, "write failed: " + path + ": File too large; the old file is kept");

@@ -349,9 +349,9 @@ TEST(TrackerCommandLine, ExportWithoutPhrasesSaysSpeechIsSilent) {
     } const cases[] = {
         {{"--export-wav", song, dir.file("a.wav")}, "the speech channel stays silent: no ROM folder given (--roms DIR)\n"},
         {{"--export-wav", song, dir.file("b.wav"), "--roms", dir.file("none")},
-         "the speech channel stays silent: missing ROM file: "},
+         "the speech channel stays silent: the ROM folder does not exist: "},
         {{"--export-wav", plain, dir.file("c.wav"), "--roms", dir.file("none")},
-         "the ROM files could not be loaded: missing ROM file: "},
+         "the ROM files could not be loaded: the ROM folder does not exist: "},
         {{"--export-wav", plain, dir.file("d.wav")}, ""},
     };
     for (Case const& c : cases) {
