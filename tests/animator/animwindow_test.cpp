@@ -25,6 +25,16 @@ void three_cels(App& app) {
     app.cur_cel()->points.push_back(Point{"hand", 2, 3});
 }
 
+// The sample sprite world written to the harness's folder and loaded as the game's ROM set.
+void load_sample_world(AnimatorHarness& h) {
+    testsupport::SpriteWorld world;
+    world.add_sample();
+    std::string err;
+    std::filesystem::create_directory(h.dir.file("roms"));
+    ASSERT_TRUE(world.write_folder(h.dir.file("roms"), err)) << err;
+    h.app.load_roms(h.dir.file("roms"), true);
+}
+
 // A window size and menu size of the layout tests.
 struct Screen {
     int w, h, menu;
@@ -424,12 +434,8 @@ TEST(AnimWindow, LayoutAndToolWindowsFitAt250Percent) {
     ASSERT_TRUE(h.ok);
     App& a = h.app;
     three_cels(a);
-    testsupport::SpriteWorld world;
-    world.add_sample();
+    load_sample_world(h);
     std::string err;
-    std::filesystem::create_directory(h.dir.file("roms"));
-    ASSERT_TRUE(world.write_folder(h.dir.file("roms"), err)) << err;
-    a.load_roms(h.dir.file("roms"), true);
     Rgba sheet;
     sheet.w = 256;
     sheet.h = 64;
@@ -580,12 +586,7 @@ TEST(AnimWindow, EveryControlIsReachableAndTheCanvasKeepsAThird) {
             three_cels(a);
             a.track_add(1);
             set_direction_count(*a.cur_anim(), 2, true);
-            testsupport::SpriteWorld world;
-            world.add_sample();
-            std::string err;
-            std::filesystem::create_directory(h.dir.file("roms"));
-            ASSERT_TRUE(world.write_folder(h.dir.file("roms"), err)) << err;
-            a.load_roms(h.dir.file("roms"), true);
+            load_sample_world(h);
             h.frames(6);
 
             auto seen = [&](std::string const& key) {  // drawn whole in the part of its window in sight
@@ -651,6 +652,7 @@ TEST(AnimWindow, EveryControlIsReachableAndTheCanvasKeepsAThird) {
                 close_popups();
             }
 
+            std::string err;
             Rgba sheet;
             sheet.w = 256;
             sheet.h = 64;

@@ -127,6 +127,9 @@ struct WorldPatch : ::testing::Test {
         EXPECT_TRUE(again.load(copy, err)) << err;
         return again;
     }
+    // `opened` (a mod as opened, its edited maps marked) saved again builds without an error and
+    // opens again as the same model.
+    void expect_saved_again_alike(LevelSet const& opened);
 };
 
 // The cell word at `address` (map bank `map_bank`) of `level` as the game draws it from `set`.
@@ -174,6 +177,14 @@ void expect_same_model(LevelSet const& a, LevelSet const& b) {
         return first;
     };
     for (size_t i = 0; i < a.maps.size(); ++i) EXPECT_EQ(shared(a.maps[i]), shared(b.maps[i])) << a.maps[i].name;
+}
+
+void WorldPatch::expect_saved_again_alike(LevelSet const& opened) {
+    std::string second;
+    ModPatch p = opened.build_patch(world.rom, second);
+    ASSERT_EQ(count_lines(second, "ERROR"), 0) << second;
+    RomSet copy;
+    expect_same_model(opened, reload(p, copy));
 }
 
 Drawn WorldPatch::drawn_against_world(LevelSet const& edited, LevelSet const& patched) const {
@@ -514,13 +525,8 @@ TEST_F(WorldPatch, CellsMadeUniqueStayApartThroughSaveAndReopen) {
         expect_same_model(levels, again);
         LevelMap const& t = again.maps[0];
         EXPECT_EQ(std::count(t.cells.begin(), t.cells.end(), t.cells[0]), 1);
-        // Saved again from the mod as opened, and opened again.
         again.maps[0].edited = true;
-        std::string second;
-        ModPatch p = again.build_patch(world.rom, second);
-        ASSERT_EQ(count_lines(second, "ERROR"), 0) << second;
-        RomSet copy2;
-        expect_same_model(again, reload(p, copy2));
+        expect_saved_again_alike(again);
     }
 }
 
@@ -604,13 +610,8 @@ TEST_F(WorldPatch, ParkModsOnOddPointersBuildAndDrawAsBefore) {
         Drawn d = drawn_against_world(levels, again);
         EXPECT_EQ(d.wrong, 0) << d;
         EXPECT_EQ(d.other_parity, c.other_parity) << d;
-        // Saved again from the mod as opened: the same model.
         for (LevelMap& m : again.maps) m.edited = m.level >= 1 && m.level <= 4;
-        std::string second;
-        ModPatch q = again.build_patch(world.rom, second);
-        ASSERT_EQ(count_lines(second, "ERROR"), 0) << second;
-        RomSet copy2;
-        expect_same_model(again, reload(q, copy2));
+        expect_saved_again_alike(again);
     }
 }
 
