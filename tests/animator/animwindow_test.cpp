@@ -35,6 +35,16 @@ void load_sample_world(AnimatorHarness& h) {
     h.app.load_roms(h.dir.file("roms"), true);
 }
 
+// A plain 256 x 64 sheet saved as sheet.png in the harness's folder, for the slicer.
+void save_sheet(AnimatorHarness& h) {
+    std::string err;
+    Rgba sheet;
+    sheet.w = 256;
+    sheet.h = 64;
+    sheet.pixels.assign(size_t(256) * 64, 0xFF3264C8u);
+    ASSERT_TRUE(save_png(h.dir.file("sheet.png"), sheet, err)) << err;
+}
+
 // A window size and menu size of the layout tests.
 struct Screen {
     int w, h, menu;
@@ -435,12 +445,7 @@ TEST(AnimWindow, LayoutAndToolWindowsFitAt250Percent) {
     App& a = h.app;
     three_cels(a);
     load_sample_world(h);
-    std::string err;
-    Rgba sheet;
-    sheet.w = 256;
-    sheet.h = 64;
-    sheet.pixels.assign(size_t(256) * 64, 0xFF3264C8u);
-    ASSERT_TRUE(save_png(h.dir.file("sheet.png"), sheet, err)) << err;
+    save_sheet(h);
     h.frames(3);
     ASSERT_FLOAT_EQ(ImGui::GetFontSize(), 33);  // round(13 x 2.5)
     float const canvas = W - a.layout_left - a.layout_right;
@@ -652,12 +657,7 @@ TEST(AnimWindow, EveryControlIsReachableAndTheCanvasKeepsAThird) {
                 close_popups();
             }
 
-            std::string err;
-            Rgba sheet;
-            sheet.w = 256;
-            sheet.h = 64;
-            sheet.pixels.assign(size_t(256) * 64, 0xFF3264C8u);
-            ASSERT_TRUE(save_png(h.dir.file("sheet.png"), sheet, err)) << err;
+            save_sheet(h);
             a.open_slicer(h.dir.file("sheet.png"));
             h.frames(3);
             EXPECT_TRUE(seen("slicer/create"));
