@@ -181,6 +181,13 @@ void Editor::restore(std::vector<Snapshot>& from, std::vector<Snapshot>& to) {
     m.cell_alt = std::move(s.alt_cells);
     m.blocks = std::move(s.blocks);
     m.edited = s.edited;
+    // A step of another map brings that map into view as choosing it does: fitted, with nothing
+    // of the map left behind selected in it.
+    if (s.map_index != map_index) {
+        fit_request = true;
+        selected_cell[0] = selected_cell[1] = -1;
+        brush_block = selected_block = -1;
+    }
     map_index = s.map_index;
     int count = static_cast<int>(m.blocks.size());
     if (selected_block >= count) selected_block = -1;
@@ -730,6 +737,33 @@ bool Editor::objects_differ() const {
     return false;
 }
 
+namespace {
+
+// Whether the object lists can be written into the ROM image; false with the encoder's reason.
+bool lists_fit(sprites::SpriteSet const& rom_sprites, std::vector<sprites::ObjectList> const& lists,
+               std::string& why) {
+    std::vector<sprites::SpriteSet::Patch> out;
+    return rom_sprites.encode_lists(lists, out, why);
+}
+
+// How many more objects like the last one of list `target` still fit, counted by adding them one
+// at a time (stage lists share one space, and equal lists share their bytes). The game reads at
+// most 128 entries a list, so that bounds the count.
+int room_left(sprites::SpriteSet const& rom_sprites, std::vector<sprites::ObjectList> lists, int target) {
+    auto& entries = lists[target].entries;
+    if (entries.empty()) return 0;
+    std::pair<u16, u16> const one = entries.back();
+    std::string why;
+    int room = 0;
+    for (; room < 128; ++room) {
+        entries.push_back(one);
+        if (!lists_fit(rom_sprites, lists, why)) break;
+    }
+    return room;
+}
+
+}  // namespace
+
 void Editor::place_object(double mx, double my) {
     placing = false;
     if (!has_map() || current_map().level != 0) {
@@ -773,10 +807,27 @@ void Editor::place_object(double mx, double my) {
         status = "The town list is full (" + std::to_string(list.capacity) + " objects); remove one first";
         return;
     }
-    push_undo();
-    sprites::ObjectList& l = object_lists[target];
+    // Only an object that the mod can hold is added: the lists with it must still encode.
     u16 word = static_cast<u16>(((best << 9) & 0x7E00) | ((cx & 31) << 4) | (cy & 15));
-    l.entries.emplace_back(static_cast<u16>(place_type), word);
+    std::vector<sprites::ObjectList> next = object_lists;
+    next[target].entries.emplace_back(static_cast<u16>(place_type), word);
+    std::string why;
+    if (!lists_fit(rom_sprites, next, why)) {
+        // Room is made by removing an object of the same kind of list, when there is one.
+        bool any = false;
+        for (sprites::ObjectList const& other : object_lists)
+            any = any || (other.source == list.source && !other.entries.empty());
+        char const* advice = any    ? (town ? "remove an object from the town list first"
+                                            : "remove an object from a stage list first")
+                             : town ? "the town list has no room for objects"
+                                    : "the stage lists have no room for objects";
+        status = "Not added: " + why + "; " + advice;
+        return;
+    }
+    int room = room_left(rom_sprites, next, target);
+    push_undo();
+    object_lists = std::move(next);
+    sprites::ObjectList& l = object_lists[target];
     selected_list = target;
     selected_entry = static_cast<int>(l.entries.size()) - 1;
     selected_object = sprites.place(l.source, l.stage, selected_entry, place_type, word, town, 0);
@@ -787,7 +838,10 @@ void Editor::place_object(double mx, double my) {
                            ? sprites.types[place_type].name
                            : "?";
     status = "Added " + name + " (cell " + std::to_string(cx) + "," + std::to_string(cy) + ", place " +
-             std::to_string(best) + ")";
+             std::to_string(best) + "); " +
+             (room == 0      ? std::string(town ? "the town list is now full" : "the stage lists are now full")
+              : std::string(town ? "the town list has room for " : "the stage lists have room for ") +
+                    std::to_string(room) + " more");
 }
 
 void Editor::drag_selected(double mx, double my) {

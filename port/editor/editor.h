@@ -179,6 +179,7 @@ public:
     bool save_requested = false;
     std::string status = "Ready";
     char mod_name[128] = "my_level";
+    bool select_mod_name = false;  // the Save mod popup's field selects its name when it takes the keys
     char stamp_text[256] = {};
     int stamp_text_block = -1;
     std::vector<SDL_Texture*> block_textures;

@@ -32,6 +32,14 @@ std::vector<std::string> mod_names(std::string const& folder) {
     return out;
 }
 
+// `text` as it fits in `width` pixels: whole, or cut with "..." at its end.
+std::string elide(std::string const& text, float width) {
+    if (ImGui::CalcTextSize(text.c_str()).x <= width) return text;
+    std::string cut = text;
+    while (!cut.empty() && ImGui::CalcTextSize((cut + "...").c_str()).x > width) cut.pop_back();
+    return cut + "...";
+}
+
 }  // namespace
 
 void Editor::frame(bool& quit) {
@@ -64,12 +72,13 @@ void Editor::frame(bool& quit) {
 
     float x0 = vp->WorkPos.x, y0 = vp->WorkPos.y, W = vp->WorkSize.x, H = vp->WorkSize.y;
     // The status line grows to show a long report whole, wrapped at the window's width, up to
-    // a third of the window.
+    // a third of the window. The panels' tops are set by its one-line height, so that a longer
+    // report never moves what is under the mouse.
     ImGuiStyle const& style = ImGui::GetStyle();
     float text_h = ImGui::CalcTextSize(status.c_str(), nullptr, false, W - 2 * style.WindowPadding.x).y;
-    float B = std::max({ImGui::GetFrameHeight() + 8, style.WindowMinSize.y,
-                        std::min(text_h + 2 * style.WindowPadding.y, H / 3)});
-    float h = H - B, L, T;
+    float B0 = std::max(ImGui::GetFrameHeight() + 8, style.WindowMinSize.y);
+    float B = std::max(B0, std::min(text_h + 2 * style.WindowPadding.y, H / 3));
+    float h = H - B0, L, T;
     if (h > 200) {
         L = std::min(0.4f * h, 340.0f);
         T = std::min(0.5f * h, 604.0f);
@@ -78,11 +87,23 @@ void Editor::frame(bool& quit) {
         L = 80;
         T = 100;
     }
-    ui_levels(x0, y0, 300, L);
-    ui_blocks(x0, y0 + L, 300, h - L);
-    ui_map(x0 + 300, y0, std::max(W - 770, 100.0f), h);
-    ui_block_editor(x0 + W - 470, y0, 470, T);
-    ui_library(x0 + W - 470, y0 + T, 470, h - T);
+    float bottom = std::max(h - (B - B0), T + style.WindowMinSize.y);
+    // Columns of 300, the map and 470 while the map keeps the room its widest header item needs;
+    // a narrower window gives the map that room (at most a third of the window) and the two side
+    // columns share the rest in their proportions, so that no panel covers another.
+    float left = 300, right = 470, middle = W - left - right;
+    float need = field_width(140, "Zoom") + style.ItemSpacing.x + button_width("Fit") + 2 * style.WindowPadding.x;
+    if (middle < need) {
+        middle = std::min(need, std::floor(W / 3));
+        left = std::floor((W - middle) * 300 / 770);
+        right = W - middle - left;
+    }
+    ui_levels(x0, y0, left, L);
+    ui_blocks(x0, y0 + L, left, bottom - L);
+    ui_map(x0 + left, y0, middle, bottom);
+    ui_block_editor(x0 + W - right, y0, right, T);
+    ui_library(x0 + W - right, y0 + T, right, bottom - T);
+    h = bottom;
 
     ImGui::SetNextWindowPos(ImVec2(x0, y0 + h));
     ImGui::SetNextWindowSize(ImVec2(W, B));
@@ -152,18 +173,31 @@ void Editor::ui_save_popup() {
     if (!ImGui::BeginPopupModal("Save mod", nullptr, ImGuiWindowFlags_AlwaysAutoResize)) return;
     ImGui::TextUnformatted("Saves every edited level to one mod file in the game's mods folder.");
     ImGui::TextUnformatted("The game loads all mods in that folder when it starts.");
-    if (ImGui::IsWindowAppearing()) ImGui::SetKeyboardFocusHere();
-    bool enter = ImGui::InputText("name", mod_name, sizeof mod_name, ImGuiInputTextFlags_EnterReturnsTrue);
+    // The field takes the keys with its whole name selected, so that typing replaces it; ImGui
+    // would otherwise keep the cursor where the last edit of the same text left it.
+    if (ImGui::IsWindowAppearing()) {
+        ImGui::SetKeyboardFocusHere();
+        select_mod_name = true;
+    }
+    bool enter = ImGui::InputText("name", mod_name, sizeof mod_name,
+                                  ImGuiInputTextFlags_EnterReturnsTrue |
+                                      (select_mod_name ? ImGuiInputTextFlags_AutoSelectAll : 0));
+    if (ImGui::IsItemActive()) select_mod_name = false;
     ImGui::TextDisabled("%smods/%s.kyxmod", exe_dir.c_str(), mod_name);
     bool save = ImGui::Button("Save") || enter;
     ImGui::SameLine();
     bool cancel = ImGui::Button("Cancel") || ImGui::IsKeyPressed(ImGuiKey_Escape, false);
     if (save) {
         std::string path = mod_file_for(mod_name), err;
-        // A file of that name that is not this document's would be replaced: ask first.
+        // Only a regular file is replaced (a folder or a device of that name is refused at
+        // once), and one that is not this document's only when the user says so.
         std::error_code ec;
-        bool other = fs::exists(path, ec) && path != mod_path;
-        if (!other || confirm(window, ("Replace the mod " + path + "?").c_str(), "Replace")) {
+        fs::file_status st = fs::status(path, ec);
+        bool exists = fs::exists(st);
+        bool other = exists && path != mod_path;
+        if (exists && !fs::is_regular_file(st)) {
+            status = "Not saved: cannot write " + path + ": not a regular file";
+        } else if (!other || confirm(window, ("Replace the mod " + path + "?").c_str(), "Replace")) {
             if (save_mod(path, err)) {
                 dirty = false;
                 mod_path = path;
@@ -184,9 +218,9 @@ void Editor::ui_save_popup() {
 
 // ---- Levels and Blocks -----------------------------------------------------------------------
 
-void Editor::ui_levels(float x, float y, float, float height) {
+void Editor::ui_levels(float x, float y, float width, float height) {
     ImGui::SetNextWindowPos(ImVec2(x, y));
-    ImGui::SetNextWindowSize(ImVec2(300, height));
+    ImGui::SetNextWindowSize(ImVec2(width, height));
     ImGui::Begin("Levels", nullptr, PANEL);
     ImGui::BeginChild("list", ImVec2(0, std::max(height - 150, 60.0f)), ImGuiChildFlags_Borders);
     for (size_t i = 0; i < levels.maps.size(); ++i) {
@@ -197,7 +231,7 @@ void Editor::ui_levels(float x, float y, float, float height) {
     ImGui::EndChild();
     if (has_map()) {
         LevelMap const& m = current_map();
-        ImGui::Text("%d x %d cells, %zu blocks", m.width, m.height, m.blocks.size());
+        ImGui::TextWrapped("%d x %d cells, %zu blocks", m.width, m.height, m.blocks.size());
         if (!m.shared_layouts.empty()) {
             std::string t = "This map is also used as layout";
             for (int l : m.shared_layouts) t += " " + std::to_string(l + 1);
@@ -209,14 +243,14 @@ void Editor::ui_levels(float x, float y, float, float height) {
                 ImGui::TextWrapped("Colours are approximate: the parks use Vantown's palette here.");
         }
     }
-    ImGui::TextDisabled("Mod: %s",
-                        mod_path.empty() ? "(none, original levels)" : fs::path(mod_path).filename().string().c_str());
+    text_disabled_wrapped("Mod: %s",
+                          mod_path.empty() ? "(none, original levels)" : fs::path(mod_path).filename().string().c_str());
     ImGui::End();
 }
 
-void Editor::ui_blocks(float x, float y, float, float height) {
+void Editor::ui_blocks(float x, float y, float width, float height) {
     ImGui::SetNextWindowPos(ImVec2(x, y));
-    ImGui::SetNextWindowSize(ImVec2(300, height));
+    ImGui::SetNextWindowSize(ImVec2(width, height));
     ImGui::Begin("Blocks", nullptr, PANEL);
     if (!has_map()) {
         ImGui::End();
@@ -226,17 +260,17 @@ void Editor::ui_blocks(float x, float y, float, float height) {
     int cx = selected_cell[0], cy = selected_cell[1];
     if (cx >= 0 && cy >= 0 && cx < m.width && cy < m.height) {
         int b = m.cells[static_cast<size_t>(cy) * m.width + cx];
-        ImGui::Text("Cell %d,%d uses block %d (%d cells)", cx, cy, b, cells_using(b));
+        ImGui::TextWrapped("Cell %d,%d uses block %d (%d cells)", cx, cy, b, cells_using(b));
         if (ImGui::Button("Edit")) selected_block = b;
-        ImGui::SameLine();
+        same_line_if_fits(button_width("Make unique"));
         if (ImGui::Button("Make unique")) make_unique();
-        ImGui::SameLine();
+        same_line_if_fits(button_width("Use as brush"));
         if (ImGui::Button("Use as brush")) {
             brush_block = b;
             tool = 1;
         }
     } else {
-        ImGui::TextDisabled("Click a map cell to select it.");
+        text_disabled_wrapped("Click a map cell to select it.");
     }
     if (brush_block < 0) ImGui::Text("Brush: none");
     else ImGui::Text("Brush: block %d", brush_block);
@@ -529,9 +563,9 @@ void Editor::objects_overlay(float ox, float oy, bool hovered, float mx, float m
 
 // ---- Block editor and Object panel -----------------------------------------------------------
 
-void Editor::ui_block_editor(float x, float y, float, float height) {
+void Editor::ui_block_editor(float x, float y, float width, float height) {
     ImGui::SetNextWindowPos(ImVec2(x, y));
-    ImGui::SetNextWindowSize(ImVec2(470, height));
+    ImGui::SetNextWindowSize(ImVec2(width, height));
     ImGui::Begin(tool == 3 ? "Object###blockeditor" : "Block editor###blockeditor", nullptr, PANEL);
     if (tool == 3) {
         ui_objects_panel();
@@ -546,11 +580,15 @@ void Editor::ui_block_editor(float x, float y, float, float height) {
     }
     LevelBlock& blk = current_map().blocks[selected_block];
     int users = cells_using(selected_block);
-    ImGui::Text("Block %d, used by %d cell%s%s", selected_block, users, users == 1 ? "" : "s",
-                blk.edited ? ", edited" : "");
+    ImGui::TextWrapped("Block %d, used by %d cell%s%s", selected_block, users, users == 1 ? "" : "s",
+                       blk.edited ? ", edited" : "");
+    ImGui::PushTextWrapPos(0.0f);
     if (users >= 2) ImGui::TextColored(ImVec4(1.0f, 0.7f, 0.2f, 1.0f), "Edits change every cell using this block.");
     else ImGui::TextUnformatted(" ");
+    ImGui::PopTextWrapPos();
+    // The scale the height allows, and no more than the panel's width holds (a narrow window).
     int s = std::clamp(static_cast<int>(std::floor((height - 150) / 128)), 1, 3);
+    s = std::max(1, std::min(s, static_cast<int>(ImGui::GetContentRegionAvail().x / 128)));
     ImVec2 a = ImGui::GetCursorScreenPos();
     ImGui::InvisibleButton("blk", ImVec2(128.0f * s, 128.0f * s),
                            ImGuiButtonFlags_MouseButtonLeft | ImGuiButtonFlags_MouseButtonRight);
@@ -599,7 +637,7 @@ void Editor::ui_block_editor(float x, float y, float, float height) {
     ImGui::SetNextItemWidth(110);
     if (input_scalar("top", ImGuiDataType_U8, &top, &lo, &hi, nullptr, nullptr, "%02X", ImGuiInputTextFlags_CharsHexadecimal))
         set_zone(true, top);
-    ImGui::SameLine();
+    same_line_if_fits(field_width(110, "bottom"));
     ImGui::SetNextItemWidth(110);
     if (input_scalar("bottom", ImGuiDataType_U8, &bottom, &lo, &hi, nullptr, nullptr, "%02X",
                      ImGuiInputTextFlags_CharsHexadecimal))
@@ -614,7 +652,7 @@ void Editor::ui_block_editor(float x, float y, float, float height) {
         std::snprintf(stamp_text, sizeof stamp_text, "%s", t.c_str());
         stamp_text_block = selected_block;
     }
-    ImGui::SetNextItemWidth(330);
+    ImGui::SetNextItemWidth(field_width_for(330, "objects"));
     if (ImGui::InputText("objects", stamp_text, sizeof stamp_text, ImGuiInputTextFlags_EnterReturnsTrue))
         apply_stamp_text(stamp_text);
     if (ImGui::IsItemHovered())
@@ -624,12 +662,12 @@ void Editor::ui_block_editor(float x, float y, float, float height) {
 
 void Editor::ui_objects_panel() {
     if (!sprites_ok) {
-        ImGui::TextUnformatted("The sprite data could not be decoded.");
+        ImGui::TextWrapped("%s", "The sprite data could not be decoded.");
         return;
     }
     int level = has_map() ? current_map().level : 0;
     if (level >= 1 && level <= 4) {
-        ImGui::TextUnformatted("The parks place no sprite objects; Vantown and the attract screens do.");
+        ImGui::TextWrapped("%s", "The parks place no sprite objects; Vantown and the attract screens do.");
         return;
     }
     auto type_label = [&](int t) {
@@ -662,8 +700,8 @@ void Editor::ui_objects_panel() {
         bool named = o.type >= 0 && o.type < static_cast<int>(sprites.types.size()) && !sprites.types[o.type].name.empty();
         ImGui::TextUnformatted(named ? sprites.types[o.type].name.c_str() : "?");
         std::string stage = o.list ? " stage " + std::to_string(o.list) : "";
-        ImGui::TextDisabled("%s%s, cell %d,%d, place %d", sprites::source_name(o.source), stage.c_str(), o.cell_x,
-                            o.cell_y, o.definition);
+        text_disabled_wrapped("%s%s, cell %d,%d, place %d", sprites::source_name(o.source), stage.c_str(), o.cell_x,
+                              o.cell_y, o.definition);
         if (sprites::Frame const* f = o.frame >= 0 ? sprites.frame(static_cast<u16>(o.frame)) : nullptr;
             f && f->right > f->left) {
             float w = float(f->right - f->left), h = float(f->bottom - f->top);
@@ -688,21 +726,25 @@ void Editor::ui_objects_panel() {
                         n += sprites.place(l.source, l.stage, static_cast<int>(k), l.entries[k].first, l.entries[k].second,
                                            l.source == sprites::ObjectSource::TownList, 0)
                                  .definition == o.definition;
-                if (n > 1)
-                    ImGui::TextColored(ImVec4(1.0f, 0.7f, 0.2f, 1.0f), "%d objects stand on this place: moving it moves them all.", n);
+                if (n > 1) {
+                    ImGui::PushTextWrapPos(0.0f);
+                    ImGui::TextColored(ImVec4(1.0f, 0.7f, 0.2f, 1.0f),
+                                       "%d objects stand on this place: moving it moves them all.", n);
+                    ImGui::PopTextWrapPos();
+                }
             }
         }
         if (!o.note.empty()) ImGui::TextWrapped("%s", o.note.c_str());
         ImGui::Separator();
     } else {
-        ImGui::TextUnformatted("Click an object on the map to select it; drag it to move it.");
+        ImGui::TextWrapped("%s", "Click an object on the map to select it; drag it to move it.");
     }
     if (level == 0) {
         ImGui::SeparatorText("Add an object");
         type_combo("##newtype", place_type, [&](int t) { place_type = t; });
         ImGui::RadioButton("town list", &place_list, 0);
-        ImGui::SameLine();
         std::string st = "stage " + std::to_string(town_stage);
+        same_line_if_fits(check_width(st.c_str()));
         ImGui::RadioButton(st.c_str(), &place_list, 1);
         if (ImGui::Button(placing ? "Click on the map..." : "Place on the map")) placing = true;
         ImGui::PushStyleColor(ImGuiCol_Text, ImGui::GetStyleColorVec4(ImGuiCol_TextDisabled));
@@ -721,11 +763,21 @@ void Editor::ui_library(float x, float y, float w, float h) {
     ImGui::Begin("Library", nullptr, PANEL);
     build_library();
     if (brush_piece >= 0 && brush_piece < static_cast<int>(pieces.size())) {
+        // One line whatever the brush, so that the tabs and pictures below never move under the
+        // mouse: a line too long for the button beside it is shortened, and shown whole on hover.
         Piece const& p = pieces[brush_piece];
-        if (p.prefab) ImGui::Text("Brush: prefab %s, %d x %d tiles", prefab_kind_name(p.kind), p.width, p.height);
-        else ImGui::Text("Brush: %s piece, %d x %d", piece_kind_name(p.kind), p.width, p.height);
-        same_line_if_fits(button_width("Back to single tile"));
-        if (ImGui::SmallButton("Back to single tile")) brush_piece = -1;
+        char line[160];
+        if (p.prefab)
+            std::snprintf(line, sizeof line, "Brush: prefab %s, %d x %d tiles", prefab_kind_name(p.kind), p.width, p.height);
+        else
+            std::snprintf(line, sizeof line, "Brush: %s piece, %d x %d", piece_kind_name(p.kind), p.width, p.height);
+        char const* back = "Back to single tile";
+        std::string shown =
+            elide(line, ImGui::GetContentRegionAvail().x - ImGui::GetStyle().ItemSpacing.x - button_width(back));
+        ImGui::TextUnformatted(shown.c_str());
+        if (shown != line) ImGui::SetItemTooltip("%s", line);
+        ImGui::SameLine();
+        if (ImGui::SmallButton(back)) brush_piece = -1;
     } else {
         ImGui::Text("Brush: tile %04X", brush_tile);
     }
@@ -894,11 +946,17 @@ void Editor::ui_tiles() {
     for (int k = 0; k < PIECE_KINDS; ++k) {
         if (k >= static_cast<int>(cover.size()) || cover[k].empty()) continue;
         int count = static_cast<int>(std::count_if(lib_tiles.begin(), lib_tiles.end(), [&](LibTile const& e) { return e.kind == k; }));
-        char header[160];
-        std::snprintf(header, sizeof header, "%s (%d tiles in %zu blocks)###tk%d",
+        char label[160];
+        std::snprintf(label, sizeof label, "%s (%d tiles in %zu blocks)",
                       k == 5 ? "Floor (varied by the game)" : piece_kind_name(static_cast<PieceKind>(k)), count,
-                      cover[k].size(), k);
-        if (!ImGui::CollapsingHeader(header, k == 0 ? ImGuiTreeNodeFlags_DefaultOpen : 0)) continue;
+                      cover[k].size());
+        // A label too long for a narrow panel is cut, and shown whole on hover.
+        ImGuiStyle const& st = ImGui::GetStyle();
+        std::string shown = elide(label, ImGui::GetContentRegionAvail().x - ImGui::GetFontSize() - 3 * st.FramePadding.x);
+        bool open = ImGui::CollapsingHeader((shown + "###tk" + std::to_string(k)).c_str(),
+                                            k == 0 ? ImGuiTreeNodeFlags_DefaultOpen : 0);
+        if (shown != label) ImGui::SetItemTooltip("%s", label);
+        if (!open) continue;
         float x = 0;
         for (size_t n = 0; n < cover[k].size(); ++n) {
             int j = cover[k][n];
@@ -943,10 +1001,10 @@ void Editor::ui_tiles() {
 void Editor::ui_raw_tiles() {
     ImGui::SetNextItemWidth(60);
     slider_int("bank", &brush_bank, 0, 1, "%d");
-    ImGui::SameLine();
+    same_line_if_fits(field_width(70, "palette"));
     ImGui::SetNextItemWidth(70);
     slider_int("palette", &brush_palette, 0, 7, "%d");
-    ImGui::SameLine();
+    same_line_if_fits(field_width(60, "priority"));
     ImGui::SetNextItemWidth(60);
     slider_int("priority", &brush_priority, 0, 3, "%d");
     brush_tile = static_cast<u16>((brush_tile & 0x3FF) | brush_bank << 10 | brush_palette << 11 | brush_priority << 14);
@@ -1015,10 +1073,10 @@ void Editor::ui_sprites() {
         return;
     }
     ImGui::RadioButton("Frames", &sprite_view, 0);
-    ImGui::SameLine();
+    same_line_if_fits(check_width("Object types"));
     ImGui::RadioButton("Object types", &sprite_view, 1);
     if (sprite_view == 0) {
-        ImGui::SameLine();
+        same_line_if_fits(check_width("unused frames"));
         ImGui::Checkbox("unused frames", &show_unused_frames);
     }
     auto size_of = [](sprites::Frame const& f) { return ImVec2(float(f.right - f.left), float(f.bottom - f.top)); };

@@ -7,9 +7,12 @@
 
 #include <imgui.h>
 
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <memory>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -101,6 +104,125 @@ TEST_F(EdFrame, TownHeaderRowStaysInsideTheMapWindow) {
     }
 }
 
+// The panels of a frame: the five fixed ones and the status line.
+std::vector<testsupport::WindowFit> panels() {
+    std::vector<testsupport::WindowFit> out;
+    for (char const* name : {"Levels", "Blocks", "Map", "Block editor###blockeditor", "Library", "##status"}) {
+        testsupport::WindowFit f = testsupport::window_fit(name);
+        if (f.name.empty() && std::strcmp(name, "Block editor###blockeditor") == 0)
+            f = testsupport::window_fit("Object###blockeditor");
+        EXPECT_FALSE(f.name.empty()) << name;
+        out.push_back(f);
+    }
+    return out;
+}
+
+bool overlap(testsupport::WindowFit const& a, testsupport::WindowFit const& b) {
+    return a.x + a.w > b.x + 0.5f && b.x + b.w > a.x + 0.5f && a.y + a.h > b.y + 0.5f && b.y + b.h > a.y + 0.5f;
+}
+
+// In windows of any width no panel covers another and all stay inside the window; down to 760
+// pixels every item of every panel also stays inside its panel (texts wrap, rows break, long
+// labels are shortened): with a cell, a block and a prefab brush chosen, in the Tiles tab, with
+// the Objects tool in the town and in a park. From 1000 pixels on the columns are 300, the map
+// and 470 pixels wide.
+TEST_F(EdFrame, NarrowWindowsKeepThePanelsApartAndWhole) {
+    edtest::add_town_objects(world.image);
+    ed.invalidate_all();
+    start();
+    ASSERT_TRUE(ed.sprites_ok);
+    frames(2);
+    Piece p;
+    p.width = p.height = 16;
+    p.tiles.assign(256, 0x0155);
+    p.banks.assign(256, 0);
+    p.kind = PieceKind::Marking;
+    ed.pieces.push_back(p);
+    int park = map_named("Park 1, layout 1");
+    struct State {
+        char const* what;
+        int map, tool, library_tab;
+        bool object;
+    } const states[] = {
+        {"a cell, a block and a brush", 0, 0, 0, false},
+        {"the Tiles tab", 0, 1, 1, false},
+        {"the Objects tool", 0, 3, 4, false},
+        {"an object selected", 0, 3, 3, true},
+        {"the Objects tool in a park", park, 3, 2, false},
+    };
+    for (State const& st : states) {
+        for (float width : {1600.0f, 1000.0f, 900.0f, 860.0f, 800.0f, 760.0f, 700.0f, 560.0f}) {
+            std::string what = std::string(st.what) + " at " + std::to_string(int(width));
+            ed.map_index = st.map;
+            ed.tool = st.tool;
+            ed.library_tab = st.library_tab;
+            ed.selected_cell[0] = ed.selected_cell[1] = 1;
+            ed.selected_block = 0;
+            ed.brush_piece = static_cast<int>(ed.pieces.size()) - 1;
+            ed.object_selected = st.object;
+            ed.selected_list = st.object ? 0 : -1;
+            ed.selected_entry = st.object ? 0 : -1;
+            ImGui::GetIO().DisplaySize = ImVec2(width, 700);
+            frames(3);
+            std::vector<testsupport::WindowFit> fits = panels();
+            for (size_t i = 0; i < fits.size(); ++i) {
+                EXPECT_TRUE(fits[i].inside(width, 700)) << what << ": " << fits[i].name;
+                for (size_t j = i + 1; j < fits.size(); ++j)
+                    EXPECT_FALSE(overlap(fits[i], fits[j])) << what << ": " << fits[i].name << " and " << fits[j].name;
+            }
+            if (width >= 1000) {
+                EXPECT_EQ(fits[0].w, 300) << what;
+                EXPECT_EQ(fits[2].w, width - 770) << what;
+                EXPECT_EQ(fits[3].w, 470) << what;
+            }
+            if (width < 760) continue;
+            for (testsupport::WindowFit const& f : testsupport::window_fits()) {
+                if (f.name == "##MainMenuBar" || f.name.rfind("Library/picker", 0) == 0) continue;  // a scrolling picture
+                EXPECT_TRUE(f.fits()) << what << ", " << f.name << ": the widest item ends at " << f.widest
+                                      << ", the room at " << f.room;
+            }
+        }
+    }
+}
+
+// Choosing a piece keeps the brush line one line high, whatever its text: the Library's tabs
+// and pictures stay where they were under the mouse, in a wide window and a narrow one. A long
+// report in the status line does not move any panel's top either.
+TEST_F(EdFrame, ChoosingAPieceMovesNothingInTheLibrary) {
+    Piece p;
+    p.width = p.height = 16;
+    p.tiles.assign(256, 0x0155);
+    p.banks.assign(256, 0);
+    p.kind = PieceKind::Marking;  // "Brush: Ground markings and decoration piece, 16 x 16"
+    frames(2);
+    ed.pieces.push_back(p);
+    ed.library_tab = 4;
+    auto tabs_top = [] {
+        ImGuiContext& g = *ImGui::GetCurrentContext();
+        for (int i = 0; i < g.TabBars.GetMapSize(); ++i)
+            if (ImGuiTabBar* bar = g.TabBars.TryGetMapData(i); bar && bar->CurrFrameVisible == g.FrameCount)
+                return bar->BarRect.Min.y;
+        return -1.0f;
+    };
+    for (float width : {1600.0f, 800.0f}) {
+        ImGui::GetIO().DisplaySize = ImVec2(width, 700);
+        ed.brush_piece = -1;
+        ed.status = "Ready";
+        frames(3);
+        float top = tabs_top();
+        std::vector<testsupport::WindowFit> before = panels();
+        ASSERT_GT(top, 0);
+        ed.brush_piece = static_cast<int>(ed.pieces.size()) - 1;
+        ed.status = std::string(400, 'x').replace(100, 1, " ").replace(200, 1, " ").replace(300, 1, " ");
+        frames(3);
+        EXPECT_EQ(tabs_top(), top) << width;
+        std::vector<testsupport::WindowFit> after = panels();
+        for (size_t i = 0; i + 1 < after.size(); ++i) EXPECT_EQ(after[i].y, before[i].y) << width << ", " << after[i].name;
+        testsupport::WindowFit lib = testsupport::window_fit("Library");
+        EXPECT_TRUE(lib.fits()) << width << ": the widest item ends at " << lib.widest << ", the room at " << lib.room;
+    }
+}
+
 TEST_F(EdFrame, PaintBlocksWithoutABrushRecordsNothing) {
     ed.tool = 1;
     ed.brush_block = -1;
@@ -164,6 +286,105 @@ TEST_F(EdFrame, SaveAsksBeforeReplacingAnotherMod) {
     ModPatch patch;
     std::string err;
     EXPECT_TRUE(patch.load(other, err)) << err;
+}
+
+// The name field takes the keys with its name selected every time the popup opens, also after
+// a save confirmed with Enter, so that typing replaces the name; a click in it still places the
+// cursor.
+TEST_F(EdFrame, TypingInTheSaveFieldReplacesTheName) {
+    testsupport::TempDir dir;
+    ed.exe_dir = dir.path() + "/";
+    ed.brush_tile = 0x0155;
+    ed.push_undo();
+    ed.stamp_brush(2, 2);
+    ImGuiIO& io = ImGui::GetIO();
+    auto save_as = [&](char const* typed) {
+        ed.save_requested = true;
+        frames(3);
+        io.AddInputCharactersUTF8(typed);
+        frames(1);
+        chord(ImGuiKey_Enter, false);
+    };
+    for (char const* name : {"abc", "def"}) {
+        save_as(name);
+        std::string path = dir.file(std::string("mods/") + name + ".kyxmod");
+        EXPECT_EQ(ed.status.rfind("Saved " + path, 0), 0u) << ed.status;
+        EXPECT_STREQ(ed.mod_name, name);
+    }
+    EXPECT_EQ(testsupport::folder_entries(dir.file("mods")), (std::vector<std::string>{"abc.kyxmod", "def.kyxmod"}));
+
+    ed.save_requested = true;
+    frames(3);
+    ImGuiWindow* popup = testsupport::find_window("Save mod");
+    ASSERT_NE(popup, nullptr);
+    ImRect r;
+    ASSERT_TRUE(testsupport::item_rect(popup, testsupport::item_id(popup, {"name"}), [&] { frames(1); }, r));
+    click(r.Min.x + ImGui::GetStyle().FramePadding.x + ImGui::CalcTextSize("d").x, r.GetCenter().y);
+    io.AddInputCharactersUTF8("X");
+    frames(1);
+    EXPECT_STREQ(ed.mod_name, "dXef");
+    chord(ImGuiKey_Escape, false);
+}
+
+// A name that stands for a folder or a FIFO is refused at once, without asking to replace it and
+// without opening it; the document stays unsaved.
+TEST_F(EdFrame, SaveRefusesANameThatIsNoRegularFile) {
+    testsupport::TempDir dir;
+    ed.exe_dir = dir.path() + "/";
+    std::filesystem::create_directories(dir.file("mods/folder.kyxmod"));
+    ASSERT_EQ(mkfifo(dir.file("mods/fifo.kyxmod").c_str(), 0600), 0);
+    ed.brush_tile = 0x0155;
+    ed.push_undo();
+    ed.stamp_brush(2, 2);
+    for (char const* name : {"folder", "fifo"}) {
+        std::snprintf(ed.mod_name, sizeof ed.mod_name, "%s", name);
+        ed.save_requested = true;
+        frames(3);
+        chord(ImGuiKey_Enter, false);
+        std::string path = dir.file(std::string("mods/") + name + ".kyxmod");
+        EXPECT_EQ(ed.status, "Not saved: cannot write " + path + ": not a regular file") << name;
+        EXPECT_TRUE(ed.dirty) << name;
+        EXPECT_TRUE(ed.mod_path.empty()) << name;
+    }
+    EXPECT_TRUE(std::filesystem::is_directory(dir.file("mods/folder.kyxmod")));
+    EXPECT_TRUE(std::filesystem::is_fifo(dir.file("mods/fifo.kyxmod")));
+    EXPECT_EQ(testsupport::folder_entries(dir.file("mods")).size(), 2u);
+}
+
+// Undo of an edit on another map shows that map fitted into the canvas, as choosing it does,
+// with nothing selected; undo on the map in view keeps the view.
+TEST_F(EdFrame, UndoOnAnotherMapShowsThatMapFitted) {
+    frames(1);
+    float town_zoom = ed.zoom;
+    ed.brush_tile = 0x0155;
+    ed.push_undo();
+    ed.stamp_brush(2, 2);
+    ed.push_undo();
+    ed.stamp_brush(3, 3);
+
+    ed.zoom = 1.5f;
+    ed.scroll[0] = -300;
+    ed.scroll[1] = -200;
+    chord(ImGuiKey_Z);
+    EXPECT_EQ(ed.zoom, 1.5f);
+    EXPECT_EQ(ed.scroll[0], -300);
+
+    ed.choose_map(map_named("Park 1, layout 1"));
+    frames(2);
+    ASSERT_NE(ed.zoom, 1.5f);
+    ed.zoom = 1.5f;  // the user zooms into the park
+    ed.scroll[0] = -300;
+    ed.scroll[1] = -200;
+    ed.selected_cell[0] = ed.selected_cell[1] = 1;
+    ed.selected_block = ed.brush_block = 1;
+    chord(ImGuiKey_Z);
+    EXPECT_EQ(ed.map_index, 0);
+    EXPECT_EQ(ed.zoom, town_zoom);
+    EXPECT_EQ(ed.scroll[0], 0);
+    EXPECT_EQ(ed.scroll[1], 0);
+    EXPECT_EQ(ed.selected_cell[0], -1);
+    EXPECT_EQ(ed.selected_block, -1);
+    EXPECT_EQ(ed.brush_block, -1);
 }
 
 // Every number field typed into as a user does, past its range and with "nan": the field then

@@ -9,6 +9,10 @@ using namespace testsupport;
 
 using edtest::TOWN_CELL;
 
+bool ends_with(std::string const& s, std::string const& end) {
+    return s.size() >= end.size() && s.compare(s.size() - end.size(), end.size(), end) == 0;
+}
+
 struct EdObjects : edtest::EdWorld {
     void SetUp() override {
         edtest::add_town_objects(world.image);
@@ -51,11 +55,54 @@ TEST_F(EdObjects, AddingToAFullTownListOrAnEmptyCell) {
     ed.place_object(256 + 0x2400 / 64.0 + 2, 4 * 256 - 0x0800 / 64.0 + 2);
     ASSERT_EQ(ed.object_lists[1].entries.size(), 2u);
     EXPECT_EQ(ed.object_lists[1].entries[1], (std::pair<u16, u16>{20, TOWN_CELL | 2 << 9}));
+    // 98 bytes for the stage lists: stage 1's two objects and its end take 10, the six empty
+    // lists share one end of 2, which leaves 86, room for 21 more.
+    EXPECT_TRUE(ends_with(ed.status, "); the stage lists have room for 21 more")) << ed.status;
     EXPECT_EQ(ed.selected_list, 1);
     EXPECT_EQ(ed.selected_entry, 1);
     EXPECT_TRUE(ed.objects_differ());
     ed.undo();
     EXPECT_FALSE(ed.objects_differ());
+}
+
+// Objects are added only while the mod can hold them: the stage lists given 12 bytes (stage 1's
+// object and its end, stages 2-7 sharing one end 4 bytes on) take one more object, saved, and
+// refuse the next, which would not save; the town list, once it has room, fills up.
+TEST(EdObjectRoom, AnObjectTheModCannotHoldIsRefused) {
+    LevelWorld world;
+    edtest::add_town_objects(world.image);
+    for (int s = 2; s <= 7; ++s) put_stage_list(world.image, s, 0x6C0A, {});
+    Editor ed;
+    ed.rom = world.rom;
+    std::string err;
+    ASSERT_TRUE(ed.load_rom(err)) << err;
+    ASSERT_TRUE(ed.sprites_ok);
+    double const x = 256 + 0x2400 / 64.0 + 2, y = 4 * 256 - 0x0800 / 64.0 + 2;  // place 2 of the town cell
+    ed.place_type = 20;
+    ed.place_list = 1;
+    ed.place_object(x, y);
+    ASSERT_EQ(ed.object_lists[1].entries.size(), 2u) << ed.status;
+    EXPECT_TRUE(ends_with(ed.status, "); the stage lists are now full")) << ed.status;
+    TempDir dir;
+    EXPECT_TRUE(ed.save_mod(dir.file("one.kyxmod"), err)) << err;
+
+    ed.place_object(x, y);
+    EXPECT_EQ(ed.status,
+              "Not added: the stage lists need 16 bytes, 12 are available; remove an object from a stage list first");
+    EXPECT_EQ(ed.object_lists[1].entries.size(), 2u);
+    EXPECT_EQ(ed.undo_stack.size(), 1u);
+    EXPECT_EQ(ed.selected_entry, 1);
+    EXPECT_TRUE(ed.save_mod(dir.file("two.kyxmod"), err)) << err;
+
+    // The town list holds as many as it had: with one removed, one goes in and fills it.
+    ed.selected_list = 0;
+    ed.selected_entry = 1;
+    ed.remove_selected_object();
+    ed.place_list = 0;
+    ed.place_object(x, y);
+    ASSERT_EQ(ed.object_lists[0].entries.size(), 2u) << ed.status;
+    EXPECT_TRUE(ends_with(ed.status, "); the town list is now full")) << ed.status;
+    EXPECT_TRUE(ed.save_mod(dir.file("three.kyxmod"), err)) << err;
 }
 
 TEST_F(EdObjects, DraggingASharedPlaceMovesEveryObjectOnIt) {
