@@ -7,6 +7,13 @@
 #include <cstring>
 #include <map>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+#if defined(__linux__)
+#include <unistd.h>
+#endif
+
 namespace anim {
 
 namespace {
@@ -26,6 +33,32 @@ std::vector<u32> read_rect(Rgba const& image, Rect const& r) {
     for (int y = 0; y < r.h; ++y)
         for (int x = 0; x < r.w; ++x) out.push_back(image.get(r.x + x, r.y + y));
     return out;
+}
+
+// Resident memory of the process beyond the blocks the allocator has handed out: code,
+// libraries, stacks and the free pages the heap keeps. 0 where it cannot be told.
+u64 spare_resident() {
+#if defined(__GLIBC__) && defined(__linux__)
+    std::FILE* f = std::fopen("/proc/self/statm", "r");
+    if (!f) return 0;
+    unsigned long long pages = 0, resident = 0;
+    bool const read = std::fscanf(f, "%llu %llu", &pages, &resident) == 2;
+    std::fclose(f);
+    long const page = sysconf(_SC_PAGESIZE);
+    if (!read || page <= 0) return 0;
+    struct mallinfo2 const m = mallinfo2();
+    u64 const held = u64(resident) * u64(page), used = u64(m.uordblks) + u64(m.hblkhd);
+    return held > used ? held - used : 0;
+#else
+    return 0;
+#endif
+}
+
+// Hands the heap's free pages back to the system.
+void give_back_memory() {
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
 }
 
 void write_rect(Rgba& image, Rect const& r, std::vector<u32> const& pixels) {
@@ -289,12 +322,17 @@ bool App::try_merge(u64 merge_key) {
 void App::push_step(UndoStep step) {
     u64 key = step.merge_key;
     undo.push_back(std::move(step));
+    bool freed = !redo.empty();
     redo.clear();
     revision = ++next_revision;
     merge_time = time_now();
     merge_open = key != 0;
     // Steps of every kind count; the newest always stays.
-    while (undo.size() > 1 && (undo.size() > UNDO_MAX_STEPS || undo.bytes() > UNDO_MAX_BYTES)) undo.pop_front();
+    while (undo.size() > 1 && (undo.size() > UNDO_MAX_STEPS || undo.bytes() > UNDO_MAX_BYTES)) {
+        undo.pop_front();
+        freed = true;
+    }
+    if (freed) give_back_spare();
     touched();
 }
 
@@ -402,6 +440,13 @@ void App::close_merge_if_idle() {
     if (time_now() - merge_time > MERGE_IDLE_S) merge_open = false;
 }
 
+void App::give_back_spare() {
+    u64 const keep = KEEP_SPARE_BYTES + (undo.empty() ? 0 : undo.back().bytes());
+    if (spare_resident() <= spare_after_give_back + keep) return;
+    give_back_memory();
+    spare_after_give_back = spare_resident();
+}
+
 void App::mark_saved() {
     saved_revision = revision;
     modified = false;
@@ -413,6 +458,7 @@ void App::reset_document(Project p, std::string const& path) {
     project_path = path;
     undo.clear();
     redo.clear();
+    give_back_spare();
     revision = saved_revision = ++next_revision;
     modified = false;
     merge_open = false;

@@ -186,9 +186,6 @@ struct Options {
 inline constexpr int MAX_WINDOW_SIDE = 4096;
 // Reads argv[1..]; false with the offending argument in `bad` (exit code 2).
 bool parse_options(int argc, char const* const* argv, Options& out, std::string& bad);
-// Lets the allocator hand every large block back to the system when it is freed, so that undo
-// steps dropped past the history's limit stop costing memory; run_main calls it first.
-void return_large_blocks_when_freed();
 // The whole program: returns its exit code.
 int run_main(int argc, char** argv);
 // --selftest: its exit code.
@@ -257,6 +254,7 @@ public:
     static constexpr size_t UNDO_MAX_STEPS = 400;
     static constexpr u64 UNDO_MAX_BYTES = 536870912;  // 512 MiB by UndoStep::bytes
     static constexpr double MERGE_IDLE_S = 0.7;
+    static constexpr u64 KEEP_SPARE_BYTES = u64(32) << 20;
 
     App();
     ~App();
@@ -391,7 +389,7 @@ public:
     void reload_image_file(int id);
     // Writes every file with unsaved edits; false with `err` at the first failure.
     bool save_dirty_files(std::string& err);
-    // Frees every texture of the image caches.
+    // Frees every texture of the image caches, and the canvas checkerboard's.
     void drop_textures();
     // Destroys the PNG textures and empties png_files and info_cache (a new project).
     void forget_png_files();
@@ -642,6 +640,13 @@ public:
     void drop_rom_frame(int frame, int code);
     ImVec2 canvas_org{0, 0};           // screen position of the animation origin this frame
     std::string canvas_reason;         // first reason this frame an image could not be drawn
+    // The checkerboard behind the canvas over [a, b), cells of `cell` pixels from a: tiles of
+    // checker_texture at a texel a pixel, so a frame draws a few dozen quads however large the
+    // canvas (a rectangle a cell is thousands, which a GL driver bins into fresh memory every
+    // frame); rectangles when the texture cannot be made.
+    void draw_canvas_checker(ImDrawList* dl, ImVec2 a, ImVec2 b, int cell, ImU32 c1, ImU32 c2);
+    SDL_Texture* checker_texture = nullptr;  // 16 x 16 cells; owned, freed by drop_textures
+    std::array<u32, 3> checker_made{};       // the cell size and colours it was made with
 
     // ---- Layout and UI scale ----
     bool scale_pending = false;
@@ -881,6 +886,13 @@ private:
     // insert_cels after its checks and its step.
     void place_cels(int index, std::vector<Cel> const& cels);
     void push_step(UndoStep step);
+    // Run after undo steps or a document were freed: when the process holds more resident memory
+    // beyond its live blocks than it did just after memory was last given back, by over
+    // KEEP_SPARE_BYTES and the newest step's estimate, the heap's free pages go back to the
+    // system. What the allocator keeps of dropped steps stops costing memory, while the freed
+    // blocks that the next edit reuses (a step's worth) stay, so it need not fault them in again.
+    void give_back_spare();
+    u64 spare_after_give_back = 0;  // spare resident memory just after the last give-back
     void clear_selection();
 };
 

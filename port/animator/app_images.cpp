@@ -255,6 +255,8 @@ void App::drop_textures() {
     info_cache.clear();
     for (auto& [key, t] : rom_textures) SDL_DestroyTexture(t.texture);
     rom_textures.clear();
+    if (checker_texture) SDL_DestroyTexture(checker_texture);
+    checker_texture = nullptr;
 }
 
 void App::forget_png_files() {
