@@ -132,11 +132,6 @@ int App::cur_length() const { return anim_length(sel_dir); }
 
 AlignmentCheck const* App::kept_timing() const {
     if (issues_stamp != change_count || issues_anim != sel_anim || !align_check.holds(sel_anim)) return nullptr;
-    // A change made without a step would leave the counter as it was: the lists' sizes tell most.
-    Animation const& a = project.animations[size_t(sel_anim)];
-    if (sel_dir < 0 || size_t(sel_dir) >= a.cels.size()) return nullptr;
-    for (size_t t = 0; t < a.cels[size_t(sel_dir)].size(); ++t)
-        if (align_check.cel_count(sel_dir, int(t)) != int(a.cels[size_t(sel_dir)][t].size())) return nullptr;
     return &align_check;
 }
 
@@ -479,7 +474,10 @@ void App::settle_edits() {
             for (int d = 0; d < int(a.cels.size()); ++d) top = std::max(top, anim_length(d) - 1);
         else
             top = a.loop_start_limit();
-        a.loop_start = std::clamp(a.loop_start, 0, top);
+        int const start = std::clamp(a.loop_start, 0, top);
+        if (start == a.loop_start) return;
+        a.loop_start = start;
+        touched();
     };
     if (edited_all)
         for (Animation& a : project.animations) settle(a);

@@ -290,7 +290,7 @@ public:
     int cur_length() const;
     // Length of direction `dir`, and cel_at and cel_start of track `track` in sel_dir, of the
     // selected animation: through the alignment check's kept timing while it follows the
-    // document (no edit since the last refresh_issues), else over the cels.
+    // document (change_count as at the last refresh_issues), else over the cels.
     int anim_length(int dir) const;
     int track_cel_at(int track, int tick, int* start) const;
     int track_cel_start(int track, int i) const;
@@ -315,6 +315,9 @@ public:
     u64 revision = 1;
     u64 saved_revision = 1;
     u64 next_revision = 1;
+    // The document's revision for everything kept from it (the alignment check with its timing,
+    // image use counts): raised by every change of the project or of a PNG file's pixels, so a
+    // kept result is current exactly while its stamp equals it.
     u64 change_count = 1;
     bool modified = false;
     bool merge_open = false;

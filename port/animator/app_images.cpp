@@ -393,6 +393,7 @@ int App::import_png(std::string const& path, bool select) {
     im.pivot_x = f.pixels.w / 2;
     im.pivot_y = f.pixels.h;
     int const id = project.add_image(std::move(im), clipboard.ids());
+    touched();
     if (select) {
         sel_image = id;
         sel_images = {id};

@@ -4,6 +4,7 @@
 
 #include "support/anim_pictures.h"
 #include "support/files.h"
+#include "support/sprite_world.h"
 
 #include <gtest/gtest.h>
 
@@ -291,6 +292,84 @@ TEST(AnimAppUndo, FourHundredDuplicatesOfALongAnimationStayWithinTheLimit) {
     EXPECT_TRUE(done);
     ASSERT_GE(grown, 0);
     EXPECT_LT(u64(grown) * 1024, App::UNDO_MAX_BYTES + (64 << 20)) << grown << " KiB";
+}
+
+void longer_third_cel(App& a) {
+    a.select_cel(2, false, false);
+    a.set_cel_ticks(9);
+}
+
+// What the panels keep from the document (the alignment check's timing, image use counts) is
+// current after every kind of change, whether or not it changes the size of a cel list.
+TEST(AnimAppKept, KeptResultsFollowEveryChange) {
+    struct Case {
+        char const* name;
+        void (*before)(App&);  // made before the results are kept
+        void (*change)(App&);
+    };
+    Case const cases[] = {
+        {"duration", nullptr, longer_third_cel},
+        {"undo", longer_third_cel, [](App& a) { a.undo_redo(false); }},
+        {"redo",
+         [](App& a) {
+             longer_third_cel(a);
+             a.undo_redo(false);
+         },
+         [](App& a) { a.undo_redo(true); }},
+        {"image of a cel", nullptr, [](App& a) { a.drop_images_at(-1, 3, {1}, -1, {}); }},
+        {"paste",
+         [](App& a) {
+             a.select_cel(0, false, false);
+             a.copy_cels(false);
+         },
+         [](App& a) { a.paste_cels(); }},
+    };
+    for (Case const& c : cases) {
+        AppFixture f(6);
+        App& app = f.app;
+        if (c.before) c.before(app);
+        app.refresh_issues();
+        ASSERT_NE(app.kept_timing(), nullptr) << c.name;
+        for (int id = 1; id <= 9; ++id) app.image_use_count(id);
+        c.change(app);
+        std::vector<Cel> const& cels = f.cels();
+        EXPECT_EQ(app.cur_length(), app.cur_anim()->length(0)) << c.name;
+        for (int t = 0; t <= app.cur_anim()->length(0); ++t) {
+            int kept = -1, now = -1;
+            EXPECT_EQ(app.track_cel_at(0, t, &kept), cel_at(cels, t, &now)) << c.name << " tick " << t;
+            EXPECT_EQ(kept, now) << c.name << " tick " << t;
+        }
+        for (int i = 0; i < int(cels.size()); ++i) EXPECT_EQ(app.track_cel_start(0, i), cel_start(cels, i)) << c.name;
+        for (int id = 1; id <= 9; ++id) EXPECT_EQ(app.image_use_count(id), app.project.image_uses(id)) << c.name << " image " << id;
+    }
+}
+
+// Game images show what the loaded ROM set holds: loading one changes how they look, so the
+// alignment findings follow it.
+TEST(AnimAppKept, FindingsFollowALoadedRomSet) {
+    testsupport::TempDir dir;
+    testsupport::SpriteWorld world;
+    world.add_full_sample();
+    std::string err;
+    ASSERT_TRUE(world.write_folder(dir.path(), err)) << err;
+    App with;
+    with.test_run = true;
+    with.load_roms(dir.path(), true);
+    ASSERT_TRUE(with.lib.loaded) << with.rom_error;
+    ASSERT_NE(with.lib.find("set 43C8"), nullptr);
+    ASSERT_EQ(with.import_rom({with.lib.find("set 43C8")}, with.rom_import), 0);
+    with.refresh_issues();
+    ASSERT_FALSE(with.anim_issues.empty());
+
+    App without;  // the same project, the ROM set chosen only once its findings are kept
+    without.test_run = true;
+    without.reset_document(with.project, "");
+    without.refresh_issues();
+    EXPECT_TRUE(without.anim_issues.empty());
+    without.load_roms(dir.path(), true);
+    without.refresh_issues();
+    ASSERT_EQ(without.anim_issues.size(), with.anim_issues.size());
+    for (size_t i = 0; i < with.anim_issues.size(); ++i) EXPECT_EQ(without.anim_issues[i].text, with.anim_issues[i].text);
 }
 
 TEST(AnimAppUndo, NudgesMergeWithinTheWindow) {
