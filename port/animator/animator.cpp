@@ -599,11 +599,16 @@ void App::paste_cels(int index) {
                        true);
             return;
         }
+        // The picture with the pivot it had: an image of the same picture placed otherwise
+        // would show it shifted.
+        auto fits = [&](Image const& im) {
+            return same_picture(im, *copied) && im.pivot_x == copied->pivot_x && im.pivot_y == copied->pivot_y;
+        };
         Image const* here = project.image(id);
-        if (!here || !same_picture(*here, *copied)) {
+        if (!here || !fits(*here)) {
             here = nullptr;
             for (Image const& im : project.images)
-                if (same_picture(im, *copied)) {
+                if (fits(im)) {
                     here = &im;
                     break;
                 }

@@ -550,9 +550,9 @@ public:
     void duplicate_animation(int i);
     void insert_cels(int index, std::vector<Cel> const& cels, char const* label);
     // Pastes the clipboard before cel `index` of the current list (< 0: after the selected
-    // cels, or at the end). Every cel shows the picture that was copied: the project's image of
-    // it, or the copied image added to the project (one step with the cels); refused with the
-    // reason when such an image cannot be read.
+    // cels, or at the end). Every cel shows the picture that was copied where it showed it: the
+    // project's image of the same picture and pivot, or the copied image added to the project
+    // (one step with the cels); refused with the reason when such an image cannot be read.
     void paste_cels(int index = -1);
     void duplicate_cels();
     void add_images_to_track(std::vector<int> const& ids, int index);

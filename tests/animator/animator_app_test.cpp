@@ -574,6 +574,62 @@ TEST(AnimAppOps, PastedCelsShowThePictureThatWasCopied) {
     EXPECT_TRUE(app.undo.empty());
 }
 
+// A paste shows the copied cel where it was: the target's image of the same file and part is
+// reused only when its pivot agrees too; otherwise the copied image comes with the cels (one
+// step), under an id the clipboard does not name.
+TEST(AnimAppOps, APasteReusesAnImageOnlyWhenFilePartAndPivotAgree) {
+    PictureFiles f;
+    std::string const red = f.file("red", 0xFF0000FFu), blue = f.file("blue", 0xFFFF0000u);
+    Image copied = animtest::png_image("red", red);
+    copied.pivot_x = 8;
+    copied.pivot_y = 16;
+    Image same = copied, moved = copied, part = copied;
+    same.name = "red here";
+    moved.pivot_x = moved.pivot_y = 0;
+    part.has_rect = true;
+    part.rect = Rect{0, 0, 2, 2};
+    struct Case {
+        char const* name;
+        Image const& here;  // the target's image 1
+        bool reused;
+    };
+    Case const cases[] = {{"same pivot", same, true}, {"other pivot", moved, false}, {"other part", part, false}};
+    auto one_cel = [](std::vector<Image> const& images, int image) {
+        Project p;
+        for (Image const& im : images) p.add_image(im);
+        Animation a = make_animation("walk", "");
+        a.cels[0][0].push_back(make_cel(image, 6));
+        p.animations.push_back(a);
+        return p;
+    };
+    for (Case const& c : cases) {
+        App app;
+        app.test_run = true;
+        app.reset_document(one_cel({animtest::png_image("blue", blue), copied}, 2), "");  // red is image 2
+        app.select_cel(0, false, false);
+        app.copy_cels(false);
+        app.reset_document(one_cel({c.here}, 1), "");
+        app.select_cel(0, false, false);
+        app.paste_cels();
+        ASSERT_EQ(app.cur_cels()->size(), 2u) << c.name << ": " << app.status;
+        int const pasted = (*app.cur_cels())[1].image;
+        Image const* im = app.project.image(pasted);
+        ASSERT_NE(im, nullptr) << c.name;
+        EXPECT_EQ(im->png, copied.png) << c.name;
+        EXPECT_FALSE(im->has_rect) << c.name;
+        EXPECT_EQ(im->pivot_x, 8) << c.name;
+        EXPECT_EQ(im->pivot_y, 16) << c.name;
+        EXPECT_EQ(pasted == 1, c.reused) << c.name;
+        EXPECT_EQ(app.project.images.size(), c.reused ? 1u : 2u) << c.name;
+        EXPECT_EQ(app.clipboard.ids().count(pasted), 0u) << c.name << ": a new image took the clipboard's id";
+        EXPECT_FALSE(app.status_error) << c.name << ": " << app.status;
+        ASSERT_EQ(app.undo.size(), 1u) << c.name;
+        app.undo_redo(false);
+        EXPECT_EQ(app.cur_cels()->size(), 1u) << c.name;
+        EXPECT_EQ(app.project.images.size(), 1u) << c.name;
+    }
+}
+
 TEST(AnimAppOps, LockedTrackRefusals) {
     struct Case { char const* name; void (*op)(App&); bool refused; };
     Case const cases[] = {
