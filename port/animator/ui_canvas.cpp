@@ -50,7 +50,8 @@ void checker_fill(ImDrawList* dl, ImVec2 a, ImVec2 b, float cell, ImU32 c1, ImU3
 
 void App::draw_canvas_checker(ImDrawList* dl, ImVec2 a, ImVec2 b, int cell, ImU32 c1, ImU32 c2) {
     constexpr int CELLS = 16;
-    int const side = CELLS * std::max(cell, 1);
+    cell = std::max(cell, 1);
+    int const side = CELLS * cell;
     std::array<u32, 3> const made{u32(side), c1, c2};
     if (checker_texture && checker_made != made) {
         SDL_DestroyTexture(checker_texture);
