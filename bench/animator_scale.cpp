@@ -3,6 +3,10 @@
 // which nothing changes, and each edit the alignment check's benchmark makes (a cel moved by a
 // pixel in the middle, a cel's duration changed in the middle, a cel appended at the end) with
 // the frame that shows it. Every edit is a step of its own (the merge window closed before it).
+// The second argument says what the undo history holds: 0 nothing (emptied, untimed, before
+// each edit), 1 as much as its limit keeps, so that each edit also drops the oldest step, as it
+// does in an editor that has been used for a while. The process is set up as the program's is:
+// the editor makes no process-wide setting of its own at start-up.
 #include "animator/animator.h"
 
 #include "support/animator_harness.h"
@@ -69,13 +73,11 @@ void run(benchmark::State& state, Edit kind) {
         state.SkipWithError("the animation shows no findings");
         return;
     }
+    bool const full_history = state.range(1) != 0;
     int n = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        app.undo.clear();  // no history grows over the run, and no step's release is timed
-        app.merge_open = false;
-        state.ResumeTiming();
+    auto edit = [&] {
         ++n;
+        app.merge_open = false;
         if (kind == NUDGE) {
             app.select_cel(mid, false, false);
             app.nudge(n % 2 ? 1 : -1, 0);
@@ -86,8 +88,27 @@ void run(benchmark::State& state, Edit kind) {
             app.insert_cels(int(app.cur_cels()->size()), {anim::make_cel(9 + n % 8, 4)}, "Add cel");
         }
         h.frames(1);
+    };
+    if (full_history && kind != IDLE) {
+        // Edits until the next one drops the oldest step, and as many again, so that every step
+        // held was made by an edit that dropped one.
+        u64 step = 0;
+        while (app.undo.size() < anim::App::UNDO_MAX_STEPS && app.undo.bytes() + step <= anim::App::UNDO_MAX_BYTES) {
+            edit();
+            step = app.undo.back().bytes();
+        }
+        for (size_t i = app.undo.size(); i > 0; --i) edit();
+    }
+    for (auto _ : state) {
+        if (!full_history) {
+            state.PauseTiming();
+            app.undo.clear();
+            state.ResumeTiming();
+        }
+        edit();
     }
     state.counters["findings"] = double(app.anim_issues.size());
+    state.counters["steps"] = double(app.undo.size());
     state.counters["frames/s"] = benchmark::Counter(1, benchmark::Counter::kIsIterationInvariantRate);
 }
 
@@ -96,10 +117,17 @@ void BM_NudgeAndFrame(benchmark::State& s) { run(s, NUDGE); }
 void BM_DurationAndFrame(benchmark::State& s) { run(s, DURATION); }
 void BM_AppendAndFrame(benchmark::State& s) { run(s, APPEND); }
 
-BENCHMARK(BM_IdleFrame)->Arg(20000)->Arg(200000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_NudgeAndFrame)->Arg(20000)->Arg(200000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DurationAndFrame)->Arg(20000)->Arg(200000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_AppendAndFrame)->Arg(20000)->Arg(200000)->Unit(benchmark::kMillisecond);
+// cels a track, history (0 emptied before each edit, 1 full)
+void sizes(benchmark::internal::Benchmark* b) {
+    b->ArgNames({"cels", "history"})->Unit(benchmark::kMillisecond)->MinWarmUpTime(1)->MinTime(2);
+    for (int history : {0, 1})
+        for (int cels : {20000, 200000}) b->Args({cels, history});
+}
+
+BENCHMARK(BM_IdleFrame)->ArgNames({"cels", "history"})->Args({20000, 0})->Args({200000, 0})->Unit(benchmark::kMillisecond)->MinWarmUpTime(1)->MinTime(2);
+BENCHMARK(BM_NudgeAndFrame)->Apply(sizes);
+BENCHMARK(BM_DurationAndFrame)->Apply(sizes);
+BENCHMARK(BM_AppendAndFrame)->Apply(sizes);
 
 }  // namespace
 

@@ -7,6 +7,13 @@
 #include <cstring>
 #include <map>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+#if defined(__linux__)
+#include <unistd.h>
+#endif
+
 namespace anim {
 
 namespace {
@@ -26,6 +33,32 @@ std::vector<u32> read_rect(Rgba const& image, Rect const& r) {
     for (int y = 0; y < r.h; ++y)
         for (int x = 0; x < r.w; ++x) out.push_back(image.get(r.x + x, r.y + y));
     return out;
+}
+
+// Resident memory of the process beyond the blocks the allocator has handed out: code,
+// libraries, stacks and the free pages the heap keeps. 0 where it cannot be told.
+u64 spare_resident() {
+#if defined(__GLIBC__) && defined(__linux__)
+    std::FILE* f = std::fopen("/proc/self/statm", "r");
+    if (!f) return 0;
+    unsigned long long pages = 0, resident = 0;
+    bool const read = std::fscanf(f, "%llu %llu", &pages, &resident) == 2;
+    std::fclose(f);
+    long const page = sysconf(_SC_PAGESIZE);
+    if (!read || page <= 0) return 0;
+    struct mallinfo2 const m = mallinfo2();
+    u64 const held = u64(resident) * u64(page), used = u64(m.uordblks) + u64(m.hblkhd);
+    return held > used ? held - used : 0;
+#else
+    return 0;
+#endif
+}
+
+// Hands the heap's free pages back to the system.
+void give_back_memory() {
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
 }
 
 void write_rect(Rgba& image, Rect const& r, std::vector<u32> const& pixels) {
@@ -99,11 +132,6 @@ int App::cur_length() const { return anim_length(sel_dir); }
 
 AlignmentCheck const* App::kept_timing() const {
     if (issues_stamp != change_count || issues_anim != sel_anim || !align_check.holds(sel_anim)) return nullptr;
-    // A change made without a step would leave the counter as it was: the lists' sizes tell most.
-    Animation const& a = project.animations[size_t(sel_anim)];
-    if (sel_dir < 0 || size_t(sel_dir) >= a.cels.size()) return nullptr;
-    for (size_t t = 0; t < a.cels[size_t(sel_dir)].size(); ++t)
-        if (align_check.cel_count(sel_dir, int(t)) != int(a.cels[size_t(sel_dir)][t].size())) return nullptr;
     return &align_check;
 }
 
@@ -289,12 +317,17 @@ bool App::try_merge(u64 merge_key) {
 void App::push_step(UndoStep step) {
     u64 key = step.merge_key;
     undo.push_back(std::move(step));
+    bool freed = !redo.empty();
     redo.clear();
     revision = ++next_revision;
     merge_time = time_now();
     merge_open = key != 0;
     // Steps of every kind count; the newest always stays.
-    while (undo.size() > 1 && (undo.size() > UNDO_MAX_STEPS || undo.bytes() > UNDO_MAX_BYTES)) undo.pop_front();
+    while (undo.size() > 1 && (undo.size() > UNDO_MAX_STEPS || undo.bytes() > UNDO_MAX_BYTES)) {
+        undo.pop_front();
+        freed = true;
+    }
+    if (freed) give_back_spare();
     touched();
 }
 
@@ -402,6 +435,13 @@ void App::close_merge_if_idle() {
     if (time_now() - merge_time > MERGE_IDLE_S) merge_open = false;
 }
 
+void App::give_back_spare() {
+    u64 const keep = KEEP_SPARE_BYTES + (undo.empty() ? 0 : undo.back().bytes());
+    if (spare_resident() <= spare_after_give_back + keep) return;
+    give_back_memory();
+    spare_after_give_back = spare_resident();
+}
+
 void App::mark_saved() {
     saved_revision = revision;
     modified = false;
@@ -413,6 +453,7 @@ void App::reset_document(Project p, std::string const& path) {
     project_path = path;
     undo.clear();
     redo.clear();
+    give_back_spare();
     revision = saved_revision = ++next_revision;
     modified = false;
     merge_open = false;
@@ -433,7 +474,10 @@ void App::settle_edits() {
             for (int d = 0; d < int(a.cels.size()); ++d) top = std::max(top, anim_length(d) - 1);
         else
             top = a.loop_start_limit();
-        a.loop_start = std::clamp(a.loop_start, 0, top);
+        int const start = std::clamp(a.loop_start, 0, top);
+        if (start == a.loop_start) return;
+        a.loop_start = start;
+        touched();
     };
     if (edited_all)
         for (Animation& a : project.animations) settle(a);
@@ -555,11 +599,16 @@ void App::paste_cels(int index) {
                        true);
             return;
         }
+        // The picture with the pivot it had: an image of the same picture placed otherwise
+        // would show it shifted.
+        auto fits = [&](Image const& im) {
+            return same_picture(im, *copied) && im.pivot_x == copied->pivot_x && im.pivot_y == copied->pivot_y;
+        };
         Image const* here = project.image(id);
-        if (!here || !same_picture(*here, *copied)) {
+        if (!here || !fits(*here)) {
             here = nullptr;
             for (Image const& im : project.images)
-                if (same_picture(im, *copied)) {
+                if (fits(im)) {
                     here = &im;
                     break;
                 }

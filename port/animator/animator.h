@@ -200,9 +200,6 @@ struct Options {
 inline constexpr int MAX_WINDOW_SIDE = 4096;
 // Reads argv[1..]; false with the offending argument in `bad` (exit code 2).
 bool parse_options(int argc, char const* const* argv, Options& out, std::string& bad);
-// Lets the allocator hand every large block back to the system when it is freed, so that undo
-// steps dropped past the history's limit stop costing memory; run_main calls it first.
-void return_large_blocks_when_freed();
 // The whole program: returns its exit code.
 int run_main(int argc, char** argv);
 // --selftest: its exit code.
@@ -272,6 +269,7 @@ public:
     static constexpr size_t UNDO_MAX_STEPS = 400;
     static constexpr u64 UNDO_MAX_BYTES = 536870912;  // 512 MiB by UndoStep::bytes
     static constexpr double MERGE_IDLE_S = 0.7;
+    static constexpr u64 KEEP_SPARE_BYTES = u64(32) << 20;
 
     App();
     ~App();
@@ -307,7 +305,7 @@ public:
     int cur_length() const;
     // Length of direction `dir`, and cel_at and cel_start of track `track` in sel_dir, of the
     // selected animation: through the alignment check's kept timing while it follows the
-    // document (no edit since the last refresh_issues), else over the cels.
+    // document (change_count as at the last refresh_issues), else over the cels.
     int anim_length(int dir) const;
     int track_cel_at(int track, int tick, int* start) const;
     int track_cel_start(int track, int i) const;
@@ -332,6 +330,9 @@ public:
     u64 revision = 1;
     u64 saved_revision = 1;
     u64 next_revision = 1;
+    // The document's revision for everything kept from it (the alignment check with its timing,
+    // image use counts): raised by every change of the project or of a PNG file's pixels, so a
+    // kept result is current exactly while its stamp equals it.
     u64 change_count = 1;
     bool modified = false;
     bool merge_open = false;
@@ -406,7 +407,7 @@ public:
     void reload_image_file(int id);
     // Writes every file with unsaved edits; false with `err` at the first failure.
     bool save_dirty_files(std::string& err);
-    // Frees every texture of the image caches.
+    // Frees every texture of the image caches, and the canvas checkerboard's.
     void drop_textures();
     // Destroys the PNG textures and empties png_files and info_cache (a new project).
     void forget_png_files();
@@ -566,9 +567,9 @@ public:
     void duplicate_animation(int i);
     void insert_cels(int index, std::vector<Cel> const& cels, char const* label);
     // Pastes the clipboard before cel `index` of the current list (< 0: after the selected
-    // cels, or at the end). Every cel shows the picture that was copied: the project's image of
-    // it, or the copied image added to the project (one step with the cels); refused with the
-    // reason when such an image cannot be read.
+    // cels, or at the end). Every cel shows the picture that was copied where it showed it: the
+    // project's image of the same picture and pivot, or the copied image added to the project
+    // (one step with the cels); refused with the reason when such an image cannot be read.
     void paste_cels(int index = -1);
     void duplicate_cels();
     void add_images_to_track(std::vector<int> const& ids, int index);
@@ -660,6 +661,13 @@ public:
     void drop_rom_frame(int frame, int code);
     ImVec2 canvas_org{0, 0};           // screen position of the animation origin this frame
     std::string canvas_reason;         // first reason this frame an image could not be drawn
+    // The checkerboard behind the canvas over [a, b), cells of `cell` pixels from a: tiles of
+    // checker_texture at a texel a pixel, so a frame draws a few dozen quads however large the
+    // canvas (a rectangle a cell is thousands, which a GL driver bins into fresh memory every
+    // frame); rectangles when the texture cannot be made.
+    void draw_canvas_checker(ImDrawList* dl, ImVec2 a, ImVec2 b, int cell, ImU32 c1, ImU32 c2);
+    SDL_Texture* checker_texture = nullptr;  // 16 x 16 cells; owned, freed by drop_textures
+    std::array<u32, 3> checker_made{};       // the cell size and colours it was made with
 
     // ---- Layout and UI scale ----
     bool scale_pending = false;
@@ -908,6 +916,13 @@ private:
     // insert_cels after its checks and its step.
     void place_cels(int index, std::vector<Cel> const& cels);
     void push_step(UndoStep step);
+    // Run after undo steps or a document were freed: when the process holds more resident memory
+    // beyond its live blocks than it did just after memory was last given back, by over
+    // KEEP_SPARE_BYTES and the newest step's estimate, the heap's free pages go back to the
+    // system. What the allocator keeps of dropped steps stops costing memory, while the freed
+    // blocks that the next edit reuses (a step's worth) stay, so it need not fault them in again.
+    void give_back_spare();
+    u64 spare_after_give_back = 0;  // spare resident memory just after the last give-back
     void clear_selection();
 };
 

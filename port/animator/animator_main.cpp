@@ -12,8 +12,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-
-#include <malloc.h>
 #include <cstring>
 #include <utility>
 
@@ -158,14 +156,7 @@ void App::start(Options const& o) {
             }
 }
 
-void return_large_blocks_when_freed() {
-    // A fixed threshold: the default one rises to the largest block freed, after which the
-    // history's cel lists (a megabyte or more each) stay in the heap once dropped.
-    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
-}
-
 int run_main(int argc, char** argv) {
-    return_large_blocks_when_freed();
     Options o;
     std::string bad;
     if (!parse_options(argc, argv, o, bad)) {

@@ -78,6 +78,7 @@ void App::show_about() {
 
 void App::load_roms(std::string const& folder, bool quiet) {
     drop_textures();
+    ++change_count;  // the game images now show what this set holds, or nothing
     std::string error;
     if (!lib.load(folder, error)) {
         rom_error = error;

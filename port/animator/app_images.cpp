@@ -255,6 +255,8 @@ void App::drop_textures() {
     info_cache.clear();
     for (auto& [key, t] : rom_textures) SDL_DestroyTexture(t.texture);
     rom_textures.clear();
+    if (checker_texture) SDL_DestroyTexture(checker_texture);
+    checker_texture = nullptr;
 }
 
 void App::forget_png_files() {
@@ -391,6 +393,7 @@ int App::import_png(std::string const& path, bool select) {
     im.pivot_x = f.pixels.w / 2;
     im.pivot_y = f.pixels.h;
     int const id = project.add_image(std::move(im), clipboard.ids());
+    touched();
     if (select) {
         sel_image = id;
         sel_images = {id};

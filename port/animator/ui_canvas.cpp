@@ -46,6 +46,43 @@ void checker_fill(ImDrawList* dl, ImVec2 a, ImVec2 b, float cell, ImU32 c1, ImU3
     }
 }
 
+}  // namespace
+
+void App::draw_canvas_checker(ImDrawList* dl, ImVec2 a, ImVec2 b, int cell, ImU32 c1, ImU32 c2) {
+    constexpr int CELLS = 16;
+    cell = std::max(cell, 1);
+    int const side = CELLS * cell;
+    std::array<u32, 3> const made{u32(side), c1, c2};
+    if (checker_texture && checker_made != made) {
+        SDL_DestroyTexture(checker_texture);
+        checker_texture = nullptr;
+    }
+    if (!checker_texture && renderer) {
+        std::vector<u32> tile(size_t(side) * size_t(side));
+        for (int y = 0; y < side; ++y)
+            for (int x = 0; x < side; ++x) tile[size_t(y) * size_t(side) + size_t(x)] = ((x / cell + y / cell) & 1) ? c2 : c1;
+        checker_texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STATIC, side, side);
+        if (checker_texture) {
+            SDL_SetTextureScaleMode(checker_texture, SDL_SCALEMODE_NEAREST);
+            SDL_SetTextureBlendMode(checker_texture, SDL_BLENDMODE_BLEND);
+            SDL_UpdateTexture(checker_texture, nullptr, tile.data(), side * 4);
+            checker_made = made;
+        }
+    }
+    if (!checker_texture) {
+        checker_fill(dl, a, b, float(cell), c1, c2);
+        return;
+    }
+    float const f = float(side);
+    for (float y = a.y; y < b.y; y += f)
+        for (float x = a.x; x < b.x; x += f) {
+            float const w = std::min(f, b.x - x), h = std::min(f, b.y - y);
+            dl->AddImage(tex_id(checker_texture), ImVec2(x, y), ImVec2(x + w, y + h), ImVec2(0, 0), ImVec2(w / f, h / f));
+        }
+}
+
+namespace {
+
 // Dashes of 5 pixels every 10 along a -> b.
 void dashed(ImDrawList* dl, ImVec2 a, ImVec2 b, ImU32 col, float thick) {
     float const dx = b.x - a.x, dy = b.y - a.y;
@@ -349,7 +386,7 @@ void App::ui_canvas() {
     if (checker) {
         ImU32 const bg2 = ImGui::ColorConvertFloat4ToU32(
             ImVec4(std::min(bg[0] + 0.06f, 1.0f), std::min(bg[1] + 0.06f, 1.0f), std::min(bg[2] + 0.06f, 1.0f), 1.0f));
-        checker_fill(dl, p0, p1, std::floor(10 * u), bgc, bg2);
+        draw_canvas_checker(dl, p0, p1, int(std::floor(10 * u)), bgc, bg2);
     } else {
         dl->AddRectFilled(p0, p1, bgc);
     }

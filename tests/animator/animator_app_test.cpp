@@ -4,6 +4,7 @@
 
 #include "support/anim_pictures.h"
 #include "support/files.h"
+#include "support/sprite_world.h"
 
 #include <gtest/gtest.h>
 
@@ -269,14 +270,14 @@ TEST(AnimAppUndo, EveryKindOfStepCountsTowardTheMemoryLimit) {
     EXPECT_EQ(app.undo.bytes(), one);
 }
 
-// 400 duplicates of a cel in an animation of two tracks of 20,000 cels, in a child process: the
-// history stays within its limit, and the editor's peak memory grows by that and what the
-// allocator keeps of the steps dropped, not by 400 copies of the animation (1.6 GB).
+// 400 duplicates of a cel in an animation of two tracks of 20,000 cels, in a child process with
+// the allocator as the program leaves it (no setting of its own): the history stays within its
+// limit, and the editor's peak memory grows by that and what the allocator keeps of the steps
+// dropped until the history gives it back, not by 400 copies of the animation (1.6 GB).
 TEST(AnimAppUndo, FourHundredDuplicatesOfALongAnimationStayWithinTheLimit) {
     bool done = false;
     long const grown = testsupport::child_growth_kib(
         [] {
-            return_large_blocks_when_freed();  // as the program runs
             AppFixture f(20000);
             Animation& a = *f.app.cur_anim();
             a.tracks.push_back({"helmet", false, false});
@@ -291,6 +292,84 @@ TEST(AnimAppUndo, FourHundredDuplicatesOfALongAnimationStayWithinTheLimit) {
     EXPECT_TRUE(done);
     ASSERT_GE(grown, 0);
     EXPECT_LT(u64(grown) * 1024, App::UNDO_MAX_BYTES + (64 << 20)) << grown << " KiB";
+}
+
+void longer_third_cel(App& a) {
+    a.select_cel(2, false, false);
+    a.set_cel_ticks(9);
+}
+
+// What the panels keep from the document (the alignment check's timing, image use counts) is
+// current after every kind of change, whether or not it changes the size of a cel list.
+TEST(AnimAppKept, KeptResultsFollowEveryChange) {
+    struct Case {
+        char const* name;
+        void (*before)(App&);  // made before the results are kept
+        void (*change)(App&);
+    };
+    Case const cases[] = {
+        {"duration", nullptr, longer_third_cel},
+        {"undo", longer_third_cel, [](App& a) { a.undo_redo(false); }},
+        {"redo",
+         [](App& a) {
+             longer_third_cel(a);
+             a.undo_redo(false);
+         },
+         [](App& a) { a.undo_redo(true); }},
+        {"image of a cel", nullptr, [](App& a) { a.drop_images_at(-1, 3, {1}, -1, {}); }},
+        {"paste",
+         [](App& a) {
+             a.select_cel(0, false, false);
+             a.copy_cels(false);
+         },
+         [](App& a) { a.paste_cels(); }},
+    };
+    for (Case const& c : cases) {
+        AppFixture f(6);
+        App& app = f.app;
+        if (c.before) c.before(app);
+        app.refresh_issues();
+        ASSERT_NE(app.kept_timing(), nullptr) << c.name;
+        for (int id = 1; id <= 9; ++id) app.image_use_count(id);
+        c.change(app);
+        std::vector<Cel> const& cels = f.cels();
+        EXPECT_EQ(app.cur_length(), app.cur_anim()->length(0)) << c.name;
+        for (int t = 0; t <= app.cur_anim()->length(0); ++t) {
+            int kept = -1, now = -1;
+            EXPECT_EQ(app.track_cel_at(0, t, &kept), cel_at(cels, t, &now)) << c.name << " tick " << t;
+            EXPECT_EQ(kept, now) << c.name << " tick " << t;
+        }
+        for (int i = 0; i < int(cels.size()); ++i) EXPECT_EQ(app.track_cel_start(0, i), cel_start(cels, i)) << c.name;
+        for (int id = 1; id <= 9; ++id) EXPECT_EQ(app.image_use_count(id), app.project.image_uses(id)) << c.name << " image " << id;
+    }
+}
+
+// Game images show what the loaded ROM set holds: loading one changes how they look, so the
+// alignment findings follow it.
+TEST(AnimAppKept, FindingsFollowALoadedRomSet) {
+    testsupport::TempDir dir;
+    testsupport::SpriteWorld world;
+    world.add_full_sample();
+    std::string err;
+    ASSERT_TRUE(world.write_folder(dir.path(), err)) << err;
+    App with;
+    with.test_run = true;
+    with.load_roms(dir.path(), true);
+    ASSERT_TRUE(with.lib.loaded) << with.rom_error;
+    ASSERT_NE(with.lib.find("set 43C8"), nullptr);
+    ASSERT_EQ(with.import_rom({with.lib.find("set 43C8")}, with.rom_import), 0);
+    with.refresh_issues();
+    ASSERT_FALSE(with.anim_issues.empty());
+
+    App without;  // the same project, the ROM set chosen only once its findings are kept
+    without.test_run = true;
+    without.reset_document(with.project, "");
+    without.refresh_issues();
+    EXPECT_TRUE(without.anim_issues.empty());
+    without.load_roms(dir.path(), true);
+    without.refresh_issues();
+    ASSERT_EQ(without.anim_issues.size(), with.anim_issues.size());
+    for (size_t i = 0; i < with.anim_issues.size(); ++i) EXPECT_EQ(without.anim_issues[i].text, with.anim_issues[i].text);
 }
 
 TEST(AnimAppUndo, NudgesMergeWithinTheWindow) {
@@ -493,6 +572,62 @@ TEST(AnimAppOps, PastedCelsShowThePictureThatWasCopied) {
         << app.status;
     EXPECT_TRUE(app.project == before);
     EXPECT_TRUE(app.undo.empty());
+}
+
+// A paste shows the copied cel where it was: the target's image of the same file and part is
+// reused only when its pivot agrees too; otherwise the copied image comes with the cels (one
+// step), under an id the clipboard does not name.
+TEST(AnimAppOps, APasteReusesAnImageOnlyWhenFilePartAndPivotAgree) {
+    PictureFiles f;
+    std::string const red = f.file("red", 0xFF0000FFu), blue = f.file("blue", 0xFFFF0000u);
+    Image copied = animtest::png_image("red", red);
+    copied.pivot_x = 8;
+    copied.pivot_y = 16;
+    Image same = copied, moved = copied, part = copied;
+    same.name = "red here";
+    moved.pivot_x = moved.pivot_y = 0;
+    part.has_rect = true;
+    part.rect = Rect{0, 0, 2, 2};
+    struct Case {
+        char const* name;
+        Image const& here;  // the target's image 1
+        bool reused;
+    };
+    Case const cases[] = {{"same pivot", same, true}, {"other pivot", moved, false}, {"other part", part, false}};
+    auto one_cel = [](std::vector<Image> const& images, int image) {
+        Project p;
+        for (Image const& im : images) p.add_image(im);
+        Animation a = make_animation("walk", "");
+        a.cels[0][0].push_back(make_cel(image, 6));
+        p.animations.push_back(a);
+        return p;
+    };
+    for (Case const& c : cases) {
+        App app;
+        app.test_run = true;
+        app.reset_document(one_cel({animtest::png_image("blue", blue), copied}, 2), "");  // red is image 2
+        app.select_cel(0, false, false);
+        app.copy_cels(false);
+        app.reset_document(one_cel({c.here}, 1), "");
+        app.select_cel(0, false, false);
+        app.paste_cels();
+        ASSERT_EQ(app.cur_cels()->size(), 2u) << c.name << ": " << app.status;
+        int const pasted = (*app.cur_cels())[1].image;
+        Image const* im = app.project.image(pasted);
+        ASSERT_NE(im, nullptr) << c.name;
+        EXPECT_EQ(im->png, copied.png) << c.name;
+        EXPECT_FALSE(im->has_rect) << c.name;
+        EXPECT_EQ(im->pivot_x, 8) << c.name;
+        EXPECT_EQ(im->pivot_y, 16) << c.name;
+        EXPECT_EQ(pasted == 1, c.reused) << c.name;
+        EXPECT_EQ(app.project.images.size(), c.reused ? 1u : 2u) << c.name;
+        EXPECT_EQ(app.clipboard.ids().count(pasted), 0u) << c.name << ": a new image took the clipboard's id";
+        EXPECT_FALSE(app.status_error) << c.name << ": " << app.status;
+        ASSERT_EQ(app.undo.size(), 1u) << c.name;
+        app.undo_redo(false);
+        EXPECT_EQ(app.cur_cels()->size(), 1u) << c.name;
+        EXPECT_EQ(app.project.images.size(), 1u) << c.name;
+    }
 }
 
 TEST(AnimAppOps, LockedTrackRefusals) {

@@ -157,6 +157,36 @@ TEST_F(AnimShot, AnUnwritableScreenshotFails) {
     EXPECT_EQ(shot({"--size", "960x600"}, dir.file("no/such/folder/x.png")), 1);
 }
 
+// Idle frames of a small project in a real window fault in no fresh memory: nothing drawn or
+// kept per frame makes the heap shrink and grow again, as it did where the X server draws with
+// GL (the canvas checkerboard was a rectangle a cell, each binned into fresh memory every frame,
+// and an allocator setting made at start gave every freed block back at once). The faults of
+// the program as an outside process counts them, after 60 frames and after 360.
+TEST_F(AnimShot, IdleFramesFaultInNoFreshMemory) {
+    std::vector<u32> const red(64, 0xFF2828DC), green(64, 0xFF3CC828);
+    ASSERT_TRUE(write_png(dir.file("red.png"), red.data(), 8, 8));
+    ASSERT_TRUE(write_png(dir.file("green.png"), green.data(), 8, 8));
+    std::string const project = dir.file("two.kyxanim");
+    ASSERT_TRUE(write_text(project, "kyxANIM 1\n\n"
+                                    "image id=1 name=\"red\" png=\"red.png\" pivot=4,8\n"
+                                    "image id=2 name=\"green\" png=\"green.png\" pivot=4,8\n\n"
+                                    "anim name=\"walk\" category=\"\" loop=loop speed=1 directions=1\n"
+                                    "track name=\"body\"\ndir index=0\ncels track=0\n"
+                                    "cel image=1 ticks=6 x=0 y=0\ncel image=2 ticks=4 x=0 y=0\nend\n"));
+    auto faults = [&](int frames) {
+        std::string out;
+        EXPECT_EQ(run_program("xvfb-run", {"-a", "env", "-u", "SDL_VIDEODRIVER", "XDG_DATA_HOME=" + data.path(), "python3",
+                                           std::string(testpaths::TEST_DIR) + "/child_faults.py", testpaths::ANIMATORKYX,
+                                           "--screenshot", dir.file("idle.png"), "--frames", std::to_string(frames), project},
+                              &out),
+                  0);
+        return std::atol(out.c_str());
+    };
+    long const few = faults(60), many = faults(360);
+    EXPECT_GT(few, 0);
+    EXPECT_LT(many - few, 300 * 20) << few << " faults after 60 frames, " << many << " after 360";
+}
+
 // The judge of the tool windows' pictures on drawn ones: a window in the dark style (title bar,
 // border, 8 pixels of padding) over panels with text, or over a flat fill.
 TEST(AnimWindowCheck, FindsWhatShowsThroughTheWindow) {

@@ -477,4 +477,51 @@ TEST(AnimCanvas, ToolbarButtonsClicked) {
     EXPECT_TRUE(g.OpenPopupStack.empty());
 }
 
+
+// The checkerboard behind the canvas: cells of 10 pixels at 100 %, the two colours alternating
+// along rows and columns, drawn as a few textured tiles rather than a rectangle a cell (which a
+// GL driver bins into fresh memory every frame).
+TEST(AnimCanvas, CheckerboardIsCellsOfTenDrawnAsAFewTiles) {
+    Canvas c;
+    ASSERT_TRUE(c.h.ok);
+    App& a = c.h.app;
+    c.shot();
+    ImGuiWindow* win = Toolbar::window_named("/canvas_");
+    ASSERT_NE(win, nullptr);
+    int const plain = win->DrawList->VtxBuffer.Size;
+    a.checker = true;
+    c.shot();
+    EXPECT_LT(win->DrawList->VtxBuffer.Size - plain, 400) << "vertices the board adds";
+    // The first pixel of the board, and the colour runs from it along a row and down a column.
+    int const x0 = int(win->Pos.x), y0 = int(win->Pos.y + a.canvas_bar_h) + 1;
+    u32 const first = c.at(float(x0), float(y0));
+    auto runs = [&](int dx, int dy, int n) {
+        std::vector<int> out{1};
+        u32 last = first;
+        for (int k = 1; k < n; ++k) {
+            u32 const p = c.at(float(x0 + k * dx), float(y0 + k * dy));
+            if (p == last) {
+                ++out.back();
+            } else {
+                out.push_back(1);
+                last = p;
+            }
+        }
+        return out;
+    };
+    std::vector<int> row = runs(1, 0, 300), column = runs(0, 1, 150);
+    ASSERT_GE(row.size(), 10u);
+    ASSERT_GE(column.size(), 5u);
+    for (size_t k = 1; k + 1 < row.size(); ++k) EXPECT_EQ(row[k], 10) << "row run " << k;
+    for (size_t k = 1; k + 1 < column.size(); ++k) EXPECT_EQ(column[k], 10) << "column run " << k;
+    // Two colours in turn, and the next row of cells starts with the other one.
+    u32 const second = c.at(float(x0 + row[0]), float(y0));
+    EXPECT_NE(first, second);
+    for (int k = 0; k < 20; ++k) {
+        float const x = float(x0 + row[0] + 5 + 10 * k), y = float(y0 + column[0] + 5);
+        EXPECT_EQ(c.at(x, float(y0 + column[0] - 1)), k % 2 ? first : second) << k;
+        EXPECT_EQ(c.at(x, y), k % 2 ? second : first) << k;
+    }
+}
+
 }  // namespace
