@@ -33,7 +33,8 @@ function(kyx_test_suite folder dir)
   set(path_lines "")
   foreach(entry "TEST_DIR=${dir}" "KYXRIDE=$<TARGET_FILE:kyxride>" "KYXEDIT=$<TARGET_FILE:kyxedit>"
                 "ANIMATORKYX=$<TARGET_FILE:animatorkyx>" "TRACKERKYX=$<TARGET_FILE:trackerkyx>"
-                "GAME_PROBE=$<TARGET_FILE:game_probe>" "ROM_SEARCH_PROBE=$<TARGET_FILE:rom_search_probe>")
+                "GAME_PROBE=$<TARGET_FILE:game_probe>" "ROM_SEARCH_PROBE=$<TARGET_FILE:rom_search_probe>"
+                "COUNT_BRK=$<TARGET_FILE:count_brk>")
     string(REGEX REPLACE "^([A-Z_]+)=(.*)$" "char const* const \\1 = \"\\2\";\n" line "${entry}")
     string(APPEND path_lines "${line}")
   endforeach()

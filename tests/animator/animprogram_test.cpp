@@ -157,12 +157,13 @@ TEST_F(AnimShot, AnUnwritableScreenshotFails) {
     EXPECT_EQ(shot({"--size", "960x600"}, dir.file("no/such/folder/x.png")), 1);
 }
 
-// Idle frames of a small project in a real window fault in no fresh memory: nothing drawn or
-// kept per frame makes the heap shrink and grow again, as it did where the X server draws with
-// GL (the canvas checkerboard was a rectangle a cell, each binned into fresh memory every frame,
-// and an allocator setting made at start gave every freed block back at once). The faults of
-// the program as an outside process counts them, after 60 frames and after 360.
-TEST_F(AnimShot, IdleFramesFaultInNoFreshMemory) {
+// Idle frames of a small project in a real window leave the heap alone: nothing drawn or kept
+// per frame makes it shrink and grow again, as it did where the X server draws with GL (the
+// canvas checkerboard was a rectangle a cell, binned into fresh memory every frame, and an
+// allocator setting made at start gave every freed block back at once). The program's brk
+// calls are counted from outside, after 60 frames and after 360. (Page faults would not do:
+// the machine may page out an idle program's memory behind its back.)
+TEST_F(AnimShot, IdleFramesLeaveTheHeapAlone) {
     std::vector<u32> const red(64, 0xFF2828DC), green(64, 0xFF3CC828);
     ASSERT_TRUE(write_png(dir.file("red.png"), red.data(), 8, 8));
     ASSERT_TRUE(write_png(dir.file("green.png"), green.data(), 8, 8));
@@ -173,18 +174,18 @@ TEST_F(AnimShot, IdleFramesFaultInNoFreshMemory) {
                                     "anim name=\"walk\" category=\"\" loop=loop speed=1 directions=1\n"
                                     "track name=\"body\"\ndir index=0\ncels track=0\n"
                                     "cel image=1 ticks=6 x=0 y=0\ncel image=2 ticks=4 x=0 y=0\nend\n"));
-    auto faults = [&](int frames) {
+    auto brk_calls = [&](int frames) {
         std::string out;
-        EXPECT_EQ(run_program("xvfb-run", {"-a", "env", "-u", "SDL_VIDEODRIVER", "XDG_DATA_HOME=" + data.path(), "python3",
-                                           std::string(testpaths::TEST_DIR) + "/child_faults.py", testpaths::ANIMATORKYX,
-                                           "--screenshot", dir.file("idle.png"), "--frames", std::to_string(frames), project},
+        EXPECT_EQ(run_program("xvfb-run", {"-a", "env", "-u", "SDL_VIDEODRIVER", "XDG_DATA_HOME=" + data.path(),
+                                           testpaths::COUNT_BRK, testpaths::ANIMATORKYX, "--screenshot",
+                                           dir.file("idle.png"), "--frames", std::to_string(frames), project},
                               &out),
                   0);
         return std::atol(out.c_str());
     };
-    long const few = faults(60), many = faults(360);
+    long const few = brk_calls(60), many = brk_calls(360);
     EXPECT_GT(few, 0);
-    EXPECT_LT(many - few, 300 * 20) << few << " faults after 60 frames, " << many << " after 360";
+    EXPECT_LT(many - few, 300) << few << " brk calls after 60 frames, " << many << " after 360";
 }
 
 // The judge of the tool windows' pictures on drawn ones: a window in the dark style (title bar,
