@@ -70,9 +70,13 @@ struct ModPatch {
         std::vector<u8> bytes;
     };
 
-    // The largest end patch building writes: the last page (bank word 10 + 8 x 0x400) of the
+    // The largest end patch building writes: the page of bank word 0x200A, the highest of the
     // parks' shared space. No mod may grow the image beyond it.
     static constexpr u64 MAX_IMAGE_SIZE = 0x52E000;
+    // The bank word of the parks' shared odd-pointer space, which patch building gives as
+    // `park_odd_base` when a park block goes there: a page above bank word 10, which then holds
+    // the stamps a cell reads below that space's pointer 0, as every space's page below does.
+    static constexpr u16 PARK_SHARED_BANK = 0x040A;
 
     u32 image_size = 0x90000;   // least image length after applying
     std::vector<Chunk> chunks;  // written in order; later chunks win

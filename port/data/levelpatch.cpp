@@ -5,14 +5,17 @@
 //   F:FEA2 + 2L   block bank word of level L (rewritten: L + 1, a space of its own)
 //   F:FEB2 + 2L   map bank word of level L (read to find the grid; the grids stay in place)
 //   2C00:7F16     the town's second-bank bitmap, 144 bytes, bit j for the cell word at 0x180 + 2j
-//   town_alt_base bank word 9 (the town's second space), park_odd_base bank word 10 (the
-//                 shared space of the parks' odd pointers) when the parks use it, else the
-//                 ROM's bank stays
+//   town_alt_base bank word 9 (the town's second space), park_odd_base bank word 0x040A (the
+//                 shared space of the parks' odd pointers, ModPatch::PARK_SHARED_BANK) when
+//                 the parks use it, else the ROM's bank stays
 //
 // Where each block goes is one policy, written down at Key below.
 //
-// A space of bank word k holds up to nine pages, page a at bank word k + a x 0x400; bank words
-// 1-10 have low bits set, so all their pages lie beyond the 0x90000-byte image.
+// A space of bank word k holds up to nine pages, page a at bank word k + a x 0x400; the space
+// bank words 1-9 and 0x040A have low bits set, so all their pages lie beyond the 0x90000-byte
+// image, and so does the page below each space's first (bank word k - 0x400), which holds what
+// a kept cell's stamp list reads below pointer 0. The parks' space starts a page above bank word
+// 10 so that its page below (bank word 10) also lies within the largest image.
 //
 // The town's map view also reads the four rows above the grid (it draws the rows above its
 // bottom row without wrapping): their cell words are rewritten too, so that they draw after
@@ -52,37 +55,28 @@ struct PageSpace {
     // outside every space), where the game reads the stamp list of a kept block near pointer 0.
     std::vector<u8> below;
 
-    // Image offset of the page below; a mod may write it when it ends within the largest image
-    // (all but the parks' shared space).
     u64 below_offset() const { return static_cast<u64>(LevelSet::rom_bank_offset(static_cast<u16>(bank - 0x400))); }
-    bool below_fits() const { return below_offset() + 0x2000 <= ModPatch::MAX_IMAGE_SIZE; }
 
     // Puts `b` at offset `from` and keeps it there; bytes before the space's start go to the end
-    // of the page below, where it fits. False when a byte could not be kept.
-    bool keep(long from, std::vector<u8> const& b) {
-        bool whole = true;
+    // of the page below. The game reads a stamp list no further than a page below its block's
+    // page, and a block within nine pages, so every byte it reads finds its place; a byte beyond
+    // is left out (the build's check then finds the cell reading differently).
+    void keep(long from, std::vector<u8> const& b) {
         for (size_t i = 0; i < b.size(); ++i) {
             long at = from + static_cast<long>(i);
             if (at < 0) {
                 size_t back = static_cast<size_t>(-at);
-                if (back > 0x2000 || !below_fits()) {
-                    whole = false;
-                    continue;
-                }
+                if (back > 0x2000) continue;
                 if (below.size() < back) below.insert(below.begin(), back - below.size(), 0xFF);
                 below[below.size() - back] = b[i];
                 continue;
             }
-            if (static_cast<size_t>(at) >= SPACE_LIMIT) {
-                whole = false;
-                continue;
-            }
+            if (static_cast<size_t>(at) >= SPACE_LIMIT) continue;
             if (bytes.size() <= static_cast<size_t>(at)) bytes.resize(size_t(at) + 1, 0xFF);
             if (fixed.size() < bytes.size()) fixed.resize(bytes.size(), false);
             bytes[size_t(at)] = b[i];
             fixed[size_t(at)] = true;
         }
-        return whole;
     }
     // One past the last kept byte in [from, to), or 0 when none is.
     size_t kept_end(size_t from, size_t to) const {
@@ -202,23 +196,28 @@ std::string bad_cell(LevelMap const& m) {
     return {};
 }
 
+// The bank words of the spaces: each level's own (level + 1), the town's second, the parks'.
+constexpr std::array<u16, 10> SPACE_BANKS = {1, 2, 3, 4, 5, 6, 7, 8, 9, ModPatch::PARK_SHARED_BANK};
+
 constexpr u64 largest_space_end() {
     u64 end = 0;
-    for (int k = 1; k <= 10; ++k)
+    for (u16 k : SPACE_BANKS)
         for (int a = 0; a < 9; ++a)
             end = std::max<u64>(end, LevelSet::rom_bank_offset(static_cast<u16>(k + a * 0x400)) + 0x2000);
     return end;
 }
 static_assert(largest_space_end() == ModPatch::MAX_IMAGE_SIZE);
 
-// Whether the page below every space's first lies outside every space.
+// Whether the page below every space's first lies beyond the standard image, within the
+// largest, and outside every space.
 constexpr bool pages_below_are_free() {
-    for (int k = 1; k <= 10; ++k)
-        for (int j = 1; j <= 10; ++j)
+    for (u16 k : SPACE_BANKS) {
+        u64 below = LevelSet::rom_bank_offset(static_cast<u16>(k - 0x400));
+        if (below < STANDARD_IMAGE || below + 0x2000 > ModPatch::MAX_IMAGE_SIZE) return false;
+        for (u16 j : SPACE_BANKS)
             for (int a = 0; a < 9; ++a)
-                if (LevelSet::rom_bank_offset(static_cast<u16>(k - 0x400)) ==
-                    LevelSet::rom_bank_offset(static_cast<u16>(j + a * 0x400)))
-                    return false;
+                if (below == static_cast<u64>(LevelSet::rom_bank_offset(static_cast<u16>(j + a * 0x400)))) return false;
+    }
     return true;
 }
 static_assert(pages_below_are_free());
@@ -543,11 +542,12 @@ bool stored_parts(LevelSet const& levels, int level, LevelBlock const& block, st
 // reads what it read, from the bank it read it from, in as many cycles.
 //
 // The parks share the odd-pointer space, and with it the bank of every odd park pointer, those
-// of the cells next to their grids included. They take it when a block goes there and it holds
-// whole what those cells read; otherwise they keep the ROM's bank, step 3 stands for the space,
+// of the cells next to their grids included, whose bytes it keeps at their pointers (a stamp
+// list read below pointer 0 in the page below). They take it when a block goes there. Only when
+// their blocks fit no other way do they keep the ROM's bank: step 3 then stands for the space,
 // and a block it cannot serve goes behind an even pointer (the report counts them). A build is
-// refused only when a block fits none of the places the policy allows it: the message names the
-// level and the room it lacks, or the cell whose bytes the shared space cannot hold.
+// refused only when a block fits none of the places the policy allows it, with the level's name,
+// the room it used and the advice to use fewer distinct blocks.
 
 struct Key {
     std::vector<u8> stamps, body;
@@ -848,24 +848,17 @@ ModPatch LevelSet::build_patch(RomSet const& original_rom, std::string& report) 
             margins[size_t(level)] =
                 view_margins(original, level_maps[size_t(level)], level, map_bank_of(level), written);
 
-    // The spaces, with the bytes the cells next to the grids lead to kept in place. The first odd
-    // park pointer of those cells whose bytes the shared space cannot hold whole (its stamps run
-    // below the space, past the largest image a mod may write) rules that space out.
+    // The spaces, with the bytes the cells next to the grids lead to kept in place.
     std::array<PageSpace, 8> own;
-    for (int level = 0; level < 8; ++level) own[size_t(level)].bank = static_cast<u16>(level + 1);
+    for (int level = 0; level < 8; ++level) own[size_t(level)].bank = SPACE_BANKS[size_t(level)];
     PageSpace town_second, parks;
-    town_second.bank = 9;
-    parks.bank = 10;
-    ViewMargin const* parks_lost = nullptr;
-    int parks_lost_level = 0;
+    town_second.bank = SPACE_BANKS[8];
+    parks.bank = SPACE_BANKS[9];
     for (int level = 0; level < 8; ++level)
         for (ViewMargin const& v : margins[size_t(level)]) {
             bool park = level >= 1 && level <= 4;
             PageSpace& space = v.alt ? town_second : park && (v.pointer & 1) ? parks : own[size_t(level)];
-            if (!space.keep(static_cast<long>(v.pointer) - v.before, v.bytes) && &space == &parks && !parks_lost) {
-                parks_lost = &v;
-                parks_lost_level = level;
-            }
+            space.keep(static_cast<long>(v.pointer) - v.before, v.bytes);
         }
 
     Rebuild const r{*this, level_maps, above, margins, written, original};
@@ -885,9 +878,9 @@ ModPatch LevelSet::build_patch(RomSet const& original_rom, std::string& report) 
         written_above = std::move(b.above);
     }
 
-    // The parks, with the shared odd-pointer space first; when that fails (or cannot keep what
-    // the cells next to their grids read through odd pointers) keeping the ROM's odd-pointer
-    // bank. Refused when both fail, for the first reason.
+    // The parks, with the shared odd-pointer space first; when they do not fit, keeping the ROM's
+    // odd-pointer bank, where the odd blocks the ROM holds take no room. Refused when both fail,
+    // for the first reason.
     std::string parks_line;
     if (rebuilt[1] || rebuilt[2] || rebuilt[3] || rebuilt[4]) {
         auto attempt = [&](bool shared, std::array<BuiltLevel, 5>& built, PageSpace& space, bool& used) {
@@ -898,14 +891,6 @@ ModPatch LevelSet::build_patch(RomSet const& original_rom, std::string& report) 
                                                 0, built[size_t(level)]);
                 if (!error.empty()) return error;
                 used = used || built[size_t(level)].used_second;
-            }
-            if (used && parks_lost) {
-                char line[256];
-                std::snprintf(line, sizeof line,
-                              "ERROR: %s: the cell at %04X next to the grid reads its stamps from below the parks' "
-                              "shared space, which a mod cannot hold; use fewer distinct park blocks\n",
-                              LEVEL_NAMES[parks_lost_level], parks_lost->address);
-                return std::string(line);
             }
             return std::string();
         };
@@ -931,18 +916,11 @@ ModPatch LevelSet::build_patch(RomSet const& original_rom, std::string& report) 
             parks_line = "parks: " + std::to_string(parks.used) + " bytes in the shared odd-pointer bank\n";
         }
         if (moved) {
-            char line[320];
-            if (!why.empty() && parks_lost)
-                std::snprintf(line, sizeof line,
-                              "parks: %zu block(s) read from an odd pointer now lie behind an even one: the "
-                              "shared odd-pointer bank cannot hold the stamps the cell at %04X next to the grid "
-                              "of %s reads below it\n",
-                              moved, parks_lost->address, LEVEL_NAMES[parks_lost_level]);
-            else
-                std::snprintf(line, sizeof line,
-                              "parks: %zu block(s) read from an odd pointer now lie behind an even one: the "
-                              "shared odd-pointer bank is full\n",
-                              moved);
+            char line[160];
+            std::snprintf(line, sizeof line,
+                          "parks: %zu block(s) read from an odd pointer now lie behind an even one: the shared "
+                          "odd-pointer bank is full\n",
+                          moved);
             parks_line += line;
         }
     }

@@ -247,7 +247,7 @@ TEST_F(WorldPatch, EditedLevelsRoundTripThroughTheGamesLookups) {
     for (char const* name : {"Park 2: ", "Park 3: ", "Park 4: ", "Screen 5: "})
         EXPECT_EQ(count_lines(report, name), 1) << report;
     EXPECT_EQ(p.town_alt_base, 9);
-    EXPECT_EQ(p.park_odd_base, 10);  // block D goes behind an odd pointer again
+    EXPECT_EQ(p.park_odd_base, ModPatch::PARK_SHARED_BANK);  // block D goes behind an odd pointer again
     expect_sorted_and_disjoint(p);
     // Block bank words point at the new spaces.
     for (int level : {0, 1, 2, 3, 4, 5}) {
@@ -551,16 +551,11 @@ TEST_F(WorldPatch, ABlockDrawnFromBothBanksHasAPlaceInEach) {
 
 // Park mods on the parks as a ROM set holds them (hold_parks_as_a_rom_does): blocks behind odd
 // pointers, and a cell next to a grid that reads what it draws partly below the parks'
-// odd-pointer bank, which the shared space cannot hold there. Each mod builds, keeps the ROM's
-// odd-pointer bank, and opens again as edited; every cell that shows what it showed draws as
-// before (a park block read from an odd pointer where the ROM holds it), but for a copy made
-// unique of an odd block, which lies behind an even pointer, as the report says.
+// odd-pointer bank. Each mod builds into the parks' shared space, which holds that cell's bytes
+// (those below its first page in the page below), and opens again as edited; every cell that
+// shows what it showed draws as before, behind a pointer of its parity, copies made unique of
+// odd blocks too.
 TEST_F(WorldPatch, ParkModsOnOddPointersBuildAndDrawAsBefore) {
-    struct Case {
-        char const* what;
-        std::function<void(WorldPatch&)> edit;
-        int other_parity;  // cells drawn behind an even pointer in place of an odd one
-    };
     auto unique = [](LevelMap& m, size_t cell) {
         LevelBlock copy = m.blocks[size_t(m.cells[cell])];
         copy.edited = true;
@@ -568,9 +563,12 @@ TEST_F(WorldPatch, ParkModsOnOddPointersBuildAndDrawAsBefore) {
         m.cells[cell] = static_cast<int>(m.blocks.size()) - 1;
         m.edited = true;
     };
-    Case const cases[] = {
-        {"no-op", [](WorldPatch& t) { t.map("Park 4, layout 1").edited = true; }, 0},
-        {"O1 made unique in park 3", [&](WorldPatch& t) { unique(t.map("Park 3, layout 1"), 1); }, 1},
+    struct Case {
+        char const* what;
+        std::function<void(WorldPatch&)> edit;
+    } const cases[] = {
+        {"no-op", [](WorldPatch& t) { t.map("Park 4, layout 1").edited = true; }},
+        {"O1 made unique in park 3", [&](WorldPatch& t) { unique(t.map("Park 3, layout 1"), 1); }},
         {"one tile of O0 painted in park 4",
          [](WorldPatch& t) {
              LevelMap& m = t.map("Park 4, layout 1");
@@ -578,17 +576,13 @@ TEST_F(WorldPatch, ParkModsOnOddPointersBuildAndDrawAsBefore) {
              o0.top.tiles[0] = 0x00AB;
              o0.edited = true;
              m.edited = true;
-         },
-         0},
-        // Every cell of every park its own block: the first copy of an odd block in a map takes
-        // the ROM's place, the other (O1's second in park 3) an even pointer.
+         }},
         {"many distinct blocks: every park cell made unique",
          [&](WorldPatch& t) {
              for (LevelMap& m : t.levels.maps)
                  if (m.level >= 1 && m.level <= 4)
                      for (size_t c = 0; c < m.cells.size(); ++c) unique(m, c);
-         },
-         1},
+         }},
     };
     for (Case const& c : cases) {
         SCOPED_TRACE(c.what);
@@ -598,18 +592,25 @@ TEST_F(WorldPatch, ParkModsOnOddPointersBuildAndDrawAsBefore) {
         ASSERT_EQ(map("Park 3, layout 1").blocks.size(), 3u);
         c.edit(*this);
         ModPatch p = build();
-        EXPECT_EQ(p.park_odd_base, 0xA000) << report;
+        EXPECT_EQ(p.park_odd_base, ModPatch::PARK_SHARED_BANK) << report;
         EXPECT_EQ(count_lines(report, "Park "), 4) << report;
-        EXPECT_EQ(count_lines(report, "parks: " + std::to_string(c.other_parity) + " block(s) read from an odd pointer "
-                                      "now lie behind an even one"),
-                  c.other_parity ? 1 : 0)
-            << report;
+        EXPECT_EQ(report.find("behind an even one"), std::string::npos) << report;
         RomSet copy;
         LevelSet again = reload(p, copy);
         expect_same_model(levels, again);
         Drawn d = drawn_against_world(levels, again);
-        EXPECT_EQ(d.wrong, 0) << d;
-        EXPECT_EQ(d.other_parity, c.other_parity) << d;
+        EXPECT_EQ(d.wrong + d.other_parity, 0) << d;
+        // Painted blocks too keep the parity of the pointer they were read from.
+        for (size_t i = 0; i < levels.maps.size(); ++i)
+            for (size_t k = 0; k < levels.maps[i].cells.size(); ++k)
+                EXPECT_EQ(again.maps[i].blocks[size_t(again.maps[i].cells[k])].pointer & 1,
+                          levels.maps[i].blocks[size_t(levels.maps[i].cells[k])].pointer & 1)
+                    << levels.maps[i].name << " cell " << k;
+        DrawnCell was = drawn_cell(unpatched(), 1, 0, 0x00FE), is = drawn_cell(again, 1, 0, 0x00FE);
+        EXPECT_EQ(was.block.stamps, std::vector<u8>{5});
+        EXPECT_EQ(is.pointer, was.pointer);
+        EXPECT_EQ(is.bytes, was.bytes);
+        EXPECT_EQ(is.below, was.below);
         for (LevelMap& m : again.maps) m.edited = m.level >= 1 && m.level <= 4;
         expect_saved_again_alike(again);
     }
@@ -626,17 +627,65 @@ TEST(PatchPacking, ParkOverflowGoesToTheSharedOddSpace) {
     EXPECT_EQ(report,
               "Park 1: 1 map(s) relocated, 65536 bytes of block data (plus the shared park bank)\n"
               "parks: 4097 bytes in the shared odd-pointer bank\n");
-    EXPECT_EQ(p.park_odd_base, 10);
-    // The 17th cell points at 1, the first odd byte of the shared space (page 0 of bank 10).
+    EXPECT_EQ(p.park_odd_base, ModPatch::PARK_SHARED_BANK);
+    // The 17th cell points at 1, the first odd byte of the shared space (its page 0).
     EXPECT_EQ(patched_byte(p, LevelSet::rom_bank_offset(0) + 0x0100 + 32), 0x01);
-    EXPECT_EQ(patched_byte(p, LevelSet::rom_bank_offset(10)), 0xFF);
-    EXPECT_EQ(patched_byte(p, LevelSet::rom_bank_offset(10) + 1), 0x00);
+    EXPECT_EQ(patched_byte(p, LevelSet::rom_bank_offset(ModPatch::PARK_SHARED_BANK)), 0xFF);
+    EXPECT_EQ(patched_byte(p, LevelSet::rom_bank_offset(ModPatch::PARK_SHARED_BANK) + 1), 0x00);
     // The image grows to the end of the highest chunk.
     u64 end = 0x90000;
     for (ModPatch::Chunk const& c : p.chunks) end = std::max<u64>(end, c.offset + c.bytes.size());
     EXPECT_EQ(p.image_size, end);
     EXPECT_GT(end, 0x90000u);
     expect_sorted_and_disjoint(p);
+}
+
+// The four parks each hold 16 blocks of 0x1000 bytes, which fill their own spaces, and the same
+// 48 blocks of about 400 bytes from odd pointers of the ROM's odd-pointer bank. The shared space
+// holds those blocks for three parks, not for the fourth: the parks keep the ROM's bank, where
+// every odd block stays behind its own pointer.
+TEST(PatchPacking, ParksKeepTheRomsOddBankWhenTheSharedSpaceCannotHoldThem) {
+    RomSet rom;
+    rom.main_rom.assign(0x90000, 0);
+    MainImage image(rom);
+    LevelSet read;
+    read.rom = &rom;
+    std::vector<LevelBlock> odd;
+    u16 pointer = 0x0001;
+    for (int k = 0; k < 48; ++k) {
+        BlockSpec b;
+        b.top = ramp_half(static_cast<u16>(0x0100 + k));
+        for (int i = 0; i < 128; ++i) b.bottom[size_t(i)] = static_cast<u16>((i & 1 ? 0x0100 : 0x0200) | ((k + i) & 0xFF));
+        put_block(image, 0xA000, pointer, b);
+        odd.emplace_back();
+        std::string err;
+        ASSERT_TRUE(read.decode_block(odd.back(), 1, pointer, false, err)) << err;
+        pointer = static_cast<u16>(pointer + (block_body(b).size() | 1) + 1);
+    }
+    ASSERT_GT(4 * (pointer - 1), 0x10000);
+    LevelSet levels;
+    for (int level = 1; level <= 4; ++level) {
+        put_level_banks(image, level, 0x2000, 0x0000);
+        std::vector<LevelBlock> blocks;
+        for (int i = 0; i < 16; ++i) blocks.push_back(raw_block(i, 0x1000));
+        blocks.insert(blocks.end(), odd.begin(), odd.end());
+        levels.maps.push_back(row_map(level, static_cast<u16>(0x0200 * level), blocks));
+    }
+    std::string report;
+    ModPatch p = levels.build_patch(rom, report);
+    EXPECT_EQ(count_lines(report, "ERROR"), 0) << report;
+    EXPECT_EQ(count_lines(report, "Park "), 4) << report;
+    EXPECT_EQ(count_lines(report, "parks: "), 0) << report;
+    EXPECT_EQ(p.park_odd_base, 0xA000);
+    RomSet copy = rom;
+    p.apply(copy);
+    LevelSet patched;
+    patched.rom = &copy;
+    for (LevelMap const& m : levels.maps)
+        for (size_t c = 16; c < m.cells.size(); ++c) {
+            u16 a = static_cast<u16>(m.map_pointer + 2 * c);
+            EXPECT_EQ(patched.cell_pointer(0, a), m.blocks[c].pointer) << m.name << " cell " << c;
+        }
 }
 
 TEST(PatchPacking, TownAlternateBlocksPreferTheSecondSpace) {
@@ -708,21 +757,23 @@ TEST(PatchPacking, CellWordsCrossPagesAndChunksMerge) {
 
 // The cell above park 1's grid holds the odd pointer 1, whose block reads its stamp list
 // (stamp 5 at its page's first byte, the end marker at the end of the page below) through the
-// parks' odd-pointer bank. While the parks keep that bank the cell draws as before: a block
-// read from an odd pointer then goes behind an even one in the park's own space. Only blocks
-// that overflow the own space need the shared space, where the list would have to lie below its
-// first page, past the largest image a mod may write: the build refuses.
-TEST(PatchRefusals, StampsBelowTheParksSharedSpaceAreRefused) {
+// parks' odd-pointer bank. Park blocks read from an even or an odd pointer, or more than the
+// park's own space holds, build: each keeps the parity of its pointer (the 17th block, from an
+// even one, overflows into the shared space), and the cell draws as before, its list from the
+// page below the shared space. Only blocks that no space holds refuse the build, with advice.
+TEST(PatchRefusals, ParkBlocksAreRefusedOnlyWhenNoSpaceHoldsThem) {
     RomSet rom;
     rom.main_rom.assign(0x90000, 0);
     MainImage image(rom);
     put_level_banks(image, 1, 0x2000, 0x0000);
     put_cell_reading_below_the_odd_bank(image, 0x0000, 0x00FE);
+    LevelSet unpatched;
+    unpatched.rom = &rom;
     struct Case {
         int count;
         u16 second_from;  // the pointer the second block was read from
         bool builds;
-    } const cases[] = {{2, 0x1000, true}, {2, 0x1001, true}, {17, 0x1001, false}};
+    } const cases[] = {{2, 0x1000, true}, {2, 0x1001, true}, {17, 0x1000, true}, {17, 0x1001, true}, {40, 0x1001, false}};
     for (Case const& c : cases) {
         SCOPED_TRACE(testing::Message() << c.count << " blocks, the second from " << std::hex << c.second_from);
         std::vector<LevelBlock> blocks;
@@ -732,18 +783,27 @@ TEST(PatchRefusals, StampsBelowTheParksSharedSpaceAreRefused) {
         levels.maps.push_back(row_map(1, 0x0100, blocks));
         std::string report;
         ModPatch p = levels.build_patch(rom, report);
-        if (c.builds) {
-            EXPECT_EQ(count_lines(report, "ERROR"), 0) << report;
-            EXPECT_EQ(p.park_odd_base, 0xA000);
-            EXPECT_EQ(patched_byte(p, LevelSet::rom_bank_offset(0) + 0x0102).value_or(1) & 1, 0);  // even
-        } else {
-            EXPECT_EQ(count_lines(report, "ERROR: Park 1: the cell at 00FE next to the grid reads its stamps from "
-                                          "below the parks' shared space, which a mod cannot hold; use fewer "
-                                          "distinct park blocks"),
-                      1)
+        if (!c.builds) {
+            EXPECT_EQ(count_lines(report, "ERROR: Park 1: the block data does not fit in the space available ("), 1)
                 << report;
+            EXPECT_NE(report.find("bytes); use fewer distinct blocks\n"), std::string::npos) << report;
             EXPECT_TRUE(p.chunks.empty());
+            continue;
         }
+        EXPECT_EQ(count_lines(report, "ERROR"), 0) << report;
+        bool const shared = c.second_from & 1 || c.count > 16;
+        EXPECT_EQ(p.park_odd_base, shared ? ModPatch::PARK_SHARED_BANK : 0xA000);
+        EXPECT_EQ(report.find("behind an even one"), std::string::npos) << report;
+        RomSet copy = rom;
+        p.apply(copy);
+        LevelSet patched;
+        patched.rom = &copy;
+        patched.park_odd_bank = p.park_odd_base;
+        EXPECT_EQ(patched.cell_pointer(0, 0x0102) & 1, c.second_from & 1);
+        DrawnCell was = drawn_cell(unpatched, 1, 0, 0x00FE), is = drawn_cell(patched, 1, 0, 0x00FE);
+        EXPECT_EQ(was.block.stamps, std::vector<u8>{5});
+        EXPECT_TRUE(is.block == was.block);
+        EXPECT_EQ(is.bytes, was.bytes);
     }
 }
 

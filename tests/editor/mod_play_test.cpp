@@ -880,11 +880,11 @@ TEST_F(ModPlay, ASecondBankCellPaintedRunsAsTheGameAwayFromIt) {
 
 // Park mods on a world whose parks' odd-pointer bank holds, at its pointer 0x0001, a block
 // whose stamp list the game reads from below the bank, for a cell above park 2's first grid
-// (put_cell_reading_below_the_odd_bank): a mod cannot move the parks' odd pointers into the
-// shared space, so the parks keep the ROM's bank, where block D stays. Each mod builds and runs
-// as the game it shows, frame for frame: every block marked edited; a cell of D made unique
-// that the play never draws (its copy lies behind an even pointer); one tile of P7, which the
-// play draws in park 2, against the world with the same edit made in place.
+// (put_cell_reading_below_the_odd_bank). The parks' odd pointers move into the shared space,
+// which holds that list below its first page. Each mod builds and runs as the game it shows,
+// frame for frame: every block marked edited; a cell of D that the play draws made unique (its
+// copy behind an odd pointer, as D); every cell of every park made unique; one tile of P7, which
+// the play draws in park 2, against the world with the same edit made in place.
 TEST_F(ModPlay, ParkModsOnOddPointersRunAsTheGame) {
     RomSet odd = world->rom;
     testsupport::MainImage image(odd);
@@ -898,7 +898,7 @@ TEST_F(ModPlay, ParkModsOnOddPointersRunAsTheGame) {
         return ed.map_index;
     };
     auto runs_as = [&](std::vector<Moment> const& expected, Game const& modded, char const* what) {
-        EXPECT_EQ(modded.park_odd_base, 0xA000) << what;
+        EXPECT_EQ(modded.park_odd_base, ModPatch::PARK_SHARED_BANK) << what;
         Parting p = parting(expected, course(modded), {block_pointers(plain), block_pointers(modded)});
         EXPECT_EQ(p.frame, -1) << what << ": " << p;
     };
@@ -911,16 +911,33 @@ TEST_F(ModPlay, ParkModsOnOddPointersRunAsTheGame) {
         auto ed = editor(&odd);
         int const map = park2(*ed);
         LevelMap const& m = ed->current_map();
-        ASSERT_EQ(m.blocks[size_t(m.cells[size_t(15 * m.width + 9)])].pointer, 0x0031);  // D
-        ed->selected_cell[0] = 9;
-        ed->selected_cell[1] = 15;
+        int const x = 0, y = 5;  // a cell of D on screen as the play enters the park
+        ASSERT_EQ(m.blocks[size_t(m.cells[size_t(y * m.width + x)])].pointer, 0x0031);  // D
+        ed->selected_cell[0] = x;
+        ed->selected_cell[1] = y;
         ed->make_unique();
         Game modded = apply(*ed, "a cell of D made unique");
         runs_as(ref, modded, "a cell of D made unique");
         LevelSet const opened = decoded(modded);
         LevelMap const& again = opened.maps[size_t(map)];
-        int const block = again.cells[size_t(15 * again.width + 9)];
+        int const block = again.cells[size_t(y * again.width + x)];
         EXPECT_EQ(std::count(again.cells.begin(), again.cells.end(), block), 1);
+        EXPECT_EQ(again.blocks[size_t(block)].pointer & 1, 1);
+    }
+    {
+        auto ed = editor(&odd);
+        for (LevelMap& m : ed->levels.maps) {
+            if (m.level < 1 || m.level > 4) continue;
+            std::vector<LevelBlock> copies;
+            for (int& cell : m.cells) {
+                copies.push_back(m.blocks[size_t(cell)]);
+                copies.back().edited = true;
+                cell = static_cast<int>(copies.size()) - 1;
+            }
+            m.blocks = std::move(copies);
+            m.edited = true;
+        }
+        runs_as(ref, apply(*ed, "every park cell made unique"), "every park cell made unique");
     }
     auto ed = editor(&odd);
     park2(*ed);
