@@ -534,7 +534,8 @@ bool stored_parts(LevelSet const& levels, int level, LevelBlock const& block, st
 //      holds: a park's layouts share their blocks, but two blocks of one map never share a
 //      place, so a copy made unique stays a block of its own through save and reopen;
 //   3. else, while the parks keep the ROM's odd-pointer bank, a park block's own odd pointer
-//      where the ROM holds its bytes and the patch writes none of them, once per map;
+//      where the ROM holds its bytes and the patch writes none of them, once per park (its
+//      other layouts find that place by step 2);
 //   4. else the first pointer of its parity in that space past the blocks placed and the bytes
 //      kept for the cells next to the grids;
 //   5. else, unless fixed, the same in the other space; a town cell's bit follows its place.
