@@ -19,6 +19,8 @@
 #include <functional>
 #include <tuple>
 
+#include <unistd.h>
+
 using namespace tracker;
 using namespace trackerkyx;
 using testsupport::TempDir;
@@ -616,10 +618,17 @@ TEST_F(TrackerLoop, ExportKeepsTheWindowDrawing) {
 }
 
 // Quitting while a file dialog is open (Ctrl+O) ends the dialog with the program: its process is
-// gone once the program has shut down, and its late answer reaches nothing.
+// gone once the program has shut down, and its late answer reaches nothing. A file dialog of
+// another program stays open.
 TEST_F(TrackerLoop, QuitEndsAnOpenDialog) {
     testsupport::StandInDialog dialog;
     dialog.will_choose({home.file("late.kyxsong")});
+    // Started by a shell that has ended, so that its parent is not this program.
+    ASSERT_EQ(std::system("zenity --file-selection --title other >/dev/null 2>&1 &"), 0);
+    pid_t const other = dialog.wait_shown(0);
+    ASSERT_NE(other, 0);
+    std::string const stat = testsupport::read_text("/proc/" + std::to_string(other) + "/stat");
+    ASSERT_NE(std::atol(stat.c_str() + stat.rfind(')') + 4), long(getpid())) << stat;
     Interactive run(options({}));
     ASSERT_TRUE(run.start());
     ASSERT_TRUE(run.pass());
@@ -631,7 +640,7 @@ TEST_F(TrackerLoop, QuitEndsAnOpenDialog) {
     e.key.down = true;
     SDL_PushEvent(&e);
     ASSERT_TRUE(run.pass());
-    pid_t shown = dialog.wait_shown();
+    pid_t shown = dialog.wait_shown(1);
     ASSERT_NE(shown, 0);
     push_quit();
     while (run.pass()) {
@@ -639,6 +648,7 @@ TEST_F(TrackerLoop, QuitEndsAnOpenDialog) {
     run.shutdown();
     EXPECT_TRUE(testsupport::wait_stopped(shown, 5000)) << "the dialog outlived the program";
     EXPECT_NE(dialog.arguments().find("--file-selection"), std::string::npos) << dialog.arguments();
+    EXPECT_TRUE(testsupport::process_running(other)) << "another program's dialog was ended";
 }
 
 // Quitting while an export runs asks first: finishing it quits once the file is written,
@@ -949,19 +959,20 @@ TEST_F(TrackerLoop, DefaultWindowAt250PercentShowsThePatternAndTheLists) {
     }
 }
 
-// On a laptop's 1280 x 800 and on 1920 x 1080, at 100 % and 250 % menu size, the pattern keeps
-// most of the window: as many channels and rows as the room allows, and at least half of the
-// window's area. The order list shows each line whole, the loop mark and the rows-per-beat
-// suffix included, in the column beside the pattern or in its tab.
+// On a laptop's 1280 x 800 and on 1920 x 1080, at every menu size from 100 % to 250 %, the
+// pattern keeps most of the window: as many channels and rows as the room allows, and at least
+// half of the window's area. The order list shows each line whole, the loop mark and the
+// rows-per-beat suffix included, in the column beside the pattern or in its tab.
 TEST_F(TrackerLoop, PatternKeepsMostOfTheWindowAtEverySize) {
     struct Case {
         int w, h, size;
-        int channels, rows, status_lines;
+        int channels, rows, status_lines;  // the fewest, with or without the suffix
     } const cases[] = {
-        {1280, 800, 100, 6, 38, 1},
-        {1920, 1080, 100, 9, 55, 1},
-        {1280, 800, 250, 3, 8, 2},
-        {1920, 1080, 250, 5, 15, 1},
+        {1280, 800, 100, 6, 41, 1},  {1280, 800, 125, 4, 33, 1},  {1280, 800, 150, 5, 22, 1},
+        {1280, 800, 175, 5, 16, 2},  {1280, 800, 200, 4, 13, 2},  {1280, 800, 225, 3, 10, 2},
+        {1280, 800, 250, 3, 8, 2},   {1920, 1080, 100, 9, 59, 1}, {1920, 1080, 125, 8, 48, 1},
+        {1920, 1080, 150, 6, 36, 1}, {1920, 1080, 175, 5, 30, 1}, {1920, 1080, 200, 4, 24, 1},
+        {1920, 1080, 225, 3, 19, 1}, {1920, 1080, 250, 5, 15, 1},
     };
     for (Case const& c : cases) {
         for (bool own_speed : {false, true}) {
