@@ -242,6 +242,7 @@ bool Interactive::pass() {
 
 void Interactive::shutdown() {
     if (app_) {
+        app_->export_job.reset();  // stopped first: it leaves no file, however long the rest takes
         end_file_dialogs();  // a dialog still open would stay on the screen after the program
         app_->save_settings();
         if (app_->audio) SDL_DestroyAudioStream(app_->audio);
