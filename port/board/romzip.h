@@ -47,11 +47,12 @@ extern RomFile const ROM_FILES[ROM_FILE_COUNT];
 // the files ROM_FILES names are written, an entry declared larger than its row refused
 // undecoded; one line per archive names the other entries it held, which are skipped. Names
 // from the folder or an archive are shown on one line, cut at 64 bytes. Within one archive each
-// data location is decoded once, every record pointing at it checked for its size and CRC
-// against what it gave; each file of the set is decoded for at most once (its later records
-// at other locations are not tried), and a file that cannot be written is tried once. Records
-// of one file that give one cause are one line ending in " (N records)", their differing
-// methods listed. `decoded`, when given, counts the data locations decoded.
+// data location (its first byte and method) is decoded once, every record pointing at it
+// checked for its size and CRC against what it gave; each file of the set is decoded for at
+// most once (its later records at other locations are not tried), and a file that cannot be
+// written is tried once. Records of one file that give one cause are one line ending in
+// " (N records)", their differing methods listed. `decoded`, when given, counts the data
+// locations decoded.
 int extract_rom_zips(std::string const& dir, std::string& err, u64* decoded = nullptr);
 
 // The largest archive that can hold the ROM set: all 37 files stored, each entry with the
@@ -70,8 +71,9 @@ bool rom_folder_usable(std::string const& dir);
 bool inflate_raw(u8 const* data, size_t len, std::vector<u8>& out, size_t expected,
                  size_t limit = SIZE_MAX, size_t* used = nullptr);
 
-// CRC-32 as ZIP, PNG and zlib use it.
-u32 rom_crc32(u8 const* data, size_t len);
+// CRC-32 as ZIP, PNG and zlib use it; `crc`, when given, is that of the bytes before `data`,
+// which the result continues.
+u32 rom_crc32(u8 const* data, size_t len, u32 crc = 0);
 
 // Writes 0xAARRGGBB pixels (alpha ignored) as an uncompressed RGB PNG through the replace-file
 // helper. False when the file cannot be created or a write fails, with the helper's message in

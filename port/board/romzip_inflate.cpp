@@ -361,8 +361,8 @@ constexpr std::array<u32, 256> CRC_TABLE = [] {
 
 }  // namespace
 
-u32 rom_crc32(u8 const* data, size_t len) {
-    u32 crc = 0xFFFFFFFFu;
+u32 rom_crc32(u8 const* data, size_t len, u32 crc) {
+    crc ^= 0xFFFFFFFFu;
     for (size_t i = 0; i < len; ++i) crc = (crc >> 8) ^ CRC_TABLE[(crc ^ data[i]) & 0xFF];
     return crc ^ 0xFFFFFFFFu;
 }

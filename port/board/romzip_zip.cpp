@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <map>
 #include <set>
-#include <tuple>
+#include <utility>
 
 #include <sys/stat.h>
 
@@ -168,45 +168,50 @@ size_t largest_rom_file() {
     return n;
 }
 
-// Where records find their data: its first byte, the method, and for stored data its length
-// (a deflated stream ends by itself).
-using Location = std::tuple<u64, u16, u32>;
+// Where records find their data: its first byte and the method. Records that differ in
+// anything else (sizes, CRC) are checked against what the location gave.
+using Location = std::pair<u64, u16>;
 
 // What a data location gave, decoded once for every record that points at it.
 struct Decoded {
     bool ok = false;             // a deflated stream ended well (always true for stored data)
     size_t used = 0;             // the compressed bytes the stream took, to its end or its fault
     std::vector<u8> inflated;    // its output, up to one byte past the largest ROM file
-    u8 const* stored = nullptr;  // stored data: the content in the archive's bytes
-    size_t len = 0;              // the content's length
-    u32 crc = 0;
+    u8 const* stored = nullptr;  // stored data: its bytes in the archive
+    size_t len = 0;              // the output's length; for stored data, the bytes up to the
+                                 // archive's end, at most the largest ROM file
+    std::vector<u32> crcs;       // the CRC of the first n bytes, by n: every n for stored data
+                                 // (a record's size says where it ends), n = len for a stream
 
     u8 const* data() const { return stored ? stored : inflated.data(); }
 };
 
-Decoded decode(u8 const* data, size_t available, u16 method, size_t stored_len) {
+Decoded decode(u8 const* data, size_t available, u16 method) {
     Decoded d;
+    size_t const limit = largest_rom_file();
     if (method == 0) {
         d.ok = true;
         d.stored = data;
-        d.len = stored_len;
+        d.len = std::min(available, limit);
+        d.crcs.resize(d.len + 1);
+        for (size_t n = 0; n < d.len; ++n) d.crcs[n + 1] = rom_crc32(data + n, 1, d.crcs[n]);
     } else {
         // Everything to the archive's end: the stream stops where it ends, and a record that
         // gives it fewer bytes than it took cannot decode.
-        size_t const limit = largest_rom_file();
         d.ok = inflate_raw(data, available, d.inflated, limit, limit, &d.used);
         d.len = d.inflated.size();
+        if (d.ok) d.crcs.assign(1, rom_crc32(d.data(), d.len));
     }
-    if (d.ok) d.crc = rom_crc32(d.data(), d.len);
     return d;
 }
 
 // Why the record `e` does not give its file, by what its data location gave; nullptr when it
 // does. A stream that failed after passing the record's size fails its checksum.
 char const* record_problem(ZipEntry const& e, Decoded const& d) {
+    if (e.method == 0) return e.size <= d.len && d.crcs[e.size] == e.crc ? nullptr : ": checksum mismatch";
     if (!d.ok) return d.len > e.size ? ": checksum mismatch" : ": cannot decompress";
-    if (e.method == 8 && d.used > e.compressed_size) return ": cannot decompress";
-    if (d.len != e.size || d.crc != e.crc) return ": checksum mismatch";
+    if (d.used > e.compressed_size) return ": cannot decompress";
+    if (d.len != e.size || d.crcs[0] != e.crc) return ": checksum mismatch";
     return nullptr;
 }
 
@@ -371,7 +376,7 @@ int extract_rom_zips(std::string const& dir, std::string& err, u64* decoded) {
                 lines.add(file + ": checksum mismatch");
                 continue;
             }
-            Location const at{start, e.method, e.method == 0 ? e.size : 0};
+            Location const at{start, e.method};
             auto found = decoded_at.find(at);
             if (found == decoded_at.end()) {
                 if (!tried.insert(file).second) {
@@ -379,7 +384,7 @@ int extract_rom_zips(std::string const& dir, std::string& err, u64* decoded) {
                     continue;
                 }
                 if (decoded) ++*decoded;
-                found = decoded_at.emplace(at, decode(archive.data() + start, archive_size - start, e.method, e.size)).first;
+                found = decoded_at.emplace(at, decode(archive.data() + start, archive_size - start, e.method)).first;
             }
             Decoded const& d = found->second;
             if (char const* problem = record_problem(e, d)) {
@@ -387,7 +392,7 @@ int extract_rom_zips(std::string const& dir, std::string& err, u64* decoded) {
                 continue;
             }
             std::string reason;
-            Written w = write_new_file(fs::path(dir) / file, d.data(), d.len, reason);
+            Written w = write_new_file(fs::path(dir) / file, d.data(), e.size, reason);
             if (w == Written::failed) {
                 std::string const& line = unwritable.emplace(file, file + ": cannot write: " + reason).first->second;
                 lines.add(line);

@@ -124,7 +124,8 @@ TEST_F(ZipExtract, SkippedNamesAndTheArchivesNameStayOnTheirLine) {
 // file and point at one 64 KiB entry. However the records differ (one wrong CRC or each its
 // own, their declared sizes, their methods, the entry stored or deflated), the entry is decoded
 // once and each cause comes as one line with the number of records; a record of the file at
-// another location is not tried once the file's try failed. Records naming two files of one
+// another location (another start, or the same with another method) is not tried once the
+// file's try failed. Records naming two files of one
 // entry decode it once and give a line per file; a record whose compressed size ends before
 // the stream does cannot decompress. A file that cannot be written is tried once too.
 TEST_F(ZipExtract, RecordsOfOneEntryDecodeItOnceAndFoldTheirLines) {
@@ -147,13 +148,18 @@ TEST_F(ZipExtract, RecordsOfOneEntryDecodeItOnceAndFoldTheirLines) {
         {65535, "sizes", {name}, 0, all, 0},
         {65535, "stored-wrong", {name}, 0, all, 0},
         {65535, "stored-crcs", {name}, 0, all, 0},
-        // Each size its own location: only the first is decoded.
-        {65535, "stored-sizes", {name}, 0,
-         name + ": checksum mismatch\n" + name + ": not tried again after a failed record (65534 records)\n", 0},
+        // Stored data ends where each record says: one location, each size checked.
+        {65535, "stored-sizes", {name}, 0, all, 0},
         // Method 0 of deflated data fails on its sizes, method 8 on its CRC.
         {65535, "methods", {name}, 0,
          name + ": checksum mismatch (2 records)\n" + name +
              ": unsupported compression methods 1, 2, 3, 4, 5 and 65528 more (65533 records)\n",
+         0},
+        // Method 8 of stored data is another location, not tried once method 0 failed there.
+        {65535, "stored-methods", {name}, 0,
+         name + ": checksum mismatch\n" + name +
+             ": unsupported compression methods 1, 2, 3, 4, 5 and 65528 more (65533 records)\n" + name +
+             ": not tried again after a failed record\n",
          0},
         {1001, "crcs", {name, other}, 0,
          name + ": checksum mismatch (501 records)\n" + other + ": checksum mismatch (500 records)\n", 0},

@@ -80,9 +80,9 @@ TEST(ModFile, SavedFilesReadOutsideAndOutsideFilesLoad) {
     EXPECT_EQ(q.chunks[1].offset, 0x10u);
     EXPECT_EQ(q.chunks[1].bytes, std::vector<u8>{0xFF});
 
-    // A round trip keeps everything but a park base of 0. The empty chunk loads as one, with no
-    // copy into its buffer, which is null (the undefined-behaviour sanitizer stops a load that
-    // makes one).
+    // A round trip keeps everything but a park base of 0. The empty chunk loads as one (that
+    // nothing is copied into its null buffer is checked under the undefined-behaviour sanitizer,
+    // by ModFileChecked).
     p.park_odd_base = 0;
     ASSERT_TRUE(p.save(dir.file("zero.kyxmod")));
     ASSERT_TRUE(q.load(dir.file("zero.kyxmod"), err));

@@ -79,7 +79,7 @@ TEST_F(RomArchiveProgram, EachKindOfRepeatedRecordsEndsTheStartWithOneLinePerCau
         {"crcs", {mismatch}},
         {"sizes", {mismatch}},
         {"stored-crcs", {mismatch}},
-        {"stored-sizes", {missing + ": checksum mismatch", missing + ": not tried again after a failed record (65534 records)"}},
+        {"stored-sizes", {mismatch}},
         {"methods",
          {missing + ": checksum mismatch (2 records)",
           missing + ": unsupported compression methods 1, 2, 3, 4, 5 and 65528 more (65533 records)"}},
