@@ -73,30 +73,46 @@ void put(void* v, long double x) {
     *static_cast<T*>(v) = static_cast<T>(std::numeric_limits<T>::is_integer ? std::trunc(x) : x);
 }
 
+// The field whose text was being typed in, in which context and frame (ImGui has one active
+// item at a time).
+struct TypingField {
+    ImGuiContext* context = nullptr;
+    ImGuiID id = 0;
+    int frame = 0;
+};
+TypingField g_typing;
+
 // ImGui reads what is typed into a number field with sscanf and the field's format: an integer
 // field stops at an exponent ("1e99" reads as 1), and a float takes a number past its range as
 // an infinity. Where a field's text is being typed in (or was, until this frame's Enter or
 // click elsewhere) and ImGui applied it, a decimal number in it is read whole here instead and
-// stops at the end of the type it went past; settle then clamps it to the field's range.
+// stops at the end of the type it went past; settle then clamps it to the field's range. ImGui
+// keeps a slider's or drag's typed text after it is left, and hands it on again when a later
+// drag of it ends: only text typed in this frame, or in the last one when the field was left
+// since, is read.
 class Typed {
 public:
-    // Before the ImGui call for item `id`: a field left last frame hands ImGui its last text now.
-    explicit Typed(ImGuiID id) : id_(id) {
+    // Before the ImGui call for item `id`; `temp_input`: a slider or drag, typed into after a
+    // Ctrl+click, which shows the number without the format's decorations.
+    Typed(ImGuiID id, bool temp_input) : id_(id), temp_input_(temp_input) {
         ImGuiContext& g = *GImGui;
-        if (g.InputTextDeactivatedState.ID == id && g.DeactivatedItemData.ID == id && !g.InputTextDeactivatedState.TextA.empty())
+        typing_ = g.ActiveId == id && (!temp_input || g.TempInputId == id) && g.InputTextState.ID == id;
+        bool const was_typing = g_typing.context == &g && g_typing.id == id && g_typing.frame == g.FrameCount - 1;
+        // A field left since the last frame hands ImGui its last text now.
+        if (!typing_ && was_typing && g.InputTextDeactivatedState.ID == id && g.DeactivatedItemData.ID == id &&
+            !g.InputTextDeactivatedState.TextA.empty())
             left_ = std::string(g.InputTextDeactivatedState.TextA.Data);
         has_left_ = !left_.empty();
+        if (typing_) g_typing = {&g, id, g.FrameCount};
     }
     // After the call: when the text ImGui applied holds a decimal number of a decimal format,
-    // writes it into `v` (a field of `type`, `before` its value before the call). `temp_input`:
-    // a slider or drag, typed into after a Ctrl+click, which shows the number without the
-    // format's decorations. True when `v` changed.
-    bool apply(ImGuiDataType type, void* v, void const* before, char const* format, bool temp_input) const {
-        ImGuiContext& g = *GImGui;
+    // writes it into `v` (a field of `type`, `before` its value before the call). True when `v`
+    // changed.
+    bool apply(ImGuiDataType type, void* v, void const* before, char const* format) const {
         std::string text;
         if (has_left_)
             text = left_;
-        else if (ImGuiInputTextState* s = ImGui::GetInputTextState(id_); s && (g.ActiveId == id_ || g.ActiveIdPreviousFrame == id_))
+        else if (ImGuiInputTextState* s = ImGui::GetInputTextState(id_); s && typing_)
             text.assign(s->TextA.Data, static_cast<size_t>(s->TextLen));
         else
             return false;
@@ -109,7 +125,7 @@ public:
         if (!std::strchr(real ? "fFeEgGaA" : "diu", conversion)) return false;
         // ImGui applies the text when it differs from the value as the field shows it.
         char shown[64], trimmed[32];
-        if (temp_input) {
+        if (temp_input_) {
             char const* f = ImParseFormatTrimDecorations(format, trimmed, sizeof trimmed);
             ImGui::DataTypeFormatString(shown, sizeof shown, type, before, *f ? f : info->PrintFmt);
             ImStrTrimBlanks(shown);
@@ -138,6 +154,8 @@ public:
 
 private:
     ImGuiID id_;
+    bool temp_input_;
+    bool typing_ = false;
     std::string left_;
     bool has_left_ = false;
 };
@@ -241,9 +259,9 @@ bool slider_scalar(char const* label, ImGuiDataType type, void* v, void const* m
     unsigned char before[8];
     std::memcpy(before, v, ImGui::DataTypeGetInfo(type)->Size);
     flags = (flags | CLAMP) & ~ImGuiSliderFlags_ClampOnInput;
-    Typed const typed(ImGui::GetID(label));
+    Typed const typed(ImGui::GetID(label), true);
     bool edited = ImGui::SliderScalar(label, type, v, min, max, format, flags);
-    edited |= typed.apply(type, v, before, format, true);
+    edited |= typed.apply(type, v, before, format);
     return edited && settle(type, v, before, min, max);
 }
 
@@ -254,9 +272,9 @@ bool drag_scalar(char const* label, ImGuiDataType type, void* v, float speed, vo
     unsigned char before[8];
     std::memcpy(before, v, ImGui::DataTypeGetInfo(type)->Size);
     flags = (flags | CLAMP) & ~ImGuiSliderFlags_ClampOnInput;
-    Typed const typed(ImGui::GetID(label));
+    Typed const typed(ImGui::GetID(label), true);
     bool edited = ImGui::DragScalar(label, type, v, speed, min, max, format, flags);
-    edited |= typed.apply(type, v, before, format, true);
+    edited |= typed.apply(type, v, before, format);
     return edited && settle(type, v, before, min, max);
 }
 
@@ -273,12 +291,12 @@ bool drag_scalar_n(char const* label, ImGuiDataType type, void* v, int count, fl
     ImGui::PushID(label);
     for (int i = 0; i < count; ++i) {
         ImGui::PushID(i);
-        typed.emplace_back(ImGui::GetID(""));
+        typed.emplace_back(ImGui::GetID(""), true);
         ImGui::PopID();
     }
     ImGui::PopID();
     bool changed = ImGui::DragScalarN(label, type, v, count, speed, min, max, format, flags);
-    for (int i = 0; i < count; ++i) changed |= typed[size_t(i)].apply(type, values + size * size_t(i), &before[size * size_t(i)], format, true);
+    for (int i = 0; i < count; ++i) changed |= typed[size_t(i)].apply(type, values + size * size_t(i), &before[size * size_t(i)], format);
     bool kept = false;
     for (size_t at = 0; changed && at < before.size(); at += size)
         if (std::memcmp(values + at, &before[at], size) != 0)
@@ -318,9 +336,9 @@ bool input_scalar(char const* label, ImGuiDataType type, void* v, void const* mi
                                   w.step(step_fast, 1), w.format(), flags));
     unsigned char before[8];
     std::memcpy(before, v, ImGui::DataTypeGetInfo(type)->Size);
-    Typed const typed(ImGui::GetID(label));
+    Typed const typed(ImGui::GetID(label), false);
     ImGui::InputScalar(label, type, v, step, step_fast, format, flags);
-    typed.apply(type, v, before, format, false);
+    typed.apply(type, v, before, format);
     return settle(type, v, before, min, max);
 }
 

@@ -81,6 +81,11 @@ TEST(AnimFields, TypedValuesStayInTheirRanges) {
         {"anim/ls", "1000", 11, inspector, [=](App const& app) { return float(anim(app).loop_start); }},
         {"cel/ticks", "20000", MAX_TICKS, inspector, [=](App const& app) { return float(cel0(app).ticks); }},
         {"cel/ticks", "0", 1, inspector, [=](App const& app) { return float(cel0(app).ticks); }},
+        // Scientific notation is read whole: 1e3 ticks, not 1.
+        {"cel/ticks", "1e3", 1000, inspector, [=](App const& app) { return float(cel0(app).ticks); }},
+        {"cel/ticks", "-1e99", 1, inspector, [=](App const& app) { return float(cel0(app).ticks); }},
+        {"anim/ls", "1e3", 11, inspector, [=](App const& app) { return float(anim(app).loop_start); }},
+        {"cel/off", "1e99", NUMBER_LIMIT, inspector, [=](App const& app) { return float(cel0(app).x); }},
         {"cel/off", "999999999", NUMBER_LIMIT, inspector, [=](App const& app) { return float(cel0(app).x); }},
         {"cel/point0/xy", "-999999999", -NUMBER_LIMIT, inspector,
          [=](App const& app) { return float(cel0(app).points[0].x); }},

@@ -191,27 +191,55 @@ TEST_F(DebugMenu, MetersAgainstTheModel) {
 }
 
 // A muted chip's meter shows it silent (the tab's "silent"), though the chips sum their levels
-// before the mutes: a tone on both POKEYs and sums of the YM2151 and the speech chip read
-// -99 dB while muted, and their levels again once the mutes are off.
+// before the mutes: a tone on the YM2151 and on both POKEYs and sums of the speech chip read
+// -99 dB while muted, and their levels again once the mutes are off; the tab then shows
+// "silent" for each muted chip and the levels again after.
 TEST_F(DebugMenu, MutedChipsMeterAsSilent) {
     SoundChips& c = *b.chips;
+    auto ym = [&](u8 reg, u8 value) {
+        c.ym_write(0, reg);
+        c.ym_write(1, value);
+    };
+    ym(0x20, 0xC7);  // channel 0: both sides, the four operators summed
+    ym(0x28, 0x4A);
+    for (u8 op : {0, 8, 16, 24}) {
+        ym(0x40 + op, 0x01);  // multiple 1
+        ym(0x60 + op, 0x00);  // loudest
+        ym(0x80 + op, 0x1F);  // fastest attack, no decay
+        ym(0xE0 + op, 0x0F);
+    }
+    ym(0x08, 0x78);  // key on
     c.pokey_write(0, 15, 3);  // a tone on the first channel of each POKEY
     c.pokey_write(0, 1, 0x1F);
     c.pokey_write(1, 15, 3);
     c.pokey_write(1, 1, 0x1F);
+    std::string drawn;
     auto meter = [&](bool muted) {
         d->mute_ym2151 = d->mute_pokeys = d->mute_speech = muted;
         for (int f = 0; f < 15; ++f) {
             c.sync(c.cycle + 32 * 60);
-            c.levels[0] += 60 * 0.01;  // the YM2151 and the speech chip at -20 dB
-            c.levels[3] += 60 * 0.01;
+            c.levels[3] += 60 * 0.01;  // the speech chip at -20 dB
             d->after_frame(*m);
         }
+        gametest::HeadlessImGui ui(1280, 960);
+        for (int i = 0; i < 2; ++i)
+            ui.frame([&] {
+                ImGui::Begin("tab");
+                ImGui::LogToBuffer();
+                d->tab_sound(*m);
+                drawn = ImGui::GetCurrentContext()->LogBuffer.c_str();
+                ImGui::LogFinish();
+                ImGui::End();
+            });
     };
     meter(true);
     for (int i = 0; i < 4; ++i) EXPECT_EQ(d->chip_levels[i], -99.0f) << i << " muted";
+    size_t silent = 0;
+    for (size_t at = drawn.find("silent"); at != std::string::npos; at = drawn.find("silent", at + 1)) ++silent;
+    EXPECT_EQ(silent, 4u) << drawn;
     meter(false);
     for (int i = 0; i < 4; ++i) EXPECT_GT(d->chip_levels[i], -98.0f) << i << " heard again";
+    EXPECT_EQ(drawn.find("silent"), std::string::npos) << drawn;
 }
 
 TEST_F(DebugMenu, AfterFrameWritesHeldValuesMutesAndCheats) {

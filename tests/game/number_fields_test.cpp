@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cfloat>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -237,6 +238,18 @@ TEST(NumberFields, ScientificNotationIsReadWhole) {
         scalar_field<double>("double drag", ImGuiDataType_Double, -10, 10, 2),
         scalar_field<ImS32>("S32 drag pair", ImGuiDataType_S32, -100, 5000, 3),
         scalar_field<float>("float drag pair", ImGuiDataType_Float, -1, 1, 3),
+        // As the programs draw them: words around the number, a logarithmic slider, step buttons.
+        named_field<float>("slider_float %.0f%%", 10, 300, [](float* v) { slider_float("##v", v, 10, 300, "%.0f%%"); }),
+        named_field<float>("slider_float Volume %.2f", 0, 2, [](float* v) { slider_float("##v", v, 0, 2, "Volume %.2f"); }),
+        named_field<float>("logarithmic slider_float", 0.1f, 4,
+                           [](float* v) { slider_float("##v", v, 0.1f, 4, "%.2fx", ImGuiSliderFlags_Logarithmic); }),
+        named_field<float>("drag_float %.2fx", 0.05f, 20, [](float* v) { drag_float("##v", v, 0.01f, 0.05f, 20, "%.2fx"); }),
+        named_field<int>("slider_int %dx", 1, 8, [](int* v) { slider_int("##v", v, 1, 8, "%dx"); }),
+        named_field<int>("drag_int_n tick %d", 0, 5000, [](int* v) { drag_int_n("##v", v, 1, 0.2f, 0, 5000, "tick %d"); }),
+        named_field<int>("enter_int with steps (an animator duration)", 1, 9999,
+                         [](int* v) { enter_int("##v", v, 1, 9999, 1, 6); }),
+        named_field<double>("enter_double %.1f (a tracker BPM)", -DBL_MAX, DBL_MAX,
+                            [](double* v) { enter_double("##v", v, -DBL_MAX, DBL_MAX, "%.1f"); }),
     };
     for (AnyField const& field : fields)
         for (char const* typed : {"1e3", "1e99", "-1e99"}) {
@@ -279,6 +292,147 @@ TEST(NumberFields, ClampFinite) {
     EXPECT_EQ(clamp_finite(INFINITY, 1.0f, 255.0f, 7.0f), 7.0f);
     EXPECT_EQ(clamp_finite(1000.0f, 1.0f, 255.0f, 7.0f), 255.0f);
     EXPECT_EQ(clamp_finite(-3.0, 0.05, 8.0, 1.0), 0.05);
+}
+
+// A number typed and then left with a click elsewhere or Tab, not Enter, is read whole too.
+TEST(NumberFields, LeftWithoutEnterIsReadWhole) {
+    for (char const* kind : {"input_int", "slider_int", "drag_int_n", "slider_float"})
+        for (bool tab : {false, true}) {
+            HeadlessImGui ui;
+            ImGui::GetIO().ConfigInputTrickleEventQueue = false;
+            int v = 7, pair[2] = {7, 7};
+            float f = 7;
+            std::string const k = kind;
+            ImVec2 at;
+            auto draw = [&] {
+                ui.frame([&] {
+                    ImGui::SetNextWindowPos(ImVec2(0, 0));
+                    ImGui::SetNextWindowSize(ImVec2(400, 200));
+                    ImGui::Begin("fields");
+                    if (k == "input_int") input_int("##v", &v, 0, 5000);
+                    if (k == "slider_int") slider_int("##v", &v, 0, 5000);
+                    if (k == "drag_int_n") drag_int_n("##v", pair, 2, 1, 0, 5000);
+                    if (k == "slider_float") slider_float("##v", &f, 0, 5000);
+                    ImVec2 a = ImGui::GetItemRectMin(), b = ImGui::GetItemRectMax();
+                    at = ImVec2(a.x + (b.x - a.x) * (k == "drag_int_n" ? 0.25f : 0.5f), (a.y + b.y) / 2);
+                    ImGui::Button("next");
+                    ImGui::End();
+                });
+            };
+            draw();
+            ImGuiIO& io = ImGui::GetIO();
+            io.AddMousePosEvent(at.x, at.y);
+            io.AddKeyEvent(ImGuiMod_Ctrl, true);
+            draw();
+            io.AddMouseButtonEvent(0, true);
+            draw();
+            io.AddMouseButtonEvent(0, false);
+            io.AddKeyEvent(ImGuiMod_Ctrl, false);
+            draw();
+            io.AddKeyEvent(ImGuiMod_Ctrl, true);
+            io.AddKeyEvent(ImGuiKey_A, true);
+            draw();
+            io.AddKeyEvent(ImGuiKey_A, false);
+            io.AddKeyEvent(ImGuiMod_Ctrl, false);
+            io.AddInputCharactersUTF8("1e3");
+            draw();
+            if (tab) {
+                io.AddKeyEvent(ImGuiKey_Tab, true);
+                draw();
+                io.AddKeyEvent(ImGuiKey_Tab, false);
+            } else {
+                io.AddMousePosEvent(390, 190);
+                draw();
+                io.AddMouseButtonEvent(0, true);
+                draw();
+                io.AddMouseButtonEvent(0, false);
+            }
+            for (int i = 0; i < 3; ++i) draw();
+            float const got = k == "drag_int_n" ? pair[0] : k == "slider_float" ? f : v;
+            EXPECT_EQ(got, 1000) << kind << (tab ? " left with Tab" : " left with a click");
+        }
+}
+
+// A slider or drag typed into and then dragged with the mouse follows the mouse, as a field
+// never typed into does: the text typed earlier is not read again when the drag ends, nor while
+// it moves the value (ImGui keeps that text after the field is left).
+TEST(NumberFields, AFieldTypedIntoStillDrags) {
+    struct Kind {
+        char const* name;
+        bool absolute;  // a slider: the mouse's place gives the value; a drag moves it by its motion
+        std::function<void(float&)> draw;
+    };
+    auto as_int = [](auto draw) {
+        return [=](float& v) {
+            int x = static_cast<int>(v);
+            draw(&x);
+            v = static_cast<float>(x);
+        };
+    };
+    Kind const kinds[] = {
+        {"slider_int", true, as_int([](int* x) { slider_int("##v", x, 0, 5000); })},
+        {"slider_float", true, [](float& v) { slider_float("##v", &v, 0, 5000); }},
+        {"logarithmic slider_float", true,
+         [](float& v) { slider_float("##v", &v, 0.1f, 5000, "%.2fx", ImGuiSliderFlags_Logarithmic); }},
+        {"slider_scalar S16", true, [](float& v) {
+             ImS16 x = static_cast<ImS16>(v);
+             ImS16 const lo = 0, hi = 5000;
+             slider_scalar("##v", ImGuiDataType_S16, &x, &lo, &hi);
+             v = x;
+         }},
+        {"drag_int", false, as_int([](int* x) { drag_int("##v", x, 10, 0, 5000); })},
+        {"drag_float", false, [](float& v) { drag_float("##v", &v, 10, 0, 5000); }},
+        {"drag_int_n", false, as_int([](int* x) {
+             int pair[2] = {*x, 7};
+             drag_int_n("##v", pair, 2, 10, 0, 5000);
+             *x = pair[0];
+         })},
+    };
+    for (Kind const& k : kinds) {
+        float untouched_end = 0, untouched_moved = 0;  // the same drag of a field never typed into
+        for (char const* typed : {"", "2000", "1e3"}) {
+            HeadlessImGui ui;
+            ImGui::GetIO().ConfigInputTrickleEventQueue = false;
+            float v = 7;
+            ImVec2 a, b;
+            auto draw = [&] {
+                ui.frame([&] {
+                    ImGui::SetNextWindowPos(ImVec2(0, 0));
+                    ImGui::SetNextWindowSize(ImVec2(400, 200));
+                    ImGui::Begin("fields");
+                    k.draw(v);
+                    a = ImGui::GetItemRectMin(), b = ImGui::GetItemRectMax();
+                    ImGui::End();
+                });
+            };
+            draw();
+            float const across = std::string(k.name) == "drag_int_n" ? 0.25f : 0.5f, y = (a.y + b.y) / 2;
+            if (*typed) testsupport::type_into_field(ImVec2(a.x + (b.x - a.x) * across, y), draw, typed);
+            float const start = v, x0 = a.x + (b.x - a.x) * across / 2;
+            ImGuiIO& io = ImGui::GetIO();
+            io.AddMousePosEvent(x0, y);
+            draw();
+            io.AddMouseButtonEvent(0, true);
+            draw();
+            for (int i = 1; i <= 5; ++i) {
+                io.AddMousePosEvent(x0 + 10 * i, y);
+                draw();
+            }
+            io.AddMouseButtonEvent(0, false);
+            for (int i = 0; i < 3; ++i) draw();
+            if (!*typed) {
+                untouched_end = v;
+                untouched_moved = v - start;
+                ASSERT_NE(untouched_moved, 0) << k.name << ": the drag moves nothing";
+                continue;
+            }
+            if (k.absolute) {
+                EXPECT_EQ(v, untouched_end) << k.name << " typed " << typed << " (" << start << "), then dragged";
+            } else {
+                EXPECT_EQ(v - start, untouched_moved) << k.name << " typed " << typed << " (" << start << "), then dragged";
+            }
+        }
+    }
 }
 
 }  // namespace

@@ -201,10 +201,12 @@ TEST_F(GameProgram, TouchModeWithTheMenuOpenRuns) {
     EXPECT_EQ(png_size(dir.file("touch.png")), std::make_pair(1024, 768));
 }
 
-// Touch mode played with a mouse under a real X server: clicks and a drag given through XTest
-// reach the program as SDL's own mouse events. COIN and JUMP held by the left button put their
-// cabinet inputs on, a drag in the left half steers the rotary joystick, and MENU opens the debug
-// menu and, with its window open, closes it again.
+// Touch mode played with a mouse under a real X server: clicks, a drag and a key given through
+// XTest reach the program as SDL's own mouse and key events. COIN and JUMP held by the left
+// button put their cabinet inputs on, a drag in the left half steers the rotary joystick, a key
+// hides the controls and the next click shows them again (and presses what it lands on), PAUSE
+// stops the machine frames and starts them again, MENU opens the debug menu, and with its window
+// open PAUSE and MENU still work; the mouse is never taken into relative mode.
 TEST_F(GameProgram, TouchModeTakesTheMouseUnderXvfb) {
     if (testsupport::run_program("sh", {"-c", "command -v xvfb-run >/dev/null"}) != 0) GTEST_SKIP() << "no xvfb-run";
     TouchControls t;  // as the program lays out its 1024 x 768 window, the picture filling it
@@ -213,12 +215,36 @@ TEST_F(GameProgram, TouchModeTakesTheMouseUnderXvfb) {
         return std::to_string(std::lround(t.buttons[b].cx)) + " " + std::to_string(std::lround(t.buttons[b].cy));
     };
     ASSERT_EQ(t.hit(200, 500), -1);
-    std::vector<std::string> actions = {"wait 5",
-                                        "press " + at(TouchControls::COIN), "wait 4", "release", "wait 4",
-                                        "press " + at(TouchControls::JUMP), "wait 4", "release", "wait 4",
-                                        "press 200 500", "wait 2", "move 260 500", "move 320 500", "wait 6", "release", "wait 3",
-                                        "press " + at(TouchControls::MENU), "wait 3", "release", "wait 6",
-                                        "press " + at(TouchControls::MENU), "wait 3", "release", "wait 6"};
+    std::vector<std::string> actions;
+    std::map<std::string, size_t> marks;  // a name for the action after which it is put
+    auto act = [&](std::vector<std::string> const& list, char const* mark = nullptr) {
+        actions.insert(actions.end(), list.begin(), list.end());
+        if (mark) marks[mark] = actions.size() - 1;
+    };
+    // A tap on PAUSE, then two idle spans: the second shows no step while the game is paused.
+    auto pause_and_go_on = [&](std::string const& name) {
+        act({"press " + at(TouchControls::PAUSE), "release", "idle 0.5"}, (name + " paused").c_str());
+        act({"idle 2"}, (name + " still paused").c_str());
+        act({"press " + at(TouchControls::PAUSE), "release", "wait 4"}, (name + " going on").c_str());
+    };
+    act({"wait 5"}, "start");
+    act({"press " + at(TouchControls::COIN)}, "coin down");
+    act({"wait 4", "release", "wait 4"}, "coin up");
+    act({"press " + at(TouchControls::JUMP)}, "jump down");
+    act({"wait 4", "release", "wait 4"}, "jump up");
+    act({"press 200 500"}, "stick down");
+    act({"wait 2", "move 260 500", "move 320 500", "wait 6"}, "stick dragged");
+    act({"release", "wait 3"}, "stick up");
+    act({"key z"}, "key");
+    act({"wait 4"}, "hidden");
+    act({"press " + at(TouchControls::COIN)}, "click on hidden");
+    act({"wait 4"}, "shown again");
+    act({"release", "wait 4"}, "click up");
+    pause_and_go_on("alone");
+    act({"press " + at(TouchControls::MENU), "wait 3", "release", "wait 6"}, "menu opened");
+    pause_and_go_on("menu");
+    act({"press " + at(TouchControls::MENU), "wait 3", "release", "wait 6"}, "menu closed");
+
     std::string report = dir.file("touch.txt"), clicks = dir.file("clicks.txt");
     std::string script = "'" + bin + "/kyxride' --touch --quit-after 120 & '" + std::string(testpaths::TEST_DIR) +
                          "/xtest_pointer.py' '" + report + "'";
@@ -233,43 +259,55 @@ TEST_F(GameProgram, TouchModeTakesTheMouseUnderXvfb) {
     EXPECT_EQ(r.status, 0) << r.out;
 
     struct Step {
-        int coin = 0, buttons = 0, rotary = 0, menu = 0;
+        int coin = 0, buttons = 0, rotary = 0, menu = 0, drawn = 0, captured = 0;
     };
     std::map<int, Step> steps;
     std::istringstream lines(testsupport::read_text(report));
     for (std::string l; std::getline(lines, l);) {
         int n = 0, x = 0, y = 0;
         Step s;
-        if (std::sscanf(l.c_str(), "step %d x %d y %d coin %d buttons %d rotary %d menu %d", &n, &x, &y, &s.coin, &s.buttons,
-                        &s.rotary, &s.menu) == 7)
+        if (std::sscanf(l.c_str(), "step %d x %d y %d coin %d buttons %d rotary %d menu %d drawn %d captured %d", &n, &x, &y,
+                        &s.coin, &s.buttons, &s.rotary, &s.menu, &s.drawn, &s.captured) == 9)
             steps[n] = s;
     }
     std::vector<std::pair<std::string, int>> done;  // each action and the step it was done at
-    std::istringstream marks(testsupport::read_text(clicks));
-    for (std::string l; std::getline(marks, l);) {
+    std::istringstream said(testsupport::read_text(clicks));
+    for (std::string l; std::getline(said, l);) {
         size_t blank = l.rfind(' ');
         done.emplace_back(l.substr(0, blank), std::stoi(l.substr(blank + 1)));
     }
     ASSERT_EQ(done.size(), actions.size()) << testsupport::read_text(clicks) << r.out;
-    // What the steps from the one action up to the other showed.
-    auto seen = [&](size_t from, size_t to, auto const& field) {
+    auto step = [&](char const* mark) { return done[marks.at(mark)].second; };
+    // Whether a step from the one mark up to the other showed the field on.
+    auto seen = [&](char const* from, char const* to, int Step::*field) {
         bool any = false;
-        for (auto it = steps.lower_bound(done[from].second); it != steps.end() && it->first <= done[to].second; ++it)
-            any |= field(it->second) != 0;
+        for (auto it = steps.lower_bound(step(from)); it != steps.end() && it->first <= step(to); ++it)
+            any |= it->second.*field != 0;
         return any;
     };
-    auto coin = [](Step const& s) { return s.coin; };
-    auto buttons = [](Step const& s) { return s.buttons; };
-    auto menu = [](Step const& s) { return s.menu; };
-    EXPECT_FALSE(seen(0, 1, coin));
-    EXPECT_TRUE(seen(1, 4, coin)) << "COIN held by the mouse";
-    EXPECT_FALSE(seen(0, 5, buttons));
-    EXPECT_TRUE(seen(5, 8, buttons)) << "JUMP held by the mouse";
-    EXPECT_EQ(steps.lower_bound(done[9].second)->second.rotary, 0);
-    EXPECT_NE(steps.lower_bound(done[15].second)->second.rotary, 0) << "the stick dragged to the right";
-    EXPECT_FALSE(seen(0, 16, menu));
-    EXPECT_TRUE(steps.lower_bound(done[19].second)->second.menu) << "MENU opened the debug menu";
-    EXPECT_FALSE(steps.lower_bound(done[23].second)->second.menu) << "MENU, clicked with the menu open, closed it";
+    auto at_mark = [&](char const* mark) { return steps.lower_bound(step(mark))->second; };
+    EXPECT_FALSE(seen("start", "coin down", &Step::coin));
+    EXPECT_TRUE(seen("coin down", "coin up", &Step::coin)) << "COIN held by the mouse";
+    EXPECT_FALSE(seen("start", "jump down", &Step::buttons));
+    EXPECT_TRUE(seen("jump down", "jump up", &Step::buttons)) << "JUMP held by the mouse";
+    EXPECT_EQ(at_mark("stick down").rotary, 0);
+    EXPECT_NE(at_mark("stick up").rotary, 0) << "the stick dragged to the right";
+    EXPECT_TRUE(at_mark("key").drawn) << "the controls before the key";
+    EXPECT_FALSE(at_mark("hidden").drawn) << "the controls hidden by the key";
+    EXPECT_FALSE(seen("key", "hidden", &Step::coin));
+    EXPECT_TRUE(at_mark("shown again").drawn) << "the controls shown again by a click";
+    EXPECT_TRUE(seen("click on hidden", "click up", &Step::coin)) << "the click that showed the controls held COIN";
+    for (char const* name : {"alone", "menu"}) {
+        std::string n = name;
+        EXPECT_EQ(step((n + " paused").c_str()), step((n + " still paused").c_str()))
+            << name << ": machine frames ran after PAUSE was clicked";
+        EXPECT_GT(step((n + " going on").c_str()), step((n + " still paused").c_str())) << name;
+    }
+    EXPECT_FALSE(seen("start", "alone going on", &Step::menu));
+    EXPECT_TRUE(at_mark("menu opened").menu) << "MENU opened the debug menu";
+    EXPECT_TRUE(at_mark("menu going on").menu);
+    EXPECT_FALSE(at_mark("menu closed").menu) << "MENU, clicked with the menu open, closed it";
+    EXPECT_FALSE(seen("start", "menu closed", &Step::captured)) << "the mouse was taken into relative mode";
 }
 
 // The screenshot and a --script's write steps that fail say why, under a file-size limit (with

@@ -9,7 +9,9 @@ the screen. Actions, each one argument (words split by blanks):
   press X Y    the pointer to the window's point X, Y, then the left button down
   move X Y     the pointer to the window's point X, Y
   release      the left button up
+  key NAME     the key of X keysym NAME pressed and released
   wait N       until the report shows N more steps
+  idle S       S seconds pass (the report may show no step meanwhile: a paused game)
 Each action prints "ACTION STEP", STEP being the report's last step when it was done. At the
 end, and on a failure, the file REPORT.quit is made, which asks the program to end.
 """
@@ -51,6 +53,11 @@ def main():
     x11.XFlush.argtypes = [ctypes.c_void_p]
     xtst.XTestFakeMotionEvent.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int, ctypes.c_int, ctypes.c_ulong]
     xtst.XTestFakeButtonEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
+    xtst.XTestFakeKeyEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
+    x11.XStringToKeysym.restype = ctypes.c_ulong
+    x11.XStringToKeysym.argtypes = [ctypes.c_char_p]
+    x11.XKeysymToKeycode.restype = ctypes.c_ubyte
+    x11.XKeysymToKeycode.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
     display = x11.XOpenDisplay(None)
     if not display:
         raise SystemExit("xtest_pointer: no X display")
@@ -66,8 +73,20 @@ def main():
                 xtst.XTestFakeButtonEvent(display, 1, 1, 0)
         elif words[0] == "release":
             xtst.XTestFakeButtonEvent(display, 1, 0, 0)
+        elif words[0] == "key":
+            code = x11.XKeysymToKeycode(display, x11.XStringToKeysym(words[1].encode()))
+            if not code:
+                raise SystemExit("xtest_pointer: no key " + words[1])
+            xtst.XTestFakeKeyEvent(display, code, 1, 0)
+            x11.XFlush(display)
+            time.sleep(0.05)
+            xtst.XTestFakeKeyEvent(display, code, 0, 0)
         elif words[0] == "wait":
             step = wait_for(report, step + int(words[1]))[0]
+        elif words[0] == "idle":
+            x11.XFlush(display)
+            time.sleep(float(words[1]))
+            step = last_step(report)[0]
         else:
             raise SystemExit("xtest_pointer: no action " + action)
         x11.XFlush(display)
