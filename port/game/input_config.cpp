@@ -402,7 +402,7 @@ bool Input::handle_event(SDL_Event const& e) {
     return false;
 }
 
-void Input::draw_window(bool* open) {
+void Input::draw_window(bool* open, SDL_FRect keep_clear) {
     ImGuiStyle const& style = ImGui::GetStyle();
     float font = ImGui::GetFontSize(), k = font / 13.0f;
     ImVec2 display = ImGui::GetIO().DisplaySize;
@@ -427,6 +427,7 @@ void Input::draw_window(bool* open) {
     bool fitting = window->AutoFitFramesX > 0 || window->AutoFitFramesY > 0;
     if (!fitting && (ImGui::IsWindowAppearing() || font != window_font)) keep_window_inside(10);
     window_font = font;
+    if (!fitting) keep_window_off(ImVec2(keep_clear.x, keep_clear.y), ImVec2(keep_clear.x + keep_clear.w, keep_clear.y + keep_clear.h), 10);
 
     if (rebind_action < 0) {
         text_disabled_wrapped("Click a binding, then press the new key or gamepad input.");

@@ -98,7 +98,8 @@ public:
     static std::string pad_name(PadInput const& p);
     // Gamepads coming and going and the capture of a new binding; true when consumed.
     bool handle_event(SDL_Event const& e);
-    void draw_window(bool* open);
+    // The Controls window; it keeps off `keep_clear` (touch mode's MENU and PAUSE buttons).
+    void draw_window(bool* open, SDL_FRect keep_clear = {0, 0, 0, 0});
 
 private:
     float window_font = 0;  // the font size the controls window was last drawn at

@@ -590,7 +590,7 @@ void GameShell::draw() {
         debug->keep_clear = touch->reach(TouchControls::MENU, TouchControls::PAUSE);
     }
     debug->draw(*machine, game, run, audio, fps);
-    if (run.controls_open && input) input->draw_window(&run.controls_open);
+    if (run.controls_open && input) input->draw_window(&run.controls_open, debug->keep_clear);
     if (help_open) draw_help();
     if (touching) touch->draw(ImGui::GetForegroundDrawList());
     if (run.paused) {

@@ -2,6 +2,7 @@
 // sprite-box walk, the terrain colours, the Memory tab's search and drawing every tab.
 #include "game/audio_out.h"
 #include "game/debugui.h"
+#include "game/input_config.h"
 #include "game/run_control.h"
 #include "game/touch.h"
 #include "game/uiscale.h"
@@ -555,8 +556,8 @@ TEST_F(DebugMenu, EveryTabDrawsAndTheWindowIsPulledInside) {
 }
 
 // In touch mode the menu's windows keep off the MENU and PAUSE buttons, in both layouts of the
-// small buttons and at the largest menu size, so that a tap on either, with the menu and the
-// tricks document open, reaches the button and not a window.
+// small buttons and at the largest menu size, so that a tap on either, with the menu, the
+// tricks document and the Controls window open, reaches the button and not a window.
 TEST_F(DebugMenu, InTouchModeTheWindowsKeepOffMenuAndPause) {
     struct Case {
         float w, h, scale;
@@ -575,8 +576,14 @@ TEST_F(DebugMenu, InTouchModeTheWindowsKeepOffMenuAndPause) {
         menu.keep_clear = t.reach(TouchControls::MENU, TouchControls::PAUSE);
         RunControl run;
         AudioOut audio;
-        for (int i = 0; i < 3; ++i) ui.frame([&] { menu.draw(*m, SDL_FRect{0, 0, c.w, c.h}, run, audio, 60.1); });
-        for (char const* name : {"Debug (Tab)", "Programming tricks of Kyxride"}) {
+        Input controls;
+        bool controls_open = true;
+        for (int i = 0; i < 4; ++i)
+            ui.frame([&] {
+                menu.draw(*m, SDL_FRect{0, 0, c.w, c.h}, run, audio, 60.1);
+                controls.draw_window(&controls_open, menu.keep_clear);
+            });
+        for (char const* name : {"Debug (Tab)", "Programming tricks of Kyxride", "Controls"}) {
             ImGuiWindow* w = ImGui::FindWindowByName(name);
             ASSERT_NE(w, nullptr) << what << " " << name;
             EXPECT_GE(w->Size.x, 100) << what << " " << name;
