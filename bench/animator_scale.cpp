@@ -5,8 +5,8 @@
 // the frame that shows it. Every edit is a step of its own (the merge window closed before it).
 // The second argument says what the undo history holds: 0 nothing (emptied, untimed, before
 // each edit), 1 as much as its limit keeps, so that each edit also drops the oldest step, as it
-// does in an editor that has been used for a while. The process is set up as the program's is:
-// the editor makes no process-wide setting of its own at start-up.
+// does in an editor that has been used for a while. The process is set up by the program's own
+// start-up (anim::set_up_process, which the harness runs), so the two cannot differ.
 #include "animator/animator.h"
 
 #include "support/animator_harness.h"

@@ -200,6 +200,11 @@ struct Options {
 inline constexpr int MAX_WINDOW_SIDE = 4096;
 // Reads argv[1..]; false with the offending argument in `bad` (exit code 2).
 bool parse_options(int argc, char const* const* argv, Options& out, std::string& bad);
+// What the program sets for the whole process before anything else; run_main calls it first,
+// and so does whatever measures or tests the editor in a window (AnimatorHarness), so that they
+// run the editor as the program does. It makes no allocator setting: the undo history hands
+// back what its dropped steps held by itself (App::give_back_spare).
+void set_up_process();
 // The whole program: returns its exit code.
 int run_main(int argc, char** argv);
 // --selftest: its exit code.

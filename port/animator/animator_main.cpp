@@ -156,7 +156,10 @@ void App::start(Options const& o) {
             }
 }
 
+void set_up_process() {}
+
 int run_main(int argc, char** argv) {
+    set_up_process();
     Options o;
     std::string bad;
     if (!parse_options(argc, argv, o, bad)) {

@@ -592,11 +592,20 @@ void App::ui_canvas() {
         std::string const text = "Some images cannot be shown: " + canvas_reason;
         outlined(dl, ImVec2(p0.x + 8 * u, p0.y + 6 * u), IM_COL32(255, 150, 120, 255), text.c_str());
     }
-    char info[256];
-    std::snprintf(info, sizeof info, "%s   direction %s   tick %d / %d", a->name.c_str(),
-                  direction_label(sel_dir, int(a->cels.size())).c_str(), t, anim_length(sel_dir));
-    ImVec2 const ts = ImGui::CalcTextSize(info);
-    outlined(dl, ImVec2(p1.x - 8 * u - ts.x, p1.y - 6 * u - ts.y), IM_COL32(220, 220, 220, 200), info);
+    // The animation, direction and tick in the longest of these forms that fits the canvas.
+    std::string const dir = direction_label(sel_dir, int(a->cels.size()));
+    int const length = anim_length(sel_dir);
+    char info[3][256];
+    std::snprintf(info[0], sizeof info[0], "%s   direction %s   tick %d / %d", a->name.c_str(), dir.c_str(), t, length);
+    std::snprintf(info[1], sizeof info[1], "direction %s   tick %d / %d", dir.c_str(), t, length);
+    std::snprintf(info[2], sizeof info[2], "tick %d / %d", t, length);
+    int k = 0;
+    while (k < 2 && ImGui::CalcTextSize(info[k]).x > p1.x - p0.x - 16 * u) ++k;
+    ImVec2 const ts = ImGui::CalcTextSize(info[k]);
+    ImVec2 const at(p1.x - 8 * u - ts.x, p1.y - 6 * u - ts.y);
+    outlined(dl, at, IM_COL32(220, 220, 220, 200), info[k]);
+    ui_items["canvas/info"] = {at.x, at.y, at.x + ts.x, at.y + ts.y};
+    ui_clips["canvas/info"] = {p0.x, p0.y, p1.x, p1.y};
     dl->PopClipRect();
 }
 

@@ -270,14 +270,15 @@ TEST(AnimAppUndo, EveryKindOfStepCountsTowardTheMemoryLimit) {
     EXPECT_EQ(app.undo.bytes(), one);
 }
 
-// 400 duplicates of a cel in an animation of two tracks of 20,000 cels, in a child process with
-// the allocator as the program leaves it (no setting of its own): the history stays within its
+// 400 duplicates of a cel in an animation of two tracks of 20,000 cels, in a child process set
+// up as the program is (which leaves the allocator as it is): the history stays within its
 // limit, and the editor's peak memory grows by that and what the allocator keeps of the steps
 // dropped until the history gives it back, not by 400 copies of the animation (1.6 GB).
 TEST(AnimAppUndo, FourHundredDuplicatesOfALongAnimationStayWithinTheLimit) {
     bool done = false;
     long const grown = testsupport::child_growth_kib(
         [] {
+            set_up_process();
             AppFixture f(20000);
             Animation& a = *f.app.cur_anim();
             a.tracks.push_back({"helmet", false, false});

@@ -559,7 +559,8 @@ TEST(AnimWindow, TimelineShowsTrackRowsAt250Percent) {
 // and a display, also with the panels dragged to their largest: in sight in its panel, or behind
 // the "More" button of its row; the left panel's tabs show their whole names; the game frames'
 // palette list shows all ten; the slicer's buttons are in sight. The canvas keeps a third of the
-// window's height, and the timeline a track row.
+// window's height with its line of the animation, direction and tick whole, and the timeline a
+// track row.
 TEST(AnimWindow, EveryControlIsReachableAndTheCanvasKeepsAThird) {
     struct Tab {
         char const* label;
@@ -618,6 +619,7 @@ TEST(AnimWindow, EveryControlIsReachableAndTheCanvasKeepsAThird) {
             ASSERT_TRUE(a.ui_items.count("canvas/view"));
             float const canvas = a.ui_items["canvas/view"][3] - a.ui_items["canvas/view"][1];
             EXPECT_GE(canvas, std::floor(float(z.h) / 3)) << "toolbar " << a.canvas_bar_h;
+            EXPECT_TRUE(seen("canvas/info")) << "the canvas's line of the animation, direction and tick is cut";
             float const rows_shown = a.tl_view_max.y - a.tl_view_min.y - a.tl_ruler_h;
             EXPECT_GE(rows_shown, a.tl_row_h) << rows_shown / a.tl_row_h << " rows";
 

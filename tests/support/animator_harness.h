@@ -25,6 +25,7 @@ public:
     // A w by h window; the settings folder is a fresh temporary folder, read before the
     // window opens when `settings` (the text of animator.cfg) is given.
     explicit AnimatorHarness(int w = 1280, int h = 800, std::string const& settings = "") {
+        anim::set_up_process();  // as the program starts
         setenv("SDL_VIDEODRIVER", "dummy", 1);
         SDL_SetEnvironmentVariable(SDL_GetEnvironment(), "SDL_VIDEODRIVER", "dummy", true);
         ok = SDL_Init(SDL_INIT_VIDEO);
