@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <set>
 #include <string_view>
 #include <system_error>
@@ -514,14 +515,23 @@ bool record_value(std::string_view line, std::string_view key, std::string& out)
     return false;
 }
 
+// A page that an earlier atlas index lists: its file and the size the index gives it.
+struct ListedPage {
+    std::string file;
+    s64 w = -1, h = -1;
+};
+
 // The page files `name`_N.png, N from `from` up, that the atlas index at `path` lists: what an
-// earlier export of this name provably wrote. None when there is no such index or it cannot be
-// read; a listed file of another name is never counted.
-std::vector<std::string> earlier_pages(std::string const& path, std::string const& name, int from) {
+// earlier export of this name wrote. None when there is no such index or it cannot be read; a
+// listed file of another name is never counted. `written` gets the index's modification time.
+std::vector<ListedPage> earlier_pages(std::string const& path, std::string const& name, int from,
+                                      std::filesystem::file_time_type& written) {
     std::string text, reason;
-    if (!read_user_file(path, MAX_ATLAS_INDEX, text, reason))
+    std::error_code ec;
+    written = std::filesystem::last_write_time(path, ec);
+    if (ec || !read_user_file(path, MAX_ATLAS_INDEX, text, reason))
         return {};
-    std::set<int> numbers;
+    std::map<int, ListedPage> pages;
     bool header = false;
     for (size_t pos = 0; pos < text.size();) {
         size_t end = text.find('\n', pos);
@@ -552,13 +562,42 @@ std::vector<std::string> earlier_pages(std::string const& path, std::string cons
             (digits.size() > 1 && digits[0] == '0'))
             continue;
         int const n = std::atoi(digits.c_str());
-        if (n >= from)
-            numbers.insert(n);
+        if (n < from)
+            continue;
+        ListedPage page{file};
+        std::string w, h;
+        if (record_value(line, "w", w) && record_value(line, "h", h) && w.size() <= 9 && h.size() <= 9 &&
+            !w.empty() && !h.empty() && w.find_first_not_of("0123456789") == std::string::npos &&
+            h.find_first_not_of("0123456789") == std::string::npos) {
+            page.w = std::atoll(w.c_str());
+            page.h = std::atoll(h.c_str());
+        }
+        pages[n] = page;
     }
-    std::vector<std::string> out;
-    for (int n : numbers)
-        out.push_back(name + "_" + num(n) + ".png");
+    std::vector<ListedPage> out;
+    for (auto const& [n, page] : pages)
+        out.push_back(page);
     return out;
+}
+
+// True when the file at `path` is still the page an earlier export wrote as `page`: a PNG of the
+// size its index gives, not changed after that index was written (an export writes its pages
+// before its index).
+bool still_as_written(std::string const& path, ListedPage const& page, std::filesystem::file_time_type written) {
+    std::error_code ec;
+    auto const changed = std::filesystem::last_write_time(path, ec);
+    if (ec || changed > written)
+        return false;
+    UserFile file;
+    std::string reason;
+    u8 head[24];
+    size_t got = 0;
+    if (!file.open(path, MAX_PNG_FILE, reason) || !file.read_at(0, head, sizeof head, got, reason) ||
+        got != sizeof head)
+        return false;
+    static u8 const SIGNATURE[16] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R'};
+    auto be32 = [&](int at) { return s64(head[at]) << 24 | s64(head[at + 1]) << 16 | s64(head[at + 2]) << 8 | s64(head[at + 3]); };
+    return std::memcmp(head, SIGNATURE, sizeof SIGNATURE) == 0 && be32(16) == page.w && be32(20) == page.h;
 }
 
 // Files as a report names them: "a", "a, b and c", or "a to z" for more than three.
@@ -661,7 +700,8 @@ bool export_atlas(Project const& project, FetchFn const& fetch, AtlasOptions con
         files.push_back(page_file(p));
     if (!names_fit(files, folder, error) || !none_kept(files, folder, keep, error))
         return false;
-    std::vector<std::string> const earlier = earlier_pages(folder + name + ".atlas", name, pages);
+    std::filesystem::file_time_type index_written;
+    std::vector<ListedPage> const earlier = earlier_pages(folder + name + ".atlas", name, pages, index_written);
     for (int p = 0; p < pages; ++p)
         index += "page index=" + num(p) + " file=" + quote(page_file(p)) +
                  " w=" + num(sizes[size_t(p)].first) + " h=" + num(sizes[size_t(p)].second) + "\n";
@@ -703,15 +743,19 @@ bool export_atlas(Project const& project, FetchFn const& fetch, AtlasOptions con
               num(s64(project.animations.size())) + " animations\n";
 
     // Pages an earlier export of this name wrote past this one's last: only those its index
-    // lists, and only after everything is written. Files of the pages' naming that no index lists
-    // are the user's, whatever their names.
+    // lists, as it wrote them, and only after everything is written. Files of the pages' naming
+    // that no index lists are the user's, whatever their names.
+    auto listed = [&](std::string const& file) {
+        return std::find_if(earlier.begin(), earlier.end(), [&](ListedPage const& l) { return l.file == file; }) !=
+               earlier.end();
+    };
     std::vector<std::string> others;
     for (int p = pages; p < INT_MAX; ++p) {
         std::error_code ec;
         std::string const file = page_file(p);
         if (std::filesystem::symlink_status(folder + file, ec).type() == std::filesystem::file_type::not_found)
             break;
-        if (std::find(earlier.begin(), earlier.end(), file) == earlier.end())
+        if (!listed(file))
             others.push_back(file);
     }
     auto note = [&](std::vector<std::string> ExportNotes::*list, std::string const& line) {
@@ -719,8 +763,9 @@ bool export_atlas(Project const& project, FetchFn const& fetch, AtlasOptions con
         if (notes)
             (notes->*list).push_back(line);
     };
-    std::vector<std::string> stale, read;
-    for (std::string const& file : earlier) {
+    std::vector<std::string> stale, read, changed;
+    for (ListedPage const& page : earlier) {
+        std::string const& file = page.file;
         std::error_code ec;
         auto const type = std::filesystem::symlink_status(folder + file, ec).type();
         if (type == std::filesystem::file_type::not_found)
@@ -729,6 +774,8 @@ bool export_atlas(Project const& project, FetchFn const& fetch, AtlasOptions con
             note(&ExportNotes::left, file + ": a page of an earlier export, left because it is not a regular file");
         else if (keep && keep(folder + file))
             read.push_back(file);
+        else if (!still_as_written(folder + file, page, index_written))
+            changed.push_back(file);
         else if (std::filesystem::remove(folder + file, ec))
             stale.push_back(file);
         else
@@ -740,6 +787,9 @@ bool export_atlas(Project const& project, FetchFn const& fetch, AtlasOptions con
     if (!read.empty())
         note(&ExportNotes::left, "left " + num(s64(read.size())) + " page(s) of an earlier export that the project reads: " +
                                      file_list(read));
+    if (!changed.empty())
+        note(&ExportNotes::left, "left " + num(s64(changed.size())) + " file(s) that the earlier " + name +
+                                     ".atlas lists but that are no longer the pages it wrote: " + file_list(changed));
     if (!others.empty())
         note(&ExportNotes::left, "left " + num(s64(others.size())) + " file(s) named like its pages that no earlier " +
                                      name + ".atlas lists: " + file_list(others));

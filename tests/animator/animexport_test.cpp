@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdio>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -1209,9 +1210,9 @@ TEST(AnimAtlas, PagesOfAnEarlierExportThatThisOneSupersedesGo) {
     }
 }
 
-// The user's own files of the pages' names stay, whatever an index in the folder says, unless an
-// earlier export's index of that atlas lists them: with no index, with an index of another atlas,
-// with an index that names files outside the pages' naming, and with an index that is no atlas.
+// The user's own files of the pages' names stay, whatever an index in the folder says: with no
+// index, with an index that lists them as pages (they are no PNG of the pages' size), with an
+// index that names files outside the pages' naming, and with an index that is no atlas.
 TEST(AnimAtlas, TheUsersFilesOfThePagesNamesStay) {
     Library lib;
     Project p = pictures_40x30(lib, 1, "one");  // one page: walk_0.png
@@ -1219,16 +1220,14 @@ TEST(AnimAtlas, TheUsersFilesOfThePagesNamesStay) {
         char const* name;
         char const* index;  // walk.atlas in the folder before the export; null for none
         std::vector<std::string> lines;
-        char const* removed = "";
     };
     Case const cases[] = {
         {"no index", nullptr,
          {"left 8 file(s) named like its pages that no earlier walk.atlas lists: walk_1.png to walk_8.png (8 files)"}},
         {"an index of two pages",
          "kyxATLAS 1\npage index=0 file=\"walk_0.png\" w=64 h=32\npage index=1 file=\"walk_1.png\" w=64 h=32\n",
-         {"removed 1 page(s) of an earlier export: walk_1.png",
-          "left 7 file(s) named like its pages that no earlier walk.atlas lists: walk_2.png to walk_8.png (7 files)"},
-         "walk_1.png"},
+         {"left 1 file(s) that the earlier walk.atlas lists but that are no longer the pages it wrote: walk_1.png",
+          "left 7 file(s) named like its pages that no earlier walk.atlas lists: walk_2.png to walk_8.png (7 files)"}},
         {"an index naming other files",
          "kyxATLAS 1\npage index=1 file=\"../walk_1.png\"\npage file=\"walk_01.png\"\npage file=walk_2.png.png\n"
          "page file=\"drawing.png\"\nsprite file=\"walk_3.png\"\n# page file=\"walk_4.png\"\n",
@@ -1254,13 +1253,41 @@ TEST(AnimAtlas, TheUsersFilesOfThePagesNamesStay) {
         std::vector<std::string> lines = notes.removed;
         lines.insert(lines.end(), notes.left.begin(), notes.left.end());
         EXPECT_EQ(lines, c.lines);
-        for (std::string const& f : mine) {
-            bool const removed = f == c.removed;
-            EXPECT_EQ(std::filesystem::exists(dir.file(f)), !removed) << f;
-            if (!removed) {
-                EXPECT_EQ(testsupport::read_text(dir.file(f)), "my drawing " + f + "\n") << f;
-            }
-        }
+        for (std::string const& f : mine)
+            EXPECT_EQ(testsupport::read_text(dir.file(f)), "my drawing " + f + "\n") << f;
+    }
+
+    // A page that the earlier index lists goes while it is as that export wrote it: a PNG of the
+    // size the index gives, not changed after the index was written. One drawn over since, or a
+    // PNG of another size, stays.
+    struct Page {
+        char const* what;
+        int w, h;
+        bool changed_later, removed;
+    } const listed[] = {
+        {"as written", 64, 32, false, true},
+        {"changed after the index", 64, 32, true, false},
+        {"of another size", 32, 32, false, false},
+    };
+    for (Page const& c : listed) {
+        SCOPED_TRACE(c.what);
+        testsupport::TempDir dir;
+        std::string const page = dir.file("walk_1.png"), index = dir.file("walk.atlas");
+        std::string err;
+        ASSERT_TRUE(save_png(page, pattern(c.w, c.h, 7), err)) << err;
+        ASSERT_TRUE(testsupport::write_text(index, "kyxATLAS 1\npage index=0 file=\"walk_0.png\" w=64 h=32\n"
+                                                   "page index=1 file=\"walk_1.png\" w=64 h=32\n"));
+        auto const written = std::filesystem::last_write_time(index);
+        std::filesystem::last_write_time(page, written + (c.changed_later ? 1 : -1) * std::chrono::seconds(10));
+        std::string report;
+        ExportNotes notes;
+        ASSERT_TRUE(export_atlas(p, lib.fetcher(), AtlasOptions{}, dir.path() + "/", "walk", report, err, &notes)) << err;
+        EXPECT_EQ(std::filesystem::exists(page), !c.removed);
+        std::vector<std::string> lines = notes.removed;
+        lines.insert(lines.end(), notes.left.begin(), notes.left.end());
+        EXPECT_EQ(lines, std::vector<std::string>{c.removed ? "removed 1 page(s) of an earlier export: walk_1.png"
+                                                            : "left 1 file(s) that the earlier walk.atlas lists but that "
+                                                              "are no longer the pages it wrote: walk_1.png"});
     }
 
     // An atlas with no pages, the user's atlas_0.png beside it and no index: nothing goes.

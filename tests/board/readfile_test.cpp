@@ -15,6 +15,7 @@
 #include <fcntl.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 using namespace testsupport;
@@ -172,9 +173,10 @@ TEST(ReadUserFile, AFifoIsNeverOpened) {
     }
 }
 
-// The path swapped for a FIFO or a link to a device right after it was checked: swapped before
-// the file is held, it is refused and not opened for reading; swapped after, the file that was
-// checked is read, and what was swapped in is not touched.
+// The path swapped for a FIFO or a device right after it was checked: swapped before the file is
+// held, it is refused and not opened for reading; swapped after, the file that was checked is
+// read, and what was swapped in is not touched. The device is a node of /dev/zero made here
+// where this process may make one, so that its opens can be watched, else a link to /dev/zero.
 TEST(ReadUserFile, APathSwappedAfterItsCheckIsNeverOpenedForReading) {
     using Call = SwapAfterCheck::Call;
     TempDir dir;
@@ -183,7 +185,7 @@ TEST(ReadUserFile, APathSwappedAfterItsCheckIsNeverOpenedForReading) {
     int const path_only = path_only_opens(dir.file("probe"));
     struct Case {
         Call call;
-        bool device;   // a link to /dev/zero swapped in, else a FIFO
+        bool device;   // a device swapped in, else a FIFO
         bool refused;  // else the checked file is read
     } const cases[] = {
         {Call::stat, false, true},
@@ -196,11 +198,14 @@ TEST(ReadUserFile, APathSwappedAfterItsCheckIsNeverOpenedForReading) {
                      (c.device ? "a device" : "a FIFO"));
         ASSERT_TRUE(write_text(target, original));
         std::filesystem::remove(swap);
-        if (c.device)
-            ASSERT_EQ(::symlink("/dev/zero", swap.c_str()), 0);
-        else
+        bool watched = true;  // the opens of what is swapped in can be counted
+        if (!c.device)
             ASSERT_EQ(::mkfifo(swap.c_str(), 0600), 0);
-        OpenWatch watch(c.device ? dir.file("probe") : swap);
+        else if (::mknod(swap.c_str(), S_IFCHR | 0600, makedev(1, 5)) != 0) {
+            ASSERT_EQ(::symlink("/dev/zero", swap.c_str()), 0);
+            watched = false;
+        }
+        OpenWatch watch(watched ? swap : dir.file("probe"));
         ASSERT_TRUE(watch.ok());
         std::string out, reason;
         bool ok = false, swapped = false;
@@ -218,7 +223,7 @@ TEST(ReadUserFile, APathSwappedAfterItsCheckIsNeverOpenedForReading) {
             EXPECT_TRUE(ok) << reason;
             EXPECT_EQ(out, original);
         }
-        if (!c.device) {
+        if (watched) {
             EXPECT_EQ(watch.opens(), c.refused ? path_only : 0);
         }
         std::filesystem::remove(target);

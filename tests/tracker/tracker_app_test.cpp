@@ -630,8 +630,9 @@ TEST_F(AppFixture, DialogsThatCannotBeShownSaySo) {
 }
 
 // Cancel in each of the five dialogs, as SDL's zenity dialog gives it (one empty path) and as
-// an empty list: nothing is queued or written (not even a hidden file in the working folder),
-// the song keeps its path, edits and instruments, and the status stays as it was.
+// an empty list, and in the save dialog of the quit question: nothing is queued or written (not
+// even a hidden file in the working folder), the song keeps its path, edits and instruments,
+// the status stays as it was and the program does not quit.
 TEST_F(AppFixture, ACancelledDialogDoesNothing) {
     testsupport::StandInDialog dialog;
     dialog.answer_at_once();
@@ -652,6 +653,17 @@ TEST_F(AppFixture, ACancelledDialogDoesNothing) {
         char const* none[] = {nullptr};
         std::thread([&] { App::dialog_done(new DialogRequest{&app, kind}, none, -1); }).join();
     }
+    // Quit with the changes unsaved, "Save" for a song without a file, and Cancel in the save
+    // dialog that opens: the program stays open.
+    std::string const song_path = app.path;
+    app.path.clear();
+    app.guarded_action(ACTION_QUIT);
+    ASSERT_TRUE(app.confirm_open);
+    app.answer_unsaved(0);
+    app.path = song_path;
+    pid_t const asked = dialog.wait_shown(shown++);
+    ASSERT_NE(asked, 0);
+    ASSERT_TRUE(testsupport::wait_stopped(asked, 5000));
     // A last dialog that fails: by the time its answer is in, the cancels before it are too.
     dialog.will_fail();
     app.open_dialog(DIALOG_OPEN);
@@ -672,6 +684,7 @@ TEST_F(AppFixture, ACancelledDialogDoesNothing) {
     EXPECT_EQ(app.status, "before");
     EXPECT_EQ(app.path, dir.file("song.kyxsong"));
     EXPECT_TRUE(app.modified);
+    EXPECT_FALSE(app.quit);
     EXPECT_EQ(app.undo.size(), 1u);
     EXPECT_EQ(app.song.instruments.size(), instruments);
     EXPECT_FALSE(app.export_job);
