@@ -321,21 +321,7 @@ TEST(NumberFields, LeftWithoutEnterIsReadWhole) {
             };
             draw();
             ImGuiIO& io = ImGui::GetIO();
-            io.AddMousePosEvent(at.x, at.y);
-            io.AddKeyEvent(ImGuiMod_Ctrl, true);
-            draw();
-            io.AddMouseButtonEvent(0, true);
-            draw();
-            io.AddMouseButtonEvent(0, false);
-            io.AddKeyEvent(ImGuiMod_Ctrl, false);
-            draw();
-            io.AddKeyEvent(ImGuiMod_Ctrl, true);
-            io.AddKeyEvent(ImGuiKey_A, true);
-            draw();
-            io.AddKeyEvent(ImGuiKey_A, false);
-            io.AddKeyEvent(ImGuiMod_Ctrl, false);
-            io.AddInputCharactersUTF8("1e3");
-            draw();
+            testsupport::type_text_into_field(at, draw, "1e3");
             if (tab) {
                 io.AddKeyEvent(ImGuiKey_Tab, true);
                 draw();

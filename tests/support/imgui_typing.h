@@ -15,8 +15,9 @@
 namespace testsupport {
 
 // `draw` runs one whole frame of the interface; `centre` is the field's centre on screen, as
-// the last frame drew it. Draws a frame after each event.
-inline void type_into_field(ImVec2 centre, std::function<void()> const& draw, char const* text) {
+// the last frame drew it. Draws a frame after each event. Leaves the field being edited, with
+// `text` typed in place of what it held.
+inline void type_text_into_field(ImVec2 centre, std::function<void()> const& draw, char const* text) {
     ImGuiIO& io = ImGui::GetIO();
     io.AddMousePosEvent(centre.x, centre.y);
     draw();
@@ -36,6 +37,12 @@ inline void type_into_field(ImVec2 centre, std::function<void()> const& draw, ch
     draw();
     io.AddInputCharactersUTF8(text);
     draw();
+}
+
+// The same, then Enter.
+inline void type_into_field(ImVec2 centre, std::function<void()> const& draw, char const* text) {
+    type_text_into_field(centre, draw, text);
+    ImGuiIO& io = ImGui::GetIO();
     io.AddKeyEvent(ImGuiKey_Enter, true);
     draw();
     io.AddKeyEvent(ImGuiKey_Enter, false);
