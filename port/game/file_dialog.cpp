@@ -4,7 +4,10 @@
 
 #include <dirent.h>
 #include <signal.h>
+#include <sys/syscall.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <cstdlib>
 #include <cstring>
@@ -81,10 +84,18 @@ int end_file_dialogs() {
     while (dirent* e = readdir(procs)) {
         char* end = nullptr;
         long pid = std::strtol(e->d_name, &end, 10);
-        if (pid <= 0 || *end != '\0' || !is_own_zenity_dialog(e->d_name)) continue;
-        // Not yet waited for by SDL's dialog thread, so the number still names that process.
-        // SIGKILL, as the signals that would ask it to close are blocked in it.
-        if (kill(pid_t(pid), SIGKILL) == 0) ++ended;
+        if (pid <= 0 || *end != '\0') continue;
+        // The process is held before it is looked at, so the signal reaches the process that
+        // was checked, never another that took its number after it ended. SIGKILL, as the
+        // signals that would ask it to close are blocked in it.
+        int const held = int(syscall(SYS_pidfd_open, pid_t(pid), 0));
+        if (held < 0 && errno != ENOSYS) continue;  // gone already
+        if (is_own_zenity_dialog(e->d_name)) {
+            bool const sent = held >= 0 ? syscall(SYS_pidfd_send_signal, held, SIGKILL, nullptr, 0) == 0
+                                        : kill(pid_t(pid), SIGKILL) == 0;  // a kernel without process handles
+            if (sent) ++ended;
+        }
+        if (held >= 0) close(held);
     }
     closedir(procs);
     return ended;
