@@ -43,8 +43,8 @@ int track_count(Animation const& anim, std::vector<std::vector<Cel>> const& list
 std::string num(s64 v) { return std::to_string(v); }
 
 // Writes `text` to `path` through the replace-file helper: "cannot write PATH (reason)".
-bool write_text_file(std::string const& path, std::string const& text, std::string& error) {
-    return write_user_file(path, text.data(), text.size(), error);
+bool write_text_file(std::string const& path, std::string const& text, std::string& error, bool create_only) {
+    return write_user_file(path, text.data(), text.size(), error, create_only);
 }
 
 // True when `fetch` gives image `id` pixels that can be drawn; an empty picture (0 x 0) counts.
@@ -231,6 +231,172 @@ std::string file_safe(std::string const& name) {
     return out;
 }
 
+// ---- What earlier exports wrote ----
+
+namespace {
+
+// An index holds a line or two per image, cel or frame, as a project does.
+inline constexpr u64 MAX_INDEX = u64(64) << 20;
+
+// The value of the first `key`=value pair of a record line after its keyword, unquoted; false
+// when the line has none.
+bool record_value(std::string_view line, std::string_view key, std::string& out) {
+    size_t i = line.find_first_of(" \t");
+    auto blank = [&](size_t k) { return line[k] == ' ' || line[k] == '\t' || line[k] == '\r'; };
+    while (i != std::string_view::npos && i < line.size()) {
+        while (i < line.size() && blank(i))
+            ++i;
+        size_t const start = i;
+        while (i < line.size() && !blank(i) && line[i] != '=')
+            ++i;
+        std::string_view const k = line.substr(start, i - start);
+        if (i >= line.size() || line[i] != '=') {
+            ++i;
+            continue;
+        }
+        ++i;
+        std::string v;
+        if (i < line.size() && line[i] == '"') {
+            for (++i; i < line.size() && line[i] != '"'; ++i) {
+                if (line[i] == '\\' && i + 1 < line.size()) {
+                    char const e = line[++i];
+                    v += e == 'n' ? '\n' : e == 't' ? '\t' : e;
+                } else {
+                    v += line[i];
+                }
+            }
+            ++i;
+        } else {
+            while (i < line.size() && !blank(i))
+                v += line[i++];
+        }
+        if (k == key) {
+            out = v;
+            return true;
+        }
+    }
+    return false;
+}
+
+// A file that an earlier export's index lists: its name and the size the index gives it.
+struct ListedFile {
+    std::string file;
+    s64 w = -1, h = -1;
+};
+
+// What stands at the name of an export's index before the export.
+struct EarlierIndex {
+    bool ours = false;  // a regular file that reads as an index of this kind: an export wrote it
+    std::filesystem::file_time_type written;   // its modification time
+    std::map<std::string, ListedFile> files;   // what its `record` lines list, by file name
+};
+
+// The index at `path` as an earlier export left it: one whose first record is `header`, with the
+// files of its `record` lines; not ours when nothing, a link, a folder or another text stands there.
+EarlierIndex earlier_index(std::string const& path, std::string_view header, std::string_view record) {
+    EarlierIndex out;
+    std::error_code ec;
+    std::string text, reason;
+    if (std::filesystem::symlink_status(path, ec).type() != std::filesystem::file_type::regular)
+        return out;
+    out.written = std::filesystem::last_write_time(path, ec);
+    if (ec || !read_user_file(path, MAX_INDEX, text, reason))
+        return out;
+    bool header_seen = false;
+    for (size_t pos = 0; pos < text.size();) {
+        size_t end = text.find('\n', pos);
+        if (end == std::string::npos)
+            end = text.size();
+        std::string_view line(text.data() + pos, end - pos);
+        pos = end + 1;
+        size_t const first = line.find_first_not_of(" \t\r");
+        if (first == std::string_view::npos || line[first] == '#')
+            continue;
+        line.remove_prefix(first);
+        std::string_view const keyword = line.substr(0, line.find_first_of(" \t\r"));
+        if (!header_seen) {
+            if (keyword != header)
+                return out;
+            header_seen = true;
+            continue;
+        }
+        ListedFile listed;
+        if (keyword != record || !record_value(line, "file", listed.file))
+            continue;
+        std::string w, h;
+        if (record_value(line, "w", w) && record_value(line, "h", h) && w.size() <= 9 && h.size() <= 9 &&
+            !w.empty() && !h.empty() && w.find_first_not_of("0123456789") == std::string::npos &&
+            h.find_first_not_of("0123456789") == std::string::npos) {
+            listed.w = std::atoll(w.c_str());
+            listed.h = std::atoll(h.c_str());
+        }
+        out.files[listed.file] = listed;
+    }
+    out.ours = header_seen;
+    if (!out.ours)
+        out.files.clear();
+    return out;
+}
+
+// True when the file at `path` is still the one an earlier export wrote as `page`: a PNG of the
+// size its index gives, not changed after that index was written (an export writes its PNG files
+// before its index).
+bool still_as_written(std::string const& path, ListedFile const& page, std::filesystem::file_time_type written) {
+    std::error_code ec;
+    auto const changed = std::filesystem::last_write_time(path, ec);
+    if (ec || changed > written)
+        return false;
+    UserFile file;
+    std::string reason;
+    u8 head[24];
+    size_t got = 0;
+    if (!file.open(path, MAX_PNG_FILE, reason) || !file.read_at(0, head, sizeof head, got, reason) ||
+        got != sizeof head)
+        return false;
+    static u8 const SIGNATURE[16] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R'};
+    auto be32 = [&](int at) { return s64(head[at]) << 24 | s64(head[at + 1]) << 16 | s64(head[at + 2]) << 8 | s64(head[at + 3]); };
+    return std::memcmp(head, SIGNATURE, sizeof SIGNATURE) == 0 && be32(16) == page.w && be32(20) == page.h;
+}
+
+// True when `file` in `folder` is one that the export whose index is `earlier` wrote and that is
+// still as it wrote it: a regular file the index lists, unchanged since.
+bool earlier_export_wrote(std::string const& folder, std::string const& file, EarlierIndex const& earlier) {
+    auto const it = earlier.files.find(file);
+    std::error_code ec;
+    return earlier.ours && it != earlier.files.end() &&
+           std::filesystem::symlink_status(folder + file, ec).type() == std::filesystem::file_type::regular &&
+           still_as_written(folder + file, it->second, earlier.written);
+}
+
+// False, with the error, when one of `files` (names in `folder`) stands there and no earlier
+// export of this name wrote it: at the index's name `index` anything but an index of this kind,
+// elsewhere anything `earlier` does not prove its export's own. `fresh` gets the files where
+// nothing stands, to be written only where nothing stands by then. `of` says which export
+// ("of walk"); `rename` names what the user may choose besides a folder ("name") when that
+// renames every file in the way: the index, or every file when `all_follow`.
+bool none_in_the_way(std::vector<std::string> const& files, std::string const& index, std::string const& folder,
+                     EarlierIndex const& earlier, std::string const& of, std::string const& rename, bool all_follow,
+                     std::set<std::string>& fresh, std::string& error) {
+    std::vector<std::string> blocked;
+    for (std::string const& f : files) {
+        std::error_code ec;
+        if (std::filesystem::symlink_status(folder + f, ec).type() == std::filesystem::file_type::not_found)
+            fresh.insert(f);
+        else if (f == index ? !earlier.ours : !earlier_export_wrote(folder, f, earlier))
+            blocked.push_back(f);
+    }
+    if (blocked.empty())
+        return true;
+    error = "the export would replace " + folder + blocked[0];
+    if (blocked.size() > 1)
+        error += " and " + num(s64(blocked.size()) - 1) + " more file(s)";
+    bool const renames = all_follow || (blocked.size() == 1 && blocked[0] == index);
+    error += ", which no earlier export " + of + " wrote; choose another " + (renames ? rename + " or " : "") + "folder";
+    return false;
+}
+
+}  // namespace
+
 // ---- Sprite-sheet export ----
 
 namespace {
@@ -394,7 +560,12 @@ bool export_sheets(Project const& project, std::vector<int> const& anims, FetchF
     for (SheetPlan const& p : plans)
         if (p.skipped.empty())
             files.push_back(p.file);
-    if (files.size() > 1 && (!names_fit(files, folder, error) || !none_kept(files, folder, keep, error)))
+    // Nor one that stands in the folder unless the export with this index wrote it.
+    std::set<std::string> fresh;
+    if (files.size() > 1 &&
+        (!names_fit(files, folder, error) || !none_kept(files, folder, keep, error) ||
+         !none_in_the_way(files, index_name, folder, earlier_index(folder + index_name, "kyxSHEETS", "sheet"),
+                          "with the index " + index_name, "index name", false, fresh, error)))
         return false;
 
     int written = 0;
@@ -445,7 +616,7 @@ bool export_sheets(Project const& project, std::vector<int> const& anims, FetchF
             }
         }
 
-        if (!save_png(folder + plan.file, sheet, error))
+        if (!save_png(folder + plan.file, sheet, error, fresh.count(plan.file) > 0))
             return false;
         report += plan.file + ": " + num(plan.total) + " frames of " + num(cw) + " x " + num(ch) + "\n";
         ++written;
@@ -462,7 +633,7 @@ bool export_sheets(Project const& project, std::vector<int> const& anims, FetchF
         error = refused.empty() ? NOTHING_TO_EXPORT : refused;
         return false;
     }
-    if (!write_text_file(folder + index_name, index, error))
+    if (!write_text_file(folder + index_name, index, error, fresh.count(index_name) > 0))
         return false;
     report += index_name + ": the index\n";
     return true;
@@ -472,132 +643,17 @@ bool export_sheets(Project const& project, std::vector<int> const& anims, FetchF
 
 namespace {
 
-// An atlas index holds a line or two per image and cel, as a project does.
-inline constexpr u64 MAX_ATLAS_INDEX = u64(64) << 20;
-
-// The value of the first `key`=value pair of a record line after its keyword, unquoted; false
-// when the line has none.
-bool record_value(std::string_view line, std::string_view key, std::string& out) {
-    size_t i = line.find_first_of(" \t");
-    auto blank = [&](size_t k) { return line[k] == ' ' || line[k] == '\t' || line[k] == '\r'; };
-    while (i != std::string_view::npos && i < line.size()) {
-        while (i < line.size() && blank(i))
-            ++i;
-        size_t const start = i;
-        while (i < line.size() && !blank(i) && line[i] != '=')
-            ++i;
-        std::string_view const k = line.substr(start, i - start);
-        if (i >= line.size() || line[i] != '=') {
-            ++i;
-            continue;
-        }
-        ++i;
-        std::string v;
-        if (i < line.size() && line[i] == '"') {
-            for (++i; i < line.size() && line[i] != '"'; ++i) {
-                if (line[i] == '\\' && i + 1 < line.size()) {
-                    char const e = line[++i];
-                    v += e == 'n' ? '\n' : e == 't' ? '\t' : e;
-                } else {
-                    v += line[i];
-                }
-            }
-            ++i;
-        } else {
-            while (i < line.size() && !blank(i))
-                v += line[i++];
-        }
-        if (k == key) {
-            out = v;
-            return true;
-        }
-    }
-    return false;
-}
-
-// A page that an earlier atlas index lists: its file and the size the index gives it.
-struct ListedPage {
-    std::string file;
-    s64 w = -1, h = -1;
-};
-
-// The page files `name`_N.png, N from `from` up, that the atlas index at `path` lists: what an
-// earlier export of this name wrote. None when there is no such index or it cannot be read; a
-// listed file of another name is never counted. `written` gets the index's modification time.
-std::vector<ListedPage> earlier_pages(std::string const& path, std::string const& name, int from,
-                                      std::filesystem::file_time_type& written) {
-    std::string text, reason;
-    std::error_code ec;
-    written = std::filesystem::last_write_time(path, ec);
-    if (ec || !read_user_file(path, MAX_ATLAS_INDEX, text, reason))
-        return {};
-    std::map<int, ListedPage> pages;
-    bool header = false;
-    for (size_t pos = 0; pos < text.size();) {
-        size_t end = text.find('\n', pos);
-        if (end == std::string::npos)
-            end = text.size();
-        std::string_view line(text.data() + pos, end - pos);
-        pos = end + 1;
-        size_t const first = line.find_first_not_of(" \t\r");
-        if (first == std::string_view::npos || line[first] == '#')
-            continue;
-        line.remove_prefix(first);
-        std::string_view const keyword = line.substr(0, line.find_first_of(" \t\r"));
-        if (!header) {
-            if (keyword != "kyxATLAS")
-                return {};
-            header = true;
-            continue;
-        }
-        std::string file;
-        if (keyword != "page" || !record_value(line, "file", file))
-            continue;
-        std::string const prefix = name + "_";
-        if (file.size() <= prefix.size() + 4 || file.compare(0, prefix.size(), prefix) != 0 ||
-            file.compare(file.size() - 4, 4, ".png") != 0)
-            continue;
-        std::string const digits = file.substr(prefix.size(), file.size() - prefix.size() - 4);
-        if (digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos ||
-            (digits.size() > 1 && digits[0] == '0'))
-            continue;
-        int const n = std::atoi(digits.c_str());
-        if (n < from)
-            continue;
-        ListedPage page{file};
-        std::string w, h;
-        if (record_value(line, "w", w) && record_value(line, "h", h) && w.size() <= 9 && h.size() <= 9 &&
-            !w.empty() && !h.empty() && w.find_first_not_of("0123456789") == std::string::npos &&
-            h.find_first_not_of("0123456789") == std::string::npos) {
-            page.w = std::atoll(w.c_str());
-            page.h = std::atoll(h.c_str());
-        }
-        pages[n] = page;
-    }
-    std::vector<ListedPage> out;
-    for (auto const& [n, page] : pages)
-        out.push_back(page);
-    return out;
-}
-
-// True when the file at `path` is still the page an earlier export wrote as `page`: a PNG of the
-// size its index gives, not changed after that index was written (an export writes its pages
-// before its index).
-bool still_as_written(std::string const& path, ListedPage const& page, std::filesystem::file_time_type written) {
-    std::error_code ec;
-    auto const changed = std::filesystem::last_write_time(path, ec);
-    if (ec || changed > written)
-        return false;
-    UserFile file;
-    std::string reason;
-    u8 head[24];
-    size_t got = 0;
-    if (!file.open(path, MAX_PNG_FILE, reason) || !file.read_at(0, head, sizeof head, got, reason) ||
-        got != sizeof head)
-        return false;
-    static u8 const SIGNATURE[16] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R'};
-    auto be32 = [&](int at) { return s64(head[at]) << 24 | s64(head[at + 1]) << 16 | s64(head[at + 2]) << 8 | s64(head[at + 3]); };
-    return std::memcmp(head, SIGNATURE, sizeof SIGNATURE) == 0 && be32(16) == page.w && be32(20) == page.h;
+// N when `file` is the page name `name`_N.png, else -1.
+int page_number(std::string const& file, std::string const& name) {
+    std::string const prefix = name + "_";
+    if (file.size() <= prefix.size() + 4 || file.compare(0, prefix.size(), prefix) != 0 ||
+        file.compare(file.size() - 4, 4, ".png") != 0)
+        return -1;
+    std::string const digits = file.substr(prefix.size(), file.size() - prefix.size() - 4);
+    if (digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos ||
+        (digits.size() > 1 && digits[0] == '0'))
+        return -1;
+    return std::atoi(digits.c_str());
 }
 
 // Files as a report names them: "a", "a, b and c", or "a to z" for more than three.
@@ -698,10 +754,11 @@ bool export_atlas(Project const& project, FetchFn const& fetch, AtlasOptions con
     std::vector<std::string> files{name + ".atlas"};
     for (int p = 0; p < pages; ++p)
         files.push_back(page_file(p));
-    if (!names_fit(files, folder, error) || !none_kept(files, folder, keep, error))
+    EarlierIndex const earlier = earlier_index(folder + name + ".atlas", "kyxATLAS", "page");
+    std::set<std::string> fresh;
+    if (!names_fit(files, folder, error) || !none_kept(files, folder, keep, error) ||
+        !none_in_the_way(files, name + ".atlas", folder, earlier, "of " + name, "name", true, fresh, error))
         return false;
-    std::filesystem::file_time_type index_written;
-    std::vector<ListedPage> const earlier = earlier_pages(folder + name + ".atlas", name, pages, index_written);
     for (int p = 0; p < pages; ++p)
         index += "page index=" + num(p) + " file=" + quote(page_file(p)) +
                  " w=" + num(sizes[size_t(p)].first) + " h=" + num(sizes[size_t(p)].second) + "\n";
@@ -730,14 +787,14 @@ bool export_atlas(Project const& project, FetchFn const& fetch, AtlasOptions con
             if (items[i].page == p)
                 page.paste(entries[i].pixels.crop(entries[i].rect), items[i].x, items[i].y);
         std::string file = page_file(p);
-        if (!save_png(folder + file, page, error))
+        if (!save_png(folder + file, page, error, fresh.count(file) > 0))
             return false;
         report += file + ": " + num(page.w) + " x " + num(page.h) + "\n";
         if (notes)
             ++notes->written;
     }
 
-    if (!write_text_file(folder + name + ".atlas", index, error))
+    if (!write_text_file(folder + name + ".atlas", index, error, fresh.count(name + ".atlas") > 0))
         return false;
     report += name + ".atlas: " + num(s64(entries.size())) + " sprites, " +
               num(s64(project.animations.size())) + " animations\n";
@@ -745,10 +802,12 @@ bool export_atlas(Project const& project, FetchFn const& fetch, AtlasOptions con
     // Pages an earlier export of this name wrote past this one's last: only those its index
     // lists, as it wrote them, and only after everything is written. Files of the pages' naming
     // that no index lists are the user's, whatever their names.
-    auto listed = [&](std::string const& file) {
-        return std::find_if(earlier.begin(), earlier.end(), [&](ListedPage const& l) { return l.file == file; }) !=
-               earlier.end();
-    };
+    std::vector<std::pair<int, ListedFile>> past;  // the earlier pages past this one's last, by number
+    for (auto const& [file, listed] : earlier.files)
+        if (int const n = page_number(file, name); n >= pages)
+            past.emplace_back(n, listed);
+    std::sort(past.begin(), past.end(), [](auto const& a, auto const& b) { return a.first < b.first; });
+    auto listed = [&](std::string const& file) { return earlier.files.count(file) > 0; };
     std::vector<std::string> others;
     for (int p = pages; p < INT_MAX; ++p) {
         std::error_code ec;
@@ -764,7 +823,8 @@ bool export_atlas(Project const& project, FetchFn const& fetch, AtlasOptions con
             (notes->*list).push_back(line);
     };
     std::vector<std::string> stale, read, changed;
-    for (ListedPage const& page : earlier) {
+    for (auto const& entry : past) {
+        ListedFile const& page = entry.second;
         std::string const& file = page.file;
         std::error_code ec;
         auto const type = std::filesystem::symlink_status(folder + file, ec).type();
@@ -774,7 +834,7 @@ bool export_atlas(Project const& project, FetchFn const& fetch, AtlasOptions con
             note(&ExportNotes::left, file + ": a page of an earlier export, left because it is not a regular file");
         else if (keep && keep(folder + file))
             read.push_back(file);
-        else if (!still_as_written(folder + file, page, index_written))
+        else if (!still_as_written(folder + file, page, earlier.written))
             changed.push_back(file);
         else if (std::filesystem::remove(folder + file, ec))
             stale.push_back(file);

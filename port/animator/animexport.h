@@ -148,7 +148,11 @@ struct SheetOptions {
 // no image that can be drawn is skipped with a report line, which `notes` also receives; a
 // sheet that lacks some of its images is written with a line naming them and why (`why`).
 // A file `keep` holds, or a name or path longer than the file system takes, fails the whole
-// export with an error naming it before anything is written.
+// export with an error naming it before anything is written; so does a file that stands at a
+// name the export writes unless the export with this index wrote it: at the index's name a sheet
+// index, at a sheet's name a PNG that the sheet index standing there lists, of the size it gives
+// and not changed after it was written. A file where nothing stood is written only where nothing
+// stands by then.
 bool export_sheets(Project const& project, std::vector<int> const& anims, FetchFn const& fetch,
                    SheetOptions const& options, std::string const& folder,
                    std::string const& index_name, std::string& report, std::string& error,
@@ -167,10 +171,12 @@ struct AtlasOptions {
 // `name`.atlas with their places and every animation. Report lines are appended; true when
 // every page and the index were written. An image that cannot be drawn is an empty sprite,
 // named with the reason in the report and `notes`; when no image can be drawn nothing is
-// written. `keep` and `why` as for the sheets. Once all is written, the pages past this export's
-// last that the index `name`.atlas standing in the folder before it lists are removed, except
-// those `keep` holds; without such an index nothing is removed. The report names what was
-// removed and what was left of the pages' naming.
+// written. `keep` and `why` as for the sheets. A file standing at a name the export writes
+// fails it as for the sheets unless it is the atlas index `name`.atlas or a page that this index
+// lists, still as that export wrote it. Once all is written, the pages past this export's last
+// that this earlier index lists are removed while they are as it wrote them, except those
+// `keep` holds; without such an index nothing is removed. The report names what was removed
+// and what was left of the pages' naming.
 bool export_atlas(Project const& project, FetchFn const& fetch, AtlasOptions const& options,
                   std::string const& folder, std::string const& name, std::string& report,
                   std::string& error, ExportNotes* notes = nullptr, KeepFn const& keep = {},

@@ -532,7 +532,7 @@ void png_write_cb(void* context, void* data, int size) {
 
 }  // namespace
 
-bool save_png(std::string const& path, Rgba const& image, std::string& error) {
+bool save_png(std::string const& path, Rgba const& image, std::string& error, bool create_only) {
     if (image.w < 1 || image.h < 1) {
         error = "the image is empty";
         return false;
@@ -545,13 +545,14 @@ bool save_png(std::string const& path, Rgba const& image, std::string& error) {
         error = "PNG encoding failed";
         return false;
     }
-    return write_user_file(path, png.data(), png.size(), error);
+    return write_user_file(path, png.data(), png.size(), error, create_only);
 }
 
-bool write_user_file(std::string const& path, void const* data, size_t size, std::string& error) {
+bool write_user_file(std::string const& path, void const* data, size_t size, std::string& error,
+                     bool create_only) {
     ReplacingFile file;
     std::string message;  // the helper's own wording; the reason alone goes into ours
-    if (file.open(path, message)) {
+    if (file.open(path, message, create_only ? ReplacingFile::Mode::create : ReplacingFile::Mode::replace)) {
         file.write(data, size);
         if (file.commit(message))
             return true;

@@ -73,12 +73,14 @@ inline constexpr u64 MAX_PNG_FILE = u64(2) << 30;
 // device or a file over MAX_PNG_FILE is refused unread; `failure`, when given, says whether the
 // file could not be read and why (ReadFailure::none when it was read but is no readable PNG).
 bool load_png(std::string const& path, Rgba& out, std::string& error, ReadFailure* failure = nullptr);
-// Writes an 8-bit RGBA PNG through write_user_file, so a failure leaves an existing file as it
-// was; false with its message in `error`.
-bool save_png(std::string const& path, Rgba const& image, std::string& error);
+// Writes an 8-bit RGBA PNG through write_user_file (`create_only` as there), so a failure leaves
+// an existing file as it was; false with its message in `error`.
+bool save_png(std::string const& path, Rgba const& image, std::string& error, bool create_only = false);
 // Writes `size` bytes to `path` through the replace-file helper (the old file stays whole until
-// the new one is in place); false with "cannot write PATH (reason)" in `error`.
-bool write_user_file(std::string const& path, void const* data, size_t size, std::string& error);
+// the new one is in place); false with "cannot write PATH (reason)" in `error`. With
+// `create_only` nothing that stands at the path by then is replaced ("File exists").
+bool write_user_file(std::string const& path, void const* data, size_t size, std::string& error,
+                     bool create_only = false);
 
 // ---- Sprite-sheet slicing ----
 

@@ -599,6 +599,41 @@ Dump read_export(std::string const& mode, std::string const& index) {
     return read_exports(mode, {index})[0];
 }
 
+
+// Every entry of a folder with what it holds: a file's size and CRC of its bytes, a link's
+// target, "<folder>".
+std::map<std::string, std::string> snapshot(std::string const& dir) {
+    std::map<std::string, std::string> out;
+    for (auto const& e : std::filesystem::directory_iterator(dir)) {
+        std::string const name = e.path().filename().string();
+        if (e.is_symlink()) {
+            out[name] = "-> " + std::filesystem::read_symlink(e.path()).string();
+        } else if (e.is_directory()) {
+            out[name] = "<folder>";
+        } else {
+            std::vector<u8> const b = testsupport::read_bytes(e.path().string());
+            out[name] = std::to_string(b.size()) + " bytes, crc " + std::to_string(crc32(0, b.data(), uInt(b.size())));
+        }
+    }
+    return out;
+}
+
+// Dates the files of `folder` by `seconds` against the file `index` there.
+void date_after(std::string const& folder, std::string const& index, std::vector<std::string> const& files,
+                int seconds) {
+    auto const written = std::filesystem::last_write_time(folder + index);
+    for (std::string const& f : files)
+        std::filesystem::last_write_time(folder + f, written + std::chrono::seconds(seconds));
+}
+
+// The user's own PNG drawings, 40 x 30, of the given names.
+void drawings(std::string const& folder, std::vector<std::string> const& files) {
+    for (size_t i = 0; i < files.size(); ++i) {
+        std::string err;
+        ASSERT_TRUE(save_png(folder + files[i], pattern(40, 30, u32(100 + i)), err)) << err;
+    }
+}
+
 // "walk": eight 32 x 32 body pictures of 3 ticks under a hat track that changes at tick 12;
 // "spin": four directions, one of them empty, another mirrored.
 struct SheetWorld {
@@ -918,21 +953,17 @@ TEST(AnimSheets, WriteFailures) {
     EXPECT_EQ(error, "cannot write " + missing + "dot.png (No such file or directory)");
     EXPECT_TRUE(report.empty());
 
-    // The index name is a folder: the sheets are written, the index is not.
-    ASSERT_EQ(mkdir(dir.file("i.txt").c_str(), 0755), 0);
-    EXPECT_FALSE(export_sheets(p, {0, 1}, lib.fetcher(), o, dir.path() + "/", "i.txt", report, error));
-    EXPECT_EQ(error, "cannot write " + dir.path() + "/i.txt (Is a directory)");
-    EXPECT_EQ(report, "dot.png: 1 frames of 3 x 3\ndot2.png: 1 frames of 3 x 3\n");
-
-    // An index that cannot be written whole leaves the previous one as it was.
+    // An index that cannot be written whole leaves the previous one as it was; the sheets are
+    // written.
     testsupport::TempDir full;
-    ASSERT_TRUE(testsupport::write_text(full.file("i.txt"), "previous index\n"));
+    ASSERT_TRUE(testsupport::write_text(full.file("i.txt"), "kyxSHEETS 1\n# previous index\n"));
     {
         testsupport::FileSizeLimit limit(300);
         EXPECT_FALSE(export_sheets(p, {0}, lib.fetcher(), o, full.path() + "/", "i.txt", report, error));
     }
     EXPECT_EQ(error, "cannot write " + full.path() + "/i.txt (File too large)");
-    EXPECT_EQ(testsupport::read_text(full.file("i.txt")), "previous index\n");
+    EXPECT_EQ(report, "dot.png: 1 frames of 3 x 3\n");
+    EXPECT_EQ(testsupport::read_text(full.file("i.txt")), "kyxSHEETS 1\n# previous index\n");
     EXPECT_EQ(testsupport::folder_entries(full.path()), (std::vector<std::string>{"dot.png", "i.txt"}));
 }
 
@@ -974,6 +1005,101 @@ TEST(AnimSheets, LongNamesAreCutBeforeAnythingIsWritten) {
     EXPECT_EQ(error.rfind("the path of ", 0), 0u) << error;
     EXPECT_EQ(report, "");
     EXPECT_TRUE(testsupport::folder_entries(none.path()).empty());
+}
+
+// An export replaces only what the export with its index wrote: a sheet index at the index's
+// name, and sheets that index lists, still as written. Anything else standing at a name it
+// would write refuses the whole export, and every file stays as it was.
+TEST(AnimSheets, AnExportReplacesOnlyWhatTheExportWithItsIndexWrote) {
+    SheetWorld w;
+    SheetOptions o;
+    testsupport::TempDir clean;
+    std::string report, error;
+    ASSERT_TRUE(export_sheets(w.project, {0, 1}, w.lib.fetcher(), o, clean.path() + "/", "sheets.txt", report, error))
+        << error;
+    std::map<std::string, std::string> const fresh = snapshot(clean.path());
+    ASSERT_EQ(fresh.size(), 3u);  // sheets.txt, spin.png, walk.png
+
+    auto sheets = [&](std::string const& folder, std::string const& index, int layout) {
+        SheetOptions other = o;
+        other.layout = layout;
+        std::string r, e;
+        ASSERT_TRUE(export_sheets(w.project, {0, 1}, w.lib.fetcher(), other, folder, index, r, e)) << e;
+    };
+    std::string const listing = "kyxSHEETS 1\nsheet anim=\"walk\" file=\"walk.png\" w=40 h=30\n";
+    struct Case {
+        char const* what;
+        std::function<void(std::string const& folder)> setup;
+        std::string refused;  // what the error names, "" when the export is written
+    };
+    Case const cases[] = {
+        {"the user's walk.png, no index", [&](std::string const& f) { drawings(f, {"walk.png"}); }, "walk.png"},
+        {"the user's text at the index's name",
+         [&](std::string const& f) { ASSERT_TRUE(testsupport::write_text(f + "sheets.txt", "my notes\n")); },
+         "sheets.txt"},
+        {"a folder at the index's name",
+         [&](std::string const& f) { ASSERT_TRUE(std::filesystem::create_directory(f + "sheets.txt")); }, "sheets.txt"},
+        {"an older index that does not list it",
+         [&](std::string const& f) {
+             drawings(f, {"walk.png"});
+             ASSERT_TRUE(testsupport::write_text(f + "sheets.txt", "kyxSHEETS 1\nsheet file=\"spin.png\" w=40 h=30\n"));
+             date_after(f, "sheets.txt", {"walk.png"}, -10);
+         },
+         "walk.png"},
+        {"an index that lists it, drawn over since",
+         [&](std::string const& f) {
+             drawings(f, {"walk.png"});
+             ASSERT_TRUE(testsupport::write_text(f + "sheets.txt", listing));
+             date_after(f, "sheets.txt", {"walk.png"}, 10);
+         },
+         "walk.png"},
+        {"the sheets of an export with another index",
+         [&](std::string const& f) { sheets(f, "other.txt", 1); }, "walk.png and 1 more file(s)"},
+        {"its own earlier export, in another layout", [&](std::string const& f) { sheets(f, "sheets.txt", 0); }, ""},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.what);
+        testsupport::TempDir dir;
+        std::string const folder = dir.path() + "/";
+        c.setup(folder);
+        std::map<std::string, std::string> const before = snapshot(dir.path());
+        report.clear();
+        error.clear();
+        bool const written =
+            export_sheets(w.project, {0, 1}, w.lib.fetcher(), o, folder, "sheets.txt", report, error);
+        if (c.refused.empty()) {
+            EXPECT_TRUE(written) << error;
+            std::map<std::string, std::string> after = snapshot(dir.path()), want = before;
+            for (auto const& [name, bytes] : fresh)
+                want[name] = bytes;
+            EXPECT_NE(before.at("spin.png"), fresh.at("spin.png"));
+            EXPECT_EQ(after, want);
+            continue;
+        }
+        EXPECT_FALSE(written);
+        std::string const choose = c.refused == "sheets.txt" ? "another index name or folder" : "another folder";
+        EXPECT_EQ(error, "the export would replace " + folder + c.refused +
+                             ", which no earlier export with the index sheets.txt wrote; choose " + choose);
+        EXPECT_EQ(report, "");
+        EXPECT_EQ(snapshot(dir.path()), before);
+    }
+
+    // A file that appears at a sheet's name while the export draws is not replaced either.
+    testsupport::TempDir dir;
+    std::string const folder = dir.path() + "/";
+    Project one;
+    one.animations = {animation("dot", {{cel(1, 2)}})};
+    int calls = 0;
+    FetchFn const fetch = [&](int id, Rgba& out, int& px, int& py) {
+        if (++calls == 3) {  // drawing, after the two calls of planning
+            EXPECT_TRUE(testsupport::write_text(folder + "dot.png", "mine\n"));
+        }
+        return w.lib.fetcher()(id, out, px, py);
+    };
+    EXPECT_FALSE(export_sheets(one, {0}, fetch, o, folder, "sheets.txt", report, error));
+    EXPECT_EQ(error, "cannot write " + folder + "dot.png (File exists)");
+    EXPECT_EQ(testsupport::read_text(folder + "dot.png"), "mine\n");
+    EXPECT_EQ(testsupport::folder_entries(dir.path()), std::vector<std::string>{"dot.png"});
 }
 
 // Images 1 (32 x 32, opaque x 7-24, y 2-31), 2 (unused), 3 (20 x 12), 4 (transparent);
@@ -1211,8 +1337,9 @@ TEST(AnimAtlas, PagesOfAnEarlierExportThatThisOneSupersedesGo) {
 }
 
 // The user's own files of the pages' names stay, whatever an index in the folder says: with no
-// index, with an index that lists them as pages (they are no PNG of the pages' size), with an
-// index that names files outside the pages' naming, and with an index that is no atlas.
+// index, with an index that lists them as pages (they are no PNG of the pages' size), and with an
+// index that names files outside the pages' naming. (Another text at the index's name refuses
+// the export: AnExportReplacesOnlyWhatAnEarlierExportOfItsNameWrote.)
 TEST(AnimAtlas, TheUsersFilesOfThePagesNamesStay) {
     Library lib;
     Project p = pictures_40x30(lib, 1, "one");  // one page: walk_0.png
@@ -1231,8 +1358,6 @@ TEST(AnimAtlas, TheUsersFilesOfThePagesNamesStay) {
         {"an index naming other files",
          "kyxATLAS 1\npage index=1 file=\"../walk_1.png\"\npage file=\"walk_01.png\"\npage file=walk_2.png.png\n"
          "page file=\"drawing.png\"\nsprite file=\"walk_3.png\"\n# page file=\"walk_4.png\"\n",
-         {"left 8 file(s) named like its pages that no earlier walk.atlas lists: walk_1.png to walk_8.png (8 files)"}},
-        {"a text that is no atlas index", "kyxSHEETS 1\npage file=\"walk_1.png\"\n",
          {"left 8 file(s) named like its pages that no earlier walk.atlas lists: walk_1.png to walk_8.png (8 files)"}},
     };
     for (Case const& c : cases) {
@@ -1304,6 +1429,121 @@ TEST(AnimAtlas, TheUsersFilesOfThePagesNamesStay) {
         << report;
 }
 
+// An export replaces only what an earlier export of its name wrote: an atlas index at NAME.atlas,
+// and pages that index lists, still as written. Anything else standing at a name it would write
+// (the user's walk_0.png beside an atlas called walk) refuses the whole export, and every file
+// stays as it was.
+TEST(AnimAtlas, AnExportReplacesOnlyWhatAnEarlierExportOfItsNameWrote) {
+    Library lib;
+    Project p = pictures_40x30(lib, 3, "walk");  // pages of 64: walk_0.png and walk_1.png
+    AtlasOptions o;
+    o.max_page = 64;
+    testsupport::TempDir clean;
+    std::string report, error;
+    ASSERT_TRUE(export_atlas(p, lib.fetcher(), o, clean.path() + "/", "walk", report, error)) << error;
+    std::map<std::string, std::string> const fresh = snapshot(clean.path());
+    ASSERT_EQ(fresh.size(), 3u);  // walk.atlas, walk_0.png, walk_1.png
+
+    std::vector<std::string> mine;
+    for (int n = 0; n <= 8; ++n)
+        mine.push_back("walk_" + std::to_string(n) + ".png");
+    auto index = [](std::string const& folder, std::string const& text) {
+        ASSERT_TRUE(testsupport::write_text(folder + "walk.atlas", text));
+    };
+    auto listing = [](int w, int h) {
+        std::string const size = " w=" + std::to_string(w) + " h=" + std::to_string(h) + "\n";
+        return "kyxATLAS 1\npage index=0 file=\"walk_0.png\"" + size + "page index=1 file=\"walk_1.png\"" + size;
+    };
+    struct Case {
+        char const* what;
+        std::function<void(std::string const& folder)> setup;
+        std::string refused;  // what the error names, "" when the export is written
+    };
+    std::string const both = "walk_0.png and 1 more file(s)";
+    Case const cases[] = {
+        {"the user's drawings, no index", [&](std::string const& f) { drawings(f, mine); }, both},
+        {"an older index that does not list them",
+         [&](std::string const& f) {
+             drawings(f, mine);
+             index(f, "kyxATLAS 1\nsprite id=1 name=\"\" page=-1 x=0 y=0 w=0 h=0 pivot=0,0\n");  // no pages
+             date_after(f, "walk.atlas", mine, -10);
+         },
+         both},
+        {"an index that lists them, drawn over since",
+         [&](std::string const& f) {
+             drawings(f, mine);
+             index(f, listing(40, 30));
+             date_after(f, "walk.atlas", mine, 10);
+         },
+         both},
+        {"an index that lists them at another size",
+         [&](std::string const& f) {
+             drawings(f, mine);
+             index(f, listing(64, 64));
+             date_after(f, "walk.atlas", mine, -10);
+         },
+         both},
+        {"a link to a drawing at a listed page's name",
+         [&](std::string const& f) {
+             drawings(f, {"drawing.png"});
+             std::filesystem::create_symlink("drawing.png", f + "walk_0.png");
+             index(f, listing(40, 30));
+             date_after(f, "walk.atlas", {"drawing.png"}, -10);
+         },
+         "walk_0.png"},
+        {"the user's text at the index's name", [&](std::string const& f) { index(f, "my notes\n"); }, "walk.atlas"},
+        {"a sheet index at the index's name",
+         [&](std::string const& f) {
+             drawings(f, {"walk_0.png"});
+             index(f, "kyxSHEETS 1\nsheet file=\"walk_0.png\" w=40 h=30\npage file=\"walk_0.png\" w=40 h=30\n");
+             date_after(f, "walk.atlas", {"walk_0.png"}, -10);
+         },
+         "walk.atlas and 1 more file(s)"},
+        {"a folder at the index's name",
+         [&](std::string const& f) { ASSERT_TRUE(std::filesystem::create_directory(f + "walk.atlas")); }, "walk.atlas"},
+        {"a sheet that another export wrote",
+         [&](std::string const& f) {
+             Project other = p;
+             other.animations[0].name = "walk_1";
+             std::string r, e;
+             ASSERT_TRUE(export_sheets(other, {0}, lib.fetcher(), SheetOptions{}, f, "sheets.txt", r, e)) << e;
+         },
+         "walk_1.png"},
+        {"its own earlier export of one page",
+         [&](std::string const& f) {
+             AtlasOptions big = o;
+             big.max_page = 128;
+             std::string r, e;
+             ASSERT_TRUE(export_atlas(p, lib.fetcher(), big, f, "walk", r, e)) << e;
+         },
+         ""},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.what);
+        testsupport::TempDir dir;
+        std::string const folder = dir.path() + "/";
+        c.setup(folder);
+        std::map<std::string, std::string> const before = snapshot(dir.path());
+        report.clear();
+        error.clear();
+        bool const written = export_atlas(p, lib.fetcher(), o, folder, "walk", report, error);
+        if (c.refused.empty()) {
+            EXPECT_TRUE(written) << error;
+            std::map<std::string, std::string> after = snapshot(dir.path()), want = before;
+            for (auto const& [name, bytes] : fresh)
+                want[name] = bytes;
+            EXPECT_NE(before.at("walk_0.png"), fresh.at("walk_0.png"));
+            EXPECT_EQ(after, want);
+            continue;
+        }
+        EXPECT_FALSE(written);
+        EXPECT_EQ(error, "the export would replace " + folder + c.refused +
+                             ", which no earlier export of walk wrote; choose another name or folder");
+        EXPECT_EQ(report, "");
+        EXPECT_EQ(snapshot(dir.path()), before);
+    }
+}
+
 TEST(AnimAtlas, FailuresAndEmptySprites) {
     AtlasWorld w;
     std::string report, error;
@@ -1348,12 +1588,19 @@ TEST(AnimAtlas, FailuresAndEmptySprites) {
     std::string missing = dir.path() + "/nowhere/";
     EXPECT_FALSE(export_atlas(w.project, w.lib.fetcher(), o, missing, "atlas", report, error));
     EXPECT_EQ(error, "cannot write " + missing + "atlas_0.png (No such file or directory)");
-    ASSERT_EQ(mkdir(dir.file("atlas.atlas").c_str(), 0755), 0);
+    Project dot;
+    dot.images = {w.project.images[0]};
+    dot.animations = {animation("dot", {{cel(1, 2)}})};
+    w.lib.pics[1].pixels = solid(1, 1, 0xFF0000FF);  // a page far smaller than the index
     report.clear();
-    EXPECT_FALSE(export_atlas(w.project, w.lib.fetcher(), o, dir.path() + "/", "atlas", report, error));
-    EXPECT_EQ(error, "cannot write " + dir.path() + "/atlas.atlas (Is a directory)");
+    {
+        testsupport::FileSizeLimit limit(300);
+        EXPECT_FALSE(export_atlas(dot, w.lib.fetcher(), o, dir.path() + "/", "atlas", report, error));
+    }
+    EXPECT_EQ(error, "cannot write " + dir.path() + "/atlas.atlas (File too large)");
     EXPECT_EQ(report.rfind("atlas_0.png: ", 0), 0u);
     EXPECT_TRUE(std::filesystem::exists(dir.file("atlas_0.png")));
+    EXPECT_FALSE(std::filesystem::exists(dir.file("atlas.atlas")));
 }
 
 }  // namespace
