@@ -340,7 +340,12 @@ void GameShell::hot_key(SDL_Keycode key, SDL_Keymod mod, bool f_bound) {
 
 void GameShell::handle_event(SDL_Event const& e) {
     bool imgui = ImGui::GetCurrentContext() != nullptr;
-    if (imgui && renderer) ImGui_ImplSDL3_ProcessEvent(&e);
+    // Tab is the menu's hot key, and the interface moves the keyboard into its next field on a
+    // Tab press and on every repeat of a held Tab. So the interface has a Tab only when it is
+    // pressed afresh in a field that has the keyboard; the interface repeats it while it is held.
+    bool field = imgui && ImGui::GetIO().WantTextInput;
+    bool held_back = e.type == SDL_EVENT_KEY_DOWN && e.key.key == SDLK_TAB && (e.key.repeat || !field);
+    if (imgui && renderer && !held_back) ImGui_ImplSDL3_ProcessEvent(&e);
     if (e.type == SDL_EVENT_QUIT || e.type == SDL_EVENT_WINDOW_CLOSE_REQUESTED) {
         running = false;
         return;
