@@ -362,13 +362,13 @@ TEST_F(GameProgram, HeldTabOpensTheMenuAndLeavesTheKeysToTheGameUnderXvfb) {
     XTestRun x;
     x.act({"wait 5"}, "start");
     x.act({"hold Tab 1.5", "wait 4"}, "held");
-    x.act({"key " + coin, "wait 4"}, "coin");
+    x.act({"down " + coin, "wait 3", "up " + coin, "wait 2"}, "coin");  // down for some frames, however slow
     x.act({"key Tab", "wait 4"}, "closed");
     x.act({"key Tab", "wait 4"}, "opened");
     x.act({"down Control_L", "press " + std::to_string(std::lround(speed.x)) + " " + std::to_string(std::lround(speed.y)),
            "release", "up Control_L", "wait 4"},
           "clicked");
-    x.act({"key " + coin, "wait 4"}, "typed");
+    x.act({"down " + coin, "wait 3", "up " + coin, "wait 2"}, "typed");
     x.act({"key Tab", "wait 4"}, "next field");
     x.act({"key Escape", "wait 4"}, "left");
     x.act({"key Tab", "wait 4"}, "closed again");
@@ -388,6 +388,90 @@ TEST_F(GameProgram, HeldTabOpensTheMenuAndLeavesTheKeysToTheGameUnderXvfb) {
     EXPECT_FALSE(x.at("left").field);
     EXPECT_TRUE(x.at("left").menu);
     EXPECT_FALSE(x.at("closed again").menu);
+}
+
+// The touch controls lie behind the interface's windows, as the touches on a window go to the
+// window: where the debug menu's window lies over STEER (at 100 %) and over KICK (at 250 %) the
+// picture of the program's frame shows the window and no outline of the control; JUMP at 100 %
+// lies beside the window and shows its outline.
+TEST_F(GameProgram, TouchControlsLieBehindTheWindows) {
+    TouchControls t;  // as the program lays out its 1024 x 768 window, the picture filling it
+    t.layout(1024, 768, {0, 0, 1024, 768}, {0, 0, 1024, 768}, 1);
+    struct Ring {
+        char const* name;
+        float cx, cy, r;
+    } const rings[] = {
+        {"STEER", t.stick_home[0], t.stick_home[1], t.stick_radius},
+        {"KICK", t.buttons[TouchControls::KICK].cx, t.buttons[TouchControls::KICK].cy, t.buttons[TouchControls::KICK].hw},
+        {"JUMP", t.buttons[TouchControls::JUMP].cx, t.buttons[TouchControls::JUMP].cy, t.buttons[TouchControls::JUMP].hw},
+    };
+    struct Case {
+        int size;
+        char const* under;  // a control that lies under the window
+        char const* beside;  // one that lies beside it, or null
+    } const cases[] = {{100, "STEER", "JUMP"}, {250, "KICK", nullptr}};
+    for (Case const& c : cases) {
+        std::string n = std::to_string(c.size), home = dir.file("data-" + n);
+        fs::create_directories(home + "/Orvex/Kyxride");
+        ASSERT_TRUE(testsupport::write_text(home + "/Orvex/Kyxride/ui.cfg", "menu_size=" + n + "\n"));
+        std::string report = dir.file(n + ".txt"), shot = dir.file(n + ".png");
+        std::string cmd = "cd '" + dir.path() + "' && XDG_DATA_HOME='" + home + "' KYX_PROBE_UI='" + report +
+                          "' KYX_PROBE_SHOT='" + shot + "' SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=dummy '" + bin +
+                          "/kyxride' --touch --debug --quit-after 300 >/dev/null 2>&1";
+        ASSERT_EQ(testsupport::run_program("sh", {"-c", cmd}), 0) << n;
+        if (char const* keep = std::getenv("KYX_KEEP_SHOTS"))
+            fs::copy_file(shot, std::string(keep) + "/touch-behind-" + n + ".png", fs::copy_options::overwrite_existing);
+        testsupport::WindowFit menu;
+        for (testsupport::WindowFit const& w : testsupport::read_fit_report(testsupport::read_text(report)))
+            if (w.name == "Debug (Tab)") menu = w;
+        ASSERT_EQ(menu.name, "Debug (Tab)") << n;
+        std::vector<u8> rgb;
+        ASSERT_EQ(png_size(shot, &rgb), std::make_pair(1024, 768)) << n;
+        auto light = [&](long x, long y) {
+            size_t i = 3 * (static_cast<size_t>(y) * 1024 + static_cast<size_t>(x));
+            return (rgb[i] + rgb[i + 1] + rgb[i + 2]) / 3;
+        };
+        auto in_menu = [&](long x, long y) {
+            return x >= menu.x + 3 && x <= menu.x + menu.w - 4 && y >= menu.y + 3 && y <= menu.y + menu.h - 4;
+        };
+        // Of the points on a control's outline whose neighbours 5 pixels in and out lie all in the
+        // window (or all outside it), the number and those where the outline stands out of its
+        // neighbours; and how much lighter the outline is on average than the lighter neighbours
+        // (over a busy picture single points may not stand out).
+        auto outline = [&](Ring const& ring, bool inside) {
+            int points = 0, shown = 0;
+            double sum[3] = {};
+            for (int k = 0; k < 360; ++k) {
+                double a = k * 3.14159265358979 / 180;
+                long px[3], py[3];
+                bool all = true;
+                for (int j = 0; j < 3; ++j) {
+                    double r = ring.r + (j - 1) * 5;
+                    px[j] = std::lround(ring.cx + r * std::cos(a)), py[j] = std::lround(ring.cy + r * std::sin(a));
+                    all &= px[j] >= 0 && px[j] < 1024 && py[j] >= 0 && py[j] < 768 && in_menu(px[j], py[j]) == inside;
+                }
+                if (!all) continue;
+                ++points;
+                shown += light(px[1], py[1]) - std::max(light(px[0], py[0]), light(px[2], py[2])) >= 20;
+                for (int j = 0; j < 3; ++j) sum[j] += light(px[j], py[j]);
+            }
+            double lighter = points ? (sum[1] - std::max(sum[0], sum[2])) / points : 0;
+            return std::make_tuple(points, shown, lighter);
+        };
+        for (Ring const& ring : rings) {
+            if (ring.name == std::string(c.under)) {
+                auto [points, shown, lighter] = outline(ring, true);
+                ASSERT_GE(points, 90) << n << ": " << ring.name << " does not lie under the window";
+                EXPECT_LT(shown, points / 10) << n << ": " << ring.name << " drawn over the window at " << shown << " of "
+                                              << points << " points";
+            }
+            if (c.beside && ring.name == std::string(c.beside)) {
+                auto [points, shown, lighter] = outline(ring, false);
+                ASSERT_GE(points, 90) << n << ": " << ring.name << " does not lie beside the window";
+                EXPECT_GT(lighter, 12) << n << ": " << ring.name << " shows no outline";
+            }
+        }
+    }
 }
 
 // The screenshot and a --script's write steps that fail say why, under a file-size limit (with
