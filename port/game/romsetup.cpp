@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -177,12 +178,14 @@ Picked& g_picked = *new Picked;  // outlives every callback SDL may still make
 
 Picked& picked_files() { return g_picked; }
 
-void SDLCALL on_picked(void*, char const* const* filelist, int) {
+void SDLCALL on_picked(void* round, char const* const* filelist, int) {
     DialogAnswer answer = read_dialog_answer(filelist);
-    std::lock_guard<std::mutex> lock(g_picked.mutex);
-    g_picked.paths = std::move(answer.paths);
-    g_picked.error = std::move(answer.error);
-    g_picked.ready = true;
+    deliver_dialog_answer(static_cast<unsigned>(reinterpret_cast<uintptr_t>(round)), [&] {
+        std::lock_guard<std::mutex> lock(g_picked.mutex);
+        g_picked.paths = std::move(answer.paths);
+        g_picked.error = std::move(answer.error);
+        g_picked.ready = true;
+    });
 }
 
 RomSetupScreen::RomSetupScreen(SDL_Window* w, SDL_Renderer* r, std::string install, std::string shown,
@@ -204,9 +207,9 @@ RomSetupScreen::Pass RomSetupScreen::pass(RomSet& roms, SDL_Surface** shot) {
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         ImGui_ImplSDL3_ProcessEvent(&e);
-        if (e.type == SDL_EVENT_QUIT || e.type == SDL_EVENT_WINDOW_CLOSE_REQUESTED) return Pass::quit;
-        if (e.type == SDL_EVENT_KEY_DOWN && (e.key.key == SDLK_ESCAPE || e.key.key == SDLK_AC_BACK))
-            return Pass::quit;
+        bool quit = e.type == SDL_EVENT_QUIT || e.type == SDL_EVENT_WINDOW_CLOSE_REQUESTED ||
+                    (e.type == SDL_EVENT_KEY_DOWN && (e.key.key == SDLK_ESCAPE || e.key.key == SDLK_AC_BACK));
+        if (quit) return end();
     }
     {
         std::lock_guard<std::mutex> lock(g_picked.mutex);
@@ -247,7 +250,9 @@ RomSetupScreen::Pass RomSetupScreen::pass(RomSet& roms, SDL_Surface** shot) {
     ImGui::BeginDisabled(waiting);
     if (ImGui::Button(waiting ? "Waiting for the file dialog..." : "Choose ROM files...", ImVec2(220 * k, 44 * k))) {
         waiting = true;
-        SDL_ShowOpenFileDialog(on_picked, nullptr, window, nullptr, 0, nullptr, true);
+        // The round travels as the user data, so that an answer after the screen ended is dropped.
+        void* round = reinterpret_cast<void*>(static_cast<uintptr_t>(file_dialog_round()));
+        SDL_ShowOpenFileDialog(on_picked, round, window, nullptr, 0, nullptr, true);
     }
     rect_of_last_item(choose_button);
     ImGui::EndDisabled();
@@ -268,13 +273,19 @@ RomSetupScreen::Pass RomSetupScreen::pass(RomSet& roms, SDL_Surface** shot) {
     }
     ImGui::End();
     ImGui::Render();
-    if (quit) return Pass::quit;
+    if (quit) return end();
     SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
     SDL_RenderClear(renderer);
     ImGui_ImplSDLRenderer3_RenderDrawData(ImGui::GetDrawData(), renderer);
     if (shot) *shot = SDL_RenderReadPixels(renderer, nullptr);
     SDL_RenderPresent(renderer);
     return Pass::go_on;
+}
+
+RomSetupScreen::Pass RomSetupScreen::end() {
+    end_file_dialogs();  // a chooser still open would stay on the screen after the game
+    waiting = false;
+    return Pass::quit;
 }
 
 bool rom_setup_screen(SDL_Window* window, SDL_Renderer* renderer, RomSet& roms, std::string& folder,

@@ -51,8 +51,9 @@ struct Picked {
 };
 // The one record the dialog callback fills; never destroyed, so a late callback finds it.
 Picked& picked_files();
-// SDL_DialogFileCallback for SDL_ShowOpenFileDialog.
-void SDLCALL on_picked(void* userdata, char const* const* filelist, int filter);
+// SDL_DialogFileCallback for SDL_ShowOpenFileDialog; `round` is the dialog round
+// (file_dialog_round) of its opening, and the answer of a dialog ended since is dropped.
+void SDLCALL on_picked(void* round, char const* const* filelist, int filter);
 
 // One run of the setup screen, a pass per displayed frame.
 class RomSetupScreen {
@@ -61,7 +62,8 @@ public:
     RomSetupScreen(SDL_Window* window, SDL_Renderer* renderer, std::string install_folder,
                    std::string shown_folder, std::string problem);
     // Events, the dialog's result, one drawn frame. When `shot` is given the frame is read
-    // into a new surface before it is presented.
+    // into a new surface before it is presented. A pass that quits ends the file dialog that
+    // is still open.
     Pass pass(RomSet& roms, SDL_Surface** shot = nullptr);
 
     SDL_Window* window;
@@ -69,6 +71,9 @@ public:
     std::string install_folder, shown_folder, problem;
     bool waiting = false;
     float choose_button[4] = {}, quit_button[4] = {};  // x0, y0, x1, y1 as last drawn
+
+private:
+    Pass end();
 };
 
 // The first-run screen: true with `roms` loaded and `folder` = the install folder, false when

@@ -340,7 +340,12 @@ void GameShell::hot_key(SDL_Keycode key, SDL_Keymod mod, bool f_bound) {
 
 void GameShell::handle_event(SDL_Event const& e) {
     bool imgui = ImGui::GetCurrentContext() != nullptr;
-    if (imgui && renderer) ImGui_ImplSDL3_ProcessEvent(&e);
+    // Tab is the menu's hot key, and the interface moves the keyboard into its next field on a
+    // Tab press and on every repeat of a held Tab. So the interface has a Tab only when it is
+    // pressed afresh in a field that has the keyboard; the interface repeats it while it is held.
+    bool field = imgui && ImGui::GetIO().WantTextInput;
+    bool held_back = e.type == SDL_EVENT_KEY_DOWN && e.key.key == SDLK_TAB && (e.key.repeat || !field);
+    if (imgui && renderer && !held_back) ImGui_ImplSDL3_ProcessEvent(&e);
     if (e.type == SDL_EVENT_QUIT || e.type == SDL_EVENT_WINDOW_CLOSE_REQUESTED) {
         running = false;
         return;
@@ -557,6 +562,24 @@ void GameShell::draw_help() {
     ImGui::End();
 }
 
+void draw_pause_notice(ImDrawList* dl, SDL_FRect game, TouchControls const* touch) {
+    bool const touching = touch && touch->enabled;
+    char const* text = touching ? "PAUSED - back button again to quit" : "PAUSED";
+    float const size = ImGui::GetFontSize(), pad_x = 0.5f * size, pad_y = 0.25f * size;
+    float const display_w = ImGui::GetIO().DisplaySize.x, room = display_w - 2 * pad_x;
+    ImVec2 text_size = ImGui::CalcTextSize(text);
+    float wrap = 0;
+    if (text_size.x > room && room > 0) {
+        wrap = room;
+        text_size = ImGui::CalcTextSize(text, nullptr, false, wrap);
+    }
+    float x = std::clamp(game.x + game.w / 2 - text_size.x / 2, pad_x, std::max(pad_x, display_w - pad_x - text_size.x));
+    SDL_FRect plate{x - pad_x, game.y + 8 - pad_y, text_size.x + 2 * pad_x, text_size.y + 2 * pad_y};
+    if (touching) plate = touch->keep_off(plate);
+    dl->AddRectFilled(ImVec2(plate.x, plate.y), ImVec2(plate.x + plate.w, plate.y + plate.h), IM_COL32(0, 0, 0, 180), pad_y);
+    dl->AddText(ImGui::GetFont(), size, ImVec2(plate.x + pad_x, plate.y + pad_y), IM_COL32_WHITE, text, nullptr, wrap);
+}
+
 void GameShell::draw() {
     machine->board.frame_rgb(pixels.data());
     SDL_UpdateTexture(texture, nullptr, pixels.data(), 2048);
@@ -576,28 +599,25 @@ void GameShell::draw() {
     ImGui_ImplSDL3_NewFrame();
     ImGui::NewFrame();
     bool touching = touch && touch->enabled;
+    int ww = 0, wh = 0;
+    SDL_GetWindowSize(window, &ww, &wh);
+    float kx = w > 0 ? static_cast<float>(ww) / static_cast<float>(w) : 1, ky = h > 0 ? static_cast<float>(wh) / static_cast<float>(h) : 1;
+    SDL_FRect shown{game.x * kx, game.y * ky, game.w * kx, game.h * ky};  // in the interface's units
     if (touching) {
         ImVec2 d = ImGui::GetIO().DisplaySize;
         SDL_Rect safe{0, 0, 0, 0};
         if (!SDL_GetWindowSafeArea(window, &safe)) safe = SDL_Rect{0, 0, static_cast<int>(d.x), static_cast<int>(d.y)};
-        int ww = 0, wh = 0;
-        SDL_GetWindowSize(window, &ww, &wh);
-        float kx = w > 0 ? static_cast<float>(ww) / static_cast<float>(w) : 1, ky = h > 0 ? static_cast<float>(wh) / static_cast<float>(h) : 1;
         touch->layout(d.x, d.y,
                       TouchControls::Rect{static_cast<float>(safe.x), static_cast<float>(safe.y), static_cast<float>(safe.w),
                                           static_cast<float>(safe.h)},
-                      TouchControls::Rect{game.x * kx, game.y * ky, game.w * kx, game.h * ky}, display_scale);
+                      TouchControls::Rect{shown.x, shown.y, shown.w, shown.h}, display_scale);
         debug->keep_clear = touch->reach(TouchControls::MENU, TouchControls::PAUSE);
     }
     debug->draw(*machine, game, run, audio, fps);
     if (run.controls_open && input) input->draw_window(&run.controls_open, debug->keep_clear);
     if (help_open) draw_help();
-    if (touching) touch->draw(ImGui::GetForegroundDrawList());
-    if (run.paused) {
-        char const* text = touch && touch->enabled ? "PAUSED - back button again to quit" : "PAUSED";
-        float tw = ImGui::CalcTextSize(text).x;
-        ImGui::GetForegroundDrawList()->AddText(ImVec2(game.x + game.w / 2 - tw / 2, game.y + 8), IM_COL32_WHITE, text);
-    }
+    if (touching) touch->draw(ImGui::GetBackgroundDrawList());  // behind every window, as taps go
+    if (run.paused) draw_pause_notice(ImGui::GetForegroundDrawList(), shown, touch);
     ImGui::Render();
     ImGui_ImplSDLRenderer3_RenderDrawData(ImGui::GetDrawData(), renderer);
 }

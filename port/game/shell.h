@@ -18,6 +18,7 @@
 #include <vector>
 
 struct AppliedMods;
+struct ImDrawList;
 class NativeMachine;
 class DebugUI;
 class TouchControls;
@@ -102,6 +103,12 @@ std::string level_mods_lines(AppliedMods const& mods);
 // blanks onto more lines within their columns. Empty when the room cannot hold three columns.
 std::vector<std::string> help_rows(std::string const (&keys)[ACTION_COUNT], std::string const (&pads)[ACTION_COUNT],
                                    size_t room);
+
+// The pause notice: "PAUSED" ("PAUSED - back button again to quit" with touch controls) in
+// white on a dark plate, so that it reads on any picture, centred on the game rectangle 8 units
+// below its top edge and moved down below the touch buttons it would cover; wrapped where the
+// display is narrower. All in the interface's units, with its current font.
+void draw_pause_notice(ImDrawList* dl, SDL_FRect game, TouchControls const* touch);
 
 // The frame loop's state and one machine frame.
 class GameShell {

@@ -103,6 +103,23 @@ SDL_FRect TouchControls::reach(Button a, Button b) const {
     return SDL_FRect{x0, y0, x1 - x0, y1 - y0};
 }
 
+SDL_FRect TouchControls::keep_off(SDL_FRect box) const {
+    if (!enabled) return box;
+    // Each step takes the box below the lowest button it covers and never back up, so a step
+    // for each button is enough.
+    for (int step = 0; step <= BUTTON_COUNT; ++step) {
+        float below = box.y;
+        for (int i = 0; i < BUTTON_COUNT; ++i) {
+            SDL_FRect r = reach(static_cast<Button>(i), static_cast<Button>(i));
+            if (box.x < r.x + r.w && r.x < box.x + box.w && box.y < r.y + r.h && r.y < box.y + box.h)
+                below = std::max(below, r.y + r.h);
+        }
+        if (below == box.y) break;
+        box.y = below;
+    }
+    return box;
+}
+
 bool TouchControls::handle_event(SDL_Event const& e) {
     if (!enabled) return false;
     if ((e.type == SDL_EVENT_KEY_DOWN && e.key.scancode != SDL_SCANCODE_AC_BACK) ||

@@ -49,6 +49,9 @@ public:
     int hit(float x, float y) const;
     // The rectangle in which a touch reaches button `a` or `b` (their boxes with hit's margin).
     SDL_FRect reach(Button a, Button b) const;
+    // `box` moved down, as little as it takes, until it covers no button (nor hit's margin);
+    // unchanged without touch controls.
+    SDL_FRect keep_off(SDL_FRect box) const;
     // Finger events, and the mouse as a finger of its own; true when consumed.
     bool handle_event(SDL_Event const& e);
     // Down, or pressed at most 99 ms before `now_ms` (SDL_GetTicks by default).

@@ -6,8 +6,15 @@
 #include "support/sound_rom_builder.h"
 
 #include "data/leveldata.h"
+#include "game/audio_out.h"
+#include "game/debugui.h"
+#include "game/run_control.h"
 #include "game/touch.h"
+#include "game/uiscale.h"
+#include "imgui_support.h"
+#include "runtime/nativemachine.h"
 #include "support/imgui_fit.h"
+#include "support/imgui_typing.h"
 #include "support/test_paths.h"
 
 #include <gtest/gtest.h>
@@ -201,6 +208,69 @@ TEST_F(GameProgram, TouchModeWithTheMenuOpenRuns) {
     EXPECT_EQ(png_size(dir.file("touch.png")), std::make_pair(1024, 768));
 }
 
+// The program under a real X server, its steps reported to a file (KYX_PROBE_TOUCH), while
+// xtest_pointer.py drives the X server's pointer and keys: what each step showed, and at which
+// step each action was done. An action list is built with names for some of its actions.
+struct Step {
+    int coin = 0, buttons = 0, rotary = 0, menu = 0, drawn = 0, captured = 0, field = 0;
+};
+class XTestRun {
+public:
+    void act(std::vector<std::string> const& list, std::string const& mark = "") {
+        actions.insert(actions.end(), list.begin(), list.end());
+        if (!mark.empty()) marks[mark] = actions.size() - 1;
+    }
+    // Runs `program` with `args` and does the actions; false (with the reason) when the run failed.
+    // `dir` holds the reports, `data` is the settings' XDG_DATA_HOME.
+    testing::AssertionResult run(std::string const& dir, std::string const& data, std::string const& program,
+                                 std::string const& args) {
+        std::string report = dir + "/steps.txt", clicks = dir + "/clicks.txt";
+        std::string script = "'" + program + "' " + args + " & '" + std::string(testpaths::TEST_DIR) + "/xtest_pointer.py' '" +
+                             report + "'";
+        for (std::string const& a : actions) script += " '" + a + "'";
+        script += " >'" + clicks + "'; wait";
+        testsupport::BoundedRun r = testsupport::run_bounded(
+            {"xvfb-run", "-a", "-s", "-screen 0 1280x1024x24", "sh", "-c", script},
+            {"XDG_DATA_HOME=" + data, "SDL_AUDIODRIVER=dummy", "SDL_VIDEODRIVER=x11", "SDL_RENDER_DRIVER=software",
+             "KYX_PROBE_TOUCH=" + report},
+            150, u64(4) << 30);
+        if (r.timed_out) return testing::AssertionFailure() << "timed out: " << r.out;
+        if (r.status != 0) return testing::AssertionFailure() << "status " << r.status << ": " << r.out;
+        std::istringstream lines(testsupport::read_text(report));
+        for (std::string l; std::getline(lines, l);) {
+            int n = 0, x = 0, y = 0;
+            Step s;
+            if (std::sscanf(l.c_str(), "step %d x %d y %d coin %d buttons %d rotary %d menu %d drawn %d captured %d field %d", &n,
+                            &x, &y, &s.coin, &s.buttons, &s.rotary, &s.menu, &s.drawn, &s.captured, &s.field) == 10)
+                steps[n] = s;
+        }
+        std::istringstream said(testsupport::read_text(clicks));
+        for (std::string l; std::getline(said, l);) done.push_back(std::stoi(l.substr(l.rfind(' ') + 1)));
+        if (done.size() != actions.size()) return testing::AssertionFailure() << testsupport::read_text(clicks) << r.out;
+        return testing::AssertionSuccess();
+    }
+    // The step at which the named action was done (the last of the list given with the name).
+    int step(std::string const& mark) const { return done[marks.at(mark)]; }
+    // Whether a step from the one mark up to the other showed the field on.
+    bool seen(std::string const& from, std::string const& to, int Step::*field) const {
+        bool any = false;
+        for (auto it = steps.lower_bound(step(from)); it != steps.end() && it->first <= step(to); ++it)
+            any |= it->second.*field != 0;
+        return any;
+    }
+    // The first step from the mark on.
+    Step at(std::string const& mark) const {
+        auto it = steps.lower_bound(step(mark));
+        return it == steps.end() ? Step{-1, -1, -1, -1, -1, -1, -1} : it->second;
+    }
+
+private:
+    std::vector<std::string> actions;
+    std::map<std::string, size_t> marks;
+    std::map<int, Step> steps;
+    std::vector<int> done;
+};
+
 // Touch mode played with a mouse under a real X server: clicks, a drag and a key given through
 // XTest reach the program as SDL's own mouse and key events. COIN and JUMP held by the left
 // button put their cabinet inputs on, a drag in the left half steers the rotary joystick, a key
@@ -215,99 +285,193 @@ TEST_F(GameProgram, TouchModeTakesTheMouseUnderXvfb) {
         return std::to_string(std::lround(t.buttons[b].cx)) + " " + std::to_string(std::lround(t.buttons[b].cy));
     };
     ASSERT_EQ(t.hit(200, 500), -1);
-    std::vector<std::string> actions;
-    std::map<std::string, size_t> marks;  // a name for the action after which it is put
-    auto act = [&](std::vector<std::string> const& list, char const* mark = nullptr) {
-        actions.insert(actions.end(), list.begin(), list.end());
-        if (mark) marks[mark] = actions.size() - 1;
-    };
+    XTestRun x;
     // A tap on PAUSE, then two idle spans: the second shows no step while the game is paused.
     auto pause_and_go_on = [&](std::string const& name) {
-        act({"press " + at(TouchControls::PAUSE), "release", "idle 0.5"}, (name + " paused").c_str());
-        act({"idle 2"}, (name + " still paused").c_str());
-        act({"press " + at(TouchControls::PAUSE), "release", "wait 4"}, (name + " going on").c_str());
+        x.act({"press " + at(TouchControls::PAUSE), "release", "idle 0.5"}, name + " paused");
+        x.act({"idle 2"}, name + " still paused");
+        x.act({"press " + at(TouchControls::PAUSE), "release", "wait 4"}, name + " going on");
     };
-    act({"wait 5"}, "start");
-    act({"press " + at(TouchControls::COIN)}, "coin down");
-    act({"wait 4", "release", "wait 4"}, "coin up");
-    act({"press " + at(TouchControls::JUMP)}, "jump down");
-    act({"wait 4", "release", "wait 4"}, "jump up");
-    act({"press 200 500"}, "stick down");
-    act({"wait 2", "move 260 500", "move 320 500", "wait 6"}, "stick dragged");
-    act({"release", "wait 3"}, "stick up");
-    act({"key z"}, "key");
-    act({"wait 4"}, "hidden");
-    act({"press " + at(TouchControls::COIN)}, "click on hidden");
-    act({"wait 4"}, "shown again");
-    act({"release", "wait 4"}, "click up");
+    x.act({"wait 5"}, "start");
+    x.act({"press " + at(TouchControls::COIN)}, "coin down");
+    x.act({"wait 4", "release", "wait 4"}, "coin up");
+    x.act({"press " + at(TouchControls::JUMP)}, "jump down");
+    x.act({"wait 4", "release", "wait 4"}, "jump up");
+    x.act({"press 200 500"}, "stick down");
+    x.act({"wait 2", "move 260 500", "move 320 500", "wait 6"}, "stick dragged");
+    x.act({"release", "wait 3"}, "stick up");
+    x.act({"key z"}, "key");
+    x.act({"wait 4"}, "hidden");
+    x.act({"press " + at(TouchControls::COIN)}, "click on hidden");
+    x.act({"wait 4"}, "shown again");
+    x.act({"release", "wait 4"}, "click up");
     pause_and_go_on("alone");
-    act({"press " + at(TouchControls::MENU), "wait 3", "release", "wait 6"}, "menu opened");
+    x.act({"press " + at(TouchControls::MENU), "wait 3", "release", "wait 6"}, "menu opened");
     pause_and_go_on("menu");
-    act({"press " + at(TouchControls::MENU), "wait 3", "release", "wait 6"}, "menu closed");
+    x.act({"press " + at(TouchControls::MENU), "wait 3", "release", "wait 6"}, "menu closed");
+    ASSERT_TRUE(x.run(dir.path(), data, bin + "/kyxride", "--touch --quit-after 120"));
 
-    std::string report = dir.file("touch.txt"), clicks = dir.file("clicks.txt");
-    std::string script = "'" + bin + "/kyxride' --touch --quit-after 120 & '" + std::string(testpaths::TEST_DIR) +
-                         "/xtest_pointer.py' '" + report + "'";
-    for (std::string const& a : actions) script += " '" + a + "'";
-    script += " >'" + clicks + "'; wait";
-    testsupport::BoundedRun r = testsupport::run_bounded(
-        {"xvfb-run", "-a", "-s", "-screen 0 1280x1024x24", "sh", "-c", script},
-        {"XDG_DATA_HOME=" + data, "SDL_AUDIODRIVER=dummy", "SDL_VIDEODRIVER=x11", "SDL_RENDER_DRIVER=software",
-         "KYX_PROBE_TOUCH=" + report},
-        150, u64(4) << 30);
-    ASSERT_FALSE(r.timed_out) << r.out;
-    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_FALSE(x.seen("start", "coin down", &Step::coin));
+    EXPECT_TRUE(x.seen("coin down", "coin up", &Step::coin)) << "COIN held by the mouse";
+    EXPECT_FALSE(x.seen("start", "jump down", &Step::buttons));
+    EXPECT_TRUE(x.seen("jump down", "jump up", &Step::buttons)) << "JUMP held by the mouse";
+    EXPECT_EQ(x.at("stick down").rotary, 0);
+    EXPECT_NE(x.at("stick up").rotary, 0) << "the stick dragged to the right";
+    EXPECT_TRUE(x.at("key").drawn) << "the controls before the key";
+    EXPECT_FALSE(x.at("hidden").drawn) << "the controls hidden by the key";
+    EXPECT_FALSE(x.seen("key", "hidden", &Step::coin));
+    EXPECT_TRUE(x.at("shown again").drawn) << "the controls shown again by a click";
+    EXPECT_TRUE(x.seen("click on hidden", "click up", &Step::coin)) << "the click that showed the controls held COIN";
+    for (std::string name : {"alone", "menu"}) {
+        EXPECT_EQ(x.step(name + " paused"), x.step(name + " still paused")) << name << ": machine frames ran after PAUSE was clicked";
+        EXPECT_GT(x.step(name + " going on"), x.step(name + " still paused")) << name;
+    }
+    EXPECT_FALSE(x.seen("start", "alone going on", &Step::menu));
+    EXPECT_TRUE(x.at("menu opened").menu) << "MENU opened the debug menu";
+    EXPECT_TRUE(x.at("menu going on").menu);
+    EXPECT_FALSE(x.at("menu closed").menu) << "MENU, clicked with the menu open, closed it";
+    EXPECT_FALSE(x.seen("start", "menu closed", &Step::captured)) << "the mouse was taken into relative mode";
+}
 
-    struct Step {
-        int coin = 0, buttons = 0, rotary = 0, menu = 0, drawn = 0, captured = 0;
+// Tab held past the X server's key repeat opens the debug menu and nothing more: the repeats
+// move the keyboard into no field, so the game's keys still reach the game and Tab closes the
+// menu. A field the user opens for typing (Ctrl+click on "Game speed") takes the keys instead of
+// the game, Tab there moves on to the next field, and once Escape has left it Tab closes the menu.
+TEST_F(GameProgram, HeldTabOpensTheMenuAndLeavesTheKeysToTheGameUnderXvfb) {
+    if (testsupport::run_program("sh", {"-c", "command -v xvfb-run >/dev/null"}) != 0) GTEST_SKIP() << "no xvfb-run";
+    ImVec2 speed;  // the "Game speed" slider as the program draws it in its 1024 x 768 window
+    {
+        gametest::HeadlessImGui ui(1024, 768);
+        apply_ui_scale(1, 1);
+        RomSet rom = testsupport::make_rom_set();
+        NativeMachine m(rom);
+        DebugUI d(rom);
+        d.open = true;
+        RunControl run;
+        AudioOut audio;
+        auto draw = [&] { ui.frame([&] { d.draw(m, SDL_FRect{0, 0, 1024, 768}, run, audio, 60); }); };
+        draw();
+        draw();
+        ImGuiWindow* w = ImGui::FindWindowByName("Debug (Tab)");
+        ASSERT_NE(w, nullptr);
+        ImRect r;
+        ASSERT_TRUE(testsupport::item_rect(w, testsupport::item_id(w, {"tabs", "Game", "Game speed"}), draw, r));
+        speed = r.GetCenter();
+    }
+    std::string const coin = "5";  // the default key of coin 1
+    XTestRun x;
+    x.act({"wait 5"}, "start");
+    x.act({"hold Tab 1.5", "wait 4"}, "held");
+    x.act({"down " + coin, "wait 3", "up " + coin, "wait 2"}, "coin");  // down for some frames, however slow
+    x.act({"key Tab", "wait 4"}, "closed");
+    x.act({"key Tab", "wait 4"}, "opened");
+    x.act({"down Control_L", "press " + std::to_string(std::lround(speed.x)) + " " + std::to_string(std::lround(speed.y)),
+           "release", "up Control_L", "wait 4"},
+          "clicked");
+    x.act({"down " + coin, "wait 3", "up " + coin, "wait 2"}, "typed");
+    x.act({"key Tab", "wait 4"}, "next field");
+    x.act({"key Escape", "wait 4"}, "left");
+    x.act({"key Tab", "wait 4"}, "closed again");
+    ASSERT_TRUE(x.run(dir.path(), data, bin + "/kyxride", "--quit-after 120"));
+
+    EXPECT_TRUE(x.at("held").menu) << "Tab opened the menu";
+    EXPECT_FALSE(x.seen("start", "coin", &Step::field)) << "the held Tab moved the keyboard into a field";
+    EXPECT_TRUE(x.seen("held", "coin", &Step::coin)) << "the coin key did not reach the game";
+    EXPECT_FALSE(x.at("closed").menu) << "Tab did not close the menu";
+    EXPECT_TRUE(x.at("opened").menu);
+    EXPECT_FALSE(x.at("opened").field);
+    EXPECT_TRUE(x.at("clicked").field) << "Ctrl+click opened no field for typing";
+    EXPECT_TRUE(x.at("typed").field);
+    EXPECT_FALSE(x.seen("clicked", "typed", &Step::coin)) << "a key typed into the field reached the game";
+    EXPECT_TRUE(x.at("next field").field) << "Tab in a field moves on to the next field";
+    EXPECT_TRUE(x.at("next field").menu);
+    EXPECT_FALSE(x.at("left").field);
+    EXPECT_TRUE(x.at("left").menu);
+    EXPECT_FALSE(x.at("closed again").menu);
+}
+
+// The touch controls lie behind the interface's windows, as the touches on a window go to the
+// window: where the debug menu's window lies over STEER (at 100 %) and over KICK (at 250 %) the
+// picture of the program's frame shows the window and no outline of the control; JUMP at 100 %
+// lies beside the window and shows its outline.
+TEST_F(GameProgram, TouchControlsLieBehindTheWindows) {
+    TouchControls t;  // as the program lays out its 1024 x 768 window, the picture filling it
+    t.layout(1024, 768, {0, 0, 1024, 768}, {0, 0, 1024, 768}, 1);
+    struct Ring {
+        char const* name;
+        float cx, cy, r;
+    } const rings[] = {
+        {"STEER", t.stick_home[0], t.stick_home[1], t.stick_radius},
+        {"KICK", t.buttons[TouchControls::KICK].cx, t.buttons[TouchControls::KICK].cy, t.buttons[TouchControls::KICK].hw},
+        {"JUMP", t.buttons[TouchControls::JUMP].cx, t.buttons[TouchControls::JUMP].cy, t.buttons[TouchControls::JUMP].hw},
     };
-    std::map<int, Step> steps;
-    std::istringstream lines(testsupport::read_text(report));
-    for (std::string l; std::getline(lines, l);) {
-        int n = 0, x = 0, y = 0;
-        Step s;
-        if (std::sscanf(l.c_str(), "step %d x %d y %d coin %d buttons %d rotary %d menu %d drawn %d captured %d", &n, &x, &y,
-                        &s.coin, &s.buttons, &s.rotary, &s.menu, &s.drawn, &s.captured) == 9)
-            steps[n] = s;
+    struct Case {
+        int size;
+        char const* under;  // a control that lies under the window
+        char const* beside;  // one that lies beside it, or null
+    } const cases[] = {{100, "STEER", "JUMP"}, {250, "KICK", nullptr}};
+    for (Case const& c : cases) {
+        std::string n = std::to_string(c.size), home = dir.file("data-" + n);
+        fs::create_directories(home + "/Orvex/Kyxride");
+        ASSERT_TRUE(testsupport::write_text(home + "/Orvex/Kyxride/ui.cfg", "menu_size=" + n + "\n"));
+        std::string report = dir.file(n + ".txt"), shot = dir.file(n + ".png");
+        std::string cmd = "cd '" + dir.path() + "' && XDG_DATA_HOME='" + home + "' KYX_PROBE_UI='" + report +
+                          "' KYX_PROBE_SHOT='" + shot + "' SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=dummy '" + bin +
+                          "/kyxride' --touch --debug --quit-after 300 >/dev/null 2>&1";
+        ASSERT_EQ(testsupport::run_program("sh", {"-c", cmd}), 0) << n;
+        if (char const* keep = std::getenv("KYX_KEEP_SHOTS"))
+            fs::copy_file(shot, std::string(keep) + "/touch-behind-" + n + ".png", fs::copy_options::overwrite_existing);
+        testsupport::WindowFit menu;
+        for (testsupport::WindowFit const& w : testsupport::read_fit_report(testsupport::read_text(report)))
+            if (w.name == "Debug (Tab)") menu = w;
+        ASSERT_EQ(menu.name, "Debug (Tab)") << n;
+        std::vector<u8> rgb;
+        ASSERT_EQ(png_size(shot, &rgb), std::make_pair(1024, 768)) << n;
+        auto light = [&](long x, long y) {
+            size_t i = 3 * (static_cast<size_t>(y) * 1024 + static_cast<size_t>(x));
+            return (rgb[i] + rgb[i + 1] + rgb[i + 2]) / 3;
+        };
+        auto in_menu = [&](long x, long y) {
+            return x >= menu.x + 3 && x <= menu.x + menu.w - 4 && y >= menu.y + 3 && y <= menu.y + menu.h - 4;
+        };
+        // Of the points on a control's outline whose neighbours 5 pixels in and out lie all in the
+        // window (or all outside it), the number and those where the outline stands out of its
+        // neighbours; and how much lighter the outline is on average than the lighter neighbours
+        // (over a busy picture single points may not stand out).
+        auto outline = [&](Ring const& ring, bool inside) {
+            int points = 0, shown = 0;
+            double sum[3] = {};
+            for (int k = 0; k < 360; ++k) {
+                double a = k * 3.14159265358979 / 180;
+                long px[3], py[3];
+                bool all = true;
+                for (int j = 0; j < 3; ++j) {
+                    double r = ring.r + (j - 1) * 5;
+                    px[j] = std::lround(ring.cx + r * std::cos(a)), py[j] = std::lround(ring.cy + r * std::sin(a));
+                    all &= px[j] >= 0 && px[j] < 1024 && py[j] >= 0 && py[j] < 768 && in_menu(px[j], py[j]) == inside;
+                }
+                if (!all) continue;
+                ++points;
+                shown += light(px[1], py[1]) - std::max(light(px[0], py[0]), light(px[2], py[2])) >= 20;
+                for (int j = 0; j < 3; ++j) sum[j] += light(px[j], py[j]);
+            }
+            double lighter = points ? (sum[1] - std::max(sum[0], sum[2])) / points : 0;
+            return std::make_tuple(points, shown, lighter);
+        };
+        for (Ring const& ring : rings) {
+            if (ring.name == std::string(c.under)) {
+                auto [points, shown, lighter] = outline(ring, true);
+                ASSERT_GE(points, 90) << n << ": " << ring.name << " does not lie under the window";
+                EXPECT_LT(shown, points / 10) << n << ": " << ring.name << " drawn over the window at " << shown << " of "
+                                              << points << " points";
+            }
+            if (c.beside && ring.name == std::string(c.beside)) {
+                auto [points, shown, lighter] = outline(ring, false);
+                ASSERT_GE(points, 90) << n << ": " << ring.name << " does not lie beside the window";
+                EXPECT_GT(lighter, 12) << n << ": " << ring.name << " shows no outline";
+            }
+        }
     }
-    std::vector<std::pair<std::string, int>> done;  // each action and the step it was done at
-    std::istringstream said(testsupport::read_text(clicks));
-    for (std::string l; std::getline(said, l);) {
-        size_t blank = l.rfind(' ');
-        done.emplace_back(l.substr(0, blank), std::stoi(l.substr(blank + 1)));
-    }
-    ASSERT_EQ(done.size(), actions.size()) << testsupport::read_text(clicks) << r.out;
-    auto step = [&](char const* mark) { return done[marks.at(mark)].second; };
-    // Whether a step from the one mark up to the other showed the field on.
-    auto seen = [&](char const* from, char const* to, int Step::*field) {
-        bool any = false;
-        for (auto it = steps.lower_bound(step(from)); it != steps.end() && it->first <= step(to); ++it)
-            any |= it->second.*field != 0;
-        return any;
-    };
-    auto at_mark = [&](char const* mark) { return steps.lower_bound(step(mark))->second; };
-    EXPECT_FALSE(seen("start", "coin down", &Step::coin));
-    EXPECT_TRUE(seen("coin down", "coin up", &Step::coin)) << "COIN held by the mouse";
-    EXPECT_FALSE(seen("start", "jump down", &Step::buttons));
-    EXPECT_TRUE(seen("jump down", "jump up", &Step::buttons)) << "JUMP held by the mouse";
-    EXPECT_EQ(at_mark("stick down").rotary, 0);
-    EXPECT_NE(at_mark("stick up").rotary, 0) << "the stick dragged to the right";
-    EXPECT_TRUE(at_mark("key").drawn) << "the controls before the key";
-    EXPECT_FALSE(at_mark("hidden").drawn) << "the controls hidden by the key";
-    EXPECT_FALSE(seen("key", "hidden", &Step::coin));
-    EXPECT_TRUE(at_mark("shown again").drawn) << "the controls shown again by a click";
-    EXPECT_TRUE(seen("click on hidden", "click up", &Step::coin)) << "the click that showed the controls held COIN";
-    for (char const* name : {"alone", "menu"}) {
-        std::string n = name;
-        EXPECT_EQ(step((n + " paused").c_str()), step((n + " still paused").c_str()))
-            << name << ": machine frames ran after PAUSE was clicked";
-        EXPECT_GT(step((n + " going on").c_str()), step((n + " still paused").c_str())) << name;
-    }
-    EXPECT_FALSE(seen("start", "alone going on", &Step::menu));
-    EXPECT_TRUE(at_mark("menu opened").menu) << "MENU opened the debug menu";
-    EXPECT_TRUE(at_mark("menu going on").menu);
-    EXPECT_FALSE(at_mark("menu closed").menu) << "MENU, clicked with the menu open, closed it";
-    EXPECT_FALSE(seen("start", "menu closed", &Step::captured)) << "the mouse was taken into relative mode";
 }
 
 // The screenshot and a --script's write steps that fail say why, under a file-size limit (with

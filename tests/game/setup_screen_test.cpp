@@ -6,12 +6,14 @@
 #include "sdl_support.h"
 #include "support/files.h"
 #include "support/rom_builder.h"
+#include "support/stand_in_dialog.h"
 
 #include <gtest/gtest.h>
 #include <imgui.h>
 #include <imgui_impl_sdl3.h>
 #include <imgui_impl_sdlrenderer3.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <unistd.h>
 
@@ -203,34 +205,44 @@ TEST_F(SetupScreen, StrangersAndPartOfASet) {
     EXPECT_EQ(screen->problem.rfind("The ROM set is still incomplete:\nmissing ROM file: ", 0), 0u) << screen->problem;
 }
 
-TEST_F(SetupScreen, QuitButtonEscapeAndALateDialog) {
+// Quitting with the Quit button, and with Escape while the file dialog is open: the screen ends
+// the dialog (its process is gone, and no answer of it reaches the record), and a file dialog
+// of another program stays open.
+TEST_F(SetupScreen, QuitButtonAndEscapeEndTheDialog) {
     EXPECT_EQ(click(screen->quit_button), RomSetupScreen::Pass::quit);
 
+    testsupport::StandInDialog dialog;
+    dialog.will_choose({tmp.file("late.zip")});
+    // Started by a shell that has ended, so that its parent is not this program.
+    ASSERT_EQ(std::system("zenity --file-selection --title other >/dev/null 2>&1 &"), 0);
+    pid_t const other = dialog.wait_shown(0);
+    ASSERT_NE(other, 0);
     screen = std::make_unique<RomSetupScreen>(window, renderer, tmp.file("Game"), tmp.file("Game"), "");
     run(3);
     {
         std::lock_guard<std::mutex> lock(picked_files().mutex);
         picked_files().ready = false;
     }
-    testsupport::write_text(tmp.file("bin/mode"), "cancel\n");
-    fs::remove(tmp.file("bin/go"));
     click(screen->choose_button);
     ASSERT_TRUE(screen->waiting);
+    pid_t const shown = dialog.wait_shown(1);
+    ASSERT_NE(shown, 0);
     SDL_Event e{};
     e.type = SDL_EVENT_KEY_DOWN;
     e.key.key = SDLK_ESCAPE;
     e.key.windowID = SDL_GetWindowID(window);
     SDL_PushEvent(&e);
     EXPECT_EQ(run(3), RomSetupScreen::Pass::quit);
-    // The dialog answers after the screen ended: only the record is filled.
-    answer();
+    EXPECT_TRUE(testsupport::wait_stopped(shown, 5000)) << "the file dialog outlived the screen";
+    EXPECT_TRUE(testsupport::process_running(other)) << "another program's dialog was ended";
+    dialog.answer();
     bool ready = false;
-    for (int i = 0; i < 400 && !ready; ++i) {
+    for (int i = 0; i < 50 && !ready; ++i) {
         SDL_Delay(10);
         std::lock_guard<std::mutex> lock(picked_files().mutex);
         ready = picked_files().ready;
     }
-    EXPECT_TRUE(ready);
+    EXPECT_FALSE(ready) << "the ended dialog's answer reached the record";
     std::lock_guard<std::mutex> lock(picked_files().mutex);
     picked_files().ready = false;
 }

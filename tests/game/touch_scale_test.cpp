@@ -1,11 +1,13 @@
 // Touch controls: layout on three display shapes, buttons held by their fingers, the floating
-// stick, taps, hiding, and touches that belong to an interface window. Interface scaling of
-// fonts, style sizes and windows.
+// stick, taps, hiding, and touches that belong to an interface window; the pause notice beside
+// them. Interface scaling of fonts, style sizes and windows.
+#include "game/shell.h"
 #include "game/touch.h"
 #include "game/uiscale.h"
 #include "imgui_support.h"
 
 #include <gtest/gtest.h>
+#include <imgui_impl_sdlrenderer3.h>
 #include <imgui_internal.h>
 
 #include <cmath>
@@ -220,6 +222,93 @@ TEST(TouchInput, TouchesOnAWindowGoToTheInterface) {
     // Drawing fills the background list.
     ui.frame([&] { t.draw(ImGui::GetBackgroundDrawList()); });
     EXPECT_GT(ImGui::GetDrawData()->TotalVtxCount, 0);
+}
+
+// The pause notice as the interface's renderer draws it (SDL's software renderer) over the
+// lightest and the darkest picture, at 100 % and 250 %, on a display the picture fills, a
+// landscape phone and a portrait one (where the text is wider than the display): white text
+// on a dark plate over both pictures, within the display and off every touch button; where no
+// button is in the way it stands centred 8 units below the picture's top.
+TEST(PauseNotice, ReadsOnAnyPictureAndKeepsOffTheButtons) {
+    struct Case {
+        int w, h;
+        float scale;
+        bool in_place;  // no button in the way
+    } const cases[] = {
+        {1024, 768, 1, true}, {1024, 768, 2.5f, false}, {800, 480, 2.5f, false}, {480, 800, 2.5f, true},
+    };
+    for (Case const& c : cases) {
+        std::string what = std::to_string(c.w) + " x " + std::to_string(c.h) + " at " + std::to_string(c.scale);
+        TC t = laid_out(static_cast<float>(c.w), static_cast<float>(c.h));
+        float gw = std::min<float>(c.w, c.h * 4.0f / 3), gh = gw * 3 / 4;
+        SDL_FRect game{(c.w - gw) / 2, (c.h - gh) / 2, gw, gh};
+        SDL_Surface* target = SDL_CreateSurface(c.w, c.h, SDL_PIXELFORMAT_ARGB8888);
+        ASSERT_NE(target, nullptr) << SDL_GetError();
+        SDL_Renderer* r = SDL_CreateSoftwareRenderer(target);
+        ASSERT_NE(r, nullptr) << SDL_GetError();
+        HeadlessImGui ui(static_cast<float>(c.w), static_cast<float>(c.h));
+        ImGui::GetIO().BackendFlags &= ~ImGuiBackendFlags_RendererHasTextures;  // the backend's own
+        ASSERT_TRUE(ImGui_ImplSDLRenderer3_Init(r));
+        apply_ui_scale(c.scale, 1);
+        for (int light : {0, 1}) {
+            u8 const back = light ? 255 : 0;
+            SDL_SetRenderDrawColor(r, back, back, back, 255);
+            SDL_RenderClear(r);
+            ImGui_ImplSDLRenderer3_NewFrame();
+            ui.frame([&] { draw_pause_notice(ImGui::GetForegroundDrawList(), game, &t); });
+            ImGui_ImplSDLRenderer3_RenderDrawData(ImGui::GetDrawData(), r);
+            SDL_Surface* shot = SDL_RenderReadPixels(r, nullptr);
+            ASSERT_NE(shot, nullptr) << SDL_GetError();
+            SDL_Surface* px = SDL_ConvertSurface(shot, SDL_PIXELFORMAT_ARGB8888);
+            SDL_DestroySurface(shot);
+            ASSERT_NE(px, nullptr);
+            // The notice is what differs from the picture; of it, the glyphs are light and the
+            // plate dark.
+            int x0 = c.w, y0 = c.h, x1 = -1, y1 = -1;
+            auto at = [&](int x, int y) {
+                u32 p = static_cast<u32 const*>(px->pixels)[y * px->pitch / 4 + x];
+                return ((p >> 16 & 255) + (p >> 8 & 255) + (p & 255)) / 3;
+            };
+            for (int y = 0; y < c.h; ++y)
+                for (int x = 0; x < c.w; ++x)
+                    if (at(x, y) != back) {
+                        x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
+                    }
+            std::string where = what + (light ? " on white" : " on black");
+            if (x1 < 0) {
+                ADD_FAILURE() << where << ": the notice does not show";
+                SDL_DestroySurface(px);
+                continue;
+            }
+            int dark = 0, bright = 0, all = (x1 - x0 + 1) * (y1 - y0 + 1);
+            for (int y = y0; y <= y1; ++y)
+                for (int x = x0; x <= x1; ++x) {
+                    dark += at(x, y) < 100;
+                    bright += at(x, y) > 200;
+                }
+            SDL_DestroySurface(px);
+            EXPECT_GT(bright, all / 50) << where << ": no light text";
+            EXPECT_GE(x0, 0);
+            EXPECT_LT(x1, c.w);
+            for (TC::Shape const& b : t.buttons) {  // as drawn, with the outline
+                float ox = b.hw + 2, oy = b.hh + 2;
+                bool meets = x0 <= b.cx + ox && b.cx - ox <= x1 && y0 <= b.cy + oy && b.cy - oy <= y1;
+                EXPECT_FALSE(meets) << where << ": the notice " << x0 << "," << y0 << " - " << x1 << "," << y1 << " covers "
+                                    << b.label;
+            }
+            if (!light) continue;  // the plate shows on the light picture
+            EXPECT_GT(dark, all / 2) << where << ": no dark plate behind the text";
+            if (c.in_place) {
+                float top = game.y + 8;  // of the text
+                EXPECT_LE(y0, top) << where;
+                EXPECT_GT(y1, top + ImGui::GetFontSize()) << where;
+                EXPECT_NEAR((x0 + x1 + 1) / 2.0f, game.x + game.w / 2, 1.5f) << where;
+            }
+        }
+        ImGui_ImplSDLRenderer3_Shutdown();
+        SDL_DestroyRenderer(r);
+        SDL_DestroySurface(target);
+    }
 }
 
 TEST(UiScale, FontStyleAndWindows) {

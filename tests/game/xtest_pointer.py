@@ -10,6 +10,9 @@ the screen. Actions, each one argument (words split by blanks):
   move X Y     the pointer to the window's point X, Y
   release      the left button up
   key NAME     the key of X keysym NAME pressed and released
+  hold NAME S  the key of X keysym NAME held down for S seconds (the server repeats it), released
+  down NAME    the key of X keysym NAME pressed (and held)
+  up NAME      the key of X keysym NAME released
   wait N       until the report shows N more steps
   idle S       S seconds pass (the report may show no step meanwhile: a paused game)
 Each action prints "ACTION STEP", STEP being the report's last step when it was done. At the
@@ -73,14 +76,17 @@ def main():
                 xtst.XTestFakeButtonEvent(display, 1, 1, 0)
         elif words[0] == "release":
             xtst.XTestFakeButtonEvent(display, 1, 0, 0)
-        elif words[0] == "key":
+        elif words[0] in ("key", "hold", "down", "up"):
             code = x11.XKeysymToKeycode(display, x11.XStringToKeysym(words[1].encode()))
             if not code:
                 raise SystemExit("xtest_pointer: no key " + words[1])
-            xtst.XTestFakeKeyEvent(display, code, 1, 0)
-            x11.XFlush(display)
-            time.sleep(0.05)
-            xtst.XTestFakeKeyEvent(display, code, 0, 0)
+            if words[0] != "up":
+                xtst.XTestFakeKeyEvent(display, code, 1, 0)
+                x11.XFlush(display)
+            if words[0] in ("key", "hold"):
+                time.sleep(0.05 if words[0] == "key" else float(words[2]))
+            if words[0] != "down":
+                xtst.XTestFakeKeyEvent(display, code, 0, 0)
         elif words[0] == "wait":
             step = wait_for(report, step + int(words[1]))[0]
         elif words[0] == "idle":
