@@ -802,28 +802,42 @@ TEST_F(AppFixture, SongFilesAndTheUnsavedQuestion) {
     EXPECT_NE(info.find("2 2 55930"), std::string::npos) << info;
 }
 
-// A song file cut inside a pattern block opens with what was read and a word on the status
-// line; it is not marked changed, so quitting saves nothing over the file. The batch modes that
-// read it say so after its path and go on.
-TEST_F(AppFixture, ASongCutInsideAPatternSaysSo) {
+// A song file cut inside a pattern block, inside one of its lines or after a whole block short
+// of the patterns its order list names opens with what was read and a word on the status line;
+// it is not marked changed, so quitting saves nothing over the file. The batch modes that read
+// it say so after its path and go on.
+TEST_F(AppFixture, ASongCutShortSaysSo) {
     std::string const text = demo_song().to_text();
-    size_t const cut = text.find('\n', text.find('\n', text.find("\npattern 2 ") + 1) + 1);
-    std::string const file = dir.file("cut.kyxsong"), said = "the file ends inside pattern 2: it may be cut";
-    ASSERT_TRUE(testsupport::write_text(file, text.substr(0, cut + 1)));
-    app.open_song(file);
-    EXPECT_EQ(app.status, "Opened " + file + "; " + said);
-    EXPECT_EQ(app.song.patterns.size(), 3u);
-    EXPECT_FALSE(app.modified);
-    app.guarded_action(ACTION_QUIT);
-    EXPECT_TRUE(app.quit && !app.confirm_open);
-    EXPECT_EQ(testsupport::read_text(file), text.substr(0, cut + 1));
+    size_t const pattern2 = text.find("\npattern 2 ");
+    size_t const line = text.find('\n', text.find('\n', pattern2 + 1) + 1);
+    std::string const inside = "the file ends inside pattern 2: it may be cut";
+    struct Case {
+        size_t end;
+        std::string said;
+    } const cases[] = {{line + 1, inside},
+                       {line + 12, inside},  // inside a cell of the next row line
+                       {text.find("\npattern 3 ") + 1, "the file ends after pattern 2: it may be cut"}};
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.end);
+        std::string const file = dir.file("cut.kyxsong");
+        ASSERT_TRUE(testsupport::write_text(file, text.substr(0, c.end)));
+        app.open_song(file);
+        EXPECT_EQ(app.status, "Opened " + file + "; " + c.said);
+        EXPECT_EQ(app.song.patterns.size(), 3u);
+        EXPECT_FALSE(app.modified);
+        app.guarded_action(ACTION_QUIT);
+        EXPECT_TRUE(app.quit && !app.confirm_open);
+        app.quit = false;
+        EXPECT_EQ(testsupport::read_text(file), text.substr(0, c.end));
 
-    for (std::vector<std::string> args : {std::vector<std::string>{"--respace", file, dir.file("out.kyxsong"), "4"},
-                                          {"--ym-log", file, dir.file("out.log"), "--seconds", "0.1"},
-                                          {"--export-wav", file, dir.file("out.wav"), "--seconds", "0.1"}}) {
-        BatchRun r = batch(args);
-        EXPECT_EQ(r.code, 0) << args[0];
-        EXPECT_EQ(r.err.rfind(file + ": " + said + "\n", 0), 0u) << args[0] << ": " << r.err;
+        for (std::vector<std::string> args :
+             {std::vector<std::string>{"--respace", file, dir.file("out.kyxsong"), "4"},
+              {"--ym-log", file, dir.file("out.log"), "--seconds", "0.1"},
+              {"--export-wav", file, dir.file("out.wav"), "--seconds", "0.1"}}) {
+            BatchRun r = batch(args);
+            EXPECT_EQ(r.code, 0) << args[0];
+            EXPECT_EQ(r.err.rfind(file + ": " + c.said + "\n", 0), 0u) << args[0] << ": " << r.err;
+        }
     }
 }
 
