@@ -106,10 +106,13 @@ bool write_ym_log(Song const& song, std::string const& path, double seconds, boo
         if (frames) *frames = 0;
         return file.commit(err);
     }
+    // Each block's lines are written once it is rendered, so that the first write that fails
+    // (a file-size limit, a full disk) ends the recording there.
     std::string buf;
     auto flush = [&] {
         file.write(buf.data(), buf.size());
         buf.clear();
+        return file.failed_stage() != ReplacingFile::Stage::none;
     };
     u64 rendered = ym_record(
         song, seconds,
@@ -118,9 +121,8 @@ bool write_ym_log(Song const& song, std::string const& path, double seconds, boo
             int n = cycles ? std::snprintf(line, sizeof line, "%" PRIu64 " %02X %02X %" PRIu64 "\n", tick, reg, value, cycle)
                            : std::snprintf(line, sizeof line, "%" PRIu64 " %02X %02X\n", tick, reg, value);
             buf.append(line, size_t(n));
-            if (buf.size() >= 1 << 16) flush();
         },
-        [&] { return file.failed_stage() != ReplacingFile::Stage::none; });
+        flush);
     if (frames) *frames = rendered;
     flush();
     return file.commit(err);

@@ -187,10 +187,10 @@ TEST(TrackerCommandLine, RegisterLogBlocksAndBadSeconds) {
 }
 
 // A register log that cannot be written ends at the block whose write failed, not after the whole
-// length. Its lines are written 64 KiB at a time: under a limit below that, the ten-minute log of
-// the demo song at speed 1 renders up to the block of the line that fills the first 64 KiB (the
-// block its cycle lies in, 32 cycles a frame, read from the log written without a limit), and
-// says why.
+// length: each block's lines are written once it is rendered, so under a limit of 4 KiB the
+// ten-minute log of the demo song at speed 1 renders up to the block of the line that does not
+// fit (the block its cycle lies in, 32 cycles a frame, read from the log written without a
+// limit), leaves no file, and says why.
 TEST(TrackerCommandLine, ARegisterLogStopsAtTheFirstFailedWrite) {
     TempDir dir;
     std::string const whole = dir.file("whole.log"), cut = dir.file("cut.log");
@@ -200,12 +200,12 @@ TEST(TrackerCommandLine, ARegisterLogStopsAtTheFirstFailedWrite) {
     u64 frames = 0;
     ASSERT_TRUE(write_ym_log(song, whole, 20, true, err)) << err;
     std::string const log = testsupport::read_text(whole);
-    size_t const end = log.find('\n', 65535);  // the line that brings the log to 64 KiB
-    ASSERT_NE(end, std::string::npos);
+    ASSERT_GT(log.size(), 4096u);
+    size_t const start = log.rfind('\n', 4095) + 1;  // the line that holds the log's byte 4096
     unsigned long long tick = 0, cycle = 0;
     unsigned reg = 0, value = 0;
-    ASSERT_EQ(std::sscanf(log.c_str() + log.rfind('\n', end - 1) + 1, "%llu %X %X %llu", &tick, &reg, &value, &cycle), 4);
-    u64 const block = 4096 * 32, blocks = (cycle + block - 1) / block;
+    ASSERT_EQ(std::sscanf(log.c_str() + start, "%llu %X %X %llu", &tick, &reg, &value, &cycle), 4);
+    u64 const block = 4096 * 32, blocks = std::max<u64>(1, (cycle + block - 1) / block);
     {
         testsupport::FileSizeLimit limit(4096);
         EXPECT_FALSE(write_ym_log(song, cut, 600, true, err, &frames));
