@@ -63,12 +63,15 @@ struct ExportJob {
     std::string path;
     std::atomic<u64> frames{0};
     std::atomic<bool> cancel{false}, done{false};
-    bool ok = false;  // with `error`, valid once `done` is set
+    bool ok = false;  // with `error` and `cut`, valid once `done` is set
     std::string error;
+    bool cut = false;  // the length ended the file before the song ended
     std::thread thread;
     ~ExportJob();
 };
 
+// The length of the interface's WAV export.
+inline constexpr double EXPORT_SECONDS = 600;
 inline constexpr size_t UNDO_LIMIT = 400;
 // Snapshot bytes the undo list may hold before its oldest steps go.
 inline constexpr size_t UNDO_BYTES_LIMIT = size_t(256) << 20;
@@ -161,7 +164,7 @@ public:
     // Takes the finished dialogs queued by dialog_done and handles them in order.
     void handle_dialog_results();
     void handle_dialog_result(int kind, std::string const& file);
-    // Starts the WAV export of the song (600 seconds at most) on its own thread.
+    // Starts the WAV export of the song (EXPORT_SECONDS at most) on its own thread.
     void start_export(std::string const& file);
     // Once a pass: shows the export's progress, and its outcome when it has finished.
     void poll_export();

@@ -214,8 +214,10 @@ int run_export(Options const& o, FILE* out, FILE* err) {
         std::fprintf(err, "the speech channel stays silent: %s\n", why.c_str());
     else if (phrases.empty() && !o.roms.empty())
         std::fprintf(err, "the ROM files could not be loaded: %s\n", why.c_str());
-    if (!tracker::export_wav(song, o.export_file, o.seconds, e, &phrases)) return fail(err, e);
+    bool cut = false;
+    if (!tracker::export_wav(song, o.export_file, o.seconds, e, &phrases, &cut)) return fail(err, e);
     std::fprintf(out, "wrote %s\n", o.export_file.c_str());
+    if (cut) std::fprintf(err, "%s: %s\n", o.export_file.c_str(), tracker::export_cut_text(o.seconds).c_str());
     return 0;
 }
 

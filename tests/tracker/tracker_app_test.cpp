@@ -362,6 +362,23 @@ TEST(TrackerCommandLine, ExportWithoutPhrasesSaysSpeechIsSilent) {
     }
 }
 
+// A batch export that its length ended before the song says so after the file's path, on
+// standard error; one whose song ended within the length says nothing.
+TEST(TrackerCommandLine, AnExportCutByItsLengthSaysSo) {
+    TempDir dir;
+    Song once;  // ends after 7.7 seconds
+    once.restart = -1;
+    std::string e, song = dir.file("once.kyxsong"), wav = dir.file("x.wav");
+    ASSERT_TRUE(once.save(song, e)) << e;
+    for (auto [seconds, said] : {std::pair{"0.5", "the song has not ended after 0.5 seconds: the file is cut there"},
+                                 {"9", ""}}) {
+        BatchRun r = batch({"--export-wav", song, wav, "--seconds", seconds});
+        EXPECT_EQ(r.code, 0) << r.err;
+        EXPECT_EQ(r.out, "wrote " + wav + "\n");
+        EXPECT_EQ(r.err, *said ? wav + ": " + said + "\n" : "") << seconds;
+    }
+}
+
 // The whole-game world as a ROM folder: the self-test finds and imports its game songs, and
 // its town tune imported and exported as a WAV file is heard (python's reading of the file).
 TEST(TrackerSelftest, OnTheGameWorld) {
@@ -838,6 +855,23 @@ TEST_F(AppFixture, ASongCutShortSaysSo) {
             EXPECT_EQ(r.code, 0) << args[0];
             EXPECT_EQ(r.err.rfind(file + ": " + c.said + "\n", 0), 0u) << args[0] << ": " << r.err;
         }
+    }
+}
+
+// The interface's export that its length ended before the song says so with its outcome.
+TEST_F(AppFixture, AnExportCutByItsLengthSaysSo) {
+    for (bool cut : {true, false}) {
+        auto job = std::make_unique<ExportJob>();
+        job->path = dir.file("long.wav");
+        job->ok = true;
+        job->cut = cut;
+        job->done = true;
+        job->thread = std::thread([] {});
+        app.export_job = std::move(job);
+        app.poll_export();
+        EXPECT_FALSE(app.export_job);
+        EXPECT_EQ(app.status, "Exported " + dir.file("long.wav") +
+                                  (cut ? "; the song has not ended after 600 seconds: the file is cut there" : ""));
     }
 }
 
