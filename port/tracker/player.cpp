@@ -1315,7 +1315,8 @@ bool export_wav(Song const& song, std::string const& path, double seconds, std::
 
 std::string export_cut_text(double seconds) {
     char text[96];
-    std::snprintf(text, sizeof text, "the song has not ended after %g seconds: the file is cut there", seconds);
+    std::snprintf(text, sizeof text, "the song has not ended after %g second%s: the file is cut there", seconds,
+                  seconds == 1 ? "" : "s");
     return text;
 }
 

@@ -141,6 +141,7 @@ TEST(WavExport, SaysWhenTheLengthCutTheSong) {
     }
     EXPECT_EQ(export_cut_text(600), "the song has not ended after 600 seconds: the file is cut there");
     EXPECT_EQ(export_cut_text(0.5), "the song has not ended after 0.5 seconds: the file is cut there");
+    EXPECT_EQ(export_cut_text(1), "the song has not ended after 1 second: the file is cut there");
 }
 
 TEST(WavExport, RefusesLengthsPastTheSizeFields) {
