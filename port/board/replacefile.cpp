@@ -53,6 +53,7 @@ void ReplacingFile::fail(Stage stage, int error) {
 std::string ReplacingFile::failure_reason() const {
     // open refuses a target that is no regular file with EINVAL
     if (stage_ == Stage::open && errno_ == EINVAL) return "not a regular file";
+    if (folder_refused_) return "its folder takes no new files";
     return std::strerror(errno_);
 }
 
@@ -70,6 +71,7 @@ bool ReplacingFile::open(std::string const& path, std::string& err, Mode mode) {
     stage_ = Stage::none;
     errno_ = 0;
     existed_ = false;
+    folder_refused_ = false;
     mode_ = mode;
     auto refuse = [&](int error) {
         fail(Stage::open, error);
@@ -101,6 +103,13 @@ bool ReplacingFile::open(std::string const& path, std::string& err, Mode mode) {
     if (fd_ < 0) {
         int e = errno;
         temp_.clear();
+        // A folder that exists but makes no file in it (/proc, /sys) says ENOENT of the temporary
+        // file: the reason is the target's, when it may not be written, else the folder's.
+        struct stat folder;
+        if (e == ENOENT && ::stat(dir.empty() ? "." : dir.c_str(), &folder) == 0 && S_ISDIR(folder.st_mode)) {
+            if (existed && ::faccessat(AT_FDCWD, target_.c_str(), W_OK, AT_EACCESS) != 0) return refuse(errno);
+            folder_refused_ = true;
+        }
         return refuse(e);
     }
     if (existed && ::fchmod(fd_, st.st_mode & 07777) != 0) {

@@ -11,7 +11,9 @@
 // The messages: "cannot write PATH: REASON" when the temporary file cannot be made (or the
 // target is no regular file), "write failed: PATH: REASON" for a failure after that (writing,
 // syncing, renaming). Either ends in "; the old file is kept" when a regular file stood at the
-// target when the save began and still stands there, untouched.
+// target when the save began and still stands there, untouched. Where the target's folder exists
+// but makes no new file (/proc), the reason is the target's own when it may not be written, else
+// "its folder takes no new files".
 #pragma once
 
 #include "board/types.h"
@@ -68,6 +70,7 @@ private:
     Stage stage_ = Stage::none;
     int errno_ = 0;
     bool existed_ = false;  // a regular file stood at the target at open
+    bool folder_refused_ = false;  // the target's folder exists but made no temporary file
     Mode mode_ = Mode::replace;
 };
 

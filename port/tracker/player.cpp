@@ -1262,6 +1262,7 @@ bool WavExport::open(Song const& song, std::string const& path, double seconds, 
     rendered_ = 0;
     tail_ = 0;
     complete_ = false;
+    cut_ = false;
     return true;
 }
 
@@ -1269,6 +1270,7 @@ bool WavExport::step(size_t blocks) {
     for (size_t b = 0; b < blocks && !complete_; ++b) {
         if (rendered_ >= limit_) {
             complete_ = true;
+            cut_ = tail_ == 0;  // the song had not ended: a song that never does stops here
             break;
         }
         player_.render(block_.data(), BLOCK_FRAMES);
@@ -1302,12 +1304,20 @@ bool WavExport::finish(std::string& error) {
 }
 
 bool export_wav(Song const& song, std::string const& path, double seconds, std::string& error,
-                std::vector<std::vector<u8>> const* phrases) {
+                std::vector<std::vector<u8>> const* phrases, bool* cut) {
     WavExport wav;
     if (!wav.open(song, path, seconds, error, phrases)) return false;
     while (wav.step(64)) {
     }
+    if (cut) *cut = wav.cut();
     return wav.finish(error);
+}
+
+std::string export_cut_text(double seconds) {
+    char text[96];
+    std::snprintf(text, sizeof text, "the song has not ended after %g second%s: the file is cut there", seconds,
+                  seconds == 1 ? "" : "s");
+    return text;
 }
 
 }  // namespace tracker

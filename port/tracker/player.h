@@ -207,8 +207,13 @@ inline constexpr u64 MAX_RECORD_FRAMES = (0xFFFFFFFFull - 36) / (4096 * 4) * 409
 // about 1.9 seconds after the song passes the end of its order list. `phrases`, when given,
 // lets speech instruments speak. False with "cannot write " + path, "write failed: " + path and
 // the reason, or "too long for a wav file" when the length would not fit the file's 32-bit sizes.
+// `cut`, when given, learns whether the length ended the file before the song ended.
 bool export_wav(Song const& song, std::string const& path, double seconds, std::string& error,
-                std::vector<std::vector<u8>> const* phrases = nullptr);
+                std::vector<std::vector<u8>> const* phrases = nullptr, bool* cut = nullptr);
+
+// What an export that its length ended before the song says, for `seconds`: "the song has not
+// ended after 600 seconds: the file is cut there".
+std::string export_cut_text(double seconds);
 
 // The same export made block by block, so that the caller can do other work in between: open,
 // step until it returns false, finish. It plays its own copy of the song.
@@ -225,6 +230,8 @@ public:
     bool step(size_t blocks);
     // Frames written so far.
     u64 frames() const { return rendered_; }
+    // Once complete: the length ended the file before the song passed the end of its order list.
+    bool cut() const { return cut_; }
     // Writes the header and puts the file in place; false with "write failed: " and the reason.
     bool finish(std::string& error);
 
@@ -237,6 +244,7 @@ private:
     u64 limit_ = 0, rendered_ = 0;
     int tail_ = 0;
     bool complete_ = false;
+    bool cut_ = false;
 };
 
 }  // namespace tracker

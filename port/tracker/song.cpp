@@ -33,6 +33,12 @@ std::string hex2(unsigned v) {
     return b;
 }
 
+// True when line `index` of the `count` lines of `text` is the last and has no line feed: a
+// file cut short ends so. Such a line that does not read is taken for the cut, not refused.
+bool cut_last_line(std::string const& text, size_t index, size_t count) {
+    return index + 1 == count && !text.empty() && text.back() != '\n';
+}
+
 std::vector<std::string> split_lines(std::string const& text) {
     std::vector<std::string> lines;
     size_t start = 0;
@@ -578,7 +584,7 @@ bool load_instrument(Instrument& instrument, std::string const& path, std::strin
         if (t.empty()) continue;
         if (t[0] == "instrument") {
             started = true;
-            block = "instrument" + (t.size() >= 2 ? " " + t[1] : std::string());
+            block = "instrument " + (t.size() >= 2 ? t[1] : std::string("1"));
             if (t.size() >= 3) ins.name = unquote(t[2]);
             continue;
         }
@@ -588,11 +594,13 @@ bool load_instrument(Instrument& instrument, std::string const& path, std::strin
         }
         if (!started) continue;
         if (!instrument_line(ins, t, &cut)) {
+            if (cut_last_line(text, i, lines.size())) break;
             err = "line " + std::to_string(i + 1) + ": unknown item '" + t[0] + "'";
             return false;
         }
     }
-    if (started && !ended) cut.open_block = block;
+    // The file holds one block to its end line: a text without it was cut.
+    if (!ended) cut.ends = started ? "inside " + block : "before its instrument";
     instrument = ins;
     if (cuts) *cuts = cut;
     return true;
@@ -624,20 +632,15 @@ bool known_effect(char letter) {
                        [letter](EffectInfo const& e) { return e.letter == letter; });
 }
 
-// Reads the cells of one row line from token 1 on; false with the message in `msg`.
-bool read_row(Pattern& p, std::vector<std::string> const& t, std::string& msg) {
-    long long row = hex(t[0]);
-    if (row < 0 || row >= p.rows) {
-        msg = "row " + t[0] + " outside the pattern";
-        return false;
-    }
+// Reads the cells of a row line from token 1 on into `cells`; false with the message in `msg`.
+bool read_cells(std::array<Cell, CHANNELS>& cells, std::vector<std::string> const& t, std::string& msg) {
     size_t i = 1;
     for (int ch = 0; ch < CHANNELS; ++ch) {
         if (i >= t.size()) return true;
         if (t[i] == "|" && ++i >= t.size()) return true;
         std::string const bad = "bad cell in channel " + std::to_string(ch + 1);
         if (t.size() - i < 5) { msg = bad; return false; }
-        Cell& c = p.at(int(row), ch);
+        Cell& c = cells[size_t(ch)];
         u8 note = 0;
         if (!parse_note(t[i], note)) { msg = bad; return false; }
         c.note = note;
@@ -661,6 +664,20 @@ bool read_row(Pattern& p, std::vector<std::string> const& t, std::string& msg) {
             }
         }
     }
+    return true;
+}
+
+// Reads one row line; false with the message in `msg`, the row then unchanged.
+bool read_row(Pattern& p, std::vector<std::string> const& t, std::string& msg) {
+    long long row = hex(t[0]);
+    if (row < 0 || row >= p.rows) {
+        msg = "row " + t[0] + " outside the pattern";
+        return false;
+    }
+    std::array<Cell, CHANNELS> cells;
+    for (int ch = 0; ch < CHANNELS; ++ch) cells[size_t(ch)] = p.at(int(row), ch);
+    if (!read_cells(cells, t, msg)) return false;
+    for (int ch = 0; ch < CHANNELS; ++ch) p.at(int(row), ch) = cells[size_t(ch)];
     return true;
 }
 
@@ -730,12 +747,16 @@ bool Song::from_text(std::string const& text, std::string& err, ReadCuts* cuts) 
     size_t current = 0;  // instrument or pattern of the open block
     std::string msg;
     ReadCuts cut;
+    std::string closed;  // the last block closed ("pattern 2", "instrument 10")
     size_t li = 1;
     for (; li < lines.size(); ++li) {
         std::vector<std::string> t = tokens(lines[li]);
         if (t.empty()) continue;
         std::string const& key = t[0];
         if (key == "end") {
+            // Instruments are numbered from 1 in the file, patterns from 0.
+            if (block == Block::pattern) closed = "pattern " + std::to_string(current);
+            if (block == Block::instrument) closed = "instrument " + std::to_string(current + 1);
             block = Block::top;
             continue;
         }
@@ -827,13 +848,22 @@ bool Song::from_text(std::string const& text, std::string& err, ReadCuts* cuts) 
         }
         if (!msg.empty()) break;
     }
-    if (!msg.empty()) {
+    // The line that does not read changed nothing, so a cut there leaves what was read before it.
+    if (!msg.empty() && !cut_last_line(text, li, lines.size())) {
         err = "line " + std::to_string(li + 1) + ": " + msg;
         return false;
     }
-    // Instruments are numbered from 1 in the file, patterns from 0.
-    if (block == Block::pattern) cut.open_block = "pattern " + std::to_string(current);
-    if (block == Block::instrument) cut.open_block = "instrument " + std::to_string(current + 1);
+    if (block == Block::pattern) {
+        cut.ends = "inside pattern " + std::to_string(current);
+    } else if (block == Block::instrument) {
+        cut.ends = "inside instrument " + std::to_string(current + 1);
+    } else {
+        // Every song file holds a pattern, and the patterns its order list names come last: a
+        // text short of them was cut after its last whole block.
+        size_t named = 1;
+        for (s32 o : s.order) named = std::max(named, size_t(o) + 1);
+        if (s.patterns.size() < named) cut.ends = closed.empty() ? "before its first pattern" : "after " + closed;
+    }
     if (s.patterns.empty()) s.patterns.emplace_back();
     if (s.order.empty()) s.order.push_back(0);
     int last_pattern = int(s.patterns.size()) - 1;
@@ -864,7 +894,7 @@ std::string ReadCuts::text() const {
              std::to_string(MAX_ENVELOPE_STEPS) + " steps";
     }
     if (!s.empty()) s = "cut to what the editor holds: " + s;
-    if (!open_block.empty()) s += (s.empty() ? "" : "; ") + ("the file ends inside " + open_block + ": it may be cut");
+    if (!ends.empty()) s += (s.empty() ? "" : "; ") + ("the file ends " + ends + ": it may be cut");
     return s;
 }
 

@@ -120,13 +120,15 @@ inline constexpr int MAX_ENVELOPE_STEPS = 256;
 inline constexpr int MAX_ENVELOPE_RATE = 64;
 inline constexpr int MAX_ORDER = 10000;
 
-// What a reader cut to the limits above, and the block a text ended inside.
+// What a reader cut to the limits above, and where a text that may be cut short ended.
 struct ReadCuts {
     int envelopes = 0;   // envelopes cut to MAX_ENVELOPE_STEPS steps
     bool order = false;  // the order list cut to MAX_ORDER positions
-    // The block left open at the end of the text ("pattern 3", "instrument 2"), empty when every
-    // block was closed: what was read of it is kept, but the file may have been cut there.
-    std::string open_block;
+    // Where the text ended when it reads short of whole: inside a block it left open ("inside
+    // pattern 3", "inside instrument 2"), or short of the patterns its order list names ("after
+    // pattern 2", "after instrument 10", "before its first pattern"); empty when it reads whole.
+    // What was read is kept, but the file may have been cut there.
+    std::string ends;
     // "" when nothing was cut, else what was, as a status line tells it.
     std::string text() const;
 };
@@ -166,7 +168,9 @@ struct Song {
     // The whole song as file text ("kyxSONG 1" first).
     std::string to_text() const;
     // Parses song text; on failure the song is unchanged and `err` holds a line-numbered message.
-    // `cuts` (when given) learns what was cut to the editor's limits.
+    // `cuts` (when given) learns what was cut to the editor's limits and where a text that reads
+    // short ended. A last line without its line feed that does not read is where the text was
+    // cut: it is left out, and the song is what was read before it.
     bool from_text(std::string const& text, std::string& err, ReadCuts* cuts = nullptr);
     // Writes the song file through a temporary file; a failed save keeps the previous file.
     bool save(std::string const& path, std::string& err) const;
@@ -219,7 +223,8 @@ bool read_envelope(std::vector<std::string> const& tokens, Envelope& envelope);
 
 // Writes an instrument file ("kyxINS 1") through a temporary file.
 bool save_instrument(Instrument const& instrument, std::string const& path, std::string& err);
-// Reads an instrument file; `instrument` is replaced only on success.
+// Reads an instrument file; `instrument` is replaced only on success. As for songs, a last line
+// without its line feed that does not read is taken for the cut and left out.
 bool load_instrument(Instrument& instrument, std::string const& path, std::string& err,
                      ReadCuts* cuts = nullptr);
 

@@ -370,14 +370,17 @@ void App::start_export(std::string const& file) {
     auto job = std::make_unique<ExportJob>();
     job->path = with_ext(file, ".wav");
     std::string err;
-    if (!job->wav.open(song, job->path, 600, err, &player.phrases)) {
+    if (!job->wav.open(song, job->path, EXPORT_SECONDS, err, &player.phrases)) {
         set_status("Export failed: " + err);
         return;
     }
     ExportJob* j = job.get();
     j->thread = std::thread([j] {
         while (!j->cancel && j->wav.step(16)) j->frames = j->wav.frames();
-        if (!j->cancel) j->ok = j->wav.finish(j->error);
+        if (!j->cancel) {
+            j->cut = j->wav.cut();
+            j->ok = j->wav.finish(j->error);
+        }
         j->done = true;
     });
     export_job = std::move(job);
@@ -394,7 +397,8 @@ void App::poll_export() {
     }
     export_job->thread.join();
     if (export_job->ok)
-        set_status("Exported " + export_job->path);
+        set_status("Exported " + export_job->path +
+                   (export_job->cut ? "; " + tracker::export_cut_text(EXPORT_SECONDS) : ""));
     else
         set_status("Export failed: " + export_job->error);
     // A failed export keeps the program open, so that its message is seen.

@@ -63,12 +63,15 @@ struct ExportJob {
     std::string path;
     std::atomic<u64> frames{0};
     std::atomic<bool> cancel{false}, done{false};
-    bool ok = false;  // with `error`, valid once `done` is set
+    bool ok = false;  // with `error` and `cut`, valid once `done` is set
     std::string error;
+    bool cut = false;  // the length ended the file before the song ended
     std::thread thread;
     ~ExportJob();
 };
 
+// The length of the interface's WAV export.
+inline constexpr double EXPORT_SECONDS = 600;
 inline constexpr size_t UNDO_LIMIT = 400;
 // Snapshot bytes the undo list may hold before its oldest steps go.
 inline constexpr size_t UNDO_BYTES_LIMIT = size_t(256) << 20;
@@ -161,7 +164,7 @@ public:
     // Takes the finished dialogs queued by dialog_done and handles them in order.
     void handle_dialog_results();
     void handle_dialog_result(int kind, std::string const& file);
-    // Starts the WAV export of the song (600 seconds at most) on its own thread.
+    // Starts the WAV export of the song (EXPORT_SECONDS at most) on its own thread.
     void start_export(std::string const& file);
     // Once a pass: shows the export's progress, and its outcome when it has finished.
     void poll_export();
@@ -376,6 +379,19 @@ std::vector<u32> ym_trace(tracker::Song const& song, double seconds);
 // The self-test; the ROM checks run only with a folder. 0 when every check passed.
 int selftest(std::string const& rom_folder, FILE* out);
 
+// The passes of a window whose display does not pace them (no vertical sync), held to the game's
+// frame period: a pass that ran late is followed by shorter waits until the passes are on time
+// again, and after a stall of more than 8 periods the count starts afresh.
+class FramePacer {
+public:
+    static constexpr u64 FRAME_NS = 16640000;
+    // Called at the end of each pass at `now`: how long to wait before the next pass.
+    u64 wait(u64 now);
+
+private:
+    u64 due_ = 0;  // when the next pass is due, 0 before the first
+};
+
 // The interactive tracker: start-up, one pass of the main loop, shutdown.
 class Interactive {
 public:
@@ -394,6 +410,8 @@ public:
     // Frames rendered without a device in the last pass.
     u64 silent_frames() const { return silent_frames_; }
     bool screenshot_failed() const { return screenshot_failed_; }
+    // The renderer's vertical sync could not be switched on: the passes pace themselves.
+    bool paced() const { return !vsync_; }
 
 private:
     void handle_event(SDL_Event const& e);
@@ -409,6 +427,8 @@ private:
     bool imgui_ = false;
     bool sdl_ = false;
     bool screenshot_failed_ = false;
+    bool vsync_ = true;
+    FramePacer pacer_;
     std::string layout_path_;
 };
 

@@ -106,10 +106,13 @@ bool write_ym_log(Song const& song, std::string const& path, double seconds, boo
         if (frames) *frames = 0;
         return file.commit(err);
     }
+    // Each block's lines are written once it is rendered, so that the first write that fails
+    // (a file-size limit, a full disk) ends the recording there.
     std::string buf;
     auto flush = [&] {
         file.write(buf.data(), buf.size());
         buf.clear();
+        return file.failed_stage() != ReplacingFile::Stage::none;
     };
     u64 rendered = ym_record(
         song, seconds,
@@ -118,9 +121,8 @@ bool write_ym_log(Song const& song, std::string const& path, double seconds, boo
             int n = cycles ? std::snprintf(line, sizeof line, "%" PRIu64 " %02X %02X %" PRIu64 "\n", tick, reg, value, cycle)
                            : std::snprintf(line, sizeof line, "%" PRIu64 " %02X %02X\n", tick, reg, value);
             buf.append(line, size_t(n));
-            if (buf.size() >= 1 << 16) flush();
         },
-        [&] { return file.failed_stage() != ReplacingFile::Stage::none; });
+        flush);
     if (frames) *frames = rendered;
     flush();
     return file.commit(err);
@@ -212,8 +214,10 @@ int run_export(Options const& o, FILE* out, FILE* err) {
         std::fprintf(err, "the speech channel stays silent: %s\n", why.c_str());
     else if (phrases.empty() && !o.roms.empty())
         std::fprintf(err, "the ROM files could not be loaded: %s\n", why.c_str());
-    if (!tracker::export_wav(song, o.export_file, o.seconds, e, &phrases)) return fail(err, e);
+    bool cut = false;
+    if (!tracker::export_wav(song, o.export_file, o.seconds, e, &phrases, &cut)) return fail(err, e);
     std::fprintf(out, "wrote %s\n", o.export_file.c_str());
+    if (cut) std::fprintf(err, "%s: %s\n", o.export_file.c_str(), tracker::export_cut_text(o.seconds).c_str());
     return 0;
 }
 

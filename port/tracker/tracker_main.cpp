@@ -100,7 +100,8 @@ bool Interactive::start() {
         return false;
     }
     set_window_icon(a.window);
-    SDL_SetRenderVSync(a.renderer, 1);
+    vsync_ = SDL_SetRenderVSync(a.renderer, 1);
+    if (!vsync_) SDL_Log("no vertical sync (%s): the window paces its frames itself", SDL_GetError());
 
     IMGUI_CHECKVERSION();
     ImGui::CreateContext();
@@ -237,7 +238,16 @@ bool Interactive::pass() {
     ImGui_ImplSDLRenderer3_RenderDrawData(ImGui::GetDrawData(), a.renderer);
     if (!a.screenshot.empty() && ++a.frames == screenshot_frame_) take_screenshot();
     SDL_RenderPresent(a.renderer);
+    // Without the display's pacing an idle window would draw as fast as the processor allows.
+    if (!vsync_) SDL_DelayNS(pacer_.wait(SDL_GetTicksNS()));
     return true;
+}
+
+u64 FramePacer::wait(u64 now) {
+    if (due_ == 0 || now > due_ + 8 * FRAME_NS) due_ = now;
+    u64 const left = due_ > now ? due_ - now : 0;
+    due_ += FRAME_NS;
+    return left;
 }
 
 void Interactive::shutdown() {

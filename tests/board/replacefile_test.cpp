@@ -12,6 +12,7 @@
 #include <thread>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace testsupport;
 namespace fs = std::filesystem;
@@ -222,6 +223,26 @@ TEST(ReplaceFile, FailuresLeaveTheOldFileAndNoTemporary) {
     EXPECT_TRUE(fs::is_fifo(dir.file("pipe.bin")));
     EXPECT_EQ(folder_entries(dir.path()), (Names{"data.bin", "folder.bin", "pipe.bin"}));
     EXPECT_EQ(read_bytes(path), old);
+}
+
+// A folder that exists but makes no file in it (/proc) is not "No such file or directory", which
+// the temporary file's creation gives: the reason is the target's, or the folder's.
+TEST(ReplaceFile, AFolderThatMakesNoFilesIsNamedForWhatItIs) {
+    std::string const version = "/proc/version", fresh = "/proc/kyx-no-such-file";
+    ASSERT_TRUE(fs::is_regular_file(version));
+    std::string const own = ::access(version.c_str(), W_OK) == 0 ? "its folder takes no new files" : std::strerror(EACCES);
+    struct Refused {
+        std::string target, message;
+    };
+    for (Refused const& r : {Refused{version, "cannot write " + version + ": " + own + "; the old file is kept"},
+                             Refused{fresh, "cannot write " + fresh + ": its folder takes no new files"}}) {
+        ReplacingFile f;
+        std::string err;
+        EXPECT_FALSE(f.open(r.target, err));
+        EXPECT_EQ(err, r.message);
+        EXPECT_EQ(f.failed_stage(), ReplacingFile::Stage::open);
+    }
+    EXPECT_FALSE(fs::exists(fresh));
 }
 
 TEST(ReplaceFile, ConcurrentSaversNeverShareATemporary) {

@@ -111,6 +111,39 @@ TEST(WavExport, EndsAfterTheSongWithATail) {
     }
 }
 
+// The export says when its length ended the file before the song did: a song that never passes
+// the end of its order list (its last row jumps back with B) is always cut; one that ends within
+// the length is not, even where the length cuts its fading tail.
+TEST(WavExport, SaysWhenTheLengthCutTheSong) {
+    testsupport::TempDir dir;
+    Song ends;  // passes the end of its order list after 3 seconds, in block 40
+    ends.patterns[0].resize(25);
+    ends.patterns[0].at(0, 0).note = 49;
+    ends.patterns[0].at(0, 0).instrument = 1;
+    Song loops = ends;
+    loops.patterns[0].at(24, 1).effect[0] = 'B';
+    struct Case {
+        Song const* song;
+        double seconds;
+        bool cut;
+        long frames;
+    } const cases[] = {{&ends, 600, false, (41 + 26) * 4096}, {&ends, 4, false, 55 * 4096},
+                       {&ends, 1, true, 14 * 4096},          {&loops, 5, true, 69 * 4096},
+                       {&ends, 0, true, 0}};
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.seconds);
+        std::string const path = dir.file("cut.wav");
+        std::string err;
+        bool cut = !c.cut;
+        ASSERT_TRUE(export_wav(*c.song, path, c.seconds, err, nullptr, &cut)) << err;
+        EXPECT_EQ(cut, c.cut);
+        EXPECT_EQ(testsupport::read_bytes(path).size(), 44u + 4u * u64(c.frames));
+    }
+    EXPECT_EQ(export_cut_text(600), "the song has not ended after 600 seconds: the file is cut there");
+    EXPECT_EQ(export_cut_text(0.5), "the song has not ended after 0.5 seconds: the file is cut there");
+    EXPECT_EQ(export_cut_text(1), "the song has not ended after 1 second: the file is cut there");
+}
+
 TEST(WavExport, RefusesLengthsPastTheSizeFields) {
     testsupport::TempDir dir;
     std::string path = dir.file("long.wav");

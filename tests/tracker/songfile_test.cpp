@@ -214,7 +214,7 @@ TEST(SongText, ReaderCutsToWhatTheEditorMakes) {
     for (int i = 0; i < 1000; ++i) values += " " + std::to_string(i % 100);
     for (int i = 0; i < MAX_ORDER + 5; ++i) order += " 0";
     std::string body = "restart 10002\norder" + order + "\ninstrument 1\n  volenv on loop 999 :" + values +
-                       "\n  pitchenv off :" + values + "\nend\ninstrument 2\n  volenv on : 1 2\nend\n";
+                       "\n  pitchenv off :" + values + "\nend\ninstrument 2\n  volenv on : 1 2\nend\npattern 0\nend\n";
     Song s;
     ReadCuts cuts;
     std::string err;
@@ -228,7 +228,7 @@ TEST(SongText, ReaderCutsToWhatTheEditorMakes) {
     EXPECT_EQ(s.instruments[1].volenv.values.size(), 2u);
     EXPECT_EQ(cuts.text(),
               "cut to what the editor holds: the order list to 10000 positions, 2 envelopes to 256 steps");
-    ASSERT_TRUE(s.from_text(HEADER + "order 0 0\n", err, &cuts)) << err;
+    ASSERT_TRUE(s.from_text(HEADER + "order 0 0\npattern 0\nend\n", err, &cuts)) << err;
     EXPECT_EQ(cuts.text(), "");
 
     testsupport::TempDir dir;
@@ -241,58 +241,215 @@ TEST(SongText, ReaderCutsToWhatTheEditorMakes) {
     EXPECT_EQ(cuts.text(), "cut to what the editor holds: 1 envelope to 256 steps");
 }
 
-// A text that ends inside a pattern or an instrument block, as a file cut short does, keeps
-// what was read and says where it ended; every block closed says nothing.
-TEST(SongText, TextEndingInsideABlockSaysSo) {
+// A text that ends inside a pattern or an instrument block, or short of the patterns its order
+// list names, as a file cut short does, keeps what was read and says where it ended; a last line
+// without its line feed that does not read is the cut and is left out. Every block closed and
+// every named pattern there says nothing; a line that does not read anywhere else is refused.
+TEST(SongText, TextEndingShortSaysWhere) {
     std::string const text = demo_song().to_text();
     size_t const block = text.find("\npattern 1 ");
     ASSERT_NE(block, std::string::npos);
     size_t cut = block;
     for (int i = 0; i < 3; ++i) cut = text.find('\n', cut + 1);  // two row lines of pattern 1
+    size_t const op3 = text.find("\n  op 3 ", text.find("\ninstrument 2 "));
+    size_t const ins4 = text.find("\ninstrument 4 ");
+    std::string const pattern0 = HEADER + "order 0 0\npattern 0 rows 4\n  01 | C-4 01 .. ... ...\n";
     struct Case {
         std::string text, said;
     } const cases[] = {
         {text.substr(0, cut + 1), "the file ends inside pattern 1: it may be cut"},
-        {text.substr(0, text.find("\n  op 3 ", text.find("\ninstrument 2 ")) + 1),
-         "the file ends inside instrument 2: it may be cut"},
-        {HEADER + "order 0 0\npattern 0 rows 4\n  01 | C-4 01 .. ... ...\n", "the file ends inside pattern 0: it may be cut"},
+        {text.substr(0, cut + 12), "the file ends inside pattern 1: it may be cut"},  // inside a cell
+        {text.substr(0, op3 + 1), "the file ends inside instrument 2: it may be cut"},
+        {text.substr(0, op3 + 5), "the file ends inside instrument 2: it may be cut"},  // "  op"
+        {pattern0, "the file ends inside pattern 0: it may be cut"},
+        {pattern0 + "  02 | C-4 01 7F", "the file ends inside pattern 0: it may be cut"},
         {text, ""},
-        {text.substr(0, block + 1), ""},  // between two blocks: nothing tells it
+        {text.substr(0, text.size() - 1), ""},  // "end" without its line feed
+        {text.substr(0, block + 1), "the file ends after pattern 0: it may be cut"},
+        {text.substr(0, ins4 + 1), "the file ends after instrument 3: it may be cut"},
+        {text.substr(0, ins4 + 11), "the file ends after instrument 3: it may be cut"},  // "instrument"
+        {text.substr(0, text.find("\nrestart ") + 6), "the file ends before its first pattern: it may be cut"},
+        {HEADER, "the file ends before its first pattern: it may be cut"},
+        {pattern0 + "end\n", ""},
     };
     for (Case const& c : cases) {
-        SCOPED_TRACE(c.said);
+        SCOPED_TRACE(c.text.substr(c.text.size() - std::min<size_t>(c.text.size(), 24)));
         Song s;
         ReadCuts cuts;
         std::string err;
         ASSERT_TRUE(s.from_text(c.text, err, &cuts)) << err;
         EXPECT_EQ(cuts.text(), c.said);
     }
-    Song s;
-    ReadCuts cuts;
-    std::string err;
-    ASSERT_TRUE(s.from_text(text.substr(0, cut + 1), err, &cuts));
-    ASSERT_EQ(s.patterns.size(), 2u);
     Song const demo = demo_song();
-    int read = 0;
-    for (int r = 0; r < 64; ++r) {  // the rows read are kept, the rest are empty
-        std::string const line = std::string("\n  ") + "0123456789ABCDEF"[r >> 4] + "0123456789ABCDEF"[r & 15] + " ";
-        bool kept = text.find(line, block) < cut;
-        read += kept;
-        for (int ch = 0; ch < CHANNELS; ++ch)
-            EXPECT_EQ(s.patterns[1].at(r, ch), kept ? demo.patterns[1].at(r, ch) : Cell{}) << r << " " << ch;
+    for (size_t end : {cut + 1, cut + 12}) {
+        Song s;
+        ReadCuts cuts;
+        std::string err;
+        ASSERT_TRUE(s.from_text(text.substr(0, end), err, &cuts));
+        ASSERT_EQ(s.patterns.size(), 2u);
+        int read = 0;
+        for (int r = 0; r < 64; ++r) {  // the rows read are kept, the rest are empty
+            std::string const line = std::string("\n  ") + "0123456789ABCDEF"[r >> 4] + "0123456789ABCDEF"[r & 15] + " ";
+            bool kept = text.find(line, block) < cut;
+            read += kept;
+            for (int ch = 0; ch < CHANNELS; ++ch)
+                EXPECT_EQ(s.patterns[1].at(r, ch), kept ? demo.patterns[1].at(r, ch) : Cell{}) << r << " " << ch;
+        }
+        EXPECT_EQ(read, 2);
     }
-    EXPECT_EQ(read, 2);
+    // The same lines with their line feeds, or before the last line, are refused.
+    for (std::string const& body : {std::string("order 0\npattern 0 rows 4\n  02 | C-4 01 7F\n"),
+                                    std::string("order 0\npattern 0 rows 4\n  02 | C-4 01 7F\n  03")}) {
+        EXPECT_EQ(parse_error(body), "line 4: bad cell in channel 1");
+    }
+    EXPECT_EQ(parse_error("order 0\ninstrument 1\n  op\nend"), "line 4: unknown instrument item 'op'");
 
     testsupport::TempDir dir;
     std::string path = dir.file("cut.kyxins");
-    Instrument ins;
-    for (auto [file, said] : {std::pair{"kyxINS 1\ninstrument 1 \"x\"\n  voice con 5 fb 2\n", "the file ends inside instrument 1: it may be cut"},
-                              {"kyxINS 1\ninstrument 1 \"x\"\n  voice con 5 fb 2\nend\n", ""}}) {
+    std::string err;
+    ReadCuts cuts;
+    std::string const ins = "kyxINS 1\ninstrument 1 \"x\"\n  voice con 5 fb 2\n";
+    for (auto [file, said] : {std::pair{ins, "the file ends inside instrument 1: it may be cut"},
+                              {ins + "  op", "the file ends inside instrument 1: it may be cut"},
+                              {ins + "end\n", ""},
+                              {ins + "end", ""}}) {
         ASSERT_TRUE(testsupport::write_text(path, file));
-        ASSERT_TRUE(load_instrument(ins, path, err, &cuts)) << err;
-        EXPECT_EQ(ins.con, 5);
+        Instrument read;
+        ASSERT_TRUE(load_instrument(read, path, err, &cuts)) << err;
+        EXPECT_EQ(read.con, 5);
         EXPECT_EQ(cuts.text(), said);
     }
+    ASSERT_TRUE(testsupport::write_text(path, ins + "  op\nend\n"));
+    Instrument read;
+    EXPECT_FALSE(load_instrument(read, path, err, &cuts));
+    EXPECT_EQ(err, "line 4: unknown item 'op'");
+}
+
+namespace {
+
+// Where each line of `text` starts, and the end of each line with its line feed.
+struct Line {
+    size_t start, end;
+    std::vector<std::string> tokens;
+};
+
+std::vector<Line> text_lines(std::string const& text) {
+    std::vector<Line> lines;
+    for (size_t at = 0; at < text.size();) {
+        size_t end = std::min(text.find('\n', at), text.size()) + 1;
+        lines.push_back({at, end, tokens(text.substr(at, end - at - 1))});
+        at = end;
+    }
+    return lines;
+}
+
+}  // namespace
+
+// A small song cut at every byte either reads whole (and then is the song written), reads as
+// cut, saying so, with every block that ended before the cut and every row line of the open
+// pattern as written and the rows after the cut empty, or (inside the header line) is refused.
+TEST(SongText, EveryCutOfASongReadsWholeOrSaysSo) {
+    Song song;
+    song.title = "cut";
+    song.instruments = {default_instruments()[0], default_instruments()[3]};
+    song.instruments[1].volenv = {true, {0, 4, 8}, 1, -1, 2};
+    song.instruments[1].lfo = {true, 1, 2, 3, 2};
+    song.patterns.assign(2, Pattern{});
+    for (Pattern& p : song.patterns) p.resize(6);
+    song.patterns[0].at(0, 0) = Cell{49, 1, 0x70, {'H', 0}, {0x44, 0}, 0};
+    song.patterns[0].at(3, 4) = Cell{NOTE_OFF, 0, 255, {0, 'D'}, {0, 2}, 0x80};
+    song.patterns[1].at(2, 8) = Cell{37, 2, 255, {0, 0}, {0, 0}, 0};
+    song.patterns[1].at(5, 1) = Cell{60, 2, 0x20, {'G', 'F'}, {0x10, 0x01}, 0};
+    song.order = {0, 1, 0};
+    std::string const text = song.to_text();
+    std::vector<Line> const lines = text_lines(text);
+
+    size_t whole = 0, said = 0;
+    for (size_t n = 0; n <= text.size(); ++n) {
+        SCOPED_TRACE(n);
+        std::string const part = text.substr(0, n);
+        Song s;
+        ReadCuts cuts;
+        std::string err;
+        if (!s.from_text(part, err, &cuts)) {
+            EXPECT_LT(n, lines[0].end) << err;
+            EXPECT_EQ(err, "not a Kyxride tracker song (no kyxSONG 1 header)");
+            continue;
+        }
+        std::string const note = cuts.text();
+        if (note.empty()) {
+            EXPECT_EQ(s, song) << "silently short";
+            ++whole;
+            continue;
+        }
+        ++said;
+        EXPECT_EQ(note.rfind("the file ends ", 0), 0u) << note;
+        // Blocks that ended before the cut are as written; in an open pattern, so are the row
+        // lines before the cut, and the rows after it are empty.
+        int pattern = -1, instrument = -1;
+        for (Line const& l : lines) {
+            if (l.tokens.empty()) continue;
+            std::string const& key = l.tokens[0];
+            if (key == "pattern") pattern = std::atoi(l.tokens[1].c_str());
+            if (key == "instrument") instrument = std::atoi(l.tokens[1].c_str()) - 1;
+            if (key == "end" && l.end <= n) {
+                if (pattern >= 0) {
+                    ASSERT_LT(size_t(pattern), s.patterns.size());
+                    EXPECT_EQ(s.patterns[size_t(pattern)], song.patterns[size_t(pattern)]) << pattern;
+                } else {
+                    ASSERT_LT(size_t(instrument), s.instruments.size());
+                    EXPECT_EQ(s.instruments[size_t(instrument)], song.instruments[size_t(instrument)]) << instrument;
+                }
+            }
+            if (key == "end") pattern = instrument = -1;
+            // A row line of a pattern that was read, wholly before the cut or wholly after it.
+            bool const row_line = pattern >= 0 && key != "pattern" && key != "end";
+            if (!row_line || size_t(pattern) >= s.patterns.size() || (l.start < n && l.end > n)) continue;
+            int const row = int(std::strtol(key.c_str(), nullptr, 16));
+            for (int ch = 0; ch < CHANNELS; ++ch) {
+                Cell const want = l.end <= n ? song.patterns[size_t(pattern)].at(row, ch) : Cell{};
+                EXPECT_EQ(s.patterns[size_t(pattern)].at(row, ch), want) << pattern << " " << row << " " << ch;
+            }
+        }
+    }
+    EXPECT_EQ(whole, 2u);  // the text, and the text without its last line feed
+    EXPECT_GT(said, text.size() / 2);
+}
+
+// An instrument file cut at every byte reads whole or as cut, saying so, or (inside the header
+// line) is refused.
+TEST(InstrumentFile, EveryCutReadsWholeOrSaysSo) {
+    Instrument ins = default_instruments()[4];
+    ins.name = "cut \"quoted\"";
+    ins.volenv = {true, {0, 2, 4, 6}, 1, 3, 1};
+    ins.pitchenv = {false, {-3, 3}, -1, -1, 4};
+    ins.lfo = {true, 9, 8, 7, 1};
+    ins.ops[2].ksl = 3;
+    testsupport::TempDir dir;
+    std::string const path = dir.file("whole.kyxins");
+    std::string err;
+    ASSERT_TRUE(save_instrument(ins, path, err)) << err;
+    std::string const text = testsupport::read_text(path);
+    size_t whole = 0;
+    for (size_t n = 0; n <= text.size(); ++n) {
+        SCOPED_TRACE(n);
+        ASSERT_TRUE(testsupport::write_text(path, text.substr(0, n)));
+        Instrument read;
+        ReadCuts cuts;
+        if (!load_instrument(read, path, err, &cuts)) {
+            EXPECT_LT(n, 8u) << err;
+            EXPECT_EQ(err, "not a Kyxride instrument file");
+            continue;
+        }
+        if (cuts.text().empty()) {
+            EXPECT_EQ(read, ins) << "silently short";
+            ++whole;
+        } else {
+            EXPECT_EQ(cuts.text(), n < text.find("\ninstrument") + 11 ? "the file ends before its instrument: it may be cut"
+                                                                      : "the file ends inside instrument 1: it may be cut");
+        }
+    }
+    EXPECT_EQ(whole, 2u);
 }
 
 TEST(SongText, BlankCommentAndCarriageReturnLines) {

@@ -187,10 +187,10 @@ TEST(TrackerCommandLine, RegisterLogBlocksAndBadSeconds) {
 }
 
 // A register log that cannot be written ends at the block whose write failed, not after the whole
-// length. Its lines are written 64 KiB at a time: under a limit below that, the ten-minute log of
-// the demo song at speed 1 renders up to the block of the line that fills the first 64 KiB (the
-// block its cycle lies in, 32 cycles a frame, read from the log written without a limit), and
-// says why.
+// length: each block's lines are written once it is rendered, so under a limit of 4 KiB the
+// ten-minute log of the demo song at speed 1 renders up to the block of the line that does not
+// fit (the block its cycle lies in, 32 cycles a frame, read from the log written without a
+// limit), leaves no file, and says why.
 TEST(TrackerCommandLine, ARegisterLogStopsAtTheFirstFailedWrite) {
     TempDir dir;
     std::string const whole = dir.file("whole.log"), cut = dir.file("cut.log");
@@ -200,12 +200,12 @@ TEST(TrackerCommandLine, ARegisterLogStopsAtTheFirstFailedWrite) {
     u64 frames = 0;
     ASSERT_TRUE(write_ym_log(song, whole, 20, true, err)) << err;
     std::string const log = testsupport::read_text(whole);
-    size_t const end = log.find('\n', 65535);  // the line that brings the log to 64 KiB
-    ASSERT_NE(end, std::string::npos);
+    ASSERT_GT(log.size(), 4096u);
+    size_t const start = log.rfind('\n', 4095) + 1;  // the line that holds the log's byte 4096
     unsigned long long tick = 0, cycle = 0;
     unsigned reg = 0, value = 0;
-    ASSERT_EQ(std::sscanf(log.c_str() + log.rfind('\n', end - 1) + 1, "%llu %X %X %llu", &tick, &reg, &value, &cycle), 4);
-    u64 const block = 4096 * 32, blocks = (cycle + block - 1) / block;
+    ASSERT_EQ(std::sscanf(log.c_str() + start, "%llu %X %X %llu", &tick, &reg, &value, &cycle), 4);
+    u64 const block = 4096 * 32, blocks = std::max<u64>(1, (cycle + block - 1) / block);
     {
         testsupport::FileSizeLimit limit(4096);
         EXPECT_FALSE(write_ym_log(song, cut, 600, true, err, &frames));
@@ -359,6 +359,23 @@ TEST(TrackerCommandLine, ExportWithoutPhrasesSaysSpeechIsSilent) {
         EXPECT_EQ(r.code, 0) << r.err;
         EXPECT_EQ(r.err.substr(0, c.err.size()), c.err);
         EXPECT_EQ(r.err.empty(), c.err.empty()) << r.err;
+    }
+}
+
+// A batch export that its length ended before the song says so after the file's path, on
+// standard error; one whose song ended within the length says nothing.
+TEST(TrackerCommandLine, AnExportCutByItsLengthSaysSo) {
+    TempDir dir;
+    Song once;  // ends after 7.7 seconds
+    once.restart = -1;
+    std::string e, song = dir.file("once.kyxsong"), wav = dir.file("x.wav");
+    ASSERT_TRUE(once.save(song, e)) << e;
+    for (auto [seconds, said] : {std::pair{"0.5", "the song has not ended after 0.5 seconds: the file is cut there"},
+                                 {"9", ""}}) {
+        BatchRun r = batch({"--export-wav", song, wav, "--seconds", seconds});
+        EXPECT_EQ(r.code, 0) << r.err;
+        EXPECT_EQ(r.out, "wrote " + wav + "\n");
+        EXPECT_EQ(r.err, *said ? wav + ": " + said + "\n" : "") << seconds;
     }
 }
 
@@ -802,28 +819,59 @@ TEST_F(AppFixture, SongFilesAndTheUnsavedQuestion) {
     EXPECT_NE(info.find("2 2 55930"), std::string::npos) << info;
 }
 
-// A song file cut inside a pattern block opens with what was read and a word on the status
-// line; it is not marked changed, so quitting saves nothing over the file. The batch modes that
-// read it say so after its path and go on.
-TEST_F(AppFixture, ASongCutInsideAPatternSaysSo) {
+// A song file cut inside a pattern block, inside one of its lines or after a whole block short
+// of the patterns its order list names opens with what was read and a word on the status line;
+// it is not marked changed, so quitting saves nothing over the file. The batch modes that read
+// it say so after its path and go on.
+TEST_F(AppFixture, ASongCutShortSaysSo) {
     std::string const text = demo_song().to_text();
-    size_t const cut = text.find('\n', text.find('\n', text.find("\npattern 2 ") + 1) + 1);
-    std::string const file = dir.file("cut.kyxsong"), said = "the file ends inside pattern 2: it may be cut";
-    ASSERT_TRUE(testsupport::write_text(file, text.substr(0, cut + 1)));
-    app.open_song(file);
-    EXPECT_EQ(app.status, "Opened " + file + "; " + said);
-    EXPECT_EQ(app.song.patterns.size(), 3u);
-    EXPECT_FALSE(app.modified);
-    app.guarded_action(ACTION_QUIT);
-    EXPECT_TRUE(app.quit && !app.confirm_open);
-    EXPECT_EQ(testsupport::read_text(file), text.substr(0, cut + 1));
+    size_t const pattern2 = text.find("\npattern 2 ");
+    size_t const line = text.find('\n', text.find('\n', pattern2 + 1) + 1);
+    std::string const inside = "the file ends inside pattern 2: it may be cut";
+    struct Case {
+        size_t end;
+        std::string said;
+    } const cases[] = {{line + 1, inside},
+                       {line + 12, inside},  // inside a cell of the next row line
+                       {text.find("\npattern 3 ") + 1, "the file ends after pattern 2: it may be cut"}};
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.end);
+        std::string const file = dir.file("cut.kyxsong");
+        ASSERT_TRUE(testsupport::write_text(file, text.substr(0, c.end)));
+        app.open_song(file);
+        EXPECT_EQ(app.status, "Opened " + file + "; " + c.said);
+        EXPECT_EQ(app.song.patterns.size(), 3u);
+        EXPECT_FALSE(app.modified);
+        app.guarded_action(ACTION_QUIT);
+        EXPECT_TRUE(app.quit && !app.confirm_open);
+        app.quit = false;
+        EXPECT_EQ(testsupport::read_text(file), text.substr(0, c.end));
 
-    for (std::vector<std::string> args : {std::vector<std::string>{"--respace", file, dir.file("out.kyxsong"), "4"},
-                                          {"--ym-log", file, dir.file("out.log"), "--seconds", "0.1"},
-                                          {"--export-wav", file, dir.file("out.wav"), "--seconds", "0.1"}}) {
-        BatchRun r = batch(args);
-        EXPECT_EQ(r.code, 0) << args[0];
-        EXPECT_EQ(r.err.rfind(file + ": " + said + "\n", 0), 0u) << args[0] << ": " << r.err;
+        for (std::vector<std::string> args :
+             {std::vector<std::string>{"--respace", file, dir.file("out.kyxsong"), "4"},
+              {"--ym-log", file, dir.file("out.log"), "--seconds", "0.1"},
+              {"--export-wav", file, dir.file("out.wav"), "--seconds", "0.1"}}) {
+            BatchRun r = batch(args);
+            EXPECT_EQ(r.code, 0) << args[0];
+            EXPECT_EQ(r.err.rfind(file + ": " + c.said + "\n", 0), 0u) << args[0] << ": " << r.err;
+        }
+    }
+}
+
+// The interface's export that its length ended before the song says so with its outcome.
+TEST_F(AppFixture, AnExportCutByItsLengthSaysSo) {
+    for (bool cut : {true, false}) {
+        auto job = std::make_unique<ExportJob>();
+        job->path = dir.file("long.wav");
+        job->ok = true;
+        job->cut = cut;
+        job->done = true;
+        job->thread = std::thread([] {});
+        app.export_job = std::move(job);
+        app.poll_export();
+        EXPECT_FALSE(app.export_job);
+        EXPECT_EQ(app.status, "Exported " + dir.file("long.wav") +
+                                  (cut ? "; the song has not ended after 600 seconds: the file is cut there" : ""));
     }
 }
 

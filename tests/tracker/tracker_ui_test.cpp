@@ -257,7 +257,7 @@ TEST_F(TrackerEdit, SongsOpenCutToWhatTheEditorMakes) {
     for (int i = 0; i < MAX_ORDER + 1; ++i) order += " 0";
     std::string path = dir.file("big.kyxsong");
     ASSERT_TRUE(testsupport::write_text(
-        path, "kyxSONG 1\norder" + order + "\ninstrument 1\n  volenv on :" + values + "\nend\n"));
+        path, "kyxSONG 1\norder" + order + "\ninstrument 1\n  volenv on :" + values + "\nend\npattern 0\nend\n"));
     app.open_song(path);
     EXPECT_EQ(app.status, "Opened " + path + "; cut to what the editor holds: the order list to 10000 positions, "
                           "1 envelope to 256 steps");

@@ -1,0 +1,137 @@
+// The interactive loop around the interface: its own frame pacing where the renderer has no
+// vertical sync, and the order of its shutdown. The loop runs on SDL's dummy drivers.
+#include "tracker/tracker.h"
+
+#include "support/files.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include <dlfcn.h>
+
+using namespace trackerkyx;
+using testsupport::TempDir;
+
+namespace {
+
+// While set, the renderer's vertical sync cannot be switched on, as with a display driver that
+// has none; while recording, the sleeps the program asks of SDL are listed. Both are armed by
+// one test at a time on the main thread.
+std::atomic<bool> g_refuse_vsync{false}, g_record_sleeps{false};
+std::vector<u64> g_sleeps;
+
+template <class F>
+F sdl_own(char const* name) {
+    return reinterpret_cast<F>(::dlsym(RTLD_NEXT, name));
+}
+
+}  // namespace
+
+// The stand-ins, found before SDL's own by every call of the test program (SDL's calls inside
+// itself do not go through them); each passes straight to SDL while nothing is armed.
+extern "C" {
+
+bool SDL_SetRenderVSync(SDL_Renderer* renderer, int vsync) {
+    if (g_refuse_vsync) return SDL_SetError("no vertical sync on this display");
+    static auto const own = sdl_own<bool (*)(SDL_Renderer*, int)>("SDL_SetRenderVSync");
+    return own(renderer, vsync);
+}
+
+void SDL_DelayNS(Uint64 ns) {
+    if (g_record_sleeps) g_sleeps.push_back(ns);
+    static auto const own = sdl_own<void (*)(Uint64)>("SDL_DelayNS");
+    own(ns);
+}
+
+}  // extern "C"
+
+namespace {
+
+// The program's settings folder in a home of its own.
+struct WindowRun : ::testing::Test {
+    TempDir home;
+    std::string old_home;
+    WindowRun() {
+        if (char const* h = std::getenv("HOME")) old_home = h;
+        setenv("HOME", home.path().c_str(), 1);
+        unsetenv("XDG_DATA_HOME");
+    }
+    ~WindowRun() override { setenv("HOME", old_home.c_str(), 1); }
+    Options options(std::vector<std::string> args) {
+        std::vector<char const*> argv{"trackerkyx"};
+        for (auto const& a : args) argv.push_back(a.c_str());
+        return parse_options(int(argv.size()), argv.data());
+    }
+};
+
+}  // namespace
+
+// Passes held to the game's frame period on a made-up clock: the first starts the count, a pass
+// that ran late is followed by shorter waits until they are on time, a stall of more than 8
+// periods starts the count afresh.
+TEST(FramePacer, HoldsPassesToTheFramePeriod) {
+    u64 const F = FramePacer::FRAME_NS, ms = 1000000, t = 5000 * ms;
+    struct Step {
+        u64 now, wait;
+    } const steps[] = {
+        {t, 0},                              // the first pass: the next one is due at once
+        {t + 4 * ms, F - 4 * ms},            // a pass of 4 ms waits for the rest of its period
+        {t + 2 * F + 3 * ms, 0},             // 3 ms late: no wait
+        {t + 2 * F + 8 * ms, F - 8 * ms},    // and the next catches up
+        {t + 3 * F + 1000 * ms, 0},          // a stall of a second
+        {t + 3 * F + 1002 * ms, F - 2 * ms}, // counts from where it ended
+    };
+    FramePacer pacer;
+    for (Step const& s : steps) EXPECT_EQ(pacer.wait(s.now), s.wait) << (s.now - t) / ms;
+}
+
+// A renderer whose vertical sync cannot be switched on leaves the loop to pace itself: every
+// pass ends by waiting for its time, at most one frame period. Where the display paces the loop,
+// no pass waits.
+TEST_F(WindowRun, PassesPaceThemselvesWithoutVerticalSync) {
+    for (bool refused : {true, false}) {
+        SCOPED_TRACE(refused);
+        g_refuse_vsync = refused;
+        Interactive run(options({"--demo", "--play"}));
+        bool const started = run.start();
+        g_refuse_vsync = false;
+        ASSERT_TRUE(started);
+        EXPECT_EQ(run.paced(), refused);
+        g_sleeps.clear();
+        g_record_sleeps = true;
+        for (int i = 0; i < 6; ++i) ASSERT_TRUE(run.pass());
+        g_record_sleeps = false;
+        EXPECT_EQ(g_sleeps.size(), refused ? 6u : 0u);
+        for (u64 ns : g_sleeps) EXPECT_LE(ns, FramePacer::FRAME_NS);
+        run.shutdown();
+    }
+}
+
+// Shutting down stops a running WAV export before anything else: an export that went on while
+// the settings were saved could finish and leave its file after the user quit. The export here
+// only watches: it notes whether the settings file stood when it was told to stop.
+TEST_F(WindowRun, ShutdownStopsAnExportBeforeSavingTheSettings) {
+    Interactive run(options({}));
+    ASSERT_TRUE(run.start());
+    App& a = *run.app();
+    std::string const settings = a.settings_dir + "tracker.cfg";
+    ASSERT_FALSE(std::filesystem::exists(settings));
+    auto stopped_after_settings = std::make_shared<std::atomic<int>>(-1);
+    auto job = std::make_unique<ExportJob>();
+    ExportJob* j = job.get();
+    j->thread = std::thread([j, settings, stopped_after_settings] {
+        while (!j->cancel) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        *stopped_after_settings = std::filesystem::exists(settings) ? 1 : 0;
+    });
+    a.export_job = std::move(job);
+    run.shutdown();
+    EXPECT_EQ(*stopped_after_settings, 0);
+    EXPECT_TRUE(std::filesystem::exists(settings));  // the settings were saved, after it
+}
