@@ -180,6 +180,8 @@ public:
     std::string status = "Ready";
     char mod_name[128] = "my_level";
     bool select_mod_name = false;  // the Save mod popup's field selects its name when it takes the keys
+    bool save_field_active = false;  // the popup's name field had the keyboard in the last frame
+    int save_popup_frames = 0;       // frames in a row the popup has been drawn
     char stamp_text[256] = {};
     int stamp_text_block = -1;
     std::vector<SDL_Texture*> block_textures;

@@ -166,11 +166,16 @@ void Editor::ui_menu(bool& quit) {
 }
 
 void Editor::ui_save_popup() {
+    save_field_active = false;
     if (save_requested) {
         ImGui::OpenPopup("Save mod");
         save_requested = false;
     }
-    if (!ImGui::BeginPopupModal("Save mod", nullptr, ImGuiWindowFlags_AlwaysAutoResize)) return;
+    if (!ImGui::BeginPopupModal("Save mod", nullptr, ImGuiWindowFlags_AlwaysAutoResize)) {
+        save_popup_frames = 0;
+        return;
+    }
+    ++save_popup_frames;
     ImGui::TextUnformatted("Saves every edited level to one mod file in the game's mods folder.");
     ImGui::TextUnformatted("The game loads all mods in that folder when it starts.");
     // The field takes the keys with its whole name selected, so that typing replaces it; ImGui
@@ -182,7 +187,8 @@ void Editor::ui_save_popup() {
     bool enter = ImGui::InputText("name", mod_name, sizeof mod_name,
                                   ImGuiInputTextFlags_EnterReturnsTrue |
                                       (select_mod_name ? ImGuiInputTextFlags_AutoSelectAll : 0));
-    if (ImGui::IsItemActive()) select_mod_name = false;
+    save_field_active = ImGui::IsItemActive();
+    if (save_field_active) select_mod_name = false;
     ImGui::TextDisabled("%smods/%s.kyxmod", exe_dir.c_str(), mod_name);
     bool save = ImGui::Button("Save") || enter;
     ImGui::SameLine();
