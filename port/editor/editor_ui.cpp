@@ -22,16 +22,6 @@ constexpr ImGuiWindowFlags PANEL = ImGuiWindowFlags_NoResize | ImGuiWindowFlags_
 
 ImTextureID tex_id(SDL_Texture* t) { return static_cast<ImTextureID>(reinterpret_cast<intptr_t>(t)); }
 
-std::vector<std::string> mod_names(std::string const& folder) {
-    std::vector<std::string> out;
-    std::error_code ec;
-    if (!fs::is_directory(folder, ec)) return out;
-    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
-        if (it->path().extension() == ".kyxmod") out.push_back(it->path().filename().string());
-    std::sort(out.begin(), out.end());
-    return out;
-}
-
 // `text` as it fits in `width` pixels: whole, or cut with "..." at its end.
 std::string elide(std::string const& text, float width) {
     if (ImGui::CalcTextSize(text.c_str()).x <= width) return text;
@@ -127,7 +117,7 @@ void Editor::ui_menu(bool& quit) {
                 status = open_levels("", err) ? "Loaded the original levels" : "Error: " + err;
         }
         if (ImGui::BeginMenu("Open mod")) {
-            std::vector<std::string> names = mod_names(exe_dir + "mods");
+            std::vector<std::string> names = mod_file_names(exe_dir + "mods");
             if (names.empty()) ImGui::TextDisabled("No mods in %smods", exe_dir.c_str());
             for (std::string const& n : names) {
                 if (ImGui::MenuItem(n.c_str()) &&
