@@ -425,7 +425,7 @@ void Editor::ui_map(float x, float y, float width, float height) {
         if (pic) dl->AddImage(tex_id(pic), a, b, ImVec2(0, 0), ImVec2(1, 1), IM_COL32(255, 255, 255, 170));
         dl->AddRect(a, b, IM_COL32(255, 255, 0, 200));
         if (clicked) {
-            push_undo();
+            push_undo("Stamp on " + current_map().name);
             stroke = true;
             stamp_brush(tx, ty);
         } else if (stroke && left_down && brush.width == 1 && brush.height == 1) {
@@ -439,7 +439,7 @@ void Editor::ui_map(float x, float y, float width, float height) {
         }
         if (tool == 1) {
             if (clicked && brush_block >= 0) {
-                push_undo();
+                push_undo("Paint blocks on " + current_map().name);
                 stroke = true;
             }
             if (stroke && left_down) paint_cell(hx, hy);
@@ -617,7 +617,7 @@ void Editor::ui_block_editor(float x, float y, float width, float height) {
             if (ImGui::IsMouseClicked(ImGuiMouseButton_Left)) block_stamp_piece(tx, ty);
         } else {
             if (ImGui::IsMouseClicked(ImGuiMouseButton_Left)) {
-                push_undo();
+                push_undo("Paint in " + block_label());
                 block_stroke = true;
             }
             if (block_stroke && ImGui::IsMouseDown(ImGuiMouseButton_Left)) block_paint_tile(tx, ty);
@@ -708,7 +708,7 @@ void Editor::ui_objects_panel() {
             ImGui::TextWrapped("Placed by the game itself (not editable here).");
         } else if (listed) {
             type_combo("##seltype", o.type, [&](int t) {
-                push_undo();
+                push_undo("Object type");
                 object_lists[selected_list].entries[selected_entry].first = static_cast<u16>(t);
             });
             if (ImGui::Button("Remove")) remove_selected_object();

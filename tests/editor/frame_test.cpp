@@ -83,8 +83,10 @@ TEST_F(EdFrame, StampOnTheCanvasCopiesTheSharedBlock) {
     chord(ImGuiKey_Z);
     EXPECT_EQ(town().blocks.size(), blocks);
     EXPECT_EQ(ed.redo_stack.size(), 1u);
+    EXPECT_EQ(ed.status, "Undo: Stamp on Vantown");
     chord(ImGuiKey_Y);
     EXPECT_EQ(town().blocks.size(), blocks + 1);
+    EXPECT_EQ(ed.status, "Redo: Stamp on Vantown");
 }
 
 // The town's header row, with Show objects and Stage, wraps where the Map window is too narrow for
