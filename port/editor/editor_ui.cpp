@@ -160,6 +160,7 @@ void Editor::ui_save_popup() {
     if (save_requested) {
         ImGui::OpenPopup("Save mod");
         save_requested = false;
+        save_popup_frames = 0;  // also where it opens again in the frame after it closed
     }
     if (!ImGui::BeginPopupModal("Save mod", nullptr, ImGuiWindowFlags_AlwaysAutoResize)) {
         save_popup_frames = 0;

@@ -74,7 +74,7 @@ public:
             held_.clear();
         }
         // Text input started here and not taken by a field ends; a field's is ImGui's.
-        if (started_text_ && !ed_.save_field_active && !ImGui::GetIO().WantTextInput) SDL_StopTextInput(ed_.window);
+        if (started_text_ && ImGui::GetCurrentContext()->WantTextInputNextFrame != 1) SDL_StopTextInput(ed_.window);
         started_text_ = false;
     }
 
@@ -84,11 +84,13 @@ private:
         std::string text;  // SDL frees an event's text at the next poll
     };
 
-    // The Ctrl+S that the editor's shortcut takes: no field has the keys and no capture runs.
+    // The Ctrl+S that the editor's shortcut takes in the next frame: no capture runs and no
+    // field has the keys, as the next frame's io.WantTextInput will say. Between frames ImGui's
+    // flag is still the last frame's, set also for a field that let the keys go in that frame.
     bool opens_popup(SDL_Event const& e) const {
+        ImGuiContext const* g = ImGui::GetCurrentContext();
         return e.type == SDL_EVENT_KEY_DOWN && !e.key.repeat && e.key.key == SDLK_S && (e.key.mod & SDL_KMOD_CTRL) &&
-               e.key.windowID == SDL_GetWindowID(ed_.window) && !ed_.capturing && ImGui::GetCurrentContext() &&
-               !ImGui::GetIO().WantTextInput;
+               e.key.windowID == SDL_GetWindowID(ed_.window) && !ed_.capturing && g && g->WantTextInputNextFrame != 1;
     }
     static bool is_text(SDL_Event const& e) {
         return e.type == SDL_EVENT_TEXT_INPUT || e.type == SDL_EVENT_TEXT_EDITING;

@@ -153,7 +153,6 @@ def main():
                         changed = ["(nothing)"]
                         break
                     time.sleep(0.05)
-                time.sleep(0.2)
                 before = listing(mods)
                 print("saved " + " ".join(changed), flush=True)
             else:
