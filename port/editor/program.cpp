@@ -92,15 +92,12 @@ private:
         return e.type == SDL_EVENT_KEY_DOWN && !e.key.repeat && e.key.key == SDLK_S && (e.key.mod & SDL_KMOD_CTRL) &&
                e.key.windowID == SDL_GetWindowID(ed_.window) && !ed_.capturing && g && g->WantTextInputNextFrame != 1;
     }
-    static bool is_text(SDL_Event const& e) {
-        return e.type == SDL_EVENT_TEXT_INPUT || e.type == SDL_EVENT_TEXT_EDITING;
-    }
+    static bool is_text(SDL_Event const& e) { return e.type == SDL_EVENT_TEXT_INPUT; }
     static bool is_input(SDL_Event const& e) {
         switch (e.type) {
         case SDL_EVENT_KEY_DOWN:
         case SDL_EVENT_KEY_UP:
         case SDL_EVENT_TEXT_INPUT:
-        case SDL_EVENT_TEXT_EDITING:
         case SDL_EVENT_MOUSE_MOTION:
         case SDL_EVENT_MOUSE_BUTTON_DOWN:
         case SDL_EVENT_MOUSE_BUTTON_UP:
