@@ -196,9 +196,13 @@ private:
     std::array<std::string, 8> owner_;     // per level: the mod whose edit of it shows
 };
 
-// Applies every ".kyxmod" file of `folder` in name order through `applied`; returns the names
-// of the mods applied and appends "<name>: <message>\n" to `errors` for each that failed to
-// load (also "is a folder" or "not a regular file" for a folder, FIFO or device of that name).
+// The names of the regular files (or links to one) of `folder` whose extension is exactly
+// ".kyxmod", in byte order; a folder, FIFO or device of such a name is no mod. Empty when
+// `folder` is no folder or cannot be listed.
+std::vector<std::string> mod_file_names(std::string const& folder);
+// Applies every mod of `folder` (mod_file_names) in name order through `applied`; returns the
+// names of the mods applied and appends "<name>: <message>\n" to `errors` for each that failed
+// to load.
 std::vector<std::string> apply_mod_folder(RomSet& rom, std::string const& folder,
                                           std::string& errors, AppliedMods& applied);
 // The same without keeping what was applied.

@@ -226,21 +226,28 @@ std::vector<std::string> AppliedMods::changed_maps() const {
     return names;
 }
 
-std::vector<std::string> apply_mod_folder(RomSet& rom, std::string const& folder, std::string& errors,
-                                          AppliedMods& applied) {
+std::vector<std::string> mod_file_names(std::string const& folder) {
     namespace fs = std::filesystem;
     std::vector<std::string> names;
     std::error_code ec;
     if (!fs::is_directory(folder, ec)) return names;
-    std::vector<fs::path> paths;
-    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
-        if (it->path().extension() == ".kyxmod") paths.push_back(it->path());
-    if (ec) return names;
-    std::sort(paths.begin(), paths.end());
-    for (fs::path const& p : paths) {
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        std::error_code kind;
+        if (it->path().extension() == ".kyxmod" && it->is_regular_file(kind))
+            names.push_back(it->path().filename().string());
+    }
+    if (ec) return {};
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::vector<std::string> apply_mod_folder(RomSet& rom, std::string const& folder, std::string& errors,
+                                          AppliedMods& applied) {
+    std::vector<std::string> names;
+    for (std::string const& name : mod_file_names(folder)) {
         ModPatch patch;
         std::string err;
-        std::string name = p.filename().string();
+        std::filesystem::path p = std::filesystem::path(folder) / name;
         if (!patch.load(p.string(), err)) {
             errors += name + ": " + err + "\n";
             continue;

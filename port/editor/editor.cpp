@@ -158,9 +158,14 @@ Snapshot Editor::snapshot_of(int map) const {
     return s;
 }
 
-void Editor::push_undo() {
+std::string Editor::block_label() const {
+    return "block " + std::to_string(selected_block) + " of " + levels.maps[map_index].name;
+}
+
+void Editor::push_undo(std::string label) {
     if (!has_map()) return;
     undo_stack.push_back(snapshot_of(map_index));
+    undo_stack.back().label = label.empty() ? "Edit of " + current_map().name : std::move(label);
     if (undo_stack.size() > UNDO_LIMIT) undo_stack.erase(undo_stack.begin());
     redo_stack.clear();
     dirty = true;
@@ -172,6 +177,7 @@ void Editor::restore(std::vector<Snapshot>& from, std::vector<Snapshot>& to) {
     from.pop_back();
     if (s.map_index < 0 || s.map_index >= static_cast<int>(levels.maps.size())) return;
     to.push_back(snapshot_of(s.map_index));
+    to.back().label = s.label;
     object_lists = std::move(s.object_lists);
     moved_definitions = std::move(s.moved_definitions);
     selected_list = selected_entry = -1;
@@ -195,6 +201,7 @@ void Editor::restore(std::vector<Snapshot>& from, std::vector<Snapshot>& to) {
     stamp_text_block = -1;
     dirty = true;
     invalidate_all();
+    status = (&from == &undo_stack ? "Undo: " : "Redo: ") + s.label;
 }
 
 // ---- Documents -------------------------------------------------------------------------------
@@ -382,7 +389,7 @@ void Editor::revert_level() {
     if (!has_map()) return;
     LevelMap const* r = rom_map_like(current_map());
     if (!r) return;
-    push_undo();
+    push_undo("Revert " + current_map().name + " to the original");
     LevelMap& m = current_map();
     m.cells = r->cells;
     m.cell_alt = r->cell_alt;
@@ -498,7 +505,7 @@ void Editor::make_unique() {
         status = "Cell " + std::to_string(cx) + "," + std::to_string(cy) + " holds no block";
         return;
     }
-    push_undo();
+    push_undo("Make unique: cell " + std::to_string(cx) + "," + std::to_string(cy) + " of " + m.name);
     LevelBlock copy = m.blocks[b];
     copy.edited = true;
     m.blocks.push_back(std::move(copy));
@@ -543,7 +550,7 @@ bool Editor::block_stamp_piece(int tx, int ty) {
     if (!has_map() || brush_piece < 0 || brush_piece >= static_cast<int>(pieces.size())) return false;
     LevelMap& m = current_map();
     if (selected_block < 0 || selected_block >= static_cast<int>(m.blocks.size())) return false;
-    push_undo();
+    push_undo("Stamp in " + block_label());
     Piece const& p = pieces[brush_piece];
     LevelBlock& b = m.blocks[selected_block];
     bool changed = false;
@@ -600,7 +607,7 @@ void Editor::set_zone(bool top, int value) {
     u8 v = static_cast<u8>(top ? value & 0x7F : value & 0xFF);
     u8& stored = top ? b.top.zone : b.bottom.zone;
     if ((value & 0xFF) == stored) return;
-    push_undo();
+    push_undo(std::string(top ? "Top" : "Bottom") + " zone byte of " + block_label());
     LevelBlock& nb = current_map().blocks[selected_block];
     (top ? nb.top.zone : nb.bottom.zone) = v;
     nb.edited = true;
@@ -637,7 +644,7 @@ void Editor::apply_stamp_text(char const* text) {
     if (selected_block < 0 || selected_block >= static_cast<int>(m.blocks.size())) return;
     std::vector<u8> list = parse_stamps(text);
     if (list == m.blocks[selected_block].stamps) return;
-    push_undo();
+    push_undo("Object stamps of " + block_label());
     LevelBlock& b = current_map().blocks[selected_block];
     b.stamps = std::move(list);
     b.edited = true;
@@ -698,7 +705,7 @@ void Editor::remove_selected_object() {
     if (selected_list < 0 || selected_list >= static_cast<int>(object_lists.size())) return;
     auto& entries = object_lists[selected_list].entries;
     if (selected_entry < 0 || selected_entry >= static_cast<int>(entries.size())) return;
-    push_undo();
+    push_undo("Remove object");
     auto& e = object_lists[selected_list].entries;
     e.erase(e.begin() + selected_entry);
     status = "Removed the object";
@@ -825,7 +832,7 @@ void Editor::place_object(double mx, double my) {
         return;
     }
     int room = room_left(rom_sprites, next, target);
-    push_undo();
+    push_undo("Add object");
     object_lists = std::move(next);
     sprites::ObjectList& l = object_lists[target];
     selected_list = target;
@@ -847,7 +854,7 @@ void Editor::place_object(double mx, double my) {
 void Editor::drag_selected(double mx, double my) {
     if (!object_selected || selected_list < 0 || selected_object.definition < 0) return;
     if (!drag_undo_done) {
-        push_undo();
+        push_undo("Move object");
         drag_undo_done = true;
     }
     sprites::MapObject& o = selected_object;

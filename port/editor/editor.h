@@ -132,6 +132,7 @@ struct Snapshot {
     bool edited = false;
     std::vector<sprites::ObjectList> object_lists;
     std::map<int, std::pair<u16, u16>> moved_definitions;
+    std::string label;  // the edit, as the status line names it after "Undo: " or "Redo: "
 };
 
 class Editor {
@@ -180,6 +181,8 @@ public:
     std::string status = "Ready";
     char mod_name[128] = "my_level";
     bool select_mod_name = false;  // the Save mod popup's field selects its name when it takes the keys
+    bool save_field_active = false;  // the popup's name field had the keyboard in the last frame
+    int save_popup_frames = 0;       // frames in a row the popup has been drawn
     char stamp_text[256] = {};
     int stamp_text_block = -1;
     std::vector<SDL_Texture*> block_textures;
@@ -229,8 +232,9 @@ public:
     LevelMap& current_map() { return levels.maps[map_index]; }
     bool has_map() const { return map_index >= 0 && map_index < static_cast<int>(levels.maps.size()); }
 
-    // History.
-    void push_undo();
+    // History. `label` names the edit for the status line of its undo and redo; without one it
+    // is an edit of the current map.
+    void push_undo(std::string label = {});
     void restore(std::vector<Snapshot>& from, std::vector<Snapshot>& to);
     void undo() { restore(undo_stack, redo_stack); }
     void redo() { restore(redo_stack, undo_stack); }
@@ -322,6 +326,8 @@ public:
 private:
     SDL_Texture* make_texture(int w, int h, u32 const* pixels, bool abgr = false);
     Snapshot snapshot_of(int map) const;
+    // "block N of MAP": the selected block, for the labels of its edits.
+    std::string block_label() const;
     LevelMap const* rom_map_like(LevelMap const& map) const;
     void objects_overlay(float ox, float oy, bool hovered, float mx, float my, bool& tooltip_shown);
     SDL_Texture* brush_texture();

@@ -22,16 +22,6 @@ constexpr ImGuiWindowFlags PANEL = ImGuiWindowFlags_NoResize | ImGuiWindowFlags_
 
 ImTextureID tex_id(SDL_Texture* t) { return static_cast<ImTextureID>(reinterpret_cast<intptr_t>(t)); }
 
-std::vector<std::string> mod_names(std::string const& folder) {
-    std::vector<std::string> out;
-    std::error_code ec;
-    if (!fs::is_directory(folder, ec)) return out;
-    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
-        if (it->path().extension() == ".kyxmod") out.push_back(it->path().filename().string());
-    std::sort(out.begin(), out.end());
-    return out;
-}
-
 // `text` as it fits in `width` pixels: whole, or cut with "..." at its end.
 std::string elide(std::string const& text, float width) {
     if (ImGui::CalcTextSize(text.c_str()).x <= width) return text;
@@ -127,7 +117,7 @@ void Editor::ui_menu(bool& quit) {
                 status = open_levels("", err) ? "Loaded the original levels" : "Error: " + err;
         }
         if (ImGui::BeginMenu("Open mod")) {
-            std::vector<std::string> names = mod_names(exe_dir + "mods");
+            std::vector<std::string> names = mod_file_names(exe_dir + "mods");
             if (names.empty()) ImGui::TextDisabled("No mods in %smods", exe_dir.c_str());
             for (std::string const& n : names) {
                 if (ImGui::MenuItem(n.c_str()) &&
@@ -166,11 +156,17 @@ void Editor::ui_menu(bool& quit) {
 }
 
 void Editor::ui_save_popup() {
+    save_field_active = false;
     if (save_requested) {
         ImGui::OpenPopup("Save mod");
         save_requested = false;
+        save_popup_frames = 0;  // also where it opens again in the frame after it closed
     }
-    if (!ImGui::BeginPopupModal("Save mod", nullptr, ImGuiWindowFlags_AlwaysAutoResize)) return;
+    if (!ImGui::BeginPopupModal("Save mod", nullptr, ImGuiWindowFlags_AlwaysAutoResize)) {
+        save_popup_frames = 0;
+        return;
+    }
+    ++save_popup_frames;
     ImGui::TextUnformatted("Saves every edited level to one mod file in the game's mods folder.");
     ImGui::TextUnformatted("The game loads all mods in that folder when it starts.");
     // The field takes the keys with its whole name selected, so that typing replaces it; ImGui
@@ -182,7 +178,8 @@ void Editor::ui_save_popup() {
     bool enter = ImGui::InputText("name", mod_name, sizeof mod_name,
                                   ImGuiInputTextFlags_EnterReturnsTrue |
                                       (select_mod_name ? ImGuiInputTextFlags_AutoSelectAll : 0));
-    if (ImGui::IsItemActive()) select_mod_name = false;
+    save_field_active = ImGui::IsItemActive();
+    if (save_field_active) select_mod_name = false;
     ImGui::TextDisabled("%smods/%s.kyxmod", exe_dir.c_str(), mod_name);
     bool save = ImGui::Button("Save") || enter;
     ImGui::SameLine();
@@ -429,7 +426,7 @@ void Editor::ui_map(float x, float y, float width, float height) {
         if (pic) dl->AddImage(tex_id(pic), a, b, ImVec2(0, 0), ImVec2(1, 1), IM_COL32(255, 255, 255, 170));
         dl->AddRect(a, b, IM_COL32(255, 255, 0, 200));
         if (clicked) {
-            push_undo();
+            push_undo("Stamp on " + current_map().name);
             stroke = true;
             stamp_brush(tx, ty);
         } else if (stroke && left_down && brush.width == 1 && brush.height == 1) {
@@ -443,7 +440,7 @@ void Editor::ui_map(float x, float y, float width, float height) {
         }
         if (tool == 1) {
             if (clicked && brush_block >= 0) {
-                push_undo();
+                push_undo("Paint blocks on " + current_map().name);
                 stroke = true;
             }
             if (stroke && left_down) paint_cell(hx, hy);
@@ -621,7 +618,7 @@ void Editor::ui_block_editor(float x, float y, float width, float height) {
             if (ImGui::IsMouseClicked(ImGuiMouseButton_Left)) block_stamp_piece(tx, ty);
         } else {
             if (ImGui::IsMouseClicked(ImGuiMouseButton_Left)) {
-                push_undo();
+                push_undo("Paint in " + block_label());
                 block_stroke = true;
             }
             if (block_stroke && ImGui::IsMouseDown(ImGuiMouseButton_Left)) block_paint_tile(tx, ty);
@@ -712,7 +709,7 @@ void Editor::ui_objects_panel() {
             ImGui::TextWrapped("Placed by the game itself (not editable here).");
         } else if (listed) {
             type_combo("##seltype", o.type, [&](int t) {
-                push_undo();
+                push_undo("Object type");
                 object_lists[selected_list].entries[selected_entry].first = static_cast<u16>(t);
             });
             if (ImGui::Button("Remove")) remove_selected_object();

@@ -247,23 +247,30 @@ TEST_F(Globals, FolderModsApplyInNameOrderAndReportFailures) {
     EXPECT_EQ(t11rt::g_patch_park_odd_base, 0x000C);
 }
 
-// A FIFO, a folder or a device named *.kyxmod is skipped with one line, without blocking.
-TEST_F(Globals, FolderSkipsWhatIsNoRegularFile) {
+// A FIFO, a folder or a device named *.kyxmod, or a link to none of them, is no mod: it is not
+// listed, so the game applies it without a word and without blocking, and the editor's Open
+// mod does not offer it. A link to a mod file is one.
+TEST_F(Globals, FolderListsRegularFilesOnly) {
     TempDir dir;
     write_mod(dir.file("good.kyxmod"), "90000", "0", "1", {"100:1:aa"});
+    write_mod(dir.file("other"), "90000", "0", "1", {"101:1:bb"});
+    std::filesystem::create_symlink(dir.file("other"), dir.file("linked.kyxmod"));
     ASSERT_EQ(::mkfifo(dir.file("pipe.kyxmod").c_str(), 0600), 0);
     std::filesystem::create_directory(dir.file("folder.kyxmod"));
     std::filesystem::create_symlink("/dev/zero", dir.file("zero.kyxmod"));
+    std::filesystem::create_symlink(dir.file("folder.kyxmod"), dir.file("to folder.kyxmod"));
+    std::filesystem::create_symlink(dir.file("nothing"), dir.file("dangling.kyxmod"));
+    std::vector<std::string> const mods{"good.kyxmod", "linked.kyxmod"};
+    EXPECT_EQ(mod_file_names(dir.path()), mods);
     RomSet rom = image_of(0x90000);
     std::string errors;
     ::alarm(20);  // a read that blocks ends the test instead of hanging it
     std::vector<std::string> applied = apply_mod_folder(rom, dir.path(), errors);
     ::alarm(0);
-    EXPECT_EQ(applied, std::vector<std::string>{"good.kyxmod"});
-    EXPECT_EQ(errors,
-              "folder.kyxmod: is a folder\npipe.kyxmod: not a regular file\n"
-              "zero.kyxmod: not a regular file\n");
+    EXPECT_EQ(applied, mods);
+    EXPECT_EQ(errors, "");
     EXPECT_EQ(rom.main_rom[0x100], 0xAA);
+    EXPECT_EQ(rom.main_rom[0x101], 0xBB);
 }
 
 TEST_F(Globals, DefaultBasesNeverResetAnEarlierMod) {

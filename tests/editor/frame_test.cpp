@@ -83,8 +83,10 @@ TEST_F(EdFrame, StampOnTheCanvasCopiesTheSharedBlock) {
     chord(ImGuiKey_Z);
     EXPECT_EQ(town().blocks.size(), blocks);
     EXPECT_EQ(ed.redo_stack.size(), 1u);
+    EXPECT_EQ(ed.status, "Undo: Stamp on Vantown");
     chord(ImGuiKey_Y);
     EXPECT_EQ(town().blocks.size(), blocks + 1);
+    EXPECT_EQ(ed.status, "Redo: Stamp on Vantown");
 }
 
 // The town's header row, with Show objects and Stage, wraps where the Map window is too narrow for
@@ -349,6 +351,32 @@ TEST_F(EdFrame, SaveRefusesANameThatIsNoRegularFile) {
     EXPECT_TRUE(std::filesystem::is_directory(dir.file("mods/folder.kyxmod")));
     EXPECT_TRUE(std::filesystem::is_fifo(dir.file("mods/fifo.kyxmod")));
     EXPECT_EQ(testsupport::folder_entries(dir.file("mods")).size(), 2u);
+}
+
+// File > Open mod offers the mod files of the program's mods folder and nothing else named
+// like one: not a folder.
+TEST_F(EdFrame, OpenModListsModFilesOnly) {
+    testsupport::TempDir dir;
+    ed.exe_dir = dir.path() + "/";
+    std::filesystem::create_directories(dir.file("mods/folder.kyxmod"));
+    ASSERT_TRUE(testsupport::write_text(dir.file("mods/level.kyxmod"), "a mod"));
+    ASSERT_TRUE(testsupport::write_text(dir.file("mods/notes.txt"), "no mod"));
+    ImGuiWindow* bar = testsupport::find_window("##MainMenuBar");
+    ASSERT_NE(bar, nullptr);
+    click(bar->Pos.x + ImGui::GetFontSize(), bar->Pos.y + bar->Size.y / 2);  // File
+    ImGuiWindow* file = ImGui::FindWindowByName("###Menu_00");
+    ASSERT_TRUE(file && file->Active);
+    auto draw = [&] { frames(1); };
+    ImRect r;
+    ASSERT_TRUE(testsupport::item_rect(file, testsupport::item_id(file, {"Open mod"}), draw, r));
+    ImGui::GetIO().AddMousePosEvent(r.GetCenter().x, r.GetCenter().y);
+    frames(3);
+    ImGuiWindow* mods = ImGui::FindWindowByName("###Menu_01");
+    ASSERT_TRUE(mods && mods->Active);
+    EXPECT_TRUE(testsupport::item_rect(mods, testsupport::item_id(mods, {"level.kyxmod"}), draw, r));
+    for (char const* name : {"folder.kyxmod", "notes.txt"})
+        EXPECT_FALSE(testsupport::item_rect(mods, testsupport::item_id(mods, {name}), draw, r)) << name;
+    chord(ImGuiKey_Escape, false);
 }
 
 // Undo of an edit on another map shows that map fitted into the canvas, as choosing it does,

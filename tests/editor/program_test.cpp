@@ -2,6 +2,7 @@
 // synthetic ROM set in Game/, a palette cache written by an outside writer, and --screenshot
 // with the view options; the pictures are read back by an outside PNG reader.
 #include "editor_fixture.h"
+#include "support/bounded_run.h"
 #include "support/files.h"
 #include "support/game_world.h"
 #include "support/imgui_fit.h"
@@ -16,6 +17,8 @@
 #include <cstring>
 #include <filesystem>
 #include <sstream>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -151,6 +154,48 @@ TEST_F(EdProgram, TownHeaderRowStaysInsideTheMapWindow) {
     EXPECT_GE(x, 0) << "the strip " << f.strip_x0 << "," << f.strip_y0 << " - " << f.strip_x1 << "," << f.strip_y1
                     << " holds no pixel of the picture";
     EXPECT_LT(brightest, 80) << "something runs past the room at " << x << "," << y;
+}
+
+// The Save mod popup typed into ahead of its first frame, under a real X server: XTest gives the
+// keys while the program is stopped, so that its next frame takes them all in one batch, as
+// after a slow frame, or while it runs. Each time the keys typed after Ctrl+S reach the name
+// field in the order typed, Enter saves the name the field shows, a key typed before Ctrl+S
+// stays out of it, and the opened mod is never written over.
+TEST_F(EdProgram, KeysTypedAheadOfTheSavePopupNameTheMod) {
+    struct Round {
+        std::vector<std::string> actions;
+        char const* saved;
+    } const rounds[] = {
+        {{"stop", "key ctrl+s", "key x", "key y", "key z", "key Return", "go"}, "xyz.kyxmod"},
+        {{"stop", "key q", "key ctrl+s", "key m", "key n", "key Return", "go"}, "mn.kyxmod"},
+        {{"key ctrl+s", "stop", "key a", "key shift+minus", "key shift+b", "key Return", "go"}, "a_B.kyxmod"},
+        {{"key ctrl+s", "key k", "key Return"}, "k.kyxmod"},
+        {{"stop", "key ctrl+s", "key u", "key v", "key Return", "go"}, "uv.kyxmod"},
+    };
+    std::string const first = dir.file("mods/first.kyxmod");
+    struct stat was{}, now{};
+    ASSERT_EQ(::stat(first.c_str(), &was), 0);
+    std::string script = "cd '" + dir.path() + "' && ./kyxedit --open '" + first + "' & '" +
+                         std::string(testpaths::TEST_DIR) + "/xtest_typing.py' $! '" + dir.file("mods") + "'";
+    std::string want;
+    for (Round const& r : rounds) {
+        for (std::string const& a : r.actions) script += " '" + a + "'";
+        script += " saved";
+        for (std::string const& a : r.actions) want += a + "\n";
+        want += std::string("saved ") + r.saved + "\n";
+    }
+    std::string said = dir.file("typed.txt");
+    script += " >'" + said + "'; wait";
+    BoundedRun run = run_bounded({"xvfb-run", "-a", "-s", "-screen 0 1920x1200x24 -br", "sh", "-c", script},
+                                 {"XDG_DATA_HOME=" + data.path(), "SDL_VIDEODRIVER=x11", "SDL_RENDER_DRIVER=software"},
+                                 300, u64(4) << 30);
+    ASSERT_FALSE(run.timed_out) << run.out;
+    EXPECT_EQ(read_text(said), want) << run.out;
+    ASSERT_EQ(::stat(first.c_str(), &now), 0);
+    EXPECT_EQ(now.st_ino, was.st_ino) << "the opened mod written over";
+    EXPECT_EQ(folder_entries(dir.file("mods")),
+              (std::vector<std::string>{"a_B.kyxmod", "first.kyxmod", "k.kyxmod", "mn.kyxmod", "uv.kyxmod",
+                                        "xyz.kyxmod"}));
 }
 
 TEST_F(EdProgram, AnUnwritableScreenshotFails) {

@@ -3,6 +3,8 @@
 #include "editor_fixture.h"
 
 #include <cstring>
+#include <functional>
+#include <iterator>
 
 namespace {
 
@@ -64,9 +66,51 @@ TEST_F(EdWorld, UndoAcrossAMapSwitchAndRedoIdentity) {
 
 TEST_F(EdWorld, UndoWithEmptyStacksLeavesDirty) {
     ed.dirty = false;
+    ed.status = "Ready";
     ed.undo();
     ed.redo();
     EXPECT_FALSE(ed.dirty);
+    EXPECT_EQ(ed.status, "Ready");
+}
+
+// The status line says which edit an undo or a redo took back or made again, also for an edit
+// of a map other than the one in view and after the steps in between were undone and redone.
+TEST_F(EdWorld, UndoAndRedoNameTheEdit) {
+    int park = map_named("Park 1, layout 1");
+    ASSERT_GE(park, 0);
+    sprites::ObjectList list;
+    list.entries = {{3, 0x0011}};
+    ed.object_lists = {list};
+    struct Case {
+        std::function<void()> edit;
+        std::string label;
+    } const cases[] = {
+        {[&] { ed.selected_cell[0] = 1, ed.selected_cell[1] = 0, ed.make_unique(); }, "Make unique: cell 1,0 of Vantown"},
+        {[&] { ed.selected_block = 1, ed.set_zone(true, 0x21); }, "Top zone byte of block 1 of Vantown"},
+        {[&] { ed.selected_block = 1, ed.set_zone(false, 0x22); }, "Bottom zone byte of block 1 of Vantown"},
+        {[&] { ed.selected_block = 1, ed.apply_stamp_text("9"); }, "Object stamps of block 1 of Vantown"},
+        {[&] { ed.selected_list = 0, ed.selected_entry = 0, ed.remove_selected_object(); }, "Remove object"},
+        {[&] { ed.push_undo(), town().cells[0] = 2; }, "Edit of Vantown"},
+        {[&] { ed.choose_map(park), ed.revert_level(), ed.choose_map(0); }, "Revert Park 1, layout 1 to the original"},
+    };
+    for (Case const& c : cases) {
+        size_t steps = ed.undo_stack.size();
+        c.edit();
+        ASSERT_EQ(ed.undo_stack.size(), steps + 1) << c.label;
+        ed.status = "Ready";
+        ed.undo();
+        EXPECT_EQ(ed.status, "Undo: " + c.label);
+        ed.redo();
+        EXPECT_EQ(ed.status, "Redo: " + c.label);
+    }
+    for (size_t i = std::size(cases); i-- > 0;) {
+        ed.undo();
+        EXPECT_EQ(ed.status, "Undo: " + cases[i].label);
+    }
+    for (Case const& c : cases) {
+        ed.redo();
+        EXPECT_EQ(ed.status, "Redo: " + c.label);
+    }
 }
 
 TEST_F(EdWorld, StampCopiesSharedBlocksOnce) {
