@@ -23,6 +23,8 @@
 #include <utility>
 #include <vector>
 
+struct ImGuiWindow;
+
 // The program's own names stay out of the global namespace: every program's library is linked
 // into the benchmarks together.
 namespace trackerkyx {
@@ -103,6 +105,7 @@ public:
     bool show_delay = false;
     int chan_scroll = 0, chan_view_first = 0, chan_view_count = 9;
     bool pattern_focused = true;
+    bool orders_focused = false;  // the order list's lines had the keyboard focus in the last frame
     bool home_again = false, end_again = false;
     bool sel_active = false;
     int sel_row0 = 0, sel_row1 = 0, sel_ch0 = 0, sel_ch1 = 0;
@@ -247,6 +250,10 @@ public:
     // After a toolbar field: when Enter or Escape has just left it, the pattern takes the
     // keyboard again.
     void leave_field();
+    // At the end of a frame: a click that ended on anything but a field being typed into, the
+    // order list's lines (they keep their plus key) or the instrument editor (it plays its piano)
+    // gives the pattern the keyboard again.
+    void keys_back_to_pattern();
     // A list with its buttons, `height` high (0: the room left); `titled`: framed, with its
     // title line.
     void draw_orders(float height, bool titled);
@@ -295,6 +302,10 @@ public:
     int hear_channel = -1;  // a "Hear" note held in the import window
     bool rename_focus = false;
     bool focus_pattern = true;  // the grid takes the keyboard in its first frame
+    // The windows drawn in this frame that the keyboard's way depends on; null when not drawn.
+    ImGuiWindow* pattern_window = nullptr;
+    ImGuiWindow* orderlist_window = nullptr;
+    ImGuiWindow* editor_window = nullptr;
     bool speed_step_open = false;  // the toolbar's Speed edit in progress has its undo step
     bool transport_in_menu = false;  // this frame's transport buttons stand in the menu bar
 };

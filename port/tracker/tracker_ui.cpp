@@ -6,6 +6,7 @@
 #include "game/uiscale.h"
 
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include <algorithm>
 #include <cmath>
@@ -114,6 +115,8 @@ void App::draw() {
                              ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings |
                              ImGuiWindowFlags_MenuBar | ImGuiWindowFlags_NoBringToFrontOnFocus;
     ImGui::Begin("##main", nullptr, flags);
+    pattern_window = orderlist_window = editor_window = nullptr;
+    orders_focused = false;
     clamp_cursor();
     transport_in_menu = line_width({transport_width(), ImGui::CalcTextSize("|").x, toolbar_fields_width()}) >
                         ImGui::GetContentRegionAvail().x;
@@ -153,6 +156,7 @@ void App::draw() {
         draw_status();
         ImGui::End();
         draw_windows();
+        keys_back_to_pattern();
         return;
     }
     ImGui::BeginChild("left", ImVec2(column_w, h));
@@ -194,6 +198,18 @@ void App::draw() {
     draw_status();
     ImGui::End();
     draw_windows();
+    keys_back_to_pattern();
+}
+
+void App::keys_back_to_pattern() {
+    ImGuiContext const& g = *ImGui::GetCurrentContext();
+    if (!pattern_window || !ImGui::IsMouseReleased(ImGuiMouseButton_Left) || g.ActiveId != 0) return;
+    // A menu or question still open has the click; the one that closes it decides.
+    if (ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId | ImGuiPopupFlags_AnyPopupLevel)) return;
+    ImGuiWindow const* focused = g.NavWindow;
+    if (focused && (focused == orderlist_window || (editor_window && focused->RootWindow == editor_window))) return;
+    ImGui::FocusWindow(pattern_window);
+    pattern_focused = true;  // for the keys of the next pass, which come before its frame
 }
 
 void App::draw_windows() {
@@ -462,6 +478,8 @@ void App::draw_orders(float height, bool titled) {
     ImGui::BeginChild("orderlist");
     bool own_speed = any_own_speed();
     bool list_focused = ImGui::IsWindowFocused();
+    orderlist_window = ImGui::GetCurrentWindow();
+    orders_focused = list_focused;
     int playing_at = player.playing && !player.loop_pattern ? player.order_pos : -1;
     // Only the lines in view are drawn, and the two that act out of view: the playing line
     // scrolls itself into view and the selected one takes the plus key.
@@ -592,6 +610,7 @@ void App::draw_pattern() {
         ImGui::SetWindowFocus();
     focus_pattern = false;
     pattern_focused = ImGui::IsWindowFocused(ImGuiFocusedFlags_ChildWindows);
+    pattern_window = ImGui::GetCurrentWindow();
 
     clamp_cursor();
     if (player.playing && follow) {
@@ -1021,7 +1040,9 @@ void App::piano() {
 void App::draw_instrument_editor() {
     float u = unit();
     first_use_size(640 * u, 640 * u);
-    if (!ImGui::Begin("Instrument editor (F3)", &show_instrument_editor)) {
+    bool open = ImGui::Begin("Instrument editor (F3)", &show_instrument_editor);
+    editor_window = ImGui::GetCurrentWindow();
+    if (!open) {
         ImGui::End();
         return;
     }

@@ -938,6 +938,97 @@ bool choose_tab(char const* label, std::function<void()> const& pass) {
 
 }  // namespace
 
+// In edit mode, a click on a control that takes no keys of its own (an instrument of the list,
+// the Octave and Step buttons, Play, Stop, the order list's New) gives the keyboard back to the
+// pattern: a note key enters a note and Escape leaves edit mode, click after click. A line of
+// the order list keeps its plus key (=), every other key reaches the pattern; a field being
+// typed into keeps every key.
+TEST_F(TrackerLoop, ClicksOutsideThePatternLeaveItTheKeys) {
+    struct Case {
+        char const* name;
+        std::function<ImGuiID(ImGuiWindow*)> id;  // the item, in the window `where` names
+        char const* where;
+    };
+    auto in = [](std::initializer_list<testsupport::IdStep> path) {
+        return [path = std::vector<testsupport::IdStep>(path)](ImGuiWindow* w) {
+            ImGuiID id = w->ID;
+            for (testsupport::IdStep const& s : path)
+                id = s.text ? ImHashStr(s.text, 0, id) : ImHashData(&s.number, sizeof s.number, id);
+            return id;
+        };
+    };
+    Case const cases[] = {
+        {"instrument 02", nullptr, "inslist"},
+        {"Octave +", in({"##oct", "+"}), "##main"},
+        {"Step +", in({"##step", "+"}), "##main"},
+        {"Play", in({"Play"}), "##main"},
+        {"Stop", in({"Stop"}), "##main"},
+        {"order list New", in({"New"}), "orders"},
+        {"order list line", in({0, " 00  pattern 00   64 rows  (loop)"}), "orderlist"},
+        {"Octave field", in({"##oct"}), "##main"},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        Interactive run(options({}));
+        ASSERT_TRUE(run.start());
+        App& a = *run.app();
+        auto pass = [&] { ASSERT_TRUE(run.pass()); };
+        auto press = [&](SDL_Scancode sc, SDL_Keycode k) {
+            push_key(sc, k, true, a.window);
+            pass();
+            push_key(sc, k, false, a.window);
+            pass();
+        };
+        for (int i = 0; i < 2; ++i) pass();
+        press(SDL_SCANCODE_ESCAPE, SDLK_ESCAPE);
+        ASSERT_TRUE(a.edit_mode);
+        std::string const name = c.name;
+        bool const line = name == "order list line", field = name == "Octave field";
+        if (line) a.order_new();  // a second pattern for the plus key to reach
+        ImGuiWindow* w = std::string(c.where) == "##main" ? ImGui::FindWindowByName("##main") : drawn_child(c.where);
+        ASSERT_NE(w, nullptr);
+        ImGuiID id = c.id ? c.id(w) : in({2, ("02 " + a.song.instruments[1].name).c_str()})(w);
+        ImRect box;
+        ASSERT_TRUE(testsupport::item_rect(w, id, pass, box));
+        // Step buttons and lines at their middle, a field's text at its left.
+        ImVec2 at = field ? ImVec2(box.Min.x + 8, box.GetCenter().y) : box.GetCenter();
+        for (int round = 0; round < 2; ++round) {
+            SCOPED_TRACE(round);
+            size_t const steps = a.undo.size();
+            push_click(a.window, ImVec2(at.x + (round ? 4.0f : -4.0f), at.y));  // two clicks, not a double click
+            for (int i = 0; i < 3; ++i) pass();
+            if (field) {
+                ASSERT_TRUE(ImGui::GetIO().WantTextInput);
+                press(SDL_SCANCODE_Z, SDLK_Z);
+                EXPECT_EQ(a.undo.size(), steps) << "a key typed into the field reached the pattern";
+                press(SDL_SCANCODE_ESCAPE, SDLK_ESCAPE);  // leaves the field
+                EXPECT_TRUE(a.edit_mode);
+                continue;
+            }
+            if (line) {
+                int const before = a.song.order[0];
+                press(SDL_SCANCODE_EQUALS, SDLK_EQUALS);
+                EXPECT_EQ(a.song.order[0], std::min(before + 1, 1)) << "the list's own key";
+                EXPECT_EQ(a.undo.size(), steps + 1);
+                EXPECT_EQ(a.undo.empty() ? "" : a.undo.back().label, "order");  // no note entered
+            }
+            size_t const entered = a.undo.size();
+            press(SDL_SCANCODE_Z, SDLK_Z);
+            EXPECT_EQ(a.undo.size(), entered + 1) << "the note key went nowhere";
+            EXPECT_EQ(a.undo.empty() ? "" : a.undo.back().label, "enter note");
+            if (name == "instrument 02") {
+                EXPECT_EQ(a.cur_instrument, 2);
+                EXPECT_EQ(a.cur_pattern().at(a.cur_row - a.edit_step, 0).instrument, 2);
+            }
+            press(SDL_SCANCODE_ESCAPE, SDLK_ESCAPE);
+            EXPECT_FALSE(a.edit_mode) << "Escape went nowhere";
+            press(SDL_SCANCODE_ESCAPE, SDLK_ESCAPE);
+            EXPECT_TRUE(a.edit_mode);
+        }
+        run.shutdown();
+    }
+}
+
 // At 250 % menu size the default window still edits: two channels of several rows, and the order
 // list and the instrument list (tabs, when they cannot stand beside the pattern) each show lines.
 TEST_F(TrackerLoop, DefaultWindowAt250PercentShowsThePatternAndTheLists) {
