@@ -76,6 +76,8 @@ inline constexpr size_t UNDO_LIMIT = 400;
 inline constexpr size_t UNDO_BYTES_LIMIT = size_t(256) << 20;
 inline constexpr size_t RECENT_LIMIT = 10;
 inline constexpr int MAX_INSTRUMENTS = 255;
+// The menu sizes the settings hold, in percent (View > Menu size offers them in steps of 25).
+inline constexpr int MENU_SIZE_MIN = 100, MENU_SIZE_MAX = 250, MENU_SIZE_STEP = 25;
 
 class App {
 public:
@@ -306,6 +308,9 @@ public:
     ImGuiWindow* pattern_window = nullptr;
     ImGuiWindow* orderlist_window = nullptr;
     ImGuiWindow* editor_window = nullptr;
+    float drawn_font = 0;   // the font size of the last frame
+    bool rescaled = false;  // this frame has another font size than the last
+    float menu_bottom = 0;  // the lower edge of the main window's menu bar
     bool speed_step_open = false;  // the toolbar's Speed edit in progress has its undo step
     bool transport_in_menu = false;  // this frame's transport buttons stand in the menu bar
 };

@@ -61,6 +61,23 @@ void first_use_size(float w, float h) {
     if (h == 0) ImGui::SetNextWindowSizeConstraints(ImVec2(0, 0), ImVec2(FLT_MAX, room_for(room.y)));
 }
 
+// Inside Begin/End of a window over the main window: when it opens, and with `now` (the first
+// frame at another menu size), it moves inside the main window below `top` (the menu bar, which
+// stays in reach) and shrinks to fit there. A window that lies inside keeps its place and size.
+void keep_inside(bool now, float top) {
+    if (!now && !ImGui::IsWindowAppearing()) return;
+    ImVec2 display = ImGui::GetIO().DisplaySize, pos = ImGui::GetWindowPos(), size = ImGui::GetWindowSize();
+    ImVec2 room(display.x, std::max(0.0f, display.y - top));
+    // A collapsed window shows only its title bar and keeps the size it opens at.
+    if (!ImGui::IsWindowCollapsed() && (size.x > room.x || size.y > room.y)) {
+        size = ImVec2(std::min(size.x, room.x), std::min(size.y, room.y));
+        ImGui::SetWindowSize(size);
+    }
+    ImVec2 to(std::clamp(pos.x, 0.0f, std::max(0.0f, display.x - size.x)),
+              std::clamp(pos.y, top, std::max(top, display.y - size.y)));
+    if (to.x != pos.x || to.y != pos.y) ImGui::SetWindowPos(to);
+}
+
 char const* const ORDER_LIST_HELP =
     "The song plays these patterns from top to bottom.\nClick to edit that pattern; +/- change its number.";
 
@@ -117,6 +134,9 @@ void App::draw() {
     ImGui::Begin("##main", nullptr, flags);
     pattern_window = orderlist_window = editor_window = nullptr;
     orders_focused = false;
+    rescaled = ImGui::GetFontSize() != drawn_font;
+    drawn_font = ImGui::GetFontSize();
+    menu_bottom = ImGui::GetCurrentWindow()->MenuBarRect().Max.y;
     clamp_cursor();
     transport_in_menu = line_width({transport_width(), ImGui::CalcTextSize("|").x, toolbar_fields_width()}) >
                         ImGui::GetContentRegionAvail().x;
@@ -293,7 +313,7 @@ void App::draw_menu() {
         }
         if (ImGui::BeginMenu("Menu size")) {
             int now = int(std::lround(100.0 * double(ui_scale)));
-            for (int n = 100; n <= 250; n += 25)
+            for (int n = MENU_SIZE_MIN; n <= MENU_SIZE_MAX; n += MENU_SIZE_STEP)
                 if (ImGui::MenuItem(format("%d%%", n).c_str(), nullptr, n == now)) {
                     ui_scale_before = ui_scale;
                     ui_scale = float(n) / 100.0f;
@@ -1042,6 +1062,7 @@ void App::draw_instrument_editor() {
     first_use_size(640 * u, 640 * u);
     bool open = ImGui::Begin("Instrument editor (F3)", &show_instrument_editor);
     editor_window = ImGui::GetCurrentWindow();
+    keep_inside(rescaled, menu_bottom);
     if (!open) {
         ImGui::End();
         return;
@@ -1174,7 +1195,9 @@ void App::draw_instrument_editor() {
 void App::draw_help() {
     float u = unit();
     first_use_size(760 * u, 640 * u);
-    if (!ImGui::Begin("Keyboard and effects reference (F1)", &show_help)) {
+    bool open = ImGui::Begin("Keyboard and effects reference (F1)", &show_help);
+    keep_inside(rescaled, menu_bottom);
+    if (!open) {
         ImGui::End();
         return;
     }
@@ -1253,7 +1276,9 @@ void App::draw_help() {
 }
 
 void App::draw_about() {
-    if (ImGui::Begin("About", &show_about, ImGuiWindowFlags_AlwaysAutoResize)) {
+    bool open = ImGui::Begin("About", &show_about, ImGuiWindowFlags_AlwaysAutoResize);
+    keep_inside(rescaled, menu_bottom);
+    if (open) {
         ImGui::TextUnformatted("trackerkyx - music tracker for the Kyxride native port");
         ImGui::TextUnformatted("Plays on the game's sound chips: YM2151 (ymfm, BSD-3-Clause) and TMS5220.");
         ImGui::TextUnformatted("UI: Dear ImGui (MIT), SDL3 (zlib).");
@@ -1303,7 +1328,9 @@ void App::draw_export_question() {
 void App::draw_song_properties() {
     float u = unit();
     first_use_size(480 * u, 0);
-    if (!ImGui::Begin("Song properties", &show_song)) {
+    bool open = ImGui::Begin("Song properties", &show_song);
+    keep_inside(rescaled, menu_bottom);
+    if (!open) {
         ImGui::End();
         return;
     }
@@ -1406,7 +1433,9 @@ void App::draw_spread() {
     // has at first use.
     ImGuiStyle const& style = ImGui::GetStyle();
     float wrap = std::min(520 * u, room_for(ImGui::GetMainViewport()->WorkSize.x)) - 2 * style.WindowPadding.x;
-    if (!ImGui::Begin("Rows per beat", &show_spread, ImGuiWindowFlags_AlwaysAutoResize)) {
+    bool open = ImGui::Begin("Rows per beat", &show_spread, ImGuiWindowFlags_AlwaysAutoResize);
+    keep_inside(rescaled, menu_bottom);
+    if (!open) {
         ImGui::End();
         return;
     }
@@ -1438,7 +1467,9 @@ void App::draw_spread() {
 void App::draw_import() {
     float u = unit();
     first_use_size(620 * u, 520 * u);
-    if (!ImGui::Begin("Game songs and instruments", &show_import)) {
+    bool open = ImGui::Begin("Game songs and instruments", &show_import);
+    keep_inside(rescaled, menu_bottom);
+    if (!open) {
         ImGui::End();
         return;
     }

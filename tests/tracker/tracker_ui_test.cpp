@@ -825,6 +825,76 @@ TEST_F(TrackerLoop, SavedWindowSizesKeepTheirSizeInUnits) {
     EXPECT_NEAR(small.y, big.y / 2.5f, 1.0f);
 }
 
+// The layout file's menu size is read only where it is one the settings hold (1.00 to 2.50):
+// another leaves the window sizes as they stand. A window opens inside the main window, also
+// one the layout gives a size larger than the screen, and that is the size written back; an
+// open window stays inside when the menu size grows, and when it is closed and opened again.
+TEST_F(TrackerLoop, WindowsOpenInsideTheMainWindow) {
+    char const* const EDITOR = "Instrument editor (F3)";
+    auto layout = [](char const* size, char const* scale) {
+        return std::string("[Window][Instrument editor (F3)]\nPos=60,60\nSize=") + size +
+               "\n\n[TrackerScale][Layout]\nScale=" + scale + "\n\n";
+    };
+    auto editor = [&] { return ImGui::FindWindowByName(EDITOR); };
+    auto inside = [&](char const* when) {
+        ImGuiWindow* w = editor();
+        ASSERT_NE(w, nullptr) << when;
+        ImVec2 screen = ImGui::GetMainViewport()->Size;
+        EXPECT_GE(w->Pos.x, 0) << when;
+        EXPECT_GE(w->Pos.y, 0) << when;
+        EXPECT_LE(w->Pos.x + w->Size.x, screen.x) << when;
+        EXPECT_LE(w->Pos.y + w->Size.y, screen.y) << when;
+    };
+    std::filesystem::create_directories(settings());
+    ASSERT_TRUE(testsupport::write_text(settings() + "tracker.cfg", "menu_size=100\n"));
+    for (char const* scale : {"1e-30", "0.001", "0.5", "3", "nan", "-2"}) {
+        SCOPED_TRACE(scale);
+        ASSERT_TRUE(testsupport::write_text(settings() + "tracker_layout.ini", layout("640,640", scale)));
+        Interactive run(options({"--view", "instrument"}));
+        ASSERT_TRUE(run.start());
+        for (int i = 0; i < 3; ++i) ASSERT_TRUE(run.pass());
+        ASSERT_NE(editor(), nullptr);
+        EXPECT_EQ(editor()->Size.x, 640);
+        EXPECT_EQ(editor()->Size.y, 640);
+        run.shutdown();
+    }
+
+    // A size larger than the screen, as an earlier layout may hold, is not kept.
+    ASSERT_TRUE(testsupport::write_text(settings() + "tracker_layout.ini", layout("32767,32767", "1.00")));
+    {
+        Interactive run(options({"--view", "instrument"}));
+        ASSERT_TRUE(run.start());
+        for (int i = 0; i < 3; ++i) ASSERT_TRUE(run.pass());
+        inside("opened");
+        run.shutdown();
+    }
+    std::string const saved = testsupport::read_text(settings() + "tracker_layout.ini");
+    size_t at = saved.find("[Window][Instrument editor (F3)]");
+    ASSERT_NE(at, std::string::npos) << saved;
+    int w = 0, h = 0;
+    ASSERT_EQ(std::sscanf(saved.c_str() + saved.find("Size=", at), "Size=%d,%d", &w, &h), 2) << saved;
+    EXPECT_LE(w, 1400);
+    EXPECT_LE(h, 860);
+
+    // Open while the menu size goes to 250 %, then closed and opened again with F3.
+    ASSERT_TRUE(testsupport::write_text(settings() + "tracker_layout.ini", layout("640,640", "1.00")));
+    Interactive run(options({"--view", "instrument"}));
+    ASSERT_TRUE(run.start());
+    App& a = *run.app();
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(run.pass());
+    a.ui_scale_before = a.ui_scale;
+    a.ui_scale = 2.5f;
+    a.ui_scale_dirty = true;
+    for (int i = 0; i < 2; ++i) ASSERT_TRUE(run.pass());
+    inside("at 250 %");
+    for (int round = 0; round < 2; ++round) {
+        for (bool down : {true, false}) push_key(SDL_SCANCODE_F3, SDLK_F3, down, a.window);
+        for (int i = 0; i < 2; ++i) ASSERT_TRUE(run.pass());
+    }
+    ASSERT_TRUE(a.show_instrument_editor);
+    inside("after F3 twice");
+}
+
 // The number fields that take a typed value on Enter: typing alone changes nothing, Escape drops
 // what was typed, Enter takes it (and ImGui's own checks, on in this suite, pass).
 TEST_F(TrackerLoop, NumberFieldsTakeTypedValuesOnEnter) {
