@@ -88,6 +88,8 @@ ImU32 const COL_CURSOR_EDIT = rgb(0x5A2828), COL_CURSOR = rgb(0x46465A), COL_PLA
             COL_VOLUME = rgb(0x78DC78), COL_DELAY = rgb(0xCD96FA), COL_EFFECT = rgb(0xF0BE5A),
             COL_MUTED = rgb(0x5A5A5A), COL_FRAME = rgb(0xFFFF00), COL_SEPARATOR = rgb(0x3C3C46),
             COL_METER_BG = rgb(0x282828), COL_METER = rgb(0x50C85A), COL_METER_HIGH = rgb(0xDCC846);
+// A muted channel's text on the cursor row, where the dim grey would not read on the band.
+ImU32 const COL_MUTED_CURSOR = rgb(0xBEBEBE);
 
 struct TransportButton {
     char const* label;
@@ -745,7 +747,7 @@ void App::draw_pattern() {
             float x = left + 4 * cw + float(ch - chan_scroll) * chw;
             Cell const& c = p.at(r, ch);
             bool muted = player.mute[ch];
-            auto col = [&](ImU32 colour) { return muted ? COL_MUTED : colour; };
+            auto col = [&](ImU32 colour) { return muted ? (r == cur_row ? COL_MUTED_CURSOR : COL_MUTED) : colour; };
             if (r >= sel.row0 && r <= sel.row1 && ch >= sel.ch0 && ch <= sel.ch1)
                 dl->AddRectFilled(ImVec2(x - 0.3f * cw, y),
                                   ImVec2(x + float(show_delay ? 20 : 17) * cw + 0.3f * cw, y + row_h), COL_SELECTION);

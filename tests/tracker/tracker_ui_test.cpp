@@ -471,6 +471,59 @@ TEST_F(TrackerLoop, ScreenshotsOfTheDemoSong) {
     EXPECT_EQ(run_interactive(o), 1);
 }
 
+namespace {
+
+// Luminance contrast of two colours (0xRRGGBB), 1 to 21, as readability is judged.
+double contrast(u32 a, u32 b) {
+    auto luminance = [](u32 c) {
+        auto channel = [](u32 v) {
+            double s = double(v & 0xFF) / 255.0;
+            return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(c >> 16) + 0.7152 * channel(c >> 8) + 0.0722 * channel(c);
+    };
+    double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+}  // namespace
+
+// The note of a muted channel on the cursor row reads against the cursor band, in and out of
+// edit mode: its text stands out from the band by 4.5 to 1.
+TEST_F(TrackerLoop, MutedNotesReadOnTheCursorRow) {
+    for (bool edit : {false, true}) {
+        SCOPED_TRACE(edit ? "edit mode" : "not editing");
+        TempDir out;
+        Interactive run(options({"--screenshot", out.file("m.png")}));
+        ASSERT_TRUE(run.start());
+        App& a = *run.app();
+        a.song.patterns[0].at(0, 1).note = 49;  // on the cursor row, in the channel beside the cursor
+        a.player.mute[1] = true;
+        a.edit_mode = edit;
+        while (run.pass()) {
+        }
+        Png p = read_png(out.file("m.png"));
+        ASSERT_GT(p.w, 0);
+        App::GridView const g = a.grid;
+        ASSERT_EQ(std::tuple(a.cur_row, a.cur_channel, a.chan_view_first), std::tuple(0, 0, 0));
+        u32 const band = edit ? 0x5A2828 : 0x46465A;
+        int const x0 = int(std::ceil(g.left + 4 * g.cw + g.chw)), x1 = int(g.left + 4 * g.cw + g.chw + 3 * g.cw);
+        int const y0 = int(std::ceil(g.rows_top + float(-g.first_row) * g.row_h));
+        int const y1 = int(g.rows_top + float(1 - g.first_row) * g.row_h);
+        size_t on_band = 0;
+        double text = 1;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) {
+                if (p.at(x, y) == band)
+                    ++on_band;
+                else
+                    text = std::max(text, contrast(p.at(x, y), band));
+            }
+        EXPECT_GT(on_band, size_t((x1 - x0) * (y1 - y0) / 2)) << "the cursor band";
+        EXPECT_GE(text, 4.5) << "the muted note against the band";
+    }
+}
+
 TEST_F(TrackerLoop, EditBorderQuitQuestionAndDrops) {
     TempDir out;
     Interactive run(options({}));
