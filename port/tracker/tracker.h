@@ -259,12 +259,13 @@ public:
     // A list with its buttons, `height` high (0: the room left); `titled`: framed, with its
     // title line.
     void draw_orders(float height, bool titled);
-    // The order list's line of position `i` (with the beat suffix when `beat`), whether any
-    // pattern has a row length of its own (then every line has that suffix), and the width of
-    // the widest line the list can hold now.
-    std::string order_line(int i, bool playing, bool beat) const;
+    // The order list's line of position `i` (with the beat suffix when `beat`; with `split`, on
+    // two lines: the pattern, then the beat suffix and the loop mark), whether any pattern has a
+    // row length of its own (then every line has that suffix), and the width of the widest line
+    // the list can hold now, on one line or split.
+    std::string order_line(int i, bool playing, bool beat, bool split = false) const;
     bool any_own_speed() const;
-    float order_line_width() const;
+    float order_line_width(bool split) const;
     void draw_instruments(float height, bool titled);
     void draw_scope(float height);
     void draw_pattern();
@@ -313,6 +314,7 @@ public:
     float menu_bottom = 0;  // the lower edge of the main window's menu bar
     bool speed_step_open = false;  // the toolbar's Speed edit in progress has its undo step
     bool transport_in_menu = false;  // this frame's transport buttons stand in the menu bar
+    bool order_lines_split = false;  // this frame's order list puts each line on two
 };
 
 // Cell field positions in character widths ([delay shown][field], -1 hidden) and widths.

@@ -118,6 +118,13 @@ float labelled_width(char const* text, float width) {
     return ImGui::CalcTextSize(text).x + ImGui::GetStyle().ItemSpacing.x + width;
 }
 
+// Channels a pattern region `width` wide shows (the region's padding inside it), with characters
+// `cw` wide.
+int fitting_channels(float width, float cw, bool delay) {
+    float chw = float(delay ? 22 : 19) * cw;
+    return std::max(1, int(std::floor((width - 4 * cw) / chw)));
+}
+
 // The BPM field: 64 units, or as wide as its value, whatever the tempo makes of it.
 float bpm_width(double bpm) {
     return std::max(64 * unit(), ImGui::CalcTextSize(format("%.1f", bpm).c_str()).x + 2 * ImGui::GetStyle().FramePadding.x);
@@ -151,7 +158,9 @@ void App::draw() {
     // The left column: 270 units, or wider where a whole order-list line needs it, as long as
     // the pattern keeps two thirds of the width beside it. Where it would not, the pattern takes
     // the whole width and the two lists are tabs beside it.
-    float column_w = std::max(270 * u, order_line_width() + 2 * style.WindowPadding.x + style.ScrollbarSize);
+    float list_frame = 2 * style.WindowPadding.x + style.ScrollbarSize;
+    float column_w = std::max(270 * u, order_line_width(false) + list_frame);
+    order_lines_split = false;
     if (room.x - column_w - style.ItemSpacing.x < room.x * 2 / 3) {
         ImGui::BeginChild("right", ImVec2(0, h));
         if (ImGui::BeginTabBar("views")) {
@@ -180,6 +189,21 @@ void App::draw() {
         draw_windows();
         keys_back_to_pattern();
         return;
+    }
+    // The column takes no channel from the pattern that a column as wide as an order-list line
+    // without its rows per beat and loop mark leaves it: where it would, it narrows to keep those
+    // channels, and where whole lines then no longer fit, each goes on two.
+    float cw = ImGui::CalcTextSize("0").x;
+    auto channels_beside = [&](float column) {
+        float pattern = room.x - column - style.ItemSpacing.x - 2 * style.WindowPadding.x;
+        return std::min(CHANNELS, fitting_channels(pattern, cw, show_delay));
+    };
+    float split_w = order_line_width(true) + list_frame;
+    if (int keep = channels_beside(split_w); channels_beside(column_w) < keep) {
+        float widest = room.x - style.ItemSpacing.x - 2 * style.WindowPadding.x -
+                       (4 + float(keep * (show_delay ? 22 : 19))) * cw;
+        column_w = std::max(split_w, std::floor(widest) - 1);
+        order_lines_split = column_w < order_line_width(false) + list_frame;
     }
     ImGui::BeginChild("left", ImVec2(column_w, h));
     // Heights: each list keeps room for a few lines below its title and buttons; the scope
@@ -505,6 +529,8 @@ void App::draw_orders(float height, bool titled) {
     int playing_at = player.playing && !player.loop_pattern ? player.order_pos : -1;
     // Only the lines in view are drawn, and the two that act out of view: the playing line
     // scrolls itself into view and the selected one takes the plus key.
+    // Lines on two all have two lines' height, as the clipper needs.
+    float line_h = order_lines_split ? 2 * ImGui::GetTextLineHeight() : 0;
     ImGuiListClipper clipper;
     clipper.Begin(int(song.order.size()));
     if (playing_at >= 0 && playing_at < int(song.order.size())) clipper.IncludeItemByIndex(playing_at);
@@ -512,9 +538,9 @@ void App::draw_orders(float height, bool titled) {
     while (clipper.Step()) {
         for (int i = clipper.DisplayStart; i < clipper.DisplayEnd; ++i) {
             bool playing = i == playing_at;
-            std::string text = order_line(i, playing, own_speed);
+            std::string text = order_line(i, playing, own_speed, order_lines_split);
             ImGui::PushID(i);
-            if (ImGui::Selectable(text.c_str(), i == cur_order)) {
+            if (ImGui::Selectable(text.c_str(), i == cur_order, 0, ImVec2(0, line_h))) {
                 cur_order = i;
                 clamp_cursor();
             }
@@ -541,25 +567,33 @@ bool App::any_own_speed() const {
                        [&](Pattern const& p) { return p.speed > 0 && p.speed != song.speed; });
 }
 
-std::string App::order_line(int i, bool playing, bool beat) const {
+std::string App::order_line(int i, bool playing, bool beat, bool split) const {
     int pi = song.order[size_t(i)];
     Pattern const& p = song.patterns[size_t(pi)];
-    std::string suffix = beat ? format(" %2d/beat", tracker::beat_rows(song, p)) : "";
+    std::string head = format("%s%02X  ", playing ? ">" : " ", i);
+    std::string line = head + format("pattern %02X  %3d rows", pi, p.rows);
     bool loop = i == song.restart && song.order.size() >= 2;
-    return format("%s%02X  pattern %02X  %3d rows%s%s", playing ? ">" : " ", i, pi, p.rows, suffix.c_str(),
-                  loop ? "  (loop)" : "");
+    if (!split)
+        return line + (beat ? format(" %2d/beat", tracker::beat_rows(song, p)) : "") + (loop ? "  (loop)" : "");
+    // The second line starts below the pattern number.
+    std::string rest = beat ? format("%2d/beat", tracker::beat_rows(song, p)) + (loop ? "  (loop)" : "")
+                            : loop ? "(loop)" : "";
+    return line + "\n" + (rest.empty() ? "" : std::string(head.size(), ' ') + rest);
 }
 
-float App::order_line_width() const {
+float App::order_line_width(bool split) const {
     // Lines differ only in their numbers: the widest has the largest of each.
     bool beat = any_own_speed();
     int most = 0;
     for (Pattern const& p : song.patterns) most = std::max(most, beat ? tracker::beat_rows(song, p) : 0);
-    std::string suffix = beat ? format(" %2d/beat", most) : "";
+    std::string head = format(" %02X  ", unsigned(song.order.size() - 1));
+    std::string line = head + format("pattern %02X  %3d rows", unsigned(song.patterns.size() - 1), 256);
+    std::string beat_text = beat ? format("%2d/beat", most) : "";
     bool loop = song.restart >= 0 && song.order.size() >= 2;
-    std::string widest = format(" %02X  pattern %02X  %3d rows%s%s", unsigned(song.order.size() - 1),
-                                unsigned(song.patterns.size() - 1), 256, suffix.c_str(), loop ? "  (loop)" : "");
-    return ImGui::CalcTextSize(widest.c_str()).x;
+    if (!split)
+        return ImGui::CalcTextSize((line + (beat ? " " + beat_text : "") + (loop ? "  (loop)" : "")).c_str()).x;
+    std::string rest = head + beat_text + (beat && loop ? "  " : "") + (loop ? "(loop)" : "");
+    return std::max(ImGui::CalcTextSize(line.c_str()).x, ImGui::CalcTextSize(rest.c_str()).x);
 }
 
 void App::draw_instruments(float height, bool titled) {
@@ -649,7 +683,7 @@ void App::draw_pattern() {
     ImVec2 origin = ImGui::GetCursorScreenPos();
     ImVec2 avail = ImGui::GetContentRegionAvail();
     float chw = float(show_delay ? 22 : 19) * cw;
-    int n = std::max(1, int(std::floor((avail.x - 4 * cw) / chw)));
+    int n = fitting_channels(avail.x, cw, show_delay);
     if (cur_channel < chan_scroll) chan_scroll = cur_channel;
     if (cur_channel >= chan_scroll + n) chan_scroll = cur_channel - n + 1;
     chan_scroll = std::clamp(chan_scroll, 0, std::max(0, CHANNELS - n));

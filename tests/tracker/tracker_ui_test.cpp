@@ -1174,19 +1174,20 @@ TEST_F(TrackerLoop, DefaultWindowAt250PercentShowsThePatternAndTheLists) {
 }
 
 // On a laptop's 1280 x 800 and on 1920 x 1080, at every menu size from 100 % to 250 %, the
-// pattern keeps most of the window: as many channels and rows as the room allows, and at least
-// half of the window's area. The order list shows each line whole, the loop mark and the
-// rows-per-beat suffix included, in the column beside the pattern or in its tab.
+// pattern keeps most of the window: at least half of the window's area, and as many channels as
+// beside a column as wide as an order-list line without its rows per beat and loop mark. The
+// order list shows each line whole, the loop mark and the rows-per-beat suffix included, on one
+// line or on two, in the column beside the pattern or in its tab.
 TEST_F(TrackerLoop, PatternKeepsMostOfTheWindowAtEverySize) {
     struct Case {
         int w, h, size;
         int channels, rows, status_lines;  // the fewest, with or without the suffix
     } const cases[] = {
-        {1280, 800, 100, 6, 41, 1},  {1280, 800, 125, 4, 33, 1},  {1280, 800, 150, 5, 22, 1},
+        {1280, 800, 100, 7, 41, 1},  {1280, 800, 125, 5, 33, 1},  {1280, 800, 150, 5, 22, 1},
         {1280, 800, 175, 5, 16, 2},  {1280, 800, 200, 4, 13, 2},  {1280, 800, 225, 3, 10, 2},
-        {1280, 800, 250, 3, 8, 2},   {1920, 1080, 100, 9, 59, 1}, {1920, 1080, 125, 8, 48, 1},
-        {1920, 1080, 150, 6, 36, 1}, {1920, 1080, 175, 5, 30, 1}, {1920, 1080, 200, 4, 24, 1},
-        {1920, 1080, 225, 3, 19, 1}, {1920, 1080, 250, 5, 15, 1},
+        {1280, 800, 250, 3, 8, 2},   {1920, 1080, 100, 9, 59, 1}, {1920, 1080, 125, 9, 48, 1},
+        {1920, 1080, 150, 7, 36, 1}, {1920, 1080, 175, 6, 30, 1}, {1920, 1080, 200, 5, 24, 1},
+        {1920, 1080, 225, 4, 19, 1}, {1920, 1080, 250, 5, 15, 1},
     };
     for (Case const& c : cases) {
         for (bool own_speed : {false, true}) {
@@ -1218,12 +1219,21 @@ TEST_F(TrackerLoop, PatternKeepsMostOfTheWindowAtEverySize) {
             }
             ImGuiWindow* list = drawn_child("orderlist");
             ASSERT_NE(list, nullptr);
-            std::string const loop = a.order_line(1, false, own_speed);
-            ASSERT_NE(loop.find("  (loop)"), std::string::npos);
-            ASSERT_EQ(loop.find("/beat") != std::string::npos, own_speed);
-            // The widest line drawn is the loop line, and it ends inside the list's room.
-            EXPECT_NEAR(list->DC.CursorMaxPos.x - list->DC.CursorStartPos.x, ImGui::CalcTextSize(loop.c_str()).x, 1.0f);
-            EXPECT_LE(list->DC.CursorMaxPos.x, list->InnerClipRect.Max.x) << loop;
+            // The loop line is drawn, on one line or on two; it is the widest line drawn, and the
+            // whole of it lies inside the list's room.
+            std::string loop = own_speed ? " 01  pattern 01   64 rows  4/beat  (loop)" : " 01  pattern 01   64 rows  (loop)";
+            std::string const split = own_speed ? " 01  pattern 01   64 rows\n      4/beat  (loop)"
+                                                : " 01  pattern 01   64 rows\n     (loop)";
+            ImRect line;
+            if (!testsupport::item_rect(list, testsupport::item_id(list, {1, loop.c_str()}), pass, line)) {
+                loop = split;
+                ASSERT_TRUE(testsupport::item_rect(list, testsupport::item_id(list, {1, loop.c_str()}), pass, line))
+                    << "the loop line is drawn in neither form";
+            }
+            ImVec2 const text = ImGui::CalcTextSize(loop.c_str());
+            EXPECT_NEAR(list->DC.CursorMaxPos.x - list->DC.CursorStartPos.x, text.x, 1.0f) << loop;
+            EXPECT_LE(line.Min.x + text.x, list->InnerClipRect.Max.x) << loop;
+            EXPECT_GE(line.GetHeight(), text.y) << loop;
             run.shutdown();
         }
     }
@@ -1325,7 +1335,7 @@ TEST_F(TrackerLoop, LongOrderListFollowsPlayback) {
     for (ImGuiWindow* w : ImGui::GetCurrentContext()->Windows)
         if (std::string(w->Name).find("/orderlist_") != std::string::npos) list = w;
     ASSERT_NE(list, nullptr);
-    float line = ImGui::GetTextLineHeightWithSpacing();
+    float line = float(a.order_lines_split ? 2 : 1) * ImGui::GetTextLineHeight() + ImGui::GetStyle().ItemSpacing.y;
     float middle = list->Scroll.y + list->InnerRect.GetHeight() / 2;
     EXPECT_NEAR(middle / line, 15000, 2);
 }
