@@ -57,7 +57,7 @@ void settings_line(App& app, std::string const& line) {
         return read_number(line.c_str() + std::char_traits<char>::length(prefix));
     };
     if (starts_with(line, "menu_size=")) {
-        app.ui_scale = float(clamp_int(value("menu_size="), 100, 250)) / 100.0f;
+        app.ui_scale = float(clamp_int(value("menu_size="), MENU_SIZE_MIN, MENU_SIZE_MAX)) / 100.0f;
     } else if (starts_with(line, "octave=")) {
         app.octave = clamp_int(value("octave="), 0, 7);
     } else if (starts_with(line, "edit_step=")) {

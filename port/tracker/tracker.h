@@ -23,6 +23,8 @@
 #include <utility>
 #include <vector>
 
+struct ImGuiWindow;
+
 // The program's own names stay out of the global namespace: every program's library is linked
 // into the benchmarks together.
 namespace trackerkyx {
@@ -77,6 +79,8 @@ inline constexpr size_t UNDO_LIMIT = 400;
 inline constexpr size_t UNDO_BYTES_LIMIT = size_t(256) << 20;
 inline constexpr size_t RECENT_LIMIT = 10;
 inline constexpr int MAX_INSTRUMENTS = 255;
+// The menu sizes the settings hold, in percent (View > Menu size offers them in steps of 25).
+inline constexpr int MENU_SIZE_MIN = 100, MENU_SIZE_MAX = 250, MENU_SIZE_STEP = 25;
 
 class App {
 public:
@@ -106,6 +110,7 @@ public:
     bool show_delay = false;
     int chan_scroll = 0, chan_view_first = 0, chan_view_count = 9;
     bool pattern_focused = true;
+    bool orders_focused = false;  // the order list's lines had the keyboard focus in the last frame
     bool home_again = false, end_again = false;
     bool sel_active = false;
     int sel_row0 = 0, sel_row1 = 0, sel_ch0 = 0, sel_ch1 = 0;
@@ -250,15 +255,20 @@ public:
     // After a toolbar field: when Enter or Escape has just left it, the pattern takes the
     // keyboard again.
     void leave_field();
+    // At the end of a frame: a click that ended on anything but a field being typed into, the
+    // order list's lines (they keep their plus key) or the instrument editor (it plays its piano)
+    // gives the pattern the keyboard again.
+    void keys_back_to_pattern();
     // A list with its buttons, `height` high (0: the room left); `titled`: framed, with its
     // title line.
     void draw_orders(float height, bool titled);
-    // The order list's line of position `i` (with the beat suffix when `beat`), whether any
-    // pattern has a row length of its own (then every line has that suffix), and the width of
-    // the widest line the list can hold now.
-    std::string order_line(int i, bool playing, bool beat) const;
+    // The order list's line of position `i` (with the beat suffix when `beat`; with `split`, on
+    // two lines: the pattern, then the beat suffix and the loop mark), whether any pattern has a
+    // row length of its own (then every line has that suffix), and the width of the widest line
+    // the list can hold now, on one line or split.
+    std::string order_line(int i, bool playing, bool beat, bool split = false) const;
     bool any_own_speed() const;
-    float order_line_width() const;
+    float order_line_width(bool split) const;
     void draw_instruments(float height, bool titled);
     void draw_scope(float height);
     void draw_pattern();
@@ -298,8 +308,16 @@ public:
     int hear_channel = -1;  // a "Hear" note held in the import window
     bool rename_focus = false;
     bool focus_pattern = true;  // the grid takes the keyboard in its first frame
+    // The windows drawn in this frame that the keyboard's way depends on; null when not drawn.
+    ImGuiWindow* pattern_window = nullptr;
+    ImGuiWindow* orderlist_window = nullptr;
+    ImGuiWindow* editor_window = nullptr;
+    float drawn_font = 0;   // the font size of the last frame
+    bool rescaled = false;  // this frame has another font size than the last
+    float menu_bottom = 0;  // the lower edge of the main window's menu bar
     bool speed_step_open = false;  // the toolbar's Speed edit in progress has its undo step
     bool transport_in_menu = false;  // this frame's transport buttons stand in the menu bar
+    bool order_lines_split = false;  // this frame's order list puts each line on two
 };
 
 // Cell field positions in character widths ([delay shown][field], -1 hidden) and widths.

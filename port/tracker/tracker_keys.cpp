@@ -216,8 +216,8 @@ void App::key_down(SDL_KeyboardEvent const& e) {
     default: break;
     }
 
-    // 4. The pattern editor's keys.
-    if (pattern_focused) {
+    // 4. The pattern editor's keys; a line of the order list keeps its plus key (=).
+    if (pattern_focused || (orders_focused && e.scancode != SDL_SCANCODE_EQUALS)) {
         pattern_key(e);
         return;
     }

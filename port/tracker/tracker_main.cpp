@@ -35,7 +35,7 @@ std::string file_part(std::string const& path) {
 // The layout file keeps, besides ImGui's window sizes in pixels, the menu size they were saved
 // at ("[TrackerScale][Layout]" "Scale=2.5"); a layout read at another menu size has its window
 // sizes taken to it, so that a window keeps its size in units of the scale. A layout without
-// that line is taken as it stands.
+// that line, or with a size the settings do not hold (1.00 to 2.50), is taken as it stands.
 void* scale_open(ImGuiContext*, ImGuiSettingsHandler* handler, char const* name) {
     return std::strcmp(name, "Layout") == 0 ? handler : nullptr;
 }
@@ -46,7 +46,8 @@ void scale_read_init(ImGuiContext*, ImGuiSettingsHandler*) { g_layout_scale = 0;
 
 void scale_read_line(ImGuiContext*, ImGuiSettingsHandler*, void*, char const* line) {
     float v = 0;
-    if (std::sscanf(line, "Scale=%f", &v) == 1 && std::isfinite(v) && v > 0) g_layout_scale = v;
+    if (std::sscanf(line, "Scale=%f", &v) == 1 && v * 100 >= float(MENU_SIZE_MIN) && v * 100 <= float(MENU_SIZE_MAX))
+        g_layout_scale = v;
 }
 
 void scale_apply(ImGuiContext*, ImGuiSettingsHandler* handler) {

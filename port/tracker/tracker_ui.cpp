@@ -6,6 +6,7 @@
 #include "game/uiscale.h"
 
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include <algorithm>
 #include <cmath>
@@ -60,6 +61,23 @@ void first_use_size(float w, float h) {
     if (h == 0) ImGui::SetNextWindowSizeConstraints(ImVec2(0, 0), ImVec2(FLT_MAX, room_for(room.y)));
 }
 
+// Inside Begin/End of a window over the main window: when it opens, and with `now` (the first
+// frame at another menu size), it moves inside the main window below `top` (the menu bar, which
+// stays in reach) and shrinks to fit there. A window that lies inside keeps its place and size.
+void keep_inside(bool now, float top) {
+    if (!now && !ImGui::IsWindowAppearing()) return;
+    ImVec2 display = ImGui::GetIO().DisplaySize, pos = ImGui::GetWindowPos(), size = ImGui::GetWindowSize();
+    ImVec2 room(display.x, std::max(0.0f, display.y - top));
+    // A collapsed window shows only its title bar and keeps the size it opens at.
+    if (!ImGui::IsWindowCollapsed() && (size.x > room.x || size.y > room.y)) {
+        size = ImVec2(std::min(size.x, room.x), std::min(size.y, room.y));
+        ImGui::SetWindowSize(size);
+    }
+    ImVec2 to(std::clamp(pos.x, 0.0f, std::max(0.0f, display.x - size.x)),
+              std::clamp(pos.y, top, std::max(top, display.y - size.y)));
+    if (to.x != pos.x || to.y != pos.y) ImGui::SetWindowPos(to);
+}
+
 char const* const ORDER_LIST_HELP =
     "The song plays these patterns from top to bottom.\nClick to edit that pattern; +/- change its number.";
 
@@ -70,6 +88,8 @@ ImU32 const COL_CURSOR_EDIT = rgb(0x5A2828), COL_CURSOR = rgb(0x46465A), COL_PLA
             COL_VOLUME = rgb(0x78DC78), COL_DELAY = rgb(0xCD96FA), COL_EFFECT = rgb(0xF0BE5A),
             COL_MUTED = rgb(0x5A5A5A), COL_FRAME = rgb(0xFFFF00), COL_SEPARATOR = rgb(0x3C3C46),
             COL_METER_BG = rgb(0x282828), COL_METER = rgb(0x50C85A), COL_METER_HIGH = rgb(0xDCC846);
+// A muted channel's text on the cursor row, where the dim grey would not read on the band.
+ImU32 const COL_MUTED_CURSOR = rgb(0xBEBEBE);
 
 struct TransportButton {
     char const* label;
@@ -98,6 +118,13 @@ float labelled_width(char const* text, float width) {
     return ImGui::CalcTextSize(text).x + ImGui::GetStyle().ItemSpacing.x + width;
 }
 
+// Channels a pattern region `width` wide shows (the region's padding inside it), with characters
+// `cw` wide.
+int fitting_channels(float width, float cw, bool delay) {
+    float chw = float(delay ? 22 : 19) * cw;
+    return std::max(1, int(std::floor((width - 4 * cw) / chw)));
+}
+
 // The BPM field: 64 units, or as wide as its value, whatever the tempo makes of it.
 float bpm_width(double bpm) {
     return std::max(64 * unit(), ImGui::CalcTextSize(format("%.1f", bpm).c_str()).x + 2 * ImGui::GetStyle().FramePadding.x);
@@ -114,6 +141,11 @@ void App::draw() {
                              ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings |
                              ImGuiWindowFlags_MenuBar | ImGuiWindowFlags_NoBringToFrontOnFocus;
     ImGui::Begin("##main", nullptr, flags);
+    pattern_window = orderlist_window = editor_window = nullptr;
+    orders_focused = false;
+    rescaled = ImGui::GetFontSize() != drawn_font;
+    drawn_font = ImGui::GetFontSize();
+    menu_bottom = ImGui::GetCurrentWindow()->MenuBarRect().Max.y;
     clamp_cursor();
     transport_in_menu = line_width({transport_width(), ImGui::CalcTextSize("|").x, toolbar_fields_width()}) >
                         ImGui::GetContentRegionAvail().x;
@@ -126,7 +158,9 @@ void App::draw() {
     // The left column: 270 units, or wider where a whole order-list line needs it, as long as
     // the pattern keeps two thirds of the width beside it. Where it would not, the pattern takes
     // the whole width and the two lists are tabs beside it.
-    float column_w = std::max(270 * u, order_line_width() + 2 * style.WindowPadding.x + style.ScrollbarSize);
+    float list_frame = 2 * style.WindowPadding.x + style.ScrollbarSize;
+    float column_w = std::max(270 * u, order_line_width(false) + list_frame);
+    order_lines_split = false;
     if (room.x - column_w - style.ItemSpacing.x < room.x * 2 / 3) {
         ImGui::BeginChild("right", ImVec2(0, h));
         if (ImGui::BeginTabBar("views")) {
@@ -153,7 +187,23 @@ void App::draw() {
         draw_status();
         ImGui::End();
         draw_windows();
+        keys_back_to_pattern();
         return;
+    }
+    // The column takes no channel from the pattern that a column as wide as an order-list line
+    // without its rows per beat and loop mark leaves it: where it would, it narrows to keep those
+    // channels, and where whole lines then no longer fit, each goes on two.
+    float cw = ImGui::CalcTextSize("0").x;
+    auto channels_beside = [&](float column) {
+        float pattern = room.x - column - style.ItemSpacing.x - 2 * style.WindowPadding.x;
+        return std::min(CHANNELS, fitting_channels(pattern, cw, show_delay));
+    };
+    float split_w = order_line_width(true) + list_frame;
+    if (int keep = channels_beside(split_w); channels_beside(column_w) < keep) {
+        float widest = room.x - style.ItemSpacing.x - 2 * style.WindowPadding.x -
+                       (4 + float(keep * (show_delay ? 22 : 19))) * cw;
+        column_w = std::max(split_w, std::floor(widest) - 1);
+        order_lines_split = column_w < order_line_width(false) + list_frame;
     }
     ImGui::BeginChild("left", ImVec2(column_w, h));
     // Heights: each list keeps room for a few lines below its title and buttons; the scope
@@ -194,6 +244,18 @@ void App::draw() {
     draw_status();
     ImGui::End();
     draw_windows();
+    keys_back_to_pattern();
+}
+
+void App::keys_back_to_pattern() {
+    ImGuiContext const& g = *ImGui::GetCurrentContext();
+    if (!pattern_window || !ImGui::IsMouseReleased(ImGuiMouseButton_Left) || g.ActiveId != 0) return;
+    // A menu or question still open has the click; the one that closes it decides.
+    if (ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId | ImGuiPopupFlags_AnyPopupLevel)) return;
+    ImGuiWindow const* focused = g.NavWindow;
+    if (focused && (focused == orderlist_window || (editor_window && focused->RootWindow == editor_window))) return;
+    ImGui::FocusWindow(pattern_window);
+    pattern_focused = true;  // for the keys of the next pass, which come before its frame
 }
 
 void App::draw_windows() {
@@ -277,7 +339,7 @@ void App::draw_menu() {
         }
         if (ImGui::BeginMenu("Menu size")) {
             int now = int(std::lround(100.0 * double(ui_scale)));
-            for (int n = 100; n <= 250; n += 25)
+            for (int n = MENU_SIZE_MIN; n <= MENU_SIZE_MAX; n += MENU_SIZE_STEP)
                 if (ImGui::MenuItem(format("%d%%", n).c_str(), nullptr, n == now)) {
                     ui_scale_before = ui_scale;
                     ui_scale = float(n) / 100.0f;
@@ -462,9 +524,13 @@ void App::draw_orders(float height, bool titled) {
     ImGui::BeginChild("orderlist");
     bool own_speed = any_own_speed();
     bool list_focused = ImGui::IsWindowFocused();
+    orderlist_window = ImGui::GetCurrentWindow();
+    orders_focused = list_focused;
     int playing_at = player.playing && !player.loop_pattern ? player.order_pos : -1;
     // Only the lines in view are drawn, and the two that act out of view: the playing line
     // scrolls itself into view and the selected one takes the plus key.
+    // Lines on two all have two lines' height, as the clipper needs.
+    float line_h = order_lines_split ? 2 * ImGui::GetTextLineHeight() : 0;
     ImGuiListClipper clipper;
     clipper.Begin(int(song.order.size()));
     if (playing_at >= 0 && playing_at < int(song.order.size())) clipper.IncludeItemByIndex(playing_at);
@@ -472,9 +538,9 @@ void App::draw_orders(float height, bool titled) {
     while (clipper.Step()) {
         for (int i = clipper.DisplayStart; i < clipper.DisplayEnd; ++i) {
             bool playing = i == playing_at;
-            std::string text = order_line(i, playing, own_speed);
+            std::string text = order_line(i, playing, own_speed, order_lines_split);
             ImGui::PushID(i);
-            if (ImGui::Selectable(text.c_str(), i == cur_order)) {
+            if (ImGui::Selectable(text.c_str(), i == cur_order, 0, ImVec2(0, line_h))) {
                 cur_order = i;
                 clamp_cursor();
             }
@@ -501,25 +567,33 @@ bool App::any_own_speed() const {
                        [&](Pattern const& p) { return p.speed > 0 && p.speed != song.speed; });
 }
 
-std::string App::order_line(int i, bool playing, bool beat) const {
+std::string App::order_line(int i, bool playing, bool beat, bool split) const {
     int pi = song.order[size_t(i)];
     Pattern const& p = song.patterns[size_t(pi)];
-    std::string suffix = beat ? format(" %2d/beat", tracker::beat_rows(song, p)) : "";
+    std::string head = format("%s%02X  ", playing ? ">" : " ", i);
+    std::string line = head + format("pattern %02X  %3d rows", pi, p.rows);
     bool loop = i == song.restart && song.order.size() >= 2;
-    return format("%s%02X  pattern %02X  %3d rows%s%s", playing ? ">" : " ", i, pi, p.rows, suffix.c_str(),
-                  loop ? "  (loop)" : "");
+    if (!split)
+        return line + (beat ? format(" %2d/beat", tracker::beat_rows(song, p)) : "") + (loop ? "  (loop)" : "");
+    // The second line starts below the pattern number.
+    std::string rest = beat ? format("%2d/beat", tracker::beat_rows(song, p)) + (loop ? "  (loop)" : "")
+                            : loop ? "(loop)" : "";
+    return line + "\n" + (rest.empty() ? "" : std::string(head.size(), ' ') + rest);
 }
 
-float App::order_line_width() const {
+float App::order_line_width(bool split) const {
     // Lines differ only in their numbers: the widest has the largest of each.
     bool beat = any_own_speed();
     int most = 0;
     for (Pattern const& p : song.patterns) most = std::max(most, beat ? tracker::beat_rows(song, p) : 0);
-    std::string suffix = beat ? format(" %2d/beat", most) : "";
+    std::string head = format(" %02X  ", unsigned(song.order.size() - 1));
+    std::string line = head + format("pattern %02X  %3d rows", unsigned(song.patterns.size() - 1), 256);
+    std::string beat_text = beat ? format("%2d/beat", most) : "";
     bool loop = song.restart >= 0 && song.order.size() >= 2;
-    std::string widest = format(" %02X  pattern %02X  %3d rows%s%s", unsigned(song.order.size() - 1),
-                                unsigned(song.patterns.size() - 1), 256, suffix.c_str(), loop ? "  (loop)" : "");
-    return ImGui::CalcTextSize(widest.c_str()).x;
+    if (!split)
+        return ImGui::CalcTextSize((line + (beat ? " " + beat_text : "") + (loop ? "  (loop)" : "")).c_str()).x;
+    std::string rest = head + beat_text + (beat && loop ? "  " : "") + (loop ? "(loop)" : "");
+    return std::max(ImGui::CalcTextSize(line.c_str()).x, ImGui::CalcTextSize(rest.c_str()).x);
 }
 
 void App::draw_instruments(float height, bool titled) {
@@ -592,6 +666,7 @@ void App::draw_pattern() {
         ImGui::SetWindowFocus();
     focus_pattern = false;
     pattern_focused = ImGui::IsWindowFocused(ImGuiFocusedFlags_ChildWindows);
+    pattern_window = ImGui::GetCurrentWindow();
 
     clamp_cursor();
     if (player.playing && follow) {
@@ -608,7 +683,7 @@ void App::draw_pattern() {
     ImVec2 origin = ImGui::GetCursorScreenPos();
     ImVec2 avail = ImGui::GetContentRegionAvail();
     float chw = float(show_delay ? 22 : 19) * cw;
-    int n = std::max(1, int(std::floor((avail.x - 4 * cw) / chw)));
+    int n = fitting_channels(avail.x, cw, show_delay);
     if (cur_channel < chan_scroll) chan_scroll = cur_channel;
     if (cur_channel >= chan_scroll + n) chan_scroll = cur_channel - n + 1;
     chan_scroll = std::clamp(chan_scroll, 0, std::max(0, CHANNELS - n));
@@ -706,7 +781,7 @@ void App::draw_pattern() {
             float x = left + 4 * cw + float(ch - chan_scroll) * chw;
             Cell const& c = p.at(r, ch);
             bool muted = player.mute[ch];
-            auto col = [&](ImU32 colour) { return muted ? COL_MUTED : colour; };
+            auto col = [&](ImU32 colour) { return muted ? (r == cur_row ? COL_MUTED_CURSOR : COL_MUTED) : colour; };
             if (r >= sel.row0 && r <= sel.row1 && ch >= sel.ch0 && ch <= sel.ch1)
                 dl->AddRectFilled(ImVec2(x - 0.3f * cw, y),
                                   ImVec2(x + float(show_delay ? 20 : 17) * cw + 0.3f * cw, y + row_h), COL_SELECTION);
@@ -1021,7 +1096,10 @@ void App::piano() {
 void App::draw_instrument_editor() {
     float u = unit();
     first_use_size(640 * u, 640 * u);
-    if (!ImGui::Begin("Instrument editor (F3)", &show_instrument_editor)) {
+    bool open = ImGui::Begin("Instrument editor (F3)", &show_instrument_editor);
+    editor_window = ImGui::GetCurrentWindow();
+    keep_inside(rescaled, menu_bottom);
+    if (!open) {
         ImGui::End();
         return;
     }
@@ -1153,7 +1231,9 @@ void App::draw_instrument_editor() {
 void App::draw_help() {
     float u = unit();
     first_use_size(760 * u, 640 * u);
-    if (!ImGui::Begin("Keyboard and effects reference (F1)", &show_help)) {
+    bool open = ImGui::Begin("Keyboard and effects reference (F1)", &show_help);
+    keep_inside(rescaled, menu_bottom);
+    if (!open) {
         ImGui::End();
         return;
     }
@@ -1232,7 +1312,9 @@ void App::draw_help() {
 }
 
 void App::draw_about() {
-    if (ImGui::Begin("About", &show_about, ImGuiWindowFlags_AlwaysAutoResize)) {
+    bool open = ImGui::Begin("About", &show_about, ImGuiWindowFlags_AlwaysAutoResize);
+    keep_inside(rescaled, menu_bottom);
+    if (open) {
         ImGui::TextUnformatted("trackerkyx - music tracker for the Kyxride native port");
         ImGui::TextUnformatted("Plays on the game's sound chips: YM2151 (ymfm, BSD-3-Clause) and TMS5220.");
         ImGui::TextUnformatted("UI: Dear ImGui (MIT), SDL3 (zlib).");
@@ -1282,7 +1364,9 @@ void App::draw_export_question() {
 void App::draw_song_properties() {
     float u = unit();
     first_use_size(480 * u, 0);
-    if (!ImGui::Begin("Song properties", &show_song)) {
+    bool open = ImGui::Begin("Song properties", &show_song);
+    keep_inside(rescaled, menu_bottom);
+    if (!open) {
         ImGui::End();
         return;
     }
@@ -1385,7 +1469,9 @@ void App::draw_spread() {
     // has at first use.
     ImGuiStyle const& style = ImGui::GetStyle();
     float wrap = std::min(520 * u, room_for(ImGui::GetMainViewport()->WorkSize.x)) - 2 * style.WindowPadding.x;
-    if (!ImGui::Begin("Rows per beat", &show_spread, ImGuiWindowFlags_AlwaysAutoResize)) {
+    bool open = ImGui::Begin("Rows per beat", &show_spread, ImGuiWindowFlags_AlwaysAutoResize);
+    keep_inside(rescaled, menu_bottom);
+    if (!open) {
         ImGui::End();
         return;
     }
@@ -1417,7 +1503,9 @@ void App::draw_spread() {
 void App::draw_import() {
     float u = unit();
     first_use_size(620 * u, 520 * u);
-    if (!ImGui::Begin("Game songs and instruments", &show_import)) {
+    bool open = ImGui::Begin("Game songs and instruments", &show_import);
+    keep_inside(rescaled, menu_bottom);
+    if (!open) {
         ImGui::End();
         return;
     }

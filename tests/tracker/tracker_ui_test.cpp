@@ -471,6 +471,59 @@ TEST_F(TrackerLoop, ScreenshotsOfTheDemoSong) {
     EXPECT_EQ(run_interactive(o), 1);
 }
 
+namespace {
+
+// Luminance contrast of two colours (0xRRGGBB), 1 to 21, as readability is judged.
+double contrast(u32 a, u32 b) {
+    auto luminance = [](u32 c) {
+        auto channel = [](u32 v) {
+            double s = double(v & 0xFF) / 255.0;
+            return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(c >> 16) + 0.7152 * channel(c >> 8) + 0.0722 * channel(c);
+    };
+    double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+}  // namespace
+
+// The note of a muted channel on the cursor row reads against the cursor band, in and out of
+// edit mode: its text stands out from the band by 4.5 to 1.
+TEST_F(TrackerLoop, MutedNotesReadOnTheCursorRow) {
+    for (bool edit : {false, true}) {
+        SCOPED_TRACE(edit ? "edit mode" : "not editing");
+        TempDir out;
+        Interactive run(options({"--screenshot", out.file("m.png")}));
+        ASSERT_TRUE(run.start());
+        App& a = *run.app();
+        a.song.patterns[0].at(0, 1).note = 49;  // on the cursor row, in the channel beside the cursor
+        a.player.mute[1] = true;
+        a.edit_mode = edit;
+        while (run.pass()) {
+        }
+        Png p = read_png(out.file("m.png"));
+        ASSERT_GT(p.w, 0);
+        App::GridView const g = a.grid;
+        ASSERT_EQ(std::tuple(a.cur_row, a.cur_channel, a.chan_view_first), std::tuple(0, 0, 0));
+        u32 const band = edit ? 0x5A2828 : 0x46465A;
+        int const x0 = int(std::ceil(g.left + 4 * g.cw + g.chw)), x1 = int(g.left + 4 * g.cw + g.chw + 3 * g.cw);
+        int const y0 = int(std::ceil(g.rows_top + float(-g.first_row) * g.row_h));
+        int const y1 = int(g.rows_top + float(1 - g.first_row) * g.row_h);
+        size_t on_band = 0;
+        double text = 1;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) {
+                if (p.at(x, y) == band)
+                    ++on_band;
+                else
+                    text = std::max(text, contrast(p.at(x, y), band));
+            }
+        EXPECT_GT(on_band, size_t((x1 - x0) * (y1 - y0) / 2)) << "the cursor band";
+        EXPECT_GE(text, 4.5) << "the muted note against the band";
+    }
+}
+
 TEST_F(TrackerLoop, EditBorderQuitQuestionAndDrops) {
     TempDir out;
     Interactive run(options({}));
@@ -825,6 +878,76 @@ TEST_F(TrackerLoop, SavedWindowSizesKeepTheirSizeInUnits) {
     EXPECT_NEAR(small.y, big.y / 2.5f, 1.0f);
 }
 
+// The layout file's menu size is read only where it is one the settings hold (1.00 to 2.50):
+// another leaves the window sizes as they stand. A window opens inside the main window, also
+// one the layout gives a size larger than the screen, and that is the size written back; an
+// open window stays inside when the menu size grows, and when it is closed and opened again.
+TEST_F(TrackerLoop, WindowsOpenInsideTheMainWindow) {
+    char const* const EDITOR = "Instrument editor (F3)";
+    auto layout = [](char const* size, char const* scale) {
+        return std::string("[Window][Instrument editor (F3)]\nPos=60,60\nSize=") + size +
+               "\n\n[TrackerScale][Layout]\nScale=" + scale + "\n\n";
+    };
+    auto editor = [&] { return ImGui::FindWindowByName(EDITOR); };
+    auto inside = [&](char const* when) {
+        ImGuiWindow* w = editor();
+        ASSERT_NE(w, nullptr) << when;
+        ImVec2 screen = ImGui::GetMainViewport()->Size;
+        EXPECT_GE(w->Pos.x, 0) << when;
+        EXPECT_GE(w->Pos.y, 0) << when;
+        EXPECT_LE(w->Pos.x + w->Size.x, screen.x) << when;
+        EXPECT_LE(w->Pos.y + w->Size.y, screen.y) << when;
+    };
+    std::filesystem::create_directories(settings());
+    ASSERT_TRUE(testsupport::write_text(settings() + "tracker.cfg", "menu_size=100\n"));
+    for (char const* scale : {"1e-30", "0.001", "0.5", "3", "nan", "-2"}) {
+        SCOPED_TRACE(scale);
+        ASSERT_TRUE(testsupport::write_text(settings() + "tracker_layout.ini", layout("640,640", scale)));
+        Interactive run(options({"--view", "instrument"}));
+        ASSERT_TRUE(run.start());
+        for (int i = 0; i < 3; ++i) ASSERT_TRUE(run.pass());
+        ASSERT_NE(editor(), nullptr);
+        EXPECT_EQ(editor()->Size.x, 640);
+        EXPECT_EQ(editor()->Size.y, 640);
+        run.shutdown();
+    }
+
+    // A size larger than the screen, as an earlier layout may hold, is not kept.
+    ASSERT_TRUE(testsupport::write_text(settings() + "tracker_layout.ini", layout("32767,32767", "1.00")));
+    {
+        Interactive run(options({"--view", "instrument"}));
+        ASSERT_TRUE(run.start());
+        for (int i = 0; i < 3; ++i) ASSERT_TRUE(run.pass());
+        inside("opened");
+        run.shutdown();
+    }
+    std::string const saved = testsupport::read_text(settings() + "tracker_layout.ini");
+    size_t at = saved.find("[Window][Instrument editor (F3)]");
+    ASSERT_NE(at, std::string::npos) << saved;
+    int w = 0, h = 0;
+    ASSERT_EQ(std::sscanf(saved.c_str() + saved.find("Size=", at), "Size=%d,%d", &w, &h), 2) << saved;
+    EXPECT_LE(w, 1400);
+    EXPECT_LE(h, 860);
+
+    // Open while the menu size goes to 250 %, then closed and opened again with F3.
+    ASSERT_TRUE(testsupport::write_text(settings() + "tracker_layout.ini", layout("640,640", "1.00")));
+    Interactive run(options({"--view", "instrument"}));
+    ASSERT_TRUE(run.start());
+    App& a = *run.app();
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(run.pass());
+    a.ui_scale_before = a.ui_scale;
+    a.ui_scale = 2.5f;
+    a.ui_scale_dirty = true;
+    for (int i = 0; i < 2; ++i) ASSERT_TRUE(run.pass());
+    inside("at 250 %");
+    for (int round = 0; round < 2; ++round) {
+        for (bool down : {true, false}) push_key(SDL_SCANCODE_F3, SDLK_F3, down, a.window);
+        for (int i = 0; i < 2; ++i) ASSERT_TRUE(run.pass());
+    }
+    ASSERT_TRUE(a.show_instrument_editor);
+    inside("after F3 twice");
+}
+
 // The number fields that take a typed value on Enter: typing alone changes nothing, Escape drops
 // what was typed, Enter takes it (and ImGui's own checks, on in this suite, pass).
 TEST_F(TrackerLoop, NumberFieldsTakeTypedValuesOnEnter) {
@@ -938,6 +1061,97 @@ bool choose_tab(char const* label, std::function<void()> const& pass) {
 
 }  // namespace
 
+// In edit mode, a click on a control that takes no keys of its own (an instrument of the list,
+// the Octave and Step buttons, Play, Stop, the order list's New) gives the keyboard back to the
+// pattern: a note key enters a note and Escape leaves edit mode, click after click. A line of
+// the order list keeps its plus key (=), every other key reaches the pattern; a field being
+// typed into keeps every key.
+TEST_F(TrackerLoop, ClicksOutsideThePatternLeaveItTheKeys) {
+    struct Case {
+        char const* name;
+        std::function<ImGuiID(ImGuiWindow*)> id;  // the item, in the window `where` names
+        char const* where;
+    };
+    auto in = [](std::initializer_list<testsupport::IdStep> path) {
+        return [path = std::vector<testsupport::IdStep>(path)](ImGuiWindow* w) {
+            ImGuiID id = w->ID;
+            for (testsupport::IdStep const& s : path)
+                id = s.text ? ImHashStr(s.text, 0, id) : ImHashData(&s.number, sizeof s.number, id);
+            return id;
+        };
+    };
+    Case const cases[] = {
+        {"instrument 02", nullptr, "inslist"},
+        {"Octave +", in({"##oct", "+"}), "##main"},
+        {"Step +", in({"##step", "+"}), "##main"},
+        {"Play", in({"Play"}), "##main"},
+        {"Stop", in({"Stop"}), "##main"},
+        {"order list New", in({"New"}), "orders"},
+        {"order list line", in({0, " 00  pattern 00   64 rows  (loop)"}), "orderlist"},
+        {"Octave field", in({"##oct"}), "##main"},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        Interactive run(options({}));
+        ASSERT_TRUE(run.start());
+        App& a = *run.app();
+        auto pass = [&] { ASSERT_TRUE(run.pass()); };
+        auto press = [&](SDL_Scancode sc, SDL_Keycode k) {
+            push_key(sc, k, true, a.window);
+            pass();
+            push_key(sc, k, false, a.window);
+            pass();
+        };
+        for (int i = 0; i < 2; ++i) pass();
+        press(SDL_SCANCODE_ESCAPE, SDLK_ESCAPE);
+        ASSERT_TRUE(a.edit_mode);
+        std::string const name = c.name;
+        bool const line = name == "order list line", field = name == "Octave field";
+        if (line) a.order_new();  // a second pattern for the plus key to reach
+        ImGuiWindow* w = std::string(c.where) == "##main" ? ImGui::FindWindowByName("##main") : drawn_child(c.where);
+        ASSERT_NE(w, nullptr);
+        ImGuiID id = c.id ? c.id(w) : in({2, ("02 " + a.song.instruments[1].name).c_str()})(w);
+        ImRect box;
+        ASSERT_TRUE(testsupport::item_rect(w, id, pass, box));
+        // Step buttons and lines at their middle, a field's text at its left.
+        ImVec2 at = field ? ImVec2(box.Min.x + 8, box.GetCenter().y) : box.GetCenter();
+        for (int round = 0; round < 2; ++round) {
+            SCOPED_TRACE(round);
+            size_t const steps = a.undo.size();
+            push_click(a.window, ImVec2(at.x + (round ? 4.0f : -4.0f), at.y));  // two clicks, not a double click
+            for (int i = 0; i < 3; ++i) pass();
+            if (field) {
+                ASSERT_TRUE(ImGui::GetIO().WantTextInput);
+                press(SDL_SCANCODE_Z, SDLK_Z);
+                EXPECT_EQ(a.undo.size(), steps) << "a key typed into the field reached the pattern";
+                press(SDL_SCANCODE_ESCAPE, SDLK_ESCAPE);  // leaves the field
+                EXPECT_TRUE(a.edit_mode);
+                continue;
+            }
+            if (line) {
+                int const before = a.song.order[0];
+                press(SDL_SCANCODE_EQUALS, SDLK_EQUALS);
+                EXPECT_EQ(a.song.order[0], std::min(before + 1, 1)) << "the list's own key";
+                EXPECT_EQ(a.undo.size(), steps + 1);
+                EXPECT_EQ(a.undo.empty() ? "" : a.undo.back().label, "order");  // no note entered
+            }
+            size_t const entered = a.undo.size();
+            press(SDL_SCANCODE_Z, SDLK_Z);
+            EXPECT_EQ(a.undo.size(), entered + 1) << "the note key went nowhere";
+            EXPECT_EQ(a.undo.empty() ? "" : a.undo.back().label, "enter note");
+            if (name == "instrument 02") {
+                EXPECT_EQ(a.cur_instrument, 2);
+                EXPECT_EQ(a.cur_pattern().at(a.cur_row - a.edit_step, 0).instrument, 2);
+            }
+            press(SDL_SCANCODE_ESCAPE, SDLK_ESCAPE);
+            EXPECT_FALSE(a.edit_mode) << "Escape went nowhere";
+            press(SDL_SCANCODE_ESCAPE, SDLK_ESCAPE);
+            EXPECT_TRUE(a.edit_mode);
+        }
+        run.shutdown();
+    }
+}
+
 // At 250 % menu size the default window still edits: two channels of several rows, and the order
 // list and the instrument list (tabs, when they cannot stand beside the pattern) each show lines.
 TEST_F(TrackerLoop, DefaultWindowAt250PercentShowsThePatternAndTheLists) {
@@ -960,19 +1174,20 @@ TEST_F(TrackerLoop, DefaultWindowAt250PercentShowsThePatternAndTheLists) {
 }
 
 // On a laptop's 1280 x 800 and on 1920 x 1080, at every menu size from 100 % to 250 %, the
-// pattern keeps most of the window: as many channels and rows as the room allows, and at least
-// half of the window's area. The order list shows each line whole, the loop mark and the
-// rows-per-beat suffix included, in the column beside the pattern or in its tab.
+// pattern keeps most of the window: at least half of the window's area, and as many channels as
+// beside a column as wide as an order-list line without its rows per beat and loop mark. The
+// order list shows each line whole, the loop mark and the rows-per-beat suffix included, on one
+// line or on two, in the column beside the pattern or in its tab.
 TEST_F(TrackerLoop, PatternKeepsMostOfTheWindowAtEverySize) {
     struct Case {
         int w, h, size;
         int channels, rows, status_lines;  // the fewest, with or without the suffix
     } const cases[] = {
-        {1280, 800, 100, 6, 41, 1},  {1280, 800, 125, 4, 33, 1},  {1280, 800, 150, 5, 22, 1},
+        {1280, 800, 100, 7, 41, 1},  {1280, 800, 125, 5, 33, 1},  {1280, 800, 150, 5, 22, 1},
         {1280, 800, 175, 5, 16, 2},  {1280, 800, 200, 4, 13, 2},  {1280, 800, 225, 3, 10, 2},
-        {1280, 800, 250, 3, 8, 2},   {1920, 1080, 100, 9, 59, 1}, {1920, 1080, 125, 8, 48, 1},
-        {1920, 1080, 150, 6, 36, 1}, {1920, 1080, 175, 5, 30, 1}, {1920, 1080, 200, 4, 24, 1},
-        {1920, 1080, 225, 3, 19, 1}, {1920, 1080, 250, 5, 15, 1},
+        {1280, 800, 250, 3, 8, 2},   {1920, 1080, 100, 9, 59, 1}, {1920, 1080, 125, 9, 48, 1},
+        {1920, 1080, 150, 7, 36, 1}, {1920, 1080, 175, 6, 30, 1}, {1920, 1080, 200, 5, 24, 1},
+        {1920, 1080, 225, 4, 19, 1}, {1920, 1080, 250, 5, 15, 1},
     };
     for (Case const& c : cases) {
         for (bool own_speed : {false, true}) {
@@ -1004,12 +1219,21 @@ TEST_F(TrackerLoop, PatternKeepsMostOfTheWindowAtEverySize) {
             }
             ImGuiWindow* list = drawn_child("orderlist");
             ASSERT_NE(list, nullptr);
-            std::string const loop = a.order_line(1, false, own_speed);
-            ASSERT_NE(loop.find("  (loop)"), std::string::npos);
-            ASSERT_EQ(loop.find("/beat") != std::string::npos, own_speed);
-            // The widest line drawn is the loop line, and it ends inside the list's room.
-            EXPECT_NEAR(list->DC.CursorMaxPos.x - list->DC.CursorStartPos.x, ImGui::CalcTextSize(loop.c_str()).x, 1.0f);
-            EXPECT_LE(list->DC.CursorMaxPos.x, list->InnerClipRect.Max.x) << loop;
+            // The loop line is drawn, on one line or on two; it is the widest line drawn, and the
+            // whole of it lies inside the list's room.
+            std::string loop = own_speed ? " 01  pattern 01   64 rows  4/beat  (loop)" : " 01  pattern 01   64 rows  (loop)";
+            std::string const split = own_speed ? " 01  pattern 01   64 rows\n      4/beat  (loop)"
+                                                : " 01  pattern 01   64 rows\n     (loop)";
+            ImRect line;
+            if (!testsupport::item_rect(list, testsupport::item_id(list, {1, loop.c_str()}), pass, line)) {
+                loop = split;
+                ASSERT_TRUE(testsupport::item_rect(list, testsupport::item_id(list, {1, loop.c_str()}), pass, line))
+                    << "the loop line is drawn in neither form";
+            }
+            ImVec2 const text = ImGui::CalcTextSize(loop.c_str());
+            EXPECT_NEAR(list->DC.CursorMaxPos.x - list->DC.CursorStartPos.x, text.x, 1.0f) << loop;
+            EXPECT_LE(line.Min.x + text.x, list->InnerClipRect.Max.x) << loop;
+            EXPECT_GE(line.GetHeight(), text.y) << loop;
             run.shutdown();
         }
     }
@@ -1111,7 +1335,7 @@ TEST_F(TrackerLoop, LongOrderListFollowsPlayback) {
     for (ImGuiWindow* w : ImGui::GetCurrentContext()->Windows)
         if (std::string(w->Name).find("/orderlist_") != std::string::npos) list = w;
     ASSERT_NE(list, nullptr);
-    float line = ImGui::GetTextLineHeightWithSpacing();
+    float line = float(a.order_lines_split ? 2 : 1) * ImGui::GetTextLineHeight() + ImGui::GetStyle().ItemSpacing.y;
     float middle = list->Scroll.y + list->InnerRect.GetHeight() / 2;
     EXPECT_NEAR(middle / line, 15000, 2);
 }
