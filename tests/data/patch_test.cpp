@@ -688,6 +688,91 @@ TEST(PatchPacking, ParksKeepTheRomsOddBankWhenTheSharedSpaceCannotHoldThem) {
         }
 }
 
+// As above, but park 1's grid lies in the ROM's odd-pointer bank, over the bytes of its odd
+// block V: the patch rewrites those cell words, so the ROM no longer holds V where it stood.
+// V goes behind an even pointer of park 1's own space (the report counts it), every other odd
+// block stays behind its own pointer, and every cell of the four parks draws its block, as the
+// builder's own check and the game's lookups read it. The blocks that fill the own spaces are
+// stored as 0x1000 bytes each, a flat block and padding, so that they decode.
+TEST(PatchPacking, AnOddBlockUnderRewrittenCellWordsMovesBehindAnEvenPointer) {
+    auto encoded = [](LevelBlock const& b) {
+        std::vector<u8> top = LevelSet::encode_half(b.top), bottom = LevelSet::encode_half(b.bottom);
+        std::vector<u8> body{b.top.zone, b.bottom.zone, static_cast<u8>(top.size())};
+        body.insert(body.end(), top.begin(), top.end());
+        body.insert(body.end(), bottom.begin(), bottom.end());
+        return body;
+    };
+    auto filler = [&](int id) {
+        LevelBlock b = flat_block(static_cast<u16>(0x0200 + id));
+        b.edited = false;
+        b.raw = encoded(b);
+        b.raw.resize(0x1000, 0xFF);
+        return b;
+    };
+    RomSet rom;
+    rom.main_rom.assign(0x90000, 0);
+    MainImage image(rom);
+    LevelSet read;
+    read.rom = &rom;
+    std::string err;
+    std::vector<LevelBlock> odd;
+    u16 pointer = 0x0001;
+    for (int k = 0; k < 48; ++k) {
+        BlockSpec b;
+        b.top = ramp_half(static_cast<u16>(0x0100 + k));
+        for (int i = 0; i < 128; ++i) b.bottom[size_t(i)] = static_cast<u16>((i & 1 ? 0x0100 : 0x0200) | ((k + i) & 0xFF));
+        put_block(image, 0xA000, pointer, b);
+        odd.emplace_back();
+        ASSERT_TRUE(read.decode_block(odd.back(), 1, pointer, false, err)) << err;
+        pointer = static_cast<u16>(pointer + (block_body(b).size() | 1) + 1);
+    }
+    // V at 0x8001, past the other odd blocks, among zeros; its top zone 0, so that the cell word
+    // before the grid (a zero byte and V's header byte) and those around it lead to pointer 0.
+    u16 const v_pointer = 0x8001;
+    ASSERT_LT(pointer, v_pointer - 128);
+    LevelBlock v_block = flat_block(0x0123);
+    v_block.bottom.zone = 7;
+    std::vector<u8> v_body = encoded(v_block);
+    ASSERT_LT(v_body.size(), 128u);  // the grid's 64 cell words cover all of V
+    image.banked(0xA000, v_pointer, v_body, {});
+    ASSERT_TRUE(read.decode_block(v_block, 1, v_pointer, false, err)) << err;
+
+    LevelSet levels;
+    levels.rom = &rom;
+    for (int level = 1; level <= 4; ++level) {
+        put_level_banks(image, level, 0x2000, level == 1 ? 0xA000 : 0x0000);
+        std::vector<LevelBlock> blocks;
+        for (int i = 0; i < (level == 1 ? 15 : 16); ++i) blocks.push_back(filler(i));
+        blocks.insert(blocks.end(), odd.begin(), odd.end());
+        if (level == 1) blocks.push_back(v_block);
+        levels.maps.push_back(
+            row_map(level, level == 1 ? static_cast<u16>(v_pointer + 1) : static_cast<u16>(0x0200 * level), blocks));
+    }
+    std::string report;
+    ModPatch p = levels.build_patch(rom, report);
+    EXPECT_EQ(count_lines(report, "ERROR"), 0) << report;
+    EXPECT_EQ(p.park_odd_base, 0xA000) << report;
+    EXPECT_EQ(count_lines(report, "parks: 1 block(s) read from an odd pointer now lie behind an even one"), 1) << report;
+    RomSet copy = rom;
+    p.apply(copy);
+    LevelSet patched;
+    patched.rom = &copy;
+    for (LevelMap const& m : levels.maps) {
+        u16 const map_bank = patched.r16(static_cast<u32>(0xFEB2 + 2 * m.level));
+        for (size_t c = 0; c < m.cells.size(); ++c) {
+            u16 at = patched.cell_pointer(map_bank, static_cast<u16>(m.map_pointer + 2 * c));
+            LevelBlock got;
+            EXPECT_TRUE(patched.decode_block(got, m.level, at, false, err) && got == m.blocks[c]) << m.name << " cell " << c;
+            bool const is_v = m.level == 1 && c + 1 == m.cells.size();
+            if (is_v) {
+                EXPECT_EQ(at & 1, 0) << "V behind " << std::hex << at;
+            } else if (c >= 16) {
+                EXPECT_EQ(at, m.blocks[c].pointer) << m.name << " cell " << c;
+            }
+        }
+    }
+}
+
 TEST(PatchPacking, TownAlternateBlocksPreferTheSecondSpace) {
     std::vector<LevelBlock> blocks;
     for (int i = 0; i < 20; ++i) blocks.push_back(raw_block(i, 0x1000));
