@@ -9,7 +9,6 @@
 #include "support/bounded_run.h"
 #include "support/game_world.h"
 #include "support/game_world_map.h"
-#include "support/game_world_pictures.h"
 #include "support/imgui_typing.h"
 #include "support/test_paths.h"
 
