@@ -546,9 +546,35 @@ bool stored_parts(LevelSet const& levels, int level, LevelBlock const& block, st
 // of the cells next to their grids included, whose bytes it keeps at their pointers (a stamp
 // list read below pointer 0 in the page below). They take it when a block goes there. Only when
 // their blocks fit no other way do they keep the ROM's bank: step 3 then stands for the space,
-// and a block it cannot serve goes behind an even pointer (the report counts them). A build is
-// refused only when a block fits none of the places the policy allows it, with the level's name,
-// the room it used and the advice to use fewer distinct blocks.
+// and a block it cannot serve goes behind an even pointer (the report counts them).
+//
+// Refusals: the report ends with one "ERROR: " line, the result has no chunks. What the user
+// can do follows each; "none" where the ROM set lays its levels out so that no edit of the
+// level can be saved.
+//   before placing (bad_cell, stored_parts):
+//     "<map>: cell X,Y has no block"        an empty or dangling cell: paint a block into it
+//     "Vantown: cell X,Y at A lies outside the second-bank bitmap"
+//                                           the town's grid runs past the bitmap: none
+//     "<map>: block N encodes its top half in B bytes, more than the 255 a block can hold"
+//                                           paint that half with fewer changes of the words'
+//                                           high byte (tile page, bank, palette, priority)
+//   placing (no_room):
+//     "<level>: the block data does not fit in the space available (B bytes); use fewer
+//      distinct blocks"                     the advice it gives
+//   the patched image read back as the game reads it (check_patch):
+//     "<level>: the cell at A next to the grid reads differently after the patch"
+//                                           a kept cell whose bytes the patch writes: with
+//                                           the parks on the ROM's odd-pointer bank, fewer
+//                                           distinct park blocks let the shared space take them
+//     "<map>: cell X,Y reads differently after the patch"
+//                                           two levels write one grid: none
+//     "Vantown: the cell at A above the grid reads differently after the patch"
+//                                           another grid's words hold the bits of the rows
+//                                           above the town: none
+//     "<map>: no longer decodes after the patch", "<map>: did not decode before, but reads as
+//     a map after the patch", "<map>: reads N rows after the patch, M before"
+//                                           a map that reads a rebuilt grid's words or the
+//                                           moved blocks where it read others: none
 
 struct Key {
     std::vector<u8> stamps, body;

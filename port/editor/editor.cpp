@@ -701,18 +701,6 @@ std::vector<Editor::Shown> Editor::shown_objects() const {
     return out;
 }
 
-void Editor::remove_selected_object() {
-    if (selected_list < 0 || selected_list >= static_cast<int>(object_lists.size())) return;
-    auto& entries = object_lists[selected_list].entries;
-    if (selected_entry < 0 || selected_entry >= static_cast<int>(entries.size())) return;
-    push_undo("Remove object");
-    auto& e = object_lists[selected_list].entries;
-    e.erase(e.begin() + selected_entry);
-    status = "Removed the object";
-    object_selected = false;
-    selected_list = selected_entry = -1;
-}
-
 std::vector<int> Editor::referenced_definitions() const {
     std::vector<int> out;
     for (sprites::ObjectList const& list : object_lists)
@@ -746,6 +734,8 @@ bool Editor::objects_differ() const {
 
 namespace {
 
+using Entries = std::vector<std::pair<u16, u16>>;
+
 // Whether the object lists can be written into the ROM image; false with the encoder's reason.
 bool lists_fit(sprites::SpriteSet const& rom_sprites, std::vector<sprites::ObjectList> const& lists,
                std::string& why) {
@@ -753,23 +743,110 @@ bool lists_fit(sprites::SpriteSet const& rom_sprites, std::vector<sprites::Objec
     return rom_sprites.encode_lists(lists, out, why);
 }
 
-// How many more objects like the last one of list `target` still fit, counted by adding them one
-// at a time (stage lists share one space, and equal lists share their bytes). The game reads at
-// most 128 entries a list, so that bounds the count.
-int room_left(sprites::SpriteSet const& rom_sprites, std::vector<sprites::ObjectList> lists, int target) {
-    auto& entries = lists[target].entries;
-    if (entries.empty()) return 0;
-    std::pair<u16, u16> const one = entries.back();
+// How many more objects like the last one of list `targets[0]` still fit, added to each of
+// `targets` together, counted by adding them one at a time (stage lists share one space, and
+// equal lists share their bytes). The game reads at most 128 entries a list, so that bounds the
+// count.
+int room_left(sprites::SpriteSet const& rom_sprites, std::vector<sprites::ObjectList> lists,
+              std::vector<int> const& targets) {
+    if (lists[targets[0]].entries.empty()) return 0;
+    std::pair<u16, u16> const one = lists[targets[0]].entries.back();
     std::string why;
     int room = 0;
     for (; room < 128; ++room) {
-        entries.push_back(one);
+        for (int t : targets) lists[t].entries.push_back(one);
         if (!lists_fit(rom_sprites, lists, why)) break;
     }
     return room;
 }
 
+// What the user can do when the lists cannot hold an edit of a list of `source`: room is made
+// by removing an object of the same kind of list, when there is one.
+char const* room_advice(std::vector<sprites::ObjectList> const& lists, sprites::ObjectSource source) {
+    bool town = source == sprites::ObjectSource::TownList;
+    bool any = false;
+    for (sprites::ObjectList const& other : lists) any = any || (other.source == source && !other.entries.empty());
+    return any    ? (town ? "remove an object from the town list first" : "remove an object from a stage list first")
+           : town ? "the town list has no room for objects"
+                  : "the stage lists have no room for objects";
+}
+
+// "stages 2 and 3", "stages 2, 3 and 5": the stages of lists `which`.
+std::string stage_names(std::vector<sprites::ObjectList> const& lists, std::vector<int> const& which) {
+    std::string out = "stages ";
+    for (size_t k = 0; k < which.size(); ++k) {
+        if (k) out += k + 1 == which.size() ? " and " : ", ";
+        out += std::to_string(lists[size_t(which[k])].stage);
+    }
+    return out;
+}
+
 }  // namespace
+
+bool Editor::edit_lists(int target, std::function<void(Entries&)> const& change, ListEdit const& edit,
+                        std::vector<int>* changed) {
+    if (target < 0 || target >= static_cast<int>(object_lists.size())) return false;
+    std::vector<sprites::ObjectList> next = object_lists;
+    change(next[size_t(target)].entries);
+    std::vector<int> lists{target};
+    std::string why;
+    if (!lists_fit(rom_sprites, next, why)) {
+        // Stage lists equal to the target's are kept once: apart they may not fit where
+        // together they do.
+        sprites::ObjectList const& t = object_lists[size_t(target)];
+        std::vector<int> sharing;
+        for (size_t i = 0; i < object_lists.size(); ++i)
+            if (t.source == sprites::ObjectSource::StageList && object_lists[i].source == t.source &&
+                object_lists[i].entries == t.entries)
+                sharing.push_back(static_cast<int>(i));
+        std::vector<sprites::ObjectList> all = object_lists;
+        for (int i : sharing) change(all[size_t(i)].entries);
+        std::string ignored;
+        if (sharing.size() < 2 || !lists_fit(rom_sprites, all, ignored)) {
+            status = std::string(edit.refused) + ": " + why + "; " + room_advice(object_lists, t.source);
+            return false;
+        }
+        std::string stages = stage_names(object_lists, sharing);
+        std::string message = "S" + stages.substr(1) + " hold the same objects, which the mod keeps once, and the " +
+                              "stage lists have no room to keep them apart (" + why + ").\n\n" + edit.offer + stages + "?";
+        std::string button = edit.button + stages;
+        if (!(ask ? ask(message, button) : confirm(window, message.c_str(), button.c_str()))) {
+            status = std::string(edit.refused) + ": " + why + "; " + stages +
+                     " share these objects, and the edit fits only made in each of them";
+            return false;
+        }
+        next = std::move(all);
+        lists = std::move(sharing);
+    }
+    push_undo(edit.label);
+    object_lists = std::move(next);
+    if (changed) *changed = std::move(lists);
+    return true;
+}
+
+void Editor::remove_selected_object() {
+    if (selected_list < 0 || selected_list >= static_cast<int>(object_lists.size())) return;
+    int const entry = selected_entry;
+    if (entry < 0 || entry >= static_cast<int>(object_lists[size_t(selected_list)].entries.size())) return;
+    std::vector<int> changed;
+    if (!edit_lists(selected_list, [&](Entries& e) { e.erase(e.begin() + entry); },
+                    {"Not removed", "Remove this object from ", "Remove from ", "Remove object"}, &changed))
+        return;
+    status = changed.size() > 1 ? "Removed the object from " + stage_names(object_lists, changed) : "Removed the object";
+    object_selected = false;
+    selected_list = selected_entry = -1;
+}
+
+void Editor::retype_selected_object(int type) {
+    if (selected_list < 0 || selected_list >= static_cast<int>(object_lists.size())) return;
+    int const entry = selected_entry;
+    if (entry < 0 || entry >= static_cast<int>(object_lists[size_t(selected_list)].entries.size())) return;
+    std::vector<int> changed;
+    if (!edit_lists(selected_list, [&](Entries& e) { e[size_t(entry)].first = static_cast<u16>(type); },
+                    {"Not changed", "Give this object the new type in ", "Change in ", "Object type"}, &changed))
+        return;
+    if (changed.size() > 1) status = "Changed the object's type in " + stage_names(object_lists, changed);
+}
 
 void Editor::place_object(double mx, double my) {
     placing = false;
@@ -816,25 +893,13 @@ void Editor::place_object(double mx, double my) {
     }
     // Only an object that the mod can hold is added: the lists with it must still encode.
     u16 word = static_cast<u16>(((best << 9) & 0x7E00) | ((cx & 31) << 4) | (cy & 15));
-    std::vector<sprites::ObjectList> next = object_lists;
-    next[target].entries.emplace_back(static_cast<u16>(place_type), word);
-    std::string why;
-    if (!lists_fit(rom_sprites, next, why)) {
-        // Room is made by removing an object of the same kind of list, when there is one.
-        bool any = false;
-        for (sprites::ObjectList const& other : object_lists)
-            any = any || (other.source == list.source && !other.entries.empty());
-        char const* advice = any    ? (town ? "remove an object from the town list first"
-                                            : "remove an object from a stage list first")
-                             : town ? "the town list has no room for objects"
-                                    : "the stage lists have no room for objects";
-        status = "Not added: " + why + "; " + advice;
+    std::pair<u16, u16> const added(static_cast<u16>(place_type), word);
+    std::vector<int> changed;
+    if (!edit_lists(target, [&](Entries& e) { e.push_back(added); }, {"Not added", "Add this object to ", "Add to ", "Add object"},
+                    &changed))
         return;
-    }
-    int room = room_left(rom_sprites, next, target);
-    push_undo("Add object");
-    object_lists = std::move(next);
-    sprites::ObjectList& l = object_lists[target];
+    int room = room_left(rom_sprites, object_lists, changed);
+    sprites::ObjectList& l = object_lists[size_t(target)];
     selected_list = target;
     selected_entry = static_cast<int>(l.entries.size()) - 1;
     selected_object = sprites.place(l.source, l.stage, selected_entry, place_type, word, town, 0);
@@ -845,7 +910,7 @@ void Editor::place_object(double mx, double my) {
                            ? sprites.types[place_type].name
                            : "?";
     status = "Added " + name + " (cell " + std::to_string(cx) + "," + std::to_string(cy) + ", place " +
-             std::to_string(best) + "); " +
+             std::to_string(best) + ")" + (changed.size() > 1 ? " to " + stage_names(object_lists, changed) : "") + "; " +
              (room == 0      ? std::string(town ? "the town list is now full" : "the stage lists are now full")
               : std::string(town ? "the town list has room for " : "the stage lists have room for ") +
                     std::to_string(room) + " more");

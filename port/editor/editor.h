@@ -11,6 +11,7 @@
 
 #include <array>
 #include <cmath>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -220,6 +221,9 @@ public:
     int all_tiles_key = -1;
     float centre_zoom = 0, centre_point[2] = {0, 0};
     std::vector<Snapshot> undo_stack, redo_stack;
+    // Asks the user with a two-button box (Cancel, `button`); true when `button` was chosen.
+    // Empty: confirm() on the editor's window.
+    std::function<bool(std::string const& message, std::string const& button)> ask;
 
     Editor() = default;
     ~Editor();
@@ -296,10 +300,15 @@ public:
     void apply_stamp_text(char const* text);
     static std::vector<u8> parse_stamps(char const* text);
 
-    // Map objects.
+    // Map objects. An edit of the object lists is made only while the mod can hold the lists it
+    // gives; a stage list whose objects other stage lists share (the lists store equal lists
+    // once) is offered, once, the same edit in each of them when only that fits. A refusal says
+    // why, with the room the lists have, on the status line.
     std::vector<Shown> shown_objects() const;
     void apply_move(sprites::MapObject& object) const;
     void remove_selected_object();
+    // Gives the selected listed object type `type`.
+    void retype_selected_object(int type);
     std::vector<int> referenced_definitions() const;
     bool objects_differ() const;
     // Adds an object of `place_type` at map point (mx, my) in the town.
@@ -324,6 +333,17 @@ public:
     void ui_save_popup();
 
 private:
+    // An object-list edit: `change` made to the entries of list `target`, and of the stage
+    // lists sharing them when that is offered and taken; the lists changed go to `changed`.
+    // False, with the status set, when nothing was changed.
+    struct ListEdit {
+        char const* refused;  // the status's start: "Not removed"
+        char const* offer;    // the question, before the stages: "Remove this object from "
+        char const* button;   // the answer, before the stages: "Remove from "
+        char const* label;    // the undo step's name: "Remove object"
+    };
+    bool edit_lists(int target, std::function<void(std::vector<std::pair<u16, u16>>&)> const& change,
+                    ListEdit const& edit, std::vector<int>* changed = nullptr);
     SDL_Texture* make_texture(int w, int h, u32 const* pixels, bool abgr = false);
     Snapshot snapshot_of(int map) const;
     // "block N of MAP": the selected block, for the labels of its edits.

@@ -708,10 +708,7 @@ void Editor::ui_objects_panel() {
         if (selected_list < 0) {
             ImGui::TextWrapped("Placed by the game itself (not editable here).");
         } else if (listed) {
-            type_combo("##seltype", o.type, [&](int t) {
-                push_undo("Object type");
-                object_lists[selected_list].entries[selected_entry].first = static_cast<u16>(t);
-            });
+            type_combo("##seltype", o.type, [&](int t) { retype_selected_object(t); });
             if (ImGui::Button("Remove")) remove_selected_object();
             if (o.definition >= 0) {
                 int n = 0;

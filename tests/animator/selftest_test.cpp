@@ -117,13 +117,14 @@ TEST(AnimSelftest, GameChecksOnTheSyntheticSpriteWorld) {
 // The whole game's world holds the same sample grown by the game's own sprites (the skater's
 // tables, the picture screens' types, the chaser, and the board's 16 lists after a wobbly
 // landing with the two tables that name them, one set of 16 pointers), the figure's slide table
-// and 16 tumble lists with their set of pointers, and slot 4's effects (the score and sparkle
-// ranges). The tumble lists lie in the skater's rows, so they and their set have a helmet: the
-// words 0x061E further on are the world's board jump frames.
+// and 16 tumble lists with their set of pointers, slot 4's effects (the score and sparkle
+// ranges) and the five signs of the map objects. The tumble lists lie in the skater's rows, so
+// they and their set have a helmet: the words 0x061E further on are the world's board jump
+// frames.
 TEST(AnimSelftest, GameChecksOnTheWholeGameWorld) {
     GameWorld world;
-    expect_game_checks(world, {"ok    catalogue: 180 entries",
-                               "     140 animations, 12 direction sets, 25 direction tables, 3 ranges, 41 with a helmet"});
+    expect_game_checks(world, {"ok    catalogue: 185 entries",
+                               "     145 animations, 12 direction sets, 25 direction tables, 3 ranges, 41 with a helmet"});
 }
 
 TEST(AnimSelftest, FolderWithoutRomsFailsAndKeepsTheFiles) {

@@ -346,6 +346,64 @@ TEST_F(WorldPatch, ALayoutThatDidNotDecodeMustNotAppear) {
         << report;
 }
 
+// What the game would draw differently after the patch, read back from the patched image,
+// refuses the build: here the words a rebuilt grid writes also serve another map or the rows
+// above the town, through a second bank word for the same page (0x2000 + 0x2000 is the town's
+// map page, 0x2400) or the bytes before the town's second-bank bitmap.
+TEST_F(WorldPatch, WhatWouldDrawDifferentlyAfterThePatchIsRefused) {
+    struct Case {
+        char const* what;
+        std::function<void(LevelWorld&)> lay_out;
+        char const* error;
+    } const cases[] = {
+        // Screen 6, unedited, reads the town's grid with the town's block bank: the town's new
+        // pointers lead it nowhere.
+        {"a screen on the town's grid",
+         [](LevelWorld& w) {
+             put_level_banks(w.image, 6, 0x1400, 0x2000);
+             put_level_map(w.image, 6, 0x2180, 8);
+         },
+         "ERROR: Screen 6: no longer decodes after the patch\n"},
+        // Screen 5's one row of block F (0x1800, where the town's bank holds zeros) is the row
+        // after the town's grid, which ends the town's map. Both spaces begin with the block of
+        // zeros the cells beside the grids read, so screen 5's new pointer to F is the town's to A.
+        {"a screen on the row that ends the town",
+         [](LevelWorld& w) {
+             BlockSpec f = w.e;
+             f.stamps.clear();
+             put_block(w.image, 0x1000, 0x1800, f);
+             put_level_banks(w.image, 5, 0x1000, 0x2000);
+             put_level_map(w.image, 5, 0x2198, 8);
+             put_grid(w.image, 0x2400, 0x0198, 8, {{0x1800, 0x1800, 0x1800, 0x1800}});
+         },
+         "ERROR: Vantown: reads 4 rows after the patch, 3 before\n"},
+        // Park 4's first layout, one cell of P1, lies on the bytes the rows above the town take
+        // their second-bank bits from (the word before the bitmap, which the next layout's
+        // pointer closes): its new pointer moves those bits.
+        {"a park grid on the bits of the rows above the town",
+         [](LevelWorld& w) {
+             put_park_layouts(w.image, 4, 0x7060, {0x1F14, 0x1F16, 0, 0, 0, 0}, {2, 0, 0, 0, 0, 0});
+             put_level_banks(w.image, 4, 0x2000, 0x2C00, 1, 2);
+             w.image.banked16(0x2C00, 0x1F14, 0x0210);
+         },
+         "ERROR: Vantown: the cell at 0164 above the grid reads differently after the patch\n"},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.what);
+        LevelWorld w;
+        c.lay_out(w);
+        LevelSet set;
+        std::string err;
+        ASSERT_TRUE(set.load(w.rom, err)) << err;
+        for (LevelMap& m : set.maps) m.edited = m.level != 6;
+        std::string lines;
+        ModPatch p = set.build_patch(w.rom, lines);
+        EXPECT_TRUE(p.chunks.empty());
+        EXPECT_EQ(count_lines(lines, "ERROR"), 1) << lines;
+        EXPECT_EQ(count_lines(lines, c.error), 1) << lines;
+    }
+}
+
 TEST_F(WorldPatch, TownWithoutAlternateBlocksWritesAZeroBitmap) {
     LevelMap& town = map("Vantown");
     town.cell_alt.assign(town.cell_alt.size(), 0);
@@ -686,6 +744,109 @@ TEST(PatchPacking, ParksKeepTheRomsOddBankWhenTheSharedSpaceCannotHoldThem) {
             u16 a = static_cast<u16>(m.map_pointer + 2 * c);
             EXPECT_EQ(patched.cell_pointer(0, a), m.blocks[c].pointer) << m.name << " cell " << c;
         }
+}
+
+// As above, but park 1's grid lies in the ROM's odd-pointer bank, over the bytes of its odd
+// block V: the patch rewrites those cell words, so the ROM no longer holds V where it stood.
+// V goes behind an even pointer of park 1's own space (the report counts it), every other odd
+// block stays behind its own pointer, and every cell of the four parks draws its block, as the
+// builder's own check and the game's lookups read it. When the cell word above the grid leads
+// to V too, that cell, which the patch leaves, would draw the grid's new words: the build is
+// refused. The blocks that fill the own spaces are stored as 0x1000 bytes each, a flat block
+// and padding, so that they decode.
+TEST(PatchPacking, AnOddBlockUnderRewrittenCellWordsMovesBehindAnEvenPointer) {
+    auto encoded = [](LevelBlock const& b) {
+        std::vector<u8> top = LevelSet::encode_half(b.top), bottom = LevelSet::encode_half(b.bottom);
+        std::vector<u8> body{b.top.zone, b.bottom.zone, static_cast<u8>(top.size())};
+        body.insert(body.end(), top.begin(), top.end());
+        body.insert(body.end(), bottom.begin(), bottom.end());
+        return body;
+    };
+    auto filler = [&](int id) {
+        LevelBlock b = flat_block(static_cast<u16>(0x0200 + id));
+        b.edited = false;
+        b.raw = encoded(b);
+        b.raw.resize(0x1000, 0xFF);
+        return b;
+    };
+    u16 const v_pointer = 0x8001, above = static_cast<u16>(v_pointer + 1 - 128);
+    for (bool v_above : {false, true}) {
+        SCOPED_TRACE(v_above ? "the cell above the grid draws V" : "V in the grid only");
+        RomSet rom;
+        rom.main_rom.assign(0x90000, 0);
+        MainImage image(rom);
+        LevelSet read;
+        read.rom = &rom;
+        std::string err;
+        std::vector<LevelBlock> odd;
+        u16 pointer = 0x0001;
+        for (int k = 0; k < 48; ++k) {
+            BlockSpec b;
+            b.top = ramp_half(static_cast<u16>(0x0100 + k));
+            for (int i = 0; i < 128; ++i)
+                b.bottom[size_t(i)] = static_cast<u16>((i & 1 ? 0x0100 : 0x0200) | ((k + i) & 0xFF));
+            put_block(image, 0xA000, pointer, b);
+            odd.emplace_back();
+            ASSERT_TRUE(read.decode_block(odd.back(), 1, pointer, false, err)) << err;
+            pointer = static_cast<u16>(pointer + (block_body(b).size() | 1) + 1);
+        }
+        // V at 0x8001, past the other odd blocks, among zeros; its top zone 0, so that the cell
+        // word before the grid (a zero byte and V's header byte) and those around it lead to
+        // pointer 0.
+        ASSERT_LT(pointer, above);
+        LevelBlock v_block = flat_block(0x0123);
+        v_block.bottom.zone = 7;
+        std::vector<u8> v_body = encoded(v_block);
+        ASSERT_LT(v_body.size(), 128u);  // the grid's 64 cell words cover all of V
+        image.banked(0xA000, v_pointer, v_body, {});
+        ASSERT_TRUE(read.decode_block(v_block, 1, v_pointer, false, err)) << err;
+        if (v_above) image.banked16(0xA000, above, v_pointer);
+
+        LevelSet levels;
+        levels.rom = &rom;
+        for (int level = 1; level <= 4; ++level) {
+            put_level_banks(image, level, 0x2000, level == 1 ? 0xA000 : 0x0000);
+            std::vector<LevelBlock> blocks;
+            for (int i = 0; i < (level == 1 ? 15 : 16); ++i) blocks.push_back(filler(i));
+            blocks.insert(blocks.end(), odd.begin(), odd.end());
+            if (level == 1) blocks.push_back(v_block);
+            levels.maps.push_back(
+                row_map(level, level == 1 ? static_cast<u16>(v_pointer + 1) : static_cast<u16>(0x0200 * level), blocks));
+        }
+        std::string report;
+        ModPatch p = levels.build_patch(rom, report);
+        if (v_above) {
+            EXPECT_EQ(count_lines(report, "ERROR: Park 1: the cell at 7F82 next to the grid reads differently after the "
+                                          "patch"),
+                      1)
+                << report;
+            EXPECT_TRUE(p.chunks.empty());
+            continue;
+        }
+        EXPECT_EQ(count_lines(report, "ERROR"), 0) << report;
+        EXPECT_EQ(p.park_odd_base, 0xA000) << report;
+        EXPECT_EQ(count_lines(report, "parks: 1 block(s) read from an odd pointer now lie behind an even one"), 1)
+            << report;
+        RomSet copy = rom;
+        p.apply(copy);
+        LevelSet patched;
+        patched.rom = &copy;
+        for (LevelMap const& m : levels.maps) {
+            u16 const map_bank = patched.r16(static_cast<u32>(0xFEB2 + 2 * m.level));
+            for (size_t c = 0; c < m.cells.size(); ++c) {
+                u16 at = patched.cell_pointer(map_bank, static_cast<u16>(m.map_pointer + 2 * c));
+                LevelBlock got;
+                EXPECT_TRUE(patched.decode_block(got, m.level, at, false, err) && got == m.blocks[c])
+                    << m.name << " cell " << c;
+                bool const is_v = m.level == 1 && c + 1 == m.cells.size();
+                if (is_v) {
+                    EXPECT_EQ(at & 1, 0) << "V behind " << std::hex << at;
+                } else if (c >= 16) {
+                    EXPECT_EQ(at, m.blocks[c].pointer) << m.name << " cell " << c;
+                }
+            }
+        }
+    }
 }
 
 TEST(PatchPacking, TownAlternateBlocksPreferTheSecondSpace) {

@@ -159,17 +159,20 @@ std::set<u16> block_pointers(Game const& game) {
 // Where two runs keep their block data: what may differ in a word of RAM that tells where that
 // data lies, in the copies of the bank registers and on the stack (the decoder's frame and the
 // registers of the routines it interrupted): a bank value (the ROM's pages have bits 0-9 of
-// their bank words clear, a mod's spaces 1-10), a block pointer of each run's grids, or an
-// address in the windows.
+// their bank words clear, a mod's spaces 1-10), a block pointer of each run's grids or half of
+// one (shifted right once), or an address in the windows.
 struct BlocksLie {
     std::set<u16> was, now;  // block pointers
 
     bool tells(u16 address, u16 a, u16 b) const {
         namespace ram = logic::ram;
+        auto half_of = [](std::set<u16> const& pointers, u16 w) {
+            return std::any_of(pointers.begin(), pointers.end(), [w](u16 p) { return p >> 1 == w; });
+        };
         bool const bank_copy = address == ram::bank_a_copy || address == ram::bank_b_copy;
         bool const on_stack = address >= ram::stack && address < ram::stack + ram::stack.size();
         bool const bank = (a & 0x3FF) == 0 && (b & 0x3FF) >= 1 && (b & 0x3FF) <= 10;
-        bool const pointer = was.count(a) && now.count(b);
+        bool const pointer = (was.count(a) && now.count(b)) || (half_of(was, a) && half_of(now, b));
         bool const window = a >= 0x4000 && a < 0x8000 && b >= 0x4000 && b < 0x8000;
         return (bank_copy && bank) || (on_stack && (bank || pointer || window));
     }

@@ -74,13 +74,11 @@ TEST_F(EdWorld, UndoWithEmptyStacksLeavesDirty) {
 }
 
 // The status line says which edit an undo or a redo took back or made again, also for an edit
-// of a map other than the one in view and after the steps in between were undone and redone.
+// of a map other than the one in view and after the steps in between were undone and redone
+// (the object edits are named in the world objects' tests).
 TEST_F(EdWorld, UndoAndRedoNameTheEdit) {
     int park = map_named("Park 1, layout 1");
     ASSERT_GE(park, 0);
-    sprites::ObjectList list;
-    list.entries = {{3, 0x0011}};
-    ed.object_lists = {list};
     struct Case {
         std::function<void()> edit;
         std::string label;
@@ -89,7 +87,6 @@ TEST_F(EdWorld, UndoAndRedoNameTheEdit) {
         {[&] { ed.selected_block = 1, ed.set_zone(true, 0x21); }, "Top zone byte of block 1 of Vantown"},
         {[&] { ed.selected_block = 1, ed.set_zone(false, 0x22); }, "Bottom zone byte of block 1 of Vantown"},
         {[&] { ed.selected_block = 1, ed.apply_stamp_text("9"); }, "Object stamps of block 1 of Vantown"},
-        {[&] { ed.selected_list = 0, ed.selected_entry = 0, ed.remove_selected_object(); }, "Remove object"},
         {[&] { ed.push_undo(), town().cells[0] = 2; }, "Edit of Vantown"},
         {[&] { ed.choose_map(park), ed.revert_level(), ed.choose_map(0); }, "Revert Park 1, layout 1 to the original"},
     };

@@ -307,11 +307,11 @@ TEST_F(WholeGamePictures, LandingSignFlashesShowsItsResultAndEnds) {
     Moment const moments[] = {
         {2021, "flash", static_cast<u16>(testsupport::SIGN_FLASH + 2)},
         {2040, "sign", static_cast<u16>(testsupport::SIGNS + 2 * 1)},
-        {2093, "end", testsupport::SIGN_END},
+        {2095, "end", testsupport::SIGN_END},
     };
     std::vector<int> frames;
     for (Moment const& m : moments) frames.push_back(m.frame);
-    GameRun r = run(rolling_start() + "2000 jump 1\n2010 jump 0\n" + shots("s", frames) + "2093 quit\n");
+    GameRun r = run(rolling_start() + "2000 jump 1\n2010 jump 0\n" + shots("s", frames) + "2095 quit\n");
     expect_clean(r);
     for (Moment const& m : moments) {
         std::vector<u8> now = ram("s", m.frame);

@@ -136,6 +136,19 @@ void place_types(SpriteBuilder& b, Pictures& pics) {
     }
 }
 
+// The map objects' signs: a list of one frame looping; a fixed animation (type flags bit 7)
+// without a timer (type flags 2 bit 7); the town list's signs stay when the stage changes (type
+// flags bit 0).
+void place_signs_of_the_map(SpriteBuilder& b, Pictures& pics) {
+    for (int t = FIRST_SIGN; t <= LAST_SIGN; ++t) {
+        b.list(sign_anim(t), {pics.plain(sign_pen(t))}, 0);
+        u8 const stays = t == TOWN_SIGNS[0] || t == TOWN_SIGNS[1];
+        put_type(b.image, t, {.piece_count = 1, .anim_table = sign_anim(t), .start_anim = sign_anim(t),
+                              .flags = static_cast<u8>(0x80 | stays), .move_flags = 0x80});
+    }
+    static_assert(sign_anim(LAST_SIGN) + 4 <= 0x5B80, "the signs end in the sign and gate ranges");
+}
+
 // The board after a wobbly landing: list k of WOBBLE_STEPS new board frames, looping, named
 // by word k of the two tables (ahead, then back).
 void place_wobbles(SpriteBuilder& b, Pictures& pics) {
@@ -199,6 +212,7 @@ void place_sprites(RomSet& rom) {
     place_wobbles(b, pics);
     place_crashes(b, pics);
     place_signs(b, pics);
+    place_signs_of_the_map(b, pics);
     b.put_play_palettes();
 }
 

@@ -26,6 +26,9 @@
 //     landing sign flashes the SIGN_FLASH_STEPS frames from SIGN_FLASH, then shows the frame of
 //     SIGNS by landing result (0-9) and ends on the frame at SIGN_END; the wall and edge effect
 //     steps through the WALL_EFFECT_STEPS frames from WALL_EFFECT
+//   the map objects' signs, types 92-96 (game_world_map.h): a fixed animation of one frame of
+//     one picture of body pen t - 86, looping, at sign_anim(t) (the sign ranges); one sprite
+//     piece, no state, no timer, no shape; the town list's (92, 93) stay when the stage changes
 //   play palettes (sprite groups 0-3 in play): 15 distinct bright colours
 //
 //   testsupport::place_world_pictures(rom);   // after the attract and map tables, before the
@@ -58,6 +61,12 @@ inline constexpr int SIGN_FLASH_STEPS = 4, WALL_EFFECT_STEPS = 6;
 inline constexpr int SIGN_DROP = 32;  // the effects' bottom edge below their origin
 // Animation of type t (1-5): two frames looping; the chaser's (4) in the chaser's range.
 inline constexpr u16 type_anim(int t) { return t == 4 ? u16(0x5228) : static_cast<u16>(0x5104 + 6 * (t - 1)); }
+
+// The signs of the map objects: types 92-96 and their one-frame animations.
+inline constexpr int FIRST_SIGN = 92, LAST_SIGN = 96;
+inline constexpr u16 sign_anim(int t) { return static_cast<u16>(0x5B64 + 4 * (t - FIRST_SIGN)); }
+inline constexpr u8 sign_pen(int t) { return static_cast<u8>(t - 86); }
+inline constexpr int TOWN_SIGNS[2] = {92, 93};  // the town list's, which stay as the stages change
 
 // Hue of playfield colour set c: red, green, blue codes (0-15) at full brightness.
 struct Hue {
