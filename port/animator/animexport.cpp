@@ -238,44 +238,12 @@ namespace {
 // An index holds a line or two per image, cel or frame, as a project does.
 inline constexpr u64 MAX_INDEX = u64(64) << 20;
 
-// The value of the first `key`=value pair of a record line after its keyword, unquoted; false
-// when the line has none.
-bool record_value(std::string_view line, std::string_view key, std::string& out) {
-    size_t i = line.find_first_of(" \t");
-    auto blank = [&](size_t k) { return line[k] == ' ' || line[k] == '\t' || line[k] == '\r'; };
-    while (i != std::string_view::npos && i < line.size()) {
-        while (i < line.size() && blank(i))
-            ++i;
-        size_t const start = i;
-        while (i < line.size() && !blank(i) && line[i] != '=')
-            ++i;
-        std::string_view const k = line.substr(start, i - start);
-        if (i >= line.size() || line[i] != '=') {
-            ++i;
-            continue;
-        }
-        ++i;
-        std::string v;
-        if (i < line.size() && line[i] == '"') {
-            for (++i; i < line.size() && line[i] != '"'; ++i) {
-                if (line[i] == '\\' && i + 1 < line.size()) {
-                    char const e = line[++i];
-                    v += e == 'n' ? '\n' : e == 't' ? '\t' : e;
-                } else {
-                    v += line[i];
-                }
-            }
-            ++i;
-        } else {
-            while (i < line.size() && !blank(i))
-                v += line[i++];
-        }
-        if (k == key) {
-            out = v;
-            return true;
-        }
-    }
-    return false;
+// The value of the first `key`=value pair of `pairs`, or null.
+std::string const* record_value(std::vector<RecordPair> const& pairs, std::string_view key) {
+    for (RecordPair const& p : pairs)
+        if (!p.key.empty() && p.key == key)
+            return &p.value;
+    return nullptr;
 }
 
 // A file that an earlier export's index lists: its name and the size the index gives it.
@@ -312,23 +280,27 @@ EarlierIndex earlier_index(std::string const& path, std::string_view header, std
         size_t const first = line.find_first_not_of(" \t\r");
         if (first == std::string_view::npos || line[first] == '#')
             continue;
-        line.remove_prefix(first);
-        std::string_view const keyword = line.substr(0, line.find_first_of(" \t\r"));
+        std::string keyword;
+        std::vector<RecordPair> pairs;
+        bool const whole = split_record(line, keyword, pairs);
         if (!header_seen) {
             if (keyword != header)
                 return out;
             header_seen = true;
             continue;
         }
-        ListedFile listed;
-        if (keyword != record || !record_value(line, "file", listed.file))
+        std::string const* file = whole && keyword == record ? record_value(pairs, "file") : nullptr;
+        if (!file)
             continue;
-        std::string w, h;
-        if (record_value(line, "w", w) && record_value(line, "h", h) && w.size() <= 9 && h.size() <= 9 &&
-            !w.empty() && !h.empty() && w.find_first_not_of("0123456789") == std::string::npos &&
-            h.find_first_not_of("0123456789") == std::string::npos) {
-            listed.w = std::atoll(w.c_str());
-            listed.h = std::atoll(h.c_str());
+        ListedFile listed;
+        listed.file = *file;
+        auto digits = [](std::string const* v) {
+            return v && !v->empty() && v->size() <= 9 && v->find_first_not_of("0123456789") == std::string::npos;
+        };
+        std::string const *w = record_value(pairs, "w"), *h = record_value(pairs, "h");
+        if (digits(w) && digits(h)) {
+            listed.w = std::atoll(w->c_str());
+            listed.h = std::atoll(h->c_str());
         }
         out.files[listed.file] = listed;
     }

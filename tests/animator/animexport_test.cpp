@@ -1007,6 +1007,48 @@ TEST(AnimSheets, LongNamesAreCutBeforeAnythingIsWritten) {
     EXPECT_TRUE(testsupport::folder_entries(none.path()).empty());
 }
 
+// A case of the tests below: what stands in the folder before the export, and the file the
+// refusal names ("" when the export is written).
+struct ReplaceCase {
+    char const* what;
+    std::function<void(std::string const& folder)> setup;
+    std::string refused;
+};
+
+// Runs `run` (an export into the folder given) on each case's folder: a written export leaves
+// every file as before but those of a clean export (`fresh`), and `changed` differs from what the
+// case put there; a refused one says `refusal(refused)`, reports nothing and changes nothing.
+template <size_t N>
+void expect_replaces_only_its_own(ReplaceCase const (&cases)[N],
+                                  std::function<bool(std::string const&, std::string&, std::string&)> const& run,
+                                  std::map<std::string, std::string> const& fresh, std::string const& changed,
+                                  std::function<std::string(std::string const&)> const& refusal) {
+    std::string report, error;
+    for (ReplaceCase const& c : cases) {
+        SCOPED_TRACE(c.what);
+        testsupport::TempDir dir;
+        std::string const folder = dir.path() + "/";
+        c.setup(folder);
+        std::map<std::string, std::string> const before = snapshot(dir.path());
+        report.clear();
+        error.clear();
+        bool const written = run(folder, report, error);
+        if (c.refused.empty()) {
+            EXPECT_TRUE(written) << error;
+            std::map<std::string, std::string> after = snapshot(dir.path()), want = before;
+            for (auto const& [name, bytes] : fresh)
+                want[name] = bytes;
+            EXPECT_NE(before.at(changed), fresh.at(changed));
+            EXPECT_EQ(after, want);
+            continue;
+        }
+        EXPECT_FALSE(written);
+        EXPECT_EQ(error, "the export would replace " + folder + refusal(c.refused));
+        EXPECT_EQ(report, "");
+        EXPECT_EQ(snapshot(dir.path()), before);
+    }
+}
+
 // An export replaces only what the export with its index wrote: a sheet index at the index's
 // name, and sheets that index lists, still as written. Anything else standing at a name it
 // would write refuses the whole export, and every file stays as it was.
@@ -1027,12 +1069,7 @@ TEST(AnimSheets, AnExportReplacesOnlyWhatTheExportWithItsIndexWrote) {
         ASSERT_TRUE(export_sheets(w.project, {0, 1}, w.lib.fetcher(), other, folder, index, r, e)) << e;
     };
     std::string const listing = "kyxSHEETS 1\nsheet anim=\"walk\" file=\"walk.png\" w=40 h=30\n";
-    struct Case {
-        char const* what;
-        std::function<void(std::string const& folder)> setup;
-        std::string refused;  // what the error names, "" when the export is written
-    };
-    Case const cases[] = {
+    ReplaceCase const cases[] = {
         {"the user's walk.png, no index", [&](std::string const& f) { drawings(f, {"walk.png"}); }, "walk.png"},
         {"the user's text at the index's name",
          [&](std::string const& f) { ASSERT_TRUE(testsupport::write_text(f + "sheets.txt", "my notes\n")); },
@@ -1057,32 +1094,16 @@ TEST(AnimSheets, AnExportReplacesOnlyWhatTheExportWithItsIndexWrote) {
          [&](std::string const& f) { sheets(f, "other.txt", 1); }, "walk.png and 1 more file(s)"},
         {"its own earlier export, in another layout", [&](std::string const& f) { sheets(f, "sheets.txt", 0); }, ""},
     };
-    for (Case const& c : cases) {
-        SCOPED_TRACE(c.what);
-        testsupport::TempDir dir;
-        std::string const folder = dir.path() + "/";
-        c.setup(folder);
-        std::map<std::string, std::string> const before = snapshot(dir.path());
-        report.clear();
-        error.clear();
-        bool const written =
-            export_sheets(w.project, {0, 1}, w.lib.fetcher(), o, folder, "sheets.txt", report, error);
-        if (c.refused.empty()) {
-            EXPECT_TRUE(written) << error;
-            std::map<std::string, std::string> after = snapshot(dir.path()), want = before;
-            for (auto const& [name, bytes] : fresh)
-                want[name] = bytes;
-            EXPECT_NE(before.at("spin.png"), fresh.at("spin.png"));
-            EXPECT_EQ(after, want);
-            continue;
-        }
-        EXPECT_FALSE(written);
-        std::string const choose = c.refused == "sheets.txt" ? "another index name or folder" : "another folder";
-        EXPECT_EQ(error, "the export would replace " + folder + c.refused +
-                             ", which no earlier export with the index sheets.txt wrote; choose " + choose);
-        EXPECT_EQ(report, "");
-        EXPECT_EQ(snapshot(dir.path()), before);
-    }
+    expect_replaces_only_its_own(
+        cases,
+        [&](std::string const& folder, std::string& r, std::string& e) {
+            return export_sheets(w.project, {0, 1}, w.lib.fetcher(), o, folder, "sheets.txt", r, e);
+        },
+        fresh, "spin.png",
+        [](std::string const& refused) {
+            std::string const choose = refused == "sheets.txt" ? "another index name or folder" : "another folder";
+            return refused + ", which no earlier export with the index sheets.txt wrote; choose " + choose;
+        });
 
     // A file that appears at a sheet's name while the export draws is not replaced either.
     testsupport::TempDir dir;
@@ -1454,13 +1475,8 @@ TEST(AnimAtlas, AnExportReplacesOnlyWhatAnEarlierExportOfItsNameWrote) {
         std::string const size = " w=" + std::to_string(w) + " h=" + std::to_string(h) + "\n";
         return "kyxATLAS 1\npage index=0 file=\"walk_0.png\"" + size + "page index=1 file=\"walk_1.png\"" + size;
     };
-    struct Case {
-        char const* what;
-        std::function<void(std::string const& folder)> setup;
-        std::string refused;  // what the error names, "" when the export is written
-    };
     std::string const both = "walk_0.png and 1 more file(s)";
-    Case const cases[] = {
+    ReplaceCase const cases[] = {
         {"the user's drawings, no index", [&](std::string const& f) { drawings(f, mine); }, both},
         {"an older index that does not list them",
          [&](std::string const& f) {
@@ -1518,30 +1534,15 @@ TEST(AnimAtlas, AnExportReplacesOnlyWhatAnEarlierExportOfItsNameWrote) {
          },
          ""},
     };
-    for (Case const& c : cases) {
-        SCOPED_TRACE(c.what);
-        testsupport::TempDir dir;
-        std::string const folder = dir.path() + "/";
-        c.setup(folder);
-        std::map<std::string, std::string> const before = snapshot(dir.path());
-        report.clear();
-        error.clear();
-        bool const written = export_atlas(p, lib.fetcher(), o, folder, "walk", report, error);
-        if (c.refused.empty()) {
-            EXPECT_TRUE(written) << error;
-            std::map<std::string, std::string> after = snapshot(dir.path()), want = before;
-            for (auto const& [name, bytes] : fresh)
-                want[name] = bytes;
-            EXPECT_NE(before.at("walk_0.png"), fresh.at("walk_0.png"));
-            EXPECT_EQ(after, want);
-            continue;
-        }
-        EXPECT_FALSE(written);
-        EXPECT_EQ(error, "the export would replace " + folder + c.refused +
-                             ", which no earlier export of walk wrote; choose another name or folder");
-        EXPECT_EQ(report, "");
-        EXPECT_EQ(snapshot(dir.path()), before);
-    }
+    expect_replaces_only_its_own(
+        cases,
+        [&](std::string const& folder, std::string& r, std::string& e) {
+            return export_atlas(p, lib.fetcher(), o, folder, "walk", r, e);
+        },
+        fresh, "walk_0.png",
+        [](std::string const& refused) {
+            return refused + ", which no earlier export of walk wrote; choose another name or folder";
+        });
 }
 
 TEST(AnimAtlas, FailuresAndEmptySprites) {
