@@ -476,7 +476,8 @@ public:
     float thumb = 48;
     float px_per_tick = 8;
     RomImportOptions rom_import;  // ticks_per_step is the setting step_ticks
-    std::string export_dir;
+    std::string export_dir;        // the Export window's folder for the open document
+    std::string export_dir_saved;  // the setting export_dir: proposed to a document without a file
     std::array<float, 4> paint = {1, 1, 1, 1};
     std::vector<std::string> recent;  // newest first, at most RECENT_MAX
     static constexpr size_t RECENT_MAX = 10;
@@ -772,6 +773,14 @@ public:
     char sheet_index[64] = "sheets.txt";
     std::string export_result;
     int export_request = 0;
+    bool export_dir_chosen = false;           // the user chose export_dir for the open document
+    std::string export_session;               // the open document's id in this run, in every index
+    std::vector<std::string> export_paths;    // files the open document was saved as before, this run
+    // The question the Export window asks before an export replaces files that no index proves its
+    // own, and those files as they were then (an atlas export's when export_ask_atlas).
+    std::string export_question;
+    std::vector<FileMark> export_ask;
+    bool export_ask_atlas = false;
     u64 issues_stamp = 0;
     int issues_anim = -1;
     int pending_image = 0;  // image whose editable copy waits for the save-as dialog
@@ -892,8 +901,18 @@ public:
     void build_rom_issues();
     void import_rom_list(std::vector<int> const& list, int direction);
     void ui_rom_preview(RomEntry const& e);
-    bool export_sheets_now();
-    bool export_atlas_now();
+    // The export folder follows the document: opened or created (`same_document` false), it is
+    // the folder of `path` + "export/", or export_dir_saved without a file; saved as `path` from
+    // `old_path`, a folder the user did not choose follows it into another folder.
+    void follow_export_dir(std::string const& path, std::string const& old_path, bool same_document);
+    // Who exports (the open document) and the files the user agreed to replace.
+    ExportRun export_run(std::vector<FileMark> const& replace);
+    // Run the exports; `replace`: the files of an answered question. An export that asks leaves
+    // the question in export_question and writes nothing.
+    bool export_sheets_now(std::vector<FileMark> const& replace = {});
+    bool export_atlas_now(std::vector<FileMark> const& replace = {});
+    // Cancels the Export window's question: nothing is written.
+    void cancel_export_question();
     // Why image `id` cannot be drawn ("the game's ROMs are not loaded", "walk.png: ..."); empty
     // when it can.
     std::string image_problem(int id);

@@ -10,6 +10,7 @@ namespace anim {
 void App::new_project() {
     Project empty;
     reset_document(std::move(empty), "");
+    follow_export_dir("", "", false);
     forget_png_files();
     set_status("New project. Import PNG files (Ctrl+I) or the game's animations (Ctrl+R) to begin.");
 }
@@ -24,6 +25,7 @@ bool App::open_project(std::string const& path) {
     }
     forget_png_files();
     reset_document(std::move(loaded), normalise_path(path));
+    follow_export_dir(project_path, "", false);
     add_recent(project_path);
     // Images whose file is not there are counted apart from those whose file cannot be read (a
     // damaged PNG, a folder, a FIFO); the first few such files are named with the reason.
@@ -68,7 +70,9 @@ bool App::save_project(std::string const& path_in) {
         if (!test_run && error_box) error_box("Saving failed:\n" + error);
         return false;
     }
+    std::string const old_path = project_path;
     project_path = normalise_path(path);
+    follow_export_dir(project_path, old_path, true);
     mark_saved();
     add_recent(project_path);
     set_status("Saved " + project_path);
@@ -158,7 +162,8 @@ void App::process_dialogs() {
         case 4:
         case 5: open_slicer(path); break;
         case 6:
-            export_dir = folder_path(path);
+            export_dir = export_dir_saved = folder_path(path);
+            export_dir_chosen = true;
             break;
         case 7:
             load_roms(path, false);
