@@ -499,6 +499,8 @@ public:
     std::vector<DialogResult> dialog_results;
     std::vector<std::string> dropped;         // paths dropped on the window, not yet handled
     std::vector<std::string> drop_files;      // offered by the drop popup
+    std::string drop_refused;                 // the dropped ".png" paths that are no files, and why
+    std::vector<std::pair<std::string, int>> drop_not_files;  // those paths, each with its file type
     bool drop_popup = false;
     bool drop_popup_flag = false;             // the drop popup is showing
     // Seams for the windowing layer and tests: opening a system dialog, asking about unsaved
@@ -520,6 +522,10 @@ public:
     static void dialog_done(void* request, char const* const* files, int filter);
     void process_dialogs();
     void handle_drop();
+    // Splits dropped or chosen ".png" paths into the regular files (or links to them), offered for
+    // import, and the others (folders, FIFOs, devices, missing files), which `drop_refused` and the
+    // status name with what they are (with those named before when `more`); the files.
+    std::vector<std::string> png_files_of(std::vector<std::string> const& paths, bool more);
     // The import dialog's choice for the drop popup (dialog kind 3); folders are left out and named.
     void offer_chosen_pngs(std::vector<std::string> const& paths);
     // The current library image shows the whole PNG file at `path` (dialog kind 8).

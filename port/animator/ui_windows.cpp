@@ -1352,6 +1352,11 @@ void App::ui_drop_popup() {
     if (!ImGui::BeginPopupModal("Import PNG files", nullptr, ImGuiWindowFlags_AlwaysAutoResize)) return;
     drop_popup_flag = true;
     int n = int(drop_files.size());
+    if (!drop_refused.empty()) {
+        ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + 480 * fs());
+        ImGui::TextColored(ImVec4(1.0f, 0.55f, 0.4f, 1.0f), "%s", drop_refused.c_str());
+        ImGui::PopTextWrapPos();
+    }
     ImGui::Text("%d PNG file%s:", n, n == 1 ? "" : "s");
     for (int i = 0; i < n && i < 8; ++i) ImGui::BulletText("%s", path_file(drop_files[i]).c_str());
     if (n > 8) ImGui::TextDisabled("and %d more", n - 8);

@@ -19,6 +19,7 @@
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace anim {
@@ -604,6 +605,39 @@ TEST(AnimWindows, AnExportAsksInItsWindowBeforeItReplacesAnotherProjectsFiles) {
         EXPECT_EQ(a.export_question, "");
         EXPECT_EQ(a.status.rfind("Exported the atlas to " + out, 0), 0u) << a.status;
     }
+}
+
+// Dropped things named .png that are no files (a folder, a FIFO, a device) are named with what
+// they are before the list of PNG files, which holds only the files.
+TEST(AnimWindows, DroppedThingsThatAreNoFilesAreNamedBeforeTheList) {
+    TempDir dir;
+    AnimatorHarness h;
+    App& a = h.app;
+    std::string const dot = write_sheet(dir, "dot.png", 4, 4, 4, 4, 0);
+    std::filesystem::create_directory(dir.file("art.png"));
+    ASSERT_EQ(mkfifo(dir.file("pipe.png").c_str(), 0600), 0);
+    std::filesystem::create_symlink("/dev/zero", dir.file("zero.png"));
+    a.dropped = {dir.file("art.png"), dot, dir.file("pipe.png"), dir.file("zero.png")};
+    a.handle_drop();
+    std::string const named = "Not PNG files: art.png (a folder), pipe.png (a FIFO), zero.png (a device)";
+    EXPECT_EQ(a.drop_files, std::vector<std::string>{dot});
+    EXPECT_EQ(a.drop_refused, named);
+    EXPECT_EQ(a.status, named);
+    EXPECT_TRUE(a.status_error);
+    h.frames(2);
+    EXPECT_TRUE(a.drop_popup_flag);
+    h.press(ImGuiKey_Escape);
+    EXPECT_FALSE(a.drop_popup_flag);
+    a.drop_add_images();
+    EXPECT_EQ(a.project.images.size(), 1u);
+    EXPECT_EQ(a.status, "Added 1 image(s): drag them into the timeline");
+    h.frames(2);
+    // Only such things: no list, the status names them.
+    a.dropped = {dir.file("pipe.png")};
+    a.handle_drop();
+    h.frames(2);
+    EXPECT_FALSE(a.drop_popup_flag);
+    EXPECT_EQ(a.status, "Not a PNG file but a FIFO: pipe.png");
 }
 
 // The guide's account of the exports names the files a default export writes.
