@@ -12,11 +12,11 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <map>
-#include <random>
 
 namespace anim {
 
@@ -948,10 +948,14 @@ void App::follow_export_dir(std::string const& path, std::string const& old_path
 
 ExportRun App::export_run(std::vector<FileMark> const& replace) {
     if (export_session.empty()) {
-        std::random_device seed;
-        std::mt19937_64 bits((u64(seed()) << 32) ^ seed() ^ u64(std::chrono::steady_clock::now().time_since_epoch().count()));
+        // Unlike any other document's: the clocks and this object's place, mixed (splitmix64).
+        u64 x = u64(std::chrono::system_clock::now().time_since_epoch().count()) ^
+                u64(std::chrono::steady_clock::now().time_since_epoch().count()) * 0x9E3779B97F4A7C15ull ^
+                u64(reinterpret_cast<std::uintptr_t>(this));
+        x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
+        x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
         char id[20];
-        std::snprintf(id, sizeof id, "%016llx", static_cast<unsigned long long>(bits()));
+        std::snprintf(id, sizeof id, "%016llx", static_cast<unsigned long long>(x ^ (x >> 31)));
         export_session = id;
     }
     ExportRun run;
