@@ -476,7 +476,8 @@ public:
     float thumb = 48;
     float px_per_tick = 8;
     RomImportOptions rom_import;  // ticks_per_step is the setting step_ticks
-    std::string export_dir;
+    std::string export_dir;        // the Export window's folder for the open document
+    std::string export_dir_saved;  // the setting export_dir: proposed to a document without a file
     std::array<float, 4> paint = {1, 1, 1, 1};
     std::vector<std::string> recent;  // newest first, at most RECENT_MAX
     static constexpr size_t RECENT_MAX = 10;
@@ -498,6 +499,8 @@ public:
     std::vector<DialogResult> dialog_results;
     std::vector<std::string> dropped;         // paths dropped on the window, not yet handled
     std::vector<std::string> drop_files;      // offered by the drop popup
+    std::string drop_refused;                 // the dropped ".png" paths that are no files, and why
+    std::vector<std::pair<std::string, int>> drop_not_files;  // those paths, each with its file type
     bool drop_popup = false;
     bool drop_popup_flag = false;             // the drop popup is showing
     // Seams for the windowing layer and tests: opening a system dialog, asking about unsaved
@@ -519,6 +522,10 @@ public:
     static void dialog_done(void* request, char const* const* files, int filter);
     void process_dialogs();
     void handle_drop();
+    // Splits dropped or chosen ".png" paths into the regular files (or links to them), offered for
+    // import, and the others (folders, FIFOs, devices, missing files), which `drop_refused` and the
+    // status name with what they are (with those named before when `more`); the files.
+    std::vector<std::string> png_files_of(std::vector<std::string> const& paths, bool more);
     // The import dialog's choice for the drop popup (dialog kind 3); folders are left out and named.
     void offer_chosen_pngs(std::vector<std::string> const& paths);
     // The current library image shows the whole PNG file at `path` (dialog kind 8).
@@ -772,6 +779,14 @@ public:
     char sheet_index[64] = "sheets.txt";
     std::string export_result;
     int export_request = 0;
+    bool export_dir_chosen = false;           // the user chose export_dir for the open document
+    std::string export_session;               // the open document's id in this run, in every index
+    std::vector<std::string> export_paths;    // files the open document was saved as before, this run
+    // The question the Export window asks before an export replaces files that no index proves its
+    // own, and those files as they were then (an atlas export's when export_ask_atlas).
+    std::string export_question;
+    std::vector<FileMark> export_ask;
+    bool export_ask_atlas = false;
     u64 issues_stamp = 0;
     int issues_anim = -1;
     int pending_image = 0;  // image whose editable copy waits for the save-as dialog
@@ -892,8 +907,18 @@ public:
     void build_rom_issues();
     void import_rom_list(std::vector<int> const& list, int direction);
     void ui_rom_preview(RomEntry const& e);
-    bool export_sheets_now();
-    bool export_atlas_now();
+    // The export folder follows the document: opened or created (`same_document` false), it is
+    // the folder of `path` + "export/", or export_dir_saved without a file; saved as `path` from
+    // `old_path`, a folder the user did not choose follows it into another folder.
+    void follow_export_dir(std::string const& path, std::string const& old_path, bool same_document);
+    // Who exports (the open document) and the files the user agreed to replace.
+    ExportRun export_run(std::vector<FileMark> const& replace);
+    // Run the exports; `replace`: the files of an answered question. An export that asks leaves
+    // the question in export_question and writes nothing.
+    bool export_sheets_now(std::vector<FileMark> const& replace = {});
+    bool export_atlas_now(std::vector<FileMark> const& replace = {});
+    // Cancels the Export window's question: nothing is written.
+    void cancel_export_question();
     // Why image `id` cannot be drawn ("the game's ROMs are not loaded", "walk.png: ..."); empty
     // when it can.
     std::string image_problem(int id);

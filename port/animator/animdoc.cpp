@@ -503,10 +503,7 @@ namespace {
 bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
 bool is_space(char c) { return is_blank(c) || c == '\n' || c == '\v' || c == '\f'; }
 
-struct Pair {
-    std::string key;  // empty for a bare word
-    std::string value;
-};
+using Pair = RecordPair;
 
 // One tokenised record line and which of its pairs the record's handler looked up.
 struct Line {
@@ -528,31 +525,28 @@ struct Line {
     }
 };
 
-// Splits a line into keyword and pairs. False when it ends inside a quoted value. A '=' with
-// no key before it starts a bare word of what follows; stray vertical tabs and form feeds
-// between pairs are skipped.
-bool tokenise(std::string_view s, Line& line) {
-    line.pairs.clear();
+}  // namespace
+
+bool split_record(std::string_view s, std::string& keyword, std::vector<RecordPair>& pairs) {
+    pairs.clear();
     size_t i = 0, n = s.size();
     while (i < n && is_blank(s[i]))
         ++i;
     size_t start = i;
     while (i < n && !is_space(s[i]))
         ++i;
-    line.keyword.assign(s.substr(start, i - start));
+    keyword.assign(s.substr(start, i - start));
     for (;;) {
         while (i < n && is_space(s[i]))
             ++i;
-        if (i >= n) {
-            line.used.assign(line.pairs.size(), 0);
+        if (i >= n)
             return true;
-        }
         start = i;
         while (i < n && s[i] != '=' && !is_space(s[i]))
             ++i;
         std::string key(s.substr(start, i - start));
         if (i >= n || s[i] != '=') {
-            line.pairs.push_back(Pair{"", std::move(key)});
+            pairs.push_back(Pair{"", std::move(key)});
             continue;
         }
         ++i;
@@ -583,8 +577,17 @@ bool tokenise(std::string_view s, Line& line) {
                 ++i;
             value.assign(s.substr(start, i - start));
         }
-        line.pairs.push_back(Pair{std::move(key), std::move(value)});
+        pairs.push_back(Pair{std::move(key), std::move(value)});
     }
+}
+
+namespace {
+
+// Splits a line into keyword and pairs, none of them used yet; false as split_record.
+bool tokenise(std::string_view s, Line& line) {
+    bool const whole = split_record(s, line.keyword, line.pairs);
+    line.used.assign(line.pairs.size(), 0);
+    return whole;
 }
 
 // A whole value as one integer: decimal, 0x hexadecimal or 0 octal, within +-100,000,000.

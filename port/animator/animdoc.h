@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace anim {
@@ -221,6 +222,16 @@ std::string palette_label(RomPalette palette);
 
 // `s` between double quotes with \" \\ \n \t escapes; carriage returns are left out.
 std::string quote(std::string const& s);
+// A key=value pair of a record line (the project's and the export indexes' lines), its value
+// unquoted; a bare word has an empty key and the word as its value.
+struct RecordPair {
+    std::string key;
+    std::string value;
+};
+// Splits a record line into its keyword and pairs. False when it ends inside a quoted value. A
+// '=' with no key before it starts a bare word of what follows; stray vertical tabs and form
+// feeds between pairs are skipped.
+bool split_record(std::string_view s, std::string& keyword, std::vector<RecordPair>& pairs);
 // Appends the records of the animations (anim, track, dir, cels, cel, point, box, end).
 void write_animations(std::string& out, std::vector<Animation> const& animations);
 // The whole project text; PNG paths relative to `folder` (as they are when it is empty).

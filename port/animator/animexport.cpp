@@ -1,8 +1,12 @@
 #include "animator/animexport.h"
 
 #include "board/readfile.h"
+#include "board/romzip.h"
+
+#include <stb_image_write.h>
 
 #include <algorithm>
+#include <cctype>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -41,11 +45,6 @@ int track_count(Animation const& anim, std::vector<std::vector<Cel>> const& list
 
 
 std::string num(s64 v) { return std::to_string(v); }
-
-// Writes `text` to `path` through the replace-file helper: "cannot write PATH (reason)".
-bool write_text_file(std::string const& path, std::string const& text, std::string& error, bool create_only) {
-    return write_user_file(path, text.data(), text.size(), error, create_only);
-}
 
 // True when `fetch` gives image `id` pixels that can be drawn; an empty picture (0 x 0) counts.
 bool fetches(FetchFn const& fetch, int id) {
@@ -232,167 +231,473 @@ std::string file_safe(std::string const& name) {
 }
 
 // ---- What earlier exports wrote ----
+//
+// Every index ends with what its export wrote, in comment lines that readers of the records pass
+// over:
+//   # What this export wrote, by size in bytes and CRC-32: ...
+//   # export project="/p/walk.kyxanim" session="5d0c7f3a9e4b1268"
+//   # wrote file="walk.png" size=4711 crc=1c291ca3
+//   # check size=2048 crc=0a1b2c3d
+// `check` gives the size and CRC-32 of every byte before it, so an index edited since shows.
 
 namespace {
 
 // An index holds a line or two per image, cel or frame, as a project does.
 inline constexpr u64 MAX_INDEX = u64(64) << 20;
+// Entries of a folder looked at for indexes that name the files a question is about.
+inline constexpr int MAX_SCANNED = 4096;
+inline constexpr char const* WROTE_NOTE =
+    "# What this export wrote, by size in bytes and CRC-32: the next export here replaces or removes a file only "
+    "while it is as listed.\n";
 
-// The value of the first `key`=value pair of a record line after its keyword, unquoted; false
-// when the line has none.
-bool record_value(std::string_view line, std::string_view key, std::string& out) {
-    size_t i = line.find_first_of(" \t");
-    auto blank = [&](size_t k) { return line[k] == ' ' || line[k] == '\t' || line[k] == '\r'; };
-    while (i != std::string_view::npos && i < line.size()) {
-        while (i < line.size() && blank(i))
-            ++i;
-        size_t const start = i;
-        while (i < line.size() && !blank(i) && line[i] != '=')
-            ++i;
-        std::string_view const k = line.substr(start, i - start);
-        if (i >= line.size() || line[i] != '=') {
-            ++i;
-            continue;
-        }
-        ++i;
-        std::string v;
-        if (i < line.size() && line[i] == '"') {
-            for (++i; i < line.size() && line[i] != '"'; ++i) {
-                if (line[i] == '\\' && i + 1 < line.size()) {
-                    char const e = line[++i];
-                    v += e == 'n' ? '\n' : e == 't' ? '\t' : e;
-                } else {
-                    v += line[i];
-                }
-            }
-            ++i;
-        } else {
-            while (i < line.size() && !blank(i))
-                v += line[i++];
-        }
-        if (k == key) {
-            out = v;
-            return true;
-        }
-    }
-    return false;
+std::string hex8(u32 v) {
+    char buf[12];
+    std::snprintf(buf, sizeof buf, "%08x", unsigned(v));
+    return buf;
 }
 
-// A file that an earlier export's index lists: its name and the size the index gives it.
-struct ListedFile {
-    std::string file;
-    s64 w = -1, h = -1;
-};
+// The value of the first `key`=value pair of `pairs`, or null.
+std::string const* record_value(std::vector<RecordPair> const& pairs, std::string_view key) {
+    for (RecordPair const& p : pairs)
+        if (!p.key.empty() && p.key == key)
+            return &p.value;
+    return nullptr;
+}
 
-// What stands at the name of an export's index before the export.
-struct EarlierIndex {
-    bool ours = false;  // a regular file that reads as an index of this kind: an export wrote it
-    std::filesystem::file_time_type written;   // its modification time
-    std::map<std::string, ListedFile> files;   // what its `record` lines list, by file name
-};
+// A whole value of at most `digits` digits of `base` (10 or 16); false otherwise.
+bool read_number(std::string const* v, int base, size_t digits, u64& out) {
+    if (!v || v->empty() || v->size() > digits)
+        return false;
+    for (char c : *v)
+        if (!(base == 16 ? std::isxdigit(static_cast<unsigned char>(c)) : std::isdigit(static_cast<unsigned char>(c))))
+            return false;
+    out = std::strtoull(v->c_str(), nullptr, base);
+    return true;
+}
 
-// The index at `path` as an earlier export left it: one whose first record is `header`, with the
-// files of its `record` lines; not ours when nothing, a link, a folder or another text stands there.
-EarlierIndex earlier_index(std::string const& path, std::string_view header, std::string_view record) {
-    EarlierIndex out;
+std::filesystem::file_type type_at(std::string const& path) {
     std::error_code ec;
+    return std::filesystem::symlink_status(path, ec).type();
+}
+
+// The size and CRC-32 of the regular file (never a link) at `path`, named `file`; false when no
+// regular file stands there. `read` is false when its bytes could not all be read.
+bool mark_file(std::string const& path, std::string const& file, FileMark& out) {
+    if (type_at(path) != std::filesystem::file_type::regular)
+        return false;
+    out = FileMark{file, 0, 0, false};
+    UserFile f;
+    std::string reason;
+    if (!f.open(path, MAX_PNG_FILE, reason)) {
+        std::error_code ec;
+        u64 const size = std::filesystem::file_size(path, ec);
+        out.size = ec ? 0 : size;
+        return true;
+    }
+    out.size = f.size();
+    std::vector<u8> buffer(size_t(1) << 20);
+    u64 at = 0;
+    for (size_t got = 0; at < out.size; at += got) {
+        if (!f.read_at(at, buffer.data(), buffer.size(), got, reason) || got == 0)
+            return true;
+        out.crc = rom_crc32(buffer.data(), got, out.crc);
+    }
+    out.read = true;
+    return true;
+}
+
+// True when the file `listed` names stands in `folder` as a regular file of its size and CRC.
+bool as_listed(std::string const& folder, FileMark const& listed) {
+    std::error_code ec;
+    if (type_at(folder + listed.file) != std::filesystem::file_type::regular ||
+        std::filesystem::file_size(folder + listed.file, ec) != listed.size || ec)
+        return false;
+    FileMark now;
+    return mark_file(folder + listed.file, listed.file, now) && now == listed;
+}
+
+// A sheet record of an index with its frame records, as lines.
+struct IndexSheet {
+    std::string anim, file, text;
+};
+
+// The project an index or one of its files names as the one that wrote it.
+struct Owner {
+    std::string project, session;
+    bool operator==(Owner const&) const = default;
+};
+
+// A file an index lists with its size and CRC, and whose export wrote it: the index's own, or
+// another project's whose files an export of this one left where they were.
+struct Listed {
+    FileMark mark;
+    Owner owner;
+};
+
+// An index standing at a name, as the export that wrote it left it.
+struct IndexFile {
+    std::string name;
+    bool present = false;   // a regular file stands there
+    std::string header;     // the keyword of its first record ("kyxSHEETS", "kyxATLAS", ...)
+    bool owned = false;     // it names the project that wrote it
+    Owner owner;
+    bool intact = false;    // its check holds: every byte before it is as that export wrote it
+    std::vector<Listed> wrote;       // what it lists with size and CRC
+    std::set<std::string> listed;    // what its sheet and page records name
+    std::vector<IndexSheet> sheets;  // its sheet records, in order
+
+    Listed const* wrote_file(std::string const& file) const {
+        for (Listed const& m : wrote)
+            if (m.mark.file == file)
+                return &m;
+        return nullptr;
+    }
+};
+
+// Reads the index at `folder` + `name`; nothing known but `present` when it cannot be read.
+IndexFile read_index(std::string const& folder, std::string const& name) {
+    IndexFile out;
+    out.name = name;
     std::string text, reason;
-    if (std::filesystem::symlink_status(path, ec).type() != std::filesystem::file_type::regular)
+    if (type_at(folder + name) != std::filesystem::file_type::regular)
         return out;
-    out.written = std::filesystem::last_write_time(path, ec);
-    if (ec || !read_user_file(path, MAX_INDEX, text, reason))
+    out.present = true;
+    if (!read_user_file(folder + name, MAX_INDEX, text, reason))
         return out;
-    bool header_seen = false;
+    size_t check_at = std::string::npos;  // where the check line starts, while it is the last line
+    u64 check_size = 0, check_crc = 0;
+    std::string keyword;
+    std::vector<RecordPair> pairs;
+    std::vector<bool> own_owner;  // per wrote entry: the line names its own project
     for (size_t pos = 0; pos < text.size();) {
         size_t end = text.find('\n', pos);
         if (end == std::string::npos)
             end = text.size();
+        size_t const start = pos;
         std::string_view line(text.data() + pos, end - pos);
         pos = end + 1;
         size_t const first = line.find_first_not_of(" \t\r");
-        if (first == std::string_view::npos || line[first] == '#')
+        if (first == std::string_view::npos)
             continue;
-        line.remove_prefix(first);
-        std::string_view const keyword = line.substr(0, line.find_first_of(" \t\r"));
-        if (!header_seen) {
-            if (keyword != header)
-                return out;
-            header_seen = true;
+        check_at = std::string::npos;
+        bool const comment = line[first] == '#';
+        bool const whole = split_record(comment ? line.substr(first + 1) : line, keyword, pairs);
+        if (comment) {
+            if (!whole) {
+                continue;
+            } else if (keyword == "export") {
+                std::string const *project = record_value(pairs, "project"), *session = record_value(pairs, "session");
+                out.owned = true;
+                out.owner = Owner{project ? *project : "", session ? *session : ""};
+            } else if (keyword == "wrote") {
+                Listed m;
+                u64 crc = 0;
+                if (std::string const* file = record_value(pairs, "file");
+                    file && read_number(record_value(pairs, "size"), 10, 19, m.mark.size) &&
+                    read_number(record_value(pairs, "crc"), 16, 8, crc)) {
+                    std::string const *project = record_value(pairs, "project"), *session = record_value(pairs, "session");
+                    m.mark.file = *file;
+                    m.mark.crc = u32(crc);
+                    m.owner = Owner{project ? *project : "", session ? *session : ""};
+                    out.wrote.push_back(m);
+                    own_owner.push_back(project || session);
+                }
+            } else if (keyword == "check" && read_number(record_value(pairs, "size"), 10, 19, check_size) &&
+                       read_number(record_value(pairs, "crc"), 16, 8, check_crc)) {
+                check_at = start;
+            }
             continue;
         }
-        ListedFile listed;
-        if (keyword != record || !record_value(line, "file", listed.file))
+        if (out.header.empty()) {
+            out.header = keyword.empty() ? "?" : keyword;
             continue;
-        std::string w, h;
-        if (record_value(line, "w", w) && record_value(line, "h", h) && w.size() <= 9 && h.size() <= 9 &&
-            !w.empty() && !h.empty() && w.find_first_not_of("0123456789") == std::string::npos &&
-            h.find_first_not_of("0123456789") == std::string::npos) {
-            listed.w = std::atoll(w.c_str());
-            listed.h = std::atoll(h.c_str());
         }
-        out.files[listed.file] = listed;
+        std::string const* file = whole ? record_value(pairs, "file") : nullptr;
+        if (keyword == "sheet" && file) {
+            std::string const* anim = record_value(pairs, "anim");
+            out.sheets.push_back(IndexSheet{anim ? *anim : "", *file, std::string(line) + "\n"});
+        } else if (keyword == "frame" && !out.sheets.empty()) {
+            out.sheets.back().text += std::string(line) + "\n";
+        }
+        if ((keyword == "sheet" || keyword == "page") && file)
+            out.listed.insert(*file);
     }
-    out.ours = header_seen;
-    if (!out.ours)
-        out.files.clear();
+    if (!out.owned)
+        out.wrote.clear();  // sizes and CRCs of no export that says whose it is prove nothing
+    for (size_t i = 0; i < out.wrote.size(); ++i)
+        if (!own_owner[i])
+            out.wrote[i].owner = out.owner;
+    out.intact = check_at != std::string::npos && check_size == check_at &&
+                 check_crc == rom_crc32(reinterpret_cast<u8 const*>(text.data()), check_at);
     return out;
 }
 
-// True when the file at `path` is still the one an earlier export wrote as `page`: a PNG of the
-// size its index gives, not changed after that index was written (an export writes its PNG files
-// before its index).
-bool still_as_written(std::string const& path, ListedFile const& page, std::filesystem::file_time_type written) {
-    std::error_code ec;
-    auto const changed = std::filesystem::last_write_time(path, ec);
-    if (ec || changed > written)
-        return false;
-    UserFile file;
-    std::string reason;
-    u8 head[24];
-    size_t got = 0;
-    if (!file.open(path, MAX_PNG_FILE, reason) || !file.read_at(0, head, sizeof head, got, reason) ||
-        got != sizeof head)
-        return false;
-    static u8 const SIGNATURE[16] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R'};
-    auto be32 = [&](int at) { return s64(head[at]) << 24 | s64(head[at + 1]) << 16 | s64(head[at + 2]) << 8 | s64(head[at + 3]); };
-    return std::memcmp(head, SIGNATURE, sizeof SIGNATURE) == 0 && be32(16) == page.w && be32(20) == page.h;
-}
-
-// True when `file` in `folder` is one that the export whose index is `earlier` wrote and that is
-// still as it wrote it: a regular file the index lists, unchanged since.
-bool earlier_export_wrote(std::string const& folder, std::string const& file, EarlierIndex const& earlier) {
-    auto const it = earlier.files.find(file);
-    std::error_code ec;
-    return earlier.ours && it != earlier.files.end() &&
-           std::filesystem::symlink_status(folder + file, ec).type() == std::filesystem::file_type::regular &&
-           still_as_written(folder + file, it->second, earlier.written);
-}
-
-// False, with the error, when one of `files` (names in `folder`) stands there and no earlier
-// export of this name wrote it: at the index's name `index` anything but an index of this kind,
-// elsewhere anything `earlier` does not prove its export's own. `fresh` gets the files where
-// nothing stands, to be written only where nothing stands by then. `of` says which export
-// ("of walk"); `rename` names what the user may choose besides a folder ("name") when that
-// renames every file in the way: the index, or every file when `all_follow`.
-bool none_in_the_way(std::vector<std::string> const& files, std::string const& index, std::string const& folder,
-                     EarlierIndex const& earlier, std::string const& of, std::string const& rename, bool all_follow,
-                     std::set<std::string>& fresh, std::string& error) {
-    std::vector<std::string> blocked;
-    for (std::string const& f : files) {
-        std::error_code ec;
-        if (std::filesystem::symlink_status(folder + f, ec).type() == std::filesystem::file_type::not_found)
-            fresh.insert(f);
-        else if (f == index ? !earlier.ours : !earlier_export_wrote(folder, f, earlier))
-            blocked.push_back(f);
-    }
-    if (blocked.empty())
+// True when `owner` is the project `run` exports: the same document in this run, the same
+// project file (or one it was saved as before), or, for callers that name no project, an owner
+// that names none either.
+bool same_project(Owner const& owner, ExportRun const& run) {
+    if (!owner.session.empty() && owner.session == run.session)
         return true;
-    error = "the export would replace " + folder + blocked[0];
-    if (blocked.size() > 1)
-        error += " and " + num(s64(blocked.size()) - 1) + " more file(s)";
-    bool const renames = all_follow || (blocked.size() == 1 && blocked[0] == index);
-    error += ", which no earlier export " + of + " wrote; choose another " + (renames ? rename + " or " : "") + "folder";
+    if (!owner.project.empty() &&
+        (owner.project == run.project ||
+         std::find(run.earlier.begin(), run.earlier.end(), owner.project) != run.earlier.end()))
+        return true;
+    return owner.project.empty() && owner.session.empty() && run.project.empty() && run.session.empty();
+}
+
+bool same_project(IndexFile const& index, ExportRun const& run) {
+    return index.owned && same_project(index.owner, run);
+}
+
+// Whose a question names: "another export of this project", "an export of the project P".
+std::string whose(Owner const& owner, ExportRun const& run) {
+    if (same_project(owner, run))
+        return "another export of this project";
+    return owner.project.empty() ? "an export of another project, one not saved to a file,"
+                                 : "an export of the project " + owner.project;
+}
+
+// The comment lines that end an index: who wrote it, what it wrote (a file another project's
+// export wrote with that project), and the check of it all.
+std::string sealed(std::string text, ExportRun const& run, std::vector<Listed> files) {
+    std::sort(files.begin(), files.end(), [](Listed const& a, Listed const& b) { return a.mark.file < b.mark.file; });
+    Owner const self{run.project, run.session};
+    text += "\n";
+    text += WROTE_NOTE;
+    text += "# export project=" + quote(self.project) + " session=" + quote(self.session) + "\n";
+    for (Listed const& f : files) {
+        text += "# wrote file=" + quote(f.mark.file) + " size=" + num(s64(f.mark.size)) + " crc=" + hex8(f.mark.crc);
+        if (!(f.owner == self))
+            text += " project=" + quote(f.owner.project) + " session=" + quote(f.owner.session);
+        text += "\n";
+    }
+    return text + "# check size=" + num(s64(text.size())) + " crc=" +
+           hex8(rom_crc32(reinterpret_cast<u8 const*>(text.data()), text.size())) + "\n";
+}
+
+// What a file type is, as a refusal names it.
+std::string type_text(std::filesystem::file_type t) {
+    switch (t) {
+    case std::filesystem::file_type::symlink: return "a link";
+    case std::filesystem::file_type::directory: return "a folder";
+    default: return "not a regular file";
+    }
+}
+
+// Files as a question names them: "a, b, c", the first six and how many more.
+std::string named_files(std::vector<std::string> const& files) {
+    constexpr size_t NAMED = 6;
+    std::string out;
+    for (size_t i = 0; i < files.size() && i < NAMED; ++i)
+        out += (i ? ", " : "") + files[i];
+    if (files.size() > NAMED)
+        out += " and " + num(s64(files.size() - NAMED)) + " more";
+    return out;
+}
+
+// The indexes of `folder` besides `planned` (the one at the export's index name): regular files
+// that begin with an index's header, the first MAX_SCANNED entries looked at.
+std::vector<IndexFile> other_indexes(std::string const& folder, IndexFile const& planned) {
+    std::vector<IndexFile> out{planned};
+    std::error_code ec;
+    int seen = 0;
+    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end && seen < MAX_SCANNED;
+         it.increment(ec), ++seen) {
+        std::string const name = it->path().filename().string();
+        if (name == planned.name || type_at(folder + name) != std::filesystem::file_type::regular)
+            continue;
+        UserFile f;
+        std::string reason;
+        char head[8] = {};
+        size_t got = 0;
+        if (!f.open(folder + name, MAX_INDEX, reason) || !f.read_at(0, head, sizeof head, got, reason))
+            continue;
+        std::string_view const start(head, got);
+        if (start == "kyxATLAS" || start == "kyxSHEET")
+            out.push_back(read_index(folder, name));
+    }
+    return out;
+}
+
+// The question about `asked` (regular files at names the export writes that no index proves its
+// own): "The export would replace 2 files that no export here wrote: walk.png and spin.png", with
+// each file put with what the indexes of the folder say of it.
+std::string question(std::vector<FileMark> const& asked, std::string const& folder, IndexFile const& planned,
+                     ExportRun const& run) {
+    std::vector<IndexFile> const indexes = other_indexes(folder, planned);
+    std::vector<std::pair<std::string, std::vector<std::string>>> groups;  // what, of which files
+    for (FileMark const& m : asked) {
+        // How a file is described: "that " + what + " wrote" (or "wrote it/them").
+        std::string what = "no export here";
+        if (m.file == planned.name) {
+            if (planned.owned)
+                what = planned.intact ? whose(planned.owner, run) : "changed since an export here";
+        } else {
+            bool listed = false;
+            for (IndexFile const& x : indexes) {
+                Listed const* w = x.wrote_file(m.file);
+                if (!w)
+                    continue;
+                if (w->mark != m) {
+                    listed = true;
+                    continue;
+                }
+                what = whose(w->owner, run);
+                listed = false;
+                break;
+            }
+            if (listed)
+                what = "changed since an export here";
+        }
+        auto it = std::find_if(groups.begin(), groups.end(), [&](auto const& g) { return g.first == what; });
+        if (it == groups.end())
+            it = groups.insert(groups.end(), {what, {}});
+        it->second.push_back(m.file);
+    }
+    std::string out = "The export would replace ";
+    for (size_t i = 0; i < groups.size(); ++i) {
+        auto const& [what, files] = groups[i];
+        bool const one = files.size() == 1;
+        bool const changed = what == "changed since an export here";
+        out += (i ? "; " : "") + num(s64(files.size())) + (one ? " file that " : " files that ") + what + " wrote" +
+               (changed ? (one ? " it" : " them") : "") + ": " + named_files(files);
+    }
+    return out;
+}
+
+// Checks what stands at the names of `files` in `folder` before anything is written. Nothing:
+// the name goes into `fresh`, to be created only where nothing stands by then. Anything but a
+// regular file: false, with the refusal in `error`, which names what the user may choose besides
+// a folder (`index_rename` for the index, `rename` for the others). A regular file that `earlier`
+// (the index at `earlier.name`, of the export's kind when `kind`) does not list as this project's
+// with the size and CRC it has, the index unless it is this project's and intact, and that the
+// user did not agree to replace as it is: false, with the files in `ask` and the question in `error`.
+bool check_folder(std::vector<std::string> const& files, std::string const& folder, IndexFile const& earlier,
+                  bool kind, ExportRun const& run, std::string const& index_rename, std::string const& rename,
+                  std::set<std::string>& fresh, std::vector<FileMark>& ask, std::string& error) {
+    std::vector<FileMark> asked;
+    for (std::string const& f : files) {
+        auto const type = type_at(folder + f);
+        if (type == std::filesystem::file_type::not_found) {
+            fresh.insert(f);
+            continue;
+        }
+        if (type != std::filesystem::file_type::regular) {
+            std::string const& other = f == earlier.name ? index_rename : rename;
+            error = "the export would replace " + folder + f + ", which is " + type_text(type) + "; choose another " +
+                    (other.empty() ? "" : other + " or ") + "folder";
+            return false;
+        }
+        Listed const* listed = kind ? earlier.wrote_file(f) : nullptr;
+        if (f == earlier.name ? kind && same_project(earlier, run) && earlier.intact
+                              : listed && same_project(listed->owner, run) && as_listed(folder, listed->mark))
+            continue;
+        FileMark m;
+        mark_file(folder + f, f, m);
+        if (std::find(run.replace.begin(), run.replace.end(), m) == run.replace.end())
+            asked.push_back(m);
+    }
+    if (asked.empty())
+        return true;
+    ask = asked;
+    error = question(asked, folder, earlier, run);
     return false;
+}
+
+// Writes the files of one export, remembering what it wrote and which it created.
+struct Output {
+    std::string folder;
+    std::set<std::string> fresh;    // created only where nothing stands by then
+    WriteFn write;
+    std::vector<FileMark> written;  // in order
+    std::set<std::string> created;
+
+    bool put(std::string const& file, void const* data, size_t size, std::string& error) {
+        bool const create = fresh.count(file) > 0;
+        if (!(write ? write(folder + file, data, size, error, create)
+                    : write_user_file(folder + file, data, size, error, create)))
+            return false;
+        written.push_back(FileMark{file, size, rom_crc32(static_cast<u8 const*>(data), size), true});
+        if (create)
+            created.insert(file);
+        return true;
+    }
+    bool put(std::string const& file, std::string const& text, std::string& error) {
+        return put(file, text.data(), text.size(), error);
+    }
+    bool wrote(std::string const& file) const {
+        return std::any_of(written.begin(), written.end(), [&](FileMark const& m) { return m.file == file; });
+    }
+    // What the index lists of what was written: every file but the index.
+    std::vector<Listed> listed(std::string const& index, ExportRun const& run) const {
+        std::vector<Listed> out;
+        for (FileMark const& m : written)
+            if (m.file != index)
+                out.push_back(Listed{m, Owner{run.project, run.session}});
+        return out;
+    }
+
+    // After a failed write: the index `index_text` (what the earlier index proved and what was
+    // written, but no record of what was not) replaces the earlier one, so that a retry finds
+    // everything proved; when it cannot be written (or `index_failed`, the index was what failed),
+    // the files this export created are removed again. Report lines say which.
+    void give_up(std::string const& index, std::string const& index_text, bool index_failed, std::string& report) {
+        if (written.empty())
+            return;
+        std::string e;
+        if (!index_failed && put(index, index_text, e)) {
+            report += index + ": lists only what was written before the failure\n";
+            return;
+        }
+        std::vector<std::string> removed, replaced;
+        for (FileMark const& m : written) {
+            std::error_code ec;
+            if (!created.count(m.file))
+                replaced.push_back(m.file);
+            else if (as_listed(folder, m) && std::filesystem::remove(folder + m.file, ec))
+                removed.push_back(m.file);
+        }
+        if (!removed.empty())
+            report += "removed " + num(s64(removed.size())) + " file(s) that the export had created: " +
+                      named_files(removed) + "\n";
+        if (!replaced.empty())
+            report += "replaced " + num(s64(replaced.size())) + " file(s) that no index here lists as they are now: " +
+                      named_files(replaced) + "\n";
+    }
+};
+
+// What the earlier index (of the export's kind when `kind`) listed that stays as it listed it and
+// that this export neither wrote nor removes (`going`): listed again, with whose it is, so that a
+// later export may still replace or remove it.
+std::vector<Listed> carried(IndexFile const& earlier, bool kind, Output const& out, std::string const& index,
+                            std::vector<std::string> const& going) {
+    std::vector<Listed> kept;
+    std::set<std::string> seen;
+    for (Listed const& m : kind ? earlier.wrote : std::vector<Listed>{})
+        if (m.mark.file != index && !out.wrote(m.mark.file) && seen.insert(m.mark.file).second &&
+            std::find(going.begin(), going.end(), m.mark.file) == going.end() && as_listed(out.folder, m.mark))
+            kept.push_back(m);
+    return kept;
+}
+
+// PNG bytes of `image`, as save_png writes them.
+bool encode_png(Rgba const& image, std::vector<u8>& out, std::string& error) {
+    out.clear();
+    if (image.w < 1 || image.h < 1) {
+        error = "the image is empty";
+        return false;
+    }
+    auto const append = [](void* context, void* data, int size) {
+        auto* bytes = static_cast<u8 const*>(data);
+        static_cast<std::vector<u8>*>(context)->insert(static_cast<std::vector<u8>*>(context)->end(), bytes,
+                                                       bytes + size);
+    };
+    if (s64(image.w) * image.h > MAX_IMAGE_PIXELS || image.pixels.size() != size_t(image.w) * size_t(image.h) ||
+        !stbi_write_png_to_func(append, &out, image.w, image.h, 4, image.pixels.data(), image.w * 4)) {
+        error = "PNG encoding failed";
+        return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -433,6 +738,7 @@ struct SheetPlan {
     std::vector<std::vector<int>> starts;
     s64 total = 0, columns = 1, rows = 1, cell_w = 0, cell_h = 0, origin_x = 0, origin_y = 0;
     std::string file;
+    int index = 0;  // the animation's index in the project
 };
 
 // `taken`: the file names planned so far, ASCII lower case.
@@ -539,8 +845,8 @@ bool none_kept(std::vector<std::string> const& files, std::string const& folder,
 bool export_sheets(Project const& project, std::vector<int> const& anims, FetchFn const& fetch,
                    SheetOptions const& options, std::string const& folder,
                    std::string const& index_name, std::string& report, std::string& error,
-                   ExportNotes* notes, KeepFn const& keep, ReasonFn const& why) {
-    std::string index =
+                   ExportNotes* notes, KeepFn const& keep, ReasonFn const& why, ExportRun const& run) {
+    std::string const header =
         "kyxSHEETS 1\n"
         "# Sprite sheets exported by the Kyxride animation editor (animatorkyx), see docs/animator.md.\n"
         "# Every frame is a cell of cell_w x cell_h; the animation's origin is at 'origin' inside each cell.\n";
@@ -552,29 +858,68 @@ bool export_sheets(Project const& project, std::vector<int> const& anims, FetchF
     std::set<std::string> taken{ascii_lower(index_name)};
     std::vector<SheetPlan> plans;
     for (int ai : anims)
-        if (ai >= 0 && ai < static_cast<int>(project.animations.size()))
+        if (ai >= 0 && ai < static_cast<int>(project.animations.size())) {
             plans.push_back(plan_sheet(project, project.animations[size_t(ai)], options, fetch, why, taken));
+            plans.back().index = ai;
+        }
 
-    // Every file is known before the first is written: none may be one the project reads.
+    // Every file is known before the first is written: none may be one the project reads, nor
+    // stand in the folder unless the earlier index of this project lists it as it is.
     std::vector<std::string> files{index_name};
     for (SheetPlan const& p : plans)
         if (p.skipped.empty())
             files.push_back(p.file);
-    // Nor one that stands in the folder unless the export with this index wrote it.
-    std::set<std::string> fresh;
+    IndexFile const earlier = read_index(folder, index_name);
+    bool const kind = earlier.header == "kyxSHEETS", ours = kind && same_project(earlier, run);
+    Output out{folder, {}, run.write, {}, {}};
+    std::vector<FileMark> ask;
     if (files.size() > 1 &&
         (!names_fit(files, folder, error) || !none_kept(files, folder, keep, error) ||
-         !none_in_the_way(files, index_name, folder, earlier_index(folder + index_name, "kyxSHEETS", "sheet"),
-                          "with the index " + index_name, "index name", false, fresh, error)))
+         !check_folder(files, folder, earlier, kind, run, "index name", "", out.fresh, ask, error))) {
+        if (notes)
+            notes->ask = ask;
         return false;
+    }
 
-    int written = 0;
+    // The sheets written, and the index of them and of the earlier sheets of this project that
+    // this export did not make again, all in project order.
+    struct Entry {
+        int order = 0;  // the animation's index in the project
+        std::string anim, file, text;
+    };
+    std::vector<Entry> made;
+    auto index_text = [&] {
+        std::vector<Listed> listed = out.listed(index_name, run);
+        std::set<std::string> still;  // earlier files of this project, as that index listed them
+        for (Listed const& m : carried(earlier, kind, out, index_name, {})) {
+            listed.push_back(m);
+            if (same_project(m.owner, run))
+                still.insert(m.mark.file);
+        }
+        std::vector<Entry> kept;
+        for (IndexSheet const& s : ours && earlier.intact ? earlier.sheets : std::vector<IndexSheet>{}) {
+            int const order = project.find_anim(s.anim);
+            bool const again = std::any_of(made.begin(), made.end(), [&](Entry const& e) { return e.anim == s.anim; });
+            if (order >= 0 && !again && still.count(s.file))
+                kept.push_back(Entry{order, s.anim, s.file, s.text});
+        }
+        std::stable_sort(kept.begin(), kept.end(), [](Entry const& a, Entry const& b) { return a.order < b.order; });
+        std::string text = header;
+        for (size_t m = 0, k = 0; m < made.size() || k < kept.size();) {
+            bool const take_kept = k < kept.size() && (m == made.size() || kept[k].order < made[m].order);
+            text += "\n" + (take_kept ? kept[k++] : made[m++]).text;
+        }
+        return sealed(text, run, listed);
+    };
+
     std::string refused;  // the first skip for size or length: the error when nothing is written
     for (SheetPlan const& plan : plans) {
         if (!plan.skipped.empty()) {
             report += plan.skipped + "\n";
-            if (notes)
+            if (notes) {
                 notes->left_out.push_back(plan.skipped);
+                notes->without_cels += plan.no_cels ? 1 : 0;
+            }
             if (!plan.no_cels && refused.empty())
                 refused = plan.skipped;
             continue;
@@ -586,11 +931,11 @@ bool export_sheets(Project const& project, std::vector<int> const& anims, FetchF
         sheet.w = static_cast<int>(plan.columns * plan.cell_w);
         sheet.h = static_cast<int>(plan.rows * plan.cell_h);
         sheet.pixels.assign(size_t(sheet.w) * size_t(sheet.h), 0);
-        index += "\nsheet anim=" + quote(a.name) + " file=" + quote(plan.file) + " w=" + num(sheet.w) +
-                 " h=" + num(sheet.h) + " cell_w=" + num(cw) + " cell_h=" + num(ch) +
-                 " origin=" + num(plan.origin_x) + "," + num(plan.origin_y) +
-                 " directions=" + num(s64(dirs.size())) + " frames=" + num(plan.total) +
-                 " loop=" + loop_token(a.loop) + " loop_start=" + num(a.loop_start) + "\n";
+        std::string text = "sheet anim=" + quote(a.name) + " file=" + quote(plan.file) + " w=" + num(sheet.w) +
+                           " h=" + num(sheet.h) + " cell_w=" + num(cw) + " cell_h=" + num(ch) +
+                           " origin=" + num(plan.origin_x) + "," + num(plan.origin_y) +
+                           " directions=" + num(s64(dirs.size())) + " frames=" + num(plan.total) +
+                           " loop=" + loop_token(a.loop) + " loop_start=" + num(a.loop_start) + "\n";
 
         Rgba cell;
         cell.w = cw;
@@ -607,19 +952,22 @@ bool export_sheets(Project const& project, std::vector<int> const& anims, FetchF
                              fetch, hidden);
                 int x = static_cast<int>(col * plan.cell_w), y = static_cast<int>(row * plan.cell_h);
                 sheet.paste(cell, x, y);
-                index += "frame dir=" + num(dirs[r]) + " index=" + num(s64(i)) + " x=" + num(x) +
-                         " y=" + num(y) + " ticks=" + num(s64(st[i + 1]) - st[i]);
+                text += "frame dir=" + num(dirs[r]) + " index=" + num(s64(i)) + " x=" + num(x) +
+                        " y=" + num(y) + " ticks=" + num(s64(st[i + 1]) - st[i]);
                 std::string events = events_at(a, dirs[r], st[i]);
                 if (!events.empty())
-                    index += " events=" + quote(events);
-                index += "\n";
+                    text += " events=" + quote(events);
+                text += "\n";
             }
         }
 
-        if (!save_png(folder + plan.file, sheet, error, fresh.count(plan.file) > 0))
+        std::vector<u8> png;
+        if (!encode_png(sheet, png, error) || !out.put(plan.file, png.data(), png.size(), error)) {
+            out.give_up(index_name, index_text(), false, report);
             return false;
+        }
+        made.push_back(Entry{plan.index, a.name, plan.file, std::move(text)});
         report += plan.file + ": " + num(plan.total) + " frames of " + num(cw) + " x " + num(ch) + "\n";
-        ++written;
         if (notes)
             ++notes->written;
         if (!plan.undrawn.empty()) {
@@ -629,12 +977,15 @@ bool export_sheets(Project const& project, std::vector<int> const& anims, FetchF
         }
     }
 
-    if (written == 0) {
+    if (made.empty()) {
         error = refused.empty() ? NOTHING_TO_EXPORT : refused;
         return false;
     }
-    if (!write_text_file(folder + index_name, index, error, fresh.count(index_name) > 0))
+    std::string const text = index_text();
+    if (!out.put(index_name, text, error)) {
+        out.give_up(index_name, text, true, report);
         return false;
+    }
     report += index_name + ": the index\n";
     return true;
 }
@@ -670,7 +1021,8 @@ std::string file_list(std::vector<std::string> const& files) {
 
 bool export_atlas(Project const& project, FetchFn const& fetch, AtlasOptions const& options,
                   std::string const& folder, std::string const& name, std::string& report,
-                  std::string& error, ExportNotes* notes, KeepFn const& keep, ReasonFn const& why) {
+                  std::string& error, ExportNotes* notes, KeepFn const& keep, ReasonFn const& why,
+                  ExportRun const& run) {
     std::set<int> used;
     for (Animation const& a : project.animations)
         for (auto const& dir : a.cels)
@@ -751,14 +1103,20 @@ bool export_atlas(Project const& project, FetchFn const& fetch, AtlasOptions con
         "# The animations below refer to sprites by id (cel image=ID).\n"
         "\n";
     auto page_file = [&](int p) { return name + "_" + num(p) + ".png"; };
-    std::vector<std::string> files{name + ".atlas"};
+    std::string const index_name = name + ".atlas";
+    std::vector<std::string> files{index_name};
     for (int p = 0; p < pages; ++p)
         files.push_back(page_file(p));
-    EarlierIndex const earlier = earlier_index(folder + name + ".atlas", "kyxATLAS", "page");
-    std::set<std::string> fresh;
+    IndexFile const earlier = read_index(folder, index_name);
+    bool const kind = earlier.header == "kyxATLAS";
+    Output out{folder, {}, run.write, {}, {}};
+    std::vector<FileMark> ask;
     if (!names_fit(files, folder, error) || !none_kept(files, folder, keep, error) ||
-        !none_in_the_way(files, name + ".atlas", folder, earlier, "of " + name, "name", true, fresh, error))
+        !check_folder(files, folder, earlier, kind, run, "name", "name", out.fresh, ask, error)) {
+        if (notes)
+            notes->ask = ask;
         return false;
+    }
     for (int p = 0; p < pages; ++p)
         index += "page index=" + num(p) + " file=" + quote(page_file(p)) +
                  " w=" + num(sizes[size_t(p)].first) + " h=" + num(sizes[size_t(p)].second) + "\n";
@@ -773,48 +1131,93 @@ bool export_atlas(Project const& project, FetchFn const& fetch, AtlasOptions con
     }
     write_animations(index, project.animations);
 
+    // Pages an earlier export of this project wrote past this one's last go once everything is
+    // written, while they are as its index lists them; files of the pages' naming that it does
+    // not list that way stay, whatever their names.
+    std::vector<std::pair<int, std::string>> past;  // earlier pages past this one's last, by number
+    if (kind) {
+        std::set<std::string> named(earlier.listed);
+        for (Listed const& m : earlier.wrote)
+            named.insert(m.mark.file);
+        for (std::string const& file : named)
+            if (int const n = page_number(file, name); n >= pages)
+                past.emplace_back(n, file);
+        std::sort(past.begin(), past.end());
+    }
+    std::vector<std::string> stale, read, changed, unproved, foreign, odd;
+    for (auto const& [n, file] : past) {
+        auto const type = type_at(folder + file);
+        Listed const* listed = earlier.wrote_file(file);
+        if (type == std::filesystem::file_type::not_found)
+            continue;
+        if (type != std::filesystem::file_type::regular)
+            odd.push_back(file);
+        else if (!listed)
+            unproved.push_back(file);
+        else if (!same_project(listed->owner, run))
+            foreign.push_back(file);
+        else if (keep && keep(folder + file))
+            read.push_back(file);
+        else if (!as_listed(folder, listed->mark))
+            changed.push_back(file);
+        else
+            stale.push_back(file);
+    }
+    // What the earlier index of this project proved and that stays: listed again, so that a
+    // later export may still remove or replace it.
+    auto index_text = [&](std::string const& records) {
+        std::vector<Listed> listed = out.listed(index_name, run);
+        for (Listed const& m : carried(earlier, kind, out, index_name, stale))
+            listed.push_back(m);
+        return sealed(records, run, listed);
+    };
+
     // Pages are built one at a time, just before each is written.
     for (int p = 0; p < pages; ++p) {
         Rgba page;
         page.w = sizes[size_t(p)].first;
         page.h = sizes[size_t(p)].second;
-        if (s64(page.w) * page.h > MAX_IMAGE_PIXELS) {
+        std::vector<u8> png;
+        std::string file = page_file(p);
+        bool ok = s64(page.w) * page.h <= MAX_IMAGE_PIXELS;
+        if (ok) {
+            page.pixels.assign(size_t(page.w) * size_t(page.h), 0);
+            for (size_t i = 0; i < entries.size(); ++i)
+                if (items[i].page == p)
+                    page.paste(entries[i].pixels.crop(entries[i].rect), items[i].x, items[i].y);
+            ok = encode_png(page, png, error) && out.put(file, png.data(), png.size(), error);
+        } else {
             error = "PNG encoding failed";
+        }
+        if (!ok) {
+            // The earlier pages this export did not reach stay proved; none of the records hold.
+            stale.clear();
+            out.give_up(index_name,
+                        index_text(index.substr(0, index.find("\n\n") + 2) +
+                                   "# The export failed before it wrote " + file + ": no page, sprite or animation "
+                                   "is listed.\n"),
+                        false, report);
             return false;
         }
-        page.pixels.assign(size_t(page.w) * size_t(page.h), 0);
-        for (size_t i = 0; i < entries.size(); ++i)
-            if (items[i].page == p)
-                page.paste(entries[i].pixels.crop(entries[i].rect), items[i].x, items[i].y);
-        std::string file = page_file(p);
-        if (!save_png(folder + file, page, error, fresh.count(file) > 0))
-            return false;
         report += file + ": " + num(page.w) + " x " + num(page.h) + "\n";
         if (notes)
             ++notes->written;
     }
 
-    if (!write_text_file(folder + name + ".atlas", index, error, fresh.count(name + ".atlas") > 0))
+    std::string const text = index_text(index);
+    if (!out.put(index_name, text, error)) {
+        out.give_up(index_name, text, true, report);
         return false;
-    report += name + ".atlas: " + num(s64(entries.size())) + " sprites, " +
+    }
+    report += index_name + ": " + num(s64(entries.size())) + " sprites, " +
               num(s64(project.animations.size())) + " animations\n";
 
-    // Pages an earlier export of this name wrote past this one's last: only those its index
-    // lists, as it wrote them, and only after everything is written. Files of the pages' naming
-    // that no index lists are the user's, whatever their names.
-    std::vector<std::pair<int, ListedFile>> past;  // the earlier pages past this one's last, by number
-    for (auto const& [file, listed] : earlier.files)
-        if (int const n = page_number(file, name); n >= pages)
-            past.emplace_back(n, listed);
-    std::sort(past.begin(), past.end(), [](auto const& a, auto const& b) { return a.first < b.first; });
-    auto listed = [&](std::string const& file) { return earlier.files.count(file) > 0; };
-    std::vector<std::string> others;
+    std::vector<std::string> others;  // of the pages' naming, listed by no earlier index
     for (int p = pages; p < INT_MAX; ++p) {
-        std::error_code ec;
         std::string const file = page_file(p);
-        if (std::filesystem::symlink_status(folder + file, ec).type() == std::filesystem::file_type::not_found)
+        if (type_at(folder + file) == std::filesystem::file_type::not_found)
             break;
-        if (!listed(file))
+        if (std::none_of(past.begin(), past.end(), [&](auto const& e) { return e.second == file; }))
             others.push_back(file);
     }
     auto note = [&](std::vector<std::string> ExportNotes::*list, std::string const& line) {
@@ -822,37 +1225,38 @@ bool export_atlas(Project const& project, FetchFn const& fetch, AtlasOptions con
         if (notes)
             (notes->*list).push_back(line);
     };
-    std::vector<std::string> stale, read, changed;
-    for (auto const& entry : past) {
-        ListedFile const& page = entry.second;
-        std::string const& file = page.file;
+    std::vector<std::string> removed;
+    for (std::string const& file : stale) {
         std::error_code ec;
-        auto const type = std::filesystem::symlink_status(folder + file, ec).type();
-        if (type == std::filesystem::file_type::not_found)
-            continue;
-        if (type != std::filesystem::file_type::regular)
-            note(&ExportNotes::left, file + ": a page of an earlier export, left because it is not a regular file");
-        else if (keep && keep(folder + file))
-            read.push_back(file);
-        else if (!still_as_written(folder + file, page, earlier.written))
+        Listed const* listed = earlier.wrote_file(file);
+        if (!listed || !as_listed(folder, listed->mark))
             changed.push_back(file);
         else if (std::filesystem::remove(folder + file, ec))
-            stale.push_back(file);
+            removed.push_back(file);
         else
             note(&ExportNotes::left, file + ": a page of an earlier export, could not be removed (" + ec.message() + ")");
     }
-    if (!stale.empty())
+    for (std::string const& file : odd)
+        note(&ExportNotes::left, file + ": a page of an earlier export, left because it is not a regular file");
+    if (!removed.empty())
         note(&ExportNotes::removed,
-             "removed " + num(s64(stale.size())) + " page(s) of an earlier export: " + file_list(stale));
+             "removed " + num(s64(removed.size())) + " page(s) of an earlier export: " + file_list(removed));
     if (!read.empty())
         note(&ExportNotes::left, "left " + num(s64(read.size())) + " page(s) of an earlier export that the project reads: " +
                                      file_list(read));
     if (!changed.empty())
-        note(&ExportNotes::left, "left " + num(s64(changed.size())) + " file(s) that the earlier " + name +
-                                     ".atlas lists but that are no longer the pages it wrote: " + file_list(changed));
+        note(&ExportNotes::left, "left " + num(s64(changed.size())) + " file(s) that the earlier " + index_name +
+                                     " lists but that are no longer the pages it wrote: " + file_list(changed));
+    if (!foreign.empty())
+        note(&ExportNotes::left, "left " + num(s64(foreign.size())) + " page(s) that an export of another project wrote: " +
+                                     file_list(foreign));
+    if (!unproved.empty())
+        note(&ExportNotes::left, "left " + num(s64(unproved.size())) + " file(s) that the earlier " + index_name +
+                                     " lists without the size and CRC that would show them as it wrote them: " +
+                                     file_list(unproved));
     if (!others.empty())
         note(&ExportNotes::left, "left " + num(s64(others.size())) + " file(s) named like its pages that no earlier " +
-                                     name + ".atlas lists: " + file_list(others));
+                                     index_name + " lists: " + file_list(others));
     if (!lost.empty()) {
         std::string const line = num(s64(lost.size())) + " image(s) could not be read and are empty in the atlas: " +
                                  undrawn_text(project, lost, why);

@@ -120,14 +120,44 @@ private:
 using KeepFn = std::function<bool(std::string const& path)>;
 // Why the image with that id cannot be drawn (its fetch failed), as the reports name it.
 using ReasonFn = std::function<std::string(int id)>;
+// Writes one file of an export as write_user_file does (`create_only` included).
+using WriteFn = std::function<bool(std::string const& path, void const* data, size_t size, std::string& error,
+                                   bool create_only)>;
+
+// A file as an export knows it: its name in the folder, its size and the CRC-32 of its bytes
+// (`read` false when it could not be read whole: then only its size is known).
+struct FileMark {
+    std::string file;
+    u64 size = 0;
+    u32 crc = 0;
+    bool read = true;
+    bool operator==(FileMark const&) const = default;
+};
+
+// Who exports, and what the user agreed to. Every index an export writes names the project that
+// wrote it and lists each file that export wrote with its size and CRC-32, in comment lines after
+// the records; an export replaces or removes a file only while an index of its own kind and
+// project at the name it writes lists it as it is now. File times play no part.
+struct ExportRun {
+    std::string project;               // the project file, normalised; empty before its first save
+    std::vector<std::string> earlier;  // files the open document was saved as before, in this run
+    std::string session;               // the editor's id of the open document in this run
+    std::vector<FileMark> replace;     // files the user agreed to replace, as they were when asked
+    WriteFn write;                     // writes every file; write_user_file when empty
+};
 
 // What an export did besides its report text.
 struct ExportNotes {
     int written = 0;                    // sheets (or atlas pages) written
     std::vector<std::string> left_out;  // animations not exported, each with the reason
+    int without_cels = 0;               // how many of those were left out for having no cels
     std::vector<std::string> undrawn;   // what is missing from a file written, and why
     std::vector<std::string> removed;   // files of an earlier export that this one superseded
     std::vector<std::string> left;      // files of the pages' naming left in place, and why
+    // Files that no index here proves this export's own: the export wrote nothing and its error
+    // is the question to ask ("The export would replace 2 files that no export here wrote: ...").
+    // Run again with them in ExportRun::replace, it replaces them while they are as marked.
+    std::vector<FileMark> ask;
 };
 
 struct SheetOptions {
@@ -147,16 +177,20 @@ struct SheetOptions {
 // written. An animation without cels, too large for a sheet, longer than INT_MAX ticks or with
 // no image that can be drawn is skipped with a report line, which `notes` also receives; a
 // sheet that lacks some of its images is written with a line naming them and why (`why`).
-// A file `keep` holds, or a name or path longer than the file system takes, fails the whole
-// export with an error naming it before anything is written; so does a file that stands at a
-// name the export writes unless the export with this index wrote it: at the index's name a sheet
-// index, at a sheet's name a PNG that the sheet index standing there lists, of the size it gives
-// and not changed after it was written. A file where nothing stood is written only where nothing
-// stands by then.
+// A file `keep` holds, a name or path longer than the file system takes, or anything but a
+// regular file at a name the export writes fails the whole export with an error naming it before
+// anything is written. A regular file standing there that the earlier index of this project at
+// `index_name` does not list as it is now (and the index itself unless that export left it as
+// it is) is asked about: see ExportNotes::ask. A file where nothing stood is written only where
+// nothing stands by then. The index keeps the sheets of that earlier index not exported this time
+// while their files are as it lists them and the project has their animation, in project order.
+// When a write fails after files were written, the index lists what was written; when the index
+// cannot be written, the files the export created are removed again.
 bool export_sheets(Project const& project, std::vector<int> const& anims, FetchFn const& fetch,
                    SheetOptions const& options, std::string const& folder,
                    std::string const& index_name, std::string& report, std::string& error,
-                   ExportNotes* notes = nullptr, KeepFn const& keep = {}, ReasonFn const& why = {});
+                   ExportNotes* notes = nullptr, KeepFn const& keep = {}, ReasonFn const& why = {},
+                   ExportRun const& run = {});
 
 // ---- Atlas export ----
 
@@ -171,15 +205,15 @@ struct AtlasOptions {
 // `name`.atlas with their places and every animation. Report lines are appended; true when
 // every page and the index were written. An image that cannot be drawn is an empty sprite,
 // named with the reason in the report and `notes`; when no image can be drawn nothing is
-// written. `keep` and `why` as for the sheets. A file standing at a name the export writes
-// fails it as for the sheets unless it is the atlas index `name`.atlas or a page that this index
-// lists, still as that export wrote it. Once all is written, the pages past this export's last
-// that this earlier index lists are removed while they are as it wrote them, except those
-// `keep` holds; without such an index nothing is removed. The report names what was removed
-// and what was left of the pages' naming.
+// written. `keep`, `why` and `run` as for the sheets, with `name`.atlas as the index. Once all is
+// written, the pages past this export's last that the earlier index of this project lists are
+// removed while they are as it lists them, except those `keep` holds (the new index lists those
+// still); nothing else is removed. The report names what was removed and what was left of the
+// pages' naming. When a page cannot be written after others were, the index holds no records
+// but lists the files written.
 bool export_atlas(Project const& project, FetchFn const& fetch, AtlasOptions const& options,
                   std::string const& folder, std::string const& name, std::string& report,
                   std::string& error, ExportNotes* notes = nullptr, KeepFn const& keep = {},
-                  ReasonFn const& why = {});
+                  ReasonFn const& why = {}, ExportRun const& run = {});
 
 }  // namespace anim

@@ -10,6 +10,7 @@ namespace anim {
 void App::new_project() {
     Project empty;
     reset_document(std::move(empty), "");
+    follow_export_dir("", "", false);
     forget_png_files();
     set_status("New project. Import PNG files (Ctrl+I) or the game's animations (Ctrl+R) to begin.");
 }
@@ -24,6 +25,7 @@ bool App::open_project(std::string const& path) {
     }
     forget_png_files();
     reset_document(std::move(loaded), normalise_path(path));
+    follow_export_dir(project_path, "", false);
     add_recent(project_path);
     // Images whose file is not there are counted apart from those whose file cannot be read (a
     // damaged PNG, a folder, a FIFO); the first few such files are named with the reason.
@@ -68,7 +70,9 @@ bool App::save_project(std::string const& path_in) {
         if (!test_run && error_box) error_box("Saving failed:\n" + error);
         return false;
     }
+    std::string const old_path = project_path;
     project_path = normalise_path(path);
+    follow_export_dir(project_path, old_path, true);
     mark_saved();
     add_recent(project_path);
     set_status("Saved " + project_path);
@@ -158,7 +162,8 @@ void App::process_dialogs() {
         case 4:
         case 5: open_slicer(path); break;
         case 6:
-            export_dir = folder_path(path);
+            export_dir = export_dir_saved = folder_path(path);
+            export_dir_chosen = true;
             break;
         case 7:
             load_roms(path, false);
@@ -170,19 +175,54 @@ void App::process_dialogs() {
     }
 }
 
-void App::offer_chosen_pngs(std::vector<std::string> const& paths) {
-    // The dialog lets a folder through as a choice; it is no image to offer.
-    std::vector<std::string> files, folders;
+std::vector<std::string> App::png_files_of(std::vector<std::string> const& paths, bool more) {
+    // What a path names, when it is no file an import can read: one word, and several of it.
+    struct Kind {
+        std::filesystem::file_type type;
+        char const* one;
+        char const* many;
+    };
+    static Kind const KINDS[] = {
+        {std::filesystem::file_type::directory, "a folder", "folders"},
+        {std::filesystem::file_type::fifo, "a FIFO", "FIFOs"},
+        {std::filesystem::file_type::character, "a device", "devices"},
+        {std::filesystem::file_type::block, "a device", "devices"},
+        {std::filesystem::file_type::socket, "a socket", "sockets"},
+    };
+    auto kind_of = [](std::filesystem::file_type type) {
+        return std::find_if(std::begin(KINDS), std::end(KINDS), [&](Kind const& k) { return k.type == type; });
+    };
+    std::vector<std::string> files;
+    if (!more) drop_not_files.clear();
     for (auto const& p : paths) {
         std::error_code ec;
-        (std::filesystem::is_directory(p, ec) ? folders : files).push_back(p);
+        auto const type = std::filesystem::status(p, ec).type();  // a link counts as what it names
+        // A missing file is offered: its import says why it cannot be read.
+        if (kind_of(type) == std::end(KINDS)) files.push_back(p);
+        else if (std::find(drop_not_files.begin(), drop_not_files.end(), std::pair{p, int(type)}) == drop_not_files.end())
+            drop_not_files.emplace_back(p, int(type));
     }
-    if (!folders.empty()) {
-        std::string names;
-        for (auto const& f : folders) names += (names.empty() ? "" : ", ") + path_file(f);
-        set_status((folders.size() == 1 ? "Not a PNG file but a folder: " : "Not PNG files but folders: ") + names,
-                   true);
-    }
+    drop_refused.clear();
+    if (drop_not_files.empty()) return files;
+    Kind const& first = *kind_of(std::filesystem::file_type(drop_not_files[0].second));
+    bool const one_kind = std::all_of(drop_not_files.begin(), drop_not_files.end(), [&](auto const& o) {
+        return std::string(kind_of(std::filesystem::file_type(o.second))->one) == first.one;
+    });
+    std::string names;
+    for (auto const& [path, type] : drop_not_files)
+        names += (names.empty() ? "" : ", ") + path_file(path) +
+                 (one_kind ? "" : std::string(" (") + kind_of(std::filesystem::file_type(type))->one + ")");
+    if (one_kind && drop_not_files.size() == 1) drop_refused = std::string("Not a PNG file but ") + first.one + ": ";
+    else if (one_kind) drop_refused = std::string("Not PNG files but ") + first.many + ": ";
+    else drop_refused = "Not PNG files: ";
+    drop_refused += names;
+    set_status(drop_refused, true);
+    return files;
+}
+
+void App::offer_chosen_pngs(std::vector<std::string> const& paths) {
+    // The dialog lets a folder through as a choice; it is no image to offer.
+    std::vector<std::string> files = png_files_of(paths, false);
     if (files.empty()) return;
     drop_files = std::move(files);
     drop_popup = true;
@@ -224,6 +264,9 @@ void App::handle_drop() {
         set_status(std::string("Only PNG images and ") + PROJECT_EXT + " projects can be dropped here", true);
         return;
     }
+    // While the popup shows, what was dropped before stays named with what comes now.
+    pngs_found = png_files_of(pngs_found, drop_popup_flag);
+    if (pngs_found.empty()) return;
     if (drop_popup_flag) {
         for (auto const& p : pngs_found)
             if (std::find(drop_files.begin(), drop_files.end(), p) == drop_files.end()) drop_files.push_back(p);

@@ -87,7 +87,7 @@ void App::load_settings() {
         else if (key == "thumb") thumb = to_num(v, 24, 128, defaults->thumb);
         else if (key == "px_per_tick") px_per_tick = to_num(v, 1, 48, defaults->px_per_tick);
         else if (key == "step_ticks") rom_import.ticks_per_step = int(std::clamp(to_int(v), 1L, 120L));
-        else if (key == "export_dir") export_dir = folder_path(v);
+        else if (key == "export_dir") export_dir = export_dir_saved = folder_path(v);
         else if (key == "paint") {
             unsigned x;
             if (std::sscanf(v.c_str(), "%x", &x) == 1)
@@ -126,7 +126,8 @@ std::string App::settings_text() const {
     put("thumb", fmt("%.0f", thumb));
     put("px_per_tick", fmt("%.2f", px_per_tick));
     put("step_ticks", std::to_string(rom_import.ticks_per_step));
-    if (!export_dir.empty() && one_line(export_dir)) put("export_dir", export_dir);
+    // The folder last chosen: what a project without a file proposes. Others propose their own.
+    if (!export_dir_saved.empty() && one_line(export_dir_saved)) put("export_dir", export_dir_saved);
     char hex[16];
     std::snprintf(hex, sizeof hex, "%08X",
                   (unsigned(byte_of(paint[3])) << 24) | (unsigned(byte_of(paint[2])) << 16) |

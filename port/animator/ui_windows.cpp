@@ -10,7 +10,9 @@
 #include <imgui_internal.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -929,12 +931,73 @@ std::string App::image_problem(int id) {
     return f.loaded ? "" : path_file(f.path) + ": " + (f.error.empty() ? std::string("not found") : f.error);
 }
 
-bool App::export_sheets_now() {
+void App::follow_export_dir(std::string const& path, std::string const& old_path, bool same_document) {
+    if (!same_document) {
+        export_dir = path.empty() ? export_dir_saved : path_dir(path) + "export/";
+        export_dir_chosen = false;
+        export_session.clear();
+        export_paths.clear();
+        cancel_export_question();
+        return;
+    }
+    if (old_path == path) return;
+    if (!old_path.empty()) export_paths.push_back(old_path);
+    if (!export_dir_chosen && (old_path.empty() || path_dir(old_path) != path_dir(path)))
+        export_dir = path_dir(path) + "export/";
+}
+
+ExportRun App::export_run(std::vector<FileMark> const& replace) {
+    if (export_session.empty()) {
+        // Unlike any other document's: the clocks and this object's place, mixed (splitmix64).
+        u64 x = u64(std::chrono::system_clock::now().time_since_epoch().count()) ^
+                u64(std::chrono::steady_clock::now().time_since_epoch().count()) * 0x9E3779B97F4A7C15ull ^
+                u64(reinterpret_cast<std::uintptr_t>(this));
+        x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
+        x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
+        char id[20];
+        std::snprintf(id, sizeof id, "%016llx", static_cast<unsigned long long>(x ^ (x >> 31)));
+        export_session = id;
+    }
+    ExportRun run;
+    run.project = project_path;
+    run.earlier = export_paths;
+    run.session = export_session;
+    run.replace = replace;
+    return run;
+}
+
+void App::cancel_export_question() {
+    if (export_question.empty()) return;
+    export_question.clear();
+    export_ask.clear();
+    export_result = "Cancelled: nothing was written.";
+    set_status("Export cancelled: nothing was written");
+}
+
+namespace {
+
+// Whether an export that returned false asks (its notes hold the files): the App keeps the
+// question for the Export window, and the status points there.
+bool keep_question(App& app, ExportNotes const& notes, std::string const& error, bool atlas) {
+    if (notes.ask.empty()) return false;
+    app.export_question = error;
+    app.export_ask = notes.ask;
+    app.export_ask_atlas = atlas;
+    app.export_result.clear();
+    app.set_status(error + " (Replace them or Cancel in the Export window)");
+    return true;
+}
+
+}  // namespace
+
+bool App::export_sheets_now(std::vector<FileMark> const& replace) {
     settle_edits();
     std::vector<int> anims = export_anims();
     std::string const folder = folder_path(export_dir);
     sheet_options.dir = sel_dir;
     export_result.clear();
+    export_question.clear();
+    export_ask.clear();
     std::string report, error;
     ExportNotes notes;
     auto keep = [this](std::string const& path) { return project_reads(path); };
@@ -942,7 +1005,7 @@ bool App::export_sheets_now() {
     // The index name is a file name inside the folder, never a path.
     if (make_export_folder(folder, error) &&
         export_sheets(project, anims, fetcher(), sheet_options, folder, file_safe(sheet_index), report, error, &notes,
-                      keep, why)) {
+                      keep, why, export_run(replace))) {
         export_result = "Written to " + folder + ":\n" + report;
         std::string text = "Exported " + std::to_string(notes.written);
         if (!notes.left_out.empty()) text += " of " + std::to_string(anims.size());
@@ -951,23 +1014,28 @@ bool App::export_sheets_now() {
         if (n > 0) text += "; left out: " + (n == 1 ? notes.left_out[0] : std::to_string(n) + " animations (see the Export window)");
         size_t const m = notes.undrawn.size();
         if (m > 0) text += "; " + (m == 1 ? notes.undrawn[0] : "pictures missing from " + std::to_string(m) + " sheets (see the Export window)");
-        set_status(text, n + m > 0);
+        // An animation without cels has nothing to export: a plain note, not an error.
+        set_status(text, n > size_t(notes.without_cels) || m > 0);
         return true;
     }
+    if (keep_question(*this, notes, error, false)) return false;
     export_result = report + "Failed: " + error;
     set_status("Export failed: " + error, true);
     return false;
 }
 
-bool App::export_atlas_now() {
+bool App::export_atlas_now(std::vector<FileMark> const& replace) {
     settle_edits();
     std::string const folder = folder_path(export_dir);
+    export_question.clear();
+    export_ask.clear();
     std::string report, error;
     ExportNotes notes;
     auto keep = [this](std::string const& path) { return project_reads(path); };
     auto why = [this](int id) { return image_problem(id); };
     if (make_export_folder(folder, error) &&
-        export_atlas(project, fetcher(), atlas_options, folder, file_safe(atlas_name), report, error, &notes, keep, why)) {
+        export_atlas(project, fetcher(), atlas_options, folder, file_safe(atlas_name), report, error, &notes, keep, why,
+                     export_run(replace))) {
         export_result = "Written to " + folder + ":\n" + report;
         std::string text = "Exported the atlas to " + folder;
         for (std::string const& line : notes.removed) text += "; " + line;
@@ -976,13 +1044,18 @@ bool App::export_atlas_now() {
         set_status(text, !notes.undrawn.empty());
         return true;
     }
-    export_result = "Failed: " + error;
+    if (keep_question(*this, notes, error, true)) return false;
+    export_result = report + "Failed: " + error;
     set_status("Export failed: " + error, true);
     return false;
 }
 
 void App::ui_export() {
-    if (!show_export) return;
+    // Closing the window answers its question as Cancel.
+    if (!show_export) {
+        cancel_export_question();
+        return;
+    }
     centre_next_window(640 * fs(), 560 * fs());
     if (ImGui::Begin("Export###export", &show_export, ImGuiWindowFlags_NoCollapse)) {
         if (export_dir.empty() && !project_path.empty()) export_dir = path_dir(project_path) + "export/";
@@ -1055,6 +1128,18 @@ void App::ui_export() {
             ImGui::EndTabBar();
         }
         export_request = -2;
+        if (!export_question.empty()) {
+            ImGui::Separator();
+            ImGui::TextWrapped("%s", export_question.c_str());
+            bool const replace = ImGui::Button("Replace them");
+            ImGui::SameLine();
+            if (ImGui::Button("Cancel")) cancel_export_question();
+            if (replace) {
+                std::vector<FileMark> const files = export_ask;
+                if (export_ask_atlas) export_atlas_now(files);
+                else export_sheets_now(files);
+            }
+        }
         if (!export_result.empty()) {
             ImGui::Separator();
             ImGui::BeginChild("report", ImVec2(0, 0), ImGuiChildFlags_Borders);
@@ -1271,6 +1356,11 @@ void App::ui_drop_popup() {
     if (!ImGui::BeginPopupModal("Import PNG files", nullptr, ImGuiWindowFlags_AlwaysAutoResize)) return;
     drop_popup_flag = true;
     int n = int(drop_files.size());
+    if (!drop_refused.empty()) {
+        ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + 480 * fs());
+        ImGui::TextColored(ImVec4(1.0f, 0.55f, 0.4f, 1.0f), "%s", drop_refused.c_str());
+        ImGui::PopTextWrapPos();
+    }
     ImGui::Text("%d PNG file%s:", n, n == 1 ? "" : "s");
     for (int i = 0; i < n && i < 8; ++i) ImGui::BulletText("%s", path_file(drop_files[i]).c_str());
     if (n > 8) ImGui::TextDisabled("and %d more", n - 8);

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <random>
 #include <set>
 #include <sstream>
@@ -618,12 +619,14 @@ std::map<std::string, std::string> snapshot(std::string const& dir) {
     return out;
 }
 
-// Dates the files of `folder` by `seconds` against the file `index` there.
-void date_after(std::string const& folder, std::string const& index, std::vector<std::string> const& files,
-                int seconds) {
-    auto const written = std::filesystem::last_write_time(folder + index);
-    for (std::string const& f : files)
-        std::filesystem::last_write_time(folder + f, written + std::chrono::seconds(seconds));
+// The record lines of an index: every line but its comments.
+std::string records_of(std::string const& index) {
+    std::istringstream in(testsupport::read_text(index));
+    std::string out;
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("#", 0) != 0)
+            out += line + "\n";
+    return out;
 }
 
 // The user's own PNG drawings, 40 x 30, of the given names.
@@ -953,18 +956,22 @@ TEST(AnimSheets, WriteFailures) {
     EXPECT_EQ(error, "cannot write " + missing + "dot.png (No such file or directory)");
     EXPECT_TRUE(report.empty());
 
-    // An index that cannot be written whole leaves the previous one as it was; the sheets are
-    // written.
+    // An index that cannot be written whole leaves the previous one as it was, and the sheets the
+    // export created where nothing stood are removed again: a retry finds the folder as before.
     testsupport::TempDir full;
-    ASSERT_TRUE(testsupport::write_text(full.file("i.txt"), "kyxSHEETS 1\n# previous index\n"));
+    std::string const folder = full.path() + "/";
+    ASSERT_TRUE(export_sheets(p, {1}, lib.fetcher(), o, folder, "i.txt", report, error)) << error;
+    std::map<std::string, std::string> const before = snapshot(full.path());
+    report.clear();
     {
         testsupport::FileSizeLimit limit(300);
-        EXPECT_FALSE(export_sheets(p, {0}, lib.fetcher(), o, full.path() + "/", "i.txt", report, error));
+        EXPECT_FALSE(export_sheets(p, {0}, lib.fetcher(), o, folder, "i.txt", report, error));
     }
-    EXPECT_EQ(error, "cannot write " + full.path() + "/i.txt (File too large)");
-    EXPECT_EQ(report, "dot.png: 1 frames of 3 x 3\n");
-    EXPECT_EQ(testsupport::read_text(full.file("i.txt")), "kyxSHEETS 1\n# previous index\n");
-    EXPECT_EQ(testsupport::folder_entries(full.path()), (std::vector<std::string>{"dot.png", "i.txt"}));
+    EXPECT_EQ(error, "cannot write " + folder + "i.txt (File too large)");
+    EXPECT_EQ(report, "dot.png: 1 frames of 3 x 3\nremoved 1 file(s) that the export had created: dot.png\n");
+    EXPECT_EQ(snapshot(full.path()), before);
+    report.clear();
+    ASSERT_TRUE(export_sheets(p, {0}, lib.fetcher(), o, folder, "i.txt", report, error)) << error;
 }
 
 // Names the file system would refuse are cut when the sheets are named, so that every sheet and
@@ -1007,9 +1014,106 @@ TEST(AnimSheets, LongNamesAreCutBeforeAnythingIsWritten) {
     EXPECT_TRUE(testsupport::folder_entries(none.path()).empty());
 }
 
+// The user's own drawing in place of `file` of `folder`: a PNG of the same size, moved there
+// with an older time than every file of the folder (as mv keeps a drawing's time).
+void draw_over(std::string const& folder, std::string const& file, u32 seed) {
+    Rgba was;
+    std::string err;
+    ASSERT_TRUE(load_png(folder + file, was, err)) << err;
+    std::string const mine = folder + "mine.tmp";
+    ASSERT_TRUE(save_png(mine, pattern(was.w, was.h, seed), err)) << err;
+    std::filesystem::last_write_time(mine, std::filesystem::last_write_time(folder + file) - std::chrono::hours(24));
+    std::filesystem::rename(mine, folder + file);
+}
+
+// The index as the build before wrote it: without the lines that say what its export wrote.
+void strip_what_it_wrote(std::string const& index) {
+    std::string const text = testsupport::read_text(index);
+    ASSERT_NE(text.find("\n# What this export wrote"), std::string::npos) << text;
+    ASSERT_TRUE(testsupport::write_text(index, text.substr(0, text.find("\n# What this export wrote") + 1)));
+}
+
+ExportRun run_of(std::string const& project, std::string const& session) {
+    ExportRun r;
+    r.project = project;
+    r.session = session;
+    return r;
+}
+
+// A case of the tests below: what stands in the folder before the export, and the question it
+// asks or the refusal after "the export would replace FOLDER" (both "" when it is written).
+struct ReplaceCase {
+    char const* what;
+    std::function<void(std::string const& folder)> setup;
+    std::string asked;
+    std::string refused;
+};
+
+using ExportCall = std::function<bool(std::string const& folder, std::string& report, std::string& error,
+                                      ExportNotes* notes, ExportRun const& run)>;
+
+// Runs `run` (an export into the folder given) on each case's folder. Written: every file is as
+// before but those of a clean export into `clean`, `changed` unlike what the case put there.
+// Refused or asked: nothing is written or reported, as when the user cancels; answered with the
+// files it asked about, the export replaces those and writes the clean export's files, and every
+// other file stays as it was. The index `index` holds the clean export's records, and lists what
+// it wrote and what it left of an earlier export.
+template <size_t N>
+void expect_replaces_only_its_own(ReplaceCase const (&cases)[N], ExportCall const& run, std::string const& clean,
+                                  std::string const& index, std::string const& changed) {
+    std::map<std::string, std::string> const fresh = snapshot(clean);
+    // The index by its records.
+    auto by_records = [&](std::map<std::string, std::string> files, std::string const& folder) {
+        files[index] = records_of(folder + "/" + index);
+        return files;
+    };
+    std::vector<std::unique_ptr<testsupport::TempDir>> answered_dirs;  // read back together at the end
+    std::vector<std::string> indexes;
+    for (ReplaceCase const& c : cases) {
+        SCOPED_TRACE(c.what);
+        testsupport::TempDir& dir = *answered_dirs.emplace_back(std::make_unique<testsupport::TempDir>());
+        std::string const folder = dir.path() + "/";
+        c.setup(folder);
+        std::map<std::string, std::string> const before = snapshot(dir.path());
+        std::map<std::string, std::string> want = before;
+        for (auto const& [name, bytes] : fresh)
+            want[name] = bytes;
+        std::string report, error;
+        ExportNotes notes;
+        want = by_records(want, clean);
+        bool const written = run(folder, report, error, &notes, ExportRun{});
+        if (c.asked.empty() && c.refused.empty()) {
+            EXPECT_TRUE(written) << error;
+            EXPECT_NE(before.at(changed), fresh.at(changed));
+            EXPECT_EQ(by_records(snapshot(dir.path()), dir.path()), want);
+            continue;
+        }
+        EXPECT_FALSE(written);
+        EXPECT_EQ(error, c.refused.empty() ? c.asked : "the export would replace " + folder + c.refused);
+        EXPECT_EQ(report, "");
+        EXPECT_EQ(snapshot(dir.path()), before);
+        if (c.asked.empty()) {
+            EXPECT_TRUE(notes.ask.empty());
+            continue;
+        }
+        std::string named;
+        for (FileMark const& m : notes.ask)
+            named += (named.empty() ? "" : ", ") + m.file;
+        EXPECT_EQ(c.asked.substr(c.asked.size() - std::min(c.asked.size(), named.size())), named);
+        ExportRun answered;
+        answered.replace = notes.ask;
+        EXPECT_TRUE(run(folder, report, error, nullptr, answered)) << error;
+        EXPECT_EQ(by_records(snapshot(dir.path()), dir.path()), want);
+        indexes.push_back(folder + index);
+    }
+    for (Dump const& d : read_exports(index.find(".atlas") != std::string::npos ? "atlas" : "sheets", indexes))
+        EXPECT_EQ(d.status, 0) << d.raw;
+}
+
 // An export replaces only what the export with its index wrote: a sheet index at the index's
-// name, and sheets that index lists, still as written. Anything else standing at a name it
-// would write refuses the whole export, and every file stays as it was.
+// name of this project, and the sheets it lists with the size and CRC they have. Anything else
+// that is a regular file is asked about, anything else refuses the export; either way nothing
+// is written until the user agrees.
 TEST(AnimSheets, AnExportReplacesOnlyWhatTheExportWithItsIndexWrote) {
     SheetWorld w;
     SheetOptions o;
@@ -1017,89 +1121,72 @@ TEST(AnimSheets, AnExportReplacesOnlyWhatTheExportWithItsIndexWrote) {
     std::string report, error;
     ASSERT_TRUE(export_sheets(w.project, {0, 1}, w.lib.fetcher(), o, clean.path() + "/", "sheets.txt", report, error))
         << error;
-    std::map<std::string, std::string> const fresh = snapshot(clean.path());
-    ASSERT_EQ(fresh.size(), 3u);  // sheets.txt, spin.png, walk.png
+    ASSERT_EQ(snapshot(clean.path()).size(), 3u);  // sheets.txt, spin.png, walk.png
 
-    auto sheets = [&](std::string const& folder, std::string const& index, int layout) {
+    auto sheets = [&](std::string const& folder, std::string const& index, int layout, std::vector<int> anims = {0, 1},
+                      ExportRun const& run = {}) {
         SheetOptions other = o;
         other.layout = layout;
         std::string r, e;
-        ASSERT_TRUE(export_sheets(w.project, {0, 1}, w.lib.fetcher(), other, folder, index, r, e)) << e;
+        ASSERT_TRUE(export_sheets(w.project, anims, w.lib.fetcher(), other, folder, index, r, e, nullptr, {}, {}, run))
+            << e;
     };
-    std::string const listing = "kyxSHEETS 1\nsheet anim=\"walk\" file=\"walk.png\" w=40 h=30\n";
-    struct Case {
-        char const* what;
-        std::function<void(std::string const& folder)> setup;
-        std::string refused;  // what the error names, "" when the export is written
-    };
-    Case const cases[] = {
-        {"the user's walk.png, no index", [&](std::string const& f) { drawings(f, {"walk.png"}); }, "walk.png"},
+    std::string const ask = "The export would replace ";
+    ReplaceCase const cases[] = {
+        {"the user's walk.png, no index", [&](std::string const& f) { drawings(f, {"walk.png"}); },
+         ask + "1 file that no export here wrote: walk.png", ""},
         {"the user's text at the index's name",
          [&](std::string const& f) { ASSERT_TRUE(testsupport::write_text(f + "sheets.txt", "my notes\n")); },
-         "sheets.txt"},
+         ask + "1 file that no export here wrote: sheets.txt", ""},
         {"a folder at the index's name",
-         [&](std::string const& f) { ASSERT_TRUE(std::filesystem::create_directory(f + "sheets.txt")); }, "sheets.txt"},
-        {"an older index that does not list it",
+         [&](std::string const& f) { ASSERT_TRUE(std::filesystem::create_directory(f + "sheets.txt")); }, "",
+         "sheets.txt, which is a folder; choose another index name or folder"},
+        {"a link at a sheet's name",
          [&](std::string const& f) {
-             drawings(f, {"walk.png"});
-             ASSERT_TRUE(testsupport::write_text(f + "sheets.txt", "kyxSHEETS 1\nsheet file=\"spin.png\" w=40 h=30\n"));
-             date_after(f, "sheets.txt", {"walk.png"}, -10);
+             drawings(f, {"drawing.png"});
+             std::filesystem::create_symlink("drawing.png", f + "walk.png");
          },
-         "walk.png"},
-        {"an index that lists it, drawn over since",
+         "", "walk.png, which is a link; choose another folder"},
+        {"its own index, which does not list walk.png",
          [&](std::string const& f) {
+             sheets(f, "sheets.txt", 1, {1});
              drawings(f, {"walk.png"});
-             ASSERT_TRUE(testsupport::write_text(f + "sheets.txt", listing));
-             date_after(f, "sheets.txt", {"walk.png"}, 10);
          },
-         "walk.png"},
-        {"the sheets of an export with another index",
-         [&](std::string const& f) { sheets(f, "other.txt", 1); }, "walk.png and 1 more file(s)"},
-        {"its own earlier export, in another layout", [&](std::string const& f) { sheets(f, "sheets.txt", 0); }, ""},
+         ask + "1 file that no export here wrote: walk.png", ""},
+        {"its own export, walk.png drawn over since",
+         [&](std::string const& f) {
+             sheets(f, "sheets.txt", 1);
+             draw_over(f, "walk.png", 5);
+         },
+         ask + "1 file that changed since an export here wrote it: walk.png", ""},
+        {"its own index, edited by hand",
+         [&](std::string const& f) {
+             sheets(f, "sheets.txt", 1);
+             std::string text = testsupport::read_text(f + "sheets.txt");
+             ASSERT_NE(text.find(" ticks=3"), std::string::npos);
+             ASSERT_TRUE(testsupport::write_text(f + "sheets.txt", text.replace(text.find(" ticks=3"), 8, " ticks=4")));
+         },
+         ask + "1 file that changed since an export here wrote it: sheets.txt", ""},
+        {"an index of the build before, without sizes and CRCs",
+         [&](std::string const& f) {
+             sheets(f, "sheets.txt", 1);
+             strip_what_it_wrote(f + "sheets.txt");
+         },
+         ask + "3 files that no export here wrote: sheets.txt, walk.png, spin.png", ""},
+        {"the sheets of an export with another index", [&](std::string const& f) { sheets(f, "other.txt", 1); },
+         ask + "2 files that another export of this project wrote: walk.png, spin.png", ""},
+        {"the export of another project",
+         [&](std::string const& f) { sheets(f, "sheets.txt", 1, {0, 1}, run_of("/p/other.kyxanim", "5e55")); },
+         ask + "3 files that an export of the project /p/other.kyxanim wrote: sheets.txt, walk.png, spin.png", ""},
+        {"its own earlier export, in another layout", [&](std::string const& f) { sheets(f, "sheets.txt", 0); }, "",
+         ""},
     };
-    for (Case const& c : cases) {
-        SCOPED_TRACE(c.what);
-        testsupport::TempDir dir;
-        std::string const folder = dir.path() + "/";
-        c.setup(folder);
-        std::map<std::string, std::string> const before = snapshot(dir.path());
-        report.clear();
-        error.clear();
-        bool const written =
-            export_sheets(w.project, {0, 1}, w.lib.fetcher(), o, folder, "sheets.txt", report, error);
-        if (c.refused.empty()) {
-            EXPECT_TRUE(written) << error;
-            std::map<std::string, std::string> after = snapshot(dir.path()), want = before;
-            for (auto const& [name, bytes] : fresh)
-                want[name] = bytes;
-            EXPECT_NE(before.at("spin.png"), fresh.at("spin.png"));
-            EXPECT_EQ(after, want);
-            continue;
-        }
-        EXPECT_FALSE(written);
-        std::string const choose = c.refused == "sheets.txt" ? "another index name or folder" : "another folder";
-        EXPECT_EQ(error, "the export would replace " + folder + c.refused +
-                             ", which no earlier export with the index sheets.txt wrote; choose " + choose);
-        EXPECT_EQ(report, "");
-        EXPECT_EQ(snapshot(dir.path()), before);
-    }
-
-    // A file that appears at a sheet's name while the export draws is not replaced either.
-    testsupport::TempDir dir;
-    std::string const folder = dir.path() + "/";
-    Project one;
-    one.animations = {animation("dot", {{cel(1, 2)}})};
-    int calls = 0;
-    FetchFn const fetch = [&](int id, Rgba& out, int& px, int& py) {
-        if (++calls == 3) {  // drawing, after the two calls of planning
-            EXPECT_TRUE(testsupport::write_text(folder + "dot.png", "mine\n"));
-        }
-        return w.lib.fetcher()(id, out, px, py);
-    };
-    EXPECT_FALSE(export_sheets(one, {0}, fetch, o, folder, "sheets.txt", report, error));
-    EXPECT_EQ(error, "cannot write " + folder + "dot.png (File exists)");
-    EXPECT_EQ(testsupport::read_text(folder + "dot.png"), "mine\n");
-    EXPECT_EQ(testsupport::folder_entries(dir.path()), std::vector<std::string>{"dot.png"});
+    expect_replaces_only_its_own(
+        cases,
+        [&](std::string const& folder, std::string& r, std::string& e, ExportNotes* notes, ExportRun const& run) {
+            return export_sheets(w.project, {0, 1}, w.lib.fetcher(), o, folder, "sheets.txt", r, e, notes, {}, {}, run);
+        },
+        clean.path(), "sheets.txt", "spin.png");
 }
 
 // Images 1 (32 x 32, opaque x 7-24, y 2-31), 2 (unused), 3 (20 x 12), 4 (transparent);
@@ -1332,14 +1419,18 @@ TEST(AnimAtlas, PagesOfAnEarlierExportThatThisOneSupersedesGo) {
         Dump d = read_export("atlas", dir.file("atlas.atlas"));
         ASSERT_EQ(d.status, 0) << d.raw;
         EXPECT_EQ(d.all("page").size(), 1u);
-        std::remove(dir.file("atlas_2.png").c_str());
     }
+    // The page the project read stays proved: once the project no longer reads it, it goes.
+    ExportNotes notes;
+    ASSERT_TRUE(export_atlas(p, lib.fetcher(), o, folder, "atlas", report, error, &notes)) << error;
+    EXPECT_EQ(notes.removed, std::vector<std::string>{"removed 1 page(s) of an earlier export: atlas_2.png"});
+    EXPECT_TRUE(notes.left.empty());
 }
 
 // The user's own files of the pages' names stay, whatever an index in the folder says: with no
-// index, with an index that lists them as pages (they are no PNG of the pages' size), and with an
-// index that names files outside the pages' naming. (Another text at the index's name refuses
-// the export: AnExportReplacesOnlyWhatAnEarlierExportOfItsNameWrote.)
+// index, with an index of the build before that lists them as pages (without the sizes and CRCs
+// that would prove them), and with an index that names files outside the pages' naming. (Such an
+// index at the index's name is asked about first: AnExportReplacesOnlyWhatAnEarlierExportOfItsNameWrote.)
 TEST(AnimAtlas, TheUsersFilesOfThePagesNamesStay) {
     Library lib;
     Project p = pictures_40x30(lib, 1, "one");  // one page: walk_0.png
@@ -1353,11 +1444,13 @@ TEST(AnimAtlas, TheUsersFilesOfThePagesNamesStay) {
          {"left 8 file(s) named like its pages that no earlier walk.atlas lists: walk_1.png to walk_8.png (8 files)"}},
         {"an index of two pages",
          "kyxATLAS 1\npage index=0 file=\"walk_0.png\" w=64 h=32\npage index=1 file=\"walk_1.png\" w=64 h=32\n",
-         {"left 1 file(s) that the earlier walk.atlas lists but that are no longer the pages it wrote: walk_1.png",
+         {"left 1 file(s) that the earlier walk.atlas lists without the size and CRC that would show them as it wrote "
+          "them: walk_1.png",
           "left 7 file(s) named like its pages that no earlier walk.atlas lists: walk_2.png to walk_8.png (7 files)"}},
         {"an index naming other files",
          "kyxATLAS 1\npage index=1 file=\"../walk_1.png\"\npage file=\"walk_01.png\"\npage file=walk_2.png.png\n"
-         "page file=\"drawing.png\"\nsprite file=\"walk_3.png\"\n# page file=\"walk_4.png\"\n",
+         "page file=\"drawing.png\"\nsprite file=\"walk_3.png\"\n# page file=\"walk_4.png\"\n"
+         "# wrote file=\"walk_5.png\" size=13 crc=00000000\n",
          {"left 8 file(s) named like its pages that no earlier walk.atlas lists: walk_1.png to walk_8.png (8 files)"}},
     };
     for (Case const& c : cases) {
@@ -1373,7 +1466,15 @@ TEST(AnimAtlas, TheUsersFilesOfThePagesNamesStay) {
         }
         std::string report, error;
         ExportNotes notes;
-        ASSERT_TRUE(export_atlas(p, lib.fetcher(), AtlasOptions{}, dir.path() + "/", "walk", report, error, &notes))
+        ExportRun answered;
+        if (c.index) {  // the index is asked about, and only it
+            EXPECT_FALSE(export_atlas(p, lib.fetcher(), AtlasOptions{}, dir.path() + "/", "walk", report, error, &notes));
+            EXPECT_EQ(error, "The export would replace 1 file that no export here wrote: walk.atlas");
+            answered.replace = notes.ask;
+            notes = ExportNotes{};
+        }
+        ASSERT_TRUE(export_atlas(p, lib.fetcher(), AtlasOptions{}, dir.path() + "/", "walk", report, error, &notes, {},
+                                 {}, answered))
             << error;
         std::vector<std::string> lines = notes.removed;
         lines.insert(lines.end(), notes.left.begin(), notes.left.end());
@@ -1382,32 +1483,42 @@ TEST(AnimAtlas, TheUsersFilesOfThePagesNamesStay) {
             EXPECT_EQ(testsupport::read_text(dir.file(f)), "my drawing " + f + "\n") << f;
     }
 
-    // A page that the earlier index lists goes while it is as that export wrote it: a PNG of the
-    // size the index gives, not changed after the index was written. One drawn over since, or a
-    // PNG of another size, stays.
+    // A page that the earlier index of this project lists goes while it has the size and CRC the
+    // index gives, whatever its time; one drawn over since, even with an older time, or of another
+    // size stays.
     struct Page {
         char const* what;
-        int w, h;
-        bool changed_later, removed;
+        std::function<void(std::string const& folder)> change;
+        bool removed;
     } const listed[] = {
-        {"as written", 64, 32, false, true},
-        {"changed after the index", 64, 32, true, false},
-        {"of another size", 32, 32, false, false},
+        {"as written, with a newer time",
+         [](std::string const& f) {
+             std::filesystem::last_write_time(f + "walk_1.png",
+                                              std::filesystem::last_write_time(f + "walk.atlas") + std::chrono::hours(1));
+         },
+         true},
+        {"drawn over, of its size and an older time", [](std::string const& f) { draw_over(f, "walk_1.png", 9); }, false},
+        {"of another size",
+         [](std::string const& f) {
+             std::string err;
+             ASSERT_TRUE(save_png(f + "walk_1.png", pattern(32, 32, 7), err)) << err;
+         },
+         false},
     };
+    Library three_lib;
+    Project three = pictures_40x30(three_lib, 3, "three");  // two pages of 64
+    AtlasOptions small;
+    small.max_page = 64;
     for (Page const& c : listed) {
         SCOPED_TRACE(c.what);
         testsupport::TempDir dir;
-        std::string const page = dir.file("walk_1.png"), index = dir.file("walk.atlas");
-        std::string err;
-        ASSERT_TRUE(save_png(page, pattern(c.w, c.h, 7), err)) << err;
-        ASSERT_TRUE(testsupport::write_text(index, "kyxATLAS 1\npage index=0 file=\"walk_0.png\" w=64 h=32\n"
-                                                   "page index=1 file=\"walk_1.png\" w=64 h=32\n"));
-        auto const written = std::filesystem::last_write_time(index);
-        std::filesystem::last_write_time(page, written + (c.changed_later ? 1 : -1) * std::chrono::seconds(10));
-        std::string report;
+        std::string const folder = dir.path() + "/";
+        std::string report, err;
+        ASSERT_TRUE(export_atlas(three, three_lib.fetcher(), small, folder, "walk", report, err)) << err;
+        c.change(folder);
         ExportNotes notes;
-        ASSERT_TRUE(export_atlas(p, lib.fetcher(), AtlasOptions{}, dir.path() + "/", "walk", report, err, &notes)) << err;
-        EXPECT_EQ(std::filesystem::exists(page), !c.removed);
+        ASSERT_TRUE(export_atlas(p, lib.fetcher(), AtlasOptions{}, folder, "walk", report, err, &notes)) << err;
+        EXPECT_EQ(std::filesystem::exists(folder + "walk_1.png"), !c.removed);
         std::vector<std::string> lines = notes.removed;
         lines.insert(lines.end(), notes.left.begin(), notes.left.end());
         EXPECT_EQ(lines, std::vector<std::string>{c.removed ? "removed 1 page(s) of an earlier export: walk_1.png"
@@ -1429,10 +1540,11 @@ TEST(AnimAtlas, TheUsersFilesOfThePagesNamesStay) {
         << report;
 }
 
-// An export replaces only what an earlier export of its name wrote: an atlas index at NAME.atlas,
-// and pages that index lists, still as written. Anything else standing at a name it would write
-// (the user's walk_0.png beside an atlas called walk) refuses the whole export, and every file
-// stays as it was.
+// An export replaces only what an earlier export of its name and project wrote: an atlas index at
+// NAME.atlas, and the pages it lists with the size and CRC they have. Any other regular file at a
+// name it would write (the user's walk_0.png beside an atlas called walk) is asked about, and
+// anything else refuses the export; either way nothing is written until the user agrees, and
+// agreeing replaces only those files: nothing else goes.
 TEST(AnimAtlas, AnExportReplacesOnlyWhatAnEarlierExportOfItsNameWrote) {
     Library lib;
     Project p = pictures_40x30(lib, 3, "walk");  // pages of 64: walk_0.png and walk_1.png
@@ -1441,8 +1553,7 @@ TEST(AnimAtlas, AnExportReplacesOnlyWhatAnEarlierExportOfItsNameWrote) {
     testsupport::TempDir clean;
     std::string report, error;
     ASSERT_TRUE(export_atlas(p, lib.fetcher(), o, clean.path() + "/", "walk", report, error)) << error;
-    std::map<std::string, std::string> const fresh = snapshot(clean.path());
-    ASSERT_EQ(fresh.size(), 3u);  // walk.atlas, walk_0.png, walk_1.png
+    ASSERT_EQ(snapshot(clean.path()).size(), 3u);  // walk.atlas, walk_0.png, walk_1.png
 
     std::vector<std::string> mine;
     for (int n = 0; n <= 8; ++n)
@@ -1450,98 +1561,66 @@ TEST(AnimAtlas, AnExportReplacesOnlyWhatAnEarlierExportOfItsNameWrote) {
     auto index = [](std::string const& folder, std::string const& text) {
         ASSERT_TRUE(testsupport::write_text(folder + "walk.atlas", text));
     };
-    auto listing = [](int w, int h) {
-        std::string const size = " w=" + std::to_string(w) + " h=" + std::to_string(h) + "\n";
-        return "kyxATLAS 1\npage index=0 file=\"walk_0.png\"" + size + "page index=1 file=\"walk_1.png\"" + size;
+    auto atlas = [&](std::string const& folder, Project const& project, Library const& pictures, int page,
+                     ExportRun const& run = {}) {
+        AtlasOptions other = o;
+        other.max_page = page;
+        std::string r, e;
+        ASSERT_TRUE(export_atlas(project, pictures.fetcher(), other, folder, "walk", r, e, nullptr, {}, {}, run)) << e;
     };
-    struct Case {
-        char const* what;
-        std::function<void(std::string const& folder)> setup;
-        std::string refused;  // what the error names, "" when the export is written
-    };
-    std::string const both = "walk_0.png and 1 more file(s)";
-    Case const cases[] = {
-        {"the user's drawings, no index", [&](std::string const& f) { drawings(f, mine); }, both},
-        {"an older index that does not list them",
+    Library seven_lib;
+    Project const seven = pictures_40x30(seven_lib, 7, "seven");  // four pages of 64
+    for (auto& [id, pic] : seven_lib.pics)
+        pic.pixels = pattern(40, 30, u32(70 + id));
+    std::string const ask = "The export would replace ";
+    ReplaceCase const cases[] = {
+        {"the user's drawings, no index", [&](std::string const& f) { drawings(f, mine); },
+         ask + "2 files that no export here wrote: walk_0.png, walk_1.png", ""},
+        {"an index of the build before that lists them",
          [&](std::string const& f) {
-             drawings(f, mine);
-             index(f, "kyxATLAS 1\nsprite id=1 name=\"\" page=-1 x=0 y=0 w=0 h=0 pivot=0,0\n");  // no pages
-             date_after(f, "walk.atlas", mine, -10);
+             atlas(f, p, lib, 64);
+             strip_what_it_wrote(f + "walk.atlas");
          },
-         both},
-        {"an index that lists them, drawn over since",
+         ask + "3 files that no export here wrote: walk.atlas, walk_0.png, walk_1.png", ""},
+        {"its own export, drawn over since",
          [&](std::string const& f) {
-             drawings(f, mine);
-             index(f, listing(40, 30));
-             date_after(f, "walk.atlas", mine, 10);
+             atlas(f, p, lib, 64);
+             draw_over(f, "walk_0.png", 11);
+             draw_over(f, "walk_1.png", 12);
          },
-         both},
-        {"an index that lists them at another size",
-         [&](std::string const& f) {
-             drawings(f, mine);
-             index(f, listing(64, 64));
-             date_after(f, "walk.atlas", mine, -10);
-         },
-         both},
+         ask + "2 files that changed since an export here wrote them: walk_0.png, walk_1.png", ""},
         {"a link to a drawing at a listed page's name",
          [&](std::string const& f) {
+             atlas(f, p, lib, 64);
              drawings(f, {"drawing.png"});
+             std::filesystem::remove(f + "walk_0.png");
              std::filesystem::create_symlink("drawing.png", f + "walk_0.png");
-             index(f, listing(40, 30));
-             date_after(f, "walk.atlas", {"drawing.png"}, -10);
          },
-         "walk_0.png"},
-        {"the user's text at the index's name", [&](std::string const& f) { index(f, "my notes\n"); }, "walk.atlas"},
-        {"a sheet index at the index's name",
-         [&](std::string const& f) {
-             drawings(f, {"walk_0.png"});
-             index(f, "kyxSHEETS 1\nsheet file=\"walk_0.png\" w=40 h=30\npage file=\"walk_0.png\" w=40 h=30\n");
-             date_after(f, "walk.atlas", {"walk_0.png"}, -10);
-         },
-         "walk.atlas and 1 more file(s)"},
-        {"a folder at the index's name",
-         [&](std::string const& f) { ASSERT_TRUE(std::filesystem::create_directory(f + "walk.atlas")); }, "walk.atlas"},
-        {"a sheet that another export wrote",
+         "", "walk_0.png, which is a link; choose another name or folder"},
+        {"the user's text at the index's name", [&](std::string const& f) { index(f, "my notes\n"); },
+         ask + "1 file that no export here wrote: walk.atlas", ""},
+        {"a sheet index and sheet of this project at the index's and a page's names",
          [&](std::string const& f) {
              Project other = p;
-             other.animations[0].name = "walk_1";
+             other.animations[0].name = "walk_0";
              std::string r, e;
-             ASSERT_TRUE(export_sheets(other, {0}, lib.fetcher(), SheetOptions{}, f, "sheets.txt", r, e)) << e;
+             ASSERT_TRUE(export_sheets(other, {0}, lib.fetcher(), SheetOptions{}, f, "walk.atlas", r, e)) << e;
          },
-         "walk_1.png"},
-        {"its own earlier export of one page",
-         [&](std::string const& f) {
-             AtlasOptions big = o;
-             big.max_page = 128;
-             std::string r, e;
-             ASSERT_TRUE(export_atlas(p, lib.fetcher(), big, f, "walk", r, e)) << e;
-         },
-         ""},
+         ask + "2 files that another export of this project wrote: walk.atlas, walk_0.png", ""},
+        {"a folder at the index's name",
+         [&](std::string const& f) { ASSERT_TRUE(std::filesystem::create_directory(f + "walk.atlas")); }, "",
+         "walk.atlas, which is a folder; choose another name or folder"},
+        {"the atlas of four pages of another project",
+         [&](std::string const& f) { atlas(f, seven, seven_lib, 64, run_of("/p/other.kyxanim", "07e4")); },
+         ask + "3 files that an export of the project /p/other.kyxanim wrote: walk.atlas, walk_0.png, walk_1.png", ""},
+        {"its own earlier export of one page", [&](std::string const& f) { atlas(f, p, lib, 128); }, "", ""},
     };
-    for (Case const& c : cases) {
-        SCOPED_TRACE(c.what);
-        testsupport::TempDir dir;
-        std::string const folder = dir.path() + "/";
-        c.setup(folder);
-        std::map<std::string, std::string> const before = snapshot(dir.path());
-        report.clear();
-        error.clear();
-        bool const written = export_atlas(p, lib.fetcher(), o, folder, "walk", report, error);
-        if (c.refused.empty()) {
-            EXPECT_TRUE(written) << error;
-            std::map<std::string, std::string> after = snapshot(dir.path()), want = before;
-            for (auto const& [name, bytes] : fresh)
-                want[name] = bytes;
-            EXPECT_NE(before.at("walk_0.png"), fresh.at("walk_0.png"));
-            EXPECT_EQ(after, want);
-            continue;
-        }
-        EXPECT_FALSE(written);
-        EXPECT_EQ(error, "the export would replace " + folder + c.refused +
-                             ", which no earlier export of walk wrote; choose another name or folder");
-        EXPECT_EQ(report, "");
-        EXPECT_EQ(snapshot(dir.path()), before);
-    }
+    expect_replaces_only_its_own(
+        cases,
+        [&](std::string const& folder, std::string& r, std::string& e, ExportNotes* notes, ExportRun const& run) {
+            return export_atlas(p, lib.fetcher(), o, folder, "walk", r, e, notes, {}, {}, run);
+        },
+        clean.path(), "walk.atlas", "walk_0.png");
 }
 
 TEST(AnimAtlas, FailuresAndEmptySprites) {
@@ -1583,8 +1662,8 @@ TEST(AnimAtlas, FailuresAndEmptySprites) {
     EXPECT_EQ(sprites_of(d)[2]["page"] + " " + sprites_of(d)[2]["w"] + " " + sprites_of(d)[2]["pivot"], "-1 0 5,5");
     EXPECT_EQ(testsupport::folder_entries(dir.path()), std::vector<std::string>{"clear.atlas"});
 
-    // A page that cannot be written stops the export; an index that cannot be written keeps
-    // the pages.
+    // A page that cannot be written stops the export; when the index cannot be written, the pages
+    // the export created are removed again.
     std::string missing = dir.path() + "/nowhere/";
     EXPECT_FALSE(export_atlas(w.project, w.lib.fetcher(), o, missing, "atlas", report, error));
     EXPECT_EQ(error, "cannot write " + missing + "atlas_0.png (No such file or directory)");
@@ -1599,8 +1678,311 @@ TEST(AnimAtlas, FailuresAndEmptySprites) {
     }
     EXPECT_EQ(error, "cannot write " + dir.path() + "/atlas.atlas (File too large)");
     EXPECT_EQ(report.rfind("atlas_0.png: ", 0), 0u);
-    EXPECT_TRUE(std::filesystem::exists(dir.file("atlas_0.png")));
+    EXPECT_NE(report.find("\nremoved 1 file(s) that the export had created: atlas_0.png\n"), std::string::npos) << report;
+    EXPECT_FALSE(std::filesystem::exists(dir.file("atlas_0.png")));
     EXPECT_FALSE(std::filesystem::exists(dir.file("atlas.atlas")));
+}
+
+// A file that appears at a name where nothing stood while the export draws or writes is not
+// replaced: a sheet, an atlas page.
+TEST(AnimExports, FilesWhereNothingStoodAreWrittenOnlyWhereNothingStands) {
+    SheetWorld w;
+    SheetOptions o;
+    std::string report, error;
+    {
+        testsupport::TempDir dir;
+        std::string const folder = dir.path() + "/";
+        Project one;
+        one.animations = {animation("dot", {{cel(1, 2)}})};
+        int calls = 0;
+        FetchFn const fetch = [&](int id, Rgba& out, int& px, int& py) {
+            if (++calls == 3) {  // drawing, after the two calls of planning
+                EXPECT_TRUE(testsupport::write_text(folder + "dot.png", "mine\n"));
+            }
+            return w.lib.fetcher()(id, out, px, py);
+        };
+        EXPECT_FALSE(export_sheets(one, {0}, fetch, o, folder, "sheets.txt", report, error));
+        EXPECT_EQ(error, "cannot write " + folder + "dot.png (File exists)");
+        EXPECT_EQ(testsupport::read_text(folder + "dot.png"), "mine\n");
+        EXPECT_EQ(testsupport::folder_entries(dir.path()), std::vector<std::string>{"dot.png"});
+    }
+    // The user's file appears at the second page's name just before it is written: the first
+    // page stays listed by the index, the user's file as it was.
+    Library lib;
+    Project p = pictures_40x30(lib, 3, "walk");
+    AtlasOptions ao;
+    ao.max_page = 64;
+    testsupport::TempDir dir;
+    std::string const folder = dir.path() + "/";
+    ExportRun run;
+    run.write = [&](std::string const& path, void const* data, size_t size, std::string& e, bool create_only) {
+        if (path == folder + "walk_1.png") {
+            EXPECT_TRUE(testsupport::write_text(path, "mine\n"));
+        }
+        return write_user_file(path, data, size, e, create_only);
+    };
+    report.clear();
+    EXPECT_FALSE(export_atlas(p, lib.fetcher(), ao, folder, "walk", report, error, nullptr, {}, {}, run));
+    EXPECT_EQ(error, "cannot write " + folder + "walk_1.png (File exists)");
+    EXPECT_EQ(testsupport::read_text(folder + "walk_1.png"), "mine\n");
+    EXPECT_EQ(testsupport::folder_entries(dir.path()),
+              (std::vector<std::string>{"walk.atlas", "walk_0.png", "walk_1.png"}));
+    EXPECT_NE(report.find("walk.atlas: lists only what was written before the failure\n"), std::string::npos) << report;
+}
+
+// ---- Sequences of exports as users repeat them ----
+
+// Copies the files of `from` into the new folder `to` one by one, the index first, each a little
+// later than the one before; with `times` each copy keeps its file's time (cp -p).
+void copy_folder(std::string const& from, std::string const& to, std::vector<std::string> const& files, bool times) {
+    std::filesystem::create_directory(to);
+    auto stamp = std::filesystem::file_time_type::clock::now();
+    for (std::string const& f : files) {
+        std::filesystem::copy_file(from + f, to + f);
+        stamp += std::chrono::seconds(5);
+        std::filesystem::last_write_time(to + f, times ? std::filesystem::last_write_time(from + f) : stamp);
+    }
+}
+
+// Every sequence of exports a user repeats in an hour of work: where only the export's own files
+// stand, each export is written with no question and no refusal, and the folder ends exactly as
+// one clean export leaves it (byte for byte); where another project's or the user's files stand,
+// the export asks, names them, and writes nothing until it is answered.
+TEST(AnimExports, SequencesOfExportsAskOnlyAboutFilesNoExportOfTheProjectWrote) {
+    SheetWorld w;
+    SheetOptions o;
+    std::string report, error;
+    ExportNotes notes;
+    // Exports that must be written without a question; `tries` ones that may fail or ask.
+    auto try_sheets = [&](Project const& p, std::string const& f, std::vector<int> const& anims,
+                          ExportRun const& run = {}) {
+        report.clear();
+        notes = ExportNotes{};
+        return export_sheets(p, anims, w.lib.fetcher(), o, f, "sheets.txt", report, error, &notes, {}, {}, run);
+    };
+    auto sheets = [&](std::string const& f, std::vector<int> const& anims, ExportRun const& run = {}) {
+        EXPECT_TRUE(try_sheets(w.project, f, anims, run)) << error;
+        EXPECT_TRUE(notes.ask.empty());
+    };
+    auto clean_sheets = [&](Project const& p, std::vector<int> const& anims, ExportRun const& run = {}) {
+        testsupport::TempDir d;
+        EXPECT_TRUE(try_sheets(p, d.path() + "/", anims, run)) << error;
+        return snapshot(d.path());
+    };
+    std::map<std::string, std::string> const all = clean_sheets(w.project, {0, 1});
+    AtlasOptions ao;
+    ao.max_page = 64;
+    auto try_atlas = [&](Project const& p, Library const& lib, std::string const& f, ExportRun const& run = {}) {
+        report.clear();
+        notes = ExportNotes{};
+        return export_atlas(p, lib.fetcher(), ao, f, "atlas", report, error, &notes, {}, {}, run);
+    };
+    auto clean_atlas = [&](Project const& p, Library const& lib, ExportRun const& run = {}) {
+        testsupport::TempDir d;
+        EXPECT_TRUE(try_atlas(p, lib, d.path() + "/", run)) << error;
+        return snapshot(d.path());
+    };
+
+    struct Sequence {
+        char const* name;
+        std::function<void(std::string const& folder)> run;
+        bool proved = true;  // every index it leaves lists its files as they are
+    };
+    Sequence const sequences[] = {
+        {"walk, spin, walk",
+         [&](std::string const& f) {
+             sheets(f, {0});
+             sheets(f, {1});
+             sheets(f, {0});
+             EXPECT_EQ(snapshot(f), all);
+         }},
+        {"all, one, all",
+         [&](std::string const& f) {
+             sheets(f, {0, 1});
+             sheets(f, {0});
+             EXPECT_EQ(snapshot(f), all);  // the one export left the other sheet listed
+             sheets(f, {0, 1});
+             EXPECT_EQ(snapshot(f), all);
+         }},
+        {"rename and back",
+         [&](std::string const& f) {
+             sheets(f, {0});
+             w.project.animations[0].name = "stroll";
+             sheets(f, {0});
+             std::map<std::string, std::string> const stroll = clean_sheets(w.project, {0});
+             w.project.animations[0].name = "walk";
+             sheets(f, {0});
+             std::map<std::string, std::string> now = snapshot(f), want = clean_sheets(w.project, {0});
+             EXPECT_EQ(now.at("stroll.png"), stroll.at("stroll.png"));
+             EXPECT_EQ(now.at("walk.png"), want.at("walk.png"));
+             EXPECT_EQ(now.size(), 3u);
+             testsupport::TempDir d;
+             ASSERT_TRUE(try_sheets(w.project, d.path() + "/", {0})) << error;
+             EXPECT_EQ(records_of(f + "sheets.txt"), records_of(d.file("sheets.txt")));  // no stroll any more
+             w.project.animations[0].name = "stroll";  // and once more: stroll.png is still its own
+             sheets(f, {0});
+             w.project.animations[0].name = "walk";
+         }},
+        {"a failed export and its retry",
+         [&](std::string const& f) {
+             SheetWorld small;  // a tiny sheet "dot" before the large "spin"
+             small.project.animations[0] = animation("dot", {{cel(9, 2)}});
+             std::map<std::string, std::string> const want = clean_sheets(small.project, {0, 1});
+             for (u64 limit : {u64(1500), u64(300)}) {  // the index fits; not even the index fits
+                 SCOPED_TRACE(limit);
+                 {
+                     testsupport::FileSizeLimit full(limit);
+                     EXPECT_FALSE(try_sheets(small.project, f, {0, 1}));
+                 }
+                 EXPECT_EQ(error, "cannot write " + f + "spin.png (File too large)");
+                 EXPECT_EQ(testsupport::folder_entries(f),
+                           (limit > 300 ? std::vector<std::string>{"dot.png", "sheets.txt"} : std::vector<std::string>{}));
+                 EXPECT_TRUE(try_sheets(small.project, f, {0, 1})) << error;
+                 EXPECT_TRUE(notes.ask.empty());
+                 EXPECT_EQ(snapshot(f), want);
+                 for (std::string const& file : testsupport::folder_entries(f))
+                     std::filesystem::remove(f + file);
+             }
+             // An atlas whose second page fails over the pages of an earlier export.
+             Library lib;
+             Project p = pictures_40x30(lib, 3, "walk");
+             ASSERT_TRUE(try_atlas(p, lib, f)) << error;
+             for (auto& [id, pic] : lib.pics)
+                 pic.pixels = pattern(40, 30, u32(30 + id));
+             int writes = 0;
+             ExportRun failing;
+             failing.write = [&](std::string const& path, void const* data, size_t size, std::string& e, bool create) {
+                 if (++writes == 2) {
+                     e = "cannot write " + path + " (No space left on device)";
+                     return false;
+                 }
+                 return write_user_file(path, data, size, e, create);
+             };
+             EXPECT_FALSE(try_atlas(p, lib, f, failing));
+             EXPECT_EQ(error, "cannot write " + f + "atlas_1.png (No space left on device)");
+             EXPECT_TRUE(try_atlas(p, lib, f)) << error;
+             EXPECT_TRUE(notes.ask.empty());
+             EXPECT_EQ(snapshot(f), clean_atlas(p, lib));
+         }},
+        {"a folder copied file by file, with and without its times",
+         [&](std::string const& f) {
+             std::filesystem::create_directory(f + "a");
+             sheets(f + "a/", {0, 1});
+             for (bool times : {true, false}) {
+                 std::string const copy = f + (times ? "kept/" : "new/");
+                 copy_folder(f + "a/", copy, {"sheets.txt", "walk.png", "spin.png"}, times);
+                 sheets(copy, {0, 1});
+                 EXPECT_EQ(snapshot(copy), all);
+             }
+         }},
+        {"two projects, one folder",
+         [&](std::string const& f) {
+             ExportRun const a = run_of("/p/a.kyxanim", "0a"), b = run_of("/p/b.kyxanim", "0b");
+             Library seven_lib, one_lib;
+             Project const seven = pictures_40x30(seven_lib, 7, "walk"), one = pictures_40x30(one_lib, 1, "run");
+             for (auto& [id, pic] : one_lib.pics)
+                 pic.pixels = pattern(40, 30, 99);
+             ASSERT_TRUE(try_atlas(seven, seven_lib, f, a)) << error;  // four pages
+             std::map<std::string, std::string> const first = snapshot(f);
+             EXPECT_FALSE(try_atlas(one, one_lib, f, b));
+             EXPECT_EQ(error,
+                       "The export would replace 2 files that an export of the project /p/a.kyxanim wrote: atlas.atlas, "
+                       "atlas_0.png");
+             EXPECT_EQ(snapshot(f), first);
+             ExportRun answered = b;
+             answered.replace = notes.ask;
+             ASSERT_TRUE(try_atlas(one, one_lib, f, answered)) << error;
+             EXPECT_EQ(notes.left, std::vector<std::string>{"left 3 page(s) that an export of another project wrote: "
+                                                            "atlas_1.png, atlas_2.png and atlas_3.png"});
+             std::map<std::string, std::string> const now = snapshot(f);
+             testsupport::TempDir d;
+             ASSERT_TRUE(try_atlas(one, one_lib, d.path() + "/", b)) << error;
+             EXPECT_EQ(records_of(f + "atlas.atlas"), records_of(d.file("atlas.atlas")));
+             EXPECT_EQ(now.at("atlas_0.png"), snapshot(d.path()).at("atlas_0.png"));
+             for (char const* page : {"atlas_1.png", "atlas_2.png", "atlas_3.png"})
+                 EXPECT_EQ(now.at(page), first.at(page)) << page;
+             // The first project's export asks only about what the second one wrote: its own
+             // pages are still its own.
+             EXPECT_FALSE(try_atlas(seven, seven_lib, f, a));
+             EXPECT_EQ(error,
+                       "The export would replace 2 files that an export of the project /p/b.kyxanim wrote: atlas.atlas, "
+                       "atlas_0.png");
+             answered = a;
+             answered.replace = notes.ask;
+             ASSERT_TRUE(try_atlas(seven, seven_lib, f, answered)) << error;
+             EXPECT_EQ(snapshot(f), clean_atlas(seven, seven_lib, a));
+             // Its sheets the same way.
+             ASSERT_TRUE(try_sheets(w.project, f, {0, 1}, a)) << error;
+             EXPECT_FALSE(try_sheets(w.project, f, {0}, b));
+             EXPECT_EQ(error,
+                       "The export would replace 2 files that an export of the project /p/a.kyxanim wrote: sheets.txt, "
+                       "walk.png");
+             // Saved as another file in the same folder, in this run and in the next one: its own.
+             ExportRun saved_as = run_of("/p/a2.kyxanim", "0a");
+             saved_as.earlier = {"/p/a.kyxanim"};
+             ASSERT_TRUE(try_atlas(seven, seven_lib, f, saved_as)) << error;
+             EXPECT_TRUE(notes.ask.empty());
+             ASSERT_TRUE(try_atlas(seven, seven_lib, f, run_of("/p/a2.kyxanim", "1a"))) << error;
+             EXPECT_TRUE(notes.ask.empty());
+             // The old file opened in another run is another project now.
+             EXPECT_FALSE(try_atlas(seven, seven_lib, f, run_of("/p/a.kyxanim", "2a")));
+             EXPECT_EQ(error, "The export would replace 5 files that an export of the project /p/a2.kyxanim wrote: "
+                              "atlas.atlas, atlas_0.png, atlas_1.png, atlas_2.png, atlas_3.png");
+         }},
+        {"the user's drawing of the listed size and an older time at a listed name",
+         [&](std::string const& f) {
+             sheets(f, {0, 1});
+             draw_over(f, "walk.png", 21);  // mv keeps the drawing's older time
+             std::map<std::string, std::string> const drawn = snapshot(f);
+             EXPECT_FALSE(try_sheets(w.project, f, {0, 1}));
+             EXPECT_EQ(error, "The export would replace 1 file that changed since an export here wrote it: walk.png");
+             EXPECT_EQ(snapshot(f), drawn);
+             // cp -p of a drawing over a page, and the index saved again by hand: the pages drawn
+             // over are asked about, or stay.
+             Library lib;
+             Project p = pictures_40x30(lib, 3, "walk");
+             ASSERT_TRUE(try_atlas(p, lib, f)) << error;
+             std::string err;
+             Rgba page;
+             ASSERT_TRUE(load_png(f + "atlas_0.png", page, err)) << err;
+             ASSERT_TRUE(save_png(f + "drawing.png", pattern(page.w, page.h, 5), err)) << err;
+             std::filesystem::last_write_time(f + "drawing.png", std::filesystem::last_write_time(f + "atlas.atlas") -
+                                                                     std::chrono::hours(1));
+             std::filesystem::copy_file(f + "drawing.png", f + "atlas_0.png",
+                                        std::filesystem::copy_options::overwrite_existing);
+             std::filesystem::last_write_time(f + "atlas_0.png", std::filesystem::last_write_time(f + "drawing.png"));
+             draw_over(f, "atlas_1.png", 22);
+             ASSERT_TRUE(testsupport::write_text(f + "atlas.atlas", testsupport::read_text(f + "atlas.atlas") + "# mine\n"));
+             std::map<std::string, std::string> const before = snapshot(f);
+             Project fewer = p;
+             fewer.animations[0].cels[0][0].resize(1);  // one page now
+             EXPECT_FALSE(try_atlas(fewer, lib, f));
+             EXPECT_EQ(error, "The export would replace 2 files that changed since an export here wrote them: "
+                              "atlas.atlas, atlas_0.png");
+             EXPECT_EQ(snapshot(f), before);
+             ExportRun answered;
+             answered.replace = notes.ask;
+             ASSERT_TRUE(try_atlas(fewer, lib, f, answered)) << error;
+             EXPECT_EQ(notes.left, std::vector<std::string>{"left 1 file(s) that the earlier atlas.atlas lists but that "
+                                                            "are no longer the pages it wrote: atlas_1.png"});
+             EXPECT_EQ(snapshot(f).at("atlas_1.png"), before.at("atlas_1.png"));
+         },
+         false},
+    };
+    std::vector<std::unique_ptr<testsupport::TempDir>> dirs;
+    std::map<std::string, std::vector<std::string>> left;  // the indexes left, by kind
+    for (Sequence const& s : sequences) {
+        SCOPED_TRACE(s.name);
+        testsupport::TempDir& dir = *dirs.emplace_back(std::make_unique<testsupport::TempDir>());
+        s.run(dir.path() + "/");
+        for (auto const& [mode, file] : {std::pair{"sheets", "sheets.txt"}, std::pair{"atlas", "atlas.atlas"}})
+            if (s.proved && std::filesystem::exists(dir.file(file)))
+                left[mode].push_back(dir.file(file));
+    }
+    // Every index the sequences left reads back with what it lists as it is.
+    for (auto const& [mode, files] : left)
+        for (Dump const& d : read_exports(mode, files))
+            EXPECT_EQ(d.status, 0) << d.raw;
 }
 
 }  // namespace

@@ -2,7 +2,10 @@
 """read_export.py sheets|atlas INDEX...: reads exported indexes and the PNG files they name.
 
 Checks the header lines and the key order of every record, decodes every PNG (8-bit RGBA,
-zlib and the five row filters) and checks its size against the index. Prints, one per line,
+zlib and the five row filters) and checks its size against the index, and checks the comment
+lines that end the index: one "export" line, a "wrote" line with the size and CRC-32 each file
+now has for every file the records name (and any others), and a last "check" line with the size
+and CRC-32 of every byte before it. Prints, one per line,
 tab-separated, after a line "INDEX  path" for each index:
   R  keyword  key=value ...      every record, strings unescaped
   PNG  file  w  h                every PNG read
@@ -107,7 +110,19 @@ def read_index(mode, index):
         fail("header " + repr(lines[:len(head)]))
     out = []
     records = []
+    wrote, exports, check = {}, 0, None
+    raw = open(index, "rb").read()
     for n, line in enumerate(lines[len(head):], len(head) + 1):
+        if line.startswith("# ") and line[2:].split(" ")[0] in ("export", "wrote", "check"):
+            word, pairs = parse_record(line[2:])
+            pairs = dict(pairs)
+            if word == "export":
+                exports += 1
+            elif word == "wrote":
+                wrote[pairs["file"]] = (int(pairs["size"]), int(pairs["crc"], 16))
+            else:
+                check = (n, int(pairs["size"]), int(pairs["crc"], 16))
+            continue
         if line == "" or line.startswith("#"):
             continue
         word, pairs = parse_record(line)
@@ -153,6 +168,21 @@ def read_index(mode, index):
                     continue
                 crc = zlib.crc32(crop(rows, x, y, w, h)) & 0xFFFFFFFF
                 out.append("SPRITE\t%s\t%d" % (r["id"], crc))
+    if exports != 1:
+        fail("%d export lines" % exports)
+    for name, (size, crc) in wrote.items():
+        data = open(os.path.join(folder, name), "rb").read() if os.path.exists(os.path.join(folder, name)) else None
+        if data is None or len(data) != size or zlib.crc32(data) & 0xFFFFFFFF != crc:
+            fail("%s is not as the index lists it" % name)
+    for name in pngs:
+        if name not in wrote:
+            fail("%s is not listed with its size and CRC" % name)
+    if check is None or check[0] != len(lines):
+        fail("no check line at the end")
+    else:
+        start = len(raw) - len(lines[-1].encode("utf-8")) - 1
+        if check[1] != start or zlib.crc32(raw[:start]) & 0xFFFFFFFF != check[2]:
+            fail("the check line does not hold")
     for e in errors:
         out.append("ERROR\t" + e)
     sys.stdout.write("INDEX\t%s\n" % index + "\n".join(out) + "\n")

@@ -5,6 +5,7 @@
 #include "support/anim_pictures.h"
 #include "support/animator_harness.h"
 #include "support/files.h"
+#include "support/imgui_typing.h"
 #include "support/sprite_world.h"
 #include "support/test_paths.h"
 
@@ -13,10 +14,12 @@
 
 #include <cstring>
 #include <filesystem>
+#include <map>
 
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace anim {
@@ -296,6 +299,9 @@ TEST(AnimWindows, ExportNeverReplacesAFileTheProjectReads) {
     a.slice_create();
     ASSERT_EQ(a.cur_anim() ? a.cur_anim()->name : "", "strip");
     a.import_pngs({art}, true);
+    // Images whose files are missing: the project reads them once they are there.
+    a.project.add_image(animtest::png_image("gone", normalise_path(dir.file("gone.png"))));
+    a.project.add_image(animtest::png_image("gone page", normalise_path(dir.file("gone_0.png"))));
     ASSERT_TRUE(a.save_project(dir.file("proj.kyxanim"))) << a.status;
     std::vector<std::string> const before = testsupport::folder_entries(dir.path());
     std::filesystem::create_directory_symlink(dir.path(), dir.file("link"));
@@ -314,6 +320,10 @@ TEST(AnimWindows, ExportNeverReplacesAFileTheProjectReads) {
         {"the index named after the project file", false, dir.file("out") + "/../", "proj.kyxanim",
          dir.file("out") + "/../proj.kyxanim"},
         {"an atlas page", true, own, "art", own + "art_0.png"},
+        {"the index at a missing image's file, by another name of its folder", false, dir.file("out") + "/../",
+         "gone.png", dir.file("out") + "/../gone.png"},
+        {"an atlas page at a missing image's file, by another name of its folder", true, dir.file("out") + "/../",
+         "gone", dir.file("out") + "/../gone_0.png"},
     };
     std::filesystem::create_directory(dir.file("out"));
     for (Case const& c : cases) {
@@ -367,6 +377,13 @@ TEST(AnimWindows, ResultsSayWhatWasLeftOut) {
     a.select_anim(0);
     EXPECT_FALSE(a.export_sheets_now());
     EXPECT_EQ(a.status, "Export failed: long: longer than 2147483647 ticks, skipped");
+    // An animation without cels has nothing to export: said, but not as an error.
+    a.project.animations[0].cels[0][0].clear();
+    a.project.animations[0].name = "empty";
+    a.sheet_scope = 1;
+    EXPECT_TRUE(a.export_sheets_now()) << a.export_result;
+    EXPECT_EQ(a.status, "Exported 1 of 2 sprite sheet(s) to " + a.export_dir + "; left out: empty: no cels, skipped");
+    EXPECT_FALSE(a.status_error);
 
     // Four dropped files of which three are damaged: an empty one, a text, half a PNG.
     ASSERT_TRUE(testsupport::write_text(dir.file("b.png"), ""));
@@ -469,6 +486,158 @@ TEST(AnimWindows, ExportsPlanTheirFilesAndSayWhatIsMissing) {
     EXPECT_EQ(sheets_status, "Export failed: cannot create the folder " + locked + "/out/: " + std::strerror(EPERM));
     EXPECT_FALSE(atlas);
     EXPECT_EQ(a.status, sheets_status);
+}
+
+// The export folder follows the project: a project opened, created or saved as in another folder
+// proposes that folder's export/, a folder the user chose stays with the project it was chosen
+// for, and the setting (the folder last chosen) serves only a project without a file.
+TEST(AnimWindows, TheExportFolderFollowsTheProject) {
+    TempDir dir;
+    AnimatorHarness h(1280, 800, "export_dir=" + dir.file("saved") + "\n");
+    App& a = h.app;
+    for (char const* sub : {"p", "q", "r"}) std::filesystem::create_directory(dir.file(sub));
+    auto choose = [&](std::string const& folder) {
+        a.dialog_results.push_back(DialogResult{6, {folder}, "", false});
+        a.process_dialogs();
+    };
+    a.new_project();
+    EXPECT_EQ(a.export_dir, dir.file("saved") + "/");
+    a.import_pngs({write_sheet(dir, "dot.png", 4, 4, 4, 4, 0)}, true);
+    ASSERT_TRUE(a.save_project(dir.file("p/walk.kyxanim"))) << a.status;
+    EXPECT_EQ(a.export_dir, dir.file("p") + "/export/");
+    ASSERT_TRUE(a.save_project(dir.file("q/walk.kyxanim"))) << a.status;
+    EXPECT_EQ(a.export_dir, dir.file("q") + "/export/");
+    ASSERT_TRUE(a.save_project(dir.file("q/run.kyxanim"))) << a.status;
+    EXPECT_EQ(a.export_dir, dir.file("q") + "/export/");
+    ASSERT_TRUE(a.open_project(dir.file("p/walk.kyxanim"))) << a.status;
+    EXPECT_EQ(a.export_dir, dir.file("p") + "/export/");
+    choose(dir.file("mine"));
+    EXPECT_EQ(a.export_dir, dir.file("mine") + "/");
+    ASSERT_TRUE(a.save_project(dir.file("r/walk.kyxanim"))) << a.status;
+    EXPECT_EQ(a.export_dir, dir.file("mine") + "/");  // chosen for this project
+    ASSERT_TRUE(a.open_project(dir.file("q/run.kyxanim"))) << a.status;
+    EXPECT_EQ(a.export_dir, dir.file("q") + "/export/");
+    // What the Export window shows, several times over.
+    a.show_export = true;
+    h.frames(3);
+    EXPECT_EQ(a.export_dir, dir.file("q") + "/export/");
+    EXPECT_NE(a.settings_text().find("\nexport_dir=" + dir.file("mine") + "/\n"), std::string::npos)
+        << a.settings_text();
+    a.new_project();
+    EXPECT_EQ(a.export_dir, dir.file("mine") + "/");
+}
+
+// Clicks the item at `path` of the Export window; false when it is not drawn.
+bool click_export(AnimatorHarness& h, std::initializer_list<testsupport::IdStep> path) {
+    ImGuiWindow* w = testsupport::find_window("Export###export");
+    ImRect r;
+    if (!w || !testsupport::item_rect(w, testsupport::item_id(w, path), [&] { h.frames(1); }, r)) return false;
+    ImGui::ClearActiveID();
+    h.click(r.GetCenter().x, r.GetCenter().y);
+    h.frames(1);
+    return true;
+}
+
+// Two projects in one folder both propose export/ and the name "atlas": the second one's export
+// asks in the Export window, naming the first one's files; Cancel (or closing the window) writes
+// nothing, Replace them replaces those two files and removes nothing else. Repeated, its own
+// export asks nothing.
+TEST(AnimWindows, AnExportAsksInItsWindowBeforeItReplacesAnotherProjectsFiles) {
+    TempDir dir;
+    AnimatorHarness h;
+    App& a = h.app;
+    std::vector<std::string> pictures;
+    for (int i = 0; i < 3; ++i) pictures.push_back(write_sheet(dir, "a" + std::to_string(i) + ".png", 200, 200, 20, 20, i + 1));
+    a.new_project();
+    a.add_images_to_track(a.import_pngs(pictures, true), -1);
+    a.atlas_options.max_page = 256;  // three pages
+    ASSERT_TRUE(a.save_project(dir.file("a.kyxanim"))) << a.status;
+    ASSERT_TRUE(a.export_atlas_now()) << a.export_result;
+    std::string const out = dir.file("export") + "/";
+    std::map<std::string, std::vector<u8>> first;
+    for (std::string const& f : testsupport::folder_entries(out)) first[f] = testsupport::read_bytes(out + f);
+    ASSERT_EQ(first.size(), 4u);
+
+    a.new_project();
+    a.add_images_to_track(a.import_pngs({write_sheet(dir, "b.png", 60, 60, 10, 10, 5)}, true), -1);
+    ASSERT_TRUE(a.save_project(dir.file("b.kyxanim"))) << a.status;
+    ASSERT_EQ(a.export_dir, out);
+    a.show_export = true;
+    a.export_request = 1;
+    h.frames(2);
+    std::string const question = "The export would replace 2 files that an export of the project " +
+                                 normalise_path(dir.file("a.kyxanim")) + " wrote: atlas.atlas, atlas_0.png";
+    auto unchanged = [&] {
+        for (auto const& [f, bytes] : first) EXPECT_EQ(testsupport::read_bytes(out + f), bytes) << f;
+        EXPECT_EQ(testsupport::folder_entries(out).size(), first.size());
+    };
+    for (int round = 0; round < 2; ++round) {  // answered by Cancel, then by closing the window
+        ASSERT_TRUE(click_export(h, {"exptabs", "Atlas", "Export atlas"}));
+        EXPECT_EQ(a.export_question, question);
+        EXPECT_EQ(a.status, question + " (Replace them or Cancel in the Export window)");
+        EXPECT_FALSE(a.status_error);
+        unchanged();
+        if (round == 0) {
+            ASSERT_TRUE(click_export(h, {"Cancel"}));
+        } else {
+            a.show_export = false;
+            h.frames(2);
+            a.show_export = true;
+            h.frames(2);
+        }
+        EXPECT_EQ(a.export_question, "");
+        EXPECT_EQ(a.export_result, "Cancelled: nothing was written.");
+        EXPECT_EQ(a.status, "Export cancelled: nothing was written");
+        unchanged();
+    }
+    ASSERT_TRUE(click_export(h, {"exptabs", "Atlas", "Export atlas"}));
+    ASSERT_TRUE(click_export(h, {"Replace them"}));
+    EXPECT_EQ(a.export_question, "");
+    EXPECT_EQ(a.status, "Exported the atlas to " + out +
+                            "; left 2 page(s) that an export of another project wrote: atlas_1.png and atlas_2.png");
+    for (char const* page : {"atlas_1.png", "atlas_2.png"}) EXPECT_EQ(testsupport::read_bytes(out + page), first[page]);
+    EXPECT_NE(testsupport::read_bytes(out + "atlas_0.png"), first["atlas_0.png"]);
+    std::string report;
+    EXPECT_EQ(testsupport::run_python("animator/read_export.py", {"atlas", out + "atlas.atlas"}, &report), 0) << report;
+    // Its own export now, as often as the user repeats it.
+    for (int again = 0; again < 3; ++again) {
+        ASSERT_TRUE(click_export(h, {"exptabs", "Atlas", "Export atlas"}));
+        EXPECT_EQ(a.export_question, "");
+        EXPECT_EQ(a.status.rfind("Exported the atlas to " + out, 0), 0u) << a.status;
+    }
+}
+
+// Dropped things named .png that are no files (a folder, a FIFO, a device) are named with what
+// they are before the list of PNG files, which holds only the files.
+TEST(AnimWindows, DroppedThingsThatAreNoFilesAreNamedBeforeTheList) {
+    TempDir dir;
+    AnimatorHarness h;
+    App& a = h.app;
+    std::string const dot = write_sheet(dir, "dot.png", 4, 4, 4, 4, 0);
+    std::filesystem::create_directory(dir.file("art.png"));
+    ASSERT_EQ(mkfifo(dir.file("pipe.png").c_str(), 0600), 0);
+    std::filesystem::create_symlink("/dev/zero", dir.file("zero.png"));
+    a.dropped = {dir.file("art.png"), dot, dir.file("pipe.png"), dir.file("zero.png")};
+    a.handle_drop();
+    std::string const named = "Not PNG files: art.png (a folder), pipe.png (a FIFO), zero.png (a device)";
+    EXPECT_EQ(a.drop_files, std::vector<std::string>{dot});
+    EXPECT_EQ(a.drop_refused, named);
+    EXPECT_EQ(a.status, named);
+    EXPECT_TRUE(a.status_error);
+    h.frames(2);
+    EXPECT_TRUE(a.drop_popup_flag);
+    h.press(ImGuiKey_Escape);
+    EXPECT_FALSE(a.drop_popup_flag);
+    a.drop_add_images();
+    EXPECT_EQ(a.project.images.size(), 1u);
+    EXPECT_EQ(a.status, "Added 1 image(s): drag them into the timeline");
+    h.frames(2);
+    // Only such things: no list, the status names them.
+    a.dropped = {dir.file("pipe.png")};
+    a.handle_drop();
+    h.frames(2);
+    EXPECT_FALSE(a.drop_popup_flag);
+    EXPECT_EQ(a.status, "Not a PNG file but a FIFO: pipe.png");
 }
 
 // The guide's account of the exports names the files a default export writes.
