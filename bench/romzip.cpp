@@ -1,6 +1,11 @@
-// ROM-folder extraction from an archive of 65,535 central records that all name one missing ROM
-// file and point at one 64 KiB entry, the records telling of it wrongly in one of several ways
-// (support/repeat_zip.py): the time of one extraction and the "decodes" and "lines" it made.
+// ROM-folder extraction from hostile and damaged archives: the time of one extraction and the
+// "decodes", "lines" and "written" files it made.
+//   - 65,535 central records that all name one missing ROM file and point at one 64 KiB entry,
+//     the records telling of it wrongly in one of several ways (support/repeat_zip.py);
+//   - 2,000 records at 2,000 data locations, each 64 KiB of stored bytes one byte further on
+//     ("spread": decoding ends at the archive's bound);
+//   - two records of one file at two data locations, the first with a wrong CRC and the second
+//     right (board/zip_tool.py), the file removed again before each extraction.
 #include "board/romzip.h"
 #include "support/files.h"
 
@@ -12,34 +17,77 @@
 
 namespace {
 
-void BM_RepeatedRecords(benchmark::State& state, char const* kind) {
-    testsupport::TempDir dir;
+std::vector<u8> random_bytes(size_t n) {
     std::mt19937 rng(1);
-    std::vector<u8> data(0x10000);
+    std::vector<u8> data(n);
     for (u8& b : data) b = static_cast<u8>(rng());
-    testsupport::write_bytes(dir.file("entry"), data);
-    std::string const folder = dir.file("roms");
-    std::filesystem::create_directory(folder);
-    if (!testsupport::make_repeated_zip(folder + "/hostile.zip", dir.file("entry"), 65535, kind, {"804213-3128.6fh"})) {
-        state.SkipWithError("the archive could not be written");
-        return;
-    }
+    return data;
+}
+
+// Extracts `folder` once per iteration, `removed` taken out of it before each one (untimed).
+void run(benchmark::State& state, std::string const& folder, std::string const& removed = "") {
     u64 decoded = 0;
     size_t lines = 0;
+    int written = 0;
     for (auto _ : state) {
+        if (!removed.empty()) {
+            state.PauseTiming();
+            std::filesystem::remove(folder + "/" + removed);
+            state.ResumeTiming();
+        }
         std::string err;
         decoded = 0;
-        benchmark::DoNotOptimize(extract_rom_zips(folder, err, &decoded));
+        written = extract_rom_zips(folder, err, &decoded);
+        benchmark::DoNotOptimize(written);
         lines = static_cast<size_t>(std::count(err.begin(), err.end(), '\n'));
     }
     state.counters["decodes"] = static_cast<double>(decoded);
     state.counters["lines"] = static_cast<double>(lines);
+    state.counters["written"] = written;
+}
+
+void BM_RepeatedRecords(benchmark::State& state, char const* kind) {
+    testsupport::TempDir dir;
+    testsupport::write_bytes(dir.file("entry"), random_bytes(0x10000));
+    std::string const folder = dir.file("roms");
+    std::filesystem::create_directory(folder);
+    bool const spread = std::string(kind) == "stored-spread";
+    if (!testsupport::make_repeated_zip(folder + "/hostile.zip", dir.file("entry"), spread ? 2000 : 65535, kind,
+                                        {"804213-3128.6fh"})) {
+        state.SkipWithError("the archive could not be written");
+        return;
+    }
+    run(state, folder);
 }
 BENCHMARK_CAPTURE(BM_RepeatedRecords, one_wrong_crc, "wrong")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_RepeatedRecords, each_its_crc, "crcs")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_RepeatedRecords, each_its_size, "sizes")->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_RepeatedRecords, stored_each_its_crc, "stored-crcs")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_RepeatedRecords, each_its_method, "methods")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_RepeatedRecords, stored_one_wrong_crc, "stored-wrong")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_RepeatedRecords, stored_each_its_crc, "stored-crcs")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_RepeatedRecords, stored_each_its_size, "stored-sizes")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_RepeatedRecords, stored_each_its_method, "stored-methods")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_RepeatedRecords, stored_each_its_location, "stored-spread")->Unit(benchmark::kMillisecond);
+
+void BM_TwoLocations(benchmark::State& state, char const* first, char const* second) {
+    testsupport::TempDir dir;
+    std::string const name = "804213-1121.6a";
+    testsupport::write_bytes(dir.file("entry"), random_bytes(0x8000));
+    std::string const folder = dir.file("roms");
+    std::filesystem::create_directory(folder);
+    std::string const zip = folder + "/a.zip", old = "old/" + name;
+    if (testsupport::run_python("board/zip_tool.py", {zip, std::string(first) + ":" + old + "=" + dir.file("entry"),
+                                                      std::string(second) + ":" + name + "=" + dir.file("entry"),
+                                                      "--set", old + ":crc=1"}) != 0) {
+        state.SkipWithError("the archive could not be written");
+        return;
+    }
+    run(state, folder, name);
+}
+BENCHMARK_CAPTURE(BM_TwoLocations, deflated_then_deflated, "deflated", "deflated")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_TwoLocations, deflated_then_stored, "deflated", "stored")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_TwoLocations, stored_then_deflated, "stored", "deflated")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_TwoLocations, stored_then_stored, "stored", "stored")->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -60,11 +60,11 @@ bool UserFile::open(std::string const& path, u64 max_size, std::string& reason) 
         return fail(error == ENOENT || error == ENOTDIR ? ReadFailure::missing : ReadFailure::error,
                     std::strerror(error));
     };
-    // What stands at the path is looked at before anything is opened, and a FIFO or a device
-    // is never opened for reading: the path is first opened as a location only (O_PATH, which
-    // neither reads nor runs a device's open), that file is looked at again, and only a regular
-    // file is then opened for reading through that descriptor, so a path swapped meanwhile
-    // cannot change what is read.
+    // What stands at the path is looked at before anything is opened: the path is first opened
+    // as a location only (O_PATH, which neither reads nor runs a device's open), that file is
+    // looked at again, and only a regular file is then opened for reading, through that
+    // descriptor where /proc is mounted, so a path swapped meanwhile cannot change what is
+    // opened or read.
     struct stat st;
     if (::stat(path.c_str(), &st) != 0) return system_fail(errno);
     ReadFailure kind = ReadFailure::none;
@@ -73,10 +73,16 @@ bool UserFile::open(std::string const& path, u64 max_size, std::string& reason) 
     if (path_fd < 0) return system_fail(errno);
     if (::fstat(path_fd, &st) != 0) return system_fail(errno);
     if (std::string r = refusal(st, max_size, kind); !r.empty()) return fail(kind, r);
+    // Through /proc the open reaches the file held, which was just found regular, so it never
+    // waits on a writer as a FIFO's would. O_NONBLOCK still matters: the open of a regular file
+    // that another program holds a lease on waits until it lets go, up to the lease-break time
+    // (45 s by default); with O_NONBLOCK it fails at once (EWOULDBLOCK), which is reported.
     std::string const held = "/proc/self/fd/" + std::to_string(path_fd);
     fd_ = ::open(held.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    // Without /proc the path itself is opened again, without blocking; the check below then
-    // refuses what was swapped in, after it was opened.
+    // Without /proc the path itself is opened again, without blocking and never as a controlling
+    // terminal. What was swapped in meanwhile, a FIFO or a device too, is then opened (which
+    // runs a device's open), but never read: the check of the device and inode below refuses
+    // anything but the file held, as "changed while it was opened".
     if (fd_ < 0 && errno == ENOENT) fd_ = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd_ < 0) return system_fail(errno);
     struct stat opened;

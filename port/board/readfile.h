@@ -1,9 +1,14 @@
 // Reading a file that a user or another file names. Only a regular file is read: a folder, a
-// FIFO or a device is refused without waiting on it and is never opened for reading (what the
-// path is gets decided before it is opened, and again on a descriptor that only locates it),
-// and a file larger than the caller's limit is refused before any of it is read; a read error
-// is reported as such, never taken for the end of the file. The one place every program reads
-// such files through.
+// FIFO or a device is refused without waiting on it and is never read, and a file larger than
+// the caller's limit is refused before any of it is read; a read error is reported as such,
+// never taken for the end of the file. What the path is gets decided before it is opened, and
+// again on a descriptor that only locates it. Where /proc is mounted the file is then opened for
+// reading through that descriptor, so nothing but the regular file checked is ever opened for
+// reading. Without /proc the path itself is opened again (without blocking, never as a
+// controlling terminal): a FIFO or a device swapped in at that moment is then opened, though
+// never read, and refused as "changed while it was opened". No open waits, not even on a regular
+// file that another program holds a lease on: that one is refused with the system's reason. The
+// one place every program reads such files through.
 #pragma once
 
 #include "board/types.h"

@@ -172,6 +172,10 @@ size_t largest_rom_file() {
 // anything else (sizes, CRC) are checked against what the location gave.
 using Location = std::pair<u64, u16>;
 
+// Stored data's CRCs are kept every CRC_STEP bytes: a record's CRC continues from the last one
+// before its size, over at most CRC_STEP - 1 bytes, and the CRCs take a sixteenth of the data.
+constexpr size_t CRC_STEP = 64;
+
 // What a data location gave, decoded once for every record that points at it.
 struct Decoded {
     bool ok = false;             // a deflated stream ended well (always true for stored data)
@@ -180,12 +184,31 @@ struct Decoded {
     u8 const* stored = nullptr;  // stored data: its bytes in the archive
     size_t len = 0;              // the output's length; for stored data, the bytes up to the
                                  // archive's end, at most the largest ROM file
-    std::vector<u32> crcs;       // the CRC of the first n bytes, by n: every n for stored data
-                                 // (a record's size says where it ends), n = len for a stream
+    std::vector<u32> crcs;       // stored data: the CRC of its first k x CRC_STEP bytes, by k, as
+                                 // far as records' sizes have asked; a stream: that of its output
 
     u8 const* data() const { return stored ? stored : inflated.data(); }
+    // The bytes a decode took and gave: what it cost.
+    u64 cost() const { return used + inflated.size(); }
+    // Whether checking a record of `size` bytes takes more of the stored data's CRCs than were
+    // made.
+    bool needs_crcs(u32 size) const { return stored && size <= len && size / CRC_STEP >= crcs.size(); }
+    // Makes the stored data's CRCs reach `size` bytes (at most `len`); the bytes this took.
+    u64 reach(u32 size) {
+        size_t const to = std::min<size_t>(size, len) / CRC_STEP;
+        u64 took = 0;
+        for (size_t k = crcs.size(); k <= to; ++k, took += CRC_STEP)
+            crcs.push_back(rom_crc32(stored + (k - 1) * CRC_STEP, CRC_STEP, crcs[k - 1]));
+        return took;
+    }
+    // The CRC of the stored data's first `size` bytes, its CRCs made up to there.
+    u32 stored_crc(u32 size) const {
+        size_t const k = size / CRC_STEP;
+        return rom_crc32(stored + k * CRC_STEP, size - k * CRC_STEP, crcs[k]);
+    }
 };
 
+// Stored data costs nothing here: its CRCs are made as records ask for them (Decoded::reach).
 Decoded decode(u8 const* data, size_t available, u16 method) {
     Decoded d;
     size_t const limit = largest_rom_file();
@@ -193,8 +216,7 @@ Decoded decode(u8 const* data, size_t available, u16 method) {
         d.ok = true;
         d.stored = data;
         d.len = std::min(available, limit);
-        d.crcs.resize(d.len + 1);
-        for (size_t n = 0; n < d.len; ++n) d.crcs[n + 1] = rom_crc32(data + n, 1, d.crcs[n]);
+        d.crcs.assign(1, 0);
     } else {
         // Everything to the archive's end: the stream stops where it ends, and a record that
         // gives it fewer bytes than it took cannot decode.
@@ -206,9 +228,10 @@ Decoded decode(u8 const* data, size_t available, u16 method) {
 }
 
 // Why the record `e` does not give its file, by what its data location gave; nullptr when it
-// does. A stream that failed after passing the record's size fails its checksum.
+// does. A stream that failed after passing the record's size fails its checksum. Stored data's
+// CRCs reach the record's size already.
 char const* record_problem(ZipEntry const& e, Decoded const& d) {
-    if (e.method == 0) return e.size <= d.len && d.crcs[e.size] == e.crc ? nullptr : ": checksum mismatch";
+    if (e.method == 0) return e.size <= d.len && d.stored_crc(e.size) == e.crc ? nullptr : ": checksum mismatch";
     if (!d.ok) return d.len > e.size ? ": checksum mismatch" : ": cannot decompress";
     if (d.used > e.compressed_size) return ": cannot decompress";
     if (d.len != e.size || d.crcs[0] != e.crc) return ": checksum mismatch";
@@ -328,24 +351,45 @@ int extract_rom_zips(std::string const& dir, std::string& err, u64* decoded) {
         u64 archive_size = archive.size();
         Skipped skipped;
         Lines lines;
-        // Each data location is decoded once, and each file of the set tried (decoded for) once:
-        // a later record of a file whose try failed is checked only against what was decoded
-        // already. A file whose write failed is not written again either.
-        std::map<Location, Decoded> decoded_at;
-        std::set<std::string> tried;
-        std::map<std::string, std::string> unwritable;  // file, its line
-        for (ZipEntry const& e : entries) {
-            std::string file = base_name(e.name);
-            if (file.empty()) continue;  // a folder
-            RomFile const* row = rom_row_named(file);
-            if (!row) {
-                skipped.add(e.name);
-                continue;
-            }
-            // Looked at once per file: nothing but this extraction adds the set's files.
+        // Looked at once per file: nothing but this extraction adds the set's files.
+        auto standing_at = [&](std::string const& file) -> bool& {
             auto [there, fresh] = standing.try_emplace(file, false);
             if (fresh) there->second = present(fs::path(dir) / file);
-            if (there->second) continue;
+            return there->second;
+        };
+        // Each data location is decoded once, every record pointing at it checked against what
+        // it gave; a record of a file at another location is tried too, as a later copy. What
+        // the decodes of one archive take and give is bounded by the archive: twice its size
+        // and twice the sizes of the set's files it names that the folder lacks, enough for a
+        // wrong copy and a right one of each. Past the bound a record that needs more decoding
+        // is not tried, and one line says so. A file whose write failed is not written again.
+        u64 bound = 2 * archive_size, spent = 0;
+        // By entry: the row of ROM_FILES its file name has, or NO_ROW.
+        constexpr u8 NO_ROW = 0xFF;
+        static_assert(ROM_FILE_COUNT < NO_ROW);
+        std::vector<u8> rows(entries.size(), NO_ROW);
+        bool named[ROM_FILE_COUNT] = {};
+        for (size_t i = 0; i < entries.size(); ++i) {
+            RomFile const* row = rom_row_named(base_name(entries[i].name));
+            if (!row) continue;
+            rows[i] = static_cast<u8>(row - ROM_FILES);
+            if (!named[rows[i]] && !standing_at(row->name)) bound += 2 * u64{row->size};
+            named[rows[i]] = true;
+        }
+        std::string const past_bound = zip_name + ": not decoded, past the archive's bound of " +
+                                       std::to_string(bound) + " decoded bytes";
+        std::map<Location, Decoded> decoded_at;
+        std::map<std::string, std::string> unwritable;  // file, its line
+        for (size_t i = 0; i < entries.size(); ++i) {
+            ZipEntry const& e = entries[i];
+            RomFile const* row = rows[i] == NO_ROW ? nullptr : &ROM_FILES[rows[i]];
+            if (!row) {
+                if (!e.name.empty() && e.name.back() != '/') skipped.add(e.name);  // not a folder
+                continue;
+            }
+            std::string const file = row->name;
+            bool& there = standing_at(file);
+            if (there) continue;
             if (auto known = unwritable.find(file); known != unwritable.end()) {
                 lines.add(known->second);
                 continue;
@@ -378,15 +422,18 @@ int extract_rom_zips(std::string const& dir, std::string& err, u64* decoded) {
             }
             Location const at{start, e.method};
             auto found = decoded_at.find(at);
+            bool const more = found == decoded_at.end() || found->second.needs_crcs(e.size);
+            if (more && spent >= bound) {
+                lines.add(past_bound);
+                continue;
+            }
             if (found == decoded_at.end()) {
-                if (!tried.insert(file).second) {
-                    lines.add(file + ": not tried again after a failed record");
-                    continue;
-                }
                 if (decoded) ++*decoded;
                 found = decoded_at.emplace(at, decode(archive.data() + start, archive_size - start, e.method)).first;
+                spent += found->second.cost();
             }
-            Decoded const& d = found->second;
+            Decoded& d = found->second;
+            if (e.method == 0) spent += d.reach(e.size);
             if (char const* problem = record_problem(e, d)) {
                 lines.add(file + problem);
                 continue;
@@ -397,7 +444,7 @@ int extract_rom_zips(std::string const& dir, std::string& err, u64* decoded) {
                 std::string const& line = unwritable.emplace(file, file + ": cannot write: " + reason).first->second;
                 lines.add(line);
             } else {
-                there->second = true;
+                there = true;
                 if (w == Written::yes) ++written;
             }
         }

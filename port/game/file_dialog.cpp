@@ -3,17 +3,16 @@
 #include <SDL3/SDL_error.h>
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cerrno>
-
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <mutex>
+#include <string>
 
 namespace {
 
@@ -21,13 +20,32 @@ namespace {
 std::mutex& g_dialog_mutex = *new std::mutex;
 unsigned g_dialog_round = 0;  // under g_dialog_mutex
 
+// Reads the whole file `path` of /proc into `out` with plain reads; false when it cannot be
+// opened or a read fails, as a read does once the process it tells of has ended and was waited
+// for (ESRCH). No exception: the programs' shutdown runs this.
+bool read_proc_file(std::string const& path, std::string& out) {
+    out.clear();
+    int const fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    char buf[4096];
+    ssize_t n;
+    while ((n = read(fd, buf, sizeof buf)) != 0) {
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) break;
+        out.append(buf, size_t(n));
+    }
+    close(fd);
+    return n == 0;
+}
+
 // True when `pid` is a zenity file selection started by this process: its parent is this
 // process, its name is zenity and "--file-selection" is one of its arguments (the first for
-// zenity itself, the second when zenity is a script run by its interpreter).
+// zenity itself, the second when zenity is a script run by its interpreter). A process whose
+// files cannot be read has ended: it is none.
 bool is_own_zenity_dialog(char const* pid) {
     std::string const dir = std::string("/proc/") + pid;
-    std::ifstream stat_file(dir + "/stat");
-    std::string stat((std::istreambuf_iterator<char>(stat_file)), std::istreambuf_iterator<char>());
+    std::string stat, cmd;
+    if (!read_proc_file(dir + "/stat", stat)) return false;
     size_t open = stat.find('('), close = stat.rfind(')');
     if (open == std::string::npos || close == std::string::npos || close < open) return false;
     if (stat.compare(open + 1, close - open - 1, "zenity") != 0) return false;
@@ -38,8 +56,7 @@ bool is_own_zenity_dialog(char const* pid) {
     if (*rest == '\0' || *rest == 'Z' || *rest == 'X') return false;  // already ended
     long parent = std::strtol(rest + 1, &end, 10);
     if (end == rest + 1 || parent != long(getpid())) return false;
-    std::ifstream cmd_file(dir + "/cmdline");
-    std::string cmd((std::istreambuf_iterator<char>(cmd_file)), std::istreambuf_iterator<char>());
+    if (!read_proc_file(dir + "/cmdline", cmd)) return false;
     for (char const* arg = cmd.c_str(); arg < cmd.c_str() + cmd.size(); arg += std::strlen(arg) + 1)
         if (std::strcmp(arg, "--file-selection") == 0) return true;
     return false;

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <random>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -23,6 +24,14 @@ using testsupport::TempDir;
 using testsupport::write_bytes;
 
 namespace {
+
+// `n` bytes that do not compress, the same for the same seed.
+std::vector<u8> noise(size_t n, unsigned seed) {
+    std::mt19937 rng(seed);
+    std::vector<u8> bytes(n);
+    for (u8& b : bytes) b = static_cast<u8>(rng() >> 24);
+    return bytes;
+}
 
 constexpr char const* TOO_LARGE = ": larger than the ROM set's file (over 32768 bytes)";  // 804213-1121.6a
 
@@ -123,11 +132,11 @@ TEST_F(ZipExtract, SkippedNamesAndTheArchivesNameStayOnTheirLine) {
 // The archive that stalled every start: 65,535 central records that all name one missing ROM
 // file and point at one 64 KiB entry. However the records differ (one wrong CRC or each its
 // own, their declared sizes, their methods, the entry stored or deflated), the entry is decoded
-// once and each cause comes as one line with the number of records; a record of the file at
-// another location (another start, or the same with another method) is not tried once the
-// file's try failed. Records naming two files of one
-// entry decode it once and give a line per file; a record whose compressed size ends before
-// the stream does cannot decompress. A file that cannot be written is tried once too.
+// once and each cause comes as one line with the number of records; the same data with the
+// other method is another location, tried (decoded once) too, as every later copy of a file is.
+// Records naming two files of one entry decode it once and give a line per file; a record whose
+// compressed size ends before the stream does cannot decompress. A file that cannot be written
+// is tried once too.
 TEST_F(ZipExtract, RecordsOfOneEntryDecodeItOnceAndFoldTheirLines) {
     std::string const name = "804213-3128.6fh", other = "804213-4131.6mn";  // 64 KiB each
     std::vector<u8> data(0x10000);
@@ -142,6 +151,7 @@ TEST_F(ZipExtract, RecordsOfOneEntryDecodeItOnceAndFoldTheirLines) {
         u64 limit;  // of the file size, 0 for none
         std::string lines;
         int written;
+        u64 decodes = 1;
     } const cases[] = {
         {65535, "wrong", {name}, 0, all, 0},
         {65535, "crcs", {name}, 0, all, 0},
@@ -155,12 +165,13 @@ TEST_F(ZipExtract, RecordsOfOneEntryDecodeItOnceAndFoldTheirLines) {
          name + ": checksum mismatch (2 records)\n" + name +
              ": unsupported compression methods 1, 2, 3, 4, 5 and 65528 more (65533 records)\n",
          0},
-        // Method 8 of stored data is another location, not tried once method 0 failed there.
+        // Method 8 of stored data is another location, tried after method 0 failed there: the
+        // stored bytes read as a deflate stream go wrong in their first block.
         {65535, "stored-methods", {name}, 0,
          name + ": checksum mismatch\n" + name +
              ": unsupported compression methods 1, 2, 3, 4, 5 and 65528 more (65533 records)\n" + name +
-             ": not tried again after a failed record\n",
-         0},
+             ": cannot decompress\n",
+         0, 2},
         {1001, "crcs", {name, other}, 0,
          name + ": checksum mismatch (501 records)\n" + other + ": checksum mismatch (500 records)\n", 0},
         {4, "cut", {name, other}, 0, name + ": cannot decompress (2 records)\n", 1},
@@ -180,7 +191,7 @@ TEST_F(ZipExtract, RecordsOfOneEntryDecodeItOnceAndFoldTheirLines) {
             written = extract_rom_zips(rom.path(), err, &decoded);
         }
         EXPECT_EQ(err.size() > 4096 ? err.substr(0, 4096) + "..." : err, c.lines);
-        EXPECT_EQ(decoded, 1u);
+        EXPECT_EQ(decoded, c.decodes);
         EXPECT_EQ(written, c.written);
     }
     EXPECT_EQ(read_bytes(rom.file(other)), data);
@@ -234,6 +245,74 @@ TEST_F(ZipExtract, FirstCopyInByteOrderOfArchivesWinsAndAFailedCopyLetsTheNextOn
     EXPECT_EQ(extract(err), 1);
     EXPECT_EQ(err, name + ": checksum mismatch\n");
     EXPECT_EQ(read_bytes(rom.file(name)), second);
+}
+
+// A copy that fails leaves nothing behind, so a later copy of the same name is still tried, in
+// the same archive too: two records of one file at two data locations, the first with a wrong
+// CRC and the second right, each stored or deflated. Each location is decoded once.
+TEST_F(ZipExtract, ARightCopyAfterAWrongOneInTheSameArchiveIsWritten) {
+    std::string const name = "804213-1121.6a";
+    std::vector<u8> const bytes = rom_file_bytes(rom_row(name));
+    for (std::string first : {"deflated", "stored"})
+        for (std::string second : {"deflated", "stored"}) {
+            SCOPED_TRACE(first + " then " + second);
+            fs::remove(rom.file(name));
+            fs::remove(rom.file("a.zip"));
+            zip("a.zip",
+                {entry("old/" + name, bytes, first), entry(name, bytes, second), "--set", "old/" + name + ":crc=1"});
+            std::string err;
+            u64 decoded = 0;
+            EXPECT_EQ(extract_rom_zips(rom.path(), err, &decoded), 1);
+            EXPECT_EQ(err, name + ": checksum mismatch\n");
+            EXPECT_EQ(decoded, 2u);
+            EXPECT_EQ(read_bytes(rom.file(name)), bytes);
+        }
+}
+
+// The bound on what one archive's decodes may take and give leaves room for a wrong copy and a
+// right one of every file: the whole set, each file first with a wrong CRC, is written whole.
+// The files are zeros, deflated a thousand to one, so that what their decodes give is nearly
+// all of what they cost and the archive's own size adds little to the bound.
+TEST_F(ZipExtract, EveryFileOfTheSetAfterAWrongCopyOfItIsWritten) {
+    std::vector<std::string> args;
+    for (int row = 0; row < ROM_FILE_COUNT; ++row) {
+        std::string const bad = std::string("bad/") + ROM_FILES[row].name;
+        args.push_back(entry(bad, rom_file_bytes(row, testsupport::Fill::zero)));
+        args.insert(args.end(), {"--set", bad + ":crc=1"});
+    }
+    for (int row = 0; row < ROM_FILE_COUNT; ++row)
+        args.push_back(entry(ROM_FILES[row].name, rom_file_bytes(row, testsupport::Fill::zero)));
+    zip("set.zip", args);
+    std::string err, want;
+    for (int row = 0; row < ROM_FILE_COUNT; ++row) want += std::string(ROM_FILES[row].name) + ": checksum mismatch\n";
+    EXPECT_EQ(extract(err), ROM_FILE_COUNT);
+    EXPECT_EQ(err, want);
+    for (int row = 0; row < ROM_FILE_COUNT; ++row)
+        EXPECT_EQ(read_bytes(rom.file(ROM_FILES[row].name)), rom_file_bytes(row, testsupport::Fill::zero))
+            << ROM_FILES[row].name;
+}
+
+// Records at as many data locations as there are records (2,000 local headers, each one's data
+// 64 KiB of stored bytes one byte further on, each record's CRC wrong): every location would take
+// 64 KiB of CRC, 131 MB in all. Decoding stops at the archive's bound, twice its size and twice
+// the size of the one file it names, and one line says how many records were not tried.
+TEST_F(ZipExtract, AnArchiveOfManyDataLocationsEndsAtItsBound) {
+    std::string const name = "804213-3128.6fh";  // 64 KiB
+    std::string const source = src.file("entry");
+    write_bytes(source, noise(0x10000, 1));
+    int const records = 2000;
+    ASSERT_TRUE(testsupport::make_repeated_zip(rom.file("hostile.zip"), source, records, "stored-spread", {name}));
+    u64 const bound = 2 * fs::file_size(rom.file("hostile.zip")) + 2 * 0x10000;
+    u64 const decodes = (bound + 0xFFFF) / 0x10000;  // each takes 64 KiB of CRC
+    ASSERT_LT(decodes, u64(records));
+    std::string err;
+    u64 decoded = 0;
+    EXPECT_EQ(extract_rom_zips(rom.path(), err, &decoded), 0);
+    EXPECT_EQ(decoded, decodes);
+    EXPECT_EQ(err, name + ": checksum mismatch (" + std::to_string(decodes) + " records)\n" +
+                       "hostile.zip: not decoded, past the archive's bound of " + std::to_string(bound) +
+                       " decoded bytes (" + std::to_string(records - decodes) + " records)\n");
+    EXPECT_FALSE(fs::exists(rom.file(name)));
 }
 
 TEST_F(ZipExtract, AnExistingFileIsNeverReplaced) {

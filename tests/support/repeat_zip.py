@@ -11,7 +11,10 @@ records tell of the entry:
   sizes    record i declares a size of i + 1 bytes less than the entry's (SOURCE must be longer
            than RECORDS bytes)
   methods  record i with method i and the wrong CRC of "wrong"
-  cut      even records with the compressed size one byte short, odd ones as the entry is"""
+  cut      even records with the compressed size one byte short, odd ones as the entry is
+  spread   (stored only, at most 2000 records) record i with a local header of its own whose data
+           begins i bytes into the entry's data, the CRC-32 of "wrong": each record another data
+           location, each as long as the entry and running into what follows it"""
 import io
 import struct
 import sys
@@ -22,7 +25,8 @@ records = int(records)
 stored = kind.startswith("stored-")
 kind = kind[len("stored-"):] if stored else kind
 assert 0 < records <= 0xFFFF and names
-assert kind in ("right", "wrong", "crcs", "sizes", "methods", "cut")
+assert kind in ("right", "wrong", "crcs", "sizes", "methods", "cut", "spread")
+assert kind != "spread" or (stored and records <= 2000)
 
 buf = io.BytesIO()
 with zipfile.ZipFile(buf, "w", zipfile.ZIP_STORED if stored else zipfile.ZIP_DEFLATED) as z:
@@ -36,6 +40,14 @@ name_len, extra_len = struct.unpack_from("<HH", data, 26)
 local_len = 30 + name_len + extra_len
 local = bytearray(data[:local_len + info.compress_size])
 struct.pack_into("<I", local, 14, info.CRC if kind in ("right", "cut") else wrong)
+if kind == "spread":
+    # Headers of 30 bytes one after another, each one's extra field reaching to its data.
+    region = 30 * records
+    local = bytearray()
+    for i in range(records):
+        local += struct.pack("<IHHHHHIIIHH", 0x04034B50, 20, 0, 0, 0, 0, wrong, info.compress_size,
+                             info.file_size, 0, region + i - 30 * i - 30)
+    local += data[local_len:local_len + info.compress_size]
 
 central = bytearray()
 for i in range(records):
@@ -53,8 +65,11 @@ for i in range(records):
         m = i
     if kind == "cut" and i % 2 == 0:
         csize -= 1
+    offset = 30 * i if kind == "spread" else 0
+    if kind == "spread":
+        crc = wrong
     central += struct.pack("<IHHHHHHIIIHHHHHII", 0x02014B50, 20, 20, 0, m, 0, 0, crc,
-                           csize, size, len(name), 0, 0, 0, 0, 0, 0)
+                           csize, size, len(name), 0, 0, 0, 0, 0, offset)
     central += name
 end = struct.pack("<IHHHHIIH", 0x06054B50, 0, 0, records, records, len(central), len(local), 0)
 with open(out, "wb") as f:
