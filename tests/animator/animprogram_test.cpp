@@ -160,9 +160,11 @@ TEST_F(AnimShot, AnUnwritableScreenshotFails) {
 // Idle frames of a small project in a real window leave the heap alone: nothing drawn or kept
 // per frame makes it shrink and grow again, as it did where the X server draws with GL (the
 // canvas checkerboard was a rectangle a cell, binned into fresh memory every frame, and an
-// allocator setting made at start gave every freed block back at once). The program's brk
-// calls are counted from outside, after 60 frames and after 360. (Page faults would not do:
-// the machine may page out an idle program's memory behind its back.)
+// allocator setting made at start gave every freed block back at once), nor does a trim of the
+// heap's free pages every frame (which leaves brk alone but costs a madvise call per free stretch
+// of pages). The program's brk and madvise calls are counted from outside, after 60 frames and
+// after 360. (Page faults would not do: the machine may page out an idle program's memory behind
+// its back.)
 TEST_F(AnimShot, IdleFramesLeaveTheHeapAlone) {
     std::vector<u32> const red(64, 0xFF2828DC), green(64, 0xFF3CC828);
     ASSERT_TRUE(write_png(dir.file("red.png"), red.data(), 8, 8));
@@ -174,18 +176,25 @@ TEST_F(AnimShot, IdleFramesLeaveTheHeapAlone) {
                                     "anim name=\"walk\" category=\"\" loop=loop speed=1 directions=1\n"
                                     "track name=\"body\"\ndir index=0\ncels track=0\n"
                                     "cel image=1 ticks=6 x=0 y=0\ncel image=2 ticks=4 x=0 y=0\nend\n"));
-    auto brk_calls = [&](int frames) {
+    struct Calls {
+        long brk = 0, madvise = 0;
+    };
+    auto heap_calls = [&](int frames) {
         std::string out;
         EXPECT_EQ(run_program("xvfb-run", {"-a", "env", "-u", "SDL_VIDEODRIVER", "XDG_DATA_HOME=" + data.path(),
-                                           testpaths::COUNT_BRK, testpaths::ANIMATORKYX, "--screenshot",
+                                           testpaths::COUNT_HEAP_CALLS, testpaths::ANIMATORKYX, "--screenshot",
                                            dir.file("idle.png"), "--frames", std::to_string(frames), project},
                               &out),
                   0);
-        return std::atol(out.c_str());
+        Calls c;
+        std::istringstream(out) >> c.brk >> c.madvise;
+        return c;
     };
-    long const few = brk_calls(60), many = brk_calls(360);
-    EXPECT_GT(few, 0);
-    EXPECT_LT(many - few, 300) << few << " brk calls after 60 frames, " << many << " after 360";
+    Calls const few = heap_calls(60), many = heap_calls(360);
+    EXPECT_GT(few.brk, 0);
+    EXPECT_LT(many.brk - few.brk, 300) << few.brk << " brk calls after 60 frames, " << many.brk << " after 360";
+    EXPECT_LT(many.madvise - few.madvise, 30)
+        << few.madvise << " madvise calls after 60 frames, " << many.madvise << " after 360";
 }
 
 // The judge of the tool windows' pictures on drawn ones: a window in the dark style (title bar,
