@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
@@ -96,6 +97,31 @@ TEST(AnimProgram, ASaveUnderAFileSizeLimitFailsAndTheProgramGoesOn) {
     EXPECT_NE(r.out.find("script: 1 checks, 0 failed"), std::string::npos) << r.out;
     EXPECT_EQ(read_text(project), old);
     EXPECT_EQ(folder_entries(dir.path()), (std::vector<std::string>{"save.txt", "walk.kyxanim"}));
+}
+
+// A project cut inside its last line opens from the command line with what was read before that
+// line, and the run says where the file was cut.
+TEST(AnimProgram, ACutProjectOpensAndSaysSo) {
+    TempDir data, dir;
+    anim::Project p;
+    anim::Animation a = anim::make_animation("walk", "");
+    a.cels[0][0] = {anim::make_cel(0, 6), anim::make_cel(0, 4)};
+    p.animations = {a};
+    std::string const whole = anim::write_project(p, "");
+    size_t const cut = whole.rfind(" ticks=") + 3;  // the last cel line, cut in its duration
+    std::string const project = dir.file("cut.kyxanim");
+    ASSERT_TRUE(write_text(project, whole.substr(0, cut)));
+    int const line = int(std::count(whole.begin(), whole.begin() + long(cut), '\n')) + 1;
+    ASSERT_TRUE(write_text(dir.file("check.txt"), "wait 2\nexpect anims 1\nexpect cels 1\nquit\n"));
+    std::string out;
+    EXPECT_EQ(run_with("SDL_VIDEODRIVER=dummy XDG_DATA_HOME=" + data.path(), {"--script", dir.file("check.txt"), project}, &out),
+              0)
+        << out;
+    EXPECT_NE(out.find("Opened cut.kyxanim: 1 animations, 0 images; line " + std::to_string(line) +
+                       ": the file ends inside animation \"walk\": it may be cut\n"),
+              std::string::npos)
+        << out;
+    EXPECT_NE(out.find("script: 2 checks, 0 failed"), std::string::npos) << out;
 }
 
 struct AnimShot : ::testing::Test {
