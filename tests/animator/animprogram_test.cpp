@@ -5,6 +5,7 @@
 #include "support/files.h"
 #include "support/sprite_world.h"
 #include "support/test_paths.h"
+#include "support/wide_projects.h"
 
 #include <gtest/gtest.h>
 
@@ -122,6 +123,29 @@ TEST(AnimProgram, ACutProjectOpensAndSaysSo) {
               std::string::npos)
         << out;
     EXPECT_NE(out.find("script: 2 checks, 0 failed"), std::string::npos) << out;
+}
+
+// The wide projects of a fuzz campaign (thousands of tracks and few cels) open and are checked
+// within 1 GB of address space, where the alignment check once took 1.2 to 6 GB (and aborted);
+// one whose check would pass the check's limit opens with the check left out, and says so.
+TEST(AnimProgram, WideProjectsOpenWithinAMemoryLimit) {
+    TempDir data, dir;
+    ASSERT_TRUE(write_text(dir.file("check.txt"), "wait 2\nexpect anims 1\nquit\n"));
+    for (animtest::WideShape const& shape : animtest::WIDE_SHAPES) {
+        SCOPED_TRACE(shape.name);
+        std::string err;
+        std::string const project = animtest::write_wide_project(dir.path(), shape, err);
+        ASSERT_FALSE(project.empty()) << err;
+        std::string out;
+        EXPECT_EQ(run_with("ulimit -v 1000000; SDL_VIDEODRIVER=dummy XDG_DATA_HOME=" + data.path(),
+                           {"--script", dir.file("check.txt"), project}, &out),
+                  0)
+            << out;
+        EXPECT_NE(out.find("script: 1 checks, 0 failed"), std::string::npos) << out;
+        bool const left_out = out.find("; the alignment check is left out for animation \"wide\" (more than 8000000 cels "
+                                       "of pairs of tracks to compare)") != std::string::npos;
+        EXPECT_EQ(left_out, shape.spread) << out;
+    }
 }
 
 struct AnimShot : ::testing::Test {
