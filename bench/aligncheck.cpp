@@ -1,10 +1,21 @@
 // The alignment check after one edit of a long animation (a body and a helmet track of N cels
 // each), as the editor runs it after every change: the whole check, and the kept check that
-// redoes only what the edit touched. Edits: a cel moved by a pixel in the middle, a cel's
-// duration changed in the middle, a cel appended at the end.
+// compares again only the pairs of tracks the edit touched. Edits: a cel moved by a pixel in the
+// middle, a cel's duration changed in the middle, a cel appended at the end.
+// And the wide projects (thousands of tracks, few cels) opened by the real animatorkyx on SDL's
+// dummy video driver for two frames of a script: its peak resident memory, read from outside.
 #include "animator/animexport.h"
+#include "support/files.h"
+#include "support/wide_projects.h"
 
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
 
 namespace {
 
@@ -75,6 +86,99 @@ BENCHMARK(BM_WholeCheckAfterAppend)->Arg(20000)->Arg(200000)->Unit(benchmark::kM
 BENCHMARK(BM_KeptCheckAfterNudge)->Arg(20000)->Arg(200000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_KeptCheckAfterDuration)->Arg(20000)->Arg(200000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_KeptCheckAfterAppend)->Arg(20000)->Arg(200000)->Unit(benchmark::kMicrosecond);
+
+// The whole check of 400 tracks that all show pictures in 50 cels each, just within the check's
+// limit (400 x 399 x 50 cels of pairs of tracks): every pair compared.
+void BM_WholeCheckNearTheLimit(benchmark::State& state) {
+    anim::Animation a = anim::make_animation("wide", "");
+    a.tracks.assign(400, anim::Track{"t", false, false});
+    anim::normalise(a);
+    for (size_t t = 0; t < a.tracks.size(); ++t)
+        for (int i = 0; i < 50; ++i) a.cels[0][t].push_back(anim::make_cel(1 + (i + int(t)) % 16, 2, int(t % 2) * (i % 7 == 3), 0));
+    anim::Project p;
+    p.animations = {a};
+    size_t found = 0;
+    for (auto _ : state) {
+        found = anim::check_alignment(p, 0, info).size();
+        benchmark::DoNotOptimize(found);
+    }
+    state.counters["work"] = double(anim::alignment_work(p, 0, info));
+    state.counters["issues"] = double(found);
+}
+BENCHMARK(BM_WholeCheckNearTheLimit)->Unit(benchmark::kMillisecond);
+
+// The animatorkyx built beside this benchmark.
+std::string animatorkyx() {
+    std::error_code ec;
+    auto const self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return (self.parent_path().parent_path() / "bin" / "animatorkyx").string();
+}
+
+// Runs the editor on `project` with `script`; its peak resident set in KiB, -1 when it failed.
+long peak_kib(std::string const& program, std::string const& script, std::string const& project,
+              std::string const& data) {
+    pid_t const pid = fork();
+    if (pid < 0)
+        return -1;
+    if (pid == 0) {
+        int const null = open("/dev/null", O_WRONLY);
+        dup2(null, 1);
+        dup2(null, 2);
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        setenv("XDG_DATA_HOME", data.c_str(), 1);
+        execl(program.c_str(), program.c_str(), "--script", script.c_str(), project.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    rusage use{};
+    if (wait4(pid, &status, 0, &use) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return -1;
+    return use.ru_maxrss;
+}
+
+void BM_OpenWideProject(benchmark::State& state) {
+    animtest::WideShape const& shape = animtest::WIDE_SHAPES[size_t(state.range(0))];
+    state.SetLabel(shape.name);
+    testsupport::TempDir dir, data;
+    std::string err;
+    std::string const project = animtest::write_wide_project(dir.path(), shape, err);
+    std::string const script = dir.file("open.txt");
+    if (project.empty() || !testsupport::write_text(script, "wait 2\nquit\n")) {
+        state.SkipWithError(("cannot write the project: " + err).c_str());
+        return;
+    }
+    long peak = 0;
+    for (auto _ : state) {
+        long const kib = peak_kib(animatorkyx(), script, project, data.path());
+        if (kib < 0) {
+            state.SkipWithError(("animatorkyx failed on " + project).c_str());
+            return;
+        }
+        peak = std::max(peak, kib);
+    }
+    state.counters["peak_MiB"] = double(peak) / 1024;
+    state.counters["alignment_work"] = 0;
+    anim::Project p;
+    if (anim::load_project_file(project, p, err, nullptr)) {
+        auto const info = [](int id) {
+            anim::ImageInfo i;
+            if (id != 1) return i;
+            i.ok = true;
+            i.w = i.h = 2;
+            i.pivot_x = 1;
+            i.pivot_y = 2;
+            i.bounds = anim::Rect{0, 0, 2, 2};
+            return i;
+        };
+        state.counters["alignment_work"] = double(anim::alignment_work(p, 0, info));
+    }
+}
+
+BENCHMARK(BM_OpenWideProject)
+    ->DenseRange(0, int(std::size(animtest::WIDE_SHAPES)) - 1)
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -887,6 +887,7 @@ public:
     // selects it and shows the animations tab; its name.
     std::string add_image_animation(Animation a, std::vector<int> const& ids, int ticks);
     std::vector<AlignIssue> check_issues;  // the last project-wide alignment check
+    std::vector<int> check_left_out;       // the animations it left out (ALIGN_CHECK_LIMIT)
     SheetOptions sheet_options;
     AtlasOptions atlas_options;
     // Slicer cells, recomputed only when the sheet or the grid changes.
@@ -933,6 +934,8 @@ public:
     // ---- uinsp2: alignment findings of the selected animation (ui_inspector.cpp) ----
     // Recomputes anim_issues when the document or the selected animation changed since.
     void refresh_issues();
+    // The animations whose alignment check is left out (ALIGN_CHECK_LIMIT), in list order.
+    std::vector<int> align_left_out();
     // The "Alignment check" section: the findings with jumps to them, and the project check.
     void ui_alignment_section();
 

@@ -917,8 +917,8 @@ bool parse_project(std::string const& text, std::string const& folder, Project& 
                    std::string& error, std::string* warnings, std::string* cut) {
     Reader r(folder, warnings);
     bool header = false;
-    int last = 0;            // the number of the last line read
-    bool last_open = false;  // it is a record and the text ends in it, with no line feed after it
+    int last = 0;            // the number of the last record read, or of the line the text ends in
+    bool last_open = false;  // the text ends inside that line, with no line feed after it
     auto fail = [&](int number, std::string const& message) {
         error = "line " + std::to_string(number) + ": " + message;
         return false;
@@ -936,13 +936,23 @@ bool parse_project(std::string const& text, std::string const& folder, Project& 
         size_t first = 0;
         while (first < s.size() && is_blank(s[first]))
             ++first;
+        bool const open = end == text.size() && first < s.size();
+        if (open) {
+            last = number;
+            last_open = true;
+        }
         if (first == s.size() || s[first] == '#')
             continue;
         line.number = number;
         last = number;
-        last_open = header && end == text.size();  // the header alone is no record
-        if (!tokenise(s, line))
+        // Past the header, a last line that does not read is where the text was cut: what came
+        // before it is kept.
+        bool const cut_here = open && header;
+        if (!tokenise(s, line)) {
+            if (cut_here)
+                break;
             return fail(number, "missing closing quote");
+        }
         if (!header) {
             if (line.keyword != "kyxANIM")
                 return fail(number,
@@ -965,8 +975,16 @@ bool parse_project(std::string const& text, std::string const& folder, Project& 
             r.warn(number, "unknown line \"" + line.keyword + "\" ignored");
             continue;
         }
-        if (std::string e = (r.*handler)(line); !e.empty())
-            return fail(number, e);
+        size_t const animations = r.project.animations.size();
+        if (std::string e = (r.*handler)(line); !e.empty()) {
+            if (!cut_here)
+                return fail(number, e);
+            if (r.project.animations.size() > animations) {  // an anim line: the animation is not read
+                r.project.animations.pop_back();
+                r.anim = -1;
+            }
+            break;
+        }
         for (size_t i = 0; i < line.pairs.size(); ++i)
             if (!line.pairs[i].key.empty() && !line.used[i])
                 r.warn(number, "unknown key \"" + line.pairs[i].key + "\" ignored");

@@ -239,8 +239,10 @@ std::string write_project(Project const& project, std::string const& folder);
 // Reads a project text; relative PNG paths are resolved against `folder`. False with a
 // line-numbered `error` and `project` unchanged; warnings are appended one per line. A text that
 // ends inside an animation (no end line after its records) or inside a line (no line feed after
-// its last record) is read as far as it goes, with the warning "line N: the file ends inside
-// animation "NAME": it may be cut" (or "... inside a line: ..."), last; `cut` receives it too.
+// its last line, the header or a comment included) is read as far as it goes, with the warning
+// "line N: the file ends inside animation "NAME": it may be cut" (or "... inside a line: ..."),
+// last; `cut` receives it too. Past the header, a last line without a line feed that does not
+// read is such a cut: the text is read up to it.
 bool parse_project(std::string const& text, std::string const& folder, Project& project,
                    std::string& error, std::string* warnings, std::string* cut = nullptr);
 

@@ -73,14 +73,29 @@ struct AlignIssue {
 // What the check is told of the images.
 using InfoFn = std::function<ImageInfo(int id)>;
 
+// The check compares, in each direction, every two tracks that both show a picture somewhere:
+// the cels of the lower one with those of the one drawn over it. Its work is counted as the sum,
+// over those pairs, of the two tracks' cel counts; an animation whose check would pass this many
+// is not checked (it would cost memory and time beyond what an editor can give to one check).
+inline constexpr u64 ALIGN_CHECK_LIMIT = 8'000'000;
+// The work of the check of animation `anim` (0 for an invalid index), as counted above.
+u64 alignment_work(Project const& project, int anim, InfoFn const& info);
+// Why an animation's check is left out: "more than N cels of pairs of tracks to compare".
+std::string alignment_left_out_reason();
+
 // Every finding of animation `anim`, by direction, repeating track, place, later track, look.
-// `info` is asked at most once per image id; no findings for an invalid index.
-std::vector<AlignIssue> check_alignment(Project const& project, int anim, InfoFn const& info);
+// `info` is asked at most once per image id; no findings for an invalid index. No findings
+// either for an animation whose work passes ALIGN_CHECK_LIMIT: then `left_out` is set.
+std::vector<AlignIssue> check_alignment(Project const& project, int anim, InfoFn const& info,
+                                        bool* left_out = nullptr);
 
 // The alignment check of one animation kept from one edit to the next: update compares the
-// animation with the one it saw last and redoes only the frames whose cels or images changed,
-// so an edit costs about what it touched (plus one comparison pass over the cels). A change of
-// a duration redoes the frames from that cel on. Its findings are check_alignment's.
+// animation with the one it saw last and compares again only the pairs of tracks of which one
+// changed (its cels, or the images they show), so an edit costs one pass over the cels of the
+// edited track and of the tracks it is compared with (plus one comparison pass over the cels). A
+// change of a duration also makes again the frame starts from that cel on. Its findings are
+// check_alignment's; what it keeps grows with the cels and the findings, not with the tracks'
+// pairs.
 class AlignmentCheck {
 public:
     AlignmentCheck();
@@ -93,6 +108,8 @@ public:
     std::vector<AlignIssue> const& update(Project const& project, int anim, InfoFn const& info);
     // Forgets what was kept: the next update checks the animation whole.
     void clear();
+    // True when the last update left the check out (ALIGN_CHECK_LIMIT); it found nothing then.
+    bool left_out() const { return left_out_; }
 
     // The timing the check keeps of the animation of the last update, as that update saw it, so
     // that the panels need not go over the cels: true when it holds that of animation `anim`
@@ -111,6 +128,7 @@ private:
     struct State;
     std::unique_ptr<State> state_;
     std::vector<AlignIssue> issues_;
+    bool left_out_ = false;
 };
 
 // ---- Sprite-sheet export ----

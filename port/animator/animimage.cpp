@@ -371,9 +371,13 @@ bool read_chunks(u8 const* bytes, size_t size, PngFile& png, std::string& reason
                 if (!(png.channels & 1)) return fail("tRNS with alpha");
                 if (length != u32(png.channels) * 2) return fail("bad tRNS len");
                 png.trans = true;
+                // A 16-bit key is compared as it stands; a shorter one is scaled to 8 bits by
+                // the decoder's table, which has entries for depths up to 8.
                 for (int k = 0; k < png.channels; ++k) {
-                    png.trans16[k] = u16(be16(d + 2 * k));
-                    png.trans8[k] = u8((be16(d + 2 * k) & 255) * stbi__depth_scale_table[png.depth]);
+                    if (png.depth == 16)
+                        png.trans16[k] = u16(be16(d + 2 * k));
+                    else
+                        png.trans8[k] = u8((be16(d + 2 * k) & 255) * stbi__depth_scale_table[png.depth]);
                 }
             }
         } else if (is("IDAT")) {

@@ -43,6 +43,12 @@ bool App::open_project(std::string const& path) {
                       " animations, " + std::to_string(project.images.size()) + " images";
     // A file cut short is said first: saving over it would keep only what was read.
     if (!cut.empty()) msg += "; " + cut;
+    std::vector<int> const left_out = align_left_out();
+    if (!left_out.empty())
+        msg += "; the alignment check is left out for " +
+               (left_out.size() == 1 ? "animation \"" + project.animations[size_t(left_out[0])].name + "\""
+                                     : std::to_string(left_out.size()) + " animations") +
+               " (" + alignment_left_out_reason() + ")";
     if (missing) msg += "; " + std::to_string(missing) + " image(s) whose PNG file is missing";
     if (unreadable) {
         msg += "; " + std::to_string(unreadable) + " image(s) whose PNG file cannot be read (";
@@ -52,7 +58,7 @@ bool App::open_project(std::string const& path) {
         msg += ")";
     }
     if (!warnings.empty() && warnings != cut + "\n") msg += "; warnings: " + warnings.substr(0, warnings.find('\n'));
-    set_status(msg, missing > 0 || unreadable > 0 || !warnings.empty());
+    set_status(msg, missing > 0 || unreadable > 0 || !warnings.empty() || !left_out.empty());
     return true;
 }
 

@@ -159,7 +159,7 @@ void App::ui_inspector() {
     if (dir_pending != 0 && dir_pending_anim != sel_anim) dir_pending = 0;
     if (tool == Tool::pencil || tool == Tool::eraser || tool == Tool::fill || tool == Tool::eyedropper)
         ui_paint_settings();
-    bool const issues_on_top = !anim_issues.empty();
+    bool const issues_on_top = !anim_issues.empty() || align_check.left_out();
     if (issues_on_top) ui_alignment_section();
     if (cur_anim()) {
         insp_animation();
@@ -194,7 +194,12 @@ void App::ui_alignment_section() {
     if (!ImGui::CollapsingHeader(title, ImGuiTreeNodeFlags_DefaultOpen)) return;
     ImGui::PushID("align");
     note_item("align/header");
-    if (anim_issues.empty()) {
+    if (align_check.left_out()) {
+        ImGui::PushStyleColor(ImGuiCol_Text, ImVec4(1.0f, 0.65f, 0.25f, 1.0f));
+        ImGui::TextWrapped("The alignment check is left out: %s.", alignment_left_out_reason().c_str());
+        ImGui::PopStyleColor();
+        note_item("align/left_out");
+    } else if (anim_issues.empty()) {
         hint("The tracks match: wherever a track shows the same picture twice, the tracks over it do too.");
     } else {
         ImGui::PushStyleColor(ImGuiCol_Text, ImVec4(1.0f, 0.65f, 0.25f, 1.0f));

@@ -71,15 +71,34 @@ void int_field(App& app, char const* label, int& v, int lo, int hi, float w) {
 
 void App::run_full_check() {
     check_issues.clear();
+    check_left_out.clear();
     auto info = [this](int id) { return image_info(id); };
     for (int i = 0; i < int(project.animations.size()); ++i) {
-        auto found = check_alignment(project, i, info);
+        bool left_out = false;
+        auto found = check_alignment(project, i, info, &left_out);
         check_issues.insert(check_issues.end(), found.begin(), found.end());
+        if (left_out) check_left_out.push_back(i);
     }
-    if (check_issues.empty())
+    std::string const left_out = check_left_out.empty()
+                                     ? ""
+                                     : "; " + std::to_string(check_left_out.size()) + " animation(s) left out (" +
+                                           alignment_left_out_reason() + ")";
+    if (check_issues.empty() && check_left_out.empty())
         set_status("Alignment check: every animation's tracks match");
+    else if (check_issues.empty())
+        set_status("Alignment check: no place where tracks do not match" + left_out, true);
     else
-        set_status("Alignment check: " + std::to_string(check_issues.size()) + " place(s) where tracks do not match");
+        set_status("Alignment check: " + std::to_string(check_issues.size()) + " place(s) where tracks do not match" +
+                       left_out,
+                   !left_out.empty());
+}
+
+std::vector<int> App::align_left_out() {
+    std::vector<int> out;
+    auto info = [this](int id) { return image_info(id); };
+    for (int i = 0; i < int(project.animations.size()); ++i)
+        if (alignment_work(project, i, info) > ALIGN_CHECK_LIMIT) out.push_back(i);
+    return out;
 }
 
 void App::ui_check() {
@@ -92,7 +111,12 @@ void App::ui_check() {
         if (ImGui::Button("Check again")) run_full_check();
         ImGui::Separator();
         ImGui::BeginChild("issues");
-        if (check_issues.empty()) ImGui::TextDisabled("No problems found.");
+        for (int i : check_left_out)
+            if (i >= 0 && i < int(project.animations.size()))
+                ImGui::TextColored(ImVec4(1.0f, 0.65f, 0.25f, 1.0f), "%s: left out, %s.",
+                                   project.animations[size_t(i)].name.c_str(), alignment_left_out_reason().c_str());
+        if (check_issues.empty())
+            ImGui::TextDisabled("%s", check_left_out.empty() ? "No problems found." : "No problems found in the animations checked.");
         int prev = -1;
         for (int i = 0; i < int(check_issues.size()); ++i) {
             AlignIssue const& f = check_issues[i];

@@ -1,11 +1,14 @@
-// The kept alignment check against the whole one: random animations and random edits (cels
-// moved, flipped, lengthened, inserted, deleted, images swapped and redrawn, tracks added and
-// renamed, directions changed), the findings compared after every edit.
+// The alignment check: the whole check against the check's steps taken plainly on random
+// animations; the kept check against the whole one on random edits (cels moved, flipped,
+// lengthened, inserted, deleted, images swapped and redrawn, tracks added and renamed,
+// directions changed), the findings compared after every edit; and animations whose check would
+// pass its limit, left out.
 #include "animator/animexport.h"
 
 #include <gtest/gtest.h>
 
 #include <random>
+#include <unordered_map>
 
 namespace {
 
@@ -99,6 +102,124 @@ void expect_same_timing(AlignmentCheck const& check, Animation const& a, int ani
     }
 }
 
+// The check's steps taken plainly, as the judge of the fast check: every track's look at every
+// frame start (cel_at), places by look in the order first seen, and each later track's distinct
+// looks over each place. Every field of the findings but their text.
+std::vector<std::string> plain_check(Project const& p, int anim, InfoFn const& info) {
+    struct Look {
+        bool present = false;
+        u64 hash = 0;
+        Rect rect;
+        int flips = 0;
+        bool operator==(Look const& o) const {
+            return present == o.present && (!present || (hash == o.hash && rect == o.rect && flips == o.flips));
+        }
+    };
+    std::vector<std::string> out;
+    Animation const& a = p.animations[size_t(anim)];
+    for (int d = 0; d < int(a.cels.size()) && !a.tracks.empty(); ++d) {
+        auto const& lists = a.cels[size_t(d)];
+        std::vector<int> const starts = frame_starts(a, d, true);
+        int const frames = int(starts.size()) - 1, tracks = int(std::min(a.tracks.size(), lists.size()));
+        std::vector<std::vector<Look>> looks(size_t(tracks), std::vector<Look>(size_t(std::max(frames, 0))));
+        std::vector<std::vector<int>> cels(size_t(tracks), std::vector<int>(size_t(std::max(frames, 0)), -1));
+        for (int t = 0; t < tracks; ++t)
+            for (int j = 0; j < frames; ++j) {
+                int const c = cel_at(lists[size_t(t)], starts[size_t(j)], nullptr);
+                cels[size_t(t)][size_t(j)] = c;
+                if (c < 0) continue;
+                Cel const& cel = lists[size_t(t)][size_t(c)];
+                ImageInfo const im = cel.image ? info(cel.image) : ImageInfo{};
+                if (!im.ok || im.bounds.w <= 0 || im.bounds.h <= 0) continue;
+                looks[size_t(t)][size_t(j)] = {true, im.hash, placed_bounds(cel, im.w, im.h, im.pivot_x, im.pivot_y, im.bounds),
+                                               (cel.flip_h ? 1 : 0) | (cel.flip_v ? 2 : 0)};
+            }
+        for (int t = 0; t < tracks; ++t) {
+            std::vector<std::pair<Look, std::vector<int>>> places;
+            for (int j = 0; j < frames; ++j) {
+                Look const& l = looks[size_t(t)][size_t(j)];
+                if (!l.present) continue;
+                auto it = std::find_if(places.begin(), places.end(), [&](auto const& pl) { return pl.first == l; });
+                if (it == places.end()) it = places.insert(places.end(), {l, {}});
+                it->second.push_back(j);
+            }
+            for (auto const& place : places) {
+                if (place.second.size() < 2) continue;
+                for (int k = t + 1; k < tracks; ++k) {
+                    std::vector<int> distinct;
+                    for (int j : place.second)
+                        if (std::none_of(distinct.begin(), distinct.end(),
+                                         [&](int i) { return looks[size_t(k)][size_t(i)] == looks[size_t(k)][size_t(j)]; }))
+                            distinct.push_back(j);
+                    for (size_t i = 1; i < distinct.size(); ++i) {
+                        size_t const ja = size_t(distinct[0]), jb = size_t(distinct[i]);
+                        Look const &la = looks[size_t(k)][ja], &lb = looks[size_t(k)][jb];
+                        bool const both = la.present && lb.present;
+                        AlignIssue f;
+                        f.anim = anim, f.dir = d, f.track = t, f.other_track = k;
+                        f.tick_a = starts[ja], f.tick_b = starts[jb];
+                        f.cel_a = cels[size_t(k)][ja], f.cel_b = cels[size_t(k)][jb];
+                        f.dx = both ? lb.rect.x - la.rect.x : 0, f.dy = both ? lb.rect.y - la.rect.y : 0;
+                        f.same_picture = both && la.hash == lb.hash;
+                        out.push_back(fields(f));
+                    }
+                }
+            }
+        }
+    }
+    return out;
+}
+
+// Random animations of up to six tracks, some of shapes the editor never makes (a cel of no
+// time, a direction without a list for its last track): the whole check finds what the plain
+// steps find, in their order, and asks for each image once.
+TEST(AlignmentCheck, WholeCheckFindsWhatThePlainStepsFind) {
+    Images images;
+    size_t findings = 0;
+    for (unsigned seed = 1; seed <= 300; ++seed) {
+        std::mt19937 rng(seed);
+        auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+        Project p;
+        for (int id = 1; id <= 6; ++id) p.add_image(Image{});
+        Animation a = make_animation("a", "");
+        a.tracks.resize(size_t(pick(1, 6)), Track{"t", false, false});
+        set_direction_count(a, 1 << pick(0, 2), false);
+        normalise(a);
+        for (auto& dir : a.cels)
+            for (auto& list : dir) {
+                int const n = pick(0, 3) == 0 ? pick(0, 2) : pick(3, 25);
+                for (int i = 0; i < n; ++i) {
+                    list.push_back(random_cel(rng));
+                    if (pick(0, 2) == 0) list.back().image = list.size() > 1 ? list[list.size() - 2].image : 1;
+                }
+            }
+        std::string shape = "regular";
+        if (seed % 5 == 0 && !a.cels[0][0].empty()) {
+            a.cels[0][0][0].ticks = 0;
+            shape = "a cel of no time";
+        } else if (seed % 7 == 0 && a.tracks.size() > 1) {
+            a.cels[0].pop_back();
+            shape = "a list missing";
+        }
+        p.animations = {a};
+        std::unordered_map<int, int> asked;
+        InfoFn const counted = [&](int id) {
+            ++asked[id];
+            return images.fn()(id);
+        };
+        std::vector<std::string> got;
+        for (AlignIssue const& f : check_alignment(p, 0, counted)) {
+            AlignIssue plain = f;
+            plain.text.clear();
+            got.push_back(fields(plain));
+        }
+        EXPECT_EQ(got, plain_check(p, 0, images.fn())) << "seed " << seed << ", " << shape;
+        for (auto const& [id, n] : asked) EXPECT_EQ(n, 1) << "seed " << seed << ", image " << id;
+        findings += got.size();
+    }
+    EXPECT_GT(findings, 3000u);
+}
+
 TEST(AlignmentCheck, KeptFindingsEqualTheWholeCheckAfterRandomEdits) {
     Images images;
     InfoFn const info = images.fn();
@@ -182,6 +303,39 @@ TEST(AlignmentCheck, KeptFindingsEqualTheWholeCheckAfterRandomEdits) {
         }
     }
     EXPECT_GT(findings, 1000u);  // the edits made findings to compare
+}
+
+// 400 tracks showing pictures in 51 cels each: 400 x 399 x 51 cels of pairs of tracks pass the
+// limit, so the check is left out and finds nothing, while the kept timing still answers. With
+// the pictures of all but 40 tracks taken away it is checked again, as the whole check finds.
+TEST(AlignmentCheck, AnAnimationPastTheLimitIsLeftOut) {
+    Images images;
+    Project p;
+    for (int id = 1; id <= 6; ++id) p.add_image(Image{});
+    Animation a = make_animation("wide", "");
+    a.tracks.assign(400, Track{"t", false, false});
+    normalise(a);
+    for (size_t t = 0; t < a.tracks.size(); ++t)
+        for (int i = 0; i < 51; ++i) a.cels[0][t].push_back(make_cel(1 + i % 2, 2, int(t % 3) * (i % 4 == 3), 0));
+    p.animations = {a};
+    EXPECT_EQ(alignment_work(p, 0, images.fn()), 400u * 399u * 51u);
+    bool left_out = false;
+    EXPECT_TRUE(check_alignment(p, 0, images.fn(), &left_out).empty());
+    EXPECT_TRUE(left_out);
+    AlignmentCheck check;
+    EXPECT_TRUE(check.update(p, 0, images.fn()).empty());
+    EXPECT_TRUE(check.left_out());
+    ASSERT_TRUE(check.holds(0));
+    EXPECT_EQ(check.length(0), 102);
+    EXPECT_EQ(check.cel_count(0, 399), 51);
+
+    for (size_t t = 40; t < a.tracks.size(); ++t)
+        for (Cel& c : p.animations[0].cels[0][t]) c.image = 0;
+    std::vector<AlignIssue> const whole = check_alignment(p, 0, images.fn(), &left_out);
+    EXPECT_FALSE(left_out);
+    EXPECT_FALSE(whole.empty());
+    expect_same(check.update(p, 0, images.fn()), whole, "40 tracks");
+    EXPECT_FALSE(check.left_out());
 }
 
 TEST(AlignmentCheck, ShapesTheEditorNeverMakesAreCheckedWhole) {

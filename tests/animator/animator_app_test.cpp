@@ -301,12 +301,16 @@ void longer_third_cel(App& a) {
 }
 
 // What the panels keep from the document (the alignment check's timing, image use counts) is
-// current after every kind of change, whether or not it changes the size of a cel list.
+// current after every kind of change, whether or not it changes the size of a cel list. Kept
+// results follow the document's revision alone, so every change raises it: wherever the revision
+// is the one a result was kept at, the document is the one it was kept from, also after the loop
+// starts are settled at the end of the frame (the panels keep their results before that).
 TEST(AnimAppKept, KeptResultsFollowEveryChange) {
     struct Case {
         char const* name;
         void (*before)(App&);  // made before the results are kept
         void (*change)(App&);
+        int loop_start = 0;  // after the loop starts are settled
     };
     Case const cases[] = {
         {"duration", nullptr, longer_third_cel},
@@ -324,6 +328,13 @@ TEST(AnimAppKept, KeptResultsFollowEveryChange) {
              a.copy_cels(false);
          },
          [](App& a) { a.paste_cels(); }},
+        {"loop start brought back onto the last tick",
+         [](App& a) { a.cur_anim()->loop_start = a.cur_anim()->loop_start_limit(); },
+         [](App& a) {
+             a.select_cel(5, false, false);
+             a.set_cel_ticks(1);
+         },
+         15},  // the last tick of 1 + 2 + 3 + 4 + 5 + 1
     };
     for (Case const& c : cases) {
         AppFixture f(6);
@@ -332,7 +343,21 @@ TEST(AnimAppKept, KeptResultsFollowEveryChange) {
         app.refresh_issues();
         ASSERT_NE(app.kept_timing(), nullptr) << c.name;
         for (int id = 1; id <= 9; ++id) app.image_use_count(id);
+        u64 stamp = app.change_count;
+        Project kept = app.project;
+        auto same_revision_same_document = [&](char const* when) {
+            if (app.change_count == stamp) {
+                EXPECT_TRUE(app.project == kept) << c.name << ": the document changed at the same revision, by " << when;
+            }
+            stamp = app.change_count;
+            kept = app.project;
+        };
         c.change(app);
+        same_revision_same_document("the change");
+        app.refresh_issues();
+        app.settle_edits();
+        same_revision_same_document("the loop starts settled");
+        EXPECT_EQ(app.cur_anim()->loop_start, c.loop_start) << c.name;
         std::vector<Cel> const& cels = f.cels();
         EXPECT_EQ(app.cur_length(), app.cur_anim()->length(0)) << c.name;
         for (int t = 0; t <= app.cur_anim()->length(0); ++t) {

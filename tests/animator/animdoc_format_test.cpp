@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <map>
 
 namespace {
 
@@ -163,11 +164,13 @@ TEST(AnimFormat, MalformedInputsFailOnTheirLine) {
         std::string text;
         std::string error;
     };
+    // Every text ends with a line feed: a last line without one that does not read is where a text
+    // was cut (ACutTextSaysSo).
     Case const cases[] = {
         {"", "the file is empty"},
         {"\n   \r\n# only a comment\n\t\n", "the file is empty"},
         {h + "\n# c\nanim name=\"walk\n", "line 4: missing closing quote"},
-        {h + "anim name=\"walk\\", "line 2: missing closing quote"},
+        {h + "anim name=\"walk\\\n", "line 2: missing closing quote"},
         {"image id=1\n", "line 1: not an animation project (the first line must be \"kyxANIM 1\")"},
         {"\n# first\nkyxanim 1\n", "line 3: not an animation project (the first line must be \"kyxANIM 1\")"},
         {"kyxANIM\n", "line 1: missing format version after kyxANIM"},
@@ -411,59 +414,102 @@ TEST(AnimFormat, StrayCharactersStillEndTheLine) {
     EXPECT_EQ(warnings, "");
 }
 
-// A text cut short anywhere reads as far as it goes, and says that it may be cut unless it
-// stops where a whole project could end: after a line feed, outside an animation.
+// A text cut at any byte reads as a whole text when it stops at a line end outside every
+// animation; else, past its header, it reads as far as its last line that reads and says that it
+// may be cut, naming the line it ends inside (or its last record, cut at a line end inside an
+// animation); cut inside the header it is refused, naming line 1. Never silently short.
 TEST(AnimFormat, ACutTextSaysSo) {
-    std::string const text = write_project(rich_project(), "/p/");
+    Project const whole = rich_project();
+    std::string const text = write_project(whole, "/p/");
     struct Line {
         size_t start, end;  // its first byte and its line feed
         int number;
-        bool inside;  // it belongs to an animation
-        bool record, opens, closes;
+        std::string keyword;  // empty for a blank or comment line
     };
     std::vector<Line> lines;
-    bool inside = false;
     for (size_t pos = 0; pos < text.size();) {
         size_t const end = text.find('\n', pos);
-        std::string const line = text.substr(pos, end - pos);
-        bool const opens = line.rfind("anim ", 0) == 0;
-        inside = inside || opens;
-        lines.push_back(Line{pos, end, int(lines.size()) + 1, inside, !line.empty() && line[0] != '#', opens, line == "end"});
-        if (line == "end") inside = false;
+        std::string const l = text.substr(pos, end - pos);
+        std::string const keyword = l.empty() || l[0] == '#' ? "" : l.substr(0, l.find(' '));
+        lines.push_back(Line{pos, end, int(lines.size()) + 1, keyword});
         pos = end + 1;
     }
-    int checked = 0, said = 0;
-    for (size_t cut = lines[0].end + 1; cut <= text.size(); ++cut) {
+    int opened = 0, said = 0, refused = 0;
+    for (size_t cut = 0; cut <= text.size(); ++cut) {
+        SCOPED_TRACE("cut at " + std::to_string(cut));
+        std::string const part = text.substr(0, cut);
         Project p;
         std::string error, warnings, note;
-        if (!parse_project(text.substr(0, cut), "/p/", p, error, &warnings, &note)) continue;  // a value cut in two
-        ++checked;
-        Line const* last = nullptr;  // the last record the cut text holds, whole or in part
-        for (Line const& l : lines)
-            if (l.record && l.start < cut) last = &l;
-        bool const in_line = cut <= last->end;  // its line feed is cut off
-        // Inside an animation from its keyword on ("an" is an unknown line) up to a whole "end".
-        bool const in_anim = last->inside && !(last->closes && cut >= last->end) &&
-                             !(last->opens && cut < last->start + 4);
+        bool const read = parse_project(part, "/p/", p, error, &warnings, &note);
+        if (cut == 0) {
+            EXPECT_FALSE(read);
+            EXPECT_EQ(error, "the file is empty");
+            continue;
+        }
+        bool const at_line_end = part.back() == '\n';
+        Line const* in = nullptr;  // the line the text ends inside
+        std::map<std::string, size_t> records;  // whole records by keyword
+        Line const* last = nullptr;  // the last whole record
+        for (Line const& l : lines) {
+            if (l.end < cut) {
+                ++records[l.keyword];
+                if (!l.keyword.empty()) last = &l;
+            } else if (l.start < cut) {
+                in = &l;
+            }
+        }
+        if (in && in->number == 1) {
+            refused += !read;
+            if (read) {
+                EXPECT_EQ(part, "kyxANIM 1");
+                EXPECT_EQ(note, "line 1: the file ends inside a line: it may be cut");
+            } else {
+                EXPECT_EQ(error.rfind("line 1: ", 0), 0u) << error;
+            }
+            continue;
+        }
+        EXPECT_TRUE(read) << error;
+        if (!read) continue;
+        // What was read: every whole record, and at most the one the text ends inside.
+        auto kept = [&](std::string const& keyword, size_t got) {
+            size_t const at_least = records[keyword], at_most = at_least + (in && in->keyword == keyword);
+            EXPECT_GE(got, at_least) << keyword;
+            EXPECT_LE(got, at_most) << keyword;
+        };
+        kept("image", p.images.size());
+        kept("anim", p.animations.size());
+        size_t cels = 0;
+        for (Animation const& a : p.animations)
+            for (auto const& d : a.cels)
+                for (auto const& list : d) cels += list.size();
+        kept("cel", cels);
+        // Inside an animation whose anim line was read, up to its whole end line.
+        bool const in_anim = p.animations.size() > records["end"] &&
+                             !(in && in->keyword == "end" && cut == in->end && part.substr(in->start) == "end");
         std::string want;
-        if (in_anim)
-            want = "line " + std::to_string(last->number) + ": the file ends inside animation \"" +
-                   p.animations.back().name + "\": it may be cut";
-        else if (in_line)
-            want = "line " + std::to_string(last->number) + ": the file ends inside a line: it may be cut";
-        EXPECT_EQ(note, want) << "cut at " << cut;
-        if (!want.empty()) {
+        if (!at_line_end || in_anim) {
+            int const number = at_line_end ? last->number : in->number;
+            want = "line " + std::to_string(number) + ": the file ends inside " +
+                   (in_anim ? "animation \"" + p.animations.back().name + "\"" : std::string("a line")) + ": it may be cut";
+        }
+        EXPECT_EQ(note, want);
+        if (want.empty()) {
+            ++opened;
+            EXPECT_EQ(warnings, "");
+        } else {
             ++said;
-            EXPECT_EQ(warnings.substr(warnings.size() - want.size() - 1), want + "\n") << "cut at " << cut;
+            EXPECT_TRUE(warnings.ends_with(want + "\n")) << warnings;
         }
     }
-    EXPECT_GT(said, 100);
-    EXPECT_LT(said, checked);  // the cuts after an end line or an image line read as whole texts
+    EXPECT_GT(said, 500);
+    EXPECT_GT(opened, 5);  // after the header, an image line or an end line
+    EXPECT_GT(refused, 5);
     std::string warnings, note, error;
     Project p;
     ASSERT_TRUE(parse_project(text, "/p/", p, error, &warnings, &note));
     EXPECT_EQ(note, "");
     EXPECT_EQ(warnings, "");
+    EXPECT_TRUE(p == whole);
 }
 
 TEST(AnimFormat, PngPathsRelativeToTheFolder) {

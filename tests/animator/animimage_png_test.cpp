@@ -42,7 +42,7 @@ TEST(AnimPng, EveryColourTypeDecodesToRgba) {
                 EXPECT_EQ(image.get(x, y), expect) << name << " at " << x << "," << y;
             }
     }
-    EXPECT_EQ(count, 20);
+    EXPECT_EQ(count, 25);
 }
 
 // A 4 x 4 picture with every kind of alpha, transparent pixels with colour bits included.

@@ -5,9 +5,11 @@
 #include "support/files.h"
 #include "support/sprite_world.h"
 #include "support/test_paths.h"
+#include "support/wide_projects.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
@@ -98,6 +100,54 @@ TEST(AnimProgram, ASaveUnderAFileSizeLimitFailsAndTheProgramGoesOn) {
     EXPECT_EQ(folder_entries(dir.path()), (std::vector<std::string>{"save.txt", "walk.kyxanim"}));
 }
 
+// A project cut inside its last line opens from the command line with what was read before that
+// line, and the run says where the file was cut.
+TEST(AnimProgram, ACutProjectOpensAndSaysSo) {
+    TempDir data, dir;
+    anim::Project p;
+    anim::Animation a = anim::make_animation("walk", "");
+    a.cels[0][0] = {anim::make_cel(0, 6), anim::make_cel(0, 4)};
+    p.animations = {a};
+    std::string const whole = anim::write_project(p, "");
+    size_t const cut = whole.rfind(" ticks=") + 3;  // the last cel line, cut in its duration
+    std::string const project = dir.file("cut.kyxanim");
+    ASSERT_TRUE(write_text(project, whole.substr(0, cut)));
+    int const line = int(std::count(whole.begin(), whole.begin() + long(cut), '\n')) + 1;
+    ASSERT_TRUE(write_text(dir.file("check.txt"), "wait 2\nexpect anims 1\nexpect cels 1\nquit\n"));
+    std::string out;
+    EXPECT_EQ(run_with("SDL_VIDEODRIVER=dummy XDG_DATA_HOME=" + data.path(), {"--script", dir.file("check.txt"), project}, &out),
+              0)
+        << out;
+    EXPECT_NE(out.find("Opened cut.kyxanim: 1 animations, 0 images; line " + std::to_string(line) +
+                       ": the file ends inside animation \"walk\": it may be cut\n"),
+              std::string::npos)
+        << out;
+    EXPECT_NE(out.find("script: 2 checks, 0 failed"), std::string::npos) << out;
+}
+
+// The wide projects of a fuzz campaign (thousands of tracks and few cels) open and are checked
+// within 1 GB of address space, where the alignment check once took 1.2 to 6 GB (and aborted);
+// one whose check would pass the check's limit opens with the check left out, and says so.
+TEST(AnimProgram, WideProjectsOpenWithinAMemoryLimit) {
+    TempDir data, dir;
+    ASSERT_TRUE(write_text(dir.file("check.txt"), "wait 2\nexpect anims 1\nquit\n"));
+    for (animtest::WideShape const& shape : animtest::WIDE_SHAPES) {
+        SCOPED_TRACE(shape.name);
+        std::string err;
+        std::string const project = animtest::write_wide_project(dir.path(), shape, err);
+        ASSERT_FALSE(project.empty()) << err;
+        std::string out;
+        EXPECT_EQ(run_with("ulimit -v 1000000; SDL_VIDEODRIVER=dummy XDG_DATA_HOME=" + data.path(),
+                           {"--script", dir.file("check.txt"), project}, &out),
+                  0)
+            << out;
+        EXPECT_NE(out.find("script: 1 checks, 0 failed"), std::string::npos) << out;
+        bool const left_out = out.find("; the alignment check is left out for animation \"wide\" (more than 8000000 cels "
+                                       "of pairs of tracks to compare)") != std::string::npos;
+        EXPECT_EQ(left_out, shape.spread) << out;
+    }
+}
+
 struct AnimShot : ::testing::Test {
     TempDir dir, data;
     void SetUp() override {
@@ -160,9 +210,11 @@ TEST_F(AnimShot, AnUnwritableScreenshotFails) {
 // Idle frames of a small project in a real window leave the heap alone: nothing drawn or kept
 // per frame makes it shrink and grow again, as it did where the X server draws with GL (the
 // canvas checkerboard was a rectangle a cell, binned into fresh memory every frame, and an
-// allocator setting made at start gave every freed block back at once). The program's brk
-// calls are counted from outside, after 60 frames and after 360. (Page faults would not do:
-// the machine may page out an idle program's memory behind its back.)
+// allocator setting made at start gave every freed block back at once), nor does a trim of the
+// heap's free pages every frame (which leaves brk alone but costs a madvise call per free stretch
+// of pages). The program's brk and madvise calls are counted from outside, after 60 frames and
+// after 360. (Page faults would not do: the machine may page out an idle program's memory behind
+// its back.)
 TEST_F(AnimShot, IdleFramesLeaveTheHeapAlone) {
     std::vector<u32> const red(64, 0xFF2828DC), green(64, 0xFF3CC828);
     ASSERT_TRUE(write_png(dir.file("red.png"), red.data(), 8, 8));
@@ -174,18 +226,25 @@ TEST_F(AnimShot, IdleFramesLeaveTheHeapAlone) {
                                     "anim name=\"walk\" category=\"\" loop=loop speed=1 directions=1\n"
                                     "track name=\"body\"\ndir index=0\ncels track=0\n"
                                     "cel image=1 ticks=6 x=0 y=0\ncel image=2 ticks=4 x=0 y=0\nend\n"));
-    auto brk_calls = [&](int frames) {
+    struct Calls {
+        long brk = 0, madvise = 0;
+    };
+    auto heap_calls = [&](int frames) {
         std::string out;
         EXPECT_EQ(run_program("xvfb-run", {"-a", "env", "-u", "SDL_VIDEODRIVER", "XDG_DATA_HOME=" + data.path(),
-                                           testpaths::COUNT_BRK, testpaths::ANIMATORKYX, "--screenshot",
+                                           testpaths::COUNT_HEAP_CALLS, testpaths::ANIMATORKYX, "--screenshot",
                                            dir.file("idle.png"), "--frames", std::to_string(frames), project},
                               &out),
                   0);
-        return std::atol(out.c_str());
+        Calls c;
+        std::istringstream(out) >> c.brk >> c.madvise;
+        return c;
     };
-    long const few = brk_calls(60), many = brk_calls(360);
-    EXPECT_GT(few, 0);
-    EXPECT_LT(many - few, 300) << few << " brk calls after 60 frames, " << many << " after 360";
+    Calls const few = heap_calls(60), many = heap_calls(360);
+    EXPECT_GT(few.brk, 0);
+    EXPECT_LT(many.brk - few.brk, 300) << few.brk << " brk calls after 60 frames, " << many.brk << " after 360";
+    EXPECT_LT(many.madvise - few.madvise, 30)
+        << few.madvise << " madvise calls after 60 frames, " << many.madvise << " after 360";
 }
 
 // The judge of the tool windows' pictures on drawn ones: a window in the dark style (title bar,

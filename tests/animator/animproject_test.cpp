@@ -159,14 +159,17 @@ TEST(AnimProject, ACutProjectOpensAndSaysSo) {
         char const* name;
         size_t cut;
         std::string note;  // the end of the status
+        size_t cels;       // read of the second animation
     };
     size_t const last_cel = whole.rfind("\ncel ") + 1;  // the second animation's last cel line
     int const line = int(std::count(whole.begin(), whole.begin() + long(last_cel), '\n')) + 1;
     Case const cases[] = {
         {"after a cel line", last_cel,
-         "; line " + std::to_string(line - 1) + ": the file ends inside animation \"" + second + "\": it may be cut"},
+         "; line " + std::to_string(line - 1) + ": the file ends inside animation \"" + second + "\": it may be cut", 2},
         {"inside a cel line", whole.find(" y=", last_cel) + 2,
-         "; line " + std::to_string(line) + ": the file ends inside animation \"" + second + "\": it may be cut"},
+         "; line " + std::to_string(line) + ": the file ends inside animation \"" + second + "\": it may be cut", 3},
+        {"inside a cel line that does not read", whole.find(" ticks=", last_cel) + 3,
+         "; line " + std::to_string(line) + ": the file ends inside animation \"" + second + "\": it may be cut", 2},
     };
     for (Case const& c : cases) {
         SCOPED_TRACE(c.name);
@@ -175,7 +178,8 @@ TEST(AnimProject, ACutProjectOpensAndSaysSo) {
         ASSERT_TRUE(a.open_project(f.dir.file("cut.kyxanim")));
         EXPECT_EQ(a.status, "Opened cut.kyxanim: 2 animations, 0 images" + c.note);
         EXPECT_TRUE(a.status_error);
-        EXPECT_EQ(a.project.animations.size(), 2u);
+        ASSERT_EQ(a.project.animations.size(), 2u);
+        EXPECT_EQ(a.project.animations[1].cels[0][0].size(), c.cels);
         EXPECT_FALSE(a.modified);
         EXPECT_TRUE(a.confirm_discard(AFTER_QUIT, ""));  // a quit does not save it
         EXPECT_EQ(slurp(f.dir.file("cut.kyxanim")), cut);

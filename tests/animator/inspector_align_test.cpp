@@ -141,4 +141,29 @@ TEST(InspectorAlign, TimelineMarksBothCelsOfTheDifferingTrack) {
     }
 }
 
+// An animation whose check would pass the limit (400 tracks of 51 cels that show pictures) says
+// so in its section, and the project check says it left it out; the other animations are checked.
+TEST(InspectorAlign, AnAnimationPastTheLimitSaysItIsLeftOut) {
+    AlignFixture t;
+    ASSERT_TRUE(t.h.ok);
+    Animation wide = make_animation("wide", "");
+    wide.tracks.assign(400, Track{"t", false, false});
+    normalise(wide);
+    for (auto& list : wide.cels[0])
+        for (int i = 0; i < 51; ++i) list.push_back(make_cel(t.body, 2));
+    t.a.project.animations = {wide, t.jump(false)};
+    t.select(0);
+    EXPECT_TRUE(t.a.anim_issues.empty());
+    ASSERT_TRUE(t.has("align/left_out"));
+    EXPECT_LT(t.top("align/header"), t.top("anim/name")) << "the notice goes to the top";
+    t.click("align/all");
+    EXPECT_EQ(t.a.status, "Alignment check: 1 place(s) where tracks do not match; 1 animation(s) left out (more than "
+                          "8000000 cels of pairs of tracks to compare)");
+    EXPECT_EQ(t.a.check_left_out, std::vector<int>{0});
+    EXPECT_EQ(t.a.check_issues.size(), 1u);
+    t.select(1);
+    EXPECT_FALSE(t.has("align/left_out"));
+    EXPECT_EQ(t.a.anim_issues.size(), 1u);
+}
+
 }  // namespace

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """make_pngs.py OUT_DIR: writes one small PNG per colour type and bit depth into OUT_DIR, and a
-few interlaced (Adam7) ones, among them sizes where some of the seven passes are empty.
+few interlaced (Adam7) ones, among them sizes where some of the seven passes are empty, and grey
+and RGB ones with a transparent colour key.
 
 For each picture NAME it writes NAME.png and NAME.rgba (the expected 8-bit R, G, B, A bytes of
 every pixel, row by row) and prints "NAME WIDTH HEIGHT" on standard output. Every row uses
@@ -121,6 +122,33 @@ def direct(depth, ctype, channels, interlace=False, w=W, h=H):
     return png(depth, ctype, rows, channels, interlace=interlace), expect
 
 
+def keyed(depth, ctype):
+    """Grey (0) or RGB (2) with a tRNS key: the pixels of the key's colour are transparent. The
+    key is the colour of the pixel at (0, 0); at 16 bits the pixel beside it differs from the key
+    in the low byte alone, so only a comparison of whole samples keeps it opaque."""
+    channels = 1 if ctype == 0 else 3
+    top = (1 << min(depth, 8)) - 1
+    scale = 1 if depth >= 8 else 255 // top
+    rows, colours = [], []
+    for y in range(H):
+        line = []
+        for x in range(W):
+            v = [value(x % 3 + 1, y % 2, k) * top // 255 for k in range(channels)]
+            line.append([s * 257 for s in v] if depth == 16 else v)
+        rows.append(line)
+    key = rows[0][0]
+    if depth == 16:
+        rows[0][1] = [s + 1 for s in key]
+    expect = bytearray()
+    for line in rows:
+        for px in line:
+            eight = [s >> 8 if depth == 16 else s * scale for s in px]
+            rgb = eight * 3 if channels == 1 else eight
+            expect += bytes(rgb) + bytes((0 if px == key else 255,))
+    trns = chunk(b"tRNS", b"".join(struct.pack(">H", s) for s in key))
+    return png(depth, ctype, [sum(line, []) for line in rows], channels, trns), expect
+
+
 def palette(depth, with_alpha, interlace=False):
     count = 1 << depth
     colours = [(value(i, 1, 0), value(i, 2, 1), value(i, 3, 2)) for i in range(count)]
@@ -150,6 +178,11 @@ PICTURES = {
     "rgb16": lambda: direct(16, 2, 3),
     "rgba8": lambda: direct(8, 6, 4),
     "rgba16": lambda: direct(16, 6, 4),
+    "grey2_key": lambda: keyed(2, 0),
+    "grey8_key": lambda: keyed(8, 0),
+    "grey16_key": lambda: keyed(16, 0),
+    "rgb8_key": lambda: keyed(8, 2),
+    "rgb16_key": lambda: keyed(16, 2),
     "palette1": lambda: palette(1, True),
     "palette2": lambda: palette(2, False),
     "palette4": lambda: palette(4, True),

@@ -1,7 +1,8 @@
-// count_brk COMMAND [ARG...]: runs the command, its output dropped, and prints how many brk calls
-// it and its threads and children made (the heap growing or shrinking), then exits with the
-// command's status. Only brk stops the command: a seccomp filter hands that one call to this
-// tracer and lets every other call through untraced.
+// count_heap_calls COMMAND [ARG...]: runs the command, its output dropped, and prints how many brk
+// calls (the heap growing or shrinking) and how many madvise calls (pages handed back, as a heap
+// trim does for the free memory inside the heap) it and its threads and children made, as
+// "BRK MADVISE", then exits with the command's status. Only these two calls stop the command: a
+// seccomp filter hands them to this tracer, marked, and lets every other call through untraced.
 #include <cerrno>
 #include <cstddef>
 #include <cstdio>
@@ -18,14 +19,20 @@
 
 namespace {
 
-// Traces brk, allows everything else (x86-64 only; another architecture is allowed untraced).
-bool trace_brk_only() {
+// The marks the filter gives the traced calls.
+constexpr unsigned BRK = 1, MADVISE = 2;
+
+// Traces brk and madvise, allows everything else (x86-64 only; another architecture is allowed
+// untraced).
+bool trace_heap_calls() {
     sock_filter filter[] = {
         BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, AUDIT_ARCH_X86_64, 0, 3),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, AUDIT_ARCH_X86_64, 0, 5),
         BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
         BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_brk, 0, 1),
-        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_TRACE),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_TRACE | BRK),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_madvise, 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_TRACE | MADVISE),
         BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
     };
     sock_fprog prog{static_cast<unsigned short>(sizeof filter / sizeof filter[0]), filter};
@@ -36,7 +43,7 @@ bool trace_brk_only() {
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: count_brk COMMAND [ARG...]\n");
+        std::fprintf(stderr, "usage: count_heap_calls COMMAND [ARG...]\n");
         return 2;
     }
     pid_t child = fork();
@@ -49,7 +56,7 @@ int main(int argc, char** argv) {
         }
         if (ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0) _exit(126);
         raise(SIGSTOP);  // the tracer sets its options while the command waits
-        if (!trace_brk_only()) _exit(126);
+        if (!trace_heap_calls()) _exit(126);
         execvp(argv[1], argv + 1);
         _exit(127);
     }
@@ -59,7 +66,7 @@ int main(int argc, char** argv) {
                          PTRACE_O_EXITKILL;
     if (ptrace(PTRACE_SETOPTIONS, child, nullptr, reinterpret_cast<void*>(options)) != 0) return 2;
     ptrace(PTRACE_CONT, child, nullptr, nullptr);
-    long calls = 0;
+    long brk_calls = 0, madvise_calls = 0;
     int result = 2;
     for (;;) {
         pid_t who = waitpid(-1, &status, __WALL);
@@ -74,8 +81,11 @@ int main(int argc, char** argv) {
         if (!WIFSTOPPED(status)) continue;
         int sig = WSTOPSIG(status), event = status >> 16;
         int pass = 0;
-        if (sig == SIGTRAP && event == PTRACE_EVENT_SECCOMP)
-            ++calls;
+        if (sig == SIGTRAP && event == PTRACE_EVENT_SECCOMP) {
+            unsigned long mark = 0;
+            ptrace(PTRACE_GETEVENTMSG, who, nullptr, &mark);
+            ++(mark == MADVISE ? madvise_calls : brk_calls);
+        }
         else if (sig == SIGTRAP && event != 0)
             ;  // a new thread or child: it starts traced, with the filter
         else if (sig == SIGSTOP || (sig == SIGTRAP && event == 0))
@@ -84,6 +94,6 @@ int main(int argc, char** argv) {
             pass = sig;  // a signal meant for the command
         ptrace(PTRACE_CONT, who, nullptr, reinterpret_cast<void*>(static_cast<long>(pass)));
     }
-    std::printf("%ld\n", calls);
+    std::printf("%ld %ld\n", brk_calls, madvise_calls);
     return result;
 }
