@@ -38,6 +38,18 @@ inline void add_town_objects(testsupport::MainImage& image) {
     for (int s = 2; s <= 7; ++s) put_stage_list(image, s, static_cast<u16>(0x6C10 + 0x10 * (s - 2)), {});
 }
 
+// SDL's video on the dummy driver, unless the run names another, with no display for message
+// boxes: a question then fails at once, which counts as Cancel, as on CI. SDL keeps its own copy
+// of the environment, so both are set.
+inline void video_without_display() {
+    setenv("SDL_VIDEODRIVER", "dummy", 0);
+    SDL_SetEnvironmentVariable(SDL_GetEnvironment(), "SDL_VIDEODRIVER", getenv("SDL_VIDEODRIVER"), true);
+    for (char const* v : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+        unsetenv(v);
+        SDL_UnsetEnvironmentVariable(SDL_GetEnvironment(), v);
+    }
+}
+
 // Points the settings folder at `dir` while it lives (SDL keeps its own copy of the
 // environment, so both are set).
 struct DataHome {

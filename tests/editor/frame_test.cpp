@@ -20,14 +20,7 @@ struct EdFrame : edtest::EdWorld {
     std::unique_ptr<edtest::SoftwareEditor> screen;
 
     void SetUp() override {
-        // SDL reads its own copy of the environment.
-        setenv("SDL_VIDEODRIVER", "dummy", 0);
-        SDL_SetEnvironmentVariable(SDL_GetEnvironment(), "SDL_VIDEODRIVER", getenv("SDL_VIDEODRIVER"), true);
-        // No display for message boxes: a confirmation then fails at once, as on CI.
-        for (char const* v : {"DISPLAY", "WAYLAND_DISPLAY"}) {
-            unsetenv(v);
-            SDL_UnsetEnvironmentVariable(SDL_GetEnvironment(), v);
-        }
+        edtest::video_without_display();
         ASSERT_TRUE(SDL_Init(SDL_INIT_VIDEO)) << SDL_GetError();
         EdWorld::SetUp();
         screen = std::make_unique<edtest::SoftwareEditor>(ed);

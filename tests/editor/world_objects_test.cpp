@@ -10,11 +10,11 @@
 #include "support/game_world.h"
 #include "support/game_world_map.h"
 #include "support/imgui_typing.h"
+#include "support/sprite_on_screen.h"
 #include "support/test_paths.h"
 
 #include <imgui.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <memory>
 
@@ -47,13 +47,7 @@ struct EdWorldObjects : ::testing::Test {
     }
 
     void SetUp() override {
-        setenv("SDL_VIDEODRIVER", "dummy", 0);
-        SDL_SetEnvironmentVariable(SDL_GetEnvironment(), "SDL_VIDEODRIVER", getenv("SDL_VIDEODRIVER"), true);
-        // No display for message boxes: a question then fails at once, which counts as Cancel.
-        for (char const* v : {"DISPLAY", "WAYLAND_DISPLAY"}) {
-            unsetenv(v);
-            SDL_UnsetEnvironmentVariable(SDL_GetEnvironment(), v);
-        }
+        edtest::video_without_display();
         ASSERT_TRUE(SDL_Init(SDL_INIT_VIDEO)) << SDL_GetError();
         ed.rom = world->rom;
         std::string err;
@@ -322,27 +316,11 @@ TEST_F(EdWorldObjects, StageEditsTheListsCannotHoldAreRefusedWithTheirRoom) {
 // the RAM places it; "ok ..." or what differs.
 std::string judge(Editor const& ed, std::string const& shot, std::vector<u8> const& before, std::vector<u8> const& ram,
                   int slot) {
-    auto word = [](std::vector<u8> const& r, int a) { return r[size_t(a)] | r[size_t(a) + 1] << 8; };
     std::string verdict = "no frame";
     for (std::vector<u8> const* r : {&before, &ram}) {
-        u16 anim = static_cast<u16>(word(*r, 0x03B0 + 2 * slot));
-        sprites::Frame const* frame = ed.sprites.frame(ed.sprites.anim_view().w(anim));
-        if (!frame) continue;
-        int x = (word(*r, 0x0630 + 2 * slot) >> 6 & 0x3FF) + frame->left;
-        if (x > 639) x -= 1024;
-        int top = (-(word(*r, 0x0670 + 2 * slot) >> 6) + frame->top) & 0x1FF;
-        if (top > 415) top -= 512;
-        std::vector<u32> px = ed.sprites.render(ed.gfx, *frame, ed.sprites.play_palettes);
-        std::string text = std::to_string(frame->right - frame->left) + " " + std::to_string(frame->bottom - frame->top) + "\n";
-        for (u32 c : px) {
-            char hex[12];
-            std::snprintf(hex, sizeof hex, "%08X\n", c);
-            text += hex;
-        }
-        std::string picture = shot + ".frame.txt";
-        EXPECT_TRUE(testsupport::write_text(picture, text));
-        verdict.clear();
-        testsupport::run_python("game/sprite_at.py", {shot, picture, std::to_string(x), std::to_string(top), "3"}, &verdict);
+        testsupport::PlacedObject const p = testsupport::placed_object(ed.sprites, *r, slot);
+        if (!p.frame) continue;
+        verdict = testsupport::drawn_where_placed(ed.sprites, ed.gfx, p, shot, 3);
         if (verdict.rfind("ok ", 0) == 0) break;
     }
     return verdict;

@@ -5,6 +5,7 @@
 #include "whole_game_fixture.h"
 
 #include "support/game_world_pictures.h"
+#include "support/sprite_on_screen.h"
 
 #include "data/leveldata.h"
 #include "data/sprites.h"
@@ -14,7 +15,7 @@ namespace {
 using namespace wholegame;
 
 // Object slot arrays of main RAM (words by slot).
-constexpr u16 OBJ_ANIM = 0x03B0, OBJ_SCREEN_X = 0x0630, OBJ_SCREEN_Y = 0x0670;
+using testsupport::OBJ_ANIM;
 constexpr int FIGURE = 2;  // the skater's figure; slot 0 of a picture screen holds type 1
 // Pixels a sprite may stand off the place its object's RAM gives at the end of the frame: the
 // sprite lists are built from the positions of the frame's earlier interrupts.
@@ -93,46 +94,15 @@ protected:
     // Where the frame `slot` shows in the RAM dump `ram` stands on the screen: where the
     // motion-object hardware puts the object, x = screen x / 64 + the frame's x, the bottom edge
     // of its columns at minus screen y / 64 less their y bytes (nine bits of line).
-    struct Placed {
-        u16 anim = 0, frame_word = 0;
-        sprites::Frame const* frame = nullptr;
-        int x = 0, top = 0;
-    };
-    static Placed place(std::vector<u8> const& ram, int slot) {
-        Placed p;
-        p.anim = word(ram, static_cast<u16>(OBJ_ANIM + 2 * slot));
-        p.frame_word = set->anim_view().w(p.anim);
-        p.frame = set->frame(p.frame_word);
-        if (!p.frame) return p;
-        p.x = (word(ram, static_cast<u16>(OBJ_SCREEN_X + 2 * slot)) >> 6 & 0x3FF) + p.frame->left;
-        if (p.x > 639) p.x -= 1024;
-        int origin = -(word(ram, static_cast<u16>(OBJ_SCREEN_Y + 2 * slot)) >> 6);
-        p.top = (origin + p.frame->top) & 0x1FF;
-        if (p.top > 415) p.top -= 512;
-        return p;
-    }
+    using Placed = testsupport::PlacedObject;
+    static Placed place(std::vector<u8> const& ram, int slot) { return testsupport::placed_object(*set, ram, slot); }
 
     // The frame `slot` shows in `ram` is written as a picture file beside the screenshot `shot`,
     // and sprite_at.py looks for it where place() puts it.
     std::string judge(std::string const& shot, std::vector<u8> const& ram, int slot, u16* frame_word = nullptr) {
         Placed p = place(ram, slot);
         if (frame_word) *frame_word = p.frame_word;
-        if (!p.frame) return "no frame at " + std::to_string(p.frame_word) + " (animation word " + std::to_string(p.anim) + ")";
-        sprites::Frame const& frame = *p.frame;
-        std::vector<u32> px = set->render(*gfx, frame, set->play_palettes);
-        int w = frame.right - frame.left, h = frame.bottom - frame.top;
-        std::string text = std::to_string(w) + " " + std::to_string(h) + "\n";
-        for (u32 c : px) {
-            char hex[12];
-            std::snprintf(hex, sizeof hex, "%08X\n", c);
-            text += hex;
-        }
-        std::string picture = shot + ".frame.txt";
-        EXPECT_TRUE(testsupport::write_text(picture, text));
-        std::string result;
-        testsupport::run_python("game/sprite_at.py", {shot, picture, std::to_string(p.x), std::to_string(p.top), std::to_string(SLACK)},
-                                &result);
-        return result;
+        return testsupport::drawn_where_placed(*set, *gfx, p, shot, SLACK);
     }
 
     // Script lines that write, for each frame f, the screenshot <tag>f.png and the RAM dumps
