@@ -680,26 +680,6 @@ std::vector<Listed> carried(IndexFile const& earlier, bool kind, Output const& o
     return kept;
 }
 
-// PNG bytes of `image`, as save_png writes them.
-bool encode_png(Rgba const& image, std::vector<u8>& out, std::string& error) {
-    out.clear();
-    if (image.w < 1 || image.h < 1) {
-        error = "the image is empty";
-        return false;
-    }
-    auto const append = [](void* context, void* data, int size) {
-        auto* bytes = static_cast<u8 const*>(data);
-        static_cast<std::vector<u8>*>(context)->insert(static_cast<std::vector<u8>*>(context)->end(), bytes,
-                                                       bytes + size);
-    };
-    if (s64(image.w) * image.h > MAX_IMAGE_PIXELS || image.pixels.size() != size_t(image.w) * size_t(image.h) ||
-        !stbi_write_png_to_func(append, &out, image.w, image.h, 4, image.pixels.data(), image.w * 4)) {
-        error = "PNG encoding failed";
-        return false;
-    }
-    return true;
-}
-
 }  // namespace
 
 // ---- Sprite-sheet export ----

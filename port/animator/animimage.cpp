@@ -536,20 +536,25 @@ void png_write_cb(void* context, void* data, int size) {
 
 }  // namespace
 
-bool save_png(std::string const& path, Rgba const& image, std::string& error, bool create_only) {
+bool encode_png(Rgba const& image, std::vector<u8>& out, std::string& error) {
+    out.clear();
     if (image.w < 1 || image.h < 1) {
         error = "the image is empty";
         return false;
     }
-    std::vector<u8> png;
     if (s64(image.w) * image.h > MAX_IMAGE_PIXELS ||
         image.pixels.size() != size_t(image.w) * size_t(image.h) ||
-        !stbi_write_png_to_func(png_write_cb, &png, image.w, image.h, 4, image.pixels.data(),
+        !stbi_write_png_to_func(png_write_cb, &out, image.w, image.h, 4, image.pixels.data(),
                                 image.w * 4)) {
         error = "PNG encoding failed";
         return false;
     }
-    return write_user_file(path, png.data(), png.size(), error, create_only);
+    return true;
+}
+
+bool save_png(std::string const& path, Rgba const& image, std::string& error, bool create_only) {
+    std::vector<u8> png;
+    return encode_png(image, png, error) && write_user_file(path, png.data(), png.size(), error, create_only);
 }
 
 bool write_user_file(std::string const& path, void const* data, size_t size, std::string& error,

@@ -73,6 +73,9 @@ inline constexpr u64 MAX_PNG_FILE = u64(2) << 30;
 // device or a file over MAX_PNG_FILE is refused unread; `failure`, when given, says whether the
 // file could not be read and why (ReadFailure::none when it was read but is no readable PNG).
 bool load_png(std::string const& path, Rgba& out, std::string& error, ReadFailure* failure = nullptr);
+// The bytes of an 8-bit RGBA PNG of `image`; false with "the image is empty" or "PNG encoding
+// failed" in `error`.
+bool encode_png(Rgba const& image, std::vector<u8>& out, std::string& error);
 // Writes an 8-bit RGBA PNG through write_user_file (`create_only` as there), so a failure leaves
 // an existing file as it was; false with its message in `error`.
 bool save_png(std::string const& path, Rgba const& image, std::string& error, bool create_only = false);

@@ -118,11 +118,13 @@ float labelled_width(char const* text, float width) {
     return ImGui::CalcTextSize(text).x + ImGui::GetStyle().ItemSpacing.x + width;
 }
 
+// A pattern channel's width in characters, with or without its delay column.
+int channel_chars(bool delay) { return delay ? 22 : 19; }
+
 // Channels a pattern region `width` wide shows (the region's padding inside it), with characters
 // `cw` wide.
 int fitting_channels(float width, float cw, bool delay) {
-    float chw = float(delay ? 22 : 19) * cw;
-    return std::max(1, int(std::floor((width - 4 * cw) / chw)));
+    return std::max(1, int(std::floor((width - 4 * cw) / (float(channel_chars(delay)) * cw))));
 }
 
 // The BPM field: 64 units, or as wide as its value, whatever the tempo makes of it.
@@ -201,7 +203,7 @@ void App::draw() {
     float split_w = order_line_width(true) + list_frame;
     if (int keep = channels_beside(split_w); channels_beside(column_w) < keep) {
         float widest = room.x - style.ItemSpacing.x - 2 * style.WindowPadding.x -
-                       (4 + float(keep * (show_delay ? 22 : 19))) * cw;
+                       (4 + float(keep * channel_chars(show_delay))) * cw;
         column_w = std::max(split_w, std::floor(widest) - 1);
         order_lines_split = column_w < order_line_width(false) + list_frame;
     }
@@ -682,7 +684,7 @@ void App::draw_pattern() {
     ImDrawList* dl = ImGui::GetWindowDrawList();
     ImVec2 origin = ImGui::GetCursorScreenPos();
     ImVec2 avail = ImGui::GetContentRegionAvail();
-    float chw = float(show_delay ? 22 : 19) * cw;
+    float chw = float(channel_chars(show_delay)) * cw;
     int n = fitting_channels(avail.x, cw, show_delay);
     if (cur_channel < chan_scroll) chan_scroll = cur_channel;
     if (cur_channel >= chan_scroll + n) chan_scroll = cur_channel - n + 1;
