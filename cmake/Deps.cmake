@@ -1,6 +1,11 @@
 # Third-party code: SDL 3 as an installed package, Dear ImGui and ymfm compiled from the
 # sources that the set-up script took from their Debian source packages.
-list(PREPEND CMAKE_PREFIX_PATH "${KYX_DEPS}/sdl3")
+# A sanitized build takes SDL as scripts/setup-deps.sh built it for that sanitizer.
+if(KYX_SANITIZE)
+  list(PREPEND CMAKE_PREFIX_PATH "${KYX_DEPS}/sdl3-${KYX_SANITIZE}")
+else()
+  list(PREPEND CMAKE_PREFIX_PATH "${KYX_DEPS}/sdl3")
+endif()
 find_package(SDL3 3.2 REQUIRED CONFIG COMPONENTS SDL3-shared)
 find_package(GTest REQUIRED)
 find_package(benchmark REQUIRED)

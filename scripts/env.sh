@@ -3,7 +3,16 @@
 # Sourced, not run. Leaves KYX_DEPS and KYX_BUILD set.
 set -euo pipefail
 KYX_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-KYX_BUILD=${KYX_BUILD:-$KYX_ROOT/build}
+# KYX_SANITIZE=address (AddressSanitizer with the undefined-behaviour sanitizer) or thread builds
+# the project instrumented, in a build folder of its own.
+KYX_SANITIZE=${KYX_SANITIZE:-}
+KYX_BUILD=${KYX_BUILD:-$KYX_ROOT/build${KYX_SANITIZE:+-$KYX_SANITIZE}}
+if [ -n "$KYX_SANITIZE" ]; then
+  # What lies in other libraries is suppressed by the files' lines, each with its reason.
+  export LSAN_OPTIONS=suppressions=$KYX_ROOT/tests/support/lsan.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}
+  export UBSAN_OPTIONS=print_stacktrace=1${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}
+  export TSAN_OPTIONS=suppressions=$KYX_ROOT/tests/support/tsan.supp${TSAN_OPTIONS:+ $TSAN_OPTIONS}
+fi
 KYX_DEPS=$("$KYX_ROOT/scripts/setup-deps.sh" | tail -n 1)
 # The compiler cache lives outside the repository; paths are hashed relative to the clone, so
 # a fresh clone elsewhere hits the cache too.
@@ -15,5 +24,5 @@ JOBS=${JOBS:-$(nproc)}
 
 # Extra arguments go to cmake (for example -DKYX_COVERAGE=ON).
 kyx_configure() {
-  cmake -S "$KYX_ROOT" -B "$KYX_BUILD" -G Ninja -DKYX_DEPS="$KYX_DEPS" "$@" >/dev/null
+  cmake -S "$KYX_ROOT" -B "$KYX_BUILD" -G Ninja -DKYX_DEPS="$KYX_DEPS" -DKYX_SANITIZE="$KYX_SANITIZE" "$@" >/dev/null
 }

@@ -100,15 +100,25 @@ fetch_source() {
   fi
 }
 
+# build_sdl [address|thread]: SDL into $PREFIX/sdl3, or for a sanitized build into
+# $PREFIX/sdl3-<sanitizer>: with frame pointers for AddressSanitizer, whose stacks of allocations
+# then go through SDL; built with ThreadSanitizer for that one, which then sees SDL's threads.
 build_sdl() {
-  local src=$CACHE_ROOT/src/libsdl3 tree
+  local src=$CACHE_ROOT/src/libsdl3 tree out=$PREFIX/sdl3 flags=(-DCMAKE_BUILD_TYPE=Release)
+  case ${1:-} in
+    address) flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_FLAGS=-fno-omit-frame-pointer) ;;
+    thread) flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_FLAGS=-fsanitize=thread
+                   -DCMAKE_SHARED_LINKER_FLAGS=-fsanitize=thread) ;;
+  esac
+  [ -n "${1:-}" ] && out=$PREFIX/sdl3-$1
   fetch_source "$src" libsdl3/trixie
   rm -rf "$src/tree"
   (cd "$src" && dpkg-source --no-check -x "$(ls libsdl3_*.dsc | head -n 1)" tree >&2)
   tree=$src/tree
-  log "building SDL 3"
-  cmake -S "$tree" -B "$src/build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-        -DCMAKE_INSTALL_PREFIX="$PREFIX/sdl3" -DSDL_TESTS=OFF -DSDL_EXAMPLES=OFF \
+  log "building SDL 3${1:+ for the $1 sanitizer}"
+  rm -rf "$src/build"
+  cmake -S "$tree" -B "$src/build" -G Ninja "${flags[@]}" \
+        -DCMAKE_INSTALL_PREFIX="$out" -DSDL_TESTS=OFF -DSDL_EXAMPLES=OFF \
         -DSDL_STATIC=OFF >&2
   cmake --build "$src/build" -j"$(nproc)" >&2
   cmake --install "$src/build" >&2
@@ -141,8 +151,17 @@ take_ymfm() {
   rm -rf "$src/tree"
 }
 
+# KYX_SANITIZE (address or thread): SDL is built once more, for that sanitizer.
+sanitized_sdl() {
+  case ${KYX_SANITIZE:-} in
+    address | thread)
+      [ -f "$PREFIX/sdl3-$KYX_SANITIZE/lib/cmake/SDL3/SDL3Config.cmake" ] || build_sdl "$KYX_SANITIZE" ;;
+  esac
+}
+
 install_packages
 if [ -f "$STAMP" ]; then
+  sanitized_sdl
   echo "$PREFIX"
   exit 0
 fi
@@ -152,5 +171,6 @@ mkdir -p "$PREFIX"
 [ -f "$PREFIX/imgui/backends/imgui_impl_sdlrenderer3.cpp" ] || take_imgui
 [ -f "$PREFIX/ymfm/ymfm_opm.cpp" ] || take_ymfm
 touch "$STAMP"
+sanitized_sdl
 log "dependencies ready in $PREFIX"
 echo "$PREFIX"

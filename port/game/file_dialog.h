@@ -7,7 +7,8 @@
 // zenity process is started by a detached thread of SDL's, which keeps its handle to itself,
 // and it runs with that thread's signal mask, which blocks SIGTERM, SIGHUP and SIGINT.
 // end_file_dialogs kills those processes at the program's end, and answers that arrive later
-// are dropped, so that no callback reaches a program that is being torn down.
+// are dropped, so that no callback reaches a program that is being torn down; it returns once
+// the threads of the ended dialogs are done, so that SDL can be shut down after it.
 #pragma once
 
 #include <functional>
@@ -36,5 +37,7 @@ bool deliver_dialog_answer(unsigned round, std::function<void()> const& hand_ove
 
 // Ends the file dialogs this program still shows: answers of dialogs opened before the call are
 // dropped from now on (one being handed over is waited for), and the zenity processes that SDL
-// started for this program are killed. Returns the number of processes ended.
+// started for this program are killed. Then waits, up to 3 s, until each killed dialog has
+// answered and every thread of SDL's that answered a dialog has ended. Call it before SDL_Quit.
+// Returns the number of processes ended.
 int end_file_dialogs();

@@ -6,6 +6,7 @@
 #include "board/romzip.h"
 #include "data/leveldata.h"
 #include "game/debugui.h"
+#include "game/file_dialog.h"
 #include "game/romsetup.h"
 #include "game/screenshot.h"
 #include "game/settings_file.h"
@@ -625,6 +626,7 @@ void GameShell::draw() {
 namespace {
 
 void shut_down_ui(SDL_Window* window, SDL_Renderer* renderer, SDL_Texture* texture) {
+    end_file_dialogs();  // no dialog's thread may be inside SDL when it quits
     ImGui_ImplSDLRenderer3_Shutdown();
     ImGui_ImplSDL3_Shutdown();
     ImGui::DestroyContext();

@@ -6,6 +6,26 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+// The sanitizers follow a switch of stacks only when told of it.
+#if defined(__SANITIZE_ADDRESS__)
+#define KYX_CORO_ASAN 1
+#elif defined(__SANITIZE_THREAD__)
+#define KYX_CORO_TSAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KYX_CORO_ASAN 1
+#elif __has_feature(thread_sanitizer)
+#define KYX_CORO_TSAN 1
+#endif
+#endif
+#if KYX_CORO_ASAN
+#include <sanitizer/asan_interface.h>
+#include <sanitizer/common_interface_defs.h>
+#endif
+#if KYX_CORO_TSAN
+#include <sanitizer/tsan_interface.h>
+#endif
+
 // The context switch for x86-64 System V: the callee-saved registers and the stack pointer are
 // all a called function must preserve, so the switch pushes rbp, rbx, r12-r15, stores rsp into
 // the record `save_to` points at, loads the new rsp, pops the same six and returns into the
@@ -62,9 +82,40 @@ namespace {
 
 thread_local Fiber* g_current = nullptr;
 thread_local Fiber g_thread = {};
+thread_local Fiber* g_switched_from = nullptr;  // the context that made the last switch
 
 void prepare() {
-    if (!g_current) g_current = &g_thread;
+    if (g_current) return;
+    g_current = &g_thread;
+#if KYX_CORO_TSAN
+    g_thread.tsan_fiber = __tsan_get_current_fiber();
+#endif
+}
+
+// AddressSanitizer must know which stack is in use, or it takes the frames of one for overflows
+// of the other; `fake_stack` keeps the leaving context's own frames for use after return. The
+// thread sanitizer keeps a context per fiber.
+void before_switch(Fiber* to, void** fake_stack) {
+#if KYX_CORO_ASAN
+    __sanitizer_start_switch_fiber(fake_stack, to->stack_low, to->stack_size);
+#else
+    (void)fake_stack;
+#endif
+#if KYX_CORO_TSAN
+    __tsan_switch_to_fiber(to->tsan_fiber, 0);
+#else
+    (void)to;
+#endif
+}
+
+// In the resumed context: the switch is complete, and the stack of the context that switched
+// here is learned (a thread's is known only so).
+void after_switch(void* fake_stack) {
+#if KYX_CORO_ASAN
+    __sanitizer_finish_switch_fiber(fake_stack, &g_switched_from->stack_low, &g_switched_from->stack_size);
+#else
+    (void)fake_stack;
+#endif
 }
 
 std::size_t page_size() {
@@ -79,6 +130,7 @@ std::size_t page_size() {
 // thread's own context, and does so again each time it is resumed.
 void run(void* record) noexcept {
     auto* f = static_cast<Fiber*>(record);
+    after_switch(nullptr);
     f->entry(f->arg);
     for (;;) switch_to(&g_thread);
 }
@@ -109,6 +161,11 @@ void* create(void (*entry)(void*), void* arg, std::size_t stack_size) {
     f->mapped = mapped;
     f->entry = entry;
     f->arg = arg;
+    f->stack_low = static_cast<char*>(base) + page;
+    f->stack_size = usable;
+#if KYX_CORO_TSAN
+    f->tsan_fiber = __tsan_create_fiber(0);
+#endif
 
     // Initial frame, lowest address first: r15, r14, r13 (record), r12 (start routine), rbx,
     // rbp, the return address coro_entry, and 8 bytes that keep the entry call aligned.
@@ -125,6 +182,13 @@ void* create(void (*entry)(void*), void* arg, std::size_t stack_size) {
 void destroy(void* fiber) {
     auto* f = static_cast<Fiber*>(fiber);
     if (!f || f == &g_thread || !f->stack) return;
+#if KYX_CORO_ASAN
+    // Frames left on the stack leave their guards in the shadow, which would outlive the mapping.
+    ASAN_UNPOISON_MEMORY_REGION(f->stack, f->mapped);
+#endif
+#if KYX_CORO_TSAN
+    __tsan_destroy_fiber(f->tsan_fiber);
+#endif
     munmap(f->stack, f->mapped);
     delete f;
 }
@@ -135,7 +199,11 @@ void switch_to(void* target) {
     if (!t || t == g_current) return;
     Fiber* from = g_current;
     g_current = t;
+    g_switched_from = from;
+    void* fake_stack = nullptr;
+    before_switch(t, &fake_stack);
     coro_swap(&from->saved_sp, t->saved_sp);
+    after_switch(fake_stack);
 }
 
 void* current() {

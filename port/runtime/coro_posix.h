@@ -14,6 +14,11 @@ struct Fiber {
     std::size_t mapped;   // bytes mapped, guard page included
     void (*entry)(void*);
     void* arg;
+    // For a sanitized build: the usable stack (learned at the first switch away, for a thread)
+    // and the thread sanitizer's context of the fiber.
+    void const* stack_low;
+    std::size_t stack_size;
+    void* tsan_fiber;
 };
 
 // Prepares the calling thread for fibers (idempotent).

@@ -4,6 +4,7 @@
 
 #include "support/anim_pictures.h"
 #include "support/files.h"
+#include "support/sanitized.h"
 #include "support/sprite_world.h"
 
 #include <gtest/gtest.h>
@@ -275,6 +276,7 @@ TEST(AnimAppUndo, EveryKindOfStepCountsTowardTheMemoryLimit) {
 // limit, and the editor's peak memory grows by that and what the allocator keeps of the steps
 // dropped until the history gives it back, not by 400 copies of the animation (1.6 GB).
 TEST(AnimAppUndo, FourHundredDuplicatesOfALongAnimationStayWithinTheLimit) {
+    SKIP_WHEN_SANITIZED("keeps freed memory in quarantine, so the peak grows by more than the program's own");
     bool done = false;
     long const grown = testsupport::child_growth_kib(
         [] {

@@ -2,6 +2,8 @@
 // copy; the edited PNG files written before the project; the start-up's ROM folder choice.
 #include "animator/animator.h"
 
+#include "game/file_dialog.h"
+
 #include "support/files.h"
 #include "support/rom_builder.h"
 #include "support/stand_in_dialog.h"
@@ -220,6 +222,7 @@ TEST(AnimDialogs, ACancelChangesNothing) {
     EXPECT_FALSE(a.quit_requested);
     EXPECT_EQ(a.project_path, work.file("kept.kyxanim"));
     std::filesystem::current_path(old_cwd);
+    end_file_dialogs();  // as the program does before SDL quits
     SDL_Quit();
 }
 
@@ -255,9 +258,8 @@ TEST(AnimDialogs, ShutdownEndsAnOpenDialog) {
     f.app.show_dialog(1);
     pid_t shown = dialog.wait_shown();
     ASSERT_NE(shown, 0);
-    f.app.shutdown();
-    EXPECT_TRUE(testsupport::wait_stopped(shown, 5000)) << "the dialog outlived the program";
-    SDL_Delay(100);
+    f.app.shutdown();  // back once the dialog's thread has ended
+    EXPECT_FALSE(testsupport::process_running(shown)) << "the dialog outlived the program";
     std::lock_guard<std::mutex> lock(f.app.dialog_mutex);
     EXPECT_TRUE(f.app.dialog_results.empty());
     SDL_Quit();

@@ -3,6 +3,7 @@
 #include "animator/animdoc.h"
 #include "board/romzip.h"
 #include "support/files.h"
+#include "support/sanitized.h"
 #include "support/sprite_world.h"
 #include "support/test_paths.h"
 #include "support/wide_projects.h"
@@ -59,6 +60,7 @@ TEST(AnimProgram, CommandLineFailures) {
 // A window larger than any display is cut to the largest window, with a message; the memory
 // limit stops a run that would still try the size it was given.
 TEST(AnimProgram, OversizedWindowIsCut) {
+    SKIP_WHEN_SANITIZED("reserves its shadow memory at start, more than the address-space limit allows");
     TempDir data, dir;
     std::string png = dir.file("big.png"), out;
     EXPECT_EQ(run_with("ulimit -v 3000000; SDL_VIDEODRIVER=dummy XDG_DATA_HOME=" + data.path(),
@@ -129,6 +131,7 @@ TEST(AnimProgram, ACutProjectOpensAndSaysSo) {
 // within 1 GB of address space, where the alignment check once took 1.2 to 6 GB (and aborted);
 // one whose check would pass the check's limit opens with the check left out, and says so.
 TEST(AnimProgram, WideProjectsOpenWithinAMemoryLimit) {
+    SKIP_WHEN_SANITIZED("reserves its shadow memory at start, more than the address-space limit allows");
     TempDir data, dir;
     ASSERT_TRUE(write_text(dir.file("check.txt"), "wait 2\nexpect anims 1\nquit\n"));
     for (animtest::WideShape const& shape : animtest::WIDE_SHAPES) {
@@ -216,6 +219,7 @@ TEST_F(AnimShot, AnUnwritableScreenshotFails) {
 // after 360. (Page faults would not do: the machine may page out an idle program's memory behind
 // its back.)
 TEST_F(AnimShot, IdleFramesLeaveTheHeapAlone) {
+    SKIP_WHEN_SANITIZED("allocates through an allocator of its own, which makes no brk calls");
     std::vector<u32> const red(64, 0xFF2828DC), green(64, 0xFF3CC828);
     ASSERT_TRUE(write_png(dir.file("red.png"), red.data(), 8, 8));
     ASSERT_TRUE(write_png(dir.file("green.png"), green.data(), 8, 8));

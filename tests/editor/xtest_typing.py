@@ -63,6 +63,11 @@ def main():
     display = x11.XOpenDisplay(None)
     if not display:
         raise SystemExit("xtest_typing: no X display")
+    # A window looked at before the server maps it fails the request (BadMatch), which Xlib's own
+    # handler answers by ending this script: such a request only fails here.
+    x11.XSetErrorHandler.argtypes = [vp]
+    ignore_errors = ctypes.CFUNCTYPE(ctypes.c_int, vp, vp)(lambda d, e: 0)
+    x11.XSetErrorHandler(ignore_errors)
 
     def find_window():
         root, parent = ul(), ul()

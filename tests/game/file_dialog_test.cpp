@@ -135,6 +135,7 @@ TEST(FileDialogAnswer, ReadsWhatTheCallbackIsGiven) {
         std::thread([&] {
             SDL_SetError("%s", c.error);
             a = read_dialog_answer(c.list);
+            SDL_CleanupTLS();  // the error's buffer
         }).join();
         EXPECT_EQ(a.kind, c.kind) << c.name;
         EXPECT_EQ(a.paths, c.paths) << c.name;
@@ -164,6 +165,17 @@ struct Request {
     unsigned round = file_dialog_round();
 };
 
+// The dialog threads that called back and have ended since the count was last taken: the
+// count goes up after the thread's start routine, SDL's, has returned.
+std::atomic<int> g_threads_ended{0};
+struct ThreadEnd {
+    bool armed = false;
+    ~ThreadEnd() {
+        if (armed) ++g_threads_ended;
+    }
+};
+int threads_ended() { return g_threads_ended.exchange(0); }
+
 void SDLCALL collect(void* userdata, char const* const* filelist, int) {
     std::unique_ptr<Request> req(static_cast<Request*>(userdata));
     DialogAnswer a = read_dialog_answer(filelist);
@@ -171,6 +183,9 @@ void SDLCALL collect(void* userdata, char const* const* filelist, int) {
         std::lock_guard<std::mutex> lock(req->to->mutex);
         req->to->delivered.push_back(std::move(a));
     });
+    // Made after the answer was delivered, so that it ends before what that made for the thread.
+    thread_local ThreadEnd end;
+    end.armed = true;
     std::lock_guard<std::mutex> lock(req->to->mutex);
     ++req->to->called;
 }
@@ -188,10 +203,12 @@ void show(Dialog d, Collector& to) {
 
 // Through SDL's own zenity dialog: Cancel reaches the callback as one empty path and reads as a
 // cancel in every kind of dialog; a choice of two files, and a dialog that fails, with SDL's
-// message.
+// message. Ending the dialogs, as a program does before SDL quits, waits until the threads of
+// the answered dialogs have ended.
 TEST(FileDialogAnswer, ThroughSdlsZenityDialog) {
     StandInDialog dialog;
     gametest::SdlSession sdl(SDL_INIT_VIDEO);
+    threads_ended();
     dialog.answer_at_once();
     Collector c;
     int n = 0;
@@ -215,14 +232,18 @@ TEST(FileDialogAnswer, ThroughSdlsZenityDialog) {
     a = answer_of(SAVE);
     EXPECT_EQ(a.kind, DialogAnswer::failed);
     EXPECT_EQ(a.error, "Could not run zenity: exit code 2");
+    EXPECT_EQ(end_file_dialogs(), 0);
+    EXPECT_EQ(threads_ended(), n);
 }
 
 // Ending the dialogs ends the zenity processes of the open ones and nothing else this program
-// started, not even a zenity that shows no file dialog; their late answers are dropped, and a
-// dialog opened afterwards answers again.
+// started, not even a zenity that shows no file dialog; it returns once their threads have
+// answered and ended. Their late answers are dropped, and a dialog opened afterwards answers
+// again.
 TEST(FileDialogEnd, EndsTheOpenDialogsAndDropsTheirAnswers) {
     StandInDialog dialog;
     gametest::SdlSession sdl(SDL_INIT_VIDEO);
+    threads_ended();
     dialog.will_choose({"/tmp/late.png"});
     Collector c;
     show(OPEN, c);
@@ -239,8 +260,9 @@ TEST(FileDialogEnd, EndsTheOpenDialogsAndDropsTheirAnswers) {
     SDL_Delay(50);
 
     EXPECT_EQ(end_file_dialogs(), 2);
-    EXPECT_TRUE(testsupport::wait_stopped(first, 5000));
-    EXPECT_TRUE(testsupport::wait_stopped(second, 5000));
+    EXPECT_EQ(threads_ended(), 2);
+    EXPECT_FALSE(testsupport::process_running(first));
+    EXPECT_FALSE(testsupport::process_running(second));
     EXPECT_EQ(c.wait_called(2), 0u);  // both called back, neither answer was handed over
     EXPECT_TRUE(testsupport::process_running(info));
     EXPECT_TRUE(testsupport::process_running(other));
@@ -254,6 +276,7 @@ TEST(FileDialogEnd, EndsTheOpenDialogsAndDropsTheirAnswers) {
     ASSERT_EQ(c.wait_called(3), 1u);
     EXPECT_EQ(c.delivered[0].paths, std::vector<std::string>{"/tmp/late.png"});
     EXPECT_EQ(end_file_dialogs(), 0);
+    EXPECT_EQ(threads_ended(), 1);
 }
 
 // A zenity file selection that this process starts itself (the stand-in, a script, so that

@@ -189,7 +189,10 @@ TEST_F(BankBStatus, CashMeterBlanksByThreshold) {
                           Case{999, 2, true}, Case{1000, 1, false}, Case{5000, 0, false},
                           Case{0xFFFF, 4, true}}) {
         SCOPED_TRACE(c.cash);
-        for (int col = 0; col < 16; ++col) h.board().main_write16(u16(0x2000 + 2 * (64 * 20 + col)), 0, 0xFFFF);
+        // The field starts at column 8: up to 9 blank columns and the sign's 2, on two rows.
+        constexpr int WIDTH = 8 + 9 + 2 + 4;
+        for (int row : {20, 21})
+            for (int col = 0; col < WIDTH; ++col) h.board().main_write16(u16(0x2000 + 2 * (64 * row + col)), 0, 0xFFFF);
         h.set_ram8(ram::current_player, 1);
         h.set_ram16(ram::other_player_cash, c.cash);
         h.set_ram16(ram::player_cash, 7777);
@@ -198,13 +201,14 @@ TEST_F(BankBStatus, CashMeterBlanksByThreshold) {
         const auto r = h.call(0x739A);
         ASSERT_TRUE(r.finished);
         const int sign = 2 * c.positions + (c.column ? 1 : 0);
-        std::vector<u16> want(16, 0);
-        for (int i = 0; i < sign; ++i) want[size_t(8 + i)] = 0x8087;
-        for (int i = sign + 8 + 2; i < 16; ++i) want[size_t(i)] = 0;
-        want[size_t(8 + sign)] = 0x80FA;
-        want[size_t(9 + sign)] = 0x80FB;
-        EXPECT_EQ(cells(20, 0, 15), want);
-        EXPECT_EQ(cell(21, 8 + sign), 0x80FC);
+        std::vector<u16> top(WIDTH, 0), bottom(WIDTH, 0);
+        for (int i = 0; i < sign; ++i) top[size_t(8 + i)] = bottom[size_t(8 + i)] = 0x8087;
+        top[size_t(8 + sign)] = 0x80FA;
+        top[size_t(9 + sign)] = 0x80FB;
+        bottom[size_t(8 + sign)] = 0x80FC;
+        bottom[size_t(9 + sign)] = 0x80FD;
+        EXPECT_EQ(cells(20, 0, WIDTH - 1), top);
+        EXPECT_EQ(cells(21, 0, WIDTH - 1), bottom);
         EXPECT_EQ(h.ram16(ram::text_cursor), 0x2A10 + 2 * sign);
         EXPECT_EQ(h.board().video_page, 0);
     }

@@ -1,5 +1,7 @@
 #include "runtime/coro_posix.h"
 
+#include "support/sanitized.h"
+
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -165,6 +167,7 @@ int deep(int n) {
 void overflow(void*) { deep(1000000); }
 
 TEST(FibersDeathTest, OverflowFaultsOnTheGuardPage) {
+    SKIP_WHEN_SANITIZED("takes the fault for a report of its own and ends the process with 1");
     EXPECT_EXIT(
         {
             void* f = coro::create(touch_guard, nullptr, 64 * 1024);

@@ -1,5 +1,7 @@
 #include "support/bounded_run.h"
 
+#include "support/sanitized.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -38,8 +40,10 @@ BoundedRun bounded(std::function<void(int out)> const& child, bool capture, int 
     if (pid == 0) {
         // Its own process group, so that what it starts is killed with it.
         ::setpgid(0, 0);
-        rlimit as{memory, memory};
-        ::setrlimit(RLIMIT_AS, &as);
+        if (!BUILD_SANITIZER) {
+            rlimit as{memory, memory};
+            ::setrlimit(RLIMIT_AS, &as);
+        }
         ::signal(SIGPIPE, SIG_DFL);
         ::close(link[0]);
         if (capture) {
@@ -75,6 +79,20 @@ BoundedRun bounded(std::function<void(int out)> const& child, bool capture, int 
     return r;
 }
 
+// A sanitized program reserves more address space than any limit would let it, at its start:
+// it is bounded by the sanitizer's own limit of its resident memory instead, which ends it
+// with a report.
+void sanitizer_memory_bound(std::vector<std::string>& vars, u64 memory) {
+    std::string const name = std::string(SANITIZER_OPTIONS ? SANITIZER_OPTIONS : "") + "=";
+    std::string const bound = "hard_rss_limit_mb=" + std::to_string(memory >> 20);
+    for (std::string& v : vars)
+        if (v.compare(0, name.size(), name) == 0) {
+            v += ":" + bound;
+            return;
+        }
+    vars.push_back(name + bound);
+}
+
 }  // namespace
 
 BoundedRun run_bounded(std::vector<std::string> const& argv, std::vector<std::string> const& env, int seconds,
@@ -90,6 +108,7 @@ BoundedRun run_bounded(std::vector<std::string> const& argv, std::vector<std::st
         if (!replaced) vars.push_back(v);
     }
     vars.insert(vars.end(), env.begin(), env.end());
+    if (BUILD_SANITIZER) sanitizer_memory_bound(vars, memory);
     std::vector<char*> args, envp;
     for (std::string const& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);

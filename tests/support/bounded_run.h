@@ -1,6 +1,8 @@
 // Running a built program, or a piece of the test itself, in a child process bounded in time and
 // memory: what waits for ever or reads without end fails its test instead of hanging it or
-// exhausting the machine.
+// exhausting the machine. In a sanitized build, whose programs reserve their shadow memory at
+// start, a program's memory is bounded by its sanitizer's limit of resident memory, and a piece
+// of the test only in time.
 #pragma once
 
 #include "board/types.h"

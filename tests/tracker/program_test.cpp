@@ -3,6 +3,8 @@
 // reader; its file dialogs show on a desktop without a portal.
 #include "tracker/tracker.h"
 
+#include "game/file_dialog.h"
+
 #include "support/files.h"
 #include "support/test_paths.h"
 
@@ -10,7 +12,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -85,11 +86,11 @@ TEST(TrackerDialogs, OpenShowsOnTheDisplay) {
         SDL_Delay(10);
         shown = child_running("zenity", "--file-selection");
     }
-    if (shown.first) kill(shown.first, SIGTERM);
-    for (int i = 0; i < 500 && app.status.empty(); ++i) {
-        SDL_Delay(10);
+    // Ended as the program ends it, before SDL quits: zenity blocks SIGTERM.
+    if (shown.first)
+        EXPECT_EQ(end_file_dialogs(), 1);
+    else
         app.handle_dialog_results();
-    }
     SDL_Quit();
     EXPECT_NE(shown.first, 0) << "no dialog; status: " << app.status;
 }

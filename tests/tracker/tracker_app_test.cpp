@@ -2,6 +2,8 @@
 // self-test, and the App's settings, undo and song actions.
 #include "tracker/tracker.h"
 
+#include "game/file_dialog.h"
+
 #include "support/files.h"
 #include "support/game_world.h"
 #include "support/rom_builder.h"
@@ -641,6 +643,7 @@ TEST_F(AppFixture, DialogsThatCannotBeShownSaySo) {
     std::thread([&] {
         SDL_SetError("no portal");
         App::dialog_done(new DialogRequest{&app, DIALOG_SAVE}, nullptr, -1);
+        SDL_CleanupTLS();  // the error's buffer
     }).join();
     app.handle_dialog_results();
     EXPECT_EQ(app.status, "The file dialog could not be shown: no portal");
@@ -708,6 +711,7 @@ TEST_F(AppFixture, ACancelledDialogDoesNothing) {
     EXPECT_EQ(testsupport::folder_entries(work.path()), std::vector<std::string>{});
     EXPECT_EQ(testsupport::folder_entries(dir.path()), std::vector<std::string>{});
     std::filesystem::current_path(old_cwd);
+    end_file_dialogs();  // as the program does before SDL quits
     SDL_Quit();
 }
 

@@ -556,7 +556,7 @@ TEST_F(TrackerLoop, EditBorderQuitQuestionAndDrops) {
     ASSERT_TRUE(other.save(file, err));
     SDL_Event drop{};
     drop.type = SDL_EVENT_DROP_FILE;
-    drop.drop.data = SDL_strdup(file.c_str());  // SDL frees a pushed drop's text
+    drop.drop.data = file.c_str();  // SDL queues the pointer, which the pass below reads
     SDL_PushEvent(&drop);
     ASSERT_TRUE(run.pass());
     EXPECT_EQ(a.song.title, "untitled");

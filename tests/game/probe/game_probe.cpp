@@ -84,11 +84,19 @@ void press(SDL_Keycode key, SDL_Scancode code) {
     SDL_PushEvent(&e);
 }
 
+// The program's window, or null.
+SDL_Window* first_window() {
+    SDL_Window** windows = SDL_GetWindows(nullptr);
+    SDL_Window* const first = windows ? windows[0] : nullptr;
+    SDL_free(windows);
+    return first;
+}
+
 // The picture the window shows: between passes the renderer still holds the frame it presented
 // last (the tests draw with SDL's software renderer).
 bool write_shown_picture(char const* path, std::string& err) {
-    SDL_Window* const* windows = SDL_GetWindows(nullptr);
-    SDL_Renderer* r = windows && windows[0] ? SDL_GetRenderer(windows[0]) : nullptr;
+    SDL_Window* const window = first_window();
+    SDL_Renderer* r = window ? SDL_GetRenderer(window) : nullptr;
     if (!r) {
         err = "no window";
         return false;
@@ -105,13 +113,13 @@ TouchSeen g_touch_seen;
 
 void report_touch(char const* report, int n) {
     Inputs const& in = t11rt::B->inputs;
-    SDL_Window* const* windows = SDL_GetWindows(nullptr);
+    SDL_Window* const window = first_window();
     int x = 0, y = 0;
-    if (windows && windows[0]) SDL_GetWindowPosition(windows[0], &x, &y);
+    if (window) SDL_GetWindowPosition(window, &x, &y);
     ImGuiWindow* menu = ImGui::FindWindowByName("Debug (Tab)");
     // The last frame's list drawn behind the interface's windows; ImGui empties it at the next frame.
     ImDrawList const* behind = static_cast<ImGuiViewportP*>(ImGui::GetMainViewport())->BgFgDrawLists[0];
-    bool captured = windows && windows[0] && SDL_GetWindowRelativeMouseMode(windows[0]);
+    bool captured = window && SDL_GetWindowRelativeMouseMode(window);
     if (std::FILE* f = std::fopen(report, "a")) {
         std::fprintf(f, "step %d x %d y %d coin %d buttons %d rotary %d menu %d drawn %d captured %d field %d\n", n, x, y,
                      g_touch_seen.coin ? 1 : 0, g_touch_seen.buttons, in.rotary_steps, menu && menu->Active ? 1 : 0,
