@@ -219,7 +219,7 @@ TEST_F(AnimShot, AnUnwritableScreenshotFails) {
 // after 360. (Page faults would not do: the machine may page out an idle program's memory behind
 // its back.)
 TEST_F(AnimShot, IdleFramesLeaveTheHeapAlone) {
-    SKIP_WHEN_SANITIZED("allocates through an allocator of its own, which makes no brk calls");
+    SKIP_WHEN_SANITIZED("allocates through its own allocator, without brk calls");
     std::vector<u32> const red(64, 0xFF2828DC), green(64, 0xFF3CC828);
     ASSERT_TRUE(write_png(dir.file("red.png"), red.data(), 8, 8));
     ASSERT_TRUE(write_png(dir.file("green.png"), green.data(), 8, 8));
