@@ -697,6 +697,13 @@ struct AlignmentCheck::State {
         }
     }
 
+    // Direction `dir`, or track `track` of it; null out of range.
+    Dir const* dir_at(int dir) const { return dir >= 0 && size_t(dir) < dirs.size() ? &dirs[size_t(dir)] : nullptr; }
+    TrackCels const* track_at(int dir, int track) const {
+        Dir const* d = dir_at(dir);
+        return d && track >= 0 && size_t(track) < d->tracks.size() ? &d->tracks[size_t(track)] : nullptr;
+    }
+
     void add(Project const& project, Animation const& a, std::vector<AlignIssue>& out) const {
         for (size_t di = 0; di < dirs.size(); ++di) {
             std::vector<PairPlaces> pairs;
@@ -709,46 +716,43 @@ struct AlignmentCheck::State {
 bool AlignmentCheck::holds(int anim) const { return state_ && state_->anim == anim && anim >= 0; }
 
 int AlignmentCheck::length(int dir) const {
-    if (!state_ || dir < 0 || size_t(dir) >= state_->dirs.size())
+    State::Dir const* d = state_ ? state_->dir_at(dir) : nullptr;
+    if (!d)
         return 0;
     s64 end = 0;
-    for (TrackCels const& tr : state_->dirs[size_t(dir)].tracks) end = std::max(end, tr.starts.back());
+    for (TrackCels const& tr : d->tracks) end = std::max(end, tr.starts.back());
     return static_cast<int>(std::min<s64>(end, INT_MAX));
 }
 
 int AlignmentCheck::cel_count(int dir, int track) const {
-    if (!state_ || dir < 0 || size_t(dir) >= state_->dirs.size() || track < 0 ||
-        size_t(track) >= state_->dirs[size_t(dir)].tracks.size())
-        return 0;
-    return static_cast<int>(state_->dirs[size_t(dir)].tracks[size_t(track)].cels.size());
+    TrackCels const* tr = state_ ? state_->track_at(dir, track) : nullptr;
+    return tr ? static_cast<int>(tr->cels.size()) : 0;
 }
 
 int AlignmentCheck::cel_at(int dir, int track, int tick, int* start) const {
-    if (!state_ || dir < 0 || size_t(dir) >= state_->dirs.size() || track < 0 ||
-        size_t(track) >= state_->dirs[size_t(dir)].tracks.size())
+    TrackCels const* tr = state_ ? state_->track_at(dir, track) : nullptr;
+    if (!tr)
         return -1;
-    TrackCels const& tr = state_->dirs[size_t(dir)].tracks[size_t(track)];
-    int const c = cel_index(tr, tick);
+    int const c = cel_index(*tr, tick);
     if (c >= 0 && start)
-        *start = static_cast<int>(std::min<s64>(tr.starts[size_t(c)], INT_MAX));
+        *start = static_cast<int>(std::min<s64>(tr->starts[size_t(c)], INT_MAX));
     return c;
 }
 
 int AlignmentCheck::cel_start(int dir, int track, int i) const {
-    if (!state_ || dir < 0 || size_t(dir) >= state_->dirs.size() || track < 0 ||
-        size_t(track) >= state_->dirs[size_t(dir)].tracks.size())
+    TrackCels const* tr = state_ ? state_->track_at(dir, track) : nullptr;
+    if (!tr)
         return 0;
-    TrackCels const& tr = state_->dirs[size_t(dir)].tracks[size_t(track)];
-    size_t const at = std::min(size_t(std::max(i, 0)), tr.cels.size());
-    return static_cast<int>(std::min<s64>(tr.starts[at], INT_MAX));
+    size_t const at = std::min(size_t(std::max(i, 0)), tr->cels.size());
+    return static_cast<int>(std::min<s64>(tr->starts[at], INT_MAX));
 }
 
 int AlignmentCheck::frame_at(int dir, int tick) const {
-    if (!state_ || dir < 0 || size_t(dir) >= state_->dirs.size())
+    State::Dir const* d = state_ ? state_->dir_at(dir) : nullptr;
+    if (!d)
         return -1;
-    std::vector<s64> const& ticks = state_->dirs[size_t(dir)].ticks;
-    auto const it = std::upper_bound(ticks.begin(), ticks.end(), s64(tick));
-    return it == ticks.begin() ? -1 : static_cast<int>(*std::prev(it));
+    auto const it = std::upper_bound(d->ticks.begin(), d->ticks.end(), s64(tick));
+    return it == d->ticks.begin() ? -1 : static_cast<int>(*std::prev(it));
 }
 
 AlignmentCheck::AlignmentCheck() = default;

@@ -327,6 +327,12 @@ struct Owner {
     bool operator==(Owner const&) const = default;
 };
 
+// The owner a record's project= and session= pairs name (empty where missing).
+Owner owner_of(std::vector<RecordPair> const& pairs) {
+    std::string const *project = record_value(pairs, "project"), *session = record_value(pairs, "session");
+    return Owner{project ? *project : "", session ? *session : ""};
+}
+
 // A file an index lists with its size and CRC, and whose export wrote it: the index's own, or
 // another project's whose files an export of this one left where they were.
 struct Listed {
@@ -386,21 +392,19 @@ IndexFile read_index(std::string const& folder, std::string const& name) {
             if (!whole) {
                 continue;
             } else if (keyword == "export") {
-                std::string const *project = record_value(pairs, "project"), *session = record_value(pairs, "session");
                 out.owned = true;
-                out.owner = Owner{project ? *project : "", session ? *session : ""};
+                out.owner = owner_of(pairs);
             } else if (keyword == "wrote") {
                 Listed m;
                 u64 crc = 0;
                 if (std::string const* file = record_value(pairs, "file");
                     file && read_number(record_value(pairs, "size"), 10, 19, m.mark.size) &&
                     read_number(record_value(pairs, "crc"), 16, 8, crc)) {
-                    std::string const *project = record_value(pairs, "project"), *session = record_value(pairs, "session");
                     m.mark.file = *file;
                     m.mark.crc = u32(crc);
-                    m.owner = Owner{project ? *project : "", session ? *session : ""};
+                    m.owner = owner_of(pairs);
                     out.wrote.push_back(m);
-                    own_owner.push_back(project || session);
+                    own_owner.push_back(record_value(pairs, "project") || record_value(pairs, "session"));
                 }
             } else if (keyword == "check" && read_number(record_value(pairs, "size"), 10, 19, check_size) &&
                        read_number(record_value(pairs, "crc"), 16, 8, check_crc)) {

@@ -1000,16 +1000,22 @@ void App::cancel_export_question() {
 
 namespace {
 
-// Whether an export that returned false asks (its notes hold the files): the App keeps the
-// question for the Export window, and the status points there.
-bool keep_question(App& app, ExportNotes const& notes, std::string const& error, bool atlas) {
-    if (notes.ask.empty()) return false;
-    app.export_question = error;
-    app.export_ask = notes.ask;
-    app.export_ask_atlas = atlas;
-    app.export_result.clear();
-    app.set_status(error + " (Replace them or Cancel in the Export window)");
-    return true;
+// After an export that returned false: when it asks (its notes hold the files), the App keeps the
+// question for the Export window and the status points there; otherwise the failure is reported.
+// False.
+bool export_failed(App& app, ExportNotes const& notes, std::string const& report, std::string const& error,
+                   bool atlas) {
+    if (!notes.ask.empty()) {
+        app.export_question = error;
+        app.export_ask = notes.ask;
+        app.export_ask_atlas = atlas;
+        app.export_result.clear();
+        app.set_status(error + " (Replace them or Cancel in the Export window)");
+        return false;
+    }
+    app.export_result = report + "Failed: " + error;
+    app.set_status("Export failed: " + error, true);
+    return false;
 }
 
 }  // namespace
@@ -1042,10 +1048,7 @@ bool App::export_sheets_now(std::vector<FileMark> const& replace) {
         set_status(text, n > size_t(notes.without_cels) || m > 0);
         return true;
     }
-    if (keep_question(*this, notes, error, false)) return false;
-    export_result = report + "Failed: " + error;
-    set_status("Export failed: " + error, true);
-    return false;
+    return export_failed(*this, notes, report, error, false);
 }
 
 bool App::export_atlas_now(std::vector<FileMark> const& replace) {
@@ -1068,10 +1071,7 @@ bool App::export_atlas_now(std::vector<FileMark> const& replace) {
         set_status(text, !notes.undrawn.empty());
         return true;
     }
-    if (keep_question(*this, notes, error, true)) return false;
-    export_result = report + "Failed: " + error;
-    set_status("Export failed: " + error, true);
-    return false;
+    return export_failed(*this, notes, report, error, true);
 }
 
 void App::ui_export() {

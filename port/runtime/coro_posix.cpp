@@ -11,12 +11,6 @@
 #define KYX_CORO_ASAN 1
 #elif defined(__SANITIZE_THREAD__)
 #define KYX_CORO_TSAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define KYX_CORO_ASAN 1
-#elif __has_feature(thread_sanitizer)
-#define KYX_CORO_TSAN 1
-#endif
 #endif
 #if KYX_CORO_ASAN
 #include <sanitizer/asan_interface.h>
