@@ -180,7 +180,8 @@ constexpr size_t CRC_STEP = 64;
 struct Decoded {
     bool ok = false;             // a deflated stream ended well (always true for stored data)
     size_t used = 0;             // the compressed bytes the stream took, to its end or its fault
-    std::vector<u8> inflated;    // its output, up to one byte past the largest ROM file
+    std::vector<u8> inflated;    // the output of a stream that ended well, no more capacity than
+                                 // bytes; a failed stream's is freed, as no record can use it
     u8 const* stored = nullptr;  // stored data: its bytes in the archive
     size_t len = 0;              // the output's length; for stored data, the bytes up to the
                                  // archive's end, at most the largest ROM file
@@ -188,8 +189,9 @@ struct Decoded {
                                  // far as records' sizes have asked; a stream: that of its output
 
     u8 const* data() const { return stored ? stored : inflated.data(); }
-    // The bytes a decode took and gave: what it cost.
-    u64 cost() const { return used + inflated.size(); }
+    // The bytes a stream took, gave and holds: what its decode cost. Stored data costs its
+    // CRCs (reach).
+    u64 cost() const { return stored ? 0 : used + std::max(len, inflated.capacity()); }
     // Whether checking a record of `size` bytes takes more of the stored data's CRCs than were
     // made.
     bool needs_crcs(u32 size) const { return stored && size <= len && size / CRC_STEP >= crcs.size(); }
@@ -219,10 +221,16 @@ Decoded decode(u8 const* data, size_t available, u16 method) {
         d.crcs.assign(1, 0);
     } else {
         // Everything to the archive's end: the stream stops where it ends, and a record that
-        // gives it fewer bytes than it took cannot decode.
-        d.ok = inflate_raw(data, available, d.inflated, limit, limit, &d.used);
+        // gives it fewer bytes than it took cannot decode. The output grows from nothing as the
+        // stream gives bytes: no declared size, which costs an archive nothing, sizes it.
+        d.ok = inflate_raw(data, available, d.inflated, 0, limit, &d.used);
         d.len = d.inflated.size();
-        if (d.ok) d.crcs.assign(1, rom_crc32(d.data(), d.len));
+        if (d.ok) {
+            d.crcs.assign(1, rom_crc32(d.data(), d.len));
+            d.inflated.shrink_to_fit();
+        } else {
+            std::vector<u8>().swap(d.inflated);
+        }
     }
     return d;
 }
@@ -359,7 +367,7 @@ int extract_rom_zips(std::string const& dir, std::string& err, u64* decoded) {
         };
         // Each data location is decoded once, every record pointing at it checked against what
         // it gave; a record of a file at another location is tried too, as a later copy. What
-        // the decodes of one archive take and give is bounded by the archive: twice its size
+        // the decodes of one archive take, give and keep is bounded by the archive: twice its size
         // and twice the sizes of the set's files it names that the folder lacks, enough for a
         // wrong copy and a right one of each. Past the bound a record that needs more decoding
         // is not tried, and one line says so. A file whose write failed is not written again.

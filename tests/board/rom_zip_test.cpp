@@ -1,6 +1,7 @@
 // ZIP extraction into the ROM folder, judged against archives that python3's zipfile writes
 // (board/zip_tool.py damages them where a case needs it).
 #include "board/romzip.h"
+#include "support/bounded_run.h"
 #include "support/files.h"
 #include "support/rom_builder.h"
 
@@ -312,6 +313,30 @@ TEST_F(ZipExtract, AnArchiveOfManyDataLocationsEndsAtItsBound) {
     EXPECT_EQ(err, name + ": checksum mismatch (" + std::to_string(decodes) + " records)\n" +
                        "hostile.zip: not decoded, past the archive's bound of " + std::to_string(bound) +
                        " decoded bytes (" + std::to_string(records - decodes) + " records)\n");
+    EXPECT_FALSE(fs::exists(rom.file(name)));
+}
+
+// Records at as many data locations as there are records, each its own local header holding an
+// empty deflate block and a wrong CRC: each decode takes 2 bytes of the bound, and all of them
+// are tried. What they keep stays within a few times the archive's size, which bounds the
+// extraction's address space (in a sanitized build only its time is bounded).
+TEST_F(ZipExtract, AnArchiveOfManyEmptyStreamsKeepsNoMoreThanItsSize) {
+    std::string const name = "804213-1121.6a", empty = src.file("empty");
+    write_bytes(empty, {});
+    int const records = 10000;
+    ASSERT_TRUE(testsupport::make_repeated_zip(rom.file("hostile.zip"), empty, records, "apart", {name}));
+    u64 const allowed = 16 * fs::file_size(rom.file("hostile.zip")) + (u64(16) << 20);
+    testsupport::BoundedRun r = testsupport::run_bounded(
+        [&] {
+            std::string err;
+            u64 decoded = 0;
+            extract_rom_zips(rom.path(), err, &decoded);
+            return std::to_string(decoded) + " decoded\n" + err;
+        },
+        60, testsupport::address_space_in_use() + allowed);
+    EXPECT_FALSE(r.timed_out);
+    EXPECT_EQ(r.status, 0) << "the extraction took more than " << allowed << " bytes";
+    EXPECT_EQ(r.out, "10000 decoded\n" + name + ": checksum mismatch (10000 records)\n");
     EXPECT_FALSE(fs::exists(rom.file(name)));
 }
 
