@@ -5,9 +5,13 @@
 //   - 2,000 records at 2,000 data locations, each 64 KiB of stored bytes one byte further on
 //     ("spread": decoding ends at the archive's bound);
 //   - two records of one file at two data locations, the first with a wrong CRC and the second
-//     right (board/zip_tool.py), the file removed again before each extraction.
+//     right (board/zip_tool.py), the file removed again before each extraction;
+//   - 1,000, 30,000 and 65,535 records of one missing file, each at a local header of its own
+//     holding an empty deflate block, each with a wrong CRC ("apart");
+//   - the whole synthetic set deflated in one archive, its files removed before each extraction.
 #include "board/romzip.h"
 #include "support/files.h"
+#include "support/rom_builder.h"
 
 #include <benchmark/benchmark.h>
 
@@ -24,15 +28,16 @@ std::vector<u8> random_bytes(size_t n) {
     return data;
 }
 
-// Extracts `folder` once per iteration, `removed` taken out of it before each one (untimed).
-void run(benchmark::State& state, std::string const& folder, std::string const& removed = "") {
+// Extracts `folder` once per iteration, the files `removed` taken out of it before each one
+// (untimed).
+void run(benchmark::State& state, std::string const& folder, std::vector<std::string> const& removed = {}) {
     u64 decoded = 0;
     size_t lines = 0;
     int written = 0;
     for (auto _ : state) {
         if (!removed.empty()) {
             state.PauseTiming();
-            std::filesystem::remove(folder + "/" + removed);
+            for (std::string const& file : removed) std::filesystem::remove(folder + "/" + file);
             state.ResumeTiming();
         }
         std::string err;
@@ -82,12 +87,44 @@ void BM_TwoLocations(benchmark::State& state, char const* first, char const* sec
         state.SkipWithError("the archive could not be written");
         return;
     }
-    run(state, folder, name);
+    run(state, folder, {name});
 }
 BENCHMARK_CAPTURE(BM_TwoLocations, deflated_then_deflated, "deflated", "deflated")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_TwoLocations, deflated_then_stored, "deflated", "stored")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_TwoLocations, stored_then_deflated, "stored", "deflated")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_TwoLocations, stored_then_stored, "stored", "stored")->Unit(benchmark::kMillisecond);
+
+void BM_EmptyStreamsApart(benchmark::State& state) {
+    testsupport::TempDir dir;
+    testsupport::write_bytes(dir.file("empty"), {});
+    std::string const folder = dir.file("roms");
+    std::filesystem::create_directory(folder);
+    if (!testsupport::make_repeated_zip(folder + "/hostile.zip", dir.file("empty"), int(state.range(0)), "apart",
+                                        {"804213-1121.6a"})) {
+        state.SkipWithError("the archive could not be written");
+        return;
+    }
+    run(state, folder);
+}
+BENCHMARK(BM_EmptyStreamsApart)->Arg(1000)->Arg(30000)->Arg(65535)->Unit(benchmark::kMillisecond);
+
+void BM_WholeSet(benchmark::State& state) {
+    testsupport::TempDir dir;
+    std::vector<std::string> files, names;
+    for (int row = 0; row < ROM_FILE_COUNT; ++row) {
+        files.push_back(dir.file(ROM_FILES[row].name));
+        names.push_back(ROM_FILES[row].name);
+        testsupport::write_bytes(files.back(), testsupport::rom_file_bytes(row));
+    }
+    std::string const folder = dir.file("roms");
+    std::filesystem::create_directory(folder);
+    if (!testsupport::make_zip(folder + "/set.zip", files)) {
+        state.SkipWithError("the archive could not be written");
+        return;
+    }
+    run(state, folder, names);
+}
+BENCHMARK(BM_WholeSet)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -50,12 +50,15 @@ extern RomFile const ROM_FILES[ROM_FILE_COUNT];
 // data location (its first byte and method) is decoded once, every record pointing at it
 // checked for its size and CRC against what it gave, and a record of a file at another
 // location is tried as a later copy; a file that cannot be written is tried once. What one
-// archive's decodes take and give (stored data: the bytes its records' CRCs cover) is bounded
-// by twice the archive's size and twice the sizes of the set's files it names that the folder
-// lacks: past it, records that need more decoding are not tried, which one line
-// "<archive>: not decoded, past the archive's bound of N decoded bytes" says. Records of one
-// file that give one cause are one line ending in " (N records)", their differing methods
-// listed. `decoded`, when given, counts the data locations decoded.
+// archive's decodes take, give and keep (stored data: the bytes its records' CRCs cover) is
+// bounded by twice the archive's size and twice the sizes of the set's files it names that the
+// folder lacks: past it, records that need more decoding are not tried, which one line
+// "<archive>: not decoded, past the archive's bound of N decoded bytes" says. A record whose
+// size disagrees with its data says "wrong size", one whose CRC does "checksum mismatch".
+// Records of one file that give one cause are one line ending in " (N records)", their
+// differing methods listed; when a later copy gave the file, the line is
+// "<name> in <archive>: <cause>, a later copy was used". `decoded`, when given, counts the
+// data locations decoded.
 int extract_rom_zips(std::string const& dir, std::string& err, u64* decoded = nullptr);
 
 // The largest archive that can hold the ROM set: all 37 files stored, each entry with the

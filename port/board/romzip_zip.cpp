@@ -127,35 +127,54 @@ struct Skipped {
 
 // The problem lines of one archive, one per file and cause in the order they first came: a
 // line that several records gave says how many, and lists the first few values in which those
-// records differed (their compression methods).
+// records differed (their compression methods). A line of a file that a later copy gave, in
+// this archive or a later one, names the archive and says so:
+//   "<file> in <archive>: <cause>[ (N records)], a later copy was used"
 struct Lines {
     static constexpr size_t VALUES = 5;
     struct Line {
-        std::string one, many;  // the text before a value, with one value and with several
+        std::string file;       // the ROM file it is about; empty for a line of the archive
+        std::string one, many;  // the text after the file, before a value, with one value and with several
         std::vector<std::string> values;
         std::set<std::string> seen;
         size_t records = 0;
     };
     std::vector<Line> lines;
-    std::map<std::string, size_t> index;  // by the text with one value
+    std::map<std::string, size_t> index;  // by the file and the text with one value
 
-    void add(std::string const& line) { add(line, line, ""); }
-    void add(std::string const& one, std::string const& many, std::string const& value) {
-        auto [it, added] = index.emplace(one, lines.size());
-        if (added) lines.push_back({one, many, {}, {}, 0});
+    void add(std::string const& file, std::string const& text) { add(file, text, text, ""); }
+    void add(std::string const& file, std::string const& one, std::string const& many, std::string const& value) {
+        auto [it, added] = index.emplace(file + one, lines.size());
+        if (added) lines.push_back({file, one, many, {}, {}, 0});
         Line& l = lines[it->second];
         ++l.records;
         if (!value.empty() && l.seen.insert(value).second && l.values.size() < VALUES) l.values.push_back(value);
     }
-    std::string text() const {
-        std::string out;
+
+    // The lines as they stand once the archive is done: each one's file and the text after it.
+    struct Shown {
+        std::string file, rest;
+    };
+    std::vector<Shown> shown() const {
+        std::vector<Shown> out;
         for (Line const& l : lines) {
             size_t const n = l.seen.size();
-            out += n > 1 ? l.many : l.one;
-            for (size_t i = 0; i < l.values.size(); ++i) out += (i ? ", " : " ") + l.values[i];
-            if (n > l.values.size()) out += " and " + std::to_string(n - l.values.size()) + " more";
-            if (l.records > 1) out += " (" + std::to_string(l.records) + " records)";
-            out += "\n";
+            std::string rest = n > 1 ? l.many : l.one;
+            for (size_t i = 0; i < l.values.size(); ++i) rest += (i ? ", " : " ") + l.values[i];
+            if (n > l.values.size()) rest += " and " + std::to_string(n - l.values.size()) + " more";
+            if (l.records > 1) rest += " (" + std::to_string(l.records) + " records)";
+            out.push_back({l.file, std::move(rest)});
+        }
+        return out;
+    }
+    // The text of `shown`, the lines of the archive `archive`; `written` holds the files this
+    // extraction wrote.
+    static std::string text(std::vector<Shown> const& shown, std::string const& archive,
+                            std::set<std::string> const& written) {
+        std::string out;
+        for (Shown const& l : shown) {
+            bool const later = !l.file.empty() && written.count(l.file);
+            out += later ? l.file + " in " + archive + l.rest + ", a later copy was used\n" : l.file + l.rest + "\n";
         }
         return out;
     }
@@ -180,7 +199,8 @@ constexpr size_t CRC_STEP = 64;
 struct Decoded {
     bool ok = false;             // a deflated stream ended well (always true for stored data)
     size_t used = 0;             // the compressed bytes the stream took, to its end or its fault
-    std::vector<u8> inflated;    // its output, up to one byte past the largest ROM file
+    std::vector<u8> inflated;    // the output of a stream that ended well, no more capacity than
+                                 // bytes; a failed stream's is freed, as no record can use it
     u8 const* stored = nullptr;  // stored data: its bytes in the archive
     size_t len = 0;              // the output's length; for stored data, the bytes up to the
                                  // archive's end, at most the largest ROM file
@@ -188,8 +208,9 @@ struct Decoded {
                                  // far as records' sizes have asked; a stream: that of its output
 
     u8 const* data() const { return stored ? stored : inflated.data(); }
-    // The bytes a decode took and gave: what it cost.
-    u64 cost() const { return used + inflated.size(); }
+    // The bytes a stream took, gave and holds: what its decode cost. Stored data costs its
+    // CRCs (reach).
+    u64 cost() const { return stored ? 0 : used + std::max(len, inflated.capacity()); }
     // Whether checking a record of `size` bytes takes more of the stored data's CRCs than were
     // made.
     bool needs_crcs(u32 size) const { return stored && size <= len && size / CRC_STEP >= crcs.size(); }
@@ -219,22 +240,32 @@ Decoded decode(u8 const* data, size_t available, u16 method) {
         d.crcs.assign(1, 0);
     } else {
         // Everything to the archive's end: the stream stops where it ends, and a record that
-        // gives it fewer bytes than it took cannot decode.
-        d.ok = inflate_raw(data, available, d.inflated, limit, limit, &d.used);
+        // gives it fewer bytes than it took cannot decode. The output grows from nothing as the
+        // stream gives bytes: no declared size, which costs an archive nothing, sizes it.
+        d.ok = inflate_raw(data, available, d.inflated, 0, limit, &d.used);
         d.len = d.inflated.size();
-        if (d.ok) d.crcs.assign(1, rom_crc32(d.data(), d.len));
+        if (d.ok) {
+            d.crcs.assign(1, rom_crc32(d.data(), d.len));
+            d.inflated.shrink_to_fit();
+        } else {
+            std::vector<u8>().swap(d.inflated);
+        }
     }
     return d;
 }
 
 // Why the record `e` does not give its file, by what its data location gave; nullptr when it
-// does. A stream that failed after passing the record's size fails its checksum. Stored data's
+// does. A stream that failed after passing the record's size has the wrong size. Stored data's
 // CRCs reach the record's size already.
 char const* record_problem(ZipEntry const& e, Decoded const& d) {
-    if (e.method == 0) return e.size <= d.len && d.stored_crc(e.size) == e.crc ? nullptr : ": checksum mismatch";
-    if (!d.ok) return d.len > e.size ? ": checksum mismatch" : ": cannot decompress";
+    if (e.method == 0) {
+        if (e.size > d.len) return ": wrong size";
+        return d.stored_crc(e.size) == e.crc ? nullptr : ": checksum mismatch";
+    }
+    if (!d.ok) return d.len > e.size ? ": wrong size" : ": cannot decompress";
     if (d.used > e.compressed_size) return ": cannot decompress";
-    if (d.len != e.size || d.crcs[0] != e.crc) return ": checksum mismatch";
+    if (d.len != e.size) return ": wrong size";
+    if (d.crcs[0] != e.crc) return ": checksum mismatch";
     return nullptr;
 }
 
@@ -336,16 +367,25 @@ int extract_rom_zips(std::string const& dir, std::string& err, u64* decoded) {
     int written = 0;
     std::vector<u8> archive;
     std::map<std::string, bool> standing;  // file, whether something stands at its path
+    std::set<std::string> written_files;
+    // By archive in order: its name, its lines and the line after them, written out when every
+    // archive is done, as a file's line says whether a later copy gave the file.
+    struct ArchiveLines {
+        std::string archive;
+        std::vector<Lines::Shown> lines;
+        std::string after;
+    };
+    std::vector<ArchiveLines> said;
     for (fs::path const& zip : zips_in(dir)) {
         std::string const zip_name = shown_name(zip.filename().string());
         std::vector<ZipEntry> entries;
         std::string problem;
         if (!read_archive(zip, archive, problem)) {
-            err += zip_name + ": " + problem + "\n";
+            said.push_back({zip_name, {}, zip_name + ": " + problem + "\n"});
             continue;
         }
         if (!read_zip_directory(archive, entries)) {
-            err += zip_name + ": not a readable zip file\n";
+            said.push_back({zip_name, {}, zip_name + ": not a readable zip file\n"});
             continue;
         }
         u64 archive_size = archive.size();
@@ -359,7 +399,7 @@ int extract_rom_zips(std::string const& dir, std::string& err, u64* decoded) {
         };
         // Each data location is decoded once, every record pointing at it checked against what
         // it gave; a record of a file at another location is tried too, as a later copy. What
-        // the decodes of one archive take and give is bounded by the archive: twice its size
+        // the decodes of one archive take, give and keep is bounded by the archive: twice its size
         // and twice the sizes of the set's files it names that the folder lacks, enough for a
         // wrong copy and a right one of each. Past the bound a record that needs more decoding
         // is not tried, and one line says so. A file whose write failed is not written again.
@@ -379,7 +419,7 @@ int extract_rom_zips(std::string const& dir, std::string& err, u64* decoded) {
         std::string const past_bound = zip_name + ": not decoded, past the archive's bound of " +
                                        std::to_string(bound) + " decoded bytes";
         std::map<Location, Decoded> decoded_at;
-        std::map<std::string, std::string> unwritable;  // file, its line
+        std::map<std::string, std::string> unwritable;  // file, its line's text after the file
         for (size_t i = 0; i < entries.size(); ++i) {
             ZipEntry const& e = entries[i];
             RomFile const* row = rows[i] == NO_ROW ? nullptr : &ROM_FILES[rows[i]];
@@ -391,40 +431,40 @@ int extract_rom_zips(std::string const& dir, std::string& err, u64* decoded) {
             bool& there = standing_at(file);
             if (there) continue;
             if (auto known = unwritable.find(file); known != unwritable.end()) {
-                lines.add(known->second);
+                lines.add(file, known->second);
                 continue;
             }
 
             if (u64{e.offset} + LOCAL_SIZE > archive_size || le32(&archive[e.offset]) != SIG_LOCAL) {
-                lines.add(file + ": bad zip entry");
+                lines.add(file, ": bad zip entry");
                 continue;
             }
             u8 const* local = &archive[e.offset];
             u64 start = u64{e.offset} + LOCAL_SIZE + le16(local + 26) + le16(local + 28);
             if (start + e.compressed_size > archive_size) {
-                lines.add(file + ": truncated");
+                lines.add(file, ": truncated");
                 continue;
             }
             if (e.method != 0 && e.method != 8) {
-                lines.add(file + ": unsupported compression method", file + ": unsupported compression methods",
+                lines.add(file, ": unsupported compression method", ": unsupported compression methods",
                           std::to_string(e.method));
                 continue;
             }
             // Refused undecoded: no ROM file is larger than its row, and stored data is as long
             // as its content.
             if (e.size > row->size) {
-                lines.add(file + ": larger than the ROM set's file (over " + std::to_string(row->size) + " bytes)");
+                lines.add(file, ": larger than the ROM set's file (over " + std::to_string(row->size) + " bytes)");
                 continue;
             }
             if (e.method == 0 && e.compressed_size != e.size) {
-                lines.add(file + ": checksum mismatch");
+                lines.add(file, ": wrong size");
                 continue;
             }
             Location const at{start, e.method};
             auto found = decoded_at.find(at);
             bool const more = found == decoded_at.end() || found->second.needs_crcs(e.size);
             if (more && spent >= bound) {
-                lines.add(past_bound);
+                lines.add("", past_bound);
                 continue;
             }
             if (found == decoded_at.end()) {
@@ -435,22 +475,24 @@ int extract_rom_zips(std::string const& dir, std::string& err, u64* decoded) {
             Decoded& d = found->second;
             if (e.method == 0) spent += d.reach(e.size);
             if (char const* problem = record_problem(e, d)) {
-                lines.add(file + problem);
+                lines.add(file, problem);
                 continue;
             }
             std::string reason;
             Written w = write_new_file(fs::path(dir) / file, d.data(), e.size, reason);
             if (w == Written::failed) {
-                std::string const& line = unwritable.emplace(file, file + ": cannot write: " + reason).first->second;
-                lines.add(line);
+                lines.add(file, unwritable.emplace(file, ": cannot write: " + reason).first->second);
             } else {
                 there = true;
-                if (w == Written::yes) ++written;
+                if (w == Written::yes) {
+                    ++written;
+                    written_files.insert(file);
+                }
             }
         }
-        err += lines.text();
-        err += skipped.line(zip_name);
+        said.push_back({zip_name, lines.shown(), skipped.line(zip_name)});
     }
+    for (ArchiveLines const& a : said) err += Lines::text(a.lines, a.archive, written_files) + a.after;
     return written;
 }
 

@@ -1,6 +1,7 @@
 // ZIP extraction into the ROM folder, judged against archives that python3's zipfile writes
 // (board/zip_tool.py damages them where a case needs it).
 #include "board/romzip.h"
+#include "support/bounded_run.h"
 #include "support/files.h"
 #include "support/rom_builder.h"
 
@@ -144,6 +145,7 @@ TEST_F(ZipExtract, RecordsOfOneEntryDecodeItOnceAndFoldTheirLines) {
     std::string const source = src.file("entry");
     write_bytes(source, data);
     std::string const all = name + ": checksum mismatch (65535 records)\n";
+    std::string const sized = name + ": wrong size (65535 records)\n";
     struct Case {
         int records;
         std::string kind;
@@ -155,15 +157,16 @@ TEST_F(ZipExtract, RecordsOfOneEntryDecodeItOnceAndFoldTheirLines) {
     } const cases[] = {
         {65535, "wrong", {name}, 0, all, 0},
         {65535, "crcs", {name}, 0, all, 0},
-        {65535, "sizes", {name}, 0, all, 0},
+        {65535, "sizes", {name}, 0, sized, 0},
         {65535, "stored-wrong", {name}, 0, all, 0},
         {65535, "stored-crcs", {name}, 0, all, 0},
         // Stored data ends where each record says: one location, each size checked.
         {65535, "stored-sizes", {name}, 0, all, 0},
         // Method 0 of deflated data fails on its sizes, method 8 on its CRC.
         {65535, "methods", {name}, 0,
-         name + ": checksum mismatch (2 records)\n" + name +
-             ": unsupported compression methods 1, 2, 3, 4, 5 and 65528 more (65533 records)\n",
+         name + ": wrong size\n" + name +
+             ": unsupported compression methods 1, 2, 3, 4, 5 and 65528 more (65533 records)\n" + name +
+             ": checksum mismatch\n",
          0},
         // Method 8 of stored data is another location, tried after method 0 failed there: the
         // stored bytes read as a deflate stream go wrong in their first block.
@@ -243,7 +246,7 @@ TEST_F(ZipExtract, FirstCopyInByteOrderOfArchivesWinsAndAFailedCopyLetsTheNextOn
     fs::remove(rom.file(name));
     zip("B.zip", {entry(name, first), "--set", name + ":crc=" + std::to_string(rom_crc32(first.data(), 1))});
     EXPECT_EQ(extract(err), 1);
-    EXPECT_EQ(err, name + ": checksum mismatch\n");
+    EXPECT_EQ(err, name + " in B.zip: checksum mismatch, a later copy was used\n");
     EXPECT_EQ(read_bytes(rom.file(name)), second);
 }
 
@@ -263,7 +266,7 @@ TEST_F(ZipExtract, ARightCopyAfterAWrongOneInTheSameArchiveIsWritten) {
             std::string err;
             u64 decoded = 0;
             EXPECT_EQ(extract_rom_zips(rom.path(), err, &decoded), 1);
-            EXPECT_EQ(err, name + ": checksum mismatch\n");
+            EXPECT_EQ(err, name + " in a.zip: checksum mismatch, a later copy was used\n");
             EXPECT_EQ(decoded, 2u);
             EXPECT_EQ(read_bytes(rom.file(name)), bytes);
         }
@@ -284,7 +287,8 @@ TEST_F(ZipExtract, EveryFileOfTheSetAfterAWrongCopyOfItIsWritten) {
         args.push_back(entry(ROM_FILES[row].name, rom_file_bytes(row, testsupport::Fill::zero)));
     zip("set.zip", args);
     std::string err, want;
-    for (int row = 0; row < ROM_FILE_COUNT; ++row) want += std::string(ROM_FILES[row].name) + ": checksum mismatch\n";
+    for (int row = 0; row < ROM_FILE_COUNT; ++row)
+        want += std::string(ROM_FILES[row].name) + " in set.zip: checksum mismatch, a later copy was used\n";
     EXPECT_EQ(extract(err), ROM_FILE_COUNT);
     EXPECT_EQ(err, want);
     for (int row = 0; row < ROM_FILE_COUNT; ++row)
@@ -312,6 +316,30 @@ TEST_F(ZipExtract, AnArchiveOfManyDataLocationsEndsAtItsBound) {
     EXPECT_EQ(err, name + ": checksum mismatch (" + std::to_string(decodes) + " records)\n" +
                        "hostile.zip: not decoded, past the archive's bound of " + std::to_string(bound) +
                        " decoded bytes (" + std::to_string(records - decodes) + " records)\n");
+    EXPECT_FALSE(fs::exists(rom.file(name)));
+}
+
+// Records at as many data locations as there are records, each its own local header holding an
+// empty deflate block and a wrong CRC: each decode takes 2 bytes of the bound, and all of them
+// are tried. What they keep stays within a few times the archive's size, which bounds the
+// extraction's address space (in a sanitized build only its time is bounded).
+TEST_F(ZipExtract, AnArchiveOfManyEmptyStreamsKeepsNoMoreThanItsSize) {
+    std::string const name = "804213-1121.6a", empty = src.file("empty");
+    write_bytes(empty, {});
+    int const records = 10000;
+    ASSERT_TRUE(testsupport::make_repeated_zip(rom.file("hostile.zip"), empty, records, "apart", {name}));
+    u64 const allowed = 16 * fs::file_size(rom.file("hostile.zip")) + (u64(16) << 20);
+    testsupport::BoundedRun r = testsupport::run_bounded(
+        [&] {
+            std::string err;
+            u64 decoded = 0;
+            extract_rom_zips(rom.path(), err, &decoded);
+            return std::to_string(decoded) + " decoded\n" + err;
+        },
+        60, testsupport::address_space_in_use() + allowed);
+    EXPECT_FALSE(r.timed_out);
+    EXPECT_EQ(r.status, 0) << "the extraction took more than " << allowed << " bytes";
+    EXPECT_EQ(r.out, "10000 decoded\n" + name + ": checksum mismatch (10000 records)\n");
     EXPECT_FALSE(fs::exists(rom.file(name)));
 }
 
@@ -355,8 +383,8 @@ TEST_F(ZipExtract, DamagedEntriesReportOneLineEachAndWriteNothing) {
     };
     std::vector<Case> cases = {
         {"crc", {"--set", "E:crc=0x12345678"}, "deflated", false, ": checksum mismatch"},
-        {"stored sizes differ", {"--set", "E:size=0x7FFF"}, "stored", false, ": checksum mismatch"},
-        {"output passes the declared size", {"--set", "E:size=0x4000"}, "deflated", true, ": checksum mismatch"},
+        {"stored sizes differ", {"--set", "E:size=0x7FFF"}, "stored", false, ": wrong size"},
+        {"output passes the declared size", {"--set", "E:size=0x4000"}, "deflated", true, ": wrong size"},
         {"declared size past the file's", {"--set", "E:size=0xFFFFFFFF"}, "deflated", true, TOO_LARGE},
         // Refused on the declared size alone: the broken stream is never decoded.
         {"declared size past the file's, stream cut short", {"--set", "E:size=0x8001", "--set", "E:csize=4"},
@@ -411,7 +439,7 @@ TEST_F(ZipExtract, EntriesUpToTheirRowsSizeAreWritten) {
     EXPECT_EQ(extract(err), 3);
     EXPECT_EQ(err,
               "804213-1123.7a: larger than the ROM set's file (over 32768 bytes)\n"
-              "kyx-eeprom.bin: larger than the ROM set's file (over 512 bytes)\n"
+              "kyx-eeprom.bin in a.zip: larger than the ROM set's file (over 512 bytes), a later copy was used\n"
               "804213-3128.6fh: larger than the ROM set's file (over 65536 bytes)\n");
     for (Case const& c : cases) {
         if (c.name == std::string("kyx-eeprom.bin")) continue;

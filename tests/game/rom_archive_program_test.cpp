@@ -77,12 +77,13 @@ TEST_F(RomArchiveProgram, EachKindOfRepeatedRecordsEndsTheStartWithOneLinePerCau
     } const cases[] = {
         {"wrong", {mismatch}},
         {"crcs", {mismatch}},
-        {"sizes", {mismatch}},
+        {"sizes", {missing + ": wrong size (65535 records)"}},
         {"stored-crcs", {mismatch}},
         {"stored-sizes", {mismatch}},
         {"methods",
-         {missing + ": checksum mismatch (2 records)",
-          missing + ": unsupported compression methods 1, 2, 3, 4, 5 and 65528 more (65533 records)"}},
+         {missing + ": wrong size",
+          missing + ": unsupported compression methods 1, 2, 3, 4, 5 and 65528 more (65533 records)",
+          missing + ": checksum mismatch"}},
     };
     for (Case const& c : cases) {
         SCOPED_TRACE(c.kind);

@@ -137,4 +137,13 @@ BoundedRun run_bounded(std::function<std::string()> const& work, int seconds, u6
         false, seconds, memory);
 }
 
+u64 address_space_in_use() {
+    unsigned long long pages = 0;
+    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%llu", &pages) != 1) pages = 0;
+        std::fclose(f);
+    }
+    return u64(pages) * u64(::sysconf(_SC_PAGESIZE));
+}
+
 }  // namespace testsupport

@@ -31,4 +31,8 @@ BoundedRun run_bounded(std::vector<std::string> const& argv, std::vector<std::st
 // returned.
 BoundedRun run_bounded(std::function<std::string()> const& work, int seconds = 10, u64 memory = u64(2) << 30);
 
+// The address space this process has mapped now, in bytes: with what a piece of the test may
+// add, the `memory` that bounds it.
+u64 address_space_in_use();
+
 }  // namespace testsupport

@@ -99,7 +99,8 @@ bool make_zip(std::string const& zip_path, std::vector<std::string> const& files
 // differ from the entry (support/repeat_zip.py): "right", "wrong" (one wrong CRC), "crcs" (each
 // another wrong CRC), "sizes" (each another declared size), "methods" (record i with method i),
 // "cut" (every other record's compressed size one byte short), "spread" (stored, at most 2,000
-// records: record i with a local header of its own whose data begins i bytes into the entry's).
+// records: record i with a local header of its own whose data begins i bytes into the entry's),
+// "apart" (record i with a local header and a copy of the entry's data of its own).
 bool make_repeated_zip(std::string const& zip_path, std::string const& source, int records, std::string const& kind,
                        std::vector<std::string> const& names);
 

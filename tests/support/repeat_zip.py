@@ -14,7 +14,10 @@ records tell of the entry:
   cut      even records with the compressed size one byte short, odd ones as the entry is
   spread   (stored only, at most 2000 records) record i with a local header of its own whose data
            begins i bytes into the entry's data, the CRC-32 of "wrong": each record another data
-           location, each as long as the entry and running into what follows it"""
+           location, each as long as the entry and running into what follows it
+  apart    record i with a local header of its own (no name) followed by a copy of the entry's
+           data, the CRC-32 of "wrong": each record another data location, 30 bytes and the
+           data's apart (an empty SOURCE deflates to one empty block of 2 bytes)"""
 import io
 import struct
 import sys
@@ -25,7 +28,7 @@ records = int(records)
 stored = kind.startswith("stored-")
 kind = kind[len("stored-"):] if stored else kind
 assert 0 < records <= 0xFFFF and names
-assert kind in ("right", "wrong", "crcs", "sizes", "methods", "cut", "spread")
+assert kind in ("right", "wrong", "crcs", "sizes", "methods", "cut", "spread", "apart")
 assert kind != "spread" or (stored and records <= 2000)
 
 buf = io.BytesIO()
@@ -48,6 +51,13 @@ if kind == "spread":
         local += struct.pack("<IHHHHHIIIHH", 0x04034B50, 20, 0, 0, 0, 0, wrong, info.compress_size,
                              info.file_size, 0, region + i - 30 * i - 30)
     local += data[local_len:local_len + info.compress_size]
+if kind == "apart":
+    payload = data[local_len:local_len + info.compress_size]
+    local = bytearray()
+    for i in range(records):
+        local += struct.pack("<IHHHHHIIIHH", 0x04034B50, 20, 0, method, 0, 0, wrong, info.compress_size,
+                             info.file_size, 0, 0)
+        local += payload
 
 central = bytearray()
 for i in range(records):
@@ -66,7 +76,9 @@ for i in range(records):
     if kind == "cut" and i % 2 == 0:
         csize -= 1
     offset = 30 * i if kind == "spread" else 0
-    if kind == "spread":
+    if kind == "apart":
+        offset = (30 + info.compress_size) * i
+    if kind in ("spread", "apart"):
         crc = wrong
     central += struct.pack("<IHHHHHHIIIHHHHHII", 0x02014B50, 20, 20, 0, m, 0, 0, crc,
                            csize, size, len(name), 0, 0, 0, 0, 0, offset)
