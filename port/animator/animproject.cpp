@@ -169,7 +169,7 @@ void App::process_dialogs() {
         case 5: open_slicer(path); break;
         case 6:
             export_dir = export_dir_saved = folder_path(path);
-            export_dir_chosen = true;
+            export_job.folder_chosen = true;
             break;
         case 7:
             load_roms(path, false);

@@ -1110,10 +1110,10 @@ void expect_replaces_only_its_own(ReplaceCase const (&cases)[N], ExportCall cons
         EXPECT_EQ(d.status, 0) << d.raw;
 }
 
-// An export replaces only what the export with its index wrote: a sheet index at the index's
-// name of this project, and the sheets it lists with the size and CRC they have. Anything else
-// that is a regular file is asked about, anything else refuses the export; either way nothing
-// is written until the user agrees.
+// An export replaces only what exports of its project wrote: a sheet index at the index's name of
+// this project, and the sheets it (or another index of this project whose check holds) lists
+// with the size and CRC they have. Anything else that is a regular file is asked about, anything
+// else refuses the export; either way nothing is written until the user agrees.
 TEST(AnimSheets, AnExportReplacesOnlyWhatTheExportWithItsIndexWrote) {
     SheetWorld w;
     SheetOptions o;
@@ -1173,8 +1173,8 @@ TEST(AnimSheets, AnExportReplacesOnlyWhatTheExportWithItsIndexWrote) {
              strip_what_it_wrote(f + "sheets.txt");
          },
          ask + "3 files that no export here wrote: sheets.txt, walk.png, spin.png", ""},
-        {"the sheets of an export with another index", [&](std::string const& f) { sheets(f, "other.txt", 1); },
-         ask + "2 files that another export of this project wrote: walk.png, spin.png", ""},
+        {"the sheets of an export of this project with another index", [&](std::string const& f) { sheets(f, "other.txt", 0); },
+         "", ""},
         {"the export of another project",
          [&](std::string const& f) { sheets(f, "sheets.txt", 1, {0, 1}, run_of("/p/other.kyxanim", "5e55")); },
          ask + "3 files that an export of the project /p/other.kyxanim wrote: sheets.txt, walk.png, spin.png", ""},
@@ -1540,11 +1540,11 @@ TEST(AnimAtlas, TheUsersFilesOfThePagesNamesStay) {
         << report;
 }
 
-// An export replaces only what an earlier export of its name and project wrote: an atlas index at
-// NAME.atlas, and the pages it lists with the size and CRC they have. Any other regular file at a
-// name it would write (the user's walk_0.png beside an atlas called walk) is asked about, and
-// anything else refuses the export; either way nothing is written until the user agrees, and
-// agreeing replaces only those files: nothing else goes.
+// An export replaces only what exports of its project wrote: an atlas index at NAME.atlas, and the
+// pages it (or another index of this project whose check holds) lists with the size and CRC they
+// have. Any other regular file at a name it would write (the user's walk_0.png beside an atlas
+// called walk) is asked about, and anything else refuses the export; either way nothing is
+// written until the user agrees, and agreeing replaces only those files: nothing else goes.
 TEST(AnimAtlas, AnExportReplacesOnlyWhatAnEarlierExportOfItsNameWrote) {
     Library lib;
     Project p = pictures_40x30(lib, 3, "walk");  // pages of 64: walk_0.png and walk_1.png
@@ -1606,7 +1606,7 @@ TEST(AnimAtlas, AnExportReplacesOnlyWhatAnEarlierExportOfItsNameWrote) {
              std::string r, e;
              ASSERT_TRUE(export_sheets(other, {0}, lib.fetcher(), SheetOptions{}, f, "walk.atlas", r, e)) << e;
          },
-         ask + "2 files that another export of this project wrote: walk.atlas, walk_0.png", ""},
+         ask + "1 file that another export of this project wrote: walk.atlas", ""},
         {"a folder at the index's name",
          [&](std::string const& f) { ASSERT_TRUE(std::filesystem::create_directory(f + "walk.atlas")); }, "",
          "walk.atlas, which is a folder; choose another name or folder"},
@@ -1715,11 +1715,11 @@ TEST(AnimExports, FilesWhereNothingStoodAreWrittenOnlyWhereNothingStands) {
     testsupport::TempDir dir;
     std::string const folder = dir.path() + "/";
     ExportRun run;
-    run.write = [&](std::string const& path, void const* data, size_t size, std::string& e, bool create_only) {
+    run.write = [&](std::string const& path, void const* data, size_t size, FileMark const* over, std::string& e) {
         if (path == folder + "walk_1.png") {
             EXPECT_TRUE(testsupport::write_text(path, "mine\n"));
         }
-        return write_user_file(path, data, size, e, create_only);
+        return write_export_file(path, data, size, over, e);
     };
     report.clear();
     EXPECT_FALSE(export_atlas(p, lib.fetcher(), ao, folder, "walk", report, error, nullptr, {}, {}, run));
@@ -1851,12 +1851,13 @@ TEST(AnimExports, SequencesOfExportsAskOnlyAboutFilesNoExportOfTheProjectWrote) 
                  pic.pixels = pattern(40, 30, u32(30 + id));
              int writes = 0;
              ExportRun failing;
-             failing.write = [&](std::string const& path, void const* data, size_t size, std::string& e, bool create) {
+             failing.write = [&](std::string const& path, void const* data, size_t size, FileMark const* over,
+                                 std::string& e) {
                  if (++writes == 2) {
                      e = "cannot write " + path + " (No space left on device)";
                      return false;
                  }
-                 return write_user_file(path, data, size, e, create);
+                 return write_export_file(path, data, size, over, e);
              };
              EXPECT_FALSE(try_atlas(p, lib, f, failing));
              EXPECT_EQ(error, "cannot write " + f + "atlas_1.png (No space left on device)");
