@@ -511,18 +511,20 @@ void Manifest::give_up(std::string const& index_text, bool index_failed, std::st
         report += index_ + ": lists only what was written before the failure\n";
         return;
     }
-    std::vector<std::string> removed, replaced;
+    std::vector<std::string> removed, replaced, changed;
     for (FileMark const& m : written_) {
         if (m.file == index_)
             continue;
         std::error_code ec;
-        bool const as_written = as_listed(folder_, m);
-        if (created_.count(m.file) && as_written && std::filesystem::remove(folder_ + m.file, ec)) {
+        bool const as_written = as_listed(folder_, m), created = created_.count(m.file) > 0;
+        if (created && as_written && std::filesystem::remove(folder_ + m.file, ec)) {
             removed.push_back(m.file);
             continue;
         }
-        if (!created_.count(m.file))
+        if (!created)
             replaced.push_back(m.file);
+        else if (!as_written)
+            changed.push_back(m.file);
         // What it wrote and left as written stays this document's own for its next export here.
         if (as_written) {
             std::erase_if(unlisted_, [&](FileMark const& u) { return u.file == m.file; });
@@ -532,6 +534,9 @@ void Manifest::give_up(std::string const& index_text, bool index_failed, std::st
     if (!removed.empty())
         report += "removed " + num(s64(removed.size())) + " file(s) that the export had created: " +
                   named_files(removed) + "\n";
+    if (!changed.empty())
+        report += "left " + num(s64(changed.size())) + " file(s) that changed after the export created them: " +
+                  named_files(changed) + "\n";
     if (!replaced.empty())
         report += "replaced " + num(s64(replaced.size())) + " file(s) that no index here lists as they are now: " +
                   named_files(replaced) + "\n";
