@@ -643,14 +643,14 @@ void two_animations(App& a, TempDir const& dir, char const* first, char const* s
     std::filesystem::create_directory(dir.file("export"));
 }
 
-// The files of a clean export of `scope` by the same document, made in dir/clean/.
-Files clean_export(App& a, TempDir const& dir, int scope) {
+// The files of a clean export of `scope` (or of the atlas) by the same document, made in dir/clean/.
+Files clean_export(App& a, TempDir const& dir, int scope, bool atlas = false) {
     std::string const was = a.export_dir;
     int const was_scope = a.sheet_scope;
     std::filesystem::remove_all(dir.file("clean"));
     a.export_dir = dir.file("clean") + "/";
     a.sheet_scope = scope;
-    EXPECT_TRUE(a.export_sheets_now()) << a.export_job.report;
+    EXPECT_TRUE(atlas ? a.export_atlas_now() : a.export_sheets_now()) << a.export_job.report;
     a.export_dir = was;
     a.sheet_scope = was_scope;
     return folder_bytes(dir.file("clean"));
@@ -758,6 +758,39 @@ TEST(AnimWindows, OneAtATimeNamesTheSheetsAsAllAtOnceDoes) {
     EXPECT_NE(testsupport::read_text(out + "sheets.txt").find("sheet anim=\"a b\" file=\"a_b.png\""), std::string::npos);
     std::string report;
     EXPECT_EQ(testsupport::run_python("animator/read_export.py", {"sheets", out + "sheets.txt"}, &report), 0) << report;
+}
+
+// When the index cannot be written after the export wrote over its earlier files (a full disk),
+// the editor keeps what it wrote: trying again asks nothing and writes what a clean export
+// writes.
+TEST(AnimWindows, ARetryAfterAFailedIndexAsksNothing) {
+    for (bool atlas : {false, true}) {
+        SCOPED_TRACE(atlas ? "atlas" : "sheets");
+        TempDir dir;
+        AnimatorHarness h;
+        App& a = h.app;
+        two_animations(a, dir, "walk", "spin");
+        a.sheet_scope = 1;
+        auto run = [&] { return atlas ? a.export_atlas_now() : a.export_sheets_now(); };
+        ASSERT_TRUE(run()) << a.export_job.report;
+        a.sheet_options.padding = a.atlas_options.padding = 3;  // every picture file changes
+        std::string const out = dir.file("export") + "/";
+        Files const before = folder_bytes(out);
+        {
+            testsupport::FileSizeLimit limit(400);  // the pictures fit, the index does not
+            EXPECT_FALSE(run());
+        }
+        std::string const index = atlas ? "atlas.atlas" : "sheets.txt";
+        EXPECT_EQ(a.status.rfind("Export failed: cannot write " + out + index + " (File too large)", 0), 0u) << a.status;
+        Files const failed = folder_bytes(out);
+        EXPECT_EQ(failed.at(index), before.at(index));
+        for (auto const& [f, bytes] : failed) {
+            if (f != index) EXPECT_NE(bytes, before.at(f)) << f << " was not written over";
+        }
+        ASSERT_TRUE(run()) << a.status;
+        EXPECT_FALSE(a.export_job.asking()) << a.export_job.question();
+        EXPECT_EQ(files_differ(folder_bytes(out), clean_export(a, dir, 1, atlas)), "");
+    }
 }
 
 // Dropped things named .png that are no files (a folder, a FIFO, a device) are named with what
