@@ -523,9 +523,10 @@ public:
     void process_dialogs();
     void handle_drop();
     // Splits dropped or chosen ".png" paths into the regular files (or links to them), offered for
-    // import, and the others (folders, FIFOs, devices, missing files), which `drop_refused` and the
+    // import, and the others (folders, FIFOs, devices; with `chosen`, paths of the import dialog,
+    // also names of nothing, which a file chooser completes inline), which `drop_refused` and the
     // status name with what they are (with those named before when `more`); the files.
-    std::vector<std::string> png_files_of(std::vector<std::string> const& paths, bool more);
+    std::vector<std::string> png_files_of(std::vector<std::string> const& paths, bool more, bool chosen = false);
     // The import dialog's choice for the drop popup (dialog kind 3); folders are left out and named.
     void offer_chosen_pngs(std::vector<std::string> const& paths);
     // The current library image shows the whole PNG file at `path` (dialog kind 8).

@@ -785,7 +785,9 @@ TEST(AnimWindows, ARetryAfterAFailedIndexAsksNothing) {
         Files const failed = folder_bytes(out);
         EXPECT_EQ(failed.at(index), before.at(index));
         for (auto const& [f, bytes] : failed) {
-            if (f != index) EXPECT_NE(bytes, before.at(f)) << f << " was not written over";
+            if (f != index) {
+                EXPECT_NE(bytes, before.at(f)) << f << " was not written over";
+            }
         }
         ASSERT_TRUE(run()) << a.status;
         EXPECT_FALSE(a.export_job.asking()) << a.export_job.question();
@@ -824,6 +826,28 @@ TEST(AnimWindows, DroppedThingsThatAreNoFilesAreNamedBeforeTheList) {
     h.frames(2);
     EXPECT_FALSE(a.drop_popup_flag);
     EXPECT_EQ(a.status, "Not a PNG file but a FIFO: pipe.png");
+
+    // A name the import dialog completed that names no file is said to be missing before the list.
+    struct Chosen {
+        std::vector<std::string> paths;
+        std::vector<std::string> listed;
+        std::string refused;
+    } const chosen[] = {
+        {{dot, dir.file("walk2.png")}, {dot}, "Not found: walk2.png"},
+        {{dir.file("walk2.png")}, {}, "Not found: walk2.png"},
+        {{dir.file("walk2.png"), dir.file("art.png")}, {}, "Not PNG files: walk2.png (not found), art.png (a folder)"},
+    };
+    for (Chosen const& c : chosen) {
+        a.drop_files.clear();
+        a.dialog_results.push_back(DialogResult{3, c.paths, "", false});
+        a.process_dialogs();
+        h.frames(2);
+        EXPECT_EQ(a.drop_files, c.listed);
+        EXPECT_EQ(a.drop_refused, c.refused);
+        EXPECT_EQ(a.status, c.refused);
+        EXPECT_EQ(a.drop_popup_flag, !c.listed.empty());
+        if (a.drop_popup_flag) h.press(ImGuiKey_Escape);
+    }
 }
 
 // The guide's account of the exports names the files a default export writes.
