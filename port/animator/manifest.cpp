@@ -155,7 +155,6 @@ struct Manifest::Listed {
 // An index standing at a name, as the export that wrote it left it.
 struct Manifest::Index {
     std::string name;
-    bool present = false;   // a regular file stands there
     std::string header;     // the keyword of its first record ("kyxSHEETS", "kyxATLAS", ...)
     bool owned = false;     // it names the project that wrote it
     Owner owner;
@@ -173,17 +172,13 @@ struct Manifest::Index {
     bool of(ExportRun const& run) const { return owned && same_project(owner, run); }
 };
 
-namespace {
-
-// Reads the index at `folder` + `name`; nothing known but `present` when it cannot be read.
-template <class Index, class Listed, class Record>
-Index read_index(std::string const& folder, std::string const& name) {
+// Reads the index at `folder` + `name`; nothing known when it is no regular file or cannot be read.
+Manifest::Index Manifest::read_index(std::string const& folder, std::string const& name) {
     Index out;
     out.name = name;
     std::string text, reason;
     if (type_at(folder + name) != std::filesystem::file_type::regular)
         return out;
-    out.present = true;
     if (!read_user_file(folder + name, MAX_INDEX, text, reason))
         return out;
     size_t check_at = std::string::npos;  // where the check line starts, while it is the last line
@@ -252,8 +247,6 @@ Index read_index(std::string const& folder, std::string const& name) {
     return out;
 }
 
-}  // namespace
-
 bool write_export_file(std::string const& path, void const* data, size_t size, FileMark const* over,
                        std::string& error) {
     if (!over)
@@ -263,7 +256,7 @@ bool write_export_file(std::string const& path, void const* data, size_t size, F
 
 Manifest::Manifest(std::string folder, std::string index_name, std::string const& header, ExportRun const& run)
     : folder_(std::move(folder)), index_(std::move(index_name)), run_(run) {
-    earlier_ = std::make_unique<Index>(read_index<Index, Listed, Record>(folder_, index_));
+    earlier_ = std::make_unique<Index>(read_index(folder_, index_));
     kind_ = earlier_->header == header;
     if (kind_)
         known_ = earlier_->wrote;
@@ -310,7 +303,7 @@ std::vector<Manifest::Index> const& Manifest::indexes() const {
             continue;
         std::string_view const start(head, got);
         if (start == "kyxATLAS" || start == "kyxSHEET")
-            indexes_.push_back(read_index<Index, Listed, Record>(folder_, name));
+            indexes_.push_back(read_index(folder_, name));
     }
     return indexes_;
 }

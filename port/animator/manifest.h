@@ -137,6 +137,7 @@ public:
 private:
     struct Index;
     struct Listed;
+    static Index read_index(std::string const& folder, std::string const& name);
     Listed const* known(std::string const& file) const;
     bool proved(FileMark const& now) const;
     std::vector<Index> const& indexes() const;
