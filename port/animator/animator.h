@@ -523,9 +523,10 @@ public:
     void process_dialogs();
     void handle_drop();
     // Splits dropped or chosen ".png" paths into the regular files (or links to them), offered for
-    // import, and the others (folders, FIFOs, devices, missing files), which `drop_refused` and the
+    // import, and the others (folders, FIFOs, devices; with `chosen`, paths of the import dialog,
+    // also names of nothing, which a file chooser completes inline), which `drop_refused` and the
     // status name with what they are (with those named before when `more`); the files.
-    std::vector<std::string> png_files_of(std::vector<std::string> const& paths, bool more);
+    std::vector<std::string> png_files_of(std::vector<std::string> const& paths, bool more, bool chosen = false);
     // The import dialog's choice for the drop popup (dialog kind 3); folders are left out and named.
     void offer_chosen_pngs(std::vector<std::string> const& paths);
     // The current library image shows the whole PNG file at `path` (dialog kind 8).
@@ -777,16 +778,10 @@ public:
     int sheet_scope = 0;
     char atlas_name[64] = "atlas";
     char sheet_index[64] = "sheets.txt";
-    std::string export_result;
     int export_request = 0;
-    bool export_dir_chosen = false;           // the user chose export_dir for the open document
-    std::string export_session;               // the open document's id in this run, in every index
-    std::vector<std::string> export_paths;    // files the open document was saved as before, this run
-    // The question the Export window asks before an export replaces files that no index proves its
-    // own, and those files as they were then (an atlas export's when export_ask_atlas).
-    std::string export_question;
-    std::vector<FileMark> export_ask;
-    bool export_ask_atlas = false;
+    // Who exports (the open document, as every index names it), the question the Export window
+    // asks before an export replaces files nothing proves its own, and the last report.
+    ExportJob export_job;
     u64 issues_stamp = 0;
     int issues_anim = -1;
     int pending_image = 0;  // image whose editable copy waits for the save-as dialog
@@ -912,12 +907,11 @@ public:
     // the folder of `path` + "export/", or export_dir_saved without a file; saved as `path` from
     // `old_path`, a folder the user did not choose follows it into another folder.
     void follow_export_dir(std::string const& path, std::string const& old_path, bool same_document);
-    // Who exports (the open document) and the files the user agreed to replace.
-    ExportRun export_run(std::vector<FileMark> const& replace);
-    // Run the exports; `replace`: the files of an answered question. An export that asks leaves
-    // the question in export_question and writes nothing.
-    bool export_sheets_now(std::vector<FileMark> const& replace = {});
-    bool export_atlas_now(std::vector<FileMark> const& replace = {});
+    // Run the exports; `answer`: Replace them was chosen, so the files its question named count as
+    // agreed, as they were when shown. An export that asks leaves its question in export_job and
+    // writes nothing.
+    bool export_sheets_now(bool answer = false);
+    bool export_atlas_now(bool answer = false);
     // Cancels the Export window's question: nothing is written.
     void cancel_export_question();
     // Why image `id` cannot be drawn ("the game's ROMs are not loaded", "walk.png: ..."); empty

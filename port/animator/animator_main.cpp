@@ -13,6 +13,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 #include <utility>
 
 namespace anim {
@@ -93,7 +95,14 @@ void App::start(Options const& o) {
         set_status("The game's ROMs were not found: importing from the game is off (File > Choose the game's ROM "
                    "folder). PNG images work as usual.",
                    true);
-    if (!o.open.empty()) open_project(o.open);
+    if (!o.open.empty() && open_project(o.open) && !lib.loaded) {
+        // Said once, with what was opened: the project's game frames draw nothing without the ROMs.
+        std::error_code ec;
+        std::string const why = !o.roms.empty() && !std::filesystem::is_directory(o.roms, ec)
+                                    ? "the ROM folder " + o.roms + " does not exist"
+                                    : rom_error.empty() ? "no ROM set is loaded" : "no usable ROM set (" + rom_error + ")";
+        set_status(status + "; the game's frames are unavailable: " + why, true);
+    }
     if (!o.import_rom.empty()) {
         if (RomEntry const* e = lib.find(o.import_rom))
             import_rom({e}, rom_import);

@@ -514,18 +514,21 @@ struct Line {
 
     // Value of the first pair with exactly this key, or null; every pair with it counts as used.
     std::string const* find(std::string_view key) {
-        std::string const* first = nullptr;
         for (size_t i = 0; i < pairs.size(); ++i)
-            if (!pairs[i].key.empty() && pairs[i].key == key) {
+            if (!pairs[i].key.empty() && pairs[i].key == key)
                 used[i] = 1;
-                if (!first)
-                    first = &pairs[i].value;
-            }
-        return first;
+        return pair_value(pairs, key);
     }
 };
 
 }  // namespace
+
+std::string const* pair_value(std::vector<RecordPair> const& pairs, std::string_view key) {
+    for (RecordPair const& p : pairs)
+        if (!p.key.empty() && p.key == key)
+            return &p.value;
+    return nullptr;
+}
 
 bool split_record(std::string_view s, std::string& keyword, std::vector<RecordPair>& pairs) {
     pairs.clear();

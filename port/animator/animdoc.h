@@ -232,6 +232,8 @@ struct RecordPair {
 // '=' with no key before it starts a bare word of what follows; stray vertical tabs and form
 // feeds between pairs are skipped.
 bool split_record(std::string_view s, std::string& keyword, std::vector<RecordPair>& pairs);
+// The value of the first pair of `pairs` with exactly `key` (never a bare word's), or null.
+std::string const* pair_value(std::vector<RecordPair> const& pairs, std::string_view key);
 // Appends the records of the animations (anim, track, dir, cels, cel, point, box, end).
 void write_animations(std::string& out, std::vector<Animation> const& animations);
 // The whole project text; PNG paths relative to `folder` (as they are when it is empty).

@@ -5,6 +5,7 @@
 
 #include "animator/animdoc.h"
 #include "animator/animimage.h"
+#include "animator/manifest.h"
 #include "board/types.h"
 
 #include <functional>
@@ -133,36 +134,8 @@ private:
 
 // ---- Sprite-sheet export ----
 
-// True for a path (folder + file name) that an export must not write: a file the open project
-// reads. The exports check every file they would write before they write the first.
-using KeepFn = std::function<bool(std::string const& path)>;
 // Why the image with that id cannot be drawn (its fetch failed), as the reports name it.
 using ReasonFn = std::function<std::string(int id)>;
-// Writes one file of an export as write_user_file does (`create_only` included).
-using WriteFn = std::function<bool(std::string const& path, void const* data, size_t size, std::string& error,
-                                   bool create_only)>;
-
-// A file as an export knows it: its name in the folder, its size and the CRC-32 of its bytes
-// (`read` false when it could not be read whole: then only its size is known).
-struct FileMark {
-    std::string file;
-    u64 size = 0;
-    u32 crc = 0;
-    bool read = true;
-    bool operator==(FileMark const&) const = default;
-};
-
-// Who exports, and what the user agreed to. Every index an export writes names the project that
-// wrote it and lists each file that export wrote with its size and CRC-32, in comment lines after
-// the records; an export replaces or removes a file only while an index of its own kind and
-// project at the name it writes lists it as it is now. File times play no part.
-struct ExportRun {
-    std::string project;               // the project file, normalised; empty before its first save
-    std::vector<std::string> earlier;  // files the open document was saved as before, in this run
-    std::string session;               // the editor's id of the open document in this run
-    std::vector<FileMark> replace;     // files the user agreed to replace, as they were when asked
-    WriteFn write;                     // writes every file; write_user_file when empty
-};
 
 // What an export did besides its report text.
 struct ExportNotes {
@@ -176,6 +149,9 @@ struct ExportNotes {
     // is the question to ask ("The export would replace 2 files that no export here wrote: ...").
     // Run again with them in ExportRun::replace, it replaces them while they are as marked.
     std::vector<FileMark> ask;
+    // What no index in the folder lists once the export is over (Manifest::unlisted): for the
+    // next export's ExportRun::unlisted.
+    std::vector<FileMark> unlisted;
 };
 
 struct SheetOptions {
@@ -189,21 +165,19 @@ struct SheetOptions {
 
 // One PNG per animation of `anims` (invalid indices passed over) and the index `index_name`,
 // all written to `folder` + file name; every file is named before the first is written, no two
-// alike (a sheet whose name the index or an earlier sheet has, ignoring ASCII case, takes the
-// next free "_N"; a name is cut so that it takes at most 255 bytes with its number and ".png").
-// Report lines are appended; true when at least one sheet and the index were
-// written. An animation without cels, too large for a sheet, longer than INT_MAX ticks or with
-// no image that can be drawn is skipped with a report line, which `notes` also receives; a
-// sheet that lacks some of its images is written with a line naming them and why (`why`).
-// A file `keep` holds, a name or path longer than the file system takes, or anything but a
-// regular file at a name the export writes fails the whole export with an error naming it before
-// anything is written. A regular file standing there that the earlier index of this project at
-// `index_name` does not list as it is now (and the index itself unless that export left it as
-// it is) is asked about: see ExportNotes::ask. A file where nothing stood is written only where
-// nothing stands by then. The index keeps the sheets of that earlier index not exported this time
-// while their files are as it lists them and the project has their animation, in project order.
-// When a write fails after files were written, the index lists what was written; when the index
-// cannot be written, the files the export created are removed again.
+// alike (a sheet whose name the index, an earlier sheet of this export or a sheet the index
+// keeps has, ignoring ASCII case, takes the next free "_N"; a name is cut so that it takes at
+// most 255 bytes with its number and ".png"). Report lines are appended; true when at least one
+// sheet and the index were written. An animation without cels, too large for a sheet, longer
+// than INT_MAX ticks or with no image that can be drawn is skipped with a report line, which
+// `notes` also receives; a sheet that lacks some of its images is written with a line naming
+// them and why (`why`). What may stand at the names it writes, and what it writes over, is the
+// Manifest's (`keep`, `run`): a refusal fails the whole export before anything is written, a
+// question is ExportNotes::ask. The index keeps the sheets of the earlier index of this project
+// at `index_name` not exported this time while their files are as it lists them and the project
+// has their animation, in project order. When a write fails after files were written, the
+// index lists what was written; when the index cannot be written, the files the export created
+// are removed again.
 bool export_sheets(Project const& project, std::vector<int> const& anims, FetchFn const& fetch,
                    SheetOptions const& options, std::string const& folder,
                    std::string const& index_name, std::string& report, std::string& error,

@@ -557,17 +557,33 @@ bool save_png(std::string const& path, Rgba const& image, std::string& error, bo
     return encode_png(image, png, error) && write_user_file(path, png.data(), png.size(), error, create_only);
 }
 
-bool write_user_file(std::string const& path, void const* data, size_t size, std::string& error,
-                     bool create_only) {
+namespace {
+
+bool write_through(std::string const& path, void const* data, size_t size, std::string& error, bool create_only,
+                   FileSeen const* seen) {
     ReplacingFile file;
     std::string message;  // the helper's own wording; the reason alone goes into ours
     if (file.open(path, message, create_only ? ReplacingFile::Mode::create : ReplacingFile::Mode::replace)) {
+        if (seen)
+            file.only_over(*seen);
         file.write(data, size);
         if (file.commit(message))
             return true;
     }
     error = "cannot write " + path + " (" + file.failure_reason() + ")";
     return false;
+}
+
+}  // namespace
+
+bool write_user_file(std::string const& path, void const* data, size_t size, std::string& error,
+                     bool create_only) {
+    return write_through(path, data, size, error, create_only, nullptr);
+}
+
+bool write_user_file(std::string const& path, void const* data, size_t size, std::string& error,
+                     FileSeen const& seen) {
+    return write_through(path, data, size, error, false, &seen);
 }
 
 // ---- Sprite-sheet slicing ----

@@ -4,6 +4,7 @@
 
 #include "animator/animdoc.h"
 #include "board/readfile.h"
+#include "board/replacefile.h"
 #include "board/types.h"
 
 #include <cstddef>
@@ -84,6 +85,10 @@ bool save_png(std::string const& path, Rgba const& image, std::string& error, bo
 // `create_only` nothing that stands at the path by then is replaced ("File exists").
 bool write_user_file(std::string const& path, void const* data, size_t size, std::string& error,
                      bool create_only = false);
+// The same over a file the caller checked: it is replaced only while it is as `seen` says
+// ("cannot write PATH (it changed after it was checked)" otherwise, and it stays as it is).
+bool write_user_file(std::string const& path, void const* data, size_t size, std::string& error,
+                     FileSeen const& seen);
 
 // ---- Sprite-sheet slicing ----
 

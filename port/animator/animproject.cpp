@@ -169,7 +169,7 @@ void App::process_dialogs() {
         case 5: open_slicer(path); break;
         case 6:
             export_dir = export_dir_saved = folder_path(path);
-            export_dir_chosen = true;
+            export_job.folder_chosen = true;
             break;
         case 7:
             load_roms(path, false);
@@ -181,7 +181,7 @@ void App::process_dialogs() {
     }
 }
 
-std::vector<std::string> App::png_files_of(std::vector<std::string> const& paths, bool more) {
+std::vector<std::string> App::png_files_of(std::vector<std::string> const& paths, bool more, bool chosen) {
     // What a path names, when it is no file an import can read: one word, and several of it.
     struct Kind {
         std::filesystem::file_type type;
@@ -189,6 +189,7 @@ std::vector<std::string> App::png_files_of(std::vector<std::string> const& paths
         char const* many;
     };
     static Kind const KINDS[] = {
+        {std::filesystem::file_type::not_found, "not found", "not found"},
         {std::filesystem::file_type::directory, "a folder", "folders"},
         {std::filesystem::file_type::fifo, "a FIFO", "FIFOs"},
         {std::filesystem::file_type::character, "a device", "devices"},
@@ -203,8 +204,10 @@ std::vector<std::string> App::png_files_of(std::vector<std::string> const& paths
     for (auto const& p : paths) {
         std::error_code ec;
         auto const type = std::filesystem::status(p, ec).type();  // a link counts as what it names
-        // A missing file is offered: its import says why it cannot be read.
-        if (kind_of(type) == std::end(KINDS)) files.push_back(p);
+        // A file that cannot be read is offered: its import says why. So is a dropped path that
+        // names nothing (a drop names what stood there).
+        if (kind_of(type) == std::end(KINDS) || (type == std::filesystem::file_type::not_found && !chosen))
+            files.push_back(p);
         else if (std::find(drop_not_files.begin(), drop_not_files.end(), std::pair{p, int(type)}) == drop_not_files.end())
             drop_not_files.emplace_back(p, int(type));
     }
@@ -218,7 +221,9 @@ std::vector<std::string> App::png_files_of(std::vector<std::string> const& paths
     for (auto const& [path, type] : drop_not_files)
         names += (names.empty() ? "" : ", ") + path_file(path) +
                  (one_kind ? "" : std::string(" (") + kind_of(std::filesystem::file_type(type))->one + ")");
-    if (one_kind && drop_not_files.size() == 1) drop_refused = std::string("Not a PNG file but ") + first.one + ": ";
+    // A name the file chooser completed that names nothing is said to be missing before the list.
+    if (one_kind && first.type == std::filesystem::file_type::not_found) drop_refused = "Not found: ";
+    else if (one_kind && drop_not_files.size() == 1) drop_refused = std::string("Not a PNG file but ") + first.one + ": ";
     else if (one_kind) drop_refused = std::string("Not PNG files but ") + first.many + ": ";
     else drop_refused = "Not PNG files: ";
     drop_refused += names;
@@ -228,7 +233,7 @@ std::vector<std::string> App::png_files_of(std::vector<std::string> const& paths
 
 void App::offer_chosen_pngs(std::vector<std::string> const& paths) {
     // The dialog lets a folder through as a choice; it is no image to offer.
-    std::vector<std::string> files = png_files_of(paths, false);
+    std::vector<std::string> files = png_files_of(paths, false, true);
     if (files.empty()) return;
     drop_files = std::move(files);
     drop_popup = true;

@@ -10,7 +10,6 @@
 #include <imgui_internal.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -958,120 +957,95 @@ std::string App::image_problem(int id) {
 void App::follow_export_dir(std::string const& path, std::string const& old_path, bool same_document) {
     if (!same_document) {
         export_dir = path.empty() ? export_dir_saved : path_dir(path) + "export/";
-        export_dir_chosen = false;
-        export_session.clear();
-        export_paths.clear();
         cancel_export_question();
+        export_job.new_document();
         return;
     }
     if (old_path == path) return;
-    if (!old_path.empty()) export_paths.push_back(old_path);
-    if (!export_dir_chosen && (old_path.empty() || path_dir(old_path) != path_dir(path)))
+    export_job.saved_as(old_path);
+    if (!export_job.folder_chosen && (old_path.empty() || path_dir(old_path) != path_dir(path)))
         export_dir = path_dir(path) + "export/";
 }
 
-ExportRun App::export_run(std::vector<FileMark> const& replace) {
-    if (export_session.empty()) {
-        // Unlike any other document's: the clocks and this object's place, mixed (splitmix64).
-        u64 x = u64(std::chrono::system_clock::now().time_since_epoch().count()) ^
-                u64(std::chrono::steady_clock::now().time_since_epoch().count()) * 0x9E3779B97F4A7C15ull ^
-                u64(reinterpret_cast<std::uintptr_t>(this));
-        x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
-        x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
-        char id[20];
-        std::snprintf(id, sizeof id, "%016llx", static_cast<unsigned long long>(x ^ (x >> 31)));
-        export_session = id;
-    }
-    ExportRun run;
-    run.project = project_path;
-    run.earlier = export_paths;
-    run.session = export_session;
-    run.replace = replace;
-    return run;
-}
-
 void App::cancel_export_question() {
-    if (export_question.empty()) return;
-    export_question.clear();
-    export_ask.clear();
-    export_result = "Cancelled: nothing was written.";
+    if (!export_job.cancel()) return;
+    export_job.report = "Cancelled: nothing was written.";
     set_status("Export cancelled: nothing was written");
 }
 
 namespace {
 
-// After an export that returned false: when it asks (its notes hold the files), the App keeps the
-// question for the Export window and the status points there; otherwise the failure is reported.
-// False.
-bool export_failed(App& app, ExportNotes const& notes, std::string const& report, std::string const& error,
-                   bool atlas) {
+// After an export into `folder` that returned false: when it asks (its notes hold the files), the
+// job keeps the question for the Export window and the status points there; otherwise the
+// failure is reported. False.
+bool export_failed(App& app, std::string const& folder, ExportNotes const& notes, std::string const& report,
+                   std::string const& error, bool atlas) {
     if (!notes.ask.empty()) {
-        app.export_question = error;
-        app.export_ask = notes.ask;
-        app.export_ask_atlas = atlas;
-        app.export_result.clear();
+        app.export_job.ask(folder, atlas, error, notes.ask);
+        app.export_job.report = report;
         app.set_status(error + " (Replace them or Cancel in the Export window)");
         return false;
     }
-    app.export_result = report + "Failed: " + error;
+    app.export_job.report = report + "Failed: " + error;
     app.set_status("Export failed: " + error, true);
     return false;
 }
 
 }  // namespace
 
-bool App::export_sheets_now(std::vector<FileMark> const& replace) {
+bool App::export_sheets_now(bool answer) {
     settle_edits();
     std::vector<int> anims = export_anims();
     std::string const folder = folder_path(export_dir);
     sheet_options.dir = sel_dir;
-    export_result.clear();
-    export_question.clear();
-    export_ask.clear();
+    export_job.report.clear();
+    ExportRun const run = export_job.run(project_path, folder, answer);
     std::string report, error;
     ExportNotes notes;
+    notes.unlisted = run.unlisted;
     auto keep = [this](std::string const& path) { return project_reads(path); };
     auto why = [this](int id) { return image_problem(id); };
     // The index name is a file name inside the folder, never a path.
-    if (make_export_folder(folder, error) &&
-        export_sheets(project, anims, fetcher(), sheet_options, folder, file_safe(sheet_index), report, error, &notes,
-                      keep, why, export_run(replace))) {
-        export_result = "Written to " + folder + ":\n" + report;
-        std::string text = "Exported " + std::to_string(notes.written);
-        if (!notes.left_out.empty()) text += " of " + std::to_string(anims.size());
-        text += " sprite sheet(s) to " + folder;
-        size_t const n = notes.left_out.size();
-        if (n > 0) text += "; left out: " + (n == 1 ? notes.left_out[0] : std::to_string(n) + " animations (see the Export window)");
-        size_t const m = notes.undrawn.size();
-        if (m > 0) text += "; " + (m == 1 ? notes.undrawn[0] : "pictures missing from " + std::to_string(m) + " sheets (see the Export window)");
-        // An animation without cels has nothing to export: a plain note, not an error.
-        set_status(text, n > size_t(notes.without_cels) || m > 0);
-        return true;
-    }
-    return export_failed(*this, notes, report, error, false);
+    bool const ok = make_export_folder(folder, error) &&
+                    export_sheets(project, anims, fetcher(), sheet_options, folder, file_safe(sheet_index), report,
+                                  error, &notes, keep, why, run);
+    export_job.wrote_unlisted(folder, notes.unlisted);
+    if (!ok) return export_failed(*this, folder, notes, report, error, false);
+    export_job.report = "Written to " + folder + ":\n" + report;
+    std::string text = "Exported " + std::to_string(notes.written);
+    if (!notes.left_out.empty()) text += " of " + std::to_string(anims.size());
+    text += " sprite sheet(s) to " + folder;
+    size_t const n = notes.left_out.size();
+    if (n > 0) text += "; left out: " + (n == 1 ? notes.left_out[0] : std::to_string(n) + " animations (see the Export window)");
+    size_t const m = notes.undrawn.size();
+    if (m > 0) text += "; " + (m == 1 ? notes.undrawn[0] : "pictures missing from " + std::to_string(m) + " sheets (see the Export window)");
+    // An animation without cels has nothing to export: a plain note, not an error.
+    set_status(text, n > size_t(notes.without_cels) || m > 0);
+    return true;
 }
 
-bool App::export_atlas_now(std::vector<FileMark> const& replace) {
+bool App::export_atlas_now(bool answer) {
     settle_edits();
     std::string const folder = folder_path(export_dir);
-    export_question.clear();
-    export_ask.clear();
+    export_job.report.clear();
+    ExportRun const run = export_job.run(project_path, folder, answer);
     std::string report, error;
     ExportNotes notes;
+    notes.unlisted = run.unlisted;
     auto keep = [this](std::string const& path) { return project_reads(path); };
     auto why = [this](int id) { return image_problem(id); };
-    if (make_export_folder(folder, error) &&
-        export_atlas(project, fetcher(), atlas_options, folder, file_safe(atlas_name), report, error, &notes, keep, why,
-                     export_run(replace))) {
-        export_result = "Written to " + folder + ":\n" + report;
-        std::string text = "Exported the atlas to " + folder;
-        for (std::string const& line : notes.removed) text += "; " + line;
-        for (std::string const& line : notes.left) text += "; " + line;
-        if (!notes.undrawn.empty()) text += "; " + notes.undrawn[0];
-        set_status(text, !notes.undrawn.empty());
-        return true;
-    }
-    return export_failed(*this, notes, report, error, true);
+    bool const ok = make_export_folder(folder, error) &&
+                    export_atlas(project, fetcher(), atlas_options, folder, file_safe(atlas_name), report, error,
+                                 &notes, keep, why, run);
+    export_job.wrote_unlisted(folder, notes.unlisted);
+    if (!ok) return export_failed(*this, folder, notes, report, error, true);
+    export_job.report = "Written to " + folder + ":\n" + report;
+    std::string text = "Exported the atlas to " + folder;
+    for (std::string const& line : notes.removed) text += "; " + line;
+    for (std::string const& line : notes.left) text += "; " + line;
+    if (!notes.undrawn.empty()) text += "; " + notes.undrawn[0];
+    set_status(text, !notes.undrawn.empty());
+    return true;
 }
 
 void App::ui_export() {
@@ -1152,23 +1126,22 @@ void App::ui_export() {
             ImGui::EndTabBar();
         }
         export_request = -2;
-        if (!export_question.empty()) {
+        if (export_job.asking()) {
             ImGui::Separator();
-            ImGui::TextWrapped("%s", export_question.c_str());
+            ImGui::TextWrapped("%s", export_job.question().c_str());
             bool const replace = ImGui::Button("Replace them");
             ImGui::SameLine();
             if (ImGui::Button("Cancel")) cancel_export_question();
             if (replace) {
-                std::vector<FileMark> const files = export_ask;
-                if (export_ask_atlas) export_atlas_now(files);
-                else export_sheets_now(files);
+                if (export_job.asking_atlas()) export_atlas_now(true);
+                else export_sheets_now(true);
             }
         }
-        if (!export_result.empty()) {
+        if (!export_job.report.empty()) {
             ImGui::Separator();
             ImGui::BeginChild("report", ImVec2(0, 0), ImGuiChildFlags_Borders);
             ImGui::PushTextWrapPos(0);
-            ImGui::TextUnformatted(export_result.c_str());
+            ImGui::TextUnformatted(export_job.report.c_str());
             ImGui::PopTextWrapPos();
             ImGui::EndChild();
         }

@@ -1,5 +1,7 @@
 #include "board/replacefile.h"
 
+#include "board/romzip.h"
+
 #include <atomic>
 #include <cerrno>
 #include <climits>
@@ -53,12 +55,14 @@ void ReplacingFile::fail(Stage stage, int error) {
 std::string ReplacingFile::failure_reason() const {
     // open refuses a target that is no regular file with EINVAL
     if (stage_ == Stage::open && errno_ == EINVAL) return "not a regular file";
+    if (stage_ == Stage::changed) return "it changed after it was checked";
     if (folder_refused_) return "its folder takes no new files";
     return std::strerror(errno_);
 }
 
 std::string ReplacingFile::failure_message() const {
     std::string m = (stage_ == Stage::open ? "cannot write " : "write failed: ") + path_ + ": " + failure_reason();
+    if (stage_ == Stage::changed) return m + "; it is kept as it is now";
     // What stands at the target now is what stood there at open, as no step touched it.
     struct stat st;
     if (existed_ && ::stat(target_.c_str(), &st) == 0 && S_ISREG(st.st_mode)) m += "; the old file is kept";
@@ -73,6 +77,7 @@ bool ReplacingFile::open(std::string const& path, std::string& err, Mode mode) {
     existed_ = false;
     folder_refused_ = false;
     mode_ = mode;
+    check_ = false;
     auto refuse = [&](int error) {
         fail(Stage::open, error);
         err = failure_message();
@@ -118,6 +123,39 @@ bool ReplacingFile::open(std::string const& path, std::string& err, Mode mode) {
         return refuse(e);
     }
     return true;
+}
+
+void ReplacingFile::only_over(FileSeen const& seen) {
+    check_ = true;
+    seen_ = seen;
+}
+
+bool ReplacingFile::target_as_seen() const {
+    struct stat st;
+    if (::lstat(target_.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || u64(st.st_size) != seen_.size) return false;
+    if (!seen_.crc_known) return true;
+    int fd = ::open(target_.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return false;
+    struct stat before, after;
+    bool same = ::fstat(fd, &before) == 0 && before.st_ino == st.st_ino && before.st_dev == st.st_dev;
+    std::vector<u8> buffer(size_t(1) << 20);
+    u32 crc = 0;
+    u64 total = 0;
+    while (same) {
+        ssize_t n = ::read(fd, buffer.data(), buffer.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            same = n == 0;
+            break;
+        }
+        crc = rom_crc32(buffer.data(), size_t(n), crc);
+        total += u64(n);
+    }
+    // Written to while it was read: not the file that was seen.
+    same = same && ::fstat(fd, &after) == 0 && after.st_size == before.st_size &&
+           after.st_mtim.tv_sec == before.st_mtim.tv_sec && after.st_mtim.tv_nsec == before.st_mtim.tv_nsec;
+    ::close(fd);
+    return same && total == seen_.size && crc == seen_.crc;
 }
 
 void ReplacingFile::write(void const* data, size_t size) {
@@ -169,6 +207,7 @@ bool ReplacingFile::commit(std::string& err) {
         if (::close(fd_) != 0) fail(Stage::write, errno);
         fd_ = -1;
     }
+    if (stage_ == Stage::none && check_ && !target_as_seen()) fail(Stage::changed, EAGAIN);
     if (stage_ == Stage::none && !rename_into_place()) fail(Stage::replace, errno);
     if (stage_ != Stage::none) {
         discard();
@@ -212,9 +251,10 @@ void ReplacingFile::discard() {
     }
 }
 
-bool replace_file(std::string const& path, void const* data, size_t size, std::string& err) {
+bool replace_file(std::string const& path, void const* data, size_t size, std::string& err, FileSeen const* seen) {
     ReplacingFile file;
     if (!file.open(path, err)) return false;
+    if (seen) file.only_over(*seen);
     file.write(data, size);
     return file.commit(err);
 }

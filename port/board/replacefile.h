@@ -8,12 +8,17 @@
 // own name, links not followed, and the rename fails with EEXIST when anything (a link too)
 // stands there by then.
 //
+// A caller that checked the file it replaces (as an export proves its own files) names what it
+// saw with only_over: commit then compares the target with it just before the rename and keeps a
+// target that changed since ("it changed after it was checked").
+//
 // The messages: "cannot write PATH: REASON" when the temporary file cannot be made (or the
 // target is no regular file), "write failed: PATH: REASON" for a failure after that (writing,
 // syncing, renaming). Either ends in "; the old file is kept" when a regular file stood at the
-// target when the save began and still stands there, untouched. Where the target's folder exists
-// but makes no new file (/proc), the reason is the target's own when it may not be written, else
-// "its folder takes no new files".
+// target when the save began and still stands there, untouched. A target that changed after it
+// was checked gives "write failed: PATH: it changed after it was checked; it is kept as it is
+// now". Where the target's folder exists but makes no new file (/proc), the reason is the
+// target's own when it may not be written, else "its folder takes no new files".
 #pragma once
 
 #include "board/types.h"
@@ -21,10 +26,18 @@
 #include <cstddef>
 #include <string>
 
+// A file as a caller saw it when it checked it.
+struct FileSeen {
+    u64 size = 0;
+    u32 crc = 0;             // CRC-32 of its bytes
+    bool crc_known = true;   // false: it could not be read, only its size was seen
+};
+
 class ReplacingFile {
 public:
-    // Where a failure happened: creating the temporary file, writing or syncing it, renaming it.
-    enum class Stage { none, open, write, replace };
+    // Where a failure happened: creating the temporary file, writing or syncing it, renaming it,
+    // or finding the target other than the caller saw it (only_over).
+    enum class Stage { none, open, write, replace, changed };
     // Whether commit replaces what stands at the target or only creates the file where nothing does.
     enum class Mode { replace, create };
 
@@ -37,6 +50,10 @@ public:
     // cannot be created or the target exists and is not a regular file (a folder, a FIFO, a
     // device), or, to create, when anything stands at the target (EEXIST).
     bool open(std::string const& path, std::string& err, Mode mode = Mode::replace);
+    // After open: commit replaces the target only while it is the regular file `seen` describes
+    // (same size and CRC-32; the size alone when its bytes could not be read then); else the
+    // target stays as it is and commit fails at Stage::changed.
+    void only_over(FileSeen const& seen);
     // Appends bytes; a failure is remembered and reported by commit.
     void write(void const* data, size_t size);
     // Overwrites bytes at `offset` from the start; later writes go on at the end.
@@ -61,6 +78,7 @@ public:
 private:
     void fail(Stage stage, int error);
     bool rename_into_place();  // false with errno set
+    bool target_as_seen() const;
     std::string failure_message() const;
 
     int fd_ = -1;
@@ -72,10 +90,14 @@ private:
     bool existed_ = false;  // a regular file stood at the target at open
     bool folder_refused_ = false;  // the target's folder exists but made no temporary file
     Mode mode_ = Mode::replace;
+    bool check_ = false;  // only_over was called: `seen_` is what the target must be
+    FileSeen seen_;
 };
 
-// Writes `size` bytes of `data` to `path` through a ReplacingFile; the same messages.
-bool replace_file(std::string const& path, void const* data, size_t size, std::string& err);
+// Writes `size` bytes of `data` to `path` through a ReplacingFile; the same messages. With `seen`,
+// only over the file as it was seen (ReplacingFile::only_over).
+bool replace_file(std::string const& path, void const* data, size_t size, std::string& err,
+                  FileSeen const* seen = nullptr);
 
 // Makes a write past the process's file-size limit (RLIMIT_FSIZE, as `ulimit -f` sets it) fail
 // with EFBIG, which the savers report, instead of raising SIGXFSZ, which would end the program

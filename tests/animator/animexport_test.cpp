@@ -1014,14 +1014,46 @@ TEST(AnimSheets, LongNamesAreCutBeforeAnythingIsWritten) {
     EXPECT_TRUE(testsupport::folder_entries(none.path()).empty());
 }
 
-// The user's own drawing in place of `file` of `folder`: a PNG of the same size, moved there
-// with an older time than every file of the folder (as mv keeps a drawing's time).
+// A drawing of `w` x `h` pixels of one colour (from `seed`) saved as a PNG of exactly `size` bytes,
+// as a paint program pads a file with its own text chunk: only its CRC tells it from another file
+// of that size.
+std::vector<u8> drawing_of_size(int w, int h, u32 seed, u64 size) {
+    std::vector<u8> png;
+    std::string err;
+    EXPECT_TRUE(encode_png(solid(w, h, 0xFF000000u | (seed * 0x9E3779B1u & 0xFFFFFF)), png, err)) << err;
+    std::string const keyword = "Comment";
+    EXPECT_GE(size, png.size() + 12 + keyword.size() + 1) << "no room for the text chunk";
+    if (size < png.size() + 12 + keyword.size() + 1)
+        return png;
+    std::vector<u8> chunk{'t', 'E', 'X', 't'};
+    chunk.insert(chunk.end(), keyword.begin(), keyword.end());
+    chunk.push_back(0);
+    chunk.resize(size - png.size() - 8, u8('.'));
+    u32 const length = u32(chunk.size() - 4), crc = u32(crc32(0, chunk.data(), uInt(chunk.size())));
+    std::vector<u8> out(png.begin(), png.end() - 12);  // before IEND
+    for (int shift = 24; shift >= 0; shift -= 8)
+        out.push_back(u8(length >> shift));
+    out.insert(out.end(), chunk.begin(), chunk.end());
+    for (int shift = 24; shift >= 0; shift -= 8)
+        out.push_back(u8(crc >> shift));
+    out.insert(out.end(), png.end() - 12, png.end());
+    return out;
+}
+
+// The user's own drawing in place of `file` of `folder`: a PNG of the same picture size and the
+// same byte size, moved there with an older time than every file of the folder (as mv keeps a
+// drawing's time).
 void draw_over(std::string const& folder, std::string const& file, u32 seed) {
     Rgba was;
     std::string err;
     ASSERT_TRUE(load_png(folder + file, was, err)) << err;
+    std::vector<u8> const mine_bytes = drawing_of_size(was.w, was.h, seed, std::filesystem::file_size(folder + file));
+    ASSERT_EQ(mine_bytes.size(), std::filesystem::file_size(folder + file));
+    ASSERT_NE(mine_bytes, testsupport::read_bytes(folder + file));
     std::string const mine = folder + "mine.tmp";
-    ASSERT_TRUE(save_png(mine, pattern(was.w, was.h, seed), err)) << err;
+    ASSERT_TRUE(testsupport::write_bytes(mine, mine_bytes));
+    Rgba back;
+    ASSERT_TRUE(load_png(mine, back, err)) << err;
     std::filesystem::last_write_time(mine, std::filesystem::last_write_time(folder + file) - std::chrono::hours(24));
     std::filesystem::rename(mine, folder + file);
 }
@@ -1110,10 +1142,10 @@ void expect_replaces_only_its_own(ReplaceCase const (&cases)[N], ExportCall cons
         EXPECT_EQ(d.status, 0) << d.raw;
 }
 
-// An export replaces only what the export with its index wrote: a sheet index at the index's
-// name of this project, and the sheets it lists with the size and CRC they have. Anything else
-// that is a regular file is asked about, anything else refuses the export; either way nothing
-// is written until the user agrees.
+// An export replaces only what exports of its project wrote: a sheet index at the index's name of
+// this project, and the sheets it (or another index of this project whose check holds) lists
+// with the size and CRC they have. Anything else that is a regular file is asked about, anything
+// else refuses the export; either way nothing is written until the user agrees.
 TEST(AnimSheets, AnExportReplacesOnlyWhatTheExportWithItsIndexWrote) {
     SheetWorld w;
     SheetOptions o;
@@ -1173,8 +1205,8 @@ TEST(AnimSheets, AnExportReplacesOnlyWhatTheExportWithItsIndexWrote) {
              strip_what_it_wrote(f + "sheets.txt");
          },
          ask + "3 files that no export here wrote: sheets.txt, walk.png, spin.png", ""},
-        {"the sheets of an export with another index", [&](std::string const& f) { sheets(f, "other.txt", 1); },
-         ask + "2 files that another export of this project wrote: walk.png, spin.png", ""},
+        {"the sheets of an export of this project with another index", [&](std::string const& f) { sheets(f, "other.txt", 0); },
+         "", ""},
         {"the export of another project",
          [&](std::string const& f) { sheets(f, "sheets.txt", 1, {0, 1}, run_of("/p/other.kyxanim", "5e55")); },
          ask + "3 files that an export of the project /p/other.kyxanim wrote: sheets.txt, walk.png, spin.png", ""},
@@ -1540,11 +1572,11 @@ TEST(AnimAtlas, TheUsersFilesOfThePagesNamesStay) {
         << report;
 }
 
-// An export replaces only what an earlier export of its name and project wrote: an atlas index at
-// NAME.atlas, and the pages it lists with the size and CRC they have. Any other regular file at a
-// name it would write (the user's walk_0.png beside an atlas called walk) is asked about, and
-// anything else refuses the export; either way nothing is written until the user agrees, and
-// agreeing replaces only those files: nothing else goes.
+// An export replaces only what exports of its project wrote: an atlas index at NAME.atlas, and the
+// pages it (or another index of this project whose check holds) lists with the size and CRC they
+// have. Any other regular file at a name it would write (the user's walk_0.png beside an atlas
+// called walk) is asked about, and anything else refuses the export; either way nothing is
+// written until the user agrees, and agreeing replaces only those files: nothing else goes.
 TEST(AnimAtlas, AnExportReplacesOnlyWhatAnEarlierExportOfItsNameWrote) {
     Library lib;
     Project p = pictures_40x30(lib, 3, "walk");  // pages of 64: walk_0.png and walk_1.png
@@ -1606,7 +1638,7 @@ TEST(AnimAtlas, AnExportReplacesOnlyWhatAnEarlierExportOfItsNameWrote) {
              std::string r, e;
              ASSERT_TRUE(export_sheets(other, {0}, lib.fetcher(), SheetOptions{}, f, "walk.atlas", r, e)) << e;
          },
-         ask + "2 files that another export of this project wrote: walk.atlas, walk_0.png", ""},
+         ask + "1 file that another export of this project wrote: walk.atlas", ""},
         {"a folder at the index's name",
          [&](std::string const& f) { ASSERT_TRUE(std::filesystem::create_directory(f + "walk.atlas")); }, "",
          "walk.atlas, which is a folder; choose another name or folder"},
@@ -1715,11 +1747,11 @@ TEST(AnimExports, FilesWhereNothingStoodAreWrittenOnlyWhereNothingStands) {
     testsupport::TempDir dir;
     std::string const folder = dir.path() + "/";
     ExportRun run;
-    run.write = [&](std::string const& path, void const* data, size_t size, std::string& e, bool create_only) {
+    run.write = [&](std::string const& path, void const* data, size_t size, FileMark const* over, std::string& e) {
         if (path == folder + "walk_1.png") {
             EXPECT_TRUE(testsupport::write_text(path, "mine\n"));
         }
-        return write_user_file(path, data, size, e, create_only);
+        return write_export_file(path, data, size, over, e);
     };
     report.clear();
     EXPECT_FALSE(export_atlas(p, lib.fetcher(), ao, folder, "walk", report, error, nullptr, {}, {}, run));
@@ -1728,6 +1760,123 @@ TEST(AnimExports, FilesWhereNothingStoodAreWrittenOnlyWhereNothingStands) {
     EXPECT_EQ(testsupport::folder_entries(dir.path()),
               (std::vector<std::string>{"walk.atlas", "walk_0.png", "walk_1.png"}));
     EXPECT_NE(report.find("walk.atlas: lists only what was written before the failure\n"), std::string::npos) << report;
+}
+
+// A file the export proved and then replaces is compared with what was proved when it is
+// replaced: one the user saved while the export ran (between the check and its write) stays as
+// the user left it, the export stops with the index listing what it wrote, and the next export
+// asks about it. After a failed index the files the export created are removed only while they
+// are as it wrote them.
+TEST(AnimExports, AFileChangedWhileTheExportRunsIsLeftAsItIs) {
+    SheetWorld w;
+    SheetOptions o;
+    std::string report, error;
+    ExportNotes notes;
+    // Saves the user's drawing over `file` just before the export writes it.
+    auto drawn_before_write = [](std::string const& folder, std::string const& file) {
+        return [=](std::string const& path, void const* data, size_t size, FileMark const* over, std::string& e) {
+            if (path == folder + file)
+                draw_over(folder, file, 7);
+            return write_export_file(path, data, size, over, e);
+        };
+    };
+    testsupport::TempDir clean_dir;
+    {
+        testsupport::TempDir dir;
+        std::string const folder = dir.path() + "/";
+        ASSERT_TRUE(export_sheets(w.project, {0, 1}, w.lib.fetcher(), o, folder, "sheets.txt", report, error)) << error;
+        for (auto& [id, pic] : w.lib.pics)
+            pic.pixels = pattern(pic.pixels.w, pic.pixels.h, u32(40 + id));
+        ASSERT_TRUE(export_sheets(w.project, {0, 1}, w.lib.fetcher(), o, clean_dir.path() + "/", "sheets.txt", report,
+                                  error))
+            << error;
+        std::map<std::string, std::string> const clean = snapshot(clean_dir.path());
+        ExportRun run;
+        run.write = drawn_before_write(folder, "spin.png");
+        report.clear();
+        EXPECT_FALSE(export_sheets(w.project, {0, 1}, w.lib.fetcher(), o, folder, "sheets.txt", report, error, &notes,
+                                   {}, {}, run));
+        EXPECT_EQ(error, "spin.png changed while the export ran and is left as it is (export again to be asked about it)");
+        EXPECT_EQ(report, "walk.png: 8 frames of 34 x 34\nsheets.txt: lists only what was written before the failure\n");
+        std::map<std::string, std::string> const stopped = snapshot(dir.path());
+        EXPECT_EQ(stopped.at("walk.png"), clean.at("walk.png"));
+        EXPECT_NE(stopped.at("spin.png"), clean.at("spin.png"));
+        Dump d = read_export("sheets", folder + "sheets.txt");  // walk's sheet alone, proved
+        ASSERT_EQ(d.status, 0) << d.raw;
+        ASSERT_EQ(d.all("sheet").size(), 1u);
+        EXPECT_EQ(d.all("sheet")[0]["anim"], "walk");
+        // The next export asks about the drawing; answered, it writes what a clean export writes.
+        EXPECT_FALSE(export_sheets(w.project, {0, 1}, w.lib.fetcher(), o, folder, "sheets.txt", report, error, &notes));
+        EXPECT_EQ(error, "The export would replace 1 file that no export here wrote: spin.png");
+        EXPECT_EQ(snapshot(dir.path()), stopped);
+        ExportRun answered;
+        answered.replace = notes.ask;
+        ASSERT_TRUE(export_sheets(w.project, {0, 1}, w.lib.fetcher(), o, folder, "sheets.txt", report, error, &notes, {},
+                                  {}, answered))
+            << error;
+        EXPECT_EQ(snapshot(dir.path()), clean);
+    }
+    {
+        // The index itself, edited while the pages were written: it stays, and so do the pages
+        // the export wrote over (the record for its next export), while the one it created goes.
+        Library lib;
+        Project p = pictures_40x30(lib, 2, "walk");  // one page of 64
+        AtlasOptions ao;
+        ao.max_page = 64;
+        testsupport::TempDir dir;
+        std::string const folder = dir.path() + "/";
+        ASSERT_TRUE(export_atlas(p, lib.fetcher(), ao, folder, "walk", report, error)) << error;
+        Project more = pictures_40x30(lib, 3, "walk");  // two pages now
+        for (auto& [id, pic] : lib.pics)
+            pic.pixels = pattern(40, 30, u32(60 + id));
+        ExportRun run;
+        run.write = [&](std::string const& path, void const* data, size_t size, FileMark const* over, std::string& e) {
+            if (path == folder + "walk.atlas") {
+                EXPECT_TRUE(testsupport::write_text(path, testsupport::read_text(path) + "# mine\n"));
+            }
+            return write_export_file(path, data, size, over, e);
+        };
+        report.clear();
+        EXPECT_FALSE(export_atlas(more, lib.fetcher(), ao, folder, "walk", report, error, &notes, {}, {}, run));
+        EXPECT_EQ(error, "walk.atlas changed while the export ran and is left as it is (export again to be asked about it)");
+        EXPECT_NE(report.find("\nremoved 1 file(s) that the export had created: walk_1.png\nreplaced 1 file(s) that no "
+                              "index here lists as they are now: walk_0.png\n"),
+                  std::string::npos)
+            << report;
+        EXPECT_NE(testsupport::read_text(folder + "walk.atlas").find("\n# mine\n"), std::string::npos);
+        EXPECT_EQ(testsupport::folder_entries(dir.path()), (std::vector<std::string>{"walk.atlas", "walk_0.png"}));
+        ASSERT_EQ(notes.unlisted.size(), 1u);
+        EXPECT_EQ(notes.unlisted[0].file, "walk_0.png");
+        // Its next export asks about the edited index alone: walk_0.png is this export's own.
+        ExportRun next;
+        next.unlisted = notes.unlisted;
+        EXPECT_FALSE(export_atlas(more, lib.fetcher(), ao, folder, "walk", report, error, &notes, {}, {}, next));
+        EXPECT_EQ(error, "The export would replace 1 file that changed since an export here wrote it: walk.atlas");
+    }
+    {
+        // Created files the user changed after the failure, before the clean-up, stay.
+        testsupport::TempDir dir;
+        std::string const folder = dir.path() + "/";
+        ExportRun run;
+        run.write = [&](std::string const& path, void const* data, size_t size, FileMark const* over, std::string& e) {
+            if (path != folder + "sheets.txt")
+                return write_export_file(path, data, size, over, e);
+            draw_over(folder, "walk.png", 9);  // the user's drawing over the new walk.png
+            e = "cannot write " + path + " (No space left on device)";
+            return false;
+        };
+        report.clear();
+        EXPECT_FALSE(export_sheets(w.project, {0, 1}, w.lib.fetcher(), o, folder, "sheets.txt", report, error, &notes,
+                                   {}, {}, run));
+        EXPECT_EQ(error, "cannot write " + folder + "sheets.txt (No space left on device)");
+        ASSERT_EQ(testsupport::folder_entries(dir.path()), std::vector<std::string>{"walk.png"});
+        EXPECT_NE(snapshot(dir.path()).at("walk.png"), snapshot(clean_dir.path()).at("walk.png"));
+        EXPECT_NE(report.find("\nremoved 1 file(s) that the export had created: spin.png\nleft 1 file(s) that changed "
+                              "after the export created them: walk.png\n"),
+                  std::string::npos)
+            << report;
+        EXPECT_TRUE(notes.unlisted.empty());
+    }
 }
 
 // ---- Sequences of exports as users repeat them ----
@@ -1851,12 +2000,13 @@ TEST(AnimExports, SequencesOfExportsAskOnlyAboutFilesNoExportOfTheProjectWrote) 
                  pic.pixels = pattern(40, 30, u32(30 + id));
              int writes = 0;
              ExportRun failing;
-             failing.write = [&](std::string const& path, void const* data, size_t size, std::string& e, bool create) {
+             failing.write = [&](std::string const& path, void const* data, size_t size, FileMark const* over,
+                                 std::string& e) {
                  if (++writes == 2) {
                      e = "cannot write " + path + " (No space left on device)";
                      return false;
                  }
-                 return write_user_file(path, data, size, e, create);
+                 return write_export_file(path, data, size, over, e);
              };
              EXPECT_FALSE(try_atlas(p, lib, f, failing));
              EXPECT_EQ(error, "cannot write " + f + "atlas_1.png (No space left on device)");

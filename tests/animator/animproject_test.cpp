@@ -199,9 +199,11 @@ TEST(AnimProject, DialogErrorsAndExportFolder) {
     EXPECT_EQ(f.app.export_dir, "/exports/");
     f.finish(6, {"C:\\out\\"});
     EXPECT_EQ(f.app.export_dir, "C:\\out\\");
-    f.finish(3, {"/a.png", "/b.png"});
+    std::string const a = f.dir.file("a.png"), b = f.dir.file("b.png");
+    ASSERT_TRUE(testsupport::write_text(a, "") && testsupport::write_text(b, ""));
+    f.finish(3, {a, b});
     EXPECT_TRUE(f.app.drop_popup);
-    EXPECT_EQ(f.app.drop_files, (std::vector<std::string>{"/a.png", "/b.png"}));
+    EXPECT_EQ(f.app.drop_files, (std::vector<std::string>{a, b}));
 }
 
 TEST(AnimProject, DropOrder) {

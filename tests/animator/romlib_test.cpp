@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <set>
 #include <tuple>
 
@@ -601,6 +602,42 @@ TEST_F(RomImport, AppImportIsOneUndoStepAndSelects) {
 }  // namespace
 
 namespace {
+
+// Started with a project and no usable ROM set, the status says once, with what was opened,
+// that the game's frames are unavailable, and why; with the ROMs loaded it says nothing of them.
+TEST_F(RomImport, StartWithAProjectSaysOnceThatTheGameFramesAreUnavailable) {
+    Project p;
+    p.animations = {make_animation("walk", "")};
+    std::string err, project = dir.file("p.kyxanim");
+    ASSERT_TRUE(save_project_file(project, p, err)) << err;
+    std::string const opened = "Opened p.kyxanim: 1 animations, 0 images";
+    struct Case {
+        std::string roms, status;
+        bool error;
+    } const cases[] = {
+        {dir.file("nowhere"), opened + "; the game's frames are unavailable: the ROM folder " + dir.file("nowhere") +
+                                  " does not exist",
+         true},
+        {dir.file("empty"), opened + "; the game's frames are unavailable: no usable ROM set (missing ROM file: ", true},
+        {dir.path(), opened, false},
+    };
+    std::filesystem::create_directory(dir.file("empty"));
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.roms);
+        App app;
+        app.test_run = true;
+        Options o;
+        o.open = project;
+        o.roms = c.roms;
+        app.load_roms(app.start_rom_folder(o.roms), true);  // as the program starts
+        app.start(o);
+        EXPECT_EQ(app.status.substr(0, c.status.size()), c.status);
+        EXPECT_EQ(app.status_error, c.error);
+        // Once: a project opened later says only what it opened.
+        ASSERT_TRUE(app.open_project(project));
+        EXPECT_EQ(app.status, opened);
+    }
+}
 
 TEST_F(RomImport, StartImportsTheEntryNamedOnTheCommandLine) {
     App app;

@@ -264,10 +264,10 @@ TEST(AnimWindows, ExportWritesInsideTheFolder) {
     h.app.export_dir = out;
     h.app.sheet_scope = 1;
     std::snprintf(h.app.sheet_index, sizeof h.app.sheet_index, "../escape.txt");
-    EXPECT_TRUE(h.app.export_sheets_now()) << h.app.export_result;
+    EXPECT_TRUE(h.app.export_sheets_now()) << h.app.export_job.report;
     EXPECT_FALSE(std::filesystem::exists(dir.file("escape.txt")));
     EXPECT_TRUE(std::filesystem::exists(out + file_safe("../escape.txt")));
-    EXPECT_EQ(h.app.export_result.rfind("Written to " + out + ":\n", 0), 0u);
+    EXPECT_EQ(h.app.export_job.report.rfind("Written to " + out + ":\n", 0), 0u);
     std::string report;
     EXPECT_EQ(testsupport::run_python("animator/read_export.py", {"sheets", out + file_safe("../escape.txt")}, &report),
               0)
@@ -275,7 +275,7 @@ TEST(AnimWindows, ExportWritesInsideTheFolder) {
     EXPECT_NE(report.find("PNG"), std::string::npos) << report;
 
     std::snprintf(h.app.atlas_name, sizeof h.app.atlas_name, "a/b");
-    EXPECT_TRUE(h.app.export_atlas_now()) << h.app.export_result;
+    EXPECT_TRUE(h.app.export_atlas_now()) << h.app.export_job.report;
     EXPECT_TRUE(std::filesystem::exists(out + "a_b.atlas"));
     EXPECT_EQ(testsupport::run_python("animator/read_export.py", {"atlas", out + "a_b.atlas"}, &report), 0) << report;
 
@@ -331,8 +331,8 @@ TEST(AnimWindows, ExportNeverReplacesAFileTheProjectReads) {
         a.sheet_scope = 1;
         std::snprintf(a.sheet_index, sizeof a.sheet_index, "%s", c.index.c_str());
         std::snprintf(a.atlas_name, sizeof a.atlas_name, "%s", c.index.c_str());
-        a.export_result.clear();
-        EXPECT_FALSE(c.atlas ? a.export_atlas_now() : a.export_sheets_now()) << c.what << ": " << a.export_result;
+        a.export_job.report.clear();
+        EXPECT_FALSE(c.atlas ? a.export_atlas_now() : a.export_sheets_now()) << c.what << ": " << a.export_job.report;
         EXPECT_EQ(a.status, "Export failed: the export would replace " + c.refused + ", which the project reads")
             << c.what;
         EXPECT_TRUE(a.status_error) << c.what;
@@ -347,7 +347,7 @@ TEST(AnimWindows, ExportNeverReplacesAFileTheProjectReads) {
     // An export elsewhere is written.
     a.export_dir = dir.file("out") + "/";
     std::snprintf(a.sheet_index, sizeof a.sheet_index, "sheets.txt");
-    EXPECT_TRUE(a.export_sheets_now()) << a.export_result;
+    EXPECT_TRUE(a.export_sheets_now()) << a.export_job.report;
     EXPECT_TRUE(std::filesystem::exists(dir.file("out/strip.png")));
     EXPECT_EQ(testsupport::read_bytes(strip), strip_bytes);
 }
@@ -369,7 +369,7 @@ TEST(AnimWindows, ResultsSayWhatWasLeftOut) {
     a.reset_document(p, "");
     a.export_dir = dir.path() + "/out/";
     a.sheet_scope = 1;
-    EXPECT_TRUE(a.export_sheets_now()) << a.export_result;
+    EXPECT_TRUE(a.export_sheets_now()) << a.export_job.report;
     EXPECT_EQ(a.status, "Exported 1 of 2 sprite sheet(s) to " + a.export_dir +
                             "; left out: long: longer than 2147483647 ticks, skipped");
     EXPECT_TRUE(a.status_error);
@@ -381,7 +381,7 @@ TEST(AnimWindows, ResultsSayWhatWasLeftOut) {
     a.project.animations[0].cels[0][0].clear();
     a.project.animations[0].name = "empty";
     a.sheet_scope = 1;
-    EXPECT_TRUE(a.export_sheets_now()) << a.export_result;
+    EXPECT_TRUE(a.export_sheets_now()) << a.export_job.report;
     EXPECT_EQ(a.status, "Exported 1 of 2 sprite sheet(s) to " + a.export_dir + "; left out: empty: no cels, skipped");
     EXPECT_FALSE(a.status_error);
 
@@ -451,7 +451,7 @@ TEST(AnimWindows, ExportsPlanTheirFilesAndSayWhatIsMissing) {
 
     // The folder from animator.cfg, written without its separator, is a folder.
     std::string const out = dir.file("cfgexp") + "/";
-    EXPECT_TRUE(a.export_sheets_now()) << a.export_result;
+    EXPECT_TRUE(a.export_sheets_now()) << a.export_job.report;
     EXPECT_EQ(a.status, "Exported 2 of 3 sprite sheet(s) to " + out +
                             "; left out: jump: none of its pictures can be drawn, skipped: \"hero\" (the game's ROMs "
                             "are not loaded); walk: not drawn: \"hero\" (the game's ROMs are not loaded)");
@@ -465,7 +465,7 @@ TEST(AnimWindows, ExportsPlanTheirFilesAndSayWhatIsMissing) {
     EXPECT_FALSE(std::filesystem::exists(dir.file("cfgexpsheets_2.png")));
 
     std::snprintf(a.atlas_name, sizeof a.atlas_name, "atlas");
-    EXPECT_TRUE(a.export_atlas_now()) << a.export_result;
+    EXPECT_TRUE(a.export_atlas_now()) << a.export_job.report;
     EXPECT_EQ(a.status, "Exported the atlas to " + out +
                             "; 1 image(s) could not be read and are empty in the atlas: \"hero\" (the game's ROMs "
                             "are not loaded)");
@@ -552,7 +552,7 @@ TEST(AnimWindows, AnExportAsksInItsWindowBeforeItReplacesAnotherProjectsFiles) {
     a.add_images_to_track(a.import_pngs(pictures, true), -1);
     a.atlas_options.max_page = 256;  // three pages
     ASSERT_TRUE(a.save_project(dir.file("a.kyxanim"))) << a.status;
-    ASSERT_TRUE(a.export_atlas_now()) << a.export_result;
+    ASSERT_TRUE(a.export_atlas_now()) << a.export_job.report;
     std::string const out = dir.file("export") + "/";
     std::map<std::string, std::vector<u8>> first;
     for (std::string const& f : testsupport::folder_entries(out)) first[f] = testsupport::read_bytes(out + f);
@@ -573,7 +573,7 @@ TEST(AnimWindows, AnExportAsksInItsWindowBeforeItReplacesAnotherProjectsFiles) {
     };
     for (int round = 0; round < 2; ++round) {  // answered by Cancel, then by closing the window
         ASSERT_TRUE(click_export(h, {"exptabs", "Atlas", "Export atlas"}));
-        EXPECT_EQ(a.export_question, question);
+        EXPECT_EQ(a.export_job.question(), question);
         EXPECT_EQ(a.status, question + " (Replace them or Cancel in the Export window)");
         EXPECT_FALSE(a.status_error);
         unchanged();
@@ -585,14 +585,14 @@ TEST(AnimWindows, AnExportAsksInItsWindowBeforeItReplacesAnotherProjectsFiles) {
             a.show_export = true;
             h.frames(2);
         }
-        EXPECT_EQ(a.export_question, "");
-        EXPECT_EQ(a.export_result, "Cancelled: nothing was written.");
+        EXPECT_EQ(a.export_job.question(), "");
+        EXPECT_EQ(a.export_job.report, "Cancelled: nothing was written.");
         EXPECT_EQ(a.status, "Export cancelled: nothing was written");
         unchanged();
     }
     ASSERT_TRUE(click_export(h, {"exptabs", "Atlas", "Export atlas"}));
     ASSERT_TRUE(click_export(h, {"Replace them"}));
-    EXPECT_EQ(a.export_question, "");
+    EXPECT_EQ(a.export_job.question(), "");
     EXPECT_EQ(a.status, "Exported the atlas to " + out +
                             "; left 2 page(s) that an export of another project wrote: atlas_1.png and atlas_2.png");
     for (char const* page : {"atlas_1.png", "atlas_2.png"}) EXPECT_EQ(testsupport::read_bytes(out + page), first[page]);
@@ -602,8 +602,196 @@ TEST(AnimWindows, AnExportAsksInItsWindowBeforeItReplacesAnotherProjectsFiles) {
     // Its own export now, as often as the user repeats it.
     for (int again = 0; again < 3; ++again) {
         ASSERT_TRUE(click_export(h, {"exptabs", "Atlas", "Export atlas"}));
-        EXPECT_EQ(a.export_question, "");
+        EXPECT_EQ(a.export_job.question(), "");
         EXPECT_EQ(a.status.rfind("Exported the atlas to " + out, 0), 0u) << a.status;
+    }
+}
+
+using Files = std::map<std::string, std::vector<u8>>;
+
+// The bytes of every file of `folder` by name.
+Files folder_bytes(std::string const& folder) {
+    Files out;
+    for (std::string const& f : testsupport::folder_entries(folder)) out[f] = testsupport::read_bytes(folder + "/" + f);
+    return out;
+}
+
+// The files that differ between `now` and `want`, by name: "walk.png (other bytes)", "spin.png
+// (missing)", "mine.png (not wanted)"; empty when both hold the same files byte for byte.
+std::string files_differ(Files const& now, Files const& want) {
+    std::string out;
+    for (auto const& [f, bytes] : want)
+        if (!now.count(f)) out += f + " (missing) ";
+        else if (now.at(f) != bytes) out += f + " (other bytes) ";
+    for (auto const& [f, bytes] : now)
+        if (!want.count(f)) out += f + " (not wanted) ";
+    return out;
+}
+
+// A project of two animations of one cel each, `first` (an 8 x 8 picture) and `second` (12 x 6),
+// saved as dir/p.kyxanim: its export folder is dir/export/, which is made.
+void two_animations(App& a, TempDir const& dir, char const* first, char const* second) {
+    Project p;
+    p.add_image(animtest::png_image("one", write_sheet(dir, "one.png", 8, 8, 8, 8, 0)));
+    p.add_image(animtest::png_image("two", write_sheet(dir, "two.png", 12, 6, 6, 6, 1)));
+    p.animations = {make_animation(first, ""), make_animation(second, "")};
+    p.animations[0].cels[0][0] = {make_cel(1, 6)};
+    p.animations[1].cels[0][0] = {make_cel(2, 6)};
+    a.reset_document(p, "");
+    ASSERT_TRUE(a.save_project(dir.file("p.kyxanim"))) << a.status;
+    ASSERT_EQ(a.export_dir, dir.file("export") + "/");
+    std::filesystem::create_directory(dir.file("export"));
+}
+
+// The files of a clean export of `scope` (or of the atlas) by the same document, made in dir/clean/.
+Files clean_export(App& a, TempDir const& dir, int scope, bool atlas = false) {
+    std::string const was = a.export_dir;
+    int const was_scope = a.sheet_scope;
+    std::filesystem::remove_all(dir.file("clean"));
+    a.export_dir = dir.file("clean") + "/";
+    a.sheet_scope = scope;
+    EXPECT_TRUE(atlas ? a.export_atlas_now() : a.export_sheets_now()) << a.export_job.report;
+    a.export_dir = was;
+    a.sheet_scope = was_scope;
+    return folder_bytes(dir.file("clean"));
+}
+
+// "Replace them" covers what the user was shown, as it was then: when the export's plan now meets
+// only files shown, the answer writes at once; when it also meets files not shown (the scope
+// widened, a file appeared, a shown one changed), the export asks once more naming all of them
+// together, and a second Replace writes. Cancel writes nothing. Every file's bytes are checked.
+TEST(AnimWindows, ReplaceCoversWhatTheUserWasShown) {
+    std::string const ask = "The export would replace ";
+    struct Answer {
+        char const* button;
+        std::string then_asked;  // the next question, "" when the export is written (or cancelled)
+    };
+    struct Case {
+        char const* what;
+        std::vector<char const*> drawn;  // the user's files in export/ before the first click
+        int scope;                       // at the first click: 0 walk alone, 1 both
+        std::string asked;
+        std::function<void(AnimatorHarness&, TempDir const&)> between;
+        std::vector<Answer> answers;
+        int written_scope;  // -1: nothing written
+    };
+    auto draw = [](TempDir const& dir, char const* file, int gap) { write_sheet(dir, std::string("export/") + file, 10, 10, 5, 5, gap); };
+    auto click_scope = [](char const* label) {
+        return [label](AnimatorHarness& h, TempDir const&) { ASSERT_TRUE(click_export(h, {"exptabs", "Sprite sheets", label})); };
+    };
+    Case const cases[] = {
+        {"answered as asked", {"walk.png", "spin.png"}, 1, ask + "2 files that no export here wrote: walk.png, spin.png",
+         nullptr, {{"Replace them", ""}}, 1},
+        {"the scope widened", {"walk.png", "spin.png"}, 0, ask + "1 file that no export here wrote: walk.png",
+         click_scope("all animations"),
+         {{"Replace them", ask + "2 files that no export here wrote: walk.png, spin.png"}, {"Replace them", ""}}, 1},
+        {"the scope narrowed", {"walk.png", "spin.png"}, 1, ask + "2 files that no export here wrote: walk.png, spin.png",
+         click_scope("the current animation"), {{"Replace them", ""}}, 0},
+        {"a file appeared", {"walk.png"}, 1, ask + "1 file that no export here wrote: walk.png",
+         [&](AnimatorHarness&, TempDir const& dir) { draw(dir, "spin.png", 3); },
+         {{"Replace them", ask + "2 files that no export here wrote: walk.png, spin.png"}, {"Replace them", ""}}, 1},
+        {"the file shown changed", {"walk.png"}, 1, ask + "1 file that no export here wrote: walk.png",
+         [&](AnimatorHarness&, TempDir const& dir) { draw(dir, "walk.png", 4); },
+         {{"Replace them", ask + "1 file that no export here wrote: walk.png"}, {"Replace them", ""}}, 1},
+        {"cancelled after the scope widened", {"walk.png", "spin.png"}, 0, ask + "1 file that no export here wrote: walk.png",
+         click_scope("all animations"),
+         {{"Replace them", ask + "2 files that no export here wrote: walk.png, spin.png"}, {"Cancel", ""}}, -1},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        AnimatorHarness h;
+        App& a = h.app;
+        two_animations(a, dir, "walk", "spin");
+        for (size_t i = 0; i < c.drawn.size(); ++i) draw(dir, c.drawn[i], int(i) + 1);
+        a.select_anim(0);
+        a.sheet_scope = c.scope;
+        a.show_export = true;
+        h.frames(2);
+        ASSERT_TRUE(click_export(h, {"exptabs", "Sprite sheets", "Export sprite sheets"}));
+        EXPECT_EQ(a.export_job.question(), c.asked);
+        if (c.between) c.between(h, dir);
+        Files const before = folder_bytes(dir.file("export"));
+        for (Answer const& answer : c.answers) {
+            ASSERT_TRUE(click_export(h, {answer.button}));
+            EXPECT_EQ(a.export_job.question(), answer.then_asked) << answer.button;
+            if (!answer.then_asked.empty()) {
+                EXPECT_EQ(files_differ(folder_bytes(dir.file("export")), before), "");
+            }
+        }
+        Files const now = folder_bytes(dir.file("export"));
+        if (c.written_scope < 0) {
+            EXPECT_EQ(files_differ(now, before), "");
+            EXPECT_EQ(a.export_job.report, "Cancelled: nothing was written.");
+            continue;
+        }
+        EXPECT_EQ(a.status.rfind("Exported ", 0), 0u) << a.status;
+        // The files of the plan as a clean export writes them; the user's files outside it as they were.
+        Files want = before;
+        for (auto const& [f, bytes] : clean_export(a, dir, c.written_scope)) want[f] = bytes;
+        EXPECT_EQ(files_differ(now, want), "");
+    }
+}
+
+// Exporting one animation at a time names its sheet as an export of all of them does: the sheets
+// the index keeps of the other animations count as used names, so "a_b" after "a b" (whose sheet
+// is a_b.png) writes a_b_2.png, and the index keeps both.
+TEST(AnimWindows, OneAtATimeNamesTheSheetsAsAllAtOnceDoes) {
+    TempDir dir;
+    AnimatorHarness h;
+    App& a = h.app;
+    two_animations(a, dir, "a b", "a_b");
+    Files const all = clean_export(a, dir, 1);
+    ASSERT_EQ(all.size(), 3u);  // a_b.png, a_b_2.png, sheets.txt
+    a.show_export = true;
+    std::string const out = dir.file("export") + "/";
+    for (int round = 0; round < 2; ++round)
+        for (int i : {0, 1}) {
+            SCOPED_TRACE(a.project.animations[size_t(i)].name);
+            a.select_anim(i);
+            h.frames(2);
+            ASSERT_TRUE(click_export(h, {"exptabs", "Sprite sheets", "Export sprite sheets"}));
+            EXPECT_EQ(a.export_job.question(), "");
+            EXPECT_EQ(a.status, "Exported 1 sprite sheet(s) to " + out);
+        }
+    EXPECT_EQ(files_differ(folder_bytes(dir.file("export")), all), "");
+    EXPECT_NE(testsupport::read_text(out + "sheets.txt").find("sheet anim=\"a b\" file=\"a_b.png\""), std::string::npos);
+    std::string report;
+    EXPECT_EQ(testsupport::run_python("animator/read_export.py", {"sheets", out + "sheets.txt"}, &report), 0) << report;
+}
+
+// When the index cannot be written after the export wrote over its earlier files (a full disk),
+// the editor keeps what it wrote: trying again asks nothing and writes what a clean export
+// writes.
+TEST(AnimWindows, ARetryAfterAFailedIndexAsksNothing) {
+    for (bool atlas : {false, true}) {
+        SCOPED_TRACE(atlas ? "atlas" : "sheets");
+        TempDir dir;
+        AnimatorHarness h;
+        App& a = h.app;
+        two_animations(a, dir, "walk", "spin");
+        a.sheet_scope = 1;
+        auto run = [&] { return atlas ? a.export_atlas_now() : a.export_sheets_now(); };
+        ASSERT_TRUE(run()) << a.export_job.report;
+        a.sheet_options.padding = a.atlas_options.padding = 3;  // every picture file changes
+        std::string const out = dir.file("export") + "/";
+        Files const before = folder_bytes(out);
+        {
+            testsupport::FileSizeLimit limit(400);  // the pictures fit, the index does not
+            EXPECT_FALSE(run());
+        }
+        std::string const index = atlas ? "atlas.atlas" : "sheets.txt";
+        EXPECT_EQ(a.status.rfind("Export failed: cannot write " + out + index + " (File too large)", 0), 0u) << a.status;
+        Files const failed = folder_bytes(out);
+        EXPECT_EQ(failed.at(index), before.at(index));
+        for (auto const& [f, bytes] : failed) {
+            if (f != index) {
+                EXPECT_NE(bytes, before.at(f)) << f << " was not written over";
+            }
+        }
+        ASSERT_TRUE(run()) << a.status;
+        EXPECT_FALSE(a.export_job.asking()) << a.export_job.question();
+        EXPECT_EQ(files_differ(folder_bytes(out), clean_export(a, dir, 1, atlas)), "");
     }
 }
 
@@ -638,6 +826,28 @@ TEST(AnimWindows, DroppedThingsThatAreNoFilesAreNamedBeforeTheList) {
     h.frames(2);
     EXPECT_FALSE(a.drop_popup_flag);
     EXPECT_EQ(a.status, "Not a PNG file but a FIFO: pipe.png");
+
+    // A name the import dialog completed that names no file is said to be missing before the list.
+    struct Chosen {
+        std::vector<std::string> paths;
+        std::vector<std::string> listed;
+        std::string refused;
+    } const chosen[] = {
+        {{dot, dir.file("walk2.png")}, {dot}, "Not found: walk2.png"},
+        {{dir.file("walk2.png")}, {}, "Not found: walk2.png"},
+        {{dir.file("walk2.png"), dir.file("art.png")}, {}, "Not PNG files: walk2.png (not found), art.png (a folder)"},
+    };
+    for (Chosen const& c : chosen) {
+        a.drop_files.clear();
+        a.dialog_results.push_back(DialogResult{3, c.paths, "", false});
+        a.process_dialogs();
+        h.frames(2);
+        EXPECT_EQ(a.drop_files, c.listed);
+        EXPECT_EQ(a.drop_refused, c.refused);
+        EXPECT_EQ(a.status, c.refused);
+        EXPECT_EQ(a.drop_popup_flag, !c.listed.empty());
+        if (a.drop_popup_flag) h.press(ImGuiKey_Escape);
+    }
 }
 
 // The guide's account of the exports names the files a default export writes.
@@ -650,8 +860,8 @@ TEST(AnimWindows, GuideNamesTheFilesTheExportsWrite) {
     a.cur_anim()->name = "walk";
     set_direction_count(*a.cur_anim(), 2, true);
     a.export_dir = dir.path() + "/out/";
-    ASSERT_TRUE(a.export_sheets_now()) << a.export_result;
-    ASSERT_TRUE(a.export_atlas_now()) << a.export_result;
+    ASSERT_TRUE(a.export_sheets_now()) << a.export_job.report;
+    ASSERT_TRUE(a.export_atlas_now()) << a.export_job.report;
     EXPECT_EQ(testsupport::folder_entries(a.export_dir),
               (std::vector<std::string>{"atlas.atlas", "atlas_0.png", "sheets.txt", "walk.png"}));
 
@@ -668,7 +878,7 @@ TEST(AnimWindows, GuideNamesTheFilesTheExportsWrite) {
 TEST(AnimWindows, ExportReportWraps) {
     AnimatorHarness h;
     h.app.show_export = true;
-    h.app.export_result = "Written to /" + std::string(400, 'x') + "/:\nwalk.png: 8 frames of 34 x 34\n";
+    h.app.export_job.report = "Written to /" + std::string(400, 'x') + "/:\nwalk.png: 8 frames of 34 x 34\n";
     h.frames(3);
     ImGuiWindow* report = nullptr;
     for (ImGuiWindow* w : ImGui::GetCurrentContext()->Windows)

@@ -1,6 +1,7 @@
 // The replace-file helper every saver uses: permission bits, symbolic links, failures at each
 // stage leaving the old file byte for byte and no temporary, and savers running at once.
 #include "board/replacefile.h"
+#include "board/romzip.h"
 #include "support/files.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <set>
 #include <thread>
 
@@ -223,6 +225,72 @@ TEST(ReplaceFile, FailuresLeaveTheOldFileAndNoTemporary) {
     EXPECT_TRUE(fs::is_fifo(dir.file("pipe.bin")));
     EXPECT_EQ(folder_entries(dir.path()), (Names{"data.bin", "folder.bin", "pipe.bin"}));
     EXPECT_EQ(read_bytes(path), old);
+}
+
+// A caller that checked the file it replaces has it replaced only while it is as seen: the file
+// changed between the check (and the open) and the commit stays as it is now, whether its size or
+// only its bytes changed, and so does anything that took its place.
+TEST(ReplaceFile, ACheckedFileIsReplacedOnlyWhileItIsAsSeen) {
+    static std::string const seen_text = "walk sheet v1";
+    FileSeen const seen{seen_text.size(), rom_crc32(reinterpret_cast<u8 const*>(seen_text.data()), seen_text.size())};
+    struct Case {
+        char const* what;
+        std::function<void(std::string const& path)> change;  // between open and commit
+        bool replaced;
+        FileSeen seen;
+    } const cases[] = {
+        {"unchanged", [](std::string const&) {}, true, seen},
+        {"the same size, other bytes", [](std::string const& p) { ASSERT_TRUE(write_text(p, "walk sheet v2")); }, false, seen},
+        {"another size", [](std::string const& p) { ASSERT_TRUE(write_text(p, "my drawing")); }, false, seen},
+        {"removed", [](std::string const& p) { fs::remove(p); }, false, seen},
+        {"a link in its place",
+         [](std::string const& p) {
+             ASSERT_TRUE(write_text(p + ".mine", seen_text));
+             fs::remove(p);
+             fs::create_symlink(p + ".mine", p);
+         },
+         false, seen},
+        {"seen by its size alone, other bytes", [](std::string const& p) { ASSERT_TRUE(write_text(p, "walk sheet v2")); },
+         true, FileSeen{seen.size, 0, false}},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        std::string const path = dir.file("walk.png");
+        ASSERT_TRUE(write_text(path, seen_text));
+        ReplacingFile f;
+        std::string err;
+        ASSERT_TRUE(f.open(path, err)) << err;
+        f.only_over(c.seen);
+        f.write("new sheet", 9);
+        c.change(path);
+        std::string const before = fs::exists(path) ? read_text(path) : "(none)";
+        bool const is_link = fs::is_symlink(path);
+        EXPECT_EQ(f.commit(err), c.replaced) << err;
+        std::string const now = fs::exists(path) ? read_text(path) : "(none)";
+        if (c.replaced) {
+            EXPECT_EQ(now, "new sheet");
+            continue;
+        }
+        EXPECT_EQ(f.failed_stage(), ReplacingFile::Stage::changed);
+        EXPECT_EQ(err, "write failed: " + path + ": it changed after it was checked; it is kept as it is now");
+        EXPECT_EQ(now, before);
+        EXPECT_EQ(fs::is_symlink(path), is_link);
+        Names want{"walk.png"};
+        if (is_link) want.push_back("walk.png.mine");
+        if (!fs::exists(path) && !is_link) want.clear();
+        EXPECT_EQ(folder_entries(dir.path()), want);  // no temporary left
+    }
+    // The one-call form the same way.
+    TempDir dir;
+    std::string const path = dir.file("walk.png");
+    ASSERT_TRUE(write_text(path, "walk sheet v2"));
+    std::string err;
+    EXPECT_FALSE(replace_file(path, "x", 1, err, &seen));
+    EXPECT_EQ(read_text(path), "walk sheet v2");
+    ASSERT_TRUE(write_text(path, seen_text));
+    EXPECT_TRUE(replace_file(path, "x", 1, err, &seen)) << err;
+    EXPECT_EQ(read_text(path), "x");
 }
 
 // A folder that exists but makes no file in it (/proc) is not "No such file or directory", which
