@@ -192,7 +192,14 @@ void App::key_down(SDL_KeyboardEvent const& e) {
     // 3. Keys that work wherever the focus is.
     switch (k) {
     case SDLK_F1: show_help = !show_help; return;
-    case SDLK_F3: show_instrument_editor = !show_instrument_editor; return;
+    case SDLK_F3:
+        // Opened, the editor holds the keys for its piano; closed, they are the pattern's again.
+        show_instrument_editor = !show_instrument_editor;
+        if (show_instrument_editor)
+            keys.give(INSTRUMENT_EDITOR);
+        else
+            keys.give_home();
+        return;
     case SDLK_F5: play_song_from(0, 0); return;
     case SDLK_F6:
         clamp_cursor();
@@ -217,12 +224,12 @@ void App::key_down(SDL_KeyboardEvent const& e) {
     }
 
     // 4. The pattern editor's keys; a line of the order list keeps its plus key (=).
-    if (pattern_focused || (orders_focused && e.scancode != SDL_SCANCODE_EQUALS)) {
-        pattern_key(e);
+    if (keys.home_holds()) {
+        if (!orders_focused || e.scancode != SDL_SCANCODE_EQUALS) pattern_key(e);
         return;
     }
 
-    // 5. The piano previews the instrument editor's sound.
+    // 5. The instrument editor holds the keys: its piano previews the sound.
     if (show_instrument_editor && !e.repeat && !ctrl && !alt) {
         int semitone = piano_semitone(e.scancode);
         if (semitone < 0) return;

@@ -41,10 +41,7 @@ SDL_KeyboardEvent key(SDL_Scancode sc, SDL_Keycode k, SDL_Keymod mod = SDL_KMOD_
 struct TrackerEdit : ::testing::Test {
     TempDir dir;
     App app;
-    TrackerEdit() {
-        app.settings_dir = dir.path() + "/";
-        app.pattern_focused = true;
-    }
+    TrackerEdit() { app.settings_dir = dir.path() + "/"; }
     Pattern& pat() { return app.cur_pattern(); }
     Cell& cell(int r, int c) { return pat().at(r, c); }
     void press(SDL_Scancode sc, SDL_Keycode k, SDL_Keymod mod = SDL_KMOD_NONE) { app.key_down(key(sc, k, mod)); }
