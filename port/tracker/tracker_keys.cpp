@@ -15,8 +15,9 @@ KeyHelp const KEYS_GENERAL[KEYS_GENERAL_COUNT] = {
     {"F6", "play the current pattern (looped)"},
     {"F7", "play the song from the cursor"},
     {"F8", "stop"},
-    {"Esc", "edit mode on/off (the pattern border turns red while editing)"},
-    {"F3", "instrument editor"},
+    {"Esc", "edit mode on/off (the pattern border turns red while editing); in the instrument editor: the keys "
+            "back to the pattern"},
+    {"F3", "instrument editor (while it has the keys, the piano keys play its instrument)"},
     {"F9 / F10, Numpad / *", "octave down / up"},
     {"Numpad - / +, Ctrl+Up / Down", "previous / next instrument"},
     {"Ctrl+0 ... Ctrl+9", "edit step (rows the cursor moves after an entry)"},

@@ -889,9 +889,11 @@ std::string App::status_position(bool compact) const {
         channels = format(compact ? "channels %d-%d of %d  " : "channels %d-%d of %d (Shift+wheel)   ",
                           chan_view_first + 1, chan_view_first + chan_view_count, CHANNELS);
     // Where the keys go: EDIT while they enter notes, or the instrument editor's piano.
-    char const* keys_to = !keys.home_holds() ? (compact ? "PIANO: INSTRUMENT" : "PIANO: INSTRUMENT EDITOR (Esc: pattern)")
-                          : edit_mode        ? "EDIT"
-                                             : "";
+    char const* keys_to = "";
+    if (!keys.home_holds())
+        keys_to = compact ? "PIANO: INSTRUMENT" : "PIANO: INSTRUMENT EDITOR (Esc: pattern)";
+    else if (edit_mode)
+        keys_to = "EDIT";
     double t = player.seconds;
     char const* gap = compact ? "  " : "   ";
     return format("%s%s%s%s  %02d:%04.1f%sorder %02X%spattern %02X%srow %02X", channels.c_str(), keys_to,
