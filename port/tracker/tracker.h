@@ -314,7 +314,9 @@ public:
     ImGuiWindow* pattern_window = nullptr;
     ImGuiWindow* orderlist_window = nullptr;
     ImGuiWindow* editor_window = nullptr;
-    ImVec2 pattern_corner;  // this frame's top left corner of the pattern's region, beside the lists
+    // This frame's room of the pattern, between the lists (or below their tabs) and the status
+    // line: top left and bottom right corners.
+    ImVec2 pattern_room[2];
     float drawn_font = 0;   // the font size of the last frame
     bool rescaled = false;  // this frame has another font size than the last
     float menu_bottom = 0;  // the lower edge of the main window's menu bar

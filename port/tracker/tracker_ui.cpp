@@ -165,9 +165,12 @@ void App::draw() {
     float column_w = std::max(270 * u, order_line_width(false) + list_frame);
     order_lines_split = false;
     if (room.x - column_w - style.ItemSpacing.x < room.x * 2 / 3) {
-        pattern_corner = ImGui::GetCursorScreenPos();
         ImGui::BeginChild("right", ImVec2(0, h));
         if (ImGui::BeginTabBar("views")) {
+            // Below the tabs, which keep the lists a click away.
+            float below = ImGui::GetCurrentTabBar()->BarRect.Max.y + style.ItemSpacing.y;
+            pattern_room[0] = ImVec2(ImGui::GetCursorScreenPos().x, below);
+            pattern_room[1] = ImGui::GetCurrentWindow()->Rect().Max;
             if (ImGui::BeginTabItem("Pattern")) {
                 draw_pattern();
                 ImGui::EndTabItem();
@@ -242,8 +245,9 @@ void App::draw() {
     }
     ImGui::EndChild();
     ImGui::SameLine();
-    pattern_corner = ImGui::GetCursorScreenPos();
+    pattern_room[0] = ImGui::GetCursorScreenPos();
     ImGui::BeginChild("right", ImVec2(0, h));
+    pattern_room[1] = ImGui::GetCurrentWindow()->Rect().Max;
     draw_pattern();
     ImGui::EndChild();
     draw_status();
@@ -1098,13 +1102,12 @@ void App::piano() {
 
 void App::draw_instrument_editor() {
     float u = unit();
-    // First opened beside the order and instrument lists, which stay in reach of a click.
-    ImGuiViewport const* vp = ImGui::GetMainViewport();
-    ImVec2 pad = ImGui::GetStyle().WindowPadding;
-    ImVec2 room(vp->WorkPos.x + vp->WorkSize.x - pattern_corner.x - pad.x,
-                vp->WorkPos.y + vp->WorkSize.y - pattern_corner.y - pad.y);
-    ImGui::SetNextWindowPos(pattern_corner, ImGuiCond_FirstUseEver);
-    first_use_size(std::min(640 * u, std::max(room.x, 320 * u)), std::min(640 * u, std::max(room.y, 240 * u)));
+    // First opened over the pattern, beside the order and instrument lists (or below their tabs),
+    // which stay in reach of a click, and above the status line.
+    ImVec2 room(pattern_room[1].x - pattern_room[0].x, pattern_room[1].y - pattern_room[0].y);
+    ImGui::SetNextWindowPos(pattern_room[0], ImGuiCond_FirstUseEver);
+    float lines = 6 * ImGui::GetFrameHeightWithSpacing();  // the least worth opening at
+    first_use_size(std::min(640 * u, std::max(room.x, 320 * u)), std::min(640 * u, std::max(room.y, lines)));
     bool open = ImGui::Begin(INSTRUMENT_EDITOR, &show_instrument_editor);
     editor_window = ImGui::GetCurrentWindow();
     keep_inside(rescaled, menu_bottom);
