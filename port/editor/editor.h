@@ -183,7 +183,10 @@ public:
     char mod_name[128] = "my_level";
     bool select_mod_name = false;  // the Save mod popup's field selects its name when it takes the keys
     bool save_field_active = false;  // the popup's name field had the keyboard in the last frame
-    int save_popup_frames = 0;       // frames in a row the popup has been drawn
+    bool save_popup_open = false;    // the popup was drawn in the last frame
+    // The popup's name field is still to take the keyboard: the popup asked for or shown, the
+    // field not yet typed into, and no capture running (which draws nothing else).
+    bool save_field_coming() const { return !capturing && (save_requested || save_popup_open) && !save_field_active; }
     char stamp_text[256] = {};
     int stamp_text_block = -1;
     std::vector<SDL_Texture*> block_textures;

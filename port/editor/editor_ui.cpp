@@ -1,6 +1,7 @@
 // The editor's interface: one frame of fixed panels, the menu and shortcuts, the Save mod
 // popup, and the capture's "Preparing" window.
 #include "editor/editor.h"
+#include "game/key_routing.h"
 #include "game/number_fields.h"
 #include "game/uiscale.h"
 
@@ -52,7 +53,7 @@ void Editor::frame(bool& quit) {
     }
 
     ImGuiIO& io = ImGui::GetIO();
-    if (!io.WantTextInput) {
+    if (!KeyRouting::field_has_keyboard()) {
         if (io.KeyCtrl && ImGui::IsKeyPressed(ImGuiKey_Z, false)) undo();
         if (io.KeyCtrl && ImGui::IsKeyPressed(ImGuiKey_Y, false)) redo();
         if (io.KeyCtrl && ImGui::IsKeyPressed(ImGuiKey_S, false)) save_requested = true;
@@ -160,13 +161,9 @@ void Editor::ui_save_popup() {
     if (save_requested) {
         ImGui::OpenPopup("Save mod");
         save_requested = false;
-        save_popup_frames = 0;  // also where it opens again in the frame after it closed
     }
-    if (!ImGui::BeginPopupModal("Save mod", nullptr, ImGuiWindowFlags_AlwaysAutoResize)) {
-        save_popup_frames = 0;
-        return;
-    }
-    ++save_popup_frames;
+    save_popup_open = ImGui::BeginPopupModal("Save mod", nullptr, ImGuiWindowFlags_AlwaysAutoResize);
+    if (!save_popup_open) return;
     ImGui::TextUnformatted("Saves every edited level to one mod file in the game's mods folder.");
     ImGui::TextUnformatted("The game loads all mods in that folder when it starts.");
     // The field takes the keys with its whole name selected, so that typing replaces it; ImGui

@@ -2,6 +2,7 @@
 #include "editor/editor.h"
 
 #include "game/icon.h"
+#include "game/key_routing.h"
 #include "game/romsetup.h"
 #include "game/screenshot.h"
 
@@ -28,91 +29,15 @@ void load_error(std::string const& rom_dir, std::string const& err) {
     SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "kyxedit", text.c_str(), nullptr);
 }
 
-// The input that follows the Ctrl+S which opens the Save mod popup reaches ImGui only once the
-// popup's name field has the keyboard, and then in the order typed. After a slow frame the keys
-// typed ahead come in one batch before the popup is first drawn; given at once, frames in which
-// no field takes text would drop them, and an Enter would save the name as it stood.
-class TypeAhead {
-public:
-    explicit TypeAhead(Editor& ed) : ed_(ed) {}
-
-    // An event watch, run as SDL queues each event. Text input starts at that Ctrl+S, so that
-    // the keys queued after it in the same batch come with their text, as they do once the
-    // field has the keyboard; the keys before it come without.
-    static bool SDLCALL queued(void* self, SDL_Event* e) {
-        TypeAhead& t = *static_cast<TypeAhead*>(self);
-        if (SDL_IsMainThread() && t.opens_popup(*e) && !SDL_TextInputActive(t.ed_.window)) {
-            SDL_StartTextInput(t.ed_.window);
-            t.started_text_ = true;
-        }
-        return true;
-    }
-
-    // Whether the loop gives `e` to ImGui now; false when it is held back.
-    bool take(SDL_Event const& e) {
-        if (holding_ && is_input(e)) {
-            held_.push_back({e, is_text(e) && e.text.text ? e.text.text : ""});
-            return false;
-        }
-        if (opens_popup(e)) holding_ = true;  // what comes after it
-        return true;
-    }
-
-    // Before a frame's events: what is held goes to ImGui once the field has the keyboard, or
-    // once it is plain that it will not get it: the Ctrl+S was taken and opened no popup, or
-    // the popup has been shown for some frames without its field taking the keys.
-    void before_events() {
-        if (holding_) {
-            bool taken = ImGui::GetCurrentContext()->InputEventsQueue.Size == 0;
-            bool no_popup = ed_.save_popup_frames == 0 && !ed_.save_requested && taken;
-            if (!ed_.save_field_active && !no_popup && ed_.save_popup_frames <= 3 && !ed_.capturing) return;
-            holding_ = false;
-            for (Held& h : held_) {
-                if (is_text(h.event)) h.event.text.text = h.text.c_str();
-                ImGui_ImplSDL3_ProcessEvent(&h.event);
-            }
-            held_.clear();
-        }
-        // Text input started here and not taken by a field ends; a field's is ImGui's.
-        if (started_text_ && ImGui::GetCurrentContext()->WantTextInputNextFrame != 1) SDL_StopTextInput(ed_.window);
-        started_text_ = false;
-    }
-
-private:
-    struct Held {
-        SDL_Event event;
-        std::string text;  // SDL frees an event's text at the next poll
-    };
-
-    // The Ctrl+S that the editor's shortcut takes in the next frame: no capture runs and no
-    // field has the keys, as the next frame's io.WantTextInput will say. Between frames ImGui's
-    // flag is still the last frame's, set also for a field that let the keys go in that frame.
-    bool opens_popup(SDL_Event const& e) const {
-        ImGuiContext const* g = ImGui::GetCurrentContext();
-        return e.type == SDL_EVENT_KEY_DOWN && !e.key.repeat && e.key.key == SDLK_S && (e.key.mod & SDL_KMOD_CTRL) &&
-               e.key.windowID == SDL_GetWindowID(ed_.window) && !ed_.capturing && g && g->WantTextInputNextFrame != 1;
-    }
-    static bool is_text(SDL_Event const& e) { return e.type == SDL_EVENT_TEXT_INPUT; }
-    static bool is_input(SDL_Event const& e) {
-        switch (e.type) {
-        case SDL_EVENT_KEY_DOWN:
-        case SDL_EVENT_KEY_UP:
-        case SDL_EVENT_TEXT_INPUT:
-        case SDL_EVENT_MOUSE_MOTION:
-        case SDL_EVENT_MOUSE_BUTTON_DOWN:
-        case SDL_EVENT_MOUSE_BUTTON_UP:
-        case SDL_EVENT_MOUSE_WHEEL:
-            return true;
-        default:
-            return false;
-        }
-    }
-
-    Editor& ed_;
-    bool holding_ = false;
-    bool started_text_ = false;
-    std::vector<Held> held_;
-};
+// The Ctrl+S that opens the Save mod popup in the frame that reads it: no capture runs and no
+// field has the keys, as that frame's io.WantTextInput will say. Between frames ImGui's flag is
+// still the last frame's, set also for a field that let the keys go in that frame. What is typed
+// after it waits for the popup's name field (game/key_routing.h).
+bool opens_save_popup(Editor const& ed, SDL_Event const& e) {
+    ImGuiContext const* g = ImGui::GetCurrentContext();
+    return e.type == SDL_EVENT_KEY_DOWN && !e.key.repeat && e.key.key == SDLK_S && (e.key.mod & SDL_KMOD_CTRL) &&
+           !ed.capturing && g && g->WantTextInputNextFrame != 1;
+}
 
 }  // namespace
 
@@ -166,19 +91,21 @@ int editor_main(int argc, char** argv) {
     int status = 0;
     int shot_frames = 0;
     bool quit = false;
-    TypeAhead ahead(ed);
-    SDL_AddEventWatch(TypeAhead::queued, &ahead);
+    KeyRouting keys;
+    keys.wait_for_field(
+        ed.window, [](SDL_Event const& e) { return opens_save_popup(ed, e); }, [] { return ed.save_field_coming(); });
     for (;;) {
         bool close = false;
-        ahead.before_events();
+        keys.before_events();
         SDL_Event e;
         while (SDL_PollEvent(&e)) {
-            if (ahead.take(e)) ImGui_ImplSDL3_ProcessEvent(&e);
+            if (keys.to_interface(e)) ImGui_ImplSDL3_ProcessEvent(&e);
             if (e.type == SDL_EVENT_QUIT || e.type == SDL_EVENT_WINDOW_CLOSE_REQUESTED) close = true;
         }
         ImGui_ImplSDLRenderer3_NewFrame();
         ImGui_ImplSDL3_NewFrame();
         ImGui::NewFrame();
+        keys.new_frame();
         ed.frame(quit);
         ImGui::Render();
         SDL_SetRenderDrawColor(ed.renderer, 30, 30, 34, 255);
@@ -199,7 +126,7 @@ int editor_main(int argc, char** argv) {
         }
     }
 
-    SDL_RemoveEventWatch(TypeAhead::queued, &ahead);
+    keys.end_watch();
     ed.invalidate_all();
     if (ed.all_tiles_texture) SDL_DestroyTexture(ed.all_tiles_texture);
     ed.all_tiles_texture = nullptr;

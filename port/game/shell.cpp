@@ -341,25 +341,20 @@ void GameShell::hot_key(SDL_Keycode key, SDL_Keymod mod, bool f_bound) {
 
 void GameShell::handle_event(SDL_Event const& e) {
     bool imgui = ImGui::GetCurrentContext() != nullptr;
-    // Tab is the menu's hot key, and the interface moves the keyboard into its next field on a
-    // Tab press and on every repeat of a held Tab. So the interface has a Tab only when it is
-    // pressed afresh in a field that has the keyboard; the interface repeats it while it is held.
-    bool field = imgui && ImGui::GetIO().WantTextInput;
-    bool held_back = e.type == SDL_EVENT_KEY_DOWN && e.key.key == SDLK_TAB && (e.key.repeat || !field);
-    if (imgui && renderer && !held_back) ImGui_ImplSDL3_ProcessEvent(&e);
+    if (imgui && renderer && keys.to_interface(e)) ImGui_ImplSDL3_ProcessEvent(&e);
     if (e.type == SDL_EVENT_QUIT || e.type == SDL_EVENT_WINDOW_CLOSE_REQUESTED) {
         running = false;
         return;
     }
     if (touch && touch->handle_event(e)) return;
     if (input && input->handle_event(e)) return;
-    bool text = imgui && ImGui::GetIO().WantTextInput;
+    bool ours = keys.to_program(e);
     if (e.type == SDL_EVENT_KEY_DOWN) {
-        if (e.key.repeat || text) return;
+        if (e.key.repeat || !ours) return;
         bool f_bound = input && input->key_bound(e.key.scancode);
         hot_key(e.key.key, e.key.mod, f_bound);
     }
-    if (!text && input && input->is_action(e, Action::pause)) run.paused = !run.paused;
+    if (ours && input && input->is_action(e, Action::pause)) run.paused = !run.paused;
     if (e.type == SDL_EVENT_MOUSE_BUTTON_DOWN) {
         bool wants = imgui && ImGui::GetIO().WantCaptureMouse;
         if (!mouse_captured && !wants && input && input->config.mouse && !(debug && debug->open) && !run.controls_open &&
@@ -599,6 +594,7 @@ void GameShell::draw() {
     ImGui_ImplSDLRenderer3_NewFrame();
     ImGui_ImplSDL3_NewFrame();
     ImGui::NewFrame();
+    keys.new_frame();
     bool touching = touch && touch->enabled;
     int ww = 0, wh = 0;
     SDL_GetWindowSize(window, &ww, &wh);

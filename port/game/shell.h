@@ -5,6 +5,7 @@
 #include "board/board.h"
 #include "game/audio_out.h"
 #include "game/input_config.h"
+#include "game/key_routing.h"
 #include "game/run_control.h"
 #include "game/run_script.h"
 
@@ -129,6 +130,8 @@ public:
     Options options;
     std::string eeprom_path;
 
+    // Tab is the debug menu's: the interface has it only when pressed afresh in a field.
+    KeyRouting keys{SDLK_TAB};
     bool running = true;
     bool mouse_captured = false;
     double mouse_dx = 0;

@@ -5,6 +5,7 @@
 #pragma once
 #include "board/romzip.h"
 #include "game/file_dialog.h"
+#include "game/key_routing.h"
 #include "tracker/player.h"
 #include "tracker/romimport.h"
 #include "tracker/song.h"
@@ -79,6 +80,8 @@ inline constexpr size_t UNDO_LIMIT = 400;
 inline constexpr size_t UNDO_BYTES_LIMIT = size_t(256) << 20;
 inline constexpr size_t RECENT_LIMIT = 10;
 inline constexpr int MAX_INSTRUMENTS = 255;
+// The instrument editor's window title (also its name in the layout file).
+inline constexpr char const* INSTRUMENT_EDITOR = "Instrument editor (F3)";
 // The menu sizes the settings hold, in percent (View > Menu size offers them in steps of 25).
 inline constexpr int MENU_SIZE_MIN = 100, MENU_SIZE_MAX = 250, MENU_SIZE_STEP = 25;
 
@@ -109,7 +112,8 @@ public:
     bool follow = true;
     bool show_delay = false;
     int chan_scroll = 0, chan_view_first = 0, chan_view_count = 9;
-    bool pattern_focused = true;
+    // Where keys go: the pattern (home) or the instrument editor; Tab is the pattern's.
+    KeyRouting keys{SDLK_TAB};
     bool orders_focused = false;  // the order list's lines had the keyboard focus in the last frame
     bool home_again = false, end_again = false;
     bool sel_active = false;
@@ -255,10 +259,8 @@ public:
     // After a toolbar field: when Enter or Escape has just left it, the pattern takes the
     // keyboard again.
     void leave_field();
-    // At the end of a frame: a click that ended on anything but a field being typed into, the
-    // order list's lines (they keep their plus key) or the instrument editor (it plays its piano)
-    // gives the pattern the keyboard again.
-    void keys_back_to_pattern();
+    // Notes typed now go into the pattern: edit mode, and the pattern holds the keys.
+    bool entering_notes() const { return edit_mode && keys.home_holds(); }
     // A list with its buttons, `height` high (0: the room left); `titled`: framed, with its
     // title line.
     void draw_orders(float height, bool titled);
@@ -312,6 +314,9 @@ public:
     ImGuiWindow* pattern_window = nullptr;
     ImGuiWindow* orderlist_window = nullptr;
     ImGuiWindow* editor_window = nullptr;
+    // This frame's room of the pattern, between the lists (or below their tabs) and the status
+    // line: top left and bottom right corners.
+    ImVec2 pattern_room[2];
     float drawn_font = 0;   // the font size of the last frame
     bool rescaled = false;  // this frame has another font size than the last
     float menu_bottom = 0;  // the lower edge of the main window's menu bar

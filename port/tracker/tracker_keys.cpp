@@ -15,8 +15,9 @@ KeyHelp const KEYS_GENERAL[KEYS_GENERAL_COUNT] = {
     {"F6", "play the current pattern (looped)"},
     {"F7", "play the song from the cursor"},
     {"F8", "stop"},
-    {"Esc", "edit mode on/off (the pattern border turns red while editing)"},
-    {"F3", "instrument editor"},
+    {"Esc", "edit mode on/off (the pattern border turns red while editing); in the instrument editor: the keys "
+            "back to the pattern"},
+    {"F3", "instrument editor (while it has the keys, the piano keys play its instrument)"},
     {"F9 / F10, Numpad / *", "octave down / up"},
     {"Numpad - / +, Ctrl+Up / Down", "previous / next instrument"},
     {"Ctrl+0 ... Ctrl+9", "edit step (rows the cursor moves after an entry)"},
@@ -192,7 +193,14 @@ void App::key_down(SDL_KeyboardEvent const& e) {
     // 3. Keys that work wherever the focus is.
     switch (k) {
     case SDLK_F1: show_help = !show_help; return;
-    case SDLK_F3: show_instrument_editor = !show_instrument_editor; return;
+    case SDLK_F3:
+        // Opened, the editor holds the keys for its piano; closed, they are the pattern's again.
+        show_instrument_editor = !show_instrument_editor;
+        if (show_instrument_editor)
+            keys.give(INSTRUMENT_EDITOR);
+        else
+            keys.give_home();
+        return;
     case SDLK_F5: play_song_from(0, 0); return;
     case SDLK_F6:
         clamp_cursor();
@@ -217,12 +225,12 @@ void App::key_down(SDL_KeyboardEvent const& e) {
     }
 
     // 4. The pattern editor's keys; a line of the order list keeps its plus key (=).
-    if (pattern_focused || (orders_focused && e.scancode != SDL_SCANCODE_EQUALS)) {
-        pattern_key(e);
+    if (keys.home_holds()) {
+        if (!orders_focused || e.scancode != SDL_SCANCODE_EQUALS) pattern_key(e);
         return;
     }
 
-    // 5. The piano previews the instrument editor's sound.
+    // 5. The instrument editor holds the keys: its piano previews the sound.
     if (show_instrument_editor && !e.repeat && !ctrl && !alt) {
         int semitone = piano_semitone(e.scancode);
         if (semitone < 0) return;

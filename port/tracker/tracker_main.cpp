@@ -159,12 +159,12 @@ bool Interactive::start() {
 
 void Interactive::handle_event(SDL_Event const& e) {
     App& a = *app_;
-    ImGui_ImplSDL3_ProcessEvent(&e);
+    if (a.keys.to_interface(e)) ImGui_ImplSDL3_ProcessEvent(&e);
     switch (e.type) {
     case SDL_EVENT_QUIT:
     case SDL_EVENT_WINDOW_CLOSE_REQUESTED: a.guarded_action(ACTION_QUIT); break;
     case SDL_EVENT_KEY_DOWN:
-        if (!ImGui::GetIO().WantTextInput) a.key_down(e.key);
+        if (a.keys.to_program(e)) a.key_down(e.key);
         break;
     case SDL_EVENT_KEY_UP: a.key_up(e.key); break;
     case SDL_EVENT_DROP_FILE:

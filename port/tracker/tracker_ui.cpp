@@ -142,6 +142,7 @@ void App::draw() {
                              ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoScrollbar |
                              ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings |
                              ImGuiWindowFlags_MenuBar | ImGuiWindowFlags_NoBringToFrontOnFocus;
+    keys.new_frame();
     ImGui::Begin("##main", nullptr, flags);
     pattern_window = orderlist_window = editor_window = nullptr;
     orders_focused = false;
@@ -166,6 +167,10 @@ void App::draw() {
     if (room.x - column_w - style.ItemSpacing.x < room.x * 2 / 3) {
         ImGui::BeginChild("right", ImVec2(0, h));
         if (ImGui::BeginTabBar("views")) {
+            // Below the tabs, which keep the lists a click away.
+            float below = ImGui::GetCurrentTabBar()->BarRect.Max.y + style.ItemSpacing.y;
+            pattern_room[0] = ImVec2(ImGui::GetCursorScreenPos().x, below);
+            pattern_room[1] = ImGui::GetCurrentWindow()->Rect().Max;
             if (ImGui::BeginTabItem("Pattern")) {
                 draw_pattern();
                 ImGui::EndTabItem();
@@ -189,7 +194,7 @@ void App::draw() {
         draw_status();
         ImGui::End();
         draw_windows();
-        keys_back_to_pattern();
+        keys.end_frame(pattern_window, {editor_window}, {orderlist_window});
         return;
     }
     // The column takes no channel from the pattern that a column as wide as an order-list line
@@ -240,24 +245,17 @@ void App::draw() {
     }
     ImGui::EndChild();
     ImGui::SameLine();
+    pattern_room[0] = ImGui::GetCursorScreenPos();
     ImGui::BeginChild("right", ImVec2(0, h));
+    pattern_room[1] = ImGui::GetCurrentWindow()->Rect().Max;
     draw_pattern();
     ImGui::EndChild();
     draw_status();
     ImGui::End();
     draw_windows();
-    keys_back_to_pattern();
-}
-
-void App::keys_back_to_pattern() {
-    ImGuiContext const& g = *ImGui::GetCurrentContext();
-    if (!pattern_window || !ImGui::IsMouseReleased(ImGuiMouseButton_Left) || g.ActiveId != 0) return;
-    // A menu or question still open has the click; the one that closes it decides.
-    if (ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId | ImGuiPopupFlags_AnyPopupLevel)) return;
-    ImGuiWindow const* focused = g.NavWindow;
-    if (focused && (focused == orderlist_window || (editor_window && focused->RootWindow == editor_window))) return;
-    ImGui::FocusWindow(pattern_window);
-    pattern_focused = true;  // for the keys of the next pass, which come before its frame
+    // A click on anything but a field being typed into, the order list's lines (they keep their
+    // plus key) or the instrument editor (it plays its piano) gives the pattern the keys again.
+    keys.end_frame(pattern_window, {editor_window}, {orderlist_window});
 }
 
 void App::draw_windows() {
@@ -657,17 +655,18 @@ void App::draw_scope(float height) {
 void App::draw_pattern() {
     float u = unit();
     float cw = ImGui::CalcTextSize("0").x, lh = ImGui::GetTextLineHeight();
-    if (edit_mode) ImGui::PushStyleColor(ImGuiCol_Border, ImVec4(0.9f, 0.2f, 0.2f, 1.0f));
-    ImGui::PushStyleVar(ImGuiStyleVar_ChildBorderSize, edit_mode ? 2.0f : 1.0f);
+    // The red frame says that notes typed go in: edit mode, and the pattern holds the keys.
+    bool entering = entering_notes();
+    if (entering) ImGui::PushStyleColor(ImGuiCol_Border, ImVec4(0.9f, 0.2f, 0.2f, 1.0f));
+    ImGui::PushStyleVar(ImGuiStyleVar_ChildBorderSize, entering ? 2.0f : 1.0f);
     ImGui::BeginChild("pattern", ImVec2(0, 0), ImGuiChildFlags_Borders,
                       ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse);
     ImGui::PopStyleVar();
-    if (edit_mode) ImGui::PopStyleColor();
+    if (entering) ImGui::PopStyleColor();
     if (focus_pattern ||
         (ImGui::IsWindowHovered(ImGuiHoveredFlags_ChildWindows) && ImGui::IsMouseClicked(ImGuiMouseButton_Left)))
         ImGui::SetWindowFocus();
     focus_pattern = false;
-    pattern_focused = ImGui::IsWindowFocused(ImGuiFocusedFlags_ChildWindows);
     pattern_window = ImGui::GetCurrentWindow();
 
     clamp_cursor();
@@ -769,7 +768,7 @@ void App::draw_pattern() {
         float y = rows_top + float(i) * row_h;
         ImU32 band = 0;
         if (r == cur_row)
-            band = edit_mode ? COL_CURSOR_EDIT : COL_CURSOR;
+            band = entering ? COL_CURSOR_EDIT : COL_CURSOR;
         else if (r == playing_row)
             band = COL_PLAYING;
         else if (r % bar == 0)
@@ -893,10 +892,16 @@ std::string App::status_position(bool compact) const {
     if (chan_view_count < CHANNELS)
         channels = format(compact ? "channels %d-%d of %d  " : "channels %d-%d of %d (Shift+wheel)   ",
                           chan_view_first + 1, chan_view_first + chan_view_count, CHANNELS);
+    // Where the keys go: EDIT while they enter notes, or the instrument editor's piano.
+    char const* keys_to = "";
+    if (!keys.home_holds())
+        keys_to = compact ? "PIANO: INSTRUMENT" : "PIANO: INSTRUMENT EDITOR (Esc: pattern)";
+    else if (edit_mode)
+        keys_to = "EDIT";
     double t = player.seconds;
     char const* gap = compact ? "  " : "   ";
-    return format("%s%s%s%s  %02d:%04.1f%sorder %02X%spattern %02X%srow %02X", channels.c_str(),
-                  edit_mode ? "EDIT" : "", edit_mode ? gap : "", player.playing ? "PLAYING" : "stopped", int(t) / 60,
+    return format("%s%s%s%s  %02d:%04.1f%sorder %02X%spattern %02X%srow %02X", channels.c_str(), keys_to,
+                  *keys_to ? gap : "", player.playing ? "PLAYING" : "stopped", int(t) / 60,
                   std::fmod(t, 60.0), gap, player.order_pos, gap, player.pattern, gap, player.row);
 }
 
@@ -1097,8 +1102,13 @@ void App::piano() {
 
 void App::draw_instrument_editor() {
     float u = unit();
-    first_use_size(640 * u, 640 * u);
-    bool open = ImGui::Begin("Instrument editor (F3)", &show_instrument_editor);
+    // First opened over the pattern, beside the order and instrument lists (or below their tabs),
+    // which stay in reach of a click, and above the status line.
+    ImVec2 room(pattern_room[1].x - pattern_room[0].x, pattern_room[1].y - pattern_room[0].y);
+    ImGui::SetNextWindowPos(pattern_room[0], ImGuiCond_FirstUseEver);
+    float lines = 6 * ImGui::GetFrameHeightWithSpacing();  // the least worth opening at
+    first_use_size(std::min(640 * u, std::max(room.x, 320 * u)), std::min(640 * u, std::max(room.y, lines)));
+    bool open = ImGui::Begin(INSTRUMENT_EDITOR, &show_instrument_editor);
     editor_window = ImGui::GetCurrentWindow();
     keep_inside(rescaled, menu_bottom);
     if (!open) {

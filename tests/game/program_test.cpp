@@ -213,6 +213,7 @@ TEST_F(GameProgram, TouchModeWithTheMenuOpenRuns) {
 // step each action was done. An action list is built with names for some of its actions.
 struct Step {
     int coin = 0, buttons = 0, rotary = 0, menu = 0, drawn = 0, captured = 0, field = 0;
+    unsigned active = 0;  // the ImGui id of the item in use
 };
 class XTestRun {
 public:
@@ -240,8 +241,9 @@ public:
         for (std::string l; std::getline(lines, l);) {
             int n = 0, x = 0, y = 0;
             Step s;
-            if (std::sscanf(l.c_str(), "step %d x %d y %d coin %d buttons %d rotary %d menu %d drawn %d captured %d field %d", &n,
-                            &x, &y, &s.coin, &s.buttons, &s.rotary, &s.menu, &s.drawn, &s.captured, &s.field) == 10)
+            if (std::sscanf(l.c_str(), "step %d x %d y %d coin %d buttons %d rotary %d menu %d drawn %d captured %d field %d active %x",
+                            &n, &x, &y, &s.coin, &s.buttons, &s.rotary, &s.menu, &s.drawn, &s.captured, &s.field,
+                            &s.active) == 11)
                 steps[n] = s;
         }
         std::istringstream said(testsupport::read_text(clicks));
@@ -261,7 +263,7 @@ public:
     // The first step from the mark on.
     Step at(std::string const& mark) const {
         auto it = steps.lower_bound(step(mark));
-        return it == steps.end() ? Step{-1, -1, -1, -1, -1, -1, -1} : it->second;
+        return it == steps.end() ? Step{-1, -1, -1, -1, -1, -1, -1, 0} : it->second;
     }
 
 private:
@@ -388,6 +390,57 @@ TEST_F(GameProgram, HeldTabOpensTheMenuAndLeavesTheKeysToTheGameUnderXvfb) {
     EXPECT_FALSE(x.at("left").field);
     EXPECT_TRUE(x.at("left").menu);
     EXPECT_FALSE(x.at("closed again").menu);
+}
+
+// Tab pressed with no field open (it opens the menu), and still held once a click has opened one
+// (the Memory tab's "name"): the server's repeats of it reach no field, so the field clicked keeps
+// the keyboard until Tab is let go, and Tab pressed afresh there moves on to the next item.
+TEST_F(GameProgram, TabHeldIntoAFieldLeavesTheFieldTheKeyboardUnderXvfb) {
+    if (testsupport::run_program("sh", {"-c", "command -v xvfb-run >/dev/null"}) != 0) GTEST_SKIP() << "no xvfb-run";
+    ImVec2 at;  // the field as the program draws it in its 1024 x 768 window
+    ImGuiID name = 0;
+    {
+        gametest::HeadlessImGui ui(1024, 768);
+        apply_ui_scale(1, 1);
+        RomSet rom = testsupport::make_rom_set();
+        NativeMachine m(rom);
+        DebugUI d(rom);
+        d.open = true;
+        d.requested_tab = 7;
+        RunControl run;
+        AudioOut audio;
+        auto draw = [&] { ui.frame([&] { d.draw(m, SDL_FRect{0, 0, 1024, 768}, run, audio, 60); }); };
+        draw();
+        draw();
+        ImGuiWindow* w = ImGui::FindWindowByName("Debug (Tab)");
+        ASSERT_NE(w, nullptr);
+        name = testsupport::item_id(w, {"tabs", "Memory", "name"});
+        ImRect r;
+        ASSERT_TRUE(testsupport::item_rect(w, name, draw, r));
+        at = ImVec2(r.Min.x + 6, r.GetCenter().y);
+    }
+    XTestRun x;
+    x.act({"wait 5"}, "start");
+    x.act({"key Tab", "wait 4"}, "closed");  // opened at the start on the Memory tab
+    x.act({"down Tab", "wait 4"}, "opened");
+    x.act({"press " + std::to_string(std::lround(at.x)) + " " + std::to_string(std::lround(at.y)), "release", "wait 3"},
+          "clicked");
+    x.act({"idle 1.5", "wait 2"}, "repeated");  // past the server's repeat delay, Tab still down
+    x.act({"up Tab", "wait 4"}, "let go");
+    x.act({"key Tab", "wait 4"}, "pressed again");
+    ASSERT_TRUE(x.run(dir.path(), data, bin + "/kyxride", "--debug-tab 7 --quit-after 120"));
+
+    EXPECT_FALSE(x.at("closed").menu);
+    EXPECT_TRUE(x.at("opened").menu) << "Tab opened the menu";
+    EXPECT_FALSE(x.at("opened").field);
+    EXPECT_TRUE(x.at("clicked").field) << "the click opened no field";
+    EXPECT_EQ(x.at("clicked").active, name);
+    for (char const* when : {"repeated", "let go"}) {
+        EXPECT_TRUE(x.at(when).field) << when;
+        EXPECT_EQ(x.at(when).active, name) << when << ": the held Tab moved the keyboard on";
+    }
+    EXPECT_TRUE(x.at("pressed again").menu);
+    EXPECT_NE(x.at("pressed again").active, name) << "Tab pressed in the field stayed in it";
 }
 
 // The touch controls lie behind the interface's windows, as the touches on a window go to the

@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <sstream>
 #include <tuple>
 
 #include <unistd.h>
@@ -41,10 +42,7 @@ SDL_KeyboardEvent key(SDL_Scancode sc, SDL_Keycode k, SDL_Keymod mod = SDL_KMOD_
 struct TrackerEdit : ::testing::Test {
     TempDir dir;
     App app;
-    TrackerEdit() {
-        app.settings_dir = dir.path() + "/";
-        app.pattern_focused = true;
-    }
+    TrackerEdit() { app.settings_dir = dir.path() + "/"; }
     Pattern& pat() { return app.cur_pattern(); }
     Cell& cell(int r, int c) { return pat().at(r, c); }
     void press(SDL_Scancode sc, SDL_Keycode k, SDL_Keymod mod = SDL_KMOD_NONE) { app.key_down(key(sc, k, mod)); }
@@ -1457,4 +1455,241 @@ TEST_F(TrackerLoop, TypedValuesStayInTheirFieldsRange) {
             EXPECT_NE(instrument_text(ins(a), 1).find("\n  voice con 7 "), std::string::npos);
         }
     }
+}
+
+namespace {
+
+// The window's picture as the next pass draws it, through the program's own screenshot.
+Png next_picture(Interactive& run, std::string const& path) {
+    App& a = *run.app();
+    a.screenshot = path;
+    a.frames = run.screenshot_frame() - 1;
+    EXPECT_TRUE(run.pass());
+    a.screenshot.clear();
+    a.quit = false;  // the screenshot ends a run; this one goes on
+    return read_png(path);
+}
+
+// Pixels of the pattern's red frame (drawn while notes go in) and of its red cursor row.
+u32 const EDIT_FRAME = 0xE63333, EDIT_CURSOR = 0x5A2828;
+
+// The status line's position text promises note entry.
+bool says_edit(std::string const& position) {
+    std::istringstream words(position);
+    for (std::string w; words >> w;)
+        if (w == "EDIT") return true;
+    return false;
+}
+
+// One key pressed and let go, each in a pass of its own.
+void press_key(Interactive& run, SDL_Scancode sc, SDL_Keycode k) {
+    push_key(sc, k, true, run.app()->window);
+    ASSERT_TRUE(run.pass());
+    push_key(sc, k, false, run.app()->window);
+    ASSERT_TRUE(run.pass());
+}
+
+}  // namespace
+
+// The instrument editor holds the keys once F3 has opened it or a click has gone to it (its FM
+// button, its Connection slider): a note key then plays the instrument and enters nothing, and
+// the pattern promises no note entry (no red frame or cursor row, no EDIT; the status line
+// names the editor's piano). Escape there gives the keys back to the pattern: the next note key
+// enters a note under the red frame, and Escape switches edit mode again.
+TEST_F(TrackerLoop, TheInstrumentEditorHoldsTheKeysUntilEscape) {
+    TempDir shots;
+    for (char const* item : {"F3", "FM", "Connection"}) {
+        SCOPED_TRACE(item);
+        std::filesystem::remove(settings() + "tracker_layout.ini");
+        Interactive run(options({}));
+        ASSERT_TRUE(run.start());
+        App& a = *run.app();
+        auto pass = [&] { ASSERT_TRUE(run.pass()); };
+        for (int i = 0; i < 2; ++i) pass();
+        press_key(run, SDL_SCANCODE_ESCAPE, SDLK_ESCAPE);
+        ASSERT_TRUE(a.edit_mode);
+        press_key(run, SDL_SCANCODE_F3, SDLK_F3);
+        ASSERT_TRUE(a.show_instrument_editor);
+        if (std::string(item) != "F3") {
+            // The keys back home with a click on the pattern, then to the editor by the item.
+            ImGuiWindow* pattern = drawn_child("pattern");
+            ASSERT_NE(pattern, nullptr);
+            push_click(a.window, ImVec2(pattern->Rect().Max.x - 20, pattern->Rect().Max.y - 20));
+            for (int i = 0; i < 2; ++i) pass();
+            ASSERT_TRUE(a.keys.home_holds()) << "a click on the pattern left the keys in the editor";
+            a.cur_channel = a.cur_field = 0;  // the cursor on a note, wherever the click put it
+            ImGuiWindow* editor = ImGui::FindWindowByName(INSTRUMENT_EDITOR);
+            ASSERT_NE(editor, nullptr);
+            ImRect box;
+            ASSERT_TRUE(testsupport::item_rect(editor, editor->GetID(item), pass, box));
+            push_click(a.window, ImVec2(box.Min.x + 6, box.GetCenter().y));
+            for (int i = 0; i < 2; ++i) pass();
+        }
+        size_t const steps = a.undo.size();
+        push_key(SDL_SCANCODE_Z, SDLK_Z, true, a.window);
+        pass();
+        EXPECT_EQ(a.held_keys.count(int(SDL_SCANCODE_Z)), 1u) << "the piano key played nothing";
+        push_key(SDL_SCANCODE_Z, SDLK_Z, false, a.window);
+        pass();
+        EXPECT_EQ(a.undo.size(), steps) << "the note key entered a note while the editor held the keys";
+        std::string status = a.status_position();
+        EXPECT_FALSE(says_edit(status)) << status;
+        EXPECT_NE(status.find("PIANO: INSTRUMENT EDITOR (Esc: pattern)"), std::string::npos) << status;
+        Png held = next_picture(run, shots.file("held.png"));
+        ASSERT_GT(held.w, 0);
+        EXPECT_EQ(count_colour(held, EDIT_FRAME), 0u) << "the red frame promises note entry";
+        EXPECT_EQ(count_colour(held, EDIT_CURSOR), 0u) << "the red cursor row promises note entry";
+
+        press_key(run, SDL_SCANCODE_ESCAPE, SDLK_ESCAPE);
+        EXPECT_TRUE(a.edit_mode) << "the Escape that gave the keys back switched edit mode";
+        EXPECT_TRUE(a.keys.home_holds());
+        EXPECT_TRUE(a.show_instrument_editor);
+        press_key(run, SDL_SCANCODE_Z, SDLK_Z);
+        EXPECT_EQ(a.undo.size(), steps + 1) << "the note key went nowhere";
+        EXPECT_EQ(a.undo.empty() ? "" : a.undo.back().label, "enter note");
+        status = a.status_position();
+        EXPECT_TRUE(says_edit(status)) << status;
+        Png home = next_picture(run, shots.file("home.png"));
+        EXPECT_GT(count_colour(home, EDIT_FRAME), 400u);
+        EXPECT_GT(count_colour(home, EDIT_CURSOR), 400u);
+        press_key(run, SDL_SCANCODE_ESCAPE, SDLK_ESCAPE);
+        EXPECT_FALSE(a.edit_mode) << "Escape went nowhere";
+        run.shutdown();
+    }
+}
+
+// On a window of 1280 x 800 or larger the instrument editor opens beside the order list and the
+// instrument list, so that their lines take clicks while it is open: "Pick an instrument on the
+// left", or a pattern of the order list.
+TEST_F(TrackerLoop, TheInstrumentEditorOpensBesideTheLists) {
+    struct Size {
+        int w, h;
+    } const sizes[] = {{1280, 800}, {1400, 860}, {1920, 1200}};
+    for (Size const& size : sizes) {
+        SCOPED_TRACE(std::to_string(size.w) + "x" + std::to_string(size.h));
+        std::filesystem::remove(settings() + "tracker_layout.ini");  // the editor at its first-use place
+        Interactive run(options({"--demo"}));
+        ASSERT_TRUE(run.start());
+        App& a = *run.app();
+        auto pass = [&] { ASSERT_TRUE(run.pass()); };
+        SDL_SetWindowSize(a.window, size.w, size.h);
+        for (int i = 0; i < 2; ++i) pass();
+        ASSERT_EQ(ImGui::GetMainViewport()->Size.x, float(size.w));
+        press_key(run, SDL_SCANCODE_F3, SDLK_F3);
+        pass();
+        ImGuiWindow* editor = ImGui::FindWindowByName(INSTRUMENT_EDITOR);
+        ImGuiWindow* orders = drawn_child("orders");
+        ImGuiWindow* instruments = drawn_child("instruments");
+        ASSERT_TRUE(editor && orders && instruments);
+        EXPECT_FALSE(editor->Rect().Overlaps(orders->Rect())) << "over the order list";
+        EXPECT_FALSE(editor->Rect().Overlaps(instruments->Rect())) << "over the instrument list";
+        EXPECT_LE(editor->Rect().Max.x, float(size.w));
+        EXPECT_LE(editor->Rect().Max.y, float(size.h));
+
+        ImRect line;
+        ImGuiWindow* list = drawn_child("inslist");
+        ASSERT_NE(list, nullptr);
+        ASSERT_TRUE(testsupport::item_rect(list, testsupport::item_id(list, {2, ("02 " + a.song.instruments[1].name).c_str()}),
+                                           pass, line));
+        push_click(a.window, line.GetCenter());
+        for (int i = 0; i < 2; ++i) pass();
+        EXPECT_EQ(a.cur_instrument, 2) << "the click on the instrument's line went elsewhere";
+        list = drawn_child("orderlist");
+        ASSERT_NE(list, nullptr);
+        ASSERT_TRUE(testsupport::item_rect(list, testsupport::item_id(list, {1, a.order_line(1, false, false).c_str()}),
+                                           pass, line));
+        push_click(a.window, line.GetCenter());
+        for (int i = 0; i < 2; ++i) pass();
+        EXPECT_EQ(a.cur_order, 1) << "the click on the order list's line went elsewhere";
+        EXPECT_TRUE(a.show_instrument_editor);
+        run.shutdown();
+    }
+}
+
+// Escape while a menu is open (File in the menu bar, an order list line's own menu) closes that
+// menu and does nothing else; the next Escape switches edit mode.
+TEST_F(TrackerLoop, EscapeClosesAnOpenMenu) {
+    for (bool bar : {true, false}) {
+        SCOPED_TRACE(bar ? "File" : "order list line");
+        Interactive run(options({"--demo"}));
+        ASSERT_TRUE(run.start());
+        App& a = *run.app();
+        auto pass = [&] { ASSERT_TRUE(run.pass()); };
+        for (int i = 0; i < 2; ++i) pass();
+        ImGuiWindow* main = ImGui::FindWindowByName("##main");
+        ImVec2 at(main->MenuBarRect().Min.x + ImGui::GetFontSize(), main->MenuBarRect().GetCenter().y);
+        if (!bar) {
+            ImGuiWindow* list = drawn_child("orderlist");
+            ASSERT_NE(list, nullptr);
+            ImRect line;
+            ASSERT_TRUE(testsupport::item_rect(list, testsupport::item_id(list, {0, a.order_line(0, false, false).c_str()}),
+                                               pass, line));
+            at = line.GetCenter();
+        }
+        SDL_Event move{};
+        move.type = SDL_EVENT_MOUSE_MOTION;
+        move.motion.windowID = SDL_GetWindowID(a.window);
+        move.motion.x = at.x, move.motion.y = at.y;
+        SDL_PushEvent(&move);
+        pass();
+        for (bool down : {true, false}) {
+            SDL_Event b{};
+            b.type = down ? SDL_EVENT_MOUSE_BUTTON_DOWN : SDL_EVENT_MOUSE_BUTTON_UP;
+            b.button.windowID = SDL_GetWindowID(a.window);
+            b.button.button = bar ? SDL_BUTTON_LEFT : SDL_BUTTON_RIGHT;
+            b.button.down = down;
+            b.button.clicks = 1;
+            b.button.x = at.x, b.button.y = at.y;
+            SDL_PushEvent(&b);
+            pass();
+        }
+        pass();
+        ASSERT_TRUE(KeyRouting::menu_open()) << "no menu opened";
+        press_key(run, SDL_SCANCODE_ESCAPE, SDLK_ESCAPE);
+        pass();
+        EXPECT_FALSE(ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId | ImGuiPopupFlags_AnyPopupLevel))
+            << "Escape left the menu open";
+        EXPECT_FALSE(a.edit_mode) << "the Escape that closed the menu switched edit mode";
+        press_key(run, SDL_SCANCODE_ESCAPE, SDLK_ESCAPE);
+        EXPECT_TRUE(a.edit_mode) << "Escape after the menu went nowhere";
+        run.shutdown();
+    }
+}
+
+// Tab is the pattern's key (the next channel): with the instrument editor holding the keys (opened
+// at the start, then clicked) it moves the keyboard into none of its fields (its instrument
+// number), and pressed in a field it moves on to the next field, as the interface does.
+TEST_F(TrackerLoop, TabMovesOnlyFromFieldToField) {
+    Interactive run(options({"--demo", "--view", "instrument"}));
+    ASSERT_TRUE(run.start());
+    App& a = *run.app();
+    auto pass = [&] { ASSERT_TRUE(run.pass()); };
+    for (int i = 0; i < 3; ++i) pass();
+    EXPECT_FALSE(a.keys.home_holds()) << "the editor opened at the start did not take the keys";
+    ImGuiWindow* editor = ImGui::FindWindowByName(INSTRUMENT_EDITOR);
+    ASSERT_NE(editor, nullptr);
+    ImRect box;
+    ASSERT_TRUE(testsupport::item_rect(editor, editor->GetID("FM"), pass, box));
+    push_click(a.window, ImVec2(box.Min.x + 6, box.GetCenter().y));
+    for (int i = 0; i < 2; ++i) pass();
+    ASSERT_FALSE(a.keys.home_holds()) << "the editor clicked did not take the keys";
+    press_key(run, SDL_SCANCODE_TAB, SDLK_TAB);
+    pass();
+    EXPECT_FALSE(ImGui::GetIO().WantTextInput) << "Tab moved the keyboard into a field";
+    press_key(run, SDL_SCANCODE_2, SDLK_2);
+    EXPECT_EQ(a.cur_instrument, 1);
+    EXPECT_EQ(a.undo.size(), 0u);
+
+    ImGuiWindow* main = ImGui::FindWindowByName("##main");
+    ASSERT_TRUE(testsupport::item_rect(main, main->GetID("##bpm"), pass, box));
+    push_click(a.window, ImVec2(box.Min.x + 4, box.GetCenter().y));
+    for (int i = 0; i < 2; ++i) pass();
+    ASSERT_TRUE(ImGui::GetIO().WantTextInput);
+    ImGuiID const bpm = ImGui::GetActiveID();
+    int const channel = a.cur_channel;
+    press_key(run, SDL_SCANCODE_TAB, SDLK_TAB);
+    pass();
+    EXPECT_TRUE(ImGui::GetIO().WantTextInput) << "Tab in a field left the fields";
+    EXPECT_NE(ImGui::GetActiveID(), bpm) << "Tab in a field stayed in it";
+    EXPECT_EQ(a.cur_channel, channel) << "the Tab typed in a field moved the pattern's cursor";
 }

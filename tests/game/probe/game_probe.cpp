@@ -10,11 +10,12 @@
 // writes the interface windows' fits (support/imgui_fit.h) to FILE at step 30, with the picture
 // of the same frame as the PNG KYX_PROBE_SHOT names, if any, and then ends the program;
 // KYX_PROBE_TOUCH=FILE appends a line a step to FILE: "step N x X y Y coin C buttons B rotary R
-// menu M drawn D captured P field F", with the window's place on the screen, whether coin 1 and
-// which of the buttons (bit 0 button 1, bit 1 button 2) were on in a machine frame since the last
-// step, the rotary step counter, whether the debug menu was shown, whether anything was drawn
-// behind the interface's windows (the on-screen controls), whether the window held the mouse in
-// relative mode and whether a field of the interface had the keyboard; no line comes while the
+// menu M drawn D captured P field F active A", with the window's place on the screen, whether
+// coin 1 and which of the buttons (bit 0 button 1, bit 1 button 2) were on in a machine frame
+// since the last step, the rotary step counter, whether the debug menu was shown, whether anything
+// was drawn behind the interface's windows (the on-screen controls), whether the window held the
+// mouse in relative mode, whether a field of the interface had the keyboard and the ImGui id of
+// the item being used (hexadecimal, 0 for none); no line comes while the
 // game is paused (no machine frame runs); the program ends once FILE.quit exists.
 #include "board/replacefile.h"
 #include "game/screenshot.h"
@@ -121,9 +122,10 @@ void report_touch(char const* report, int n) {
     ImDrawList const* behind = static_cast<ImGuiViewportP*>(ImGui::GetMainViewport())->BgFgDrawLists[0];
     bool captured = window && SDL_GetWindowRelativeMouseMode(window);
     if (std::FILE* f = std::fopen(report, "a")) {
-        std::fprintf(f, "step %d x %d y %d coin %d buttons %d rotary %d menu %d drawn %d captured %d field %d\n", n, x, y,
-                     g_touch_seen.coin ? 1 : 0, g_touch_seen.buttons, in.rotary_steps, menu && menu->Active ? 1 : 0,
-                     behind && behind->VtxBuffer.Size > 0 ? 1 : 0, captured ? 1 : 0, ImGui::GetIO().WantTextInput ? 1 : 0);
+        std::fprintf(f, "step %d x %d y %d coin %d buttons %d rotary %d menu %d drawn %d captured %d field %d active %x\n",
+                     n, x, y, g_touch_seen.coin ? 1 : 0, g_touch_seen.buttons, in.rotary_steps,
+                     menu && menu->Active ? 1 : 0, behind && behind->VtxBuffer.Size > 0 ? 1 : 0, captured ? 1 : 0,
+                     ImGui::GetIO().WantTextInput ? 1 : 0, unsigned(ImGui::GetActiveID()));
         std::fclose(f);
     }
     g_touch_seen = {};
