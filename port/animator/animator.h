@@ -260,6 +260,10 @@ struct DialogRequest {
 // ---- Canvas (ui_canvas.cpp) ----
 // The zoom steps of the canvas.
 inline constexpr int ZOOMS[10] = {1, 2, 3, 4, 5, 6, 8, 10, 12, 16};
+// The alignment findings the inspector lists, and the canvas marks at one frame, at most.
+inline constexpr int LISTED_ISSUES = 50;
+// The findings of the project check that its window lists at most.
+inline constexpr size_t CHECK_LISTED = 500;
 // One step up (step > 0) or down from `zoom` in ZOOMS; a zoom between steps goes to the steps
 // around its next one.
 int zoom_step(int zoom, int step);
@@ -660,6 +664,16 @@ public:
     // ---- Canvas (ui_canvas.cpp) ----
     std::vector<AlignIssue> anim_issues;  // findings of the selected animation, kept by the inspector
     AlignmentCheck align_check;           // what refresh_issues keeps from one edit to the next
+    // Where the panels show anim_issues, made with them: {direction, frame start, index} under
+    // both ticks of each finding, and {direction, other_track, cel} of each cel the findings
+    // name; both sorted, so that a frame finds what it marks without going over every finding.
+    std::vector<std::array<int, 3>> issues_at_frames;
+    std::vector<std::array<int, 3>> issue_cels;
+    // The indices into anim_issues of the findings at frame start `tick` of direction `dir`, in
+    // list order, as a range of issues_at_frames.
+    std::pair<size_t, size_t> issues_at(int dir, int tick) const;
+    // True when a finding names cel `cel` of track `track` in direction `dir`.
+    bool issue_marks(int dir, int track, int cel) const;
     // The row of tools and switches above the canvas.
     void ui_canvas_toolbar();
     // Zoom and pan so the selected animation fits a w x h canvas.
@@ -674,6 +688,7 @@ public:
     void drop_rom_frame(int frame, int code);
     ImVec2 canvas_org{0, 0};           // screen position of the animation origin this frame
     std::string canvas_reason;         // first reason this frame an image could not be drawn
+    int marks_left_out = 0;            // findings at the shown frame past LISTED_ISSUES, not marked
     // The checkerboard behind the canvas over [a, b), cells of `cell` pixels from a: tiles of
     // checker_texture at a texel a pixel, so a frame draws a few dozen quads however large the
     // canvas (a rectangle a cell is thousands, which a GL driver bins into fresh memory every

@@ -5,6 +5,7 @@
 #include "board/romzip.h"
 #include "game/docview.h"
 #include "game/romsetup.h"
+#include "game/term_signal.h"
 
 #include <SDL3/SDL.h>
 
@@ -181,6 +182,7 @@ int run_main(int argc, char** argv) {
         SDL_Log("SDL_Init failed: %s", SDL_GetError());
         return 1;
     }
+    end_on_term_signal();
     static App app;
     static Script script;
     if (!o.script.empty()) {

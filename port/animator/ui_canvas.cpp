@@ -88,7 +88,24 @@ void dashed(ImDrawList* dl, ImVec2 a, ImVec2 b, ImU32 col, float thick) {
     float const dx = b.x - a.x, dy = b.y - a.y;
     float const len = std::sqrt(dx * dx + dy * dy);
     if (len < 1) return;
-    for (float s = 0; s < len; s += 10) {
+    // Only the stretch inside the clip rectangle is walked, so a side far larger than the
+    // canvas costs no more than one across it.
+    ImVec2 const lo = dl->GetClipRectMin(), hi = dl->GetClipRectMax();
+    float from = 0, to = len;
+    auto keep = [&](float p, float d, float min, float max) {
+        if (d == 0) {
+            if (p < min - thick || p > max + thick) to = -1;
+            return;
+        }
+        float s0 = (min - thick - p) / d * len, s1 = (max + thick - p) / d * len;
+        if (s0 > s1) std::swap(s0, s1);
+        from = std::max(from, s0);
+        to = std::min(to, s1);
+    };
+    keep(a.x, dx, lo.x, hi.x);
+    keep(a.y, dy, lo.y, hi.y);
+    if (!(from < to)) return;
+    for (float s = std::floor(from / 10) * 10; s < to; s += 10) {
         float const e = std::min(s + 5, len);
         dl->AddLine(ImVec2(a.x + dx * s / len, a.y + dy * s / len), ImVec2(a.x + dx * e / len, a.y + dy * e / len), col, thick);
     }
@@ -404,6 +421,7 @@ void App::ui_canvas() {
         return;
     }
     canvas_reason.clear();
+    marks_left_out = 0;
     int const t = int(tick);
     float const z = float(zoom);
     std::vector<Cel>* cels = cur_cels();
@@ -475,8 +493,12 @@ void App::ui_canvas() {
             return true;
         };
         float const lh = ImGui::GetTextLineHeight();
-        for (AlignIssue const& is : anim_issues) {
-            if (is.dir != sel_dir || (is.tick_a != f && is.tick_b != f)) continue;
+        // The findings at the shown frame, as many as the inspector lists; the rest are counted.
+        auto const [from, to] = issues_at(sel_dir, f);
+        size_t const marked = std::min(to - from, size_t(LISTED_ISSUES));
+        marks_left_out = int(to - from - marked);
+        for (size_t k = from; k < from + marked; ++k) {
+            AlignIssue const& is = anim_issues[size_t(issues_at_frames[k][2])];
             int const g = is.tick_a == f ? is.tick_b : is.tick_a;
             std::string const name =
                 size_t(is.other_track) < a->tracks.size() ? a->tracks[size_t(is.other_track)].name : std::string();
@@ -588,9 +610,19 @@ void App::ui_canvas() {
         ImVec2 const ts = ImGui::CalcTextSize(text);
         outlined(dl, ImVec2(c.x - ts.x / 2, p1.y - 2.5f * ts.y), IM_COL32(235, 235, 235, 255), text);
     }
+    float note_y = p0.y + 6 * u;
     if (!canvas_reason.empty()) {
         std::string const text = "Some images cannot be shown: " + canvas_reason;
-        outlined(dl, ImVec2(p0.x + 8 * u, p0.y + 6 * u), IM_COL32(255, 150, 120, 255), text.c_str());
+        outlined(dl, ImVec2(p0.x + 8 * u, note_y), IM_COL32(255, 150, 120, 255), text.c_str());
+        note_y += ImGui::GetTextLineHeightWithSpacing();
+    }
+    if (marks_left_out > 0) {
+        char text[160];
+        std::snprintf(text, sizeof text, "%d more place(s) at this frame where the tracks do not match are not marked",
+                      marks_left_out);
+        outlined(dl, ImVec2(p0.x + 8 * u, note_y), IM_COL32(255, 200, 40, 255), text);
+        ImVec2 const ts = ImGui::CalcTextSize(text);
+        ui_items["canvas/marks_left_out"] = {p0.x + 8 * u, note_y, p0.x + 8 * u + ts.x, note_y + ts.y};
     }
     // The animation, direction and tick in the longest of these forms that fits the canvas.
     std::string const dir = direction_label(sel_dir, int(a->cels.size()));

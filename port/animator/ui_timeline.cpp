@@ -555,14 +555,6 @@ void App::ui_timeline() {
         if (p < sx + head_w + 10 || p > sx + head_w + v - 20) ImGui::SetScrollX(std::max(0.0f, p - head_w - v / 3));
         scroll_to_tick = false;
     }
-    // 3. Alignment marks: both cels of the differing track, in this direction.
-    std::set<std::pair<int, int>> marks;
-    for (AlignIssue const& is : anim_issues) {
-        if (is.dir != sel_dir) continue;
-        if (is.cel_a >= 0) marks.insert({is.other_track, is.cel_a});
-        if (is.cel_b >= 0) marks.insert({is.other_track, is.cel_b});
-    }
-
     bool image_drag = false;
     if (ImGuiPayload const* pl = ImGui::GetDragDropPayload())
         image_drag = pl->IsDataType("ANIM_IMAGES") || pl->IsDataType("ANIM_ROMFRAME");
@@ -662,7 +654,8 @@ void App::ui_timeline() {
                                       rgb(255, 160, 40));
             if (!c.points.empty()) dl->AddCircleFilled(ImVec2(x1 - 6, bot - 8), 2.5f, rgb(120, 230, 255));
             if (!c.boxes.empty()) dl->AddRectFilled(ImVec2(x1 - 14, bot - 11), ImVec2(x1 - 9, bot - 5), rgb(255, 90, 80));
-            bool marked = marks.count({r, i}) > 0;
+            // Alignment marks: both cels of the differing track, in this direction.
+            bool const marked = issue_marks(sel_dir, r, i);
             if (marked) {
                 dl->AddRectFilled(ImVec2(x1 - 16, top + 3), ImVec2(x1 - 3, top + 3 + line_h), rgb(230, 120, 20), 2);
                 dl->AddText(ImVec2(x1 - 12, top + 3), rgb(255, 255, 255), "!");

@@ -116,10 +116,16 @@ void App::ui_check() {
                                    project.animations[size_t(i)].name.c_str(), alignment_left_out_reason().c_str());
         if (check_issues.empty())
             ImGui::TextDisabled("%s", check_left_out.empty() ? "No problems found." : "No problems found in the animations checked.");
+        // The findings come animation by animation, so those of animations that are still there
+        // are the first ones; a frame lays out CHECK_LISTED of them at most.
+        int const anims = int(project.animations.size());
+        size_t const valid = size_t(std::partition_point(check_issues.begin(), check_issues.end(),
+                                                         [&](AlignIssue const& f) { return f.anim < anims; }) -
+                                    check_issues.begin());
         int prev = -1;
-        for (int i = 0; i < int(check_issues.size()); ++i) {
-            AlignIssue const& f = check_issues[i];
-            if (f.anim < 0 || f.anim >= int(project.animations.size())) continue;
+        for (int i = 0; i < int(std::min(valid, CHECK_LISTED)); ++i) {
+            AlignIssue const& f = check_issues[size_t(i)];
+            if (f.anim < 0) continue;
             if (f.anim != prev) ImGui::SeparatorText(project.animations[f.anim].name.c_str());
             prev = f.anim;
             ImGui::PushID(i);
@@ -136,6 +142,11 @@ void App::ui_check() {
             ImGui::SameLine();
             ImGui::TextWrapped("%s", f.text.c_str());
             ImGui::PopID();
+        }
+        if (valid > CHECK_LISTED) {
+            ImGui::Separator();
+            ImGui::TextColored(ImVec4(1.0f, 0.65f, 0.25f, 1.0f), "%d more place(s) not listed.", int(valid - CHECK_LISTED));
+            note_item("check/not_listed");
         }
         ImGui::EndChild();
     }

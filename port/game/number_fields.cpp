@@ -337,9 +337,9 @@ bool input_scalar(char const* label, ImGuiDataType type, void* v, void const* mi
     unsigned char before[8];
     std::memcpy(before, v, ImGui::DataTypeGetInfo(type)->Size);
     Typed const typed(ImGui::GetID(label), false);
-    ImGui::InputScalar(label, type, v, step, step_fast, format, flags);
-    typed.apply(type, v, before, format);
-    return settle(type, v, before, min, max);
+    bool edited = ImGui::InputScalar(label, type, v, step, step_fast, format, flags);
+    edited |= typed.apply(type, v, before, format);
+    return edited && settle(type, v, before, min, max);
 }
 
 bool input_int(char const* label, int* v, int min, int max, int step, int step_fast,

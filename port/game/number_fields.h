@@ -3,7 +3,9 @@
 // typed or pasted is read whole, in scientific notation too ("1e3" is 1000 in any field), and
 // one past the range, or past what the field's type holds, stops at the end it went past; text
 // that is no number ("nan", "inf") leaves the value as it was. A whole-number field drops a
-// fraction. Each returns true when the value changed, as the ImGui call it wraps does.
+// fraction. A value that is already outside the range (as a file may hold it) is shown as it is
+// and kept until the user changes it. Each returns true when the value changed, as the ImGui
+// call it wraps does.
 #pragma once
 
 #include "game/clamp_finite.h"

@@ -1152,6 +1152,9 @@ void App::draw_instrument_editor() {
             if (size_t(ins.speech) < game_sounds.phrase_names.size()) {
                 ImGui::SameLine();
                 ImGui::Text("\"%s\"", game_sounds.phrase_names[size_t(ins.speech)].c_str());
+            } else if (size_t(ins.speech) >= player.phrases.size()) {
+                ImGui::SameLine();
+                ImGui::TextDisabled("(not one of the game's %d phrases)", int(player.phrases.size()));
             }
         }
         ImGui::TextWrapped("Use speech instruments in the last channel (Speech): any note says the phrase.");

@@ -2,6 +2,7 @@
 // pictures under a virtual X server read back by an outside PNG reader.
 #include "animator/animdoc.h"
 #include "board/romzip.h"
+#include "support/bounded_run.h"
 #include "support/files.h"
 #include "support/sanitized.h"
 #include "support/sprite_world.h"
@@ -12,6 +13,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -149,6 +151,27 @@ TEST(AnimProgram, WideProjectsOpenWithinAMemoryLimit) {
                                        "of pairs of tracks to compare)") != std::string::npos;
         EXPECT_EQ(left_out, shape.spread) << out;
     }
+}
+
+// The 44 KB project whose alignment check finds 31,375 places (500 tracks of 2 cels), each at
+// both frames: the editor draws its frames, the playhead moves onto the other frame, and SIGTERM
+// then ends it through its own quit. Its first frame once drew every place, past ten minutes and
+// 2 GB, and SIGTERM did not end it.
+TEST(AnimProgram, AProjectOfManyFindingsDrawsAndEndsOnSigterm) {
+    TempDir data, dir;
+    std::string err;
+    std::string const project = animtest::write_findings_project(dir.path(), 500, 2, err);
+    ASSERT_FALSE(project.empty()) << err;
+    ASSERT_TRUE(write_text(dir.file("play.txt"),
+                           "wait 3\nexpect cel 0\nkey period\nwait 3\nexpect cel 1\necho drawing\nwait 1000000\nquit\n"));
+    BoundedRun const r = run_bounded({testpaths::ANIMATORKYX, "--script", dir.file("play.txt"), project},
+                                     {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy", "XDG_DATA_HOME=" + data.path()},
+                                     60, u64(1) << 30, SignalAt{SIGTERM, "drawing", 30});
+    EXPECT_FALSE(r.timed_out) << r.out;
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(r.out.find("script: 2 checks, 0 failed"), std::string::npos) << r.out;
+    EXPECT_GE(r.after_signal, 0);
+    EXPECT_LT(r.after_signal, 2) << "seconds from SIGTERM to the end";
 }
 
 struct AnimShot : ::testing::Test {

@@ -2,8 +2,12 @@
 // marks on the timeline's cels, on a helmet that jumps over a repeated body picture.
 #include "support/anim_pictures.h"
 #include "support/animator_harness.h"
+#include "support/wide_projects.h"
 
 #include <gtest/gtest.h>
+#include <imgui_internal.h>
+
+#include <cstring>
 
 namespace {
 
@@ -139,6 +143,49 @@ TEST(InspectorAlign, TimelineMarksBothCelsOfTheDifferingTrack) {
                 EXPECT_EQ(c == 0x1478E6u, want) << "fixed " << fixed << " track " << track << " cel " << i;
             }
     }
+}
+
+// A frame on a project whose check finds a place for nearly every pair of tracks draws what one
+// on a sixteenth of its findings draws: the canvas marks 50 of the places at the shown frame and
+// says how many more there are, the check window lists 500 and says how many more.
+TEST(InspectorAlign, ManyFindingsDrawNoMoreThanAFew) {
+    struct Frame {
+        size_t findings = 0;
+        int left_out = 0;
+        int vertices = 0;
+        float listed_h = 0;  // the height of what the check window's list laid out
+        bool notes = false;
+    };
+    auto frame_on = [](int tracks) {
+        AnimatorHarness h(1400, 900);
+        Frame f;
+        std::string err;
+        std::string const path = animtest::write_findings_project(h.dir.path(), tracks, 2, err);
+        EXPECT_FALSE(path.empty()) << err;
+        if (!h.ok || path.empty() || !h.app.open_project(path)) return f;
+        h.app.select_anim(0);
+        h.app.set_tick(1, true);
+        h.app.run_full_check();
+        h.app.show_check = true;
+        h.frames(3);
+        f.findings = h.app.anim_issues.size();
+        f.left_out = h.app.marks_left_out;
+        f.vertices = ImGui::GetDrawData()->TotalVtxCount;
+        for (ImGuiWindow* w : ImGui::GetCurrentContext()->Windows)
+            if (std::strstr(w->Name, "###check/issues")) f.listed_h = w->ContentSize.y;
+        f.notes = h.app.ui_items.count("canvas/marks_left_out") && h.app.ui_items.count("check/not_listed");
+        return f;
+    };
+    Frame const few = frame_on(100), many = frame_on(400);
+    EXPECT_EQ(few.findings, 1275u);
+    EXPECT_EQ(many.findings, 20100u);
+    EXPECT_EQ(few.left_out, 1225);
+    EXPECT_EQ(many.left_out, 20050);
+    EXPECT_TRUE(few.notes && many.notes);
+    EXPECT_GT(few.vertices, 0);
+    EXPECT_LT(many.vertices, few.vertices * 11 / 10) << few.vertices << " vertices on the fewer findings";
+    EXPECT_GT(few.listed_h, 0);
+    EXPECT_LT(many.listed_h, few.listed_h * 1.1f) << few.listed_h << " pixels of list on the fewer findings";
 }
 
 // An animation whose check would pass the limit (400 tracks of 51 cels that show pictures) says

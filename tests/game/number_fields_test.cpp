@@ -16,6 +16,7 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace {
@@ -261,6 +262,59 @@ TEST(NumberFields, ScientificNotationIsReadWhole) {
             long double want = std::clamp(std::strtold(typed, nullptr), field.lo, field.hi);
             EXPECT_EQ(static_cast<double>(v), static_cast<double>(want)) << field.name << " typed " << typed;
         }
+}
+
+// A value already past the field's range, as a file may hold it, is shown as it is: drawn for some
+// frames without a key or a click, the field reports no change and leaves the value alone (an
+// input box once put it inside the range on its first frame).
+TEST(NumberFields, AValuePastTheRangeIsKeptUntilTheUserChangesIt) {
+    struct Field {
+        char const* name;
+        long double value;
+        std::function<bool(long double&)> draw;
+    };
+    auto as = [](auto* x, long double& v, auto draw) {
+        *x = static_cast<std::remove_pointer_t<decltype(x)>>(v);
+        bool const changed = draw(x);
+        v = *x;
+        return changed;
+    };
+    int i = 0;
+    double d = 0;
+    float f = 0;
+    ImU8 byte = 0;
+    ImU8 const blo = 2, bhi = 200;
+    Field const fields[] = {
+        {"input_int above", 300, [&](long double& v) { return as(&i, v, [](int* x) { return input_int("##v", x, 1, 256, 1, 100); }); }},
+        {"input_int below", -3, [&](long double& v) { return as(&i, v, [](int* x) { return input_int("##v", x, 0, 0, 1, 1); }); }},
+        {"input_int hexadecimal", 0x1000, [&](long double& v) {
+             return as(&i, v, [](int* x) { return input_int("##v", x, 0, 0xFF, 1, 16, ImGuiInputTextFlags_CharsHexadecimal); });
+         }},
+        {"input_scalar U8", 255, [&](long double& v) {
+             return as(&byte, v, [&](ImU8* x) { return input_scalar("##v", ImGuiDataType_U8, x, &blo, &bhi, nullptr, nullptr, "%02X"); });
+         }},
+        {"input_double", 9, [&](long double& v) { return as(&d, v, [](double* x) { return input_double("##v", x, 0.05, 8); }); }},
+        {"enter_int", 0, [&](long double& v) { return as(&i, v, [](int* x) { return enter_int("##v", x, 1, 9999, 1, 6); }); }},
+        {"enter_double", -1, [&](long double& v) { return as(&d, v, [](double* x) { return enter_double("##v", x, 0, 10); }); }},
+        {"slider_int", 99, [&](long double& v) { return as(&i, v, [](int* x) { return slider_int("##v", x, -48, 48); }); }},
+        {"drag_int", -5, [&](long double& v) { return as(&i, v, [](int* x) { return drag_int("##v", x, 1.0f, 0, 255); }); }},
+        {"slider_float", 3, [&](long double& v) { return as(&f, v, [](float* x) { return slider_float("##v", x, 0, 2); }); }},
+        {"drag_int_n", 6000, [&](long double& v) { return as(&i, v, [](int* x) { return drag_int_n("##v", x, 1, 0.2f, 0, 5000); }); }},
+    };
+    for (Field const& field : fields) {
+        HeadlessImGui ui;
+        long double v = field.value;
+        int changes = 0;
+        for (int frame = 0; frame < 3; ++frame)
+            ui.frame([&] {
+                ImGui::SetNextWindowPos(ImVec2(0, 0));
+                ImGui::Begin("fields");
+                changes += field.draw(v);
+                ImGui::End();
+            });
+        EXPECT_EQ(static_cast<double>(v), static_cast<double>(field.value)) << field.name;
+        EXPECT_EQ(changes, 0) << field.name;
+    }
 }
 
 // A hexadecimal field reads "e" as a digit, and a decimal one keeps what follows its number

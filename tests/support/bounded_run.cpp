@@ -8,6 +8,7 @@
 #include <csignal>
 #include <cstdio>
 #include <exception>
+#include <optional>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -26,7 +27,8 @@ constexpr size_t MAX_OUT = 4096;
 
 // Starts `child` in a fork bounded as run_bounded says, collects what it writes to the pipe
 // `out` (also its standard output and error with `capture`) and waits for it.
-BoundedRun bounded(std::function<void(int out)> const& child, bool capture, int seconds, u64 memory) {
+BoundedRun bounded(std::function<void(int out)> const& child, bool capture, int seconds, u64 memory,
+                   SignalAt const* signal = nullptr) {
     BoundedRun r;
     int link[2];
     if (::pipe2(link, O_CLOEXEC) != 0) return r;
@@ -55,17 +57,29 @@ BoundedRun bounded(std::function<void(int out)> const& child, bool capture, int 
     }
     ::setpgid(pid, pid);
     ::close(link[1]);
-    auto const deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    using clock = std::chrono::steady_clock;
+    auto const start = clock::now();
+    auto const deadline = start + std::chrono::seconds(seconds);
+    auto signal_at = !signal ? clock::time_point::max()
+                     : signal->at_latest > 0 || signal->after_output.empty() ? start + std::chrono::seconds(signal->at_latest)
+                                                                             : clock::time_point::max();
+    std::optional<clock::time_point> signalled;
     char buf[4096];
     for (;;) {
-        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0) {
+        if (signal && !signalled &&
+            (clock::now() >= signal_at || (!signal->after_output.empty() && r.out.find(signal->after_output) != std::string::npos))) {
+            ::kill(pid, signal->signal);
+            signalled = clock::now();
+        }
+        auto const next = signalled ? deadline : std::min(deadline, signal_at);
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(next - clock::now());
+        if (clock::now() >= deadline) {
             r.timed_out = true;
             ::kill(-pid, SIGKILL);
             break;
         }
         pollfd p{link[0], POLLIN, 0};
-        int n = ::poll(&p, 1, int(left.count()));
+        int n = ::poll(&p, 1, int(std::max<long>(left.count(), 0)));
         if (n <= 0) continue;
         ssize_t got = ::read(link[0], buf, sizeof buf);
         if (got < 0 && errno == EINTR) continue;
@@ -75,6 +89,7 @@ BoundedRun bounded(std::function<void(int out)> const& child, bool capture, int 
     ::close(link[0]);
     int status = 0;
     if (::waitpid(pid, &status, 0) != pid) return r;
+    if (signalled) r.after_signal = std::chrono::duration<double>(clock::now() - *signalled).count();
     r.status = WIFEXITED(status) ? WEXITSTATUS(status) : WIFSIGNALED(status) ? 128 + WTERMSIG(status) : -1;
     return r;
 }
@@ -97,6 +112,11 @@ void sanitizer_memory_bound(std::vector<std::string>& vars, u64 memory) {
 
 BoundedRun run_bounded(std::vector<std::string> const& argv, std::vector<std::string> const& env, int seconds,
                        u64 memory) {
+    return run_bounded(argv, env, seconds, memory, SignalAt{});
+}
+
+BoundedRun run_bounded(std::vector<std::string> const& argv, std::vector<std::string> const& env, int seconds,
+                       u64 memory, SignalAt const& signal) {
     if (argv.empty()) return {};
     // The environment is made before the fork.
     std::vector<std::string> vars;
@@ -114,7 +134,8 @@ BoundedRun run_bounded(std::vector<std::string> const& argv, std::vector<std::st
     args.push_back(nullptr);
     for (std::string const& v : vars) envp.push_back(const_cast<char*>(v.c_str()));
     envp.push_back(nullptr);
-    return bounded([&](int) { ::execvpe(args[0], args.data(), envp.data()); }, true, seconds, memory);
+    return bounded([&](int) { ::execvpe(args[0], args.data(), envp.data()); }, true, seconds, memory,
+                   signal.signal ? &signal : nullptr);
 }
 
 BoundedRun run_bounded(std::function<std::string()> const& work, int seconds, u64 memory) {

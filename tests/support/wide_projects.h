@@ -1,10 +1,12 @@
 // Wide animation projects: one animation of many tracks and few cels, the shapes a fuzz
 // campaign found the alignment check spending memory on by the square of the track count, and
-// shapes whose check passes the check's bound. Header-only, for the tests and the benchmarks.
+// shapes whose check passes the check's bound; and one whose check finds a place for nearly every
+// pair of tracks. Header-only, for the tests and the benchmarks.
 #pragma once
 
 #include "animator/animdoc.h"
 #include "animator/animimage.h"
+#include "support/files.h"
 
 #include <string>
 
@@ -55,6 +57,42 @@ inline std::string write_wide_project(std::string const& folder, WideShape const
     if (!anim::parse_project(wide_project_text(s), folder + "/", p, error, &warnings) ||
         !anim::save_project_file(path, p, error))
         return "";
+    return path;
+}
+
+// A project whose even tracks show one picture throughout and whose odd tracks show a new
+// picture each cel: every even track repeats its picture under every odd track above it that
+// does not, a finding at both frames of each such pair (31,375 at 500 tracks of 2 cels).
+// Cel i of an odd track shows image i + 1 ("dot<i + 1>.png"), every cel lasts one tick.
+inline std::string findings_project_text(int tracks, int cels) {
+    std::string out = "kyxANIM 1\n";
+    for (int i = 1; i <= cels; ++i)
+        out += "image id=" + std::to_string(i) + " name=\"dot" + std::to_string(i) + "\" png=\"dot" + std::to_string(i) +
+               ".png\" pivot=1,2\n";
+    out += "\nanim name=\"findings\" category=\"\" loop=loop speed=1 directions=1\n";
+    for (int t = 0; t < tracks; ++t) out += "track name=\"t" + std::to_string(t) + "\"\n";
+    out += "dir index=0\n";
+    for (int t = 0; t < tracks; ++t) {
+        out += "cels track=" + std::to_string(t) + "\n";
+        for (int i = 0; i < cels; ++i) out += "cel image=" + std::to_string(t % 2 ? i + 1 : 1) + " ticks=1 x=0 y=0\n";
+    }
+    return out + "end\n";
+}
+
+// Writes that project as `folder`/findings_TRACKSxCELS.kyxanim with its pictures (2 x 2, each
+// of its own colour); its path, or empty with `error`.
+inline std::string write_findings_project(std::string const& folder, int tracks, int cels, std::string& error) {
+    for (int i = 1; i <= cels; ++i) {
+        anim::Rgba dot;
+        dot.w = dot.h = 2;
+        dot.pixels.assign(4, 0xFF000000u | (0x2080E0u + u32(i) * 0x101F3Du));
+        if (!anim::save_png(folder + "/dot" + std::to_string(i) + ".png", dot, error)) return "";
+    }
+    std::string const path = folder + "/findings_" + std::to_string(tracks) + "x" + std::to_string(cels) + ".kyxanim";
+    if (!testsupport::write_text(path, findings_project_text(tracks, cels))) {
+        error = "cannot write " + path;
+        return "";
+    }
     return path;
 }
 

@@ -1489,6 +1489,45 @@ void press_key(Interactive& run, SDL_Scancode sc, SDL_Keycode k) {
     ASSERT_TRUE(run.pass());
 }
 
+// A song with values at the ends of its fields' ranges and past them, as a file may hold them:
+// two speech instruments whose phrases lie outside the list (there is none without the ROM set),
+// an FM instrument at the top of every field and one at the bottom, the beat and bar past the
+// fields that show them.
+Song edge_song() {
+    Song s;
+    s.highlight_beat = 300;
+    s.highlight_bar = 65535;
+    s.speed = tracker::MAX_ROW_LENGTH;
+    s.tempo = tracker::MAX_TEMPO;
+    s.tick_cycles = 500;
+    s.lfo = {255, 127, 127, 3, 255};
+    s.patterns[0].resize(256);
+    s.patterns[0].speed = tracker::MAX_ROW_LENGTH;
+    s.instruments.assign(4, Instrument{});
+    s.instruments[0].kind = s.instruments[1].kind = 1;
+    s.instruments[0].speech = 2;
+    s.instruments[1].speech = -3;
+    Instrument& top = s.instruments[2];
+    top.con = top.fb = top.pms = 7;
+    top.ams = 3;
+    for (tracker::Operator& o : top.ops) o = {7, 15, 127, 3, 31, 1, 31, 3, 31, 15, 15, 15, 15, 1};
+    top.volume = 127;
+    top.pan = 3;
+    top.transpose = 96;
+    top.fine = 127;
+    top.release = 10000;
+    top.volenv = {true, std::vector<s16>(256, 32767), 255, 255, tracker::MAX_ENVELOPE_RATE};
+    top.pitchenv = {true, std::vector<s16>(256, -32768), 0, 0, tracker::MAX_ENVELOPE_RATE};
+    Instrument& bottom = s.instruments[3];
+    for (tracker::Operator& o : bottom.ops) o = {};
+    bottom.volume = 0;
+    bottom.pan = 0;
+    bottom.transpose = -96;
+    bottom.fine = -128;
+    bottom.volenv = {true, {}, -1, -1, 1};
+    return s;
+}
+
 }  // namespace
 
 // The instrument editor holds the keys once F3 has opened it or a click has gone to it (its FM
@@ -1692,4 +1731,81 @@ TEST_F(TrackerLoop, TabMovesOnlyFromFieldToField) {
     EXPECT_TRUE(ImGui::GetIO().WantTextInput) << "Tab in a field left the fields";
     EXPECT_NE(ImGui::GetActiveID(), bpm) << "Tab in a field stayed in it";
     EXPECT_EQ(a.cur_channel, channel) << "the Tab typed in a field moved the pattern's cursor";
+}
+
+// Looking changes no document. A song and an instrument file with values at and past the ends of
+// their fields' ranges are drawn in every window for some frames without a key or a click, each
+// instrument in the instrument editor: the song stays as it was read, unmarked, with nothing to
+// undo, and the next save writes what was read (a phrase beyond the list once came back as 0).
+TEST_F(TrackerLoop, LookingChangesNoDocument) {
+    TempDir files;
+    std::string err;
+    std::string const path = files.file("edge.kyxsong"), ins_path = files.file("top.kyxins");
+    Song const edge = edge_song();
+    ASSERT_TRUE(edge.save(path, err)) << err;
+    ASSERT_TRUE(tracker::save_instrument(edge.instruments[2], ins_path, err)) << err;
+    Song read;
+    ASSERT_TRUE(read.load(path, err)) << err;
+    ASSERT_EQ(read.instruments[0].speech, 2) << "the file holds the phrase";
+    ASSERT_EQ(read.highlight_beat, 300);
+
+    struct View {
+        char const* name;
+        int instrument;  // shown in the instrument editor, 0: the editor closed
+        bool load_instrument;
+    };
+    View const views[] = {
+        {"speech phrase 2", 1, false}, {"speech phrase -3", 2, false}, {"FM at the top", 3, false},
+        {"FM at the bottom", 4, false}, {"the other windows", 0, false}, {"a loaded instrument file", 5, true},
+    };
+    for (View const& v : views) {
+        SCOPED_TRACE(v.name);
+        std::filesystem::remove(settings() + "tracker_layout.ini");
+        Interactive run(options({"--open", path}));
+        ASSERT_TRUE(run.start());
+        App& a = *run.app();
+        ASSERT_TRUE(a.player.phrases.empty()) << "no ROM set";
+        Song want = read;
+        size_t steps = 0;
+        if (v.load_instrument) {
+            a.handle_dialog_result(DIALOG_LOAD_INS, ins_path);
+            ASSERT_EQ(a.song.instruments.size(), 5u) << a.status;
+            want = a.song;
+            steps = a.undo.size();
+            a.modified = false;
+        }
+        a.cur_instrument = std::max(v.instrument, 1);
+        a.show_instrument_editor = v.instrument > 0;
+        a.show_song = a.show_spread = a.show_help = a.show_about = v.instrument == 0;
+        ASSERT_TRUE(run.pass());
+        if (v.instrument > 0) {  // room for every row, the envelopes included
+            ImGui::SetWindowPos("Instrument editor (F3)", ImVec2(0, 0));
+            ImGui::SetWindowSize("Instrument editor (F3)", ImGui::GetMainViewport()->Size);
+        }
+        for (int i = 0; i < 5; ++i) ASSERT_TRUE(run.pass());
+        EXPECT_TRUE(a.song == want);
+        EXPECT_FALSE(a.modified);
+        EXPECT_EQ(a.undo.size(), steps);
+        EXPECT_STREQ(SDL_GetWindowTitle(a.window), "Kyxride - Tracker - edge.kyxsong");
+        std::string const saved = files.file("saved.kyxsong");
+        ASSERT_TRUE(a.save_song(saved));
+        std::string const text = testsupport::read_text(saved), wanted = want.to_text();
+        auto const diff = std::mismatch(text.begin(), text.end(), wanted.begin(), wanted.end());
+        EXPECT_TRUE(text == wanted) << "the save differs from what was read at \""
+                                    << text.substr(size_t(diff.first - text.begin()), 40) << "\"";
+        run.shutdown();
+    }
+
+    // The phrase changes when the user types one: into the list, which holds none.
+    Interactive run(options({"--open", path, "--view", "instrument"}));
+    ASSERT_TRUE(run.start());
+    App& a = *run.app();
+    ASSERT_TRUE(run.pass());
+    ImGuiWindow* w = ImGui::FindWindowByName("Instrument editor (F3)");
+    ASSERT_NE(w, nullptr);
+    testsupport::type_into_field(item_centre(run, w, item_id(w, {}, "Phrase")), [&] { ASSERT_TRUE(run.pass()); }, "1");
+    EXPECT_EQ(a.song.instruments[0].speech, 0);
+    EXPECT_TRUE(a.modified);
+    ASSERT_EQ(a.undo.size(), 1u);
+    EXPECT_EQ(a.undo.back().label, "edit instrument");
 }
