@@ -81,7 +81,7 @@ bool App::init_window(int w, int h, bool test) {
     // A test run keeps exactly the size it asked for.
     if (!test) SDL_SetWindowMinimumSize(window, 960, 600);
     set_window_icon(window);
-    SDL_SetRenderVSync(renderer, 1);
+    pacer.use_vsync(renderer);
     return true;
 }
 
@@ -304,6 +304,7 @@ bool App::loop_pass(FrameLoop& loop) {
         end = true;
     }
     SDL_RenderPresent(renderer);
+    pacer.end_pass();
     if (quit_requested) {
         quit_requested = false;
         if (confirm_discard(AFTER_QUIT, "")) end = true;

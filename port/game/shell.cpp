@@ -428,7 +428,7 @@ void GameShell::pass() {
         return;
     }
     SDL_RenderPresent(renderer);
-    if (!vsync) SDL_DelayNS(1000000);  // no display sync: leave the processor some rest
+    pacer.end_pass();
 }
 
 namespace {
@@ -724,7 +724,8 @@ int run_game(int argc, char** argv) {
         return 1;
     }
     set_window_icon(window);
-    bool vsync = SDL_SetRenderVSync(renderer, 1);
+    FramePacer pacer;
+    pacer.use_vsync(renderer);
     if (o.fullscreen) SDL_SetWindowFullscreen(window, true);
     SDL_Texture* texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, 512, 384);
     if (texture) SDL_SetTextureScaleMode(texture, o.smooth ? SDL_SCALEMODE_LINEAR : SDL_SCALEMODE_NEAREST);
@@ -750,7 +751,7 @@ int run_game(int argc, char** argv) {
             shut_down_ui(window, renderer, texture);
             return 1;
         }
-        if (!rom_setup_screen(window, renderer, rom, folder, rom_folder_usable(folder) ? err : std::string())) {
+        if (!rom_setup_screen(window, renderer, rom, folder, rom_folder_usable(folder) ? err : std::string(), pacer)) {
             shut_down_ui(window, renderer, texture);
             return 0;
         }
@@ -762,7 +763,7 @@ int run_game(int argc, char** argv) {
     g.window = window;
     g.renderer = renderer;
     g.texture = texture;
-    g.vsync = vsync;
+    g.pacer = pacer;
     g.display_scale = display_scale;
     g.eeprom_path = pref_file("kyx.eeprom");
     SDL_AudioSpec spec{SDL_AUDIO_S16LE, 2, 55930};

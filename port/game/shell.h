@@ -4,6 +4,7 @@
 
 #include "board/board.h"
 #include "game/audio_out.h"
+#include "game/frame_pacer.h"
 #include "game/input_config.h"
 #include "game/run_control.h"
 #include "game/run_script.h"
@@ -142,7 +143,7 @@ public:
     u64 fps_window_start_ns = 0;
     u64 start_ns = 0;
     float display_scale = 1;
-    bool vsync = true;
+    FramePacer pacer;  // the passes' pace; the machine frames keep their own (pace)
     bool screenshot_failed = false;
     int fullscreen_toggles = 0;  // asked for this run
 

@@ -101,8 +101,7 @@ bool Interactive::start() {
         return false;
     }
     set_window_icon(a.window);
-    vsync_ = SDL_SetRenderVSync(a.renderer, 1);
-    if (!vsync_) SDL_Log("no vertical sync (%s): the window paces its frames itself", SDL_GetError());
+    pacer_.use_vsync(a.renderer);
 
     IMGUI_CHECKVERSION();
     ImGui::CreateContext();
@@ -239,16 +238,8 @@ bool Interactive::pass() {
     ImGui_ImplSDLRenderer3_RenderDrawData(ImGui::GetDrawData(), a.renderer);
     if (!a.screenshot.empty() && ++a.frames == screenshot_frame_) take_screenshot();
     SDL_RenderPresent(a.renderer);
-    // Without the display's pacing an idle window would draw as fast as the processor allows.
-    if (!vsync_) SDL_DelayNS(pacer_.wait(SDL_GetTicksNS()));
+    pacer_.end_pass();
     return true;
-}
-
-u64 FramePacer::wait(u64 now) {
-    if (due_ == 0 || now > due_ + 8 * FRAME_NS) due_ = now;
-    u64 const left = due_ > now ? due_ - now : 0;
-    due_ += FRAME_NS;
-    return left;
 }
 
 void Interactive::shutdown() {

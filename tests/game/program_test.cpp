@@ -2,12 +2,14 @@
 // synthetic Game folder, its settings folder in a temporary XDG_DATA_HOME.
 #include "support/bounded_run.h"
 #include "support/files.h"
+#include "support/no_vsync.h"
 #include "support/rom_builder.h"
 #include "support/sound_rom_builder.h"
 
 #include "data/leveldata.h"
 #include "game/audio_out.h"
 #include "game/debugui.h"
+#include "game/frame_pacer.h"
 #include "game/run_control.h"
 #include "game/touch.h"
 #include "game/uiscale.h"
@@ -199,6 +201,28 @@ TEST_F(GameProgram, AScriptThatIsNoFileIsRefusedAtOnce) {
         EXPECT_FALSE(r.timed_out);
         EXPECT_EQ(r.status, 1) << r.out;
         EXPECT_NE(r.out.find("cannot read " + c.path + ": " + c.reason + "\n"), std::string::npos) << r.out;
+    }
+}
+
+// Where the display gives no vertical sync, the passes hold themselves to the frame period, in
+// the game and in the ROM setup screen that a start without a ROM set shows: in the program's
+// clock, which only its own waits move, each present comes one period after the one before.
+TEST_F(GameProgram, PassesKeepTheFramePeriodWithoutVsync) {
+    std::string const alone = dir.file("a/b/c/alone");  // no ROM folder anywhere the game looks
+    fs::create_directories(alone);
+    fs::copy_file(bin + "/kyxride", alone + "/kyxride");
+    struct Case {
+        char const* name;
+        std::string folder;
+    } const cases[] = {{"game", bin}, {"setup screen", alone}};
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::UnsyncedRun r = testsupport::run_without_vsync(
+            {"sh", "-c", "cd '" + c.folder + "' && exec ./kyxride"}, {"XDG_DATA_HOME=" + data}, dir.file("pace.txt"));
+        EXPECT_EQ(r.status, 0) << r.out;
+        std::vector<u64> const gaps = testsupport::present_gaps(r);
+        ASSERT_GE(gaps.size(), 8u) << r.out;
+        for (u64 gap : gaps) EXPECT_EQ(gap, FramePacer::FRAME_NS);
     }
 }
 
