@@ -3,6 +3,7 @@
 #include "editor/editor.h"
 #include "game/number_fields.h"
 #include "game/uiscale.h"
+#include "game/window_place.h"
 
 #include <SDL3/SDL.h>
 #include <imgui.h>
@@ -167,6 +168,7 @@ void Editor::ui_save_popup() {
         return;
     }
     ++save_popup_frames;
+    keep_inside();
     ImGui::TextUnformatted("Saves every edited level to one mod file in the game's mods folder.");
     ImGui::TextUnformatted("The game loads all mods in that folder when it starts.");
     // The field takes the keys with its whole name selected, so that typing replaces it; ImGui

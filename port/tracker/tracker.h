@@ -313,8 +313,6 @@ public:
     ImGuiWindow* pattern_window = nullptr;
     ImGuiWindow* orderlist_window = nullptr;
     ImGuiWindow* editor_window = nullptr;
-    float drawn_font = 0;   // the font size of the last frame
-    bool rescaled = false;  // this frame has another font size than the last
     float menu_bottom = 0;  // the lower edge of the main window's menu bar
     bool speed_step_open = false;  // the toolbar's Speed edit in progress has its undo step
     bool transport_in_menu = false;  // this frame's transport buttons stand in the menu bar

@@ -414,6 +414,34 @@ TEST_F(GameProgram, HeldTabOpensTheMenuAndLeavesTheKeysToTheGameUnderXvfb) {
     EXPECT_FALSE(x.at("closed again").menu);
 }
 
+// The debug menu and the Controls window, open while the desktop shrinks the game's window, are
+// pulled back inside it, 10 pixels from its edges, at 100 % and at 250 %.
+TEST_F(GameProgram, WindowsStayInsideAShrunkWindow) {
+    struct Case {
+        int size, w, h;
+    } const cases[] = {{100, 480, 360}, {250, 800, 600}};
+    for (Case const& c : cases) {
+        std::string n = std::to_string(c.size), home = dir.file("data-" + n);
+        SCOPED_TRACE(n);
+        fs::create_directories(home + "/Orvex/Kyxride");
+        ASSERT_TRUE(testsupport::write_text(home + "/Orvex/Kyxride/ui.cfg", "menu_size=" + n + "\n"));
+        std::string report = dir.file("shrunk" + n + ".txt");
+        std::string cmd = "cd '" + dir.path() + "' && XDG_DATA_HOME='" + home + "' KYX_PROBE_UI='" + report +
+                          "' KYX_PROBE_CONTROLS=open KYX_PROBE_RESIZE=" + std::to_string(c.w) + "x" + std::to_string(c.h) +
+                          " SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=dummy '" + bin + "/kyxride' --debug --quit-after 300 >/dev/null 2>&1";
+        ASSERT_EQ(testsupport::run_program("sh", {"-c", cmd}), 0);
+        std::vector<testsupport::WindowFit> const fits = testsupport::read_fit_report(testsupport::read_text(report));
+        for (char const* name : {"Debug (Tab)", "Controls"}) {
+            auto f = std::find_if(fits.begin(), fits.end(), [&](testsupport::WindowFit const& w) { return w.name == name; });
+            ASSERT_NE(f, fits.end()) << name;
+            EXPECT_GE(f->x, 10) << name;
+            EXPECT_GE(f->y, 10) << name;
+            EXPECT_LE(f->x + f->w, c.w - 10) << name;
+            EXPECT_LE(f->y + f->h, c.h - 10) << name;
+        }
+    }
+}
+
 // The touch controls lie behind the interface's windows, as the touches on a window go to the
 // window: where the debug menu's window lies over STEER (at 100 %) and over KICK (at 250 %) the
 // picture of the program's frame shows the window and no outline of the control; JUMP at 100 %

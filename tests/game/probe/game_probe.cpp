@@ -6,7 +6,8 @@
 // and a pass that far behind runs one machine frame): KYX_PROBE_CONTROLS=open|key|pad opens the
 // controls window with F4 and, for key or pad, clicks the first action's first key or gamepad
 // binding to start a capture; KYX_PROBE_HELP=1 opens the Help window with F1;
-// KYX_PROBE_SCROLL=end scrolls every window and child region to its end; KYX_PROBE_UI=FILE
+// KYX_PROBE_SCROLL=end scrolls every window and child region to its end; KYX_PROBE_RESIZE=WxH
+// resizes the program's window to W x H at step 10, as the desktop does; KYX_PROBE_UI=FILE
 // writes the interface windows' fits (support/imgui_fit.h) to FILE at step 30, with the picture
 // of the same frame as the PNG KYX_PROBE_SHOT names, if any, and then ends the program;
 // KYX_PROBE_TOUCH=FILE appends a line a step to FILE: "step N x X y Y coin C buttons B rotary R
@@ -141,6 +142,7 @@ void probe_ui() {
     static char const* const controls = std::getenv("KYX_PROBE_CONTROLS");
     static char const* const help = std::getenv("KYX_PROBE_HELP");
     static char const* const scroll = std::getenv("KYX_PROBE_SCROLL");
+    static char const* const resize = std::getenv("KYX_PROBE_RESIZE");
     static char const* const report = std::getenv("KYX_PROBE_UI");
     static char const* const shot = std::getenv("KYX_PROBE_SHOT");
     static char const* const touch = std::getenv("KYX_PROBE_TOUCH");
@@ -155,6 +157,8 @@ void probe_ui() {
     if (touch) report_touch(touch, n);
     if (controls && n == 3) press(SDLK_F4, SDL_SCANCODE_F4);
     if (help && n == 3) press(SDLK_F1, SDL_SCANCODE_F1);
+    int w = 0, h = 0;
+    if (resize && n == 10 && std::sscanf(resize, "%dx%d", &w, &h) == 2 && first_window()) SDL_SetWindowSize(first_window(), w, h);
     if (scroll && n >= 10)
         for (ImGuiWindow* w : ImGui::GetCurrentContext()->Windows) ImGui::SetScrollY(w, w->ScrollMax.y);
     ImVec2 at;
