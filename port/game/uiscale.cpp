@@ -27,6 +27,10 @@ void apply_ui_scale(float scale, float ratio) {
     ImGuiStyle& style = ImGui::GetStyle();
     style = ImGuiStyle();
     ImGui::StyleColorsDark(&style);
+    // Windows and menus float over the picture, the panels and each other: one in front hides
+    // what lies behind it (the dark style's backgrounds are slightly see-through).
+    style.Colors[ImGuiCol_WindowBg].w = 1.0f;
+    style.Colors[ImGuiCol_PopupBg].w = 1.0f;
     style.ScaleAllSizes(s);
     style.FontSizeBase = std::round(13.0f * s);
     style.FontScaleMain = 1.0f;

@@ -72,15 +72,6 @@ void add_layout_scale(App& app) {
     ImGui::AddSettingsHandler(&h);
 }
 
-// The menu size with the tracker's colours: windows and menus float over the panels, so their
-// backgrounds are opaque (the dark style's are slightly see-through).
-void apply_scale(float scale, float ratio) {
-    apply_ui_scale(scale, ratio);
-    ImGuiStyle& style = ImGui::GetStyle();
-    style.Colors[ImGuiCol_WindowBg].w = 1.0f;
-    style.Colors[ImGuiCol_PopupBg].w = 1.0f;
-}
-
 }  // namespace
 
 Interactive::~Interactive() { shutdown(); }
@@ -115,7 +106,7 @@ bool Interactive::start() {
     ImGui::StyleColorsDark();
     ImGui_ImplSDL3_InitForSDLRenderer(a.window, a.renderer);
     ImGui_ImplSDLRenderer3_Init(a.renderer);
-    apply_scale(a.ui_scale, 1.0f);
+    apply_ui_scale(a.ui_scale, 1.0f);
 
     // What went wrong at start is shown after what opening the song reported.
     std::vector<std::string> problems;
@@ -223,7 +214,7 @@ bool Interactive::pass() {
     a.poll_export();
     audio_pass();
     if (a.ui_scale_dirty) {
-        apply_scale(a.ui_scale, a.ui_scale / a.ui_scale_before);
+        apply_ui_scale(a.ui_scale, a.ui_scale / a.ui_scale_before);
         a.ui_scale_dirty = false;
     }
     ImGui_ImplSDLRenderer3_NewFrame();

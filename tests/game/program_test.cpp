@@ -599,11 +599,12 @@ TEST_F(GameProgram, ScreenshotsOfEveryTabUnderXvfb) {
 
 // Under a real X server at the largest menu size in the default window: the debug menu's tabs
 // with texts (Extras scrolled to its end), the Controls window capturing a gamepad input (opened
-// and clicked by the probe) and the Help window over the debug menu. The probe reports each
-// window's place and fit with the picture of the same frame, and then ends the run, however long
-// a loaded machine takes to draw its frames; the picture must show nothing but the window's
-// background in the strip between the room for items and the window's clipping edge (nothing of
-// what lies behind the Help window either), and a child region's items end within its room.
+// and clicked by the probe), alone and over the debug menu, and the Help window over the debug
+// menu. The probe reports each window's place and fit with the picture of the same frame, and
+// then ends the run, however long a loaded machine takes to draw its frames; the picture must
+// show nothing but the window's background in the strip between the room for items and the
+// window's clipping edge (nothing of the game's picture or of a window behind either), and a
+// child region's items end within its room.
 TEST_F(GameProgram, WindowsAtTheLargestMenuSizeUnderXvfb) {
     if (testsupport::run_program("sh", {"-c", "command -v xvfb-run >/dev/null"}) != 0) GTEST_SKIP() << "no xvfb-run";
     struct Run {
@@ -612,18 +613,18 @@ TEST_F(GameProgram, WindowsAtTheLargestMenuSizeUnderXvfb) {
         char const* probe;  // the probe's variable that opens or scrolls a window
         char const* window;
         char const* child;  // a child region of the window that holds texts
-        bool opaque;        // nothing behind the window shows through its strip
     } const runs[] = {
-        {"game", "--debug-tab 0", nullptr, "Debug (Tab)", nullptr, false},
-        {"overlays", "--debug-tab 1", nullptr, "Debug (Tab)", nullptr, false},
-        {"skater", "--debug-tab 2", nullptr, "Debug (Tab)", nullptr, false},
-        {"physics", "--debug-tab 4", nullptr, "Debug (Tab)", nullptr, false},
-        {"cheats", "--debug-tab 5", nullptr, "Debug (Tab)", nullptr, false},
-        {"sound", "--debug-tab 6", nullptr, "Debug (Tab)", "Debug (Tab)/log", false},
-        {"memory", "--debug-tab 7", nullptr, "Debug (Tab)", "Debug (Tab)/hex", false},
-        {"extras", "--debug-tab 8", "KYX_PROBE_SCROLL=end", "Debug (Tab)", "Debug (Tab)/extras", false},  // to the refusals
-        {"controls", "", "KYX_PROBE_CONTROLS=pad", "Controls", nullptr, false},
-        {"help", "--debug-tab 0", "KYX_PROBE_HELP=1", "Help (F1)", nullptr, true},  // over the debug menu
+        {"game", "--debug-tab 0", nullptr, "Debug (Tab)", nullptr},
+        {"overlays", "--debug-tab 1", nullptr, "Debug (Tab)", nullptr},
+        {"skater", "--debug-tab 2", nullptr, "Debug (Tab)", nullptr},
+        {"physics", "--debug-tab 4", nullptr, "Debug (Tab)", nullptr},
+        {"cheats", "--debug-tab 5", nullptr, "Debug (Tab)", nullptr},
+        {"sound", "--debug-tab 6", nullptr, "Debug (Tab)", "Debug (Tab)/log"},
+        {"memory", "--debug-tab 7", nullptr, "Debug (Tab)", "Debug (Tab)/hex"},
+        {"extras", "--debug-tab 8", "KYX_PROBE_SCROLL=end", "Debug (Tab)", "Debug (Tab)/extras"},  // to the refusals
+        {"controls", "", "KYX_PROBE_CONTROLS=pad", "Controls", nullptr},
+        {"controls-over-menu", "--debug-tab 6", "KYX_PROBE_CONTROLS=pad", "Controls", nullptr},
+        {"help", "--debug-tab 0", "KYX_PROBE_HELP=1", "Help (F1)", nullptr},  // over the debug menu
     };
     std::string script;
     for (Run const& r : runs) {
@@ -672,9 +673,7 @@ TEST_F(GameProgram, WindowsAtTheLargestMenuSizeUnderXvfb) {
         EXPECT_GE(x, 0) << n << ": the strip " << f.strip_x0 << "," << f.strip_y0 << " - " << f.strip_x1 << ","
                         << f.strip_y1 << " holds no pixel of the picture";
         EXPECT_LT(brightest, 80) << n << ": something runs past the room at " << x << "," << y;
-        if (r.opaque) {
-            EXPECT_EQ(uneven, 0) << n << ": what lies behind shows through in " << uneven << " rows";
-        }
+        EXPECT_EQ(uneven, 0) << n << ": what lies behind shows through in " << uneven << " rows";
     }
 }
 
