@@ -546,7 +546,11 @@ void GameShell::draw_help() {
         ImGui::Separator();
         float room = ImGui::GetContentRegionAvail().x;
         std::vector<std::string> rows = help_rows(keys, pads, glyph > 0 ? static_cast<size_t>(room / glyph + 0.01f) : 0);
-        for (std::string const& row : rows) ImGui::TextUnformatted(row.c_str());
+        // One block of text: its lines a line apart, without the spacing between items, so that
+        // the table keeps to the display's height at the largest menu size.
+        std::string table;
+        for (std::string const& row : rows) table += (table.empty() ? "" : "\n") + row;
+        if (!table.empty()) ImGui::TextUnformatted(table.c_str());
         if (rows.empty()) {  // no room for columns: each binding's parts wrap one below the other
             for (int a = 0; a < ACTION_COUNT; ++a) {
                 ImGui::TextWrapped("%s", ACTION_NAMES[a]);

@@ -442,6 +442,33 @@ TEST_F(GameProgram, WindowsStayInsideAShrunkWindow) {
     }
 }
 
+// The Help window shows all its lines, none of them below its lower edge, inside the game's
+// window: at 100 % in the default window and at 250 % in one the desktop resized to 1280 x 800
+// (in a smaller window at 250 % it scrolls).
+TEST_F(GameProgram, HelpShowsEveryLine) {
+    struct Case {
+        int size, w, h;
+    } const cases[] = {{100, 1024, 768}, {250, 1280, 800}};
+    for (Case const& c : cases) {
+        std::string n = std::to_string(c.size) + "-" + std::to_string(c.w), home = dir.file("data-" + n);
+        SCOPED_TRACE(n);
+        fs::create_directories(home + "/Orvex/Kyxride");
+        ASSERT_TRUE(testsupport::write_text(home + "/Orvex/Kyxride/ui.cfg", "menu_size=" + std::to_string(c.size) + "\n"));
+        std::string report = dir.file("help" + n + ".txt");
+        std::string cmd = "cd '" + dir.path() + "' && XDG_DATA_HOME='" + home + "' KYX_PROBE_UI='" + report +
+                          "' KYX_PROBE_HELP=1 KYX_PROBE_RESIZE=" + std::to_string(c.w) + "x" + std::to_string(c.h) +
+                          " SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=dummy '" + bin + "/kyxride' --quit-after 300 >/dev/null 2>&1";
+        ASSERT_EQ(testsupport::run_program("sh", {"-c", cmd}), 0);
+        testsupport::WindowFit help;
+        for (testsupport::WindowFit const& w : testsupport::read_fit_report(testsupport::read_text(report)))
+            if (w.name == "Help (F1)") help = w;
+        ASSERT_EQ(help.name, "Help (F1)");
+        EXPECT_TRUE(help.inside(float(c.w), float(c.h))) << help.x << "," << help.y << " " << help.w << " x " << help.h;
+        EXPECT_EQ(help.hidden, 0) << "lines below the window's lower edge";
+        EXPECT_TRUE(help.fits()) << "widest item ends at " << help.widest << ", the room at " << help.room;
+    }
+}
+
 // The touch controls lie behind the interface's windows, as the touches on a window go to the
 // window: where the debug menu's window lies over STEER (at 100 %) and over KICK (at 250 %) the
 // picture of the program's frame shows the window and no outline of the control; JUMP at 100 %
