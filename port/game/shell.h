@@ -108,7 +108,9 @@ std::vector<std::string> help_rows(std::string const (&keys)[ACTION_COUNT], std:
 // The pause notice: "PAUSED" ("PAUSED - back button again to quit" with touch controls) in
 // white on a dark plate, so that it reads on any picture, centred on the game rectangle 8 units
 // below its top edge and moved down below the touch buttons it would cover; wrapped where the
-// display is narrower. All in the interface's units, with its current font.
+// display is narrower. All in the interface's units, with its current font. The plate is where
+// it is drawn; the interface's windows keep off it.
+SDL_FRect pause_notice_plate(SDL_FRect game, TouchControls const* touch);
 void draw_pause_notice(ImDrawList* dl, SDL_FRect game, TouchControls const* touch);
 
 // The frame loop's state and one machine frame.

@@ -469,6 +469,48 @@ TEST_F(GameProgram, HelpShowsEveryLine) {
     }
 }
 
+// The pause notice, with the debug menu open, lies on none of the interface's windows: where it
+// would, the windows make room for it, so that the menu's title bar and close box still show.
+// Paused by a tap on PAUSE in touch mode (at 100 % and 250 %) and by the P key (at 250 %).
+TEST_F(GameProgram, PauseNoticeLiesOnNoWindow) {
+    TouchControls t;  // as the program lays out its 1024 x 768 window, the picture filling it
+    t.layout(1024, 768, {0, 0, 1024, 768}, {0, 0, 1024, 768}, 1);
+    std::string const tap = std::to_string(t.buttons[TouchControls::PAUSE].cx) + " " +
+                            std::to_string(t.buttons[TouchControls::PAUSE].cy);
+    struct Case {
+        int size;
+        bool touch;
+    } const cases[] = {{100, true}, {250, true}, {250, false}};
+    for (Case const& c : cases) {
+        std::string n = std::to_string(c.size) + (c.touch ? "-touch" : "-keys"), home = dir.file("data-" + n);
+        SCOPED_TRACE(n);
+        fs::create_directories(home + "/Orvex/Kyxride");
+        ASSERT_TRUE(testsupport::write_text(home + "/Orvex/Kyxride/ui.cfg", "menu_size=" + std::to_string(c.size) + "\n"));
+        std::string report = dir.file("notice" + n + ".txt");
+        std::string cmd = "cd '" + dir.path() + "' && XDG_DATA_HOME='" + home + "' KYX_PROBE_NOTICE='" + report +
+                          "' KYX_PROBE_PAUSE='" + (c.touch ? tap : "key") +
+                          "' SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=dummy '" + bin + "/kyxride' --debug " +
+                          (c.touch ? "--touch " : "") + "--quit-after 300 >/dev/null 2>&1";
+        ASSERT_EQ(testsupport::run_program("sh", {"-c", cmd}), 0);
+        std::vector<testsupport::WindowFit> const fits = testsupport::read_fit_report(testsupport::read_text(report));
+        ASSERT_FALSE(fits.empty()) << "the notice was not drawn";
+        testsupport::WindowFit const notice = fits.back();
+        ASSERT_EQ(notice.name, "notice");
+        // The plate's smoothed edge reaches a pixel past it.
+        EXPECT_TRUE(notice.x >= -1 && notice.y >= -1 && notice.x + notice.w <= 1025 && notice.y + notice.h <= 769)
+            << notice.x << "," << notice.y << " " << notice.w << " x " << notice.h;
+        bool menu = false;
+        for (testsupport::WindowFit const& w : fits) {
+            if (&w == &fits.back() || w.name.find('/') != std::string::npos) continue;  // the notice, child regions
+            menu |= w.name == "Debug (Tab)";
+            bool meets = notice.x < w.x + w.w && w.x < notice.x + notice.w && notice.y < w.y + w.h && w.y < notice.y + notice.h;
+            EXPECT_FALSE(meets) << "the notice " << notice.x << "," << notice.y << " " << notice.w << " x " << notice.h
+                                << " lies on " << w.name << " at " << w.x << "," << w.y << " " << w.w << " x " << w.h;
+        }
+        EXPECT_TRUE(menu);
+    }
+}
+
 // The touch controls lie behind the interface's windows, as the touches on a window go to the
 // window: where the debug menu's window lies over STEER (at 100 %) and over KICK (at 250 %) the
 // picture of the program's frame shows the window and no outline of the control; JUMP at 100 %
