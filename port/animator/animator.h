@@ -8,6 +8,7 @@
 #include "animator/animimage.h"
 #include "animator/romlib.h"
 #include "game/file_dialog.h"
+#include "game/frame_pacer.h"
 
 #include <SDL3/SDL_render.h>
 #include <SDL3/SDL_stdinc.h>
@@ -379,6 +380,7 @@ public:
     // ---- Window ----
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;  // every texture of the editor is made on it
+    FramePacer pacer;
 
     // ---- Image library selection and left panel ----
     int sel_image = 0;             // current image id (0 none); also the last imported image

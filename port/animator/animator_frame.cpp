@@ -22,15 +22,6 @@ namespace {
 constexpr char const* TOOL_NAMES[TOOL_COUNT] = {"Move", "Points", "Boxes", "Pencil", "Eraser", "Fill", "Eyedropper"};
 constexpr char const* TOOL_KEYS[TOOL_COUNT] = {"V", "P", "X", "B", "E", "G", "I"};
 
-// The interface scale with the editor's colours: the tool windows and popups float over the
-// panels, so their backgrounds are opaque (the dark style's are slightly see-through).
-void apply_scale(float scale, float ratio) {
-    apply_ui_scale(scale, ratio);
-    ImGuiStyle& style = ImGui::GetStyle();
-    style.Colors[ImGuiCol_WindowBg].w = 1.0f;
-    style.Colors[ImGuiCol_PopupBg].w = 1.0f;
-}
-
 // A draggable divider; `value` is in unscaled units, changed by the mouse while held.
 void splitter(char const* id, bool vertical, ImVec2 size, float& value, float min, float max, float sign) {
     float s = ImGui::GetFontSize() / 13.0f;
@@ -81,7 +72,7 @@ bool App::init_window(int w, int h, bool test) {
     // A test run keeps exactly the size it asked for.
     if (!test) SDL_SetWindowMinimumSize(window, 960, 600);
     set_window_icon(window);
-    SDL_SetRenderVSync(renderer, 1);
+    pacer.use_vsync(renderer);
     return true;
 }
 
@@ -99,7 +90,7 @@ void App::init_imgui(bool script) {
     ImGui::StyleColorsDark();
     ImGui_ImplSDL3_InitForSDLRenderer(window, renderer);
     ImGui_ImplSDLRenderer3_Init(renderer);
-    apply_scale(menu_size, 1.0f);
+    apply_ui_scale(menu_size, 1.0f);
     now = [] { return ImGui::GetCurrentContext() ? ImGui::GetTime() : 0.0; };
     input_busy = [] {
         if (!ImGui::GetCurrentContext()) return false;
@@ -278,7 +269,7 @@ bool App::loop_pass(FrameLoop& loop) {
         if (handle_event(e, drop_complete)) file_dropped = true;
     if (!dropped.empty() && (!file_dropped || drop_complete)) handle_drop();
     if (scale_pending) {
-        apply_scale(menu_size, scale_arg);
+        apply_ui_scale(menu_size, scale_arg);
         scale_pending = false;
     }
 
@@ -304,6 +295,7 @@ bool App::loop_pass(FrameLoop& loop) {
         end = true;
     }
     SDL_RenderPresent(renderer);
+    pacer.end_pass();
     if (quit_requested) {
         quit_requested = false;
         if (confirm_discard(AFTER_QUIT, "")) end = true;

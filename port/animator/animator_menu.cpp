@@ -254,11 +254,15 @@ void App::ui_menu() {
     bool const view = ImGui::BeginMenu("View");
     note_item("menu/view");
     if (view) {
-        if (ImGui::BeginMenu("Menu size")) {
+        bool const sizes = ImGui::BeginMenu("Menu size");
+        note_item("view/menu_size");
+        if (sizes) {
             int current = int(std::lround(menu_size * 100));
             for (int p = 100; p <= 250; p += 25) {
                 std::string label = std::to_string(p) + "%";
-                if (ImGui::MenuItem(label.c_str(), nullptr, p == current) && p != current) set_menu_size(p);
+                bool const chosen = ImGui::MenuItem(label.c_str(), nullptr, p == current);
+                note_item("menu_size/" + label);
+                if (chosen && p != current) set_menu_size(p);
             }
             ImGui::EndMenu();
         }

@@ -4,6 +4,7 @@
 #include "game/docview.h"
 #include "game/number_fields.h"
 #include "game/uiscale.h"
+#include "game/window_place.h"
 
 #include <SDL3/SDL.h>
 #include <imgui.h>
@@ -104,6 +105,7 @@ void App::ui_check() {
     if (!show_check) return;
     centre_next_window(700 * fs(), 480 * fs());
     if (ImGui::Begin("Alignment check###check", &show_check, ImGuiWindowFlags_NoCollapse)) {
+        keep_inside();
         ImGui::TextWrapped(
             "Where a track shows the same picture at the same place twice (e.g. the skater's body), the tracks "
             "drawn over it (the helmet) should be the same too. These are the places where they are not.");
@@ -399,6 +401,7 @@ void App::ui_rom_browser() {
         ImGui::End();
         return;
     }
+    keep_inside();
     if (!lib.loaded) {
         ImGui::TextColored(ImVec4(1.0f, 0.75f, 0.4f, 1.0f), "The game's ROMs are not loaded, so there is nothing to import.");
         ImGui::TextWrapped(
@@ -780,6 +783,7 @@ void App::ui_slicer() {
     if (!show_slicer) return;
     centre_next_window(1000 * fs(), 640 * fs());
     if (ImGui::Begin("Slice a sprite sheet###slicer", &show_slicer, ImGuiWindowFlags_NoCollapse)) {
+        keep_inside();
         if (slicer_image.w < 1 || slicer_image.h < 1) {
             ImGui::TextColored(ImVec4(1.0f, 0.6f, 0.4f, 1.0f), "%s",
                                slicer_error.empty() ? "No image." : slicer_error.c_str());
@@ -1067,6 +1071,7 @@ void App::ui_export() {
     }
     centre_next_window(640 * fs(), 560 * fs());
     if (ImGui::Begin("Export###export", &show_export, ImGuiWindowFlags_NoCollapse)) {
+        keep_inside();
         if (export_dir.empty() && !project_path.empty()) export_dir = path_dir(project_path) + "export/";
         auto folder_row = [this] {
             ImGui::AlignTextToFramePadding();
@@ -1200,6 +1205,7 @@ void App::ui_help() {
     static int forced = -1;
     centre_next_window(760 * fs(), 640 * fs());
     if (ImGui::Begin("Help###help", &show_help, ImGuiWindowFlags_NoCollapse)) {
+        keep_inside();
         if (help_page >= 0) {
             forced = help_page;
             help_page = -1;
@@ -1362,6 +1368,7 @@ void App::ui_drop_popup() {
     ImVec2 c = ImGui::GetMainViewport()->GetCenter();
     ImGui::SetNextWindowPos(c, ImGuiCond_Appearing, ImVec2(0.5f, 0.5f));
     if (!ImGui::BeginPopupModal("Import PNG files", nullptr, ImGuiWindowFlags_AlwaysAutoResize)) return;
+    keep_inside();
     drop_popup_flag = true;
     int n = int(drop_files.size());
     if (!drop_refused.empty()) {

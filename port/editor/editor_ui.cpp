@@ -4,6 +4,7 @@
 #include "game/key_routing.h"
 #include "game/number_fields.h"
 #include "game/uiscale.h"
+#include "game/window_place.h"
 
 #include <SDL3/SDL.h>
 #include <imgui.h>
@@ -164,6 +165,7 @@ void Editor::ui_save_popup() {
     }
     save_popup_open = ImGui::BeginPopupModal("Save mod", nullptr, ImGuiWindowFlags_AlwaysAutoResize);
     if (!save_popup_open) return;
+    keep_inside();
     ImGui::TextUnformatted("Saves every edited level to one mod file in the game's mods folder.");
     ImGui::TextUnformatted("The game loads all mods in that folder when it starts.");
     // The field takes the keys with its whole name selected, so that typing replaces it; ImGui

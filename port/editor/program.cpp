@@ -1,6 +1,7 @@
 // The level editor program: start-up, the main loop and shut-down.
 #include "editor/editor.h"
 
+#include "game/frame_pacer.h"
 #include "game/icon.h"
 #include "game/key_routing.h"
 #include "game/romsetup.h"
@@ -80,7 +81,8 @@ int editor_main(int argc, char** argv) {
         return 1;
     }
     set_window_icon(ed.window);
-    SDL_SetRenderVSync(ed.renderer, 1);
+    FramePacer pacer;
+    pacer.use_vsync(ed.renderer);
     ImGui::CreateContext();
     ImGui::GetIO().IniFilename = nullptr;
     ImGui::StyleColorsDark();
@@ -120,6 +122,7 @@ int editor_main(int argc, char** argv) {
             quit = true;
         }
         SDL_RenderPresent(ed.renderer);
+        pacer.end_pass();
         if (close || quit) {
             if (!ed.dirty || confirm(ed.window, "You have unsaved edits. Quit without saving?", "Quit")) break;
             quit = false;

@@ -6,6 +6,7 @@
 #include "game/run_control.h"
 #include "game/settings_file.h"
 #include "game/uiscale.h"
+#include "game/window_place.h"
 #include "runtime/logic.h"
 #include "runtime/nativemachine.h"
 #include "runtime/t11rt.h"
@@ -198,18 +199,15 @@ void DebugUI::draw(NativeMachine& m, SDL_FRect game, RunControl& run, AudioOut c
     ImGui::SetNextWindowPos(ImVec2(10, 10), ImGuiCond_FirstUseEver);
     ImGui::SetNextWindowSize(ImVec2(470 * f / 13, 560 * f / 13), ImGuiCond_FirstUseEver);
     bool shown = ImGui::Begin("Debug (Tab)", &open);
+    keep_inside(0, clamp_on_open);
+    clamp_on_open = false;
     ImVec2 clear_min(keep_clear.x, keep_clear.y), clear_max(keep_clear.x + keep_clear.w, keep_clear.y + keep_clear.h);
+    keep_window_off(clear_min, clear_max, 10);
     if (!shown) {
-        keep_window_off(clear_min, clear_max, 10);
         ImGui::End();
         return;
     }
     ImVec2 display = ImGui::GetIO().DisplaySize;
-    if (clamp_on_open) {
-        clamp_on_open = false;
-        keep_window_inside(10);
-    }
-    keep_window_off(clear_min, clear_max, 10);
     if (ImGui::BeginTabBar("tabs", ImGuiTabBarFlags_FittingPolicyScroll)) {
         static char const* const NAMES[10] = {"Game", "Overlays", "Skater", "Objects", "Physics",
                                               "Cheats", "Sound", "Memory", "Extras", "Tricks"};
@@ -239,10 +237,10 @@ void DebugUI::draw(NativeMachine& m, SDL_FRect game, RunControl& run, AudioOut c
         ImGui::SetNextWindowPos(ImVec2(x, 10), ImGuiCond_FirstUseEver);
         ImGui::SetNextWindowSize(ImVec2(std::min(display.x - x - 10, 780 * f / 13), std::min(display.y - 20, 860 * f / 13)),
                                  ImGuiCond_FirstUseEver);
-        if (ImGui::Begin("Programming tricks of Kyxride", &tricks_window)) {
-            keep_window_off(clear_min, clear_max, 10);
-            tricks.draw("window");
-        }
+        bool const tricks_shown = ImGui::Begin("Programming tricks of Kyxride", &tricks_window);
+        keep_inside();
+        keep_window_off(clear_min, clear_max, 10);
+        if (tricks_shown) tricks.draw("window");
         ImGui::End();
     }
 }

@@ -3,6 +3,7 @@
 #include "game/number_fields.h"
 #include "game/settings_file.h"
 #include "game/uiscale.h"
+#include "game/window_place.h"
 
 #include <imgui.h>
 #include <imgui_internal.h>
@@ -419,14 +420,14 @@ void Input::draw_window(bool* open, SDL_FRect keep_clear) {
     ImGui::SetNextWindowPos(ImVec2(display.x / 2, display.y / 2), ImGuiCond_FirstUseEver, ImVec2(0.5f, 0.5f));
     ImGui::SetNextWindowSize(ImVec2(std::min(width, display.x - 20), 0), ImGuiCond_FirstUseEver);
     ImGui::SetNextWindowSizeConstraints(ImVec2(0, 0), ImVec2(std::max(display.x - 20, 1.0f), std::max(display.y - 20, 1.0f)));
-    if (!ImGui::Begin("Controls", open)) {
+    bool const shown = ImGui::Begin("Controls", open);
+    keep_inside();
+    if (!shown) {
         ImGui::End();
         return;
     }
     ImGuiWindow* window = ImGui::GetCurrentWindow();
     bool fitting = window->AutoFitFramesX > 0 || window->AutoFitFramesY > 0;
-    if (!fitting && (ImGui::IsWindowAppearing() || font != window_font)) keep_window_inside(10);
-    window_font = font;
     if (!fitting) keep_window_off(ImVec2(keep_clear.x, keep_clear.y), ImVec2(keep_clear.x + keep_clear.w, keep_clear.y + keep_clear.h), 10);
 
     if (rebind_action < 0) {

@@ -102,8 +102,6 @@ public:
     void draw_window(bool* open, SDL_FRect keep_clear = {0, 0, 0, 0});
 
 private:
-    float window_font = 0;  // the font size the controls window was last drawn at
-
     void save() const;
     void end_capture(bool store);
 };

@@ -289,10 +289,11 @@ RomSetupScreen::Pass RomSetupScreen::end() {
 }
 
 bool rom_setup_screen(SDL_Window* window, SDL_Renderer* renderer, RomSet& roms, std::string& folder,
-                      std::string problem) {
+                      std::string problem, FramePacer& pacer) {
     RomSetupScreen screen(window, renderer, rom_install_folder(), rom_folders().front(), std::move(problem));
     for (;;) {
         RomSetupScreen::Pass p = screen.pass(roms);
+        pacer.end_pass();
         if (p == RomSetupScreen::Pass::quit) return false;
         if (p == RomSetupScreen::Pass::loaded) {
             folder = screen.install_folder;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "board/romzip.h"
+#include "game/frame_pacer.h"
 
 #include <SDL3/SDL.h>
 
@@ -77,6 +78,7 @@ private:
 };
 
 // The first-run screen: true with `roms` loaded and `folder` = the install folder, false when
-// the user quits. ImGui and its two SDL backends must be set up on window and renderer.
+// the user quits. ImGui and its two SDL backends must be set up on window and renderer; its
+// passes keep the pace of `pacer`.
 bool rom_setup_screen(SDL_Window* window, SDL_Renderer* renderer, RomSet& roms, std::string& folder,
-                      std::string problem);
+                      std::string problem, FramePacer& pacer);

@@ -423,7 +423,7 @@ void GameShell::pass() {
         return;
     }
     SDL_RenderPresent(renderer);
-    if (!vsync) SDL_DelayNS(1000000);  // no display sync: leave the processor some rest
+    pacer.end_pass();
 }
 
 namespace {
@@ -541,7 +541,11 @@ void GameShell::draw_help() {
         ImGui::Separator();
         float room = ImGui::GetContentRegionAvail().x;
         std::vector<std::string> rows = help_rows(keys, pads, glyph > 0 ? static_cast<size_t>(room / glyph + 0.01f) : 0);
-        for (std::string const& row : rows) ImGui::TextUnformatted(row.c_str());
+        // One block of text: its lines a line apart, without the spacing between items, so that
+        // the table keeps to the display's height at the largest menu size.
+        std::string table;
+        for (std::string const& row : rows) table += (table.empty() ? "" : "\n") + row;
+        if (!table.empty()) ImGui::TextUnformatted(table.c_str());
         if (rows.empty()) {  // no room for columns: each binding's parts wrap one below the other
             for (int a = 0; a < ACTION_COUNT; ++a) {
                 ImGui::TextWrapped("%s", ACTION_NAMES[a]);
@@ -558,22 +562,37 @@ void GameShell::draw_help() {
     ImGui::End();
 }
 
-void draw_pause_notice(ImDrawList* dl, SDL_FRect game, TouchControls const* touch) {
-    bool const touching = touch && touch->enabled;
-    char const* text = touching ? "PAUSED - back button again to quit" : "PAUSED";
+namespace {
+
+char const* pause_text(TouchControls const* touch) {
+    return touch && touch->enabled ? "PAUSED - back button again to quit" : "PAUSED";
+}
+
+// The width the notice's text wraps at, 0 where it keeps to one line.
+float pause_wrap(char const* text) {
+    float const room = ImGui::GetIO().DisplaySize.x - ImGui::GetFontSize();
+    return ImGui::CalcTextSize(text).x > room && room > 0 ? room : 0;
+}
+
+}  // namespace
+
+SDL_FRect pause_notice_plate(SDL_FRect game, TouchControls const* touch) {
+    char const* text = pause_text(touch);
     float const size = ImGui::GetFontSize(), pad_x = 0.5f * size, pad_y = 0.25f * size;
-    float const display_w = ImGui::GetIO().DisplaySize.x, room = display_w - 2 * pad_x;
-    ImVec2 text_size = ImGui::CalcTextSize(text);
-    float wrap = 0;
-    if (text_size.x > room && room > 0) {
-        wrap = room;
-        text_size = ImGui::CalcTextSize(text, nullptr, false, wrap);
-    }
+    float const display_w = ImGui::GetIO().DisplaySize.x, wrap = pause_wrap(text);
+    ImVec2 const text_size = ImGui::CalcTextSize(text, nullptr, false, wrap > 0 ? wrap : -1.0f);
     float x = std::clamp(game.x + game.w / 2 - text_size.x / 2, pad_x, std::max(pad_x, display_w - pad_x - text_size.x));
     SDL_FRect plate{x - pad_x, game.y + 8 - pad_y, text_size.x + 2 * pad_x, text_size.y + 2 * pad_y};
-    if (touching) plate = touch->keep_off(plate);
+    return touch && touch->enabled ? touch->keep_off(plate) : plate;
+}
+
+void draw_pause_notice(ImDrawList* dl, SDL_FRect game, TouchControls const* touch) {
+    char const* text = pause_text(touch);
+    float const size = ImGui::GetFontSize(), pad_x = 0.5f * size, pad_y = 0.25f * size;
+    SDL_FRect const plate = pause_notice_plate(game, touch);
     dl->AddRectFilled(ImVec2(plate.x, plate.y), ImVec2(plate.x + plate.w, plate.y + plate.h), IM_COL32(0, 0, 0, 180), pad_y);
-    dl->AddText(ImGui::GetFont(), size, ImVec2(plate.x + pad_x, plate.y + pad_y), IM_COL32_WHITE, text, nullptr, wrap);
+    dl->AddText(ImGui::GetFont(), size, ImVec2(plate.x + pad_x, plate.y + pad_y), IM_COL32_WHITE, text, nullptr,
+                pause_wrap(text));
 }
 
 void GameShell::draw() {
@@ -608,8 +627,16 @@ void GameShell::draw() {
                       TouchControls::Rect{static_cast<float>(safe.x), static_cast<float>(safe.y), static_cast<float>(safe.w),
                                           static_cast<float>(safe.h)},
                       TouchControls::Rect{shown.x, shown.y, shown.w, shown.h}, display_scale);
-        debug->keep_clear = touch->reach(TouchControls::MENU, TouchControls::PAUSE);
     }
+    // The windows keep off the MENU and PAUSE buttons, and off the pause notice, which is drawn
+    // over them.
+    SDL_FRect clear = touching ? touch->reach(TouchControls::MENU, TouchControls::PAUSE) : SDL_FRect{0, 0, 0, 0};
+    if (run.paused) {
+        SDL_FRect const plate = pause_notice_plate(shown, touch);
+        if (clear.w <= 0 || clear.h <= 0) clear = plate;
+        else SDL_GetRectUnionFloat(&clear, &plate, &clear);
+    }
+    debug->keep_clear = clear;
     debug->draw(*machine, game, run, audio, fps);
     if (run.controls_open && input) input->draw_window(&run.controls_open, debug->keep_clear);
     if (help_open) draw_help();
@@ -720,7 +747,8 @@ int run_game(int argc, char** argv) {
         return 1;
     }
     set_window_icon(window);
-    bool vsync = SDL_SetRenderVSync(renderer, 1);
+    FramePacer pacer;
+    pacer.use_vsync(renderer);
     if (o.fullscreen) SDL_SetWindowFullscreen(window, true);
     SDL_Texture* texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, 512, 384);
     if (texture) SDL_SetTextureScaleMode(texture, o.smooth ? SDL_SCALEMODE_LINEAR : SDL_SCALEMODE_NEAREST);
@@ -746,7 +774,7 @@ int run_game(int argc, char** argv) {
             shut_down_ui(window, renderer, texture);
             return 1;
         }
-        if (!rom_setup_screen(window, renderer, rom, folder, rom_folder_usable(folder) ? err : std::string())) {
+        if (!rom_setup_screen(window, renderer, rom, folder, rom_folder_usable(folder) ? err : std::string(), pacer)) {
             shut_down_ui(window, renderer, texture);
             return 0;
         }
@@ -758,7 +786,7 @@ int run_game(int argc, char** argv) {
     g.window = window;
     g.renderer = renderer;
     g.texture = texture;
-    g.vsync = vsync;
+    g.pacer = pacer;
     g.display_scale = display_scale;
     g.eeprom_path = pref_file("kyx.eeprom");
     SDL_AudioSpec spec{SDL_AUDIO_S16LE, 2, 55930};

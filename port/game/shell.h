@@ -4,6 +4,7 @@
 
 #include "board/board.h"
 #include "game/audio_out.h"
+#include "game/frame_pacer.h"
 #include "game/input_config.h"
 #include "game/key_routing.h"
 #include "game/run_control.h"
@@ -108,7 +109,9 @@ std::vector<std::string> help_rows(std::string const (&keys)[ACTION_COUNT], std:
 // The pause notice: "PAUSED" ("PAUSED - back button again to quit" with touch controls) in
 // white on a dark plate, so that it reads on any picture, centred on the game rectangle 8 units
 // below its top edge and moved down below the touch buttons it would cover; wrapped where the
-// display is narrower. All in the interface's units, with its current font.
+// display is narrower. All in the interface's units, with its current font. The plate is where
+// it is drawn; the interface's windows keep off it.
+SDL_FRect pause_notice_plate(SDL_FRect game, TouchControls const* touch);
 void draw_pause_notice(ImDrawList* dl, SDL_FRect game, TouchControls const* touch);
 
 // The frame loop's state and one machine frame.
@@ -145,7 +148,7 @@ public:
     u64 fps_window_start_ns = 0;
     u64 start_ns = 0;
     float display_scale = 1;
-    bool vsync = true;
+    FramePacer pacer;  // the passes' pace; the machine frames keep their own (pace)
     bool screenshot_failed = false;
     int fullscreen_toggles = 0;  // asked for this run
 

@@ -27,6 +27,10 @@ void apply_ui_scale(float scale, float ratio) {
     ImGuiStyle& style = ImGui::GetStyle();
     style = ImGuiStyle();
     ImGui::StyleColorsDark(&style);
+    // Windows and menus float over the picture, the panels and each other: one in front hides
+    // what lies behind it (the dark style's backgrounds are slightly see-through).
+    style.Colors[ImGuiCol_WindowBg].w = 1.0f;
+    style.Colors[ImGuiCol_PopupBg].w = 1.0f;
     style.ScaleAllSizes(s);
     style.FontSizeBase = std::round(13.0f * s);
     style.FontScaleMain = 1.0f;
@@ -133,33 +137,4 @@ void text_disabled_wrapped(char const* format, ...) {
     va_end(args);
     ImGui::PopStyleColor();
     if (indent > 0) ImGui::Unindent(indent);
-}
-
-void keep_window_inside(float margin) {
-    ImVec2 display = ImGui::GetIO().DisplaySize, size = ImGui::GetWindowSize(), pos = ImGui::GetWindowPos();
-    float w = std::min(display.x - 2 * margin, size.x), h = std::min(display.y - 2 * margin, size.y);
-    auto fit = [margin](float v, float hi) { return hi < margin ? margin : std::clamp(v, margin, hi); };
-    ImGui::SetWindowSize(ImVec2(w, h));
-    ImGui::SetWindowPos(ImVec2(fit(pos.x, display.x - w - margin), fit(pos.y, display.y - h - margin)));
-}
-
-void keep_window_off(ImVec2 min, ImVec2 max, float margin) {
-    ImVec2 display = ImGui::GetIO().DisplaySize, size = ImGui::GetWindowSize(), pos = ImGui::GetWindowPos();
-    if (max.x <= min.x || max.y <= min.y) return;
-    if (pos.x >= max.x || pos.x + size.x <= min.x || pos.y >= max.y || pos.y + size.y <= min.y) return;
-    if (ImGui::IsWindowCollapsed()) {  // only its title bar: moved below, its size kept for later
-        ImGui::SetWindowPos(ImVec2(pos.x, max.y + margin));
-        return;
-    }
-    float wide = std::min(size.x, display.x - 2 * margin), high = std::min(size.y, display.y - 2 * margin);
-    float below = std::min(size.y, display.y - margin - (max.y + margin));  // the height left below
-    float right = std::min(size.x, display.x - margin - (max.x + margin));  // the width left beside
-    if (below <= 0 && right <= 0) return;
-    if (below * wide >= right * high) {
-        ImGui::SetWindowSize(ImVec2(wide, below));
-        ImGui::SetWindowPos(ImVec2(std::clamp(pos.x, margin, std::max(margin, display.x - margin - wide)), max.y + margin));
-    } else {
-        ImGui::SetWindowSize(ImVec2(right, high));
-        ImGui::SetWindowPos(ImVec2(max.x + margin, std::clamp(pos.y, margin, std::max(margin, display.y - margin - high))));
-    }
 }

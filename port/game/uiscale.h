@@ -9,7 +9,8 @@
 
 // A base factor multiplied into every scale (1 at start).
 void set_ui_base_scale(float base);
-// Font at round(13 x scale x base) pixels, a fresh dark style scaled by the same factor, and
+// Font at round(13 x scale x base) pixels, a fresh dark style with opaque window and popup
+// backgrounds scaled by the same factor, and
 // every top-level window resized by `ratio` when that is a finite number > 0 other than 1, with
 // the sizes the layout file gives windows not drawn yet. Call between frames.
 void apply_ui_scale(float scale, float ratio);
@@ -44,11 +45,3 @@ float field_width_for(float wanted, char const* label);
 // Wrapped text in the disabled colour, formatted as printf does; leading blanks of the format
 // indent every line.
 void text_disabled_wrapped(char const* format, ...) IM_FMTARGS(1);
-// Inside Begin/End: shrinks the current window to the display less `margin` on each side and
-// moves it inside, `margin` from the edges.
-void keep_window_inside(float margin);
-// Inside Begin/End: when the current window overlaps the display rectangle `min`..`max`, moves
-// it below or right of the rectangle, `margin` away, whichever leaves it more of its area, and
-// shrinks it to stay inside the display, `margin` from its edges; a collapsed window only moves
-// below. An empty rectangle does nothing.
-void keep_window_off(ImVec2 min, ImVec2 max, float margin);

@@ -5,6 +5,7 @@
 #pragma once
 #include "board/romzip.h"
 #include "game/file_dialog.h"
+#include "game/frame_pacer.h"
 #include "game/key_routing.h"
 #include "tracker/player.h"
 #include "tracker/romimport.h"
@@ -317,8 +318,6 @@ public:
     // This frame's room of the pattern, between the lists (or below their tabs) and the status
     // line: top left and bottom right corners.
     ImVec2 pattern_room[2];
-    float drawn_font = 0;   // the font size of the last frame
-    bool rescaled = false;  // this frame has another font size than the last
     float menu_bottom = 0;  // the lower edge of the main window's menu bar
     bool speed_step_open = false;  // the toolbar's Speed edit in progress has its undo step
     bool transport_in_menu = false;  // this frame's transport buttons stand in the menu bar
@@ -402,19 +401,6 @@ std::vector<u32> ym_trace(tracker::Song const& song, double seconds);
 // The self-test; the ROM checks run only with a folder. 0 when every check passed.
 int selftest(std::string const& rom_folder, FILE* out);
 
-// The passes of a window whose display does not pace them (no vertical sync), held to the game's
-// frame period: a pass that ran late is followed by shorter waits until the passes are on time
-// again, and after a stall of more than 8 periods the count starts afresh.
-class FramePacer {
-public:
-    static constexpr u64 FRAME_NS = 16640000;
-    // Called at the end of each pass at `now`: how long to wait before the next pass.
-    u64 wait(u64 now);
-
-private:
-    u64 due_ = 0;  // when the next pass is due, 0 before the first
-};
-
 // The interactive tracker: start-up, one pass of the main loop, shutdown.
 class Interactive {
 public:
@@ -434,7 +420,7 @@ public:
     u64 silent_frames() const { return silent_frames_; }
     bool screenshot_failed() const { return screenshot_failed_; }
     // The renderer's vertical sync could not be switched on: the passes pace themselves.
-    bool paced() const { return !vsync_; }
+    bool paced() const { return pacer_.paced(); }
 
 private:
     void handle_event(SDL_Event const& e);
@@ -450,7 +436,6 @@ private:
     bool imgui_ = false;
     bool sdl_ = false;
     bool screenshot_failed_ = false;
-    bool vsync_ = true;
     FramePacer pacer_;
     std::string layout_path_;
 };

@@ -72,15 +72,6 @@ void add_layout_scale(App& app) {
     ImGui::AddSettingsHandler(&h);
 }
 
-// The menu size with the tracker's colours: windows and menus float over the panels, so their
-// backgrounds are opaque (the dark style's are slightly see-through).
-void apply_scale(float scale, float ratio) {
-    apply_ui_scale(scale, ratio);
-    ImGuiStyle& style = ImGui::GetStyle();
-    style.Colors[ImGuiCol_WindowBg].w = 1.0f;
-    style.Colors[ImGuiCol_PopupBg].w = 1.0f;
-}
-
 }  // namespace
 
 Interactive::~Interactive() { shutdown(); }
@@ -101,8 +92,7 @@ bool Interactive::start() {
         return false;
     }
     set_window_icon(a.window);
-    vsync_ = SDL_SetRenderVSync(a.renderer, 1);
-    if (!vsync_) SDL_Log("no vertical sync (%s): the window paces its frames itself", SDL_GetError());
+    pacer_.use_vsync(a.renderer);
 
     IMGUI_CHECKVERSION();
     ImGui::CreateContext();
@@ -116,7 +106,7 @@ bool Interactive::start() {
     ImGui::StyleColorsDark();
     ImGui_ImplSDL3_InitForSDLRenderer(a.window, a.renderer);
     ImGui_ImplSDLRenderer3_Init(a.renderer);
-    apply_scale(a.ui_scale, 1.0f);
+    apply_ui_scale(a.ui_scale, 1.0f);
 
     // What went wrong at start is shown after what opening the song reported.
     std::vector<std::string> problems;
@@ -224,7 +214,7 @@ bool Interactive::pass() {
     a.poll_export();
     audio_pass();
     if (a.ui_scale_dirty) {
-        apply_scale(a.ui_scale, a.ui_scale / a.ui_scale_before);
+        apply_ui_scale(a.ui_scale, a.ui_scale / a.ui_scale_before);
         a.ui_scale_dirty = false;
     }
     ImGui_ImplSDLRenderer3_NewFrame();
@@ -239,16 +229,8 @@ bool Interactive::pass() {
     ImGui_ImplSDLRenderer3_RenderDrawData(ImGui::GetDrawData(), a.renderer);
     if (!a.screenshot.empty() && ++a.frames == screenshot_frame_) take_screenshot();
     SDL_RenderPresent(a.renderer);
-    // Without the display's pacing an idle window would draw as fast as the processor allows.
-    if (!vsync_) SDL_DelayNS(pacer_.wait(SDL_GetTicksNS()));
+    pacer_.end_pass();
     return true;
-}
-
-u64 FramePacer::wait(u64 now) {
-    if (due_ == 0 || now > due_ + 8 * FRAME_NS) due_ = now;
-    u64 const left = due_ > now ? due_ - now : 0;
-    due_ += FRAME_NS;
-    return left;
 }
 
 void Interactive::shutdown() {

@@ -4,6 +4,7 @@
 #include "game/enter_fields.h"
 #include "game/number_fields.h"
 #include "game/uiscale.h"
+#include "game/window_place.h"
 
 #include <imgui.h>
 #include <imgui_internal.h>
@@ -59,23 +60,6 @@ void first_use_size(float w, float h) {
     ImGui::SetNextWindowSize(ImVec2(std::min(w, room_for(room.x)), std::min(h, room_for(room.y))),
                              ImGuiCond_FirstUseEver);
     if (h == 0) ImGui::SetNextWindowSizeConstraints(ImVec2(0, 0), ImVec2(FLT_MAX, room_for(room.y)));
-}
-
-// Inside Begin/End of a window over the main window: when it opens, and with `now` (the first
-// frame at another menu size), it moves inside the main window below `top` (the menu bar, which
-// stays in reach) and shrinks to fit there. A window that lies inside keeps its place and size.
-void keep_inside(bool now, float top) {
-    if (!now && !ImGui::IsWindowAppearing()) return;
-    ImVec2 display = ImGui::GetIO().DisplaySize, pos = ImGui::GetWindowPos(), size = ImGui::GetWindowSize();
-    ImVec2 room(display.x, std::max(0.0f, display.y - top));
-    // A collapsed window shows only its title bar and keeps the size it opens at.
-    if (!ImGui::IsWindowCollapsed() && (size.x > room.x || size.y > room.y)) {
-        size = ImVec2(std::min(size.x, room.x), std::min(size.y, room.y));
-        ImGui::SetWindowSize(size);
-    }
-    ImVec2 to(std::clamp(pos.x, 0.0f, std::max(0.0f, display.x - size.x)),
-              std::clamp(pos.y, top, std::max(top, display.y - size.y)));
-    if (to.x != pos.x || to.y != pos.y) ImGui::SetWindowPos(to);
 }
 
 char const* const ORDER_LIST_HELP =
@@ -146,8 +130,6 @@ void App::draw() {
     ImGui::Begin("##main", nullptr, flags);
     pattern_window = orderlist_window = editor_window = nullptr;
     orders_focused = false;
-    rescaled = ImGui::GetFontSize() != drawn_font;
-    drawn_font = ImGui::GetFontSize();
     menu_bottom = ImGui::GetCurrentWindow()->MenuBarRect().Max.y;
     clamp_cursor();
     transport_in_menu = line_width({transport_width(), ImGui::CalcTextSize("|").x, toolbar_fields_width()}) >
@@ -1110,7 +1092,7 @@ void App::draw_instrument_editor() {
     first_use_size(std::min(640 * u, std::max(room.x, 320 * u)), std::min(640 * u, std::max(room.y, lines)));
     bool open = ImGui::Begin(INSTRUMENT_EDITOR, &show_instrument_editor);
     editor_window = ImGui::GetCurrentWindow();
-    keep_inside(rescaled, menu_bottom);
+    keep_inside(menu_bottom);
     if (!open) {
         ImGui::End();
         return;
@@ -1247,7 +1229,7 @@ void App::draw_help() {
     float u = unit();
     first_use_size(760 * u, 640 * u);
     bool open = ImGui::Begin("Keyboard and effects reference (F1)", &show_help);
-    keep_inside(rescaled, menu_bottom);
+    keep_inside(menu_bottom);
     if (!open) {
         ImGui::End();
         return;
@@ -1328,7 +1310,7 @@ void App::draw_help() {
 
 void App::draw_about() {
     bool open = ImGui::Begin("About", &show_about, ImGuiWindowFlags_AlwaysAutoResize);
-    keep_inside(rescaled, menu_bottom);
+    keep_inside(menu_bottom);
     if (open) {
         ImGui::TextUnformatted("trackerkyx - music tracker for the Kyxride native port");
         ImGui::TextUnformatted("Plays on the game's sound chips: YM2151 (ymfm, BSD-3-Clause) and TMS5220.");
@@ -1380,7 +1362,7 @@ void App::draw_song_properties() {
     float u = unit();
     first_use_size(480 * u, 0);
     bool open = ImGui::Begin("Song properties", &show_song);
-    keep_inside(rescaled, menu_bottom);
+    keep_inside(menu_bottom);
     if (!open) {
         ImGui::End();
         return;
@@ -1485,7 +1467,7 @@ void App::draw_spread() {
     ImGuiStyle const& style = ImGui::GetStyle();
     float wrap = std::min(520 * u, room_for(ImGui::GetMainViewport()->WorkSize.x)) - 2 * style.WindowPadding.x;
     bool open = ImGui::Begin("Rows per beat", &show_spread, ImGuiWindowFlags_AlwaysAutoResize);
-    keep_inside(rescaled, menu_bottom);
+    keep_inside(menu_bottom);
     if (!open) {
         ImGui::End();
         return;
@@ -1519,7 +1501,7 @@ void App::draw_import() {
     float u = unit();
     first_use_size(620 * u, 520 * u);
     bool open = ImGui::Begin("Game songs and instruments", &show_import);
-    keep_inside(rescaled, menu_bottom);
+    keep_inside(menu_bottom);
     if (!open) {
         ImGui::End();
         return;

@@ -2,8 +2,10 @@
 // pictures under a virtual X server read back by an outside PNG reader.
 #include "animator/animdoc.h"
 #include "board/romzip.h"
+#include "game/frame_pacer.h"
 #include "support/bounded_run.h"
 #include "support/files.h"
+#include "support/no_vsync.h"
 #include "support/sanitized.h"
 #include "support/sprite_world.h"
 #include "support/test_paths.h"
@@ -57,6 +59,18 @@ TEST(AnimProgram, CommandLineFailures) {
         EXPECT_EQ(run_with(home + " " + r.env, r.args, &out), r.code) << out;
         EXPECT_NE(out.find(r.message), std::string::npos) << out;
     }
+}
+
+// Where the display gives no vertical sync, the editor's passes hold themselves to the frame
+// period: in the program's clock, which only its own waits move, each present comes one period
+// after the one before.
+TEST(AnimProgram, PassesKeepTheFramePeriodWithoutVsync) {
+    TempDir data;
+    UnsyncedRun r = run_without_vsync({testpaths::ANIMATORKYX}, {"XDG_DATA_HOME=" + data.path()}, data.file("pace.txt"));
+    EXPECT_EQ(r.status, 0) << r.out;
+    std::vector<u64> const gaps = present_gaps(r);
+    ASSERT_GE(gaps.size(), 8u) << r.out;
+    for (u64 gap : gaps) EXPECT_EQ(gap, FramePacer::FRAME_NS);
 }
 
 // A window larger than any display is cut to the largest window, with a message; the memory

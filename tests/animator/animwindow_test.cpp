@@ -5,6 +5,7 @@
 #include "support/sprite_world.h"
 
 #include <gtest/gtest.h>
+#include <imgui_internal.h>
 
 #include <algorithm>
 #include <cmath>
@@ -137,6 +138,58 @@ TEST(AnimWindow, MenuSizeAppliesBeforeTheNextFrame) {
     EXPECT_FLOAT_EQ(ImGui::GetFontSize(), 20);  // round(13 x 1.5)
     // The panels keep their unscaled sizes and grow in pixels.
     EXPECT_EQ(h.app.layout_left, std::floor(h.app.left_w * 20 / 13.0f));
+}
+
+// The Export window lies inside the work area whatever happened to the menu size and the window
+// since it was last placed, with every step done by SDL's events through the editor's loop: used
+// once at 100 % (Ctrl+E, its close box) and opened again after View > Menu size > 250 % in a
+// 1280 x 800 window; open while the menu size goes to 250 %; open at 250 % in a 1920 x 1080
+// window that the desktop shrinks to 1280 x 800.
+TEST(AnimWindow, ExportStaysInsideTheWorkArea) {
+    struct Case {
+        char const* name;
+        int w, h;
+        bool close_first, shrink;
+    } const cases[] = {
+        {"used once at 100 %", 1280, 800, true, false},
+        {"open while the size changes", 1280, 800, false, false},
+        {"open in a shrinking window", 1920, 1080, false, true},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        AnimatorHarness h(c.w, c.h, c.shrink ? "menu_size=250\n" : "");
+        ASSERT_TRUE(h.ok);
+        auto ctrl_e = [&] { h.sdl_key(SDLK_E, SDL_SCANCODE_E, SDL_KMOD_LCTRL); };
+        ctrl_e();
+        h.frames(2);
+        ImGuiWindow* w = ImGui::FindWindowByName("Export###export");
+        ASSERT_TRUE(w && w->Active);
+        if (c.close_first) {
+            ImRect bar = w->TitleBarRect();
+            h.sdl_click(bar.Max.x - ImGui::GetStyle().FramePadding.x - ImGui::GetFontSize() / 2, bar.GetCenter().y);
+            ASSERT_FALSE(h.app.show_export);
+        }
+        if (c.shrink) {
+            ASSERT_TRUE(SDL_SetWindowSize(h.app.window, 1280, 800)) << SDL_GetError();
+        } else {
+            h.sdl_click(h.centre("menu/view").x, h.centre("menu/view").y);
+            ImVec2 sizes = h.centre("view/menu_size");
+            h.sdl_click(sizes.x, sizes.y);
+            ImVec2 choice = h.centre("menu_size/250%");
+            ASSERT_GE(choice.x, 0) << "no 250% in the Menu size menu";
+            h.sdl_click(choice.x, choice.y);
+            ASSERT_FLOAT_EQ(h.app.menu_size, 2.5f);
+        }
+        if (c.close_first) ctrl_e();
+        h.frames(3);
+        ASSERT_TRUE(w->Active);
+        ImGuiViewport const* vp = ImGui::GetMainViewport();
+        EXPECT_EQ(vp->Size.x, 1280);
+        EXPECT_GE(w->Pos.x, vp->WorkPos.x);
+        EXPECT_GE(w->Pos.y, vp->WorkPos.y);
+        EXPECT_LE(w->Pos.x + w->Size.x, vp->WorkPos.x + vp->WorkSize.x);
+        EXPECT_LE(w->Pos.y + w->Size.y, vp->WorkPos.y + vp->WorkSize.y);
+    }
 }
 
 TEST(AnimWindow, QuitAndDropsThroughTheLoop) {

@@ -321,6 +321,23 @@ TEST_F(EdFrame, TypingInTheSaveFieldReplacesTheName) {
     chord(ImGuiKey_Escape, false);
 }
 
+// The Save mod popup, open (Ctrl+S) while the editor's window shrinks to 700 x 400, is moved back
+// inside the work area below the menu bar.
+TEST_F(EdFrame, SavePopupStaysInsideAShrunkWindow) {
+    chord(ImGuiKey_S);
+    frames(2);
+    ImGuiWindow* popup = testsupport::find_window("Save mod");
+    ASSERT_TRUE(popup && popup->Active);
+    ImGui::GetIO().DisplaySize = ImVec2(700, 400);
+    frames(2);
+    ImGuiViewport const* vp = ImGui::GetMainViewport();
+    EXPECT_GE(popup->Pos.x, 0);
+    EXPECT_GE(popup->Pos.y, vp->WorkPos.y);
+    EXPECT_LE(popup->Pos.x + popup->Size.x, 700);
+    EXPECT_LE(popup->Pos.y + popup->Size.y, 400);
+    chord(ImGuiKey_Escape, false);
+}
+
 // A name that stands for a folder or a FIFO is refused at once, without asking to replace it and
 // without opening it; the document stays unsaved.
 TEST_F(EdFrame, SaveRefusesANameThatIsNoRegularFile) {

@@ -2,11 +2,13 @@
 // synthetic ROM set in Game/, a palette cache written by an outside writer, and --screenshot
 // with the view options; the pictures are read back by an outside PNG reader.
 #include "editor_fixture.h"
+#include "game/frame_pacer.h"
 #include "support/bounded_run.h"
 #include "support/files.h"
 #include "support/game_world.h"
 #include "support/imgui_fit.h"
 #include "support/level_world.h"
+#include "support/no_vsync.h"
 #include "support/test_paths.h"
 
 #include <gtest/gtest.h>
@@ -196,6 +198,17 @@ TEST_F(EdProgram, KeysTypedAheadOfTheSavePopupNameTheMod) {
     EXPECT_EQ(folder_entries(dir.file("mods")),
               (std::vector<std::string>{"a_B.kyxmod", "first.kyxmod", "k.kyxmod", "mn.kyxmod", "uv.kyxmod",
                                         "xyz.kyxmod"}));
+}
+
+// Where the display gives no vertical sync, the editor's passes hold themselves to the frame
+// period: in the program's clock, which only its own waits move, each present comes one period
+// after the one before.
+TEST_F(EdProgram, PassesKeepTheFramePeriodWithoutVsync) {
+    UnsyncedRun r = run_without_vsync({exe}, {}, dir.file("pace.txt"));
+    EXPECT_EQ(r.status, 0) << r.out;
+    std::vector<u64> const gaps = present_gaps(r);
+    ASSERT_GE(gaps.size(), 8u) << r.out;
+    for (u64 gap : gaps) EXPECT_EQ(gap, FramePacer::FRAME_NS);
 }
 
 TEST_F(EdProgram, AnUnwritableScreenshotFails) {

@@ -2,12 +2,14 @@
 // synthetic Game folder, its settings folder in a temporary XDG_DATA_HOME.
 #include "support/bounded_run.h"
 #include "support/files.h"
+#include "support/no_vsync.h"
 #include "support/rom_builder.h"
 #include "support/sound_rom_builder.h"
 
 #include "data/leveldata.h"
 #include "game/audio_out.h"
 #include "game/debugui.h"
+#include "game/frame_pacer.h"
 #include "game/run_control.h"
 #include "game/touch.h"
 #include "game/uiscale.h"
@@ -199,6 +201,28 @@ TEST_F(GameProgram, AScriptThatIsNoFileIsRefusedAtOnce) {
         EXPECT_FALSE(r.timed_out);
         EXPECT_EQ(r.status, 1) << r.out;
         EXPECT_NE(r.out.find("cannot read " + c.path + ": " + c.reason + "\n"), std::string::npos) << r.out;
+    }
+}
+
+// Where the display gives no vertical sync, the passes hold themselves to the frame period, in
+// the game and in the ROM setup screen that a start without a ROM set shows: in the program's
+// clock, which only its own waits move, each present comes one period after the one before.
+TEST_F(GameProgram, PassesKeepTheFramePeriodWithoutVsync) {
+    std::string const alone = dir.file("a/b/c/alone");  // no ROM folder anywhere the game looks
+    fs::create_directories(alone);
+    fs::copy_file(bin + "/kyxride", alone + "/kyxride");
+    struct Case {
+        char const* name;
+        std::string folder;
+    } const cases[] = {{"game", bin}, {"setup screen", alone}};
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::UnsyncedRun r = testsupport::run_without_vsync(
+            {"sh", "-c", "cd '" + c.folder + "' && exec ./kyxride"}, {"XDG_DATA_HOME=" + data}, dir.file("pace.txt"));
+        EXPECT_EQ(r.status, 0) << r.out;
+        std::vector<u64> const gaps = testsupport::present_gaps(r);
+        ASSERT_GE(gaps.size(), 8u) << r.out;
+        for (u64 gap : gaps) EXPECT_EQ(gap, FramePacer::FRAME_NS);
     }
 }
 
@@ -443,6 +467,103 @@ TEST_F(GameProgram, TabHeldIntoAFieldLeavesTheFieldTheKeyboardUnderXvfb) {
     EXPECT_NE(x.at("pressed again").active, name) << "Tab pressed in the field stayed in it";
 }
 
+// The debug menu and the Controls window, open while the desktop shrinks the game's window, are
+// pulled back inside it, 10 pixels from its edges, at 100 % and at 250 %.
+TEST_F(GameProgram, WindowsStayInsideAShrunkWindow) {
+    struct Case {
+        int size, w, h;
+    } const cases[] = {{100, 480, 360}, {250, 800, 600}};
+    for (Case const& c : cases) {
+        std::string n = std::to_string(c.size), home = dir.file("data-" + n);
+        SCOPED_TRACE(n);
+        fs::create_directories(home + "/Orvex/Kyxride");
+        ASSERT_TRUE(testsupport::write_text(home + "/Orvex/Kyxride/ui.cfg", "menu_size=" + n + "\n"));
+        std::string report = dir.file("shrunk" + n + ".txt");
+        std::string cmd = "cd '" + dir.path() + "' && XDG_DATA_HOME='" + home + "' KYX_PROBE_UI='" + report +
+                          "' KYX_PROBE_CONTROLS=open KYX_PROBE_RESIZE=" + std::to_string(c.w) + "x" + std::to_string(c.h) +
+                          " SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=dummy '" + bin + "/kyxride' --debug --quit-after 300 >/dev/null 2>&1";
+        ASSERT_EQ(testsupport::run_program("sh", {"-c", cmd}), 0);
+        std::vector<testsupport::WindowFit> const fits = testsupport::read_fit_report(testsupport::read_text(report));
+        for (char const* name : {"Debug (Tab)", "Controls"}) {
+            auto f = std::find_if(fits.begin(), fits.end(), [&](testsupport::WindowFit const& w) { return w.name == name; });
+            ASSERT_NE(f, fits.end()) << name;
+            EXPECT_GE(f->x, 10) << name;
+            EXPECT_GE(f->y, 10) << name;
+            EXPECT_LE(f->x + f->w, c.w - 10) << name;
+            EXPECT_LE(f->y + f->h, c.h - 10) << name;
+        }
+    }
+}
+
+// The Help window shows all its lines, none of them below its lower edge, inside the game's
+// window: at 100 % in the default window and at 250 % in one the desktop resized to 1280 x 800
+// (in a smaller window at 250 % it scrolls).
+TEST_F(GameProgram, HelpShowsEveryLine) {
+    struct Case {
+        int size, w, h;
+    } const cases[] = {{100, 1024, 768}, {250, 1280, 800}};
+    for (Case const& c : cases) {
+        std::string n = std::to_string(c.size) + "-" + std::to_string(c.w), home = dir.file("data-" + n);
+        SCOPED_TRACE(n);
+        fs::create_directories(home + "/Orvex/Kyxride");
+        ASSERT_TRUE(testsupport::write_text(home + "/Orvex/Kyxride/ui.cfg", "menu_size=" + std::to_string(c.size) + "\n"));
+        std::string report = dir.file("help" + n + ".txt");
+        std::string cmd = "cd '" + dir.path() + "' && XDG_DATA_HOME='" + home + "' KYX_PROBE_UI='" + report +
+                          "' KYX_PROBE_HELP=1 KYX_PROBE_RESIZE=" + std::to_string(c.w) + "x" + std::to_string(c.h) +
+                          " SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=dummy '" + bin + "/kyxride' --quit-after 300 >/dev/null 2>&1";
+        ASSERT_EQ(testsupport::run_program("sh", {"-c", cmd}), 0);
+        testsupport::WindowFit help;
+        for (testsupport::WindowFit const& w : testsupport::read_fit_report(testsupport::read_text(report)))
+            if (w.name == "Help (F1)") help = w;
+        ASSERT_EQ(help.name, "Help (F1)");
+        EXPECT_TRUE(help.inside(float(c.w), float(c.h))) << help.x << "," << help.y << " " << help.w << " x " << help.h;
+        EXPECT_EQ(help.hidden, 0) << "lines below the window's lower edge";
+        EXPECT_TRUE(help.fits()) << "widest item ends at " << help.widest << ", the room at " << help.room;
+    }
+}
+
+// The pause notice, with the debug menu open, lies on none of the interface's windows: where it
+// would, the windows make room for it, so that the menu's title bar and close box still show.
+// Paused by a tap on PAUSE in touch mode (at 100 % and 250 %) and by the P key (at 250 %).
+TEST_F(GameProgram, PauseNoticeLiesOnNoWindow) {
+    TouchControls t;  // as the program lays out its 1024 x 768 window, the picture filling it
+    t.layout(1024, 768, {0, 0, 1024, 768}, {0, 0, 1024, 768}, 1);
+    std::string const tap = std::to_string(t.buttons[TouchControls::PAUSE].cx) + " " +
+                            std::to_string(t.buttons[TouchControls::PAUSE].cy);
+    struct Case {
+        int size;
+        bool touch;
+    } const cases[] = {{100, true}, {250, true}, {250, false}};
+    for (Case const& c : cases) {
+        std::string n = std::to_string(c.size) + (c.touch ? "-touch" : "-keys"), home = dir.file("data-" + n);
+        SCOPED_TRACE(n);
+        fs::create_directories(home + "/Orvex/Kyxride");
+        ASSERT_TRUE(testsupport::write_text(home + "/Orvex/Kyxride/ui.cfg", "menu_size=" + std::to_string(c.size) + "\n"));
+        std::string report = dir.file("notice" + n + ".txt");
+        std::string cmd = "cd '" + dir.path() + "' && XDG_DATA_HOME='" + home + "' KYX_PROBE_NOTICE='" + report +
+                          "' KYX_PROBE_PAUSE='" + (c.touch ? tap : "key") +
+                          "' SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=dummy '" + bin + "/kyxride' --debug " +
+                          (c.touch ? "--touch " : "") + "--quit-after 300 >/dev/null 2>&1";
+        ASSERT_EQ(testsupport::run_program("sh", {"-c", cmd}), 0);
+        std::vector<testsupport::WindowFit> const fits = testsupport::read_fit_report(testsupport::read_text(report));
+        ASSERT_FALSE(fits.empty()) << "the notice was not drawn";
+        testsupport::WindowFit const notice = fits.back();
+        ASSERT_EQ(notice.name, "notice");
+        // The plate's smoothed edge reaches a pixel past it.
+        EXPECT_TRUE(notice.x >= -1 && notice.y >= -1 && notice.x + notice.w <= 1025 && notice.y + notice.h <= 769)
+            << notice.x << "," << notice.y << " " << notice.w << " x " << notice.h;
+        bool menu = false;
+        for (testsupport::WindowFit const& w : fits) {
+            if (&w == &fits.back() || w.name.find('/') != std::string::npos) continue;  // the notice, child regions
+            menu |= w.name == "Debug (Tab)";
+            bool meets = notice.x < w.x + w.w && w.x < notice.x + notice.w && notice.y < w.y + w.h && w.y < notice.y + notice.h;
+            EXPECT_FALSE(meets) << "the notice " << notice.x << "," << notice.y << " " << notice.w << " x " << notice.h
+                                << " lies on " << w.name << " at " << w.x << "," << w.y << " " << w.w << " x " << w.h;
+        }
+        EXPECT_TRUE(menu);
+    }
+}
+
 // The touch controls lie behind the interface's windows, as the touches on a window go to the
 // window: where the debug menu's window lies over STEER (at 100 %) and over KICK (at 250 %) the
 // picture of the program's frame shows the window and no outline of the control; JUMP at 100 %
@@ -600,11 +721,12 @@ TEST_F(GameProgram, ScreenshotsOfEveryTabUnderXvfb) {
 
 // Under a real X server at the largest menu size in the default window: the debug menu's tabs
 // with texts (Extras scrolled to its end), the Controls window capturing a gamepad input (opened
-// and clicked by the probe) and the Help window over the debug menu. The probe reports each
-// window's place and fit with the picture of the same frame, and then ends the run, however long
-// a loaded machine takes to draw its frames; the picture must show nothing but the window's
-// background in the strip between the room for items and the window's clipping edge (nothing of
-// what lies behind the Help window either), and a child region's items end within its room.
+// and clicked by the probe), alone and over the debug menu, and the Help window over the debug
+// menu. The probe reports each window's place and fit with the picture of the same frame, and
+// then ends the run, however long a loaded machine takes to draw its frames; the picture must
+// show nothing but the window's background in the strip between the room for items and the
+// window's clipping edge (nothing of the game's picture or of a window behind either), and a
+// child region's items end within its room.
 TEST_F(GameProgram, WindowsAtTheLargestMenuSizeUnderXvfb) {
     if (testsupport::run_program("sh", {"-c", "command -v xvfb-run >/dev/null"}) != 0) GTEST_SKIP() << "no xvfb-run";
     struct Run {
@@ -613,18 +735,18 @@ TEST_F(GameProgram, WindowsAtTheLargestMenuSizeUnderXvfb) {
         char const* probe;  // the probe's variable that opens or scrolls a window
         char const* window;
         char const* child;  // a child region of the window that holds texts
-        bool opaque;        // nothing behind the window shows through its strip
     } const runs[] = {
-        {"game", "--debug-tab 0", nullptr, "Debug (Tab)", nullptr, false},
-        {"overlays", "--debug-tab 1", nullptr, "Debug (Tab)", nullptr, false},
-        {"skater", "--debug-tab 2", nullptr, "Debug (Tab)", nullptr, false},
-        {"physics", "--debug-tab 4", nullptr, "Debug (Tab)", nullptr, false},
-        {"cheats", "--debug-tab 5", nullptr, "Debug (Tab)", nullptr, false},
-        {"sound", "--debug-tab 6", nullptr, "Debug (Tab)", "Debug (Tab)/log", false},
-        {"memory", "--debug-tab 7", nullptr, "Debug (Tab)", "Debug (Tab)/hex", false},
-        {"extras", "--debug-tab 8", "KYX_PROBE_SCROLL=end", "Debug (Tab)", "Debug (Tab)/extras", false},  // to the refusals
-        {"controls", "", "KYX_PROBE_CONTROLS=pad", "Controls", nullptr, false},
-        {"help", "--debug-tab 0", "KYX_PROBE_HELP=1", "Help (F1)", nullptr, true},  // over the debug menu
+        {"game", "--debug-tab 0", nullptr, "Debug (Tab)", nullptr},
+        {"overlays", "--debug-tab 1", nullptr, "Debug (Tab)", nullptr},
+        {"skater", "--debug-tab 2", nullptr, "Debug (Tab)", nullptr},
+        {"physics", "--debug-tab 4", nullptr, "Debug (Tab)", nullptr},
+        {"cheats", "--debug-tab 5", nullptr, "Debug (Tab)", nullptr},
+        {"sound", "--debug-tab 6", nullptr, "Debug (Tab)", "Debug (Tab)/log"},
+        {"memory", "--debug-tab 7", nullptr, "Debug (Tab)", "Debug (Tab)/hex"},
+        {"extras", "--debug-tab 8", "KYX_PROBE_SCROLL=end", "Debug (Tab)", "Debug (Tab)/extras"},  // to the refusals
+        {"controls", "", "KYX_PROBE_CONTROLS=pad", "Controls", nullptr},
+        {"controls-over-menu", "--debug-tab 6", "KYX_PROBE_CONTROLS=pad", "Controls", nullptr},
+        {"help", "--debug-tab 0", "KYX_PROBE_HELP=1", "Help (F1)", nullptr},  // over the debug menu
     };
     std::string script;
     for (Run const& r : runs) {
@@ -673,9 +795,7 @@ TEST_F(GameProgram, WindowsAtTheLargestMenuSizeUnderXvfb) {
         EXPECT_GE(x, 0) << n << ": the strip " << f.strip_x0 << "," << f.strip_y0 << " - " << f.strip_x1 << ","
                         << f.strip_y1 << " holds no pixel of the picture";
         EXPECT_LT(brightest, 80) << n << ": something runs past the room at " << x << "," << y;
-        if (r.opaque) {
-            EXPECT_EQ(uneven, 0) << n << ": what lies behind shows through in " << uneven << " rows";
-        }
+        EXPECT_EQ(uneven, 0) << n << ": what lies behind shows through in " << uneven << " rows";
     }
 }
 

@@ -108,6 +108,49 @@ public:
         frames(settle);
     }
 
+    // A click and a key press as the window reports them, through SDL's event queue to the
+    // editor's loop: `settle` frames after the move, the press and the release each.
+    void sdl_click(float x, float y, int settle = 1) {
+        SDL_Event e{};
+        e.type = SDL_EVENT_MOUSE_MOTION;
+        e.motion.windowID = SDL_GetWindowID(app.window);
+        e.motion.x = x;
+        e.motion.y = y;
+        SDL_PushEvent(&e);
+        frames(settle);
+        for (bool down : {true, false}) {
+            SDL_Event b{};
+            b.type = down ? SDL_EVENT_MOUSE_BUTTON_DOWN : SDL_EVENT_MOUSE_BUTTON_UP;
+            b.button.windowID = SDL_GetWindowID(app.window);
+            b.button.button = SDL_BUTTON_LEFT;
+            b.button.down = down;
+            b.button.clicks = 1;
+            b.button.x = x;
+            b.button.y = y;
+            SDL_PushEvent(&b);
+            frames(settle);
+        }
+    }
+    void sdl_key(SDL_Keycode key, SDL_Scancode code, SDL_Keymod mod = SDL_KMOD_NONE) {
+        for (bool down : {true, false}) {
+            SDL_Event e{};
+            e.type = down ? SDL_EVENT_KEY_DOWN : SDL_EVENT_KEY_UP;
+            e.key.windowID = SDL_GetWindowID(app.window);
+            e.key.key = key;
+            e.key.scancode = code;
+            e.key.mod = mod;
+            e.key.down = down;
+            SDL_PushEvent(&e);
+            frames(1);
+        }
+    }
+    // The centre of an item the editor noted in its last frame (App::note_item).
+    ImVec2 centre(std::string const& key) const {
+        auto it = app.ui_items.find(key);
+        if (it == app.ui_items.end()) return ImVec2(-1, -1);
+        return ImVec2((it->second[0] + it->second[2]) / 2, (it->second[1] + it->second[3]) / 2);
+    }
+
     // One more frame, read back as RGBA words (R in the low byte), row-major.
     std::vector<u32> pixels(int* w = nullptr, int* h = nullptr) {
         std::vector<u32> out;

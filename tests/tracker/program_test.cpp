@@ -6,6 +6,7 @@
 #include "game/file_dialog.h"
 
 #include "support/files.h"
+#include "support/no_vsync.h"
 #include "support/test_paths.h"
 
 #include <gtest/gtest.h>
@@ -39,6 +40,18 @@ std::pair<pid_t, std::string> child_running(std::string const& name, std::string
         if (line.find(word) != std::string::npos) return {pid_t(std::stoi(pid)), line};
     }
     return {0, ""};
+}
+
+// Where the display gives no vertical sync, the passes hold themselves to the frame period: in
+// the program's clock, which only its own waits move, each present comes one period after the one
+// before.
+TEST(TrackerProgram, PassesKeepTheFramePeriodWithoutVsync) {
+    TempDir data;
+    UnsyncedRun r = run_without_vsync({testpaths::TRACKERKYX}, {"XDG_DATA_HOME=" + data.path()}, data.file("pace.txt"));
+    EXPECT_EQ(r.status, 0) << r.out;
+    std::vector<u64> const gaps = present_gaps(r);
+    ASSERT_GE(gaps.size(), 8u) << r.out;
+    for (u64 gap : gaps) EXPECT_EQ(gap, FramePacer::FRAME_NS);
 }
 
 TEST(TrackerProgram, WidestLinesFitAt250Percent) {

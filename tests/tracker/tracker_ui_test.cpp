@@ -946,6 +946,44 @@ TEST_F(TrackerLoop, WindowsOpenInsideTheMainWindow) {
     inside("after F3 twice");
 }
 
+// At 250 % the instrument editor opened at start (at the size a layout saved at 100 % gives it,
+// more than the main window holds) lies inside the main window and stays there when the desktop
+// shrinks the main window to 1280 x 800: it moves and shrinks to lie below the menu bar, and that
+// is the size the layout file keeps.
+TEST_F(TrackerLoop, WindowsStayInsideAShrunkMainWindow) {
+    std::filesystem::create_directories(settings());
+    ASSERT_TRUE(testsupport::write_text(settings() + "tracker.cfg", "menu_size=250\n"));
+    ASSERT_TRUE(testsupport::write_text(settings() + "tracker_layout.ini",
+                                        "[Window][Instrument editor (F3)]\nPos=0,60\nSize=640,640\n\n"
+                                        "[TrackerScale][Layout]\nScale=1.00\n\n"));
+    float bottom = 0;
+    {
+        Interactive run(options({"--view", "instrument"}));
+        ASSERT_TRUE(run.start());
+        App& a = *run.app();
+        for (int i = 0; i < 3; ++i) ASSERT_TRUE(run.pass());
+        ASSERT_TRUE(SDL_SetWindowSize(a.window, 1280, 800)) << SDL_GetError();
+        for (int i = 0; i < 3; ++i) ASSERT_TRUE(run.pass());
+        ASSERT_EQ(ImGui::GetIO().DisplaySize.x, 1280);
+        ASSERT_EQ(ImGui::GetIO().DisplaySize.y, 800);
+        ImGuiWindow* w = ImGui::FindWindowByName("Instrument editor (F3)");
+        ASSERT_NE(w, nullptr);
+        bottom = a.menu_bottom;
+        EXPECT_GE(w->Pos.x, 0);
+        EXPECT_GE(w->Pos.y, bottom);
+        EXPECT_LE(w->Pos.x + w->Size.x, 1280);
+        EXPECT_LE(w->Pos.y + w->Size.y, 800);
+        run.shutdown();
+    }
+    std::string const saved = testsupport::read_text(settings() + "tracker_layout.ini");
+    size_t at = saved.find("[Window][Instrument editor (F3)]");
+    ASSERT_NE(at, std::string::npos) << saved;
+    int w = 0, h = 0;
+    ASSERT_EQ(std::sscanf(saved.c_str() + saved.find("Size=", at), "Size=%d,%d", &w, &h), 2) << saved;
+    EXPECT_LE(w, 1280);
+    EXPECT_LE(h, 800 - bottom);
+}
+
 // The number fields that take a typed value on Enter: typing alone changes nothing, Escape drops
 // what was typed, Enter takes it (and ImGui's own checks, on in this suite, pass).
 TEST_F(TrackerLoop, NumberFieldsTakeTypedValuesOnEnter) {

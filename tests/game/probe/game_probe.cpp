@@ -6,7 +6,8 @@
 // and a pass that far behind runs one machine frame): KYX_PROBE_CONTROLS=open|key|pad opens the
 // controls window with F4 and, for key or pad, clicks the first action's first key or gamepad
 // binding to start a capture; KYX_PROBE_HELP=1 opens the Help window with F1;
-// KYX_PROBE_SCROLL=end scrolls every window and child region to its end; KYX_PROBE_UI=FILE
+// KYX_PROBE_SCROLL=end scrolls every window and child region to its end; KYX_PROBE_RESIZE=WxH
+// resizes the program's window to W x H at step 10, as the desktop does; KYX_PROBE_UI=FILE
 // writes the interface windows' fits (support/imgui_fit.h) to FILE at step 30, with the picture
 // of the same frame as the PNG KYX_PROBE_SHOT names, if any, and then ends the program;
 // KYX_PROBE_TOUCH=FILE appends a line a step to FILE: "step N x X y Y coin C buttons B rotary R
@@ -17,6 +18,11 @@
 // mouse in relative mode, whether a field of the interface had the keyboard and the ImGui id of
 // the item being used (hexadecimal, 0 for none); no line comes while the
 // game is paused (no machine frame runs); the program ends once FILE.quit exists.
+// KYX_PROBE_PAUSE="X Y" pauses the game at step 10 with a click at X, Y (a tap on PAUSE in touch
+// mode), KYX_PROBE_PAUSE=key with the P key;
+// KYX_PROBE_NOTICE=FILE writes, at the third interface frame that draws the pause notice (paused
+// or not, interface frames go on), the windows' fits to FILE with a last line named "notice"
+// giving the place and size of what was drawn over every window, and then ends the program.
 #include "board/replacefile.h"
 #include "game/screenshot.h"
 #include "game/shell.h"
@@ -137,15 +143,60 @@ void report_touch(char const* report, int n) {
     }
 }
 
+// The mouse clicked at x, y as SDL gives it: moved there, the left button down and up.
+void click(float x, float y) {
+    SDL_Window* const window = first_window();
+    SDL_Event e{};
+    e.type = SDL_EVENT_MOUSE_MOTION;
+    e.motion.windowID = window ? SDL_GetWindowID(window) : 0;
+    e.motion.x = x, e.motion.y = y;
+    SDL_PushEvent(&e);
+    for (bool down : {true, false}) {
+        e = {};
+        e.type = down ? SDL_EVENT_MOUSE_BUTTON_DOWN : SDL_EVENT_MOUSE_BUTTON_UP;
+        e.button.windowID = window ? SDL_GetWindowID(window) : 0;
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.down = down;
+        e.button.clicks = 1;
+        e.button.x = x, e.button.y = y;
+        SDL_PushEvent(&e);
+    }
+}
+
+// Called by the interface at the end of each of its frames (KYX_PROBE_NOTICE).
+void on_rendered(ImGuiContext*, ImGuiContextHook* hook) {
+    static int seen = 0;
+    char const* const report = static_cast<char const*>(hook->UserData);
+    ImDrawList const* front = static_cast<ImGuiViewportP*>(ImGui::GetMainViewport())->BgFgDrawLists[1];
+    if (!front || front->VtxBuffer.Size == 0 || ++seen != 3) return;
+    ImVec2 lo = front->VtxBuffer[0].pos, hi = lo;
+    for (ImDrawVert const& v : front->VtxBuffer) lo = ImMin(lo, v.pos), hi = ImMax(hi, v.pos);
+    testsupport::WindowFit notice;
+    notice.name = "notice";
+    notice.x = lo.x, notice.y = lo.y, notice.w = hi.x - lo.x, notice.h = hi.y - lo.y;
+    std::vector<testsupport::WindowFit> fits = testsupport::window_fits();
+    fits.push_back(notice);
+    if (std::FILE* f = std::fopen(report, "w")) {
+        std::fputs(testsupport::fit_report(fits).c_str(), f);
+        std::fclose(f);
+    }
+    SDL_Event quit{};
+    quit.type = SDL_EVENT_QUIT;
+    SDL_PushEvent(&quit);
+}
+
 // Counts its steps in interface frames: one step at the first machine frame after a new one was
 // drawn (several machine frames, or none, may run between two).
 void probe_ui() {
     static char const* const controls = std::getenv("KYX_PROBE_CONTROLS");
     static char const* const help = std::getenv("KYX_PROBE_HELP");
     static char const* const scroll = std::getenv("KYX_PROBE_SCROLL");
+    static char const* const resize = std::getenv("KYX_PROBE_RESIZE");
     static char const* const report = std::getenv("KYX_PROBE_UI");
     static char const* const shot = std::getenv("KYX_PROBE_SHOT");
     static char const* const touch = std::getenv("KYX_PROBE_TOUCH");
+    static char const* const pause = std::getenv("KYX_PROBE_PAUSE");
+    static char const* const notice = std::getenv("KYX_PROBE_NOTICE");
     static int seen = 0, n = 0;
     if (touch && t11rt::B) {
         g_touch_seen.coin |= t11rt::B->inputs.coin1 != 0;
@@ -153,10 +204,21 @@ void probe_ui() {
     }
     if (!ImGui::GetCurrentContext() || ImGui::GetFrameCount() == seen) return;
     seen = ImGui::GetFrameCount();
-    ++n;
+    if (++n == 1 && notice) {
+        ImGuiContextHook hook;
+        hook.Type = ImGuiContextHookType_RenderPost;
+        hook.Callback = on_rendered;
+        hook.UserData = const_cast<char*>(notice);
+        ImGui::AddContextHook(ImGui::GetCurrentContext(), &hook);
+    }
     if (touch) report_touch(touch, n);
     if (controls && n == 3) press(SDLK_F4, SDL_SCANCODE_F4);
     if (help && n == 3) press(SDLK_F1, SDL_SCANCODE_F1);
+    float tx = 0, ty = 0;
+    if (pause && n == 10 && std::strcmp(pause, "key") == 0) press(SDLK_P, SDL_SCANCODE_P);
+    else if (pause && n == 10 && std::sscanf(pause, "%f %f", &tx, &ty) == 2) click(tx, ty);
+    int w = 0, h = 0;
+    if (resize && n == 10 && std::sscanf(resize, "%dx%d", &w, &h) == 2 && first_window()) SDL_SetWindowSize(first_window(), w, h);
     if (scroll && n >= 10)
         for (ImGuiWindow* w : ImGui::GetCurrentContext()->Windows) ImGui::SetScrollY(w, w->ScrollMax.y);
     ImVec2 at;
