@@ -40,15 +40,8 @@ std::vector<int> add_png_images(anim::Project& p, testsupport::TempDir const& di
 void run_frames(benchmark::State& state, animtest::AnimatorHarness& h, bool drawn) {
     h.frames(5);  // textures made, layout settled
     for (auto _ : state) {
-        if (drawn) {
-            h.frames(1);
-            continue;
-        }
-        ImGui_ImplSDLRenderer3_NewFrame();
-        ImGui_ImplSDL3_NewFrame();
-        ImGui::NewFrame();
-        h.app.frame();
-        ImGui::Render();
+        if (drawn) h.frames(1);
+        else h.undrawn_frame();
     }
     state.counters["frames/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }

@@ -33,15 +33,8 @@ void BM_FrameOnFindings(benchmark::State& state) {
     }
     h.frames(3);  // checked, textures made, layout settled
     for (auto _ : state) {
-        if (state.range(2)) {
-            h.frames(1);
-            continue;
-        }
-        ImGui_ImplSDLRenderer3_NewFrame();
-        ImGui_ImplSDL3_NewFrame();
-        ImGui::NewFrame();
-        h.app.frame();
-        ImGui::Render();
+        if (state.range(2)) h.frames(1);
+        else h.undrawn_frame();
     }
     state.counters["findings"] = double(h.app.anim_issues.size());
 }

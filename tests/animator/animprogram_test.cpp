@@ -67,10 +67,7 @@ TEST(AnimProgram, CommandLineFailures) {
 TEST(AnimProgram, PassesKeepTheFramePeriodWithoutVsync) {
     TempDir data;
     UnsyncedRun r = run_without_vsync({testpaths::ANIMATORKYX}, {"XDG_DATA_HOME=" + data.path()}, data.file("pace.txt"));
-    EXPECT_EQ(r.status, 0) << r.out;
-    std::vector<u64> const gaps = present_gaps(r);
-    ASSERT_GE(gaps.size(), 8u) << r.out;
-    for (u64 gap : gaps) EXPECT_EQ(gap, FramePacer::FRAME_NS);
+    expect_frame_period(r, FramePacer::FRAME_NS);
 }
 
 // A window larger than any display is cut to the largest window, with a message; the memory

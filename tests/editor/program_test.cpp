@@ -205,10 +205,7 @@ TEST_F(EdProgram, KeysTypedAheadOfTheSavePopupNameTheMod) {
 // after the one before.
 TEST_F(EdProgram, PassesKeepTheFramePeriodWithoutVsync) {
     UnsyncedRun r = run_without_vsync({exe}, {}, dir.file("pace.txt"));
-    EXPECT_EQ(r.status, 0) << r.out;
-    std::vector<u64> const gaps = present_gaps(r);
-    ASSERT_GE(gaps.size(), 8u) << r.out;
-    for (u64 gap : gaps) EXPECT_EQ(gap, FramePacer::FRAME_NS);
+    expect_frame_period(r, FramePacer::FRAME_NS);
 }
 
 TEST_F(EdProgram, AnUnwritableScreenshotFails) {

@@ -42,6 +42,27 @@ namespace {
 namespace fs = std::filesystem;
 using testsupport::TempDir;
 
+// Where an item of the debug menu lies in the program's 1024 x 768 window at 100 %, the menu
+// opened on tab `tab` (-1: as it opens), and its id; false when the menu does not draw it.
+bool debug_menu_item(int tab, std::initializer_list<testsupport::IdStep> path, ImRect& r, ImGuiID& id) {
+    gametest::HeadlessImGui ui(1024, 768);
+    apply_ui_scale(1, 1);
+    RomSet rom = testsupport::make_rom_set();
+    NativeMachine m(rom);
+    DebugUI d(rom);
+    d.open = true;
+    d.requested_tab = tab;
+    RunControl run;
+    AudioOut audio;
+    auto draw = [&] { ui.frame([&] { d.draw(m, SDL_FRect{0, 0, 1024, 768}, run, audio, 60); }); };
+    draw();
+    draw();
+    ImGuiWindow* w = ImGui::FindWindowByName("Debug (Tab)");
+    if (!w) return false;
+    id = testsupport::item_id(w, path);
+    return testsupport::item_rect(w, id, draw, r);
+}
+
 struct ProgramRun {
     int status = -1;
     std::string out, err;
@@ -219,10 +240,7 @@ TEST_F(GameProgram, PassesKeepTheFramePeriodWithoutVsync) {
         SCOPED_TRACE(c.name);
         testsupport::UnsyncedRun r = testsupport::run_without_vsync(
             {"sh", "-c", "cd '" + c.folder + "' && exec ./kyxride"}, {"XDG_DATA_HOME=" + data}, dir.file("pace.txt"));
-        EXPECT_EQ(r.status, 0) << r.out;
-        std::vector<u64> const gaps = testsupport::present_gaps(r);
-        ASSERT_GE(gaps.size(), 8u) << r.out;
-        for (u64 gap : gaps) EXPECT_EQ(gap, FramePacer::FRAME_NS);
+        testsupport::expect_frame_period(r, FramePacer::FRAME_NS);
     }
 }
 
@@ -365,25 +383,10 @@ TEST_F(GameProgram, TouchModeTakesTheMouseUnderXvfb) {
 // the game, Tab there moves on to the next field, and once Escape has left it Tab closes the menu.
 TEST_F(GameProgram, HeldTabOpensTheMenuAndLeavesTheKeysToTheGameUnderXvfb) {
     if (testsupport::run_program("sh", {"-c", "command -v xvfb-run >/dev/null"}) != 0) GTEST_SKIP() << "no xvfb-run";
-    ImVec2 speed;  // the "Game speed" slider as the program draws it in its 1024 x 768 window
-    {
-        gametest::HeadlessImGui ui(1024, 768);
-        apply_ui_scale(1, 1);
-        RomSet rom = testsupport::make_rom_set();
-        NativeMachine m(rom);
-        DebugUI d(rom);
-        d.open = true;
-        RunControl run;
-        AudioOut audio;
-        auto draw = [&] { ui.frame([&] { d.draw(m, SDL_FRect{0, 0, 1024, 768}, run, audio, 60); }); };
-        draw();
-        draw();
-        ImGuiWindow* w = ImGui::FindWindowByName("Debug (Tab)");
-        ASSERT_NE(w, nullptr);
-        ImRect r;
-        ASSERT_TRUE(testsupport::item_rect(w, testsupport::item_id(w, {"tabs", "Game", "Game speed"}), draw, r));
-        speed = r.GetCenter();
-    }
+    ImRect r;  // the "Game speed" slider as the program draws it
+    ImGuiID id = 0;
+    ASSERT_TRUE(debug_menu_item(-1, {"tabs", "Game", "Game speed"}, r, id));
+    ImVec2 const speed = r.GetCenter();
     std::string const coin = "5";  // the default key of coin 1
     XTestRun x;
     x.act({"wait 5"}, "start");
@@ -421,28 +424,10 @@ TEST_F(GameProgram, HeldTabOpensTheMenuAndLeavesTheKeysToTheGameUnderXvfb) {
 // the keyboard until Tab is let go, and Tab pressed afresh there moves on to the next item.
 TEST_F(GameProgram, TabHeldIntoAFieldLeavesTheFieldTheKeyboardUnderXvfb) {
     if (testsupport::run_program("sh", {"-c", "command -v xvfb-run >/dev/null"}) != 0) GTEST_SKIP() << "no xvfb-run";
-    ImVec2 at;  // the field as the program draws it in its 1024 x 768 window
+    ImRect r;  // the field as the program draws it
     ImGuiID name = 0;
-    {
-        gametest::HeadlessImGui ui(1024, 768);
-        apply_ui_scale(1, 1);
-        RomSet rom = testsupport::make_rom_set();
-        NativeMachine m(rom);
-        DebugUI d(rom);
-        d.open = true;
-        d.requested_tab = 7;
-        RunControl run;
-        AudioOut audio;
-        auto draw = [&] { ui.frame([&] { d.draw(m, SDL_FRect{0, 0, 1024, 768}, run, audio, 60); }); };
-        draw();
-        draw();
-        ImGuiWindow* w = ImGui::FindWindowByName("Debug (Tab)");
-        ASSERT_NE(w, nullptr);
-        name = testsupport::item_id(w, {"tabs", "Memory", "name"});
-        ImRect r;
-        ASSERT_TRUE(testsupport::item_rect(w, name, draw, r));
-        at = ImVec2(r.Min.x + 6, r.GetCenter().y);
-    }
+    ASSERT_TRUE(debug_menu_item(7, {"tabs", "Memory", "name"}, r, name));
+    ImVec2 const at(r.Min.x + 6, r.GetCenter().y);
     XTestRun x;
     x.act({"wait 5"}, "start");
     x.act({"key Tab", "wait 4"}, "closed");  // opened at the start on the Memory tab

@@ -62,6 +62,14 @@ public:
         for (int i = 0; i < n; ++i) going = app.loop_pass(loop) && going;
         return going;
     }
+    // One frame of the editor's own work, laid out but neither drawn nor presented.
+    void undrawn_frame() {
+        ImGui_ImplSDLRenderer3_NewFrame();
+        ImGui_ImplSDL3_NewFrame();
+        ImGui::NewFrame();
+        app.frame();
+        ImGui::Render();
+    }
     // One frame in which `before` draws its own widgets ahead of the editor's frame; with
     // `shot` the drawn pixels are read back before they are presented.
     void frame_with(std::function<void()> const& before, std::vector<u32>* shot = nullptr, int* w = nullptr,

@@ -4,6 +4,8 @@
 #include "support/files.h"
 #include "support/test_paths.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdio>
 #include <sstream>
 
@@ -33,6 +35,13 @@ std::vector<u64> present_gaps(UnsyncedRun const& run, size_t skip) {
     std::vector<u64> gaps;
     for (size_t i = skip + 1; i < run.presents.size(); ++i) gaps.push_back(run.presents[i] - run.presents[i - 1]);
     return gaps;
+}
+
+void expect_frame_period(UnsyncedRun const& run, u64 period) {
+    EXPECT_EQ(run.status, 0) << run.out;
+    std::vector<u64> const gaps = present_gaps(run);
+    ASSERT_GE(gaps.size(), 8u) << run.out;
+    for (u64 gap : gaps) EXPECT_EQ(gap, period);
 }
 
 }  // namespace testsupport

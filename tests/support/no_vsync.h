@@ -26,4 +26,7 @@ UnsyncedRun run_without_vsync(std::vector<std::string> const& argv, std::vector<
 // The gaps between consecutive presents from the `skip`-th on (the first passes start the count).
 std::vector<u64> present_gaps(UnsyncedRun const& run, size_t skip = 2);
 
+// Expects the run to have ended well with every gap between its presents `period` ns long.
+void expect_frame_period(UnsyncedRun const& run, u64 period);
+
 }  // namespace testsupport

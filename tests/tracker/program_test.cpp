@@ -48,10 +48,7 @@ std::pair<pid_t, std::string> child_running(std::string const& name, std::string
 TEST(TrackerProgram, PassesKeepTheFramePeriodWithoutVsync) {
     TempDir data;
     UnsyncedRun r = run_without_vsync({testpaths::TRACKERKYX}, {"XDG_DATA_HOME=" + data.path()}, data.file("pace.txt"));
-    EXPECT_EQ(r.status, 0) << r.out;
-    std::vector<u64> const gaps = present_gaps(r);
-    ASSERT_GE(gaps.size(), 8u) << r.out;
-    for (u64 gap : gaps) EXPECT_EQ(gap, FramePacer::FRAME_NS);
+    expect_frame_period(r, FramePacer::FRAME_NS);
 }
 
 TEST(TrackerProgram, WidestLinesFitAt250Percent) {

@@ -400,6 +400,16 @@ struct TrackerLoop : ::testing::Test {
         return parse_options(int(argv.size()), argv.data());
     }
     std::string settings() { return home.path() + "/.local/share/Orvex/Kyxride/"; }
+    // The size the saved layout keeps for the instrument editor, 0 x 0 where it keeps none.
+    ImVec2 saved_editor_size() {
+        std::string const saved = testsupport::read_text(settings() + "tracker_layout.ini");
+        size_t const at = saved.find("[Window][Instrument editor (F3)]"), size = saved.find("Size=", at);
+        int w = 0, h = 0;
+        if (at == std::string::npos || size == std::string::npos ||
+            std::sscanf(saved.c_str() + size, "Size=%d,%d", &w, &h) != 2)
+            ADD_FAILURE() << "no size of the instrument editor in the layout:\n" << saved;
+        return ImVec2(float(w), float(h));
+    }
 };
 
 // Frames in a WAV file, as an outside reader finds them.
@@ -919,13 +929,9 @@ TEST_F(TrackerLoop, WindowsOpenInsideTheMainWindow) {
         inside("opened");
         run.shutdown();
     }
-    std::string const saved = testsupport::read_text(settings() + "tracker_layout.ini");
-    size_t at = saved.find("[Window][Instrument editor (F3)]");
-    ASSERT_NE(at, std::string::npos) << saved;
-    int w = 0, h = 0;
-    ASSERT_EQ(std::sscanf(saved.c_str() + saved.find("Size=", at), "Size=%d,%d", &w, &h), 2) << saved;
-    EXPECT_LE(w, 1400);
-    EXPECT_LE(h, 860);
+    ImVec2 const saved = saved_editor_size();
+    EXPECT_LE(saved.x, 1400);
+    EXPECT_LE(saved.y, 860);
 
     // Open while the menu size goes to 250 %, then closed and opened again with F3.
     ASSERT_TRUE(testsupport::write_text(settings() + "tracker_layout.ini", layout("640,640", "1.00")));
@@ -975,13 +981,9 @@ TEST_F(TrackerLoop, WindowsStayInsideAShrunkMainWindow) {
         EXPECT_LE(w->Pos.y + w->Size.y, 800);
         run.shutdown();
     }
-    std::string const saved = testsupport::read_text(settings() + "tracker_layout.ini");
-    size_t at = saved.find("[Window][Instrument editor (F3)]");
-    ASSERT_NE(at, std::string::npos) << saved;
-    int w = 0, h = 0;
-    ASSERT_EQ(std::sscanf(saved.c_str() + saved.find("Size=", at), "Size=%d,%d", &w, &h), 2) << saved;
-    EXPECT_LE(w, 1280);
-    EXPECT_LE(h, 800 - bottom);
+    ImVec2 const saved = saved_editor_size();
+    EXPECT_LE(saved.x, 1280);
+    EXPECT_LE(saved.y, 800 - bottom);
 }
 
 // The number fields that take a typed value on Enter: typing alone changes nothing, Escape drops
