@@ -13,15 +13,14 @@ test holds apt's lock for a moment, so that both meet it.
 
 With --real (run only when KYX_SETUP_TEST=1, status 77 otherwise), the real tools do it all on a
 fresh cache folder: apt, Debian's sources and an SDL build of several minutes."""
+import fcntl
 import os
-import re
 import stat
 import subprocess
 import sys
 import tempfile
 import threading
 import time
-import fcntl
 
 STUBS = {
     # dpkg-query -W -f=... PACKAGE: installed once the stand-in apt-get has installed.
