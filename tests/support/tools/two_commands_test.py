@@ -5,8 +5,7 @@ together, as a newcomer does in two terminals.
 The scripts run from a copy of the checkout's scripts folder whose setup-deps.sh is a stand-in
 that names a prefix, with stand-ins for cmake and ctest on PATH: a configure or a build of the
 build folder while another is under way there fails as cmake and ninja do ("Configuring
-incomplete"). Both commands must end with status 0, the one that came second saying that it
-waited. Neither holds the folder once it has built: the program run.sh starts waits for the
+incomplete"). Both commands must end with status 0, one of them saying that it waited. Neither holds the folder once it has built: the program run.sh starts waits for the
 test run of test.sh, and the test run waits for the program, whichever came first."""
 import os
 import shutil
@@ -82,9 +81,9 @@ def main():
                     failures.append(f"{first} first, {name}: status {status}, stdout {out[-300:]!r}, stderr {err[-600:]!r}")
             if "ran" not in results["run.sh"][1]:
                 failures.append(f"{first} first: the program did not run")
-            waited = results[order[1]][2]
-            if "waiting for another command building in " not in waited:
-                failures.append(f"{first} first: {order[1]} did not say it waited: {waited[-600:]!r}")
+            said = [name for name, (_, _, err) in results.items() if "waiting for another command building in " in err]
+            if len(said) != 1:
+                failures.append(f"{first} first: {said or 'neither'} said it waited, not one of them")
     for f in failures:
         print(f)
     return 1 if failures else 0
