@@ -53,14 +53,25 @@ function(kyx_test_suite folder dir)
     list(APPEND props ENVIRONMENT_MODIFICATION "${KYX_TEST_PATH}")
   endif()
   gtest_discover_tests(test_${folder} DISCOVERY_TIMEOUT 60 PROPERTIES ${props})
+  if(TARGET kyx_keep_loaded)
+    add_dependencies(test_${folder} kyx_keep_loaded)
+  endif()
 endfunction()
 
 # The tests find xvfb-run through a wrapper of tests/support/xvfb-run.in, when the machine has
-# one: KYX_TEST_PATH is the environment change that puts it first.
+# one: KYX_TEST_PATH is the environment change that puts it first. In the address build the
+# wrapper preloads kyx_keep_loaded (tests/support/tools/keep_loaded.cpp), built without the
+# sanitizers, as the server and the programs it runs are not all instrumented.
 function(kyx_xvfb_wrapper)
   find_program(KYX_XVFB_RUN xvfb-run)
   set(KYX_TEST_PATH "" PARENT_SCOPE)
   if(KYX_XVFB_RUN)
+    if(KYX_SANITIZE STREQUAL "address")
+      add_library(kyx_keep_loaded SHARED ${PROJECT_SOURCE_DIR}/tests/support/tools/keep_loaded.cpp)
+      set_target_properties(kyx_keep_loaded PROPERTIES COMPILE_OPTIONS "${KYX_WARNINGS}" LINK_OPTIONS ""
+                            LIBRARY_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/test-bin)
+      set(KYX_KEEP_LOADED ${PROJECT_BINARY_DIR}/test-bin/libkyx_keep_loaded.so)
+    endif()
     configure_file(${PROJECT_SOURCE_DIR}/tests/support/xvfb-run.in ${PROJECT_BINARY_DIR}/test-bin/xvfb-run
                    @ONLY FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
                    WORLD_READ WORLD_EXECUTE)

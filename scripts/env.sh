@@ -22,7 +22,20 @@ export CCACHE_NOHASHDIR=true
 export CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-5G}
 JOBS=${JOBS:-$(nproc)}
 
-# Extra arguments go to cmake (for example -DKYX_COVERAGE=ON).
+# Extra arguments go to cmake (for example -DKYX_COVERAGE=ON). The build folder's lock is taken
+# first (descriptor 8) and held until kyx_built or the command's end: a command that configures
+# the same folder meanwhile waits, saying so, until this one has built there.
 kyx_configure() {
+  mkdir -p "$KYX_BUILD"
+  exec 8>>"$KYX_BUILD/.kyx-lock"
+  if ! flock -n 8; then
+    echo "waiting for another command building in $KYX_BUILD to finish (it holds $KYX_BUILD/.kyx-lock)" >&2
+    flock 8
+  fi
   cmake -S "$KYX_ROOT" -B "$KYX_BUILD" -G Ninja -DKYX_DEPS="$KYX_DEPS" -DKYX_SANITIZE="$KYX_SANITIZE" "$@" >/dev/null
+}
+
+# Gives up the build folder's lock.
+kyx_built() {
+  exec 8>&-
 }

@@ -29,6 +29,7 @@ kyx_run() {
   kyx_configure
   kyx_has_target "$program" || exit 1
   cmake --build "$KYX_BUILD" -j"$JOBS" --target "$program"
+  kyx_built
   exec "$KYX_BUILD/bin/$program" "$@"
 }
 

@@ -4,8 +4,10 @@
 # Debian 12 packages come from the machine's own suites. SDL 3, Dear ImGui 1.92 and ymfm come
 # from Debian *source* packages of newer suites (deb-src entries only: binaries of another suite
 # would replace the system's C library). Sources and the built prefix live in one versioned
-# cache folder outside the repository; when it is complete this script does nothing.
+# cache folder outside the repository; when it is complete this script does nothing. Set-ups
+# started together wait for each other: the cache by its lock, apt by apt's own.
 #
+# JOBS, when set, is the number of compile jobs of the SDL build (default: every core).
 # Prints the prefix on its last line of standard output.
 set -euo pipefail
 
@@ -13,6 +15,9 @@ DEPS_VERSION=1
 CACHE_ROOT=${KYX_DEPS_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/kyxride}
 PREFIX=$CACHE_ROOT/deps-v$DEPS_VERSION
 STAMP=$PREFIX/.complete
+LOCK=$CACHE_ROOT/setup.lock
+# How long a lock of apt's that another program holds is waited for, in seconds.
+APT_WAIT=1800
 
 # zenity is the program SDL's file dialogs run on Linux where no desktop portal answers;
 # libxtst6 lets the tests click in a window under Xvfb through the XTest extension.
@@ -33,6 +38,39 @@ as_root() {
     log "need root to run: $*"; exit 1; fi
 }
 
+# apt-get as root. A lock of apt's that another apt or dpkg of this machine holds (another
+# set-up installing or updating the lists) is waited for, saying once what for: apt-get itself
+# does not wait for the lists' lock. apt speaks English here, so that its message can be read,
+# and asks nothing.
+apt_get() {
+  local errors status waited=0
+  while :; do
+    status=0
+    { errors=$(as_root env LC_ALL=C DEBIAN_FRONTEND=noninteractive apt-get "$@" 2>&1 >&3); } 3>&2 || status=$?
+    if [ "$status" -ne 0 ] && [ "$waited" -lt "$APT_WAIT" ] && [[ $errors == *"E: Could not get lock "* ]]; then
+      if [ "$waited" -eq 0 ]; then
+        log "waiting for apt: $(grep -m 1 -o 'Could not get lock .*' <<<"$errors")"
+      fi
+      sleep 2
+      waited=$((waited + 2))
+      continue
+    fi
+    [ -z "$errors" ] || printf '%s\n' "$errors" >&2
+    return "$status"
+  done
+}
+
+# Holds the cache's lock until the script ends (descriptor 9): a set-up of the same cache that
+# starts meanwhile waits here, then finds what this one made.
+lock_cache() {
+  mkdir -p "$CACHE_ROOT"
+  exec 9>>"$LOCK"
+  if ! flock -n 9; then
+    log "waiting for another set-up of $CACHE_ROOT to finish (it holds $LOCK)"
+    flock 9
+  fi
+}
+
 missing_packages() {
   local p
   for p in "${APT_PACKAGES[@]}"; do
@@ -45,9 +83,9 @@ install_packages() {
   missing=$(missing_packages)
   [ -z "$missing" ] && return 0
   log "installing:" $missing
-  as_root apt-get update -o Acquire::Check-Valid-Until=false >&2
+  apt_get update -o Acquire::Check-Valid-Until=false
   # shellcheck disable=SC2086
-  as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends $missing >&2
+  apt_get install -y --no-install-recommends $missing
 }
 
 # The mirror this machine already uses, from its own apt configuration: the first enabled
@@ -87,7 +125,7 @@ Check-Valid-Until: no
 Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
 SRC
   fi
-  as_root apt-get update -o Acquire::Check-Valid-Until=false >&2
+  apt_get update -o Acquire::Check-Valid-Until=false
 }
 
 # Downloads one source package into $1 unless a .dsc of it is already there.
@@ -120,7 +158,7 @@ build_sdl() {
   cmake -S "$tree" -B "$src/build" -G Ninja "${flags[@]}" \
         -DCMAKE_INSTALL_PREFIX="$out" -DSDL_TESTS=OFF -DSDL_EXAMPLES=OFF \
         -DSDL_STATIC=OFF >&2
-  cmake --build "$src/build" -j"$(nproc)" >&2
+  cmake --build "$src/build" -j"${JOBS:-$(nproc)}" >&2
   cmake --install "$src/build" >&2
   rm -rf "$src/build" "$tree"
 }
@@ -160,17 +198,21 @@ sanitized_sdl() {
 }
 
 install_packages
-if [ -f "$STAMP" ]; then
-  sanitized_sdl
+# The stamp is made last, so that a complete cache is seen without the lock; a sanitized SDL
+# has no stamp of its own and is looked for under the lock (all builds share the source tree).
+if [ -f "$STAMP" ] && [ -z "${KYX_SANITIZE:-}" ]; then
   echo "$PREFIX"
   exit 0
 fi
-add_source_entries
-mkdir -p "$PREFIX"
-[ -f "$PREFIX/sdl3/lib/cmake/SDL3/SDL3Config.cmake" ] || build_sdl
-[ -f "$PREFIX/imgui/backends/imgui_impl_sdlrenderer3.cpp" ] || take_imgui
-[ -f "$PREFIX/ymfm/ymfm_opm.cpp" ] || take_ymfm
-touch "$STAMP"
+lock_cache
+if [ ! -f "$STAMP" ]; then
+  add_source_entries
+  mkdir -p "$PREFIX"
+  [ -f "$PREFIX/sdl3/lib/cmake/SDL3/SDL3Config.cmake" ] || build_sdl
+  [ -f "$PREFIX/imgui/backends/imgui_impl_sdlrenderer3.cpp" ] || take_imgui
+  [ -f "$PREFIX/ymfm/ymfm_opm.cpp" ] || take_ymfm
+  touch "$STAMP"
+  log "dependencies ready in $PREFIX"
+fi
 sanitized_sdl
-log "dependencies ready in $PREFIX"
 echo "$PREFIX"

@@ -6,5 +6,6 @@ source "$(dirname "$0")/env.sh"
 kyx_configure
 # shellcheck disable=SC2086
 cmake --build "$KYX_BUILD" -j"$JOBS" ${KYX_TARGETS:+--target $KYX_TARGETS}
+kyx_built
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
 ctest --test-dir "$KYX_BUILD" --output-on-failure -j"$JOBS" "$@"

@@ -186,11 +186,13 @@ void Editor::ui_save_popup() {
     if (save) {
         std::string path = mod_file_for(mod_name), err;
         // Only a regular file is replaced (a folder or a device of that name is refused at
-        // once), and one that is not this document's only when the user says so.
+        // once), and one that is not this document's only when the user says so. The document's
+        // file is known by its identity, however its name was given when it was opened.
         std::error_code ec;
         fs::file_status st = fs::status(path, ec);
         bool exists = fs::exists(st);
-        bool other = exists && path != mod_path;
+        bool own = !mod_path.empty() && fs::equivalent(path, mod_path, ec) && !ec;
+        bool other = exists && !own;
         if (exists && !fs::is_regular_file(st)) {
             status = "Not saved: cannot write " + path + ": not a regular file";
         } else if (!other || confirm(window, ("Replace the mod " + path + "?").c_str(), "Replace")) {

@@ -283,6 +283,41 @@ TEST_F(EdFrame, SaveAsksBeforeReplacingAnotherMod) {
     EXPECT_TRUE(patch.load(other, err)) << err;
 }
 
+// The opened mod saved under its own name is replaced without asking however it was named when
+// opened (as --open takes a path): absolute, relative to the working folder, with "." and "..",
+// or through a link to its folder.
+TEST_F(EdFrame, SaveUnderItsOwnNameReplacesTheOpenedModHoweverItWasNamed) {
+    testsupport::TempDir dir;
+    ed.exe_dir = dir.path() + "/";
+    std::filesystem::create_directory(dir.file("mods"));
+    std::filesystem::create_directory_symlink(dir.file("mods"), dir.file("link"));
+    std::string const mod = dir.file("mods/first.kyxmod");
+    struct InFolder {
+        std::filesystem::path was = std::filesystem::current_path();
+        explicit InFolder(std::string const& f) { std::filesystem::current_path(f); }
+        ~InFolder() { std::filesystem::current_path(was); }
+    } in_dir(dir.path());
+    for (std::string const& named :
+         {mod, std::string("mods/first.kyxmod"), std::string("./mods/../mods/first.kyxmod"),
+          std::string("link/first.kyxmod"), dir.file("link/first.kyxmod")}) {
+        std::string err;
+        ed.push_undo();
+        ed.brush_tile = 0x0155;
+        ed.stamp_brush(2, 2);
+        ASSERT_TRUE(ed.save_mod(mod, err)) << err;
+        ASSERT_TRUE(ed.open_levels(named, err)) << named << ": " << err;
+        ed.push_undo();
+        ed.brush_tile = 0x0156;
+        ed.stamp_brush(3, 3);
+        ed.save_requested = true;
+        frames(3);
+        chord(ImGuiKey_Enter, false);  // a box asking to replace cannot be shown here: Cancel
+        EXPECT_EQ(ed.status.rfind("Saved " + mod, 0), 0u) << named << ": " << ed.status;
+        EXPECT_FALSE(ed.dirty) << named;
+    }
+    EXPECT_EQ(testsupport::folder_entries(dir.file("mods")), std::vector<std::string>{"first.kyxmod"});
+}
+
 // The name field takes the keys with its name selected every time the popup opens, also after
 // a save confirmed with Enter, so that typing replaces the name; a click in it still places the
 // cursor.

@@ -148,31 +148,42 @@ LevelSet decoded(Game const& game) {
     return levels;
 }
 
-// The block pointers of a ROM set's grids.
-std::set<u16> block_pointers(Game const& game) {
-    std::set<u16> out;
-    for (LevelMap const& m : decoded(game).maps)
-        for (int i : m.cells) out.insert(m.blocks[size_t(i)].pointer);
+// The block pointer of every cell of two ROM sets' grids, the one's beside the other's: what the
+// decoder takes for that cell in a run on each.
+using PointerPairs = std::set<std::pair<u16, u16>>;
+
+PointerPairs block_pointers(Game const& was, Game const& now) {
+    LevelSet const a = decoded(was), b = decoded(now);
+    auto pointer = [](LevelMap const& m, size_t c) {
+        int const i = m.cells[c];
+        return i >= 0 && i < static_cast<int>(m.blocks.size()) ? m.blocks[size_t(i)].pointer : u16(0xFFFF);
+    };
+    PointerPairs out;
+    EXPECT_EQ(a.maps.size(), b.maps.size());
+    for (size_t m = 0; m < a.maps.size() && m < b.maps.size(); ++m) {
+        EXPECT_EQ(a.maps[m].cells.size(), b.maps[m].cells.size()) << a.maps[m].name;
+        for (size_t c = 0; c < a.maps[m].cells.size() && c < b.maps[m].cells.size(); ++c)
+            out.insert({pointer(a.maps[m], c), pointer(b.maps[m], c)});
+    }
     return out;
 }
 
 // Where two runs keep their block data: what may differ in a word of RAM that tells where that
 // data lies, in the copies of the bank registers and on the stack (the decoder's frame and the
 // registers of the routines it interrupted): a bank value (the ROM's pages have bits 0-9 of
-// their bank words clear, a mod's spaces 1-10), a block pointer of each run's grids or half of
-// one (shifted right once), or an address in the windows.
+// their bank words clear, a mod's spaces 1-10), the block pointers of one cell in the two runs
+// or half of both (shifted right once), or an address in the windows.
 struct BlocksLie {
-    std::set<u16> was, now;  // block pointers
+    PointerPairs pointers;
 
     bool tells(u16 address, u16 a, u16 b) const {
         namespace ram = logic::ram;
-        auto half_of = [](std::set<u16> const& pointers, u16 w) {
-            return std::any_of(pointers.begin(), pointers.end(), [w](u16 p) { return p >> 1 == w; });
-        };
         bool const bank_copy = address == ram::bank_a_copy || address == ram::bank_b_copy;
         bool const on_stack = address >= ram::stack && address < ram::stack + ram::stack.size();
         bool const bank = (a & 0x3FF) == 0 && (b & 0x3FF) >= 1 && (b & 0x3FF) <= 10;
-        bool const pointer = (was.count(a) && now.count(b)) || (half_of(was, a) && half_of(now, b));
+        bool const pointer = std::any_of(pointers.begin(), pointers.end(), [a, b](std::pair<u16, u16> p) {
+            return (p.first == a && p.second == b) || (p.first >> 1 == a && p.second >> 1 == b);
+        });
         bool const window = a >= 0x4000 && a < 0x8000 && b >= 0x4000 && b < 0x8000;
         return (bank_copy && bank) || (on_stack && (bank || pointer || window));
     }
@@ -215,6 +226,37 @@ Parting parting(std::vector<Moment> const& ref, std::vector<Moment> const& got, 
         if (!what.empty()) return {static_cast<int>(f), what};
     }
     return {};
+}
+
+// The words of RAM in which two runs may differ as the mod runs below find them: a stack word
+// holding the pointers of one cell's block in the two runs (town block B, 0x0010, made unique at
+// 0x018E), whole or halved (0x0008 / 0x00C7, at 0x0164 in the decoder's frame), and only there.
+TEST(ModPlayParting, OnlyThePointersOfOneCellMayDifferOnTheStack) {
+    PointerPairs const b{{0x0010, 0x0010}, {0x0010, 0x018E}, {0x0031, 0x0031}};
+    PointerPairs const apart{{0x0010, 0x0200}, {0x0300, 0x018E}};  // each word a pointer of its run
+    struct Case {
+        char const* what;
+        u16 address, was, now;
+        PointerPairs const* pointers;
+        bool parts;
+    } const cases[] = {
+        {"one cell's pointers", 0x0138, 0x0010, 0x018E, &b, false},
+        {"one cell's pointers halved", 0x0164, 0x0008, 0x00C7, &b, false},
+        {"two cells' pointers", 0x0138, 0x0010, 0x018E, &apart, true},
+        {"two cells' pointers halved", 0x0164, 0x0008, 0x00C7, &apart, true},
+        {"the pointers the other way round", 0x0164, 0x00C7, 0x0008, &b, true},
+        {"one cell's pointers halved off the stack", 0x0200, 0x0008, 0x00C7, &b, true},
+    };
+    for (Case const& c : cases) {
+        std::vector<Moment> ref(2), got(2);
+        for (Moment* m : {&ref[1], &got[1]}) {
+            u16 const w = m == &ref[1] ? c.was : c.now;
+            m->ram[c.address] = static_cast<u8>(w);
+            m->ram[c.address + 1] = static_cast<u8>(w >> 8);
+        }
+        Parting const p = parting(ref, got, {*c.pointers});
+        EXPECT_EQ(p.frame, c.parts ? 1 : -1) << c.what << ": " << p;
+    }
 }
 
 // One edit: in the map of `level` (a park: its layout `layout`), the block at ROM pointer
@@ -818,7 +860,7 @@ TEST_F(ModPlay, ModsRunFrameForFrameAsTheGameTheyShow) {
         ed->make_unique();
         ASSERT_EQ(ed->current_map().blocks.size(), blocks + 1) << u.what;
         Game modded = apply(*ed, u.what);
-        Parting p = parting(ref, course(modded), {block_pointers(*unmodded), block_pointers(modded)});
+        Parting p = parting(ref, course(modded), {block_pointers(*unmodded, modded)});
         EXPECT_EQ(p.frame, -1) << u.what << ": " << p;
         // Opened again, the cell still has a block of its own.
         LevelSet const opened = decoded(modded);
@@ -830,7 +872,7 @@ TEST_F(ModPlay, ModsRunFrameForFrameAsTheGameTheyShow) {
         auto ed = editor();
         reencode(*ed, -1, false);
         Game modded = apply(*ed, "every block marked edited");
-        Parting p = parting(ref, course(modded), {block_pointers(*unmodded), block_pointers(modded)});
+        Parting p = parting(ref, course(modded), {block_pointers(*unmodded, modded)});
         EXPECT_EQ(p.frame, -1) << "every block marked edited: " << p;
     }
     // One tile of B: the world with B's bytes as the mod stores them at B's own pointer.
@@ -847,10 +889,9 @@ TEST_F(ModPlay, ModsRunFrameForFrameAsTheGameTheyShow) {
     testsupport::MainImage image(in_place.rom);
     image.banked(0x1400, testsupport::TOWN_B, painted.raw);
     std::vector<Moment> const expected = course(in_place);
-    std::set<u16> const rom = block_pointers(in_place);
-    Parting p = parting(expected, course(modded), {rom, block_pointers(modded)});
+    Parting p = parting(expected, course(modded), {block_pointers(in_place, modded)});
     EXPECT_EQ(p.frame, -1) << "one tile of block B: " << p;
-    EXPECT_GE(parting(ref, expected, {rom, rom}).frame, 0);  // the edit shows
+    EXPECT_GE(parting(ref, expected, {block_pointers(in_place, in_place)}).frame, 0);  // the edit shows
 }
 
 // The town's block Z, which nearly every cell of the first bank draws, painted into the
@@ -877,7 +918,7 @@ TEST_F(ModPlay, ASecondBankCellPaintedRunsAsTheGameAwayFromIt) {
             EXPECT_FALSE(m.cell_alt[c]) << "cell " << c;
             EXPECT_EQ(m.blocks[size_t(m.cells[c])].pointer & 1, 0) << "cell " << c;
         }
-    Parting p = parting(course(*unmodded), course(modded), {block_pointers(*unmodded), block_pointers(modded)});
+    Parting p = parting(course(*unmodded), course(modded), {block_pointers(*unmodded, modded)});
     EXPECT_EQ(p.frame, -1) << p;
 }
 
@@ -902,7 +943,7 @@ TEST_F(ModPlay, ParkModsOnOddPointersRunAsTheGame) {
     };
     auto runs_as = [&](std::vector<Moment> const& expected, Game const& modded, char const* what) {
         EXPECT_EQ(modded.park_odd_base, ModPatch::PARK_SHARED_BANK) << what;
-        Parting p = parting(expected, course(modded), {block_pointers(plain), block_pointers(modded)});
+        Parting p = parting(expected, course(modded), {block_pointers(plain, modded)});
         EXPECT_EQ(p.frame, -1) << what << ": " << p;
     };
     {
@@ -957,7 +998,7 @@ TEST_F(ModPlay, ParkModsOnOddPointersRunAsTheGame) {
     place.banked(0x2000, 0x0E10, painted->raw);
     std::vector<Moment> const expected = course(in_place);
     runs_as(expected, modded, "one tile of P7");
-    EXPECT_GE(parting(ref, expected, {block_pointers(plain), block_pointers(plain)}).frame, 0);  // the edit shows
+    EXPECT_GE(parting(ref, expected, {block_pointers(plain, plain)}).frame, 0);  // the edit shows
 }
 
 }  // namespace

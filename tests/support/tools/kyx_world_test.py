@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""kyx_world_test.py KYX_WORLD [SANITIZER]: the tool's command line, run in a fresh working folder.
+"""kyx_world_test.py KYX_WORLD: the tool's command line, run in a fresh working folder.
 
 A folder argument writes the 37 files there; no argument, two, an empty one or one that looks
 like an option ("--help") is refused with the usage line and status 2, writing nothing.
@@ -9,9 +9,11 @@ empty folder would put the files in "/", and a tool that took it then fails to w
 instead of filling it. Started as root, the test runs the tool as the unprivileged user 65534;
 it refuses to run at all when that user, or the user it runs as, can write "/".
 
-Built with a sanitizer (SANITIZER given), the tool needs SDL's library, from the dependency
-prefix, which that user may not be able to read: the test is skipped (status 77)."""
+The tool may need a library that user cannot read (built with a sanitizer it needs SDL's, from
+the dependency prefix, which may lie in root's home): the test is then skipped (status 77),
+naming it."""
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -32,10 +34,19 @@ def unprivileged():
         os.setuid(NOBODY)
 
 
+def unreadable_libraries(tool):
+    """The shared libraries the tool loads that the user it runs as cannot read."""
+    listed = subprocess.run(["ldd", tool], capture_output=True, text=True).stdout
+    paths = re.findall(r"=> (/\S+)", listed)
+    check = subprocess.run(["sh", "-c", 'for f; do [ -r "$f" ] || echo "$f"; done', "sh", *paths],
+                           capture_output=True, text=True, preexec_fn=unprivileged)
+    return check.stdout.splitlines()
+
+
 def main():
-    if len(sys.argv) > 2 and sys.argv[2]:
-        print(f"skipped: built with the {sys.argv[2]} sanitizer, the tool needs SDL's library, "
-              "which the unprivileged user it runs as may not read")
+    unreadable = unreadable_libraries(sys.argv[1])
+    if unreadable:
+        print(f"skipped: the user the tool runs as cannot read {', '.join(unreadable)}")
         return 77
     failures = []
     with tempfile.TemporaryDirectory() as work, tempfile.TemporaryDirectory() as bin:
