@@ -202,7 +202,7 @@ void DebugUI::draw(NativeMachine& m, SDL_FRect game, RunControl& run, AudioOut c
     keep_inside(0, clamp_on_open);
     clamp_on_open = false;
     ImVec2 clear_min(keep_clear.x, keep_clear.y), clear_max(keep_clear.x + keep_clear.w, keep_clear.y + keep_clear.h);
-    keep_window_off(clear_min, clear_max, 10);
+    keep_window_off(clear_min, clear_max);
     if (!shown) {
         ImGui::End();
         return;
@@ -239,7 +239,7 @@ void DebugUI::draw(NativeMachine& m, SDL_FRect game, RunControl& run, AudioOut c
                                  ImGuiCond_FirstUseEver);
         bool const tricks_shown = ImGui::Begin("Programming tricks of Kyxride", &tricks_window);
         keep_inside();
-        keep_window_off(clear_min, clear_max, 10);
+        keep_window_off(clear_min, clear_max);
         if (tricks_shown) tricks.draw("window");
         ImGui::End();
     }

@@ -2,10 +2,9 @@
 
 #include <SDL3/SDL.h>
 
-bool FramePacer::use_vsync(SDL_Renderer* renderer) {
+void FramePacer::use_vsync(SDL_Renderer* renderer) {
     paced_ = !SDL_SetRenderVSync(renderer, 1);
     if (paced_) SDL_Log("no vertical sync (%s): the window paces its frames itself", SDL_GetError());
-    return !paced_;
 }
 
 void FramePacer::end_pass() {

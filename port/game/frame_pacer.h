@@ -12,8 +12,8 @@ public:
     static constexpr u64 FRAME_NS = 16640000;
 
     // Switches the renderer's vertical sync on; where it is refused the log says so and the
-    // passes pace themselves. True when the display paces them.
-    bool use_vsync(SDL_Renderer* renderer);
+    // passes pace themselves.
+    void use_vsync(SDL_Renderer* renderer);
     // The passes wait for their time here (no vertical sync).
     bool paced() const { return paced_; }
     // At the end of a pass, after it was presented: waits out the rest of its frame period

@@ -428,7 +428,7 @@ void Input::draw_window(bool* open, SDL_FRect keep_clear) {
     }
     ImGuiWindow* window = ImGui::GetCurrentWindow();
     bool fitting = window->AutoFitFramesX > 0 || window->AutoFitFramesY > 0;
-    if (!fitting) keep_window_off(ImVec2(keep_clear.x, keep_clear.y), ImVec2(keep_clear.x + keep_clear.w, keep_clear.y + keep_clear.h), 10);
+    if (!fitting) keep_window_off(ImVec2(keep_clear.x, keep_clear.y), ImVec2(keep_clear.x + keep_clear.w, keep_clear.y + keep_clear.h));
 
     if (rebind_action < 0) {
         text_disabled_wrapped("Click a binding, then press the new key or gamepad input.");

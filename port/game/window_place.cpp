@@ -37,7 +37,8 @@ void keep_inside(float top, bool now) {
     if (to.x != w->Pos.x || to.y != w->Pos.y) ImGui::SetWindowPos(to);
 }
 
-void keep_window_off(ImVec2 min, ImVec2 max, float margin) {
+void keep_window_off(ImVec2 min, ImVec2 max) {
+    float const margin = WINDOW_MARGIN;
     ImVec2 display = ImGui::GetIO().DisplaySize, size = ImGui::GetWindowSize(), pos = ImGui::GetWindowPos();
     if (max.x <= min.x || max.y <= min.y) return;
     if (pos.x >= max.x || pos.x + size.x <= min.x || pos.y >= max.y || pos.y + size.y <= min.y) return;

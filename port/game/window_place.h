@@ -18,7 +18,7 @@ inline constexpr float WINDOW_MARGIN = 10;
 void keep_inside(float top = 0, bool now = false);
 
 // Inside Begin/End: when the current window overlaps the display rectangle `min`..`max`, moves
-// it below or right of the rectangle, `margin` away, whichever leaves it more of its area, and
-// shrinks it to stay inside the display, `margin` from its edges; a collapsed window only moves
-// below. An empty rectangle does nothing.
-void keep_window_off(ImVec2 min, ImVec2 max, float margin);
+// it below or right of the rectangle, WINDOW_MARGIN away, whichever leaves it more of its area,
+// and shrinks it to stay inside the display, WINDOW_MARGIN from its edges; a collapsed window
+// only moves below. An empty rectangle does nothing.
+void keep_window_off(ImVec2 min, ImVec2 max);
