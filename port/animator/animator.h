@@ -381,6 +381,7 @@ public:
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;  // every texture of the editor is made on it
     FramePacer pacer;
+    u64 paced_change_count = 0;  // change_count as the last pass began: a change keeps the full rate
 
     // ---- Image library selection and left panel ----
     int sel_image = 0;             // current image id (0 none); also the last imported image

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 namespace anim {
 
@@ -261,8 +262,9 @@ bool App::handle_event(SDL_Event const& e, bool& drop_complete) {
 }
 
 bool App::loop_pass(FrameLoop& loop) {
-    bool focused = window && (SDL_GetWindowFlags(window) & SDL_WINDOW_INPUT_FOCUS);
-    if (!focused && !playing && !test_run) SDL_WaitEventTimeout(nullptr, 100);
+    // A test run draws every frame; a change (an edit, a reload) keeps the full rate a while.
+    bool const changed = std::exchange(paced_change_count, change_count) != change_count;
+    pacer.await(test_run || playing || changed || scale_pending || !dropped.empty() || drop_popup || interface_busy());
     SDL_Event e;
     bool file_dropped = false, drop_complete = false;
     while (SDL_PollEvent(&e))
@@ -279,23 +281,25 @@ bool App::loop_pass(FrameLoop& loop) {
     ImGui::NewFrame();
     frame();
     ImGui::Render();
-    SDL_SetRenderDrawColor(renderer, 24, 26, 30, 255);
-    SDL_RenderClear(renderer);
-    ImGui_ImplSDLRenderer3_RenderDrawData(ImGui::GetDrawData(), renderer);
-
-    ++loop.frames;
     bool end = false;
-    if (loop.script_shot) {
-        std::string path = loop.script_shot();
-        std::string error;
-        if (!path.empty() && !save_window(renderer, path, &error) && loop.script_shot_failed)
-            loop.script_shot_failed(error);
-    } else if (!loop.shot_path.empty() && loop.frames >= shot_frames) {
-        if (!save_window(renderer, loop.shot_path)) loop.shot_failed = true;
-        end = true;
+    if (pacer.draw_needed(ImGui::GetDrawData())) {
+        SDL_SetRenderDrawColor(renderer, 24, 26, 30, 255);
+        SDL_RenderClear(renderer);
+        ImGui_ImplSDLRenderer3_RenderDrawData(ImGui::GetDrawData(), renderer);
+
+        ++loop.frames;
+        if (loop.script_shot) {
+            std::string path = loop.script_shot();
+            std::string error;
+            if (!path.empty() && !save_window(renderer, path, &error) && loop.script_shot_failed)
+                loop.script_shot_failed(error);
+        } else if (!loop.shot_path.empty() && loop.frames >= shot_frames) {
+            if (!save_window(renderer, loop.shot_path)) loop.shot_failed = true;
+            end = true;
+        }
+        SDL_RenderPresent(renderer);
+        pacer.end_pass();
     }
-    SDL_RenderPresent(renderer);
-    pacer.end_pass();
     if (quit_requested) {
         quit_requested = false;
         if (confirm_discard(AFTER_QUIT, "")) end = true;

@@ -257,6 +257,7 @@ void App::ui_rom_preview(RomEntry const& e) {
     auto draw_dir = [&](int d, ImVec2 p0, ImVec2 p1, int z) {
         if (d >= int(e.frames.size()) || e.frames[d].empty()) return;
         int k = rom_preview_index(t, step, int(e.frames[d].size()));
+        if (e.frames[d].size() > 1) note_motion();
         float ox = std::floor((p0.x + p1.x) / 2 - (B.x + B.w / 2.0f) * z);
         float oy = std::floor((p0.y + p1.y) / 2 - (B.y + B.h / 2.0f) * z);
         draw_frame(e.frames[d][k], ox, oy, z);

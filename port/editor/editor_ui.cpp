@@ -1,6 +1,7 @@
 // The editor's interface: one frame of fixed panels, the menu and shortcuts, the Save mod
 // popup, and the capture's "Preparing" window.
 #include "editor/editor.h"
+#include "game/frame_pacer.h"
 #include "game/key_routing.h"
 #include "game/number_fields.h"
 #include "game/uiscale.h"
@@ -1105,6 +1106,7 @@ void Editor::ui_sprites() {
         if (!list.empty()) {
             int n = T.step_frames ? T.step_frames : 6;
             shown = list[static_cast<size_t>(ImGui::GetTime() * 60 / n) % list.size()];
+            if (list.size() > 1) note_motion();
             std::string timing = T.step_frames ? "every " + std::to_string(T.step_frames) + " frames" : "steps set by the game";
             ImGui::TextDisabled("%zu frame%s, %s", list.size(), list.size() == 1 ? "" : "s", timing.c_str());
         }

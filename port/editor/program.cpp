@@ -97,6 +97,7 @@ int editor_main(int argc, char** argv) {
     keys.wait_for_field(
         ed.window, [](SDL_Event const& e) { return opens_save_popup(ed, e); }, [] { return ed.save_field_coming(); });
     for (;;) {
+        pacer.await(shot || ed.capturing || interface_busy());
         bool close = false;
         keys.before_events();
         SDL_Event e;
@@ -110,19 +111,21 @@ int editor_main(int argc, char** argv) {
         keys.new_frame();
         ed.frame(quit);
         ImGui::Render();
-        SDL_SetRenderDrawColor(ed.renderer, 30, 30, 34, 255);
-        SDL_RenderClear(ed.renderer);
-        ImGui_ImplSDLRenderer3_RenderDrawData(ImGui::GetDrawData(), ed.renderer);
-        if (shot && shot_frames++ == 3) {
-            if (!save_screenshot(ed.renderer, opt.screenshot, err)) {
-                std::fprintf(stderr, "%s\n", err.c_str());
-                status = 1;
+        if (pacer.draw_needed(ImGui::GetDrawData())) {
+            SDL_SetRenderDrawColor(ed.renderer, 30, 30, 34, 255);
+            SDL_RenderClear(ed.renderer);
+            ImGui_ImplSDLRenderer3_RenderDrawData(ImGui::GetDrawData(), ed.renderer);
+            if (shot && shot_frames++ == 3) {
+                if (!save_screenshot(ed.renderer, opt.screenshot, err)) {
+                    std::fprintf(stderr, "%s\n", err.c_str());
+                    status = 1;
+                }
+                ed.dirty = false;
+                quit = true;
             }
-            ed.dirty = false;
-            quit = true;
+            SDL_RenderPresent(ed.renderer);
+            pacer.end_pass();
         }
-        SDL_RenderPresent(ed.renderer);
-        pacer.end_pass();
         if (close || quit) {
             if (!ed.dirty || confirm(ed.window, "You have unsaved edits. Quit without saving?", "Quit")) break;
             quit = false;

@@ -292,6 +292,7 @@ bool rom_setup_screen(SDL_Window* window, SDL_Renderer* renderer, RomSet& roms, 
                       std::string problem, FramePacer& pacer) {
     RomSetupScreen screen(window, renderer, rom_install_folder(), rom_folders().front(), std::move(problem));
     for (;;) {
+        pacer.await(interface_busy());
         RomSetupScreen::Pass p = screen.pass(roms);
         pacer.end_pass();
         if (p == RomSetupScreen::Pass::quit) return false;

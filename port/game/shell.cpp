@@ -381,6 +381,7 @@ bool SDLCALL on_app_event(void* data, SDL_Event* e) {
 void GameShell::pass() {
     running = true;
     mouse_dx = 0;
+    pacer.await(true);  // the game plays on
     SDL_Event e;
     while (SDL_PollEvent(&e)) handle_event(e);
     if (pause_request.exchange(false)) run.paused = true;

@@ -419,8 +419,6 @@ public:
     // Frames rendered without a device in the last pass.
     u64 silent_frames() const { return silent_frames_; }
     bool screenshot_failed() const { return screenshot_failed_; }
-    // The renderer's vertical sync could not be switched on: the passes pace themselves.
-    bool paced() const { return pacer_.paced(); }
 
 private:
     void handle_event(SDL_Event const& e);

@@ -26,6 +26,18 @@ namespace {
 constexpr u64 SILENT_BACKLOG_NS = 1000000000ull;
 constexpr size_t SILENT_BLOCK = 4096;
 
+// Sound still comes out: playback, a held key, speech, or the fading tail of a released note in
+// the newest output or the meters. The stream holds only 50 ms, so each such pass feeds it.
+bool sounding(App const& a) {
+    tracker::Player const& p = a.player;
+    if (p.playing || !a.held_keys.empty() || !p.speech.empty()) return true;
+    for (s16 v : p.scope)
+        if (v > 8 || v < -8) return true;
+    for (float m : p.meter)
+        if (m > 1.0f / 256) return true;
+    return false;
+}
+
 std::string file_part(std::string const& path) {
     if (path.empty()) return "untitled";
     size_t slash = path.find_last_of('/');
@@ -208,6 +220,8 @@ void Interactive::take_screenshot() {
 bool Interactive::pass() {
     App& a = *app_;
     if (a.quit) return false;
+    pacer_.await(!a.screenshot.empty() || a.export_job || a.confirm_open || a.ui_scale_dirty || sounding(a) ||
+                 interface_busy());
     SDL_Event e;
     while (SDL_PollEvent(&e)) handle_event(e);
     a.handle_dialog_results();
@@ -224,12 +238,14 @@ bool Interactive::pass() {
     ImGui::Render();
     std::string title = "Kyxride - Tracker - " + file_part(a.path) + (a.modified ? " *" : "");
     SDL_SetWindowTitle(a.window, title.c_str());
-    SDL_SetRenderDrawColor(a.renderer, 20, 20, 24, 255);
-    SDL_RenderClear(a.renderer);
-    ImGui_ImplSDLRenderer3_RenderDrawData(ImGui::GetDrawData(), a.renderer);
-    if (!a.screenshot.empty() && ++a.frames == screenshot_frame_) take_screenshot();
-    SDL_RenderPresent(a.renderer);
-    pacer_.end_pass();
+    if (pacer_.draw_needed(ImGui::GetDrawData())) {
+        SDL_SetRenderDrawColor(a.renderer, 20, 20, 24, 255);
+        SDL_RenderClear(a.renderer);
+        ImGui_ImplSDLRenderer3_RenderDrawData(ImGui::GetDrawData(), a.renderer);
+        if (!a.screenshot.empty() && ++a.frames == screenshot_frame_) take_screenshot();
+        SDL_RenderPresent(a.renderer);
+        pacer_.end_pass();
+    }
     return true;
 }
 

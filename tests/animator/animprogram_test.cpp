@@ -2,7 +2,6 @@
 // pictures under a virtual X server read back by an outside PNG reader.
 #include "animator/animdoc.h"
 #include "board/romzip.h"
-#include "game/frame_pacer.h"
 #include "support/bounded_run.h"
 #include "support/files.h"
 #include "support/no_vsync.h"
@@ -67,7 +66,18 @@ TEST(AnimProgram, CommandLineFailures) {
 TEST(AnimProgram, PassesKeepTheFramePeriodWithoutVsync) {
     TempDir data;
     UnsyncedRun r = run_without_vsync({testpaths::ANIMATORKYX}, {"XDG_DATA_HOME=" + data.path()}, data.file("pace.txt"));
-    expect_frame_period(r, FramePacer::FRAME_NS);
+    expect_frame_period(r, FRAME_PERIOD_NS);
+}
+
+// Left alone the editor waits for events and draws nothing; a mouse move brings the full rate
+// back at once.
+TEST(AnimProgram, IdleUntilInput) {
+    TempDir data;
+    UnsyncedRun r = run_without_vsync({testpaths::ANIMATORKYX},
+                                      {"XDG_DATA_HOME=" + data.path(), "KYX_NO_VSYNC_INPUT_NS=4000000000",
+                                       "KYX_NO_VSYNC_QUIT_NS=6000000000"},
+                                      data.file("pace.txt"));
+    expect_idle_until_input(r);
 }
 
 // A window larger than any display is cut to the largest window, with a message; the memory

@@ -2,7 +2,6 @@
 // synthetic ROM set in Game/, a palette cache written by an outside writer, and --screenshot
 // with the view options; the pictures are read back by an outside PNG reader.
 #include "editor_fixture.h"
-#include "game/frame_pacer.h"
 #include "support/bounded_run.h"
 #include "support/files.h"
 #include "support/game_world.h"
@@ -205,7 +204,15 @@ TEST_F(EdProgram, KeysTypedAheadOfTheSavePopupNameTheMod) {
 // after the one before.
 TEST_F(EdProgram, PassesKeepTheFramePeriodWithoutVsync) {
     UnsyncedRun r = run_without_vsync({exe}, {}, dir.file("pace.txt"));
-    expect_frame_period(r, FramePacer::FRAME_NS);
+    expect_frame_period(r, FRAME_PERIOD_NS);
+}
+
+// Left alone the editor waits for events and draws nothing; a mouse move brings the full rate
+// back at once.
+TEST_F(EdProgram, IdleUntilInput) {
+    UnsyncedRun r = run_without_vsync({exe}, {"KYX_NO_VSYNC_INPUT_NS=4000000000", "KYX_NO_VSYNC_QUIT_NS=6000000000"},
+                                      dir.file("pace.txt"));
+    expect_idle_until_input(r);
 }
 
 TEST_F(EdProgram, AnUnwritableScreenshotFails) {

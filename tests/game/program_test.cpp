@@ -9,7 +9,6 @@
 #include "data/leveldata.h"
 #include "game/audio_out.h"
 #include "game/debugui.h"
-#include "game/frame_pacer.h"
 #include "game/run_control.h"
 #include "game/touch.h"
 #include "game/uiscale.h"
@@ -227,7 +226,8 @@ TEST_F(GameProgram, AScriptThatIsNoFileIsRefusedAtOnce) {
 
 // Where the display gives no vertical sync, the passes hold themselves to the frame period, in
 // the game and in the ROM setup screen that a start without a ROM set shows: in the program's
-// clock, which only its own waits move, each present comes one period after the one before.
+// clock, which only its own waits move, each present comes one period after the one before, a
+// pass's work (here 5 ms a present) counted against its wait.
 TEST_F(GameProgram, PassesKeepTheFramePeriodWithoutVsync) {
     std::string const alone = dir.file("a/b/c/alone");  // no ROM folder anywhere the game looks
     fs::create_directories(alone);
@@ -239,8 +239,9 @@ TEST_F(GameProgram, PassesKeepTheFramePeriodWithoutVsync) {
     for (Case const& c : cases) {
         SCOPED_TRACE(c.name);
         testsupport::UnsyncedRun r = testsupport::run_without_vsync(
-            {"sh", "-c", "cd '" + c.folder + "' && exec ./kyxride"}, {"XDG_DATA_HOME=" + data}, dir.file("pace.txt"));
-        testsupport::expect_frame_period(r, FramePacer::FRAME_NS);
+            {"sh", "-c", "cd '" + c.folder + "' && exec ./kyxride"}, {"XDG_DATA_HOME=" + data, "KYX_NO_VSYNC_WORK_NS=5000000"},
+            dir.file("pace.txt"));
+        testsupport::expect_frame_period(r, testsupport::FRAME_PERIOD_NS, 5000000);
     }
 }
 

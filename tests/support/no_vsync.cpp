@@ -6,10 +6,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <sstream>
 
 namespace testsupport {
+
+namespace {
+
+u64 const START_NS = 1000000000;  // the preloaded clock's start
+
+}  // namespace
 
 UnsyncedRun run_without_vsync(std::vector<std::string> const& argv, std::vector<std::string> const& env,
                               std::string const& log, int presents) {
@@ -26,8 +33,19 @@ UnsyncedRun run_without_vsync(std::vector<std::string> const& argv, std::vector<
     r.out = b.out;
     std::istringstream lines(read_text(log));
     std::string what;
-    u64 value = 0;
-    while (lines >> what >> value) (what == "present" ? r.presents : r.waits).push_back(value);
+    u64 value = 0, clock = START_NS;  // the clock as the waits and presents moved it
+    while (lines >> what >> value) {
+        if (what == "present") {
+            r.presents.push_back(clock = value);
+        } else if (what == "wait") {
+            r.waits.push_back(value);
+            clock += value;
+        } else if (what == "idle") {
+            r.idles.push_back({clock += value, value});
+        } else if (what == "input") {
+            r.input = value;
+        }
+    }
     return r;
 }
 
@@ -37,11 +55,34 @@ std::vector<u64> present_gaps(UnsyncedRun const& run, size_t skip) {
     return gaps;
 }
 
-void expect_frame_period(UnsyncedRun const& run, u64 period) {
+void expect_frame_period(UnsyncedRun const& run, u64 period, u64 work) {
     EXPECT_EQ(run.status, 0) << run.out;
     std::vector<u64> const gaps = present_gaps(run);
     ASSERT_GE(gaps.size(), 8u) << run.out;
     for (u64 gap : gaps) EXPECT_EQ(gap, period);
+    if (work == 0) return;
+    // A pass presents, then waits; the passes after the last present (the quit) present nothing.
+    ASSERT_GE(run.waits.size(), run.presents.size());
+    for (size_t i = 2; i < run.presents.size(); ++i) EXPECT_EQ(run.waits[i], period - work) << "wait " << i;
+}
+
+void expect_idle_until_input(UnsyncedRun const& run) {
+    EXPECT_EQ(run.status, 0) << run.out;
+    u64 const from = START_NS + 2000000000, input = run.input;
+    ASSERT_GT(input, from + 500000000) << "no input in the run";
+    int drawn = 0;
+    for (u64 p : run.presents) drawn += p >= from && p < input;
+    EXPECT_LE(drawn, 1) << "presents while left alone";
+    u64 waited = 0;
+    for (UnsyncedRun::Idle const& w : run.idles)
+        if (w.end > from && w.end <= input) waited += std::min(w.waited, w.end - from);
+    EXPECT_GE(waited, (input - from) / 10 * 9) << "of " << input - from << " ns left alone, waited for events";
+    std::vector<u64> after;
+    for (u64 p : run.presents)
+        if (p >= input) after.push_back(p);
+    ASSERT_GE(after.size(), 10u) << "presents after the input";
+    EXPECT_LE(after[0] - input, FRAME_PERIOD_NS) << "the first present after the input";
+    for (size_t i = 1; i < 10; ++i) EXPECT_EQ(after[i] - after[i - 1], FRAME_PERIOD_NS) << "gap " << i;
 }
 
 }  // namespace testsupport

@@ -10,23 +10,38 @@
 
 namespace testsupport {
 
+// The game's frame period, which the passes of every program keep at the most.
+constexpr u64 FRAME_PERIOD_NS = 16640000;
+
 struct UnsyncedRun {
     int status = -1;
     bool timed_out = false;
     std::string out;            // the first 4 KiB of its output
     std::vector<u64> presents;  // the program's clock at each present, in order
-    std::vector<u64> waits;     // each wait it asked for, in order
+    std::vector<u64> waits;     // each delay it asked for, in order
+    struct Idle {
+        u64 end, waited;  // the clock at the end of a wait for events, and how long it waited
+    };
+    std::vector<Idle> idles;
+    u64 input = 0;  // the clock when the mouse moved (KYX_NO_VSYNC_INPUT_NS), 0 none
 };
 
 // Runs `argv` with `env` on top until it has presented `presents` frames, when a quit event ends
-// it. The programs' own paths: nothing else of the program is changed.
+// it (or as `env` sets, tools/no_vsync.cpp). The programs' own paths: nothing else of the program
+// is changed.
 UnsyncedRun run_without_vsync(std::vector<std::string> const& argv, std::vector<std::string> const& env,
                               std::string const& log, int presents = 12);
 
 // The gaps between consecutive presents from the `skip`-th on (the first passes start the count).
 std::vector<u64> present_gaps(UnsyncedRun const& run, size_t skip = 2);
 
-// Expects the run to have ended well with every gap between its presents `period` ns long.
-void expect_frame_period(UnsyncedRun const& run, u64 period);
+// Expects the run to have ended well with every gap between its presents `period` ns long; with
+// `work`, the time each present took (KYX_NO_VSYNC_WORK_NS), each pass's wait the rest of it.
+void expect_frame_period(UnsyncedRun const& run, u64 period, u64 work = 0);
+
+// Expects a run (mouse moved at KYX_NO_VSYNC_INPUT_NS) of a program left alone: from 2 s after
+// its start to the input it draws at most once and spends its time waiting for events; within
+// one frame period of the input it draws again, and then a frame every period.
+void expect_idle_until_input(UnsyncedRun const& run);
 
 }  // namespace testsupport

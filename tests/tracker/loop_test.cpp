@@ -21,10 +21,13 @@ using testsupport::TempDir;
 
 namespace {
 
-// While set, the renderer's vertical sync cannot be switched on, as with a display driver that
-// has none; while recording, the sleeps the program asks of SDL are listed. Both are armed by
-// one test at a time on the main thread.
-std::atomic<bool> g_refuse_vsync{false}, g_record_sleeps{false};
+// How the renderer answers a request for vertical sync: as SDL does; refused, as by a display
+// driver that has none; or granted without SDL's own pace, as by a display whose presents return
+// at once (a virtual X server). While recording, the sleeps the program asks of SDL are listed.
+// Both are armed by one test at a time on the main thread.
+enum class Vsync { sdl, refused, not_held };
+std::atomic<Vsync> g_vsync{Vsync::sdl};
+std::atomic<bool> g_record_sleeps{false};
 std::vector<u64> g_sleeps;
 
 template <class F>
@@ -39,7 +42,8 @@ F sdl_own(char const* name) {
 extern "C" {
 
 bool SDL_SetRenderVSync(SDL_Renderer* renderer, int vsync) {
-    if (g_refuse_vsync) return SDL_SetError("no vertical sync on this display");
+    if (g_vsync == Vsync::refused) return SDL_SetError("no vertical sync on this display");
+    if (g_vsync == Vsync::not_held) return true;
     static auto const own = sdl_own<bool (*)(SDL_Renderer*, int)>("SDL_SetRenderVSync");
     return own(renderer, vsync);
 }
@@ -73,24 +77,23 @@ struct WindowRun : ::testing::Test {
 
 }  // namespace
 
-// A renderer whose vertical sync cannot be switched on leaves the loop to pace itself: every
-// pass ends by waiting for its time, at most one frame period. Where the display paces the loop,
-// no pass waits.
-TEST_F(WindowRun, PassesPaceThemselvesWithoutVerticalSync) {
-    for (bool refused : {true, false}) {
-        SCOPED_TRACE(refused);
-        g_refuse_vsync = refused;
+// Whether the renderer refused vertical sync or granted it and then did not hold the presents,
+// the loop paces itself: every pass ends by waiting for its time, at most one frame period
+// (16,640,000 ns).
+TEST_F(WindowRun, PassesPaceThemselvesWhereThePresentsAreNotHeld) {
+    for (Vsync vsync : {Vsync::refused, Vsync::not_held}) {
+        SCOPED_TRACE(int(vsync));
+        g_vsync = vsync;
         Interactive run(options({"--demo", "--play"}));
         bool const started = run.start();
-        g_refuse_vsync = false;
+        g_vsync = Vsync::sdl;
         ASSERT_TRUE(started);
-        EXPECT_EQ(run.paced(), refused);
         g_sleeps.clear();
         g_record_sleeps = true;
         for (int i = 0; i < 6; ++i) ASSERT_TRUE(run.pass());
         g_record_sleeps = false;
-        EXPECT_EQ(g_sleeps.size(), refused ? 6u : 0u);
-        for (u64 ns : g_sleeps) EXPECT_LE(ns, FramePacer::FRAME_NS);
+        EXPECT_EQ(g_sleeps.size(), 6u);
+        for (u64 ns : g_sleeps) EXPECT_LE(ns, 16640000u);
         run.shutdown();
     }
 }

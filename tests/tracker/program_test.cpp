@@ -48,7 +48,24 @@ std::pair<pid_t, std::string> child_running(std::string const& name, std::string
 TEST(TrackerProgram, PassesKeepTheFramePeriodWithoutVsync) {
     TempDir data;
     UnsyncedRun r = run_without_vsync({testpaths::TRACKERKYX}, {"XDG_DATA_HOME=" + data.path()}, data.file("pace.txt"));
-    expect_frame_period(r, FramePacer::FRAME_NS);
+    expect_frame_period(r, FRAME_PERIOD_NS);
+}
+
+// Left alone the tracker waits for events and draws nothing; a mouse move brings the full rate
+// back at once; while a song plays, every pass is drawn a period after the one before, and none
+// waits for events.
+TEST(TrackerProgram, IdleUntilInputOrPlaying) {
+    TempDir data;
+    std::string const home = "XDG_DATA_HOME=" + data.path();
+    UnsyncedRun r = run_without_vsync({testpaths::TRACKERKYX},
+                                      {home, "KYX_NO_VSYNC_INPUT_NS=4000000000", "KYX_NO_VSYNC_QUIT_NS=6000000000"},
+                                      data.file("pace.txt"));
+    expect_idle_until_input(r);
+    UnsyncedRun playing = run_without_vsync({testpaths::TRACKERKYX, "--demo", "--play"},
+                                            {home, "KYX_NO_VSYNC_QUIT_NS=4000000000"}, data.file("pace.txt"));
+    EXPECT_GE(playing.presents.size(), 150u);
+    expect_frame_period(playing, FRAME_PERIOD_NS);
+    EXPECT_TRUE(playing.idles.empty()) << playing.idles.size() << " waits for events while playing";
 }
 
 TEST(TrackerProgram, WidestLinesFitAt250Percent) {
