@@ -34,7 +34,8 @@ function(kyx_test_suite folder dir)
   foreach(entry "TEST_DIR=${dir}" "KYXRIDE=$<TARGET_FILE:kyxride>" "KYXEDIT=$<TARGET_FILE:kyxedit>"
                 "ANIMATORKYX=$<TARGET_FILE:animatorkyx>" "TRACKERKYX=$<TARGET_FILE:trackerkyx>"
                 "GAME_PROBE=$<TARGET_FILE:game_probe>" "ROM_SEARCH_PROBE=$<TARGET_FILE:rom_search_probe>"
-                "COUNT_HEAP_CALLS=$<TARGET_FILE:count_heap_calls>" "NO_VSYNC=$<TARGET_FILE:kyx_no_vsync>")
+                "COUNT_HEAP_CALLS=$<TARGET_FILE:count_heap_calls>" "NO_VSYNC=$<TARGET_FILE:kyx_no_vsync>"
+                "SLOW_SYNC=$<TARGET_FILE:kyx_slow_sync>")
     string(REGEX REPLACE "^([A-Z_]+)=(.*)$" "char const* const \\1 = \"\\2\";\n" line "${entry}")
     string(APPEND path_lines "${line}")
   endforeach()

@@ -2,6 +2,7 @@
 #include "animator/animator.h"
 
 #include "board/romzip.h"
+#include "game/term_signal.h"
 
 #include <SDL3/SDL.h>
 
@@ -50,6 +51,7 @@ DiscardAnswer ask_unsaved(SDL_Window* window, std::string const& text) {
     box.numbuttons = 3;
     box.buttons = buttons;
     int hit = -1;
+    TermSignalHold const asking;
     if (!SDL_ShowMessageBox(&box, &hit)) return DiscardAnswer::unavailable;
     if (hit == int(DiscardAnswer::dont_save)) return DiscardAnswer::dont_save;
     if (hit == int(DiscardAnswer::save)) return DiscardAnswer::save;
@@ -61,13 +63,17 @@ DiscardAnswer ask_unsaved(SDL_Window* window, std::string const& text) {
 void App::use_system_dialogs() {
     open_dialog = [this](int kind) { open_system_dialog(*this, kind); };
     ask_discard = [this](std::string const& text) { return ask_unsaved(window, text); };
+    // A box of the running editor holds off a signal too: its document may have unsaved changes
+    // that the quit question would ask about once the box is closed.
     error_box = [this](std::string const& text) {
+        TermSignalHold const showing;
         SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, APP_TITLE, text.c_str(), window);
     };
 }
 
 void App::show_about() {
     if (test_run) return;
+    TermSignalHold const showing;
     SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, APP_TITLE,
                              "animatorkyx: the animation editor of the Kyxride native port.\n\n"
                              "Build animations from PNG files and from the game's sprite frames (read from your "

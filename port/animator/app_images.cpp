@@ -3,6 +3,8 @@
 // pixels.
 #include "animator/animator.h"
 
+#include "game/term_signal.h"
+
 #include <SDL3/SDL_error.h>
 #include <SDL3/SDL_filesystem.h>
 #include <SDL3/SDL_messagebox.h>
@@ -216,6 +218,7 @@ void App::reload_image_file(int id) {
         SDL_MessageBoxData const box = {SDL_MESSAGEBOX_WARNING, window, "Reload image",
                                         text.c_str(), 2, buttons, nullptr};
         int answer = 0;
+        TermSignalHold const asking;
         if (!SDL_ShowMessageBox(&box, &answer) || answer != 1) return;
     }
     Rgba img;

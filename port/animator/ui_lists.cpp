@@ -4,6 +4,7 @@
 
 #include "data/sprites.h"
 #include "game/number_fields.h"
+#include "game/term_signal.h"
 #include "game/uiscale.h"
 
 #include <SDL3/SDL_messagebox.h>
@@ -429,6 +430,7 @@ void App::delete_images(int request) {
         box.numbuttons = 2;
         box.buttons = buttons;
         int hit = -1;
+        TermSignalHold const asking;
         if (!SDL_ShowMessageBox(&box, &hit) || hit != 1) return;
     }
     edit_doc("Delete image", 0);

@@ -21,6 +21,7 @@ constexpr int MAX_LINK_HOPS = 40;
 constexpr size_t MAX_NAME_PART = 200;  // of the target's name in the temporary name (NAME_MAX 255)
 
 std::atomic<unsigned> g_temp_counter{0};
+std::atomic<int> g_under_way{0};  // ReplacingFiles between open and commit or discard
 
 // `path` with every symbolic link of its last component followed, also when the final
 // destination does not exist yet (a dangling link). Empty with `error` set on failure.
@@ -117,6 +118,7 @@ bool ReplacingFile::open(std::string const& path, std::string& err, Mode mode) {
         }
         return refuse(e);
     }
+    under_way(true);
     if (existed && ::fchmod(fd_, st.st_mode & 07777) != 0) {
         int e = errno;
         discard();
@@ -224,6 +226,7 @@ bool ReplacingFile::commit(std::string& err) {
         ::fsync(d);
         ::close(d);
     }
+    under_way(false);
     return true;
 }
 
@@ -249,7 +252,16 @@ void ReplacingFile::discard() {
         ::unlink(temp_.c_str());
         temp_.clear();
     }
+    under_way(false);
 }
+
+void ReplacingFile::under_way(bool on) {
+    if (on == under_way_) return;
+    under_way_ = on;
+    g_under_way += on ? 1 : -1;
+}
+
+int saves_under_way() { return g_under_way.load(); }
 
 bool replace_file(std::string const& path, void const* data, size_t size, std::string& err, FileSeen const* seen) {
     ReplacingFile file;

@@ -80,6 +80,7 @@ private:
     bool rename_into_place();  // false with errno set
     bool target_as_seen() const;
     std::string failure_message() const;
+    void under_way(bool on);  // counts this save in saves_under_way()
 
     int fd_ = -1;
     std::string path_;    // as the caller named it, for messages
@@ -92,7 +93,12 @@ private:
     Mode mode_ = Mode::replace;
     bool check_ = false;  // only_over was called: `seen_` is what the target must be
     FileSeen seen_;
+    bool under_way_ = false;
 };
+
+// The saves of this process under way: ReplacingFiles from a successful open to their commit or
+// discard. A termination signal must not end the process meanwhile (game/term_signal).
+int saves_under_way();
 
 // Writes `size` bytes of `data` to `path` through a ReplacingFile; the same messages. With `seen`,
 // only over the file as it was seen (ReplacingFile::only_over).

@@ -2,6 +2,7 @@
 #include "editor/editor.h"
 
 #include "board/replacefile.h"
+#include "game/term_signal.h"
 #include "runtime/nativemachine.h"
 
 #include <SDL3/SDL.h>
@@ -57,6 +58,7 @@ bool confirm(SDL_Window* window, char const* message, char const* button) {
     data.numbuttons = 2;
     data.buttons = buttons;
     int chosen = -1;
+    TermSignalHold const asking;
     return SDL_ShowMessageBox(&data, &chosen) && chosen == 1;
 }
 

@@ -6,6 +6,7 @@
 #include "game/key_routing.h"
 #include "game/romsetup.h"
 #include "game/screenshot.h"
+#include "game/term_signal.h"
 
 #include <SDL3/SDL.h>
 #include <imgui.h>
@@ -50,6 +51,7 @@ int editor_main(int argc, char** argv) {
         SDL_Log("SDL_Init failed: %s", SDL_GetError());
         return 1;
     }
+    end_on_term_signal();
     static Editor ed;
     ed.rom_dir = find_rom_dir(opt.roms);
     ed.exe_dir = app_dir();

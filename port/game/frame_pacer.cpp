@@ -1,5 +1,7 @@
 #include "game/frame_pacer.h"
 
+#include "game/term_signal.h"
+
 #include <SDL3/SDL.h>
 #include <imgui.h>
 #include <imgui_internal.h>
@@ -96,6 +98,7 @@ void FramePacer::await(bool busy) {
         due_ = start + period_;
         if (!idle_) settle_until_ = start + SETTLE_NS;
     }
+    term_signal_poll();
 }
 
 bool FramePacer::draw_needed(ImDrawData const* draw) {

@@ -36,7 +36,8 @@ public:
 
     // At the start of a pass, before its events are taken. Returns at once while `busy`, for
     // SETTLE_NS after a busy pass or an input, and when events wait; otherwise waits for an
-    // event, IDLE_NS at the most. The first pass counts as busy.
+    // event, IDLE_NS at the most. The first pass counts as busy. Tells the termination-signal
+    // watcher that the loop still takes its events (game/term_signal.h).
     void await(bool busy);
     // This pass came from await without an event or anything going on: the interface does not
     // need redrawing unless it changed.

@@ -10,6 +10,7 @@
 #include "game/romsetup.h"
 #include "game/screenshot.h"
 #include "game/settings_file.h"
+#include "game/term_signal.h"
 #include "game/touch.h"
 #include "game/uiscale.h"
 #include "runtime/nativemachine.h"
@@ -740,6 +741,7 @@ int run_game(int argc, char** argv) {
         SDL_Log("SDL_Init failed: %s", SDL_GetError());
         return 1;
     }
+    end_on_term_signal();
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
     if (!SDL_CreateWindowAndRenderer("Kyxride", 512 * o.scale, 384 * o.scale, SDL_WINDOW_RESIZABLE, &window, &renderer)) {

@@ -6,6 +6,7 @@
 #include "game/romsetup.h"
 #include "game/screenshot.h"
 #include "game/settings_file.h"
+#include "game/term_signal.h"
 #include "game/uiscale.h"
 
 #include <imgui.h>
@@ -94,6 +95,7 @@ bool Interactive::start() {
         return false;
     }
     sdl_ = true;
+    end_on_term_signal();
     app_ = std::make_unique<App>();
     App& a = *app_;
     a.screenshot = options_.screenshot;

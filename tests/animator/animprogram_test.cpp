@@ -21,6 +21,8 @@
 #include <filesystem>
 #include <sstream>
 
+#include <sys/stat.h>
+
 namespace {
 
 using namespace testsupport;
@@ -70,7 +72,7 @@ TEST(AnimProgram, PassesKeepTheFramePeriodWithoutVsync) {
 }
 
 // Left alone the editor waits for events and draws nothing; a mouse move brings the full rate
-// back at once.
+// back at once. SIGTERM then ends it in its own way.
 TEST(AnimProgram, IdleUntilInput) {
     TempDir data;
     UnsyncedRun r = run_without_vsync({testpaths::ANIMATORKYX},
@@ -78,6 +80,7 @@ TEST(AnimProgram, IdleUntilInput) {
                                        "KYX_NO_VSYNC_QUIT_NS=6000000000"},
                                       data.file("pace.txt"));
     expect_idle_until_input(r);
+    expect_sigterm_ends_when_idle({testpaths::ANIMATORKYX}, {"XDG_DATA_HOME=" + data.path()});
 }
 
 // A window larger than any display is cut to the largest window, with a message; the memory
@@ -122,6 +125,33 @@ TEST(AnimProgram, ASaveUnderAFileSizeLimitFailsAndTheProgramGoesOn) {
     EXPECT_EQ(r.status, 0) << r.out << r.err;
     EXPECT_NE(r.out.find("script: 1 checks, 0 failed"), std::string::npos) << r.out;
     EXPECT_EQ(read_text(project), old);
+    EXPECT_EQ(folder_entries(dir.path()), (std::vector<std::string>{"save.txt", "walk.kyxanim"}));
+}
+
+// SIGTERM while Ctrl+S saves the project, each fsync of the save taking 5 s here (longer than the
+// 3 s the watcher of the loop grants): the save completes, the project is replaced, no temporary
+// is left, and the program then ends through its own quit.
+TEST(AnimProgram, ASaveThatSigtermMeetsCompletes) {
+    TempDir data, dir;
+    std::string const project = dir.file("walk.kyxanim");
+    anim::Project p;
+    p.animations = {anim::make_animation("walk", "")};
+    std::string err;
+    ASSERT_TRUE(anim::save_project_file(project, p, err)) << err;
+    struct stat before {};
+    ASSERT_EQ(::stat(project.c_str(), &before), 0);
+    ASSERT_TRUE(write_text(dir.file("save.txt"), "wait 2\nkey ctrl+s\nwait 1000000\nquit\n"));
+    BoundedRun const r = run_bounded({testpaths::ANIMATORKYX, "--script", dir.file("save.txt"), project},
+                                     {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy", "XDG_DATA_HOME=" + data.path(),
+                                      std::string("LD_PRELOAD=") + testpaths::SLOW_SYNC, "KYX_SLOW_SYNC_MS=5000",
+                                      "ASAN_OPTIONS=verify_asan_link_order=0"},
+                                     60, u64(1) << 30, SignalAt{SIGTERM, "syncing", 30});
+    EXPECT_FALSE(r.timed_out) << r.out;
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_GE(r.after_signal, 0) << r.out;
+    struct stat after {};
+    ASSERT_EQ(::stat(project.c_str(), &after), 0);
+    EXPECT_NE(after.st_ino, before.st_ino) << "the project was not replaced";
     EXPECT_EQ(folder_entries(dir.path()), (std::vector<std::string>{"save.txt", "walk.kyxanim"}));
 }
 
@@ -252,6 +282,25 @@ TEST_F(AnimShot, ScreenshotSizeAndClampedPanels) {
 
 TEST_F(AnimShot, AnUnwritableScreenshotFails) {
     EXPECT_EQ(shot({"--size", "960x600"}, dir.file("no/such/folder/x.png")), 1);
+}
+
+// SIGTERM at unsaved changes (a game animation imported at start) brings up the editor's own
+// question, a message box in a real window, and the program waits for its answer: it is still
+// there well after the 3 s in which the watcher ends a loop that has stopped.
+TEST_F(AnimShot, SigtermWaitsForTheUnsavedChangesQuestion) {
+    SpriteWorld world;
+    world.add_sample();
+    std::string err, roms = dir.file("roms");
+    fs::create_directories(roms);
+    ASSERT_TRUE(world.write_folder(roms, err)) << err;
+    std::string const script = "'" + std::string(testpaths::ANIMATORKYX) + "' --roms '" + roms +
+                               "' --import-rom 'set 43C8' & p=$!; sleep 3; kill -TERM $p; sleep 5; "
+                               "kill -0 $p && echo asking; kill -KILL $p; wait $p; echo ended $?";
+    BoundedRun const r = run_bounded({"xvfb-run", "-a", "env", "-u", "SDL_VIDEODRIVER", "sh", "-c", script},
+                                     {"XDG_DATA_HOME=" + data.path()}, 60, u64(4) << 30);
+    EXPECT_FALSE(r.timed_out) << r.out;
+    EXPECT_NE(r.out.find("asking\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("ended 137\n"), std::string::npos) << r.out;
 }
 
 // Idle frames of a small project in a real window leave the heap alone: nothing drawn or kept

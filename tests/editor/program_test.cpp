@@ -208,15 +208,26 @@ TEST_F(EdProgram, PassesKeepTheFramePeriodWithoutVsync) {
 }
 
 // Left alone the editor waits for events and draws nothing; a mouse move brings the full rate
-// back at once.
+// back at once. SIGTERM then ends it in its own way.
 TEST_F(EdProgram, IdleUntilInput) {
     UnsyncedRun r = run_without_vsync({exe}, {"KYX_NO_VSYNC_INPUT_NS=4000000000", "KYX_NO_VSYNC_QUIT_NS=6000000000"},
                                       dir.file("pace.txt"));
     expect_idle_until_input(r);
+    expect_sigterm_ends_when_idle({exe}, {});
 }
 
 TEST_F(EdProgram, AnUnwritableScreenshotFails) {
     EXPECT_EQ(shot({}, dir.file("no/such/folder/x.png")), 1);
+}
+
+// The load-error box only informs: while it is up in a real window, SIGTERM ends the program
+// once the watcher's 3 s have passed, by the signal's own action.
+TEST(EdProgramStart, SigtermEndsItAtTheLoadErrorBox) {
+    if (run_program("sh", {"-c", "command -v xvfb-run >/dev/null"}) != 0) GTEST_SKIP() << "xvfb-run is not installed";
+    TempDir dir;
+    EXPECT_EQ(sigterm_at_message_box("'" + std::string(testpaths::KYXEDIT) + "' --roms '" + dir.file("nowhere") + "'",
+                                     "Could not load the levels", {"XDG_DATA_HOME=" + dir.path()}),
+              "ended 143");
 }
 
 // Without ROMs the load error goes to standard error as well as to the message box, which a

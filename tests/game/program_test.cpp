@@ -200,6 +200,15 @@ TEST_F(GameProgram, MissingRomsGivenOnTheCommandLineExitWithOne) {
     EXPECT_NE(r.err.find("Could not load the Kyxride ROM set from '"), std::string::npos) << r.err;
 }
 
+// The box that says so only informs: while it is up in a real window, SIGTERM ends the game once
+// the watcher's 3 s have passed, by the signal's own action.
+TEST_F(GameProgram, SigtermEndsItAtTheMissingRomsBox) {
+    if (testsupport::run_program("sh", {"-c", "command -v xvfb-run >/dev/null"}) != 0) GTEST_SKIP() << "xvfb-run is not installed";
+    EXPECT_EQ(testsupport::sigterm_at_message_box("'" + bin + "/kyxride' --roms '" + dir.file("nowhere") + "'",
+                                                  "Could not load the Kyxride ROM set", {"XDG_DATA_HOME=" + data}),
+              "ended 143");
+}
+
 // A --script that is no script file is refused at once with what the path is: the game stops
 // with 1 instead of waiting on a FIFO or reading a device without end.
 TEST_F(GameProgram, AScriptThatIsNoFileIsRefusedAtOnce) {
@@ -243,6 +252,11 @@ TEST_F(GameProgram, PassesKeepTheFramePeriodWithoutVsync) {
             dir.file("pace.txt"));
         testsupport::expect_frame_period(r, testsupport::FRAME_PERIOD_NS, 5000000);
     }
+}
+
+// SIGTERM ends the game in its own way (its EEPROM saved, status 0).
+TEST_F(GameProgram, SigtermEndsIt) {
+    testsupport::expect_sigterm_ends_when_idle({bin + "/kyxride"}, {"XDG_DATA_HOME=" + data});
 }
 
 TEST_F(GameProgram, TouchModeWithTheMenuOpenRuns) {

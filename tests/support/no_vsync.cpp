@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <sstream>
 
@@ -83,6 +84,28 @@ void expect_idle_until_input(UnsyncedRun const& run) {
     ASSERT_GE(after.size(), 10u) << "presents after the input";
     EXPECT_LE(after[0] - input, FRAME_PERIOD_NS) << "the first present after the input";
     for (size_t i = 1; i < 10; ++i) EXPECT_EQ(after[i] - after[i - 1], FRAME_PERIOD_NS) << "gap " << i;
+}
+
+void expect_sigterm_ends_when_idle(std::vector<std::string> const& argv, std::vector<std::string> const& env) {
+    std::vector<std::string> all{"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy"};
+    all.insert(all.end(), env.begin(), env.end());
+    BoundedRun const r = run_bounded(argv, all, 30, u64(4) << 30, SignalAt{SIGTERM, "", 3});
+    EXPECT_FALSE(r.timed_out) << r.out;
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_GE(r.after_signal, 0);
+    EXPECT_LT(r.after_signal, 2) << "seconds from SIGTERM to the end";
+}
+
+std::string sigterm_at_message_box(std::string const& program, std::string const& shown,
+                                   std::vector<std::string> const& env) {
+    TempDir dir;
+    std::string const err = dir.file("err.txt");
+    std::string const script = program + " 2>'" + err + "' & p=$!; until grep -qF '" + shown + "' '" + err +
+                               "'; do sleep 0.1; done; sleep 1; kill -TERM $p; wait $p; echo ended $?";
+    BoundedRun const r = run_bounded({"xvfb-run", "-a", "env", "-u", "SDL_VIDEODRIVER", "sh", "-c", script}, env, 40,
+                                     u64(4) << 30);
+    size_t const at = r.out.rfind("ended ");
+    return r.timed_out || at == std::string::npos ? "not ended: " + r.out : r.out.substr(at, r.out.find('\n', at) - at);
 }
 
 }  // namespace testsupport

@@ -44,4 +44,14 @@ void expect_frame_period(UnsyncedRun const& run, u64 period, u64 work = 0);
 // one frame period of the input it draws again, and then a frame every period.
 void expect_idle_until_input(UnsyncedRun const& run);
 
+// SIGTERM at `argv` (on SDL's dummy drivers, with `env`) once it has run alone for 3 s ends it in
+// its own way (status 0) within 2 s, before the watcher of its loop would.
+void expect_sigterm_ends_when_idle(std::vector<std::string> const& argv, std::vector<std::string> const& env);
+
+// Runs the shell command `program` in a real window under xvfb-run and sends it SIGTERM a second
+// after its standard error holds `shown` (what it says as it shows a message box); how it ended:
+// "ended STATUS" (128 + the signal for one that ended it), or the run's output when it did not.
+std::string sigterm_at_message_box(std::string const& program, std::string const& shown,
+                                   std::vector<std::string> const& env);
+
 }  // namespace testsupport

@@ -14,5 +14,6 @@ extern char const* const GAME_PROBE;        // the game program with a stand-in 
 extern char const* const ROM_SEARCH_PROBE;  // the ROM-folder search alone
 extern char const* const COUNT_HEAP_CALLS;  // counts a command's brk and madvise calls (support/tools)
 extern char const* const NO_VSYNC;          // preloaded: no vertical sync, a clock only waits move
+extern char const* const SLOW_SYNC;         // preloaded: a slow fsync (KYX_SLOW_SYNC_MS)
 
 }  // namespace testpaths

@@ -53,7 +53,7 @@ TEST(TrackerProgram, PassesKeepTheFramePeriodWithoutVsync) {
 
 // Left alone the tracker waits for events and draws nothing; a mouse move brings the full rate
 // back at once; while a song plays, every pass is drawn a period after the one before, and none
-// waits for events.
+// waits for events. SIGTERM ends it in its own way when idle.
 TEST(TrackerProgram, IdleUntilInputOrPlaying) {
     TempDir data;
     std::string const home = "XDG_DATA_HOME=" + data.path();
@@ -66,6 +66,7 @@ TEST(TrackerProgram, IdleUntilInputOrPlaying) {
     EXPECT_GE(playing.presents.size(), 150u);
     expect_frame_period(playing, FRAME_PERIOD_NS);
     EXPECT_TRUE(playing.idles.empty()) << playing.idles.size() << " waits for events while playing";
+    expect_sigterm_ends_when_idle({testpaths::TRACKERKYX}, {home});
 }
 
 TEST(TrackerProgram, WidestLinesFitAt250Percent) {
