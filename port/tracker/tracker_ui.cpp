@@ -1322,12 +1322,14 @@ void App::draw_about() {
 namespace {
 
 // A modal question with three answers, opened in the frame `request` is set: the answer
-// clicked (0-2), or -1.
-int question(char const* title, bool& request, std::string const& text, char const* const (&answers)[3]) {
+// clicked (0-2), or -1. Escape answers as the last one, Cancel, does.
+int question(KeyRouting const& keys, char const* title, bool& request, std::string const& text,
+             char const* const (&answers)[3]) {
     if (request) {
         ImGui::OpenPopup(title);
         request = false;
     }
+    if (keys.cancelled(title)) return 2;
     int answer = -1;
     if (ImGui::BeginPopupModal(title, nullptr, ImGuiWindowFlags_AlwaysAutoResize)) {
         ImGui::TextUnformatted(text.c_str());
@@ -1344,14 +1346,15 @@ int question(char const* title, bool& request, std::string const& text, char con
 }  // namespace
 
 void App::draw_unsaved() {
-    int answer = question("Unsaved changes", confirm_open, "The song has unsaved changes.", {"Save", "Discard", "Cancel"});
+    int answer =
+        question(keys, "Unsaved changes", confirm_open, "The song has unsaved changes.", {"Save", "Discard", "Cancel"});
     if (answer >= 0) answer_unsaved(answer);
 }
 
 void App::draw_export_question() {
     std::string text = export_job ? "The WAV export to " + export_job->path + " is still running."
                                   : std::string("The WAV export has finished.");
-    int answer = question("Export running", export_question_open, text,
+    int answer = question(keys, "Export running", export_question_open, text,
                           {"Finish it, then quit", "Stop it and quit", "Cancel"});
     if (answer >= 0) answer_export(answer);
 }

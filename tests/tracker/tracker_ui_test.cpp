@@ -433,12 +433,14 @@ void push_quit() {
 }
 
 // A key press or release; the interface library sees it only when it names the window.
-void push_key(SDL_Scancode sc, SDL_Keycode k, bool down = true, SDL_Window* window = nullptr) {
+void push_key(SDL_Scancode sc, SDL_Keycode k, bool down = true, SDL_Window* window = nullptr,
+              SDL_Keymod mod = SDL_KMOD_NONE) {
     SDL_Event e{};
     e.type = down ? SDL_EVENT_KEY_DOWN : SDL_EVENT_KEY_UP;
     if (window) e.key.windowID = SDL_GetWindowID(window);
     e.key.scancode = sc;
     e.key.key = k;
+    e.key.mod = mod;
     e.key.down = down;
     SDL_PushEvent(&e);
 }
@@ -1733,6 +1735,74 @@ TEST_F(TrackerLoop, EscapeClosesAnOpenMenu) {
         EXPECT_TRUE(a.edit_mode) << "Escape after the menu went nowhere";
         run.shutdown();
     }
+}
+
+// A question takes every key: a note, Space, F5, Delete and Tab typed under "Unsaved changes" or
+// "Export running" reach neither the pattern nor the player, with the pattern holding the keys or
+// the instrument editor. Escape cancels the question as its Cancel does (the song, the export and
+// the program go on, edit mode stays) and the next Escape is the pattern's again.
+TEST_F(TrackerLoop, AQuestionTakesEveryKeyAndEscapeCancelsIt) {
+    for (bool exporting : {false, true})
+        for (bool editor : {false, true}) {
+            char const* title = exporting ? "Export running" : "Unsaved changes";
+            SCOPED_TRACE(std::string(title) + (editor ? ", the instrument editor open" : ""));
+            TempDir out;
+            Interactive run(options({}));
+            ASSERT_TRUE(run.start());
+            App& a = *run.app();
+            ASSERT_TRUE(run.pass());
+            press_key(run, SDL_SCANCODE_ESCAPE, SDLK_ESCAPE);
+            press_key(run, SDL_SCANCODE_Z, SDLK_Z);
+            ASSERT_TRUE(a.edit_mode && a.modified);
+            if (editor) {
+                press_key(run, SDL_SCANCODE_F3, SDLK_F3);
+                ASSERT_FALSE(a.keys.home_holds());
+            }
+            if (exporting) {
+                a.modified = false;  // saved: quitting asks about the export alone
+                slow_song(a);
+                a.dialog_results.emplace_back(DIALOG_WAV, out.file("take"));
+                ASSERT_TRUE(run.pass());
+                ASSERT_TRUE(a.export_job);
+                push_quit();
+            } else {
+                push_key(SDL_SCANCODE_N, SDLK_N, true, a.window, SDL_KMOD_LCTRL);
+            }
+            for (int i = 0; i < 2; ++i) ASSERT_TRUE(run.pass());
+            auto asking = [&] {
+                ImGuiWindow* q = ImGui::GetTopMostPopupModal();
+                return q && q->Active && std::string(q->Name) == title;
+            };
+            ASSERT_TRUE(asking()) << "no question";
+            Song const song = a.song;
+            bool const modified = a.modified;
+            struct Key {
+                SDL_Scancode sc;
+                SDL_Keycode k;
+            } const keys[] = {{SDL_SCANCODE_X, SDLK_X},
+                              {SDL_SCANCODE_SPACE, SDLK_SPACE},
+                              {SDL_SCANCODE_F5, SDLK_F5},
+                              {SDL_SCANCODE_DELETE, SDLK_DELETE},
+                              {SDL_SCANCODE_TAB, SDLK_TAB}};
+            for (Key const& k : keys) press_key(run, k.sc, k.k);
+            EXPECT_TRUE(a.song == song) << "keys typed under the question went into the song";
+            EXPECT_EQ(a.cur_channel, 0);
+            EXPECT_FALSE(a.player.playing);
+            EXPECT_TRUE(asking());
+
+            press_key(run, SDL_SCANCODE_ESCAPE, SDLK_ESCAPE);
+            EXPECT_FALSE(ImGui::GetTopMostPopupModal()) << "Escape left the question open";
+            EXPECT_TRUE(a.edit_mode) << "the Escape that cancelled the question switched edit mode";
+            EXPECT_FALSE(a.quit);
+            EXPECT_TRUE(a.song == song);
+            EXPECT_EQ(a.modified, modified);
+            EXPECT_EQ(bool(a.export_job), exporting);
+            EXPECT_EQ(a.keys.home_holds(), !editor);
+            if (editor) press_key(run, SDL_SCANCODE_ESCAPE, SDLK_ESCAPE);  // the keys back home
+            press_key(run, SDL_SCANCODE_ESCAPE, SDLK_ESCAPE);
+            EXPECT_FALSE(a.edit_mode) << "Escape after the question went nowhere";
+            run.shutdown();
+        }
 }
 
 // Tab is the pattern's key (the next channel): with the instrument editor holding the keys (opened
