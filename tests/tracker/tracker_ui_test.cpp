@@ -1737,6 +1737,107 @@ TEST_F(TrackerLoop, EscapeClosesAnOpenMenu) {
     }
 }
 
+namespace {
+
+// The texts the interface draws in each frame while it lives (the last frame's), as the
+// interface library's log captures them.
+struct DrawnTexts {
+    std::string last;
+    ImGuiID hooks[2] = {};
+    DrawnTexts() {
+        ImGuiContextHook begin;
+        begin.Type = ImGuiContextHookType_NewFramePost;
+        begin.Callback = [](ImGuiContext*, ImGuiContextHook*) { ImGui::LogToBuffer(); };
+        hooks[0] = ImGui::AddContextHook(ImGui::GetCurrentContext(), &begin);
+        ImGuiContextHook end;
+        end.Type = ImGuiContextHookType_EndFramePre;
+        end.UserData = this;
+        end.Callback = [](ImGuiContext* g, ImGuiContextHook* hook) {
+            static_cast<DrawnTexts*>(hook->UserData)->last = g->LogBuffer.c_str();
+            g->LogBuffer.clear();  // so that the log's end puts nothing on the clipboard
+            ImGui::LogFinish();
+        };
+        hooks[1] = ImGui::AddContextHook(ImGui::GetCurrentContext(), &end);
+    }
+    ~DrawnTexts() {
+        for (ImGuiID h : hooks) ImGui::RemoveContextHook(ImGui::GetCurrentContext(), h);
+    }
+};
+
+}  // namespace
+
+// Envelope values past a graph's range, which a file keeps (any 16-bit value), draw their bars to
+// the graph's edge and no further: nothing of them lands on the rows around the graphs. Hovering a
+// bar shows its value as the file has it.
+TEST_F(TrackerLoop, EnvelopeBarsStayInTheirGraphs) {
+    TempDir files;
+    Song song;
+    song.instruments[0].volenv.values.assign(8, 32767);
+    song.instruments[0].pitchenv.values = {-32768, 32767, 300, -300};
+    std::string const path = files.file("loud.kyxsong");
+    std::string err;
+    ASSERT_TRUE(song.save(path, err)) << err;
+    Interactive run(options({"--open", path, "--view", "instrument"}));
+    ASSERT_TRUE(run.start());
+    App& a = *run.app();
+    ASSERT_EQ(a.song.instruments[0].volenv.values[0], 32767) << a.status;
+    ASSERT_TRUE(run.pass());
+    char const* const EDITOR = "Instrument editor (F3)";
+    ImGui::SetWindowPos(EDITOR, ImVec2(0, 0));  // room for every row, the envelopes included
+    ImGui::SetWindowSize(EDITOR, ImGui::GetMainViewport()->Size);
+    for (int i = 0; i < 2; ++i) ASSERT_TRUE(run.pass());
+    ImGuiWindow* editor = ImGui::FindWindowByName(EDITOR);
+    ASSERT_NE(editor, nullptr);
+    // The graphs' places: their dark backgrounds (RGB 19 19 1E) in the window's draw list, one
+    // rectangle each, volume first.
+    std::vector<ImRect> graphs;
+    ImDrawList const& dl = *editor->DrawList;
+    for (int i = 0; i + 3 < dl.VtxBuffer.Size; ++i)
+        if (std::all_of(&dl.VtxBuffer[i], &dl.VtxBuffer[i] + 4,
+                        [](ImDrawVert const& v) { return v.col == IM_COL32(0x19, 0x19, 0x1E, 0xFF); })) {
+            graphs.emplace_back(dl.VtxBuffer[i].pos, dl.VtxBuffer[i].pos);
+            for (int k = 1; k < 4; ++k) graphs.back().Add(dl.VtxBuffer[i + k].pos);
+            i += 3;
+        }
+    ASSERT_EQ(graphs.size(), 2u);
+    ASSERT_GT(graphs[1].Min.y, graphs[0].Max.y);
+
+    Png p = next_picture(run, files.file("shot.png"));
+    ASSERT_GT(p.w, 0);
+    size_t outside = 0, volume = 0;
+    for (int y = 0; y < p.h; ++y)
+        for (int x = 0; x < p.w; ++x) {
+            u32 c = p.at(x, y);
+            if (c != 0x64AAF0 && c != 0xF0C850 && c != 0xF06E6E) continue;  // the bars' colours
+            ImVec2 at(float(x) + 0.5f, float(y) + 0.5f);
+            if (graphs[0].Contains(at))
+                ++volume;
+            else if (!graphs[1].Contains(at))
+                ++outside;
+        }
+    EXPECT_EQ(outside, 0u) << "bar pixels outside the graphs";
+    // Eight bars the graph's whole height, each 2 pixels narrower than its share of the width.
+    EXPECT_GE(double(volume), 0.9 * double(graphs[0].GetHeight()) * double(graphs[0].GetWidth() - 16));
+
+    {
+        DrawnTexts texts;
+        SDL_Event move{};
+        move.type = SDL_EVENT_MOUSE_MOTION;
+        move.motion.windowID = SDL_GetWindowID(a.window);
+        move.motion.x = graphs[1].Min.x + graphs[1].GetWidth() * 0.6f;  // the third of four steps
+        move.motion.y = graphs[1].GetCenter().y;
+        SDL_PushEvent(&move);
+        for (int i = 0; i < 2; ++i) ASSERT_TRUE(run.pass());
+        EXPECT_NE(texts.last.find("Step 2: 300"), std::string::npos) << texts.last;
+        move.motion.x = graphs[1].Min.x + 2;
+        SDL_PushEvent(&move);
+        for (int i = 0; i < 2; ++i) ASSERT_TRUE(run.pass());
+        EXPECT_NE(texts.last.find("Step 0: -32768"), std::string::npos) << texts.last;
+    }
+    EXPECT_FALSE(a.modified);
+    run.shutdown();
+}
+
 // A question takes every key: a note, Space, F5, Delete and Tab typed under "Unsaved changes" or
 // "Export running" reach neither the pattern nor the player, with the pattern holding the keys or
 // the instrument editor. Escape cancels the question as its Cancel does (the song, the export and
