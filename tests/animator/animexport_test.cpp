@@ -1763,10 +1763,10 @@ TEST(AnimExports, FilesWhereNothingStoodAreWrittenOnlyWhereNothingStands) {
 }
 
 // A file the export proved and then replaces is compared with what was proved when it is
-// replaced: one the user saved while the export ran (between the check and its write) stays as
-// the user left it, the export stops with the index listing what it wrote, and the next export
-// asks about it. After a failed index the files the export created are removed only while they
-// are as it wrote them.
+// replaced, at its name: one the user saved while the export ran (between the check and its
+// write), or moved away leaving a link to it, stays as the user left it, the export stops with
+// the index listing what it wrote, and the next export asks about it. After a failed index the
+// files the export created are removed only while they are as it wrote them.
 TEST(AnimExports, AFileChangedWhileTheExportRunsIsLeftAsItIs) {
     SheetWorld w;
     SheetOptions o;
@@ -1815,6 +1815,32 @@ TEST(AnimExports, AFileChangedWhileTheExportRunsIsLeftAsItIs) {
                                   {}, answered))
             << error;
         EXPECT_EQ(snapshot(dir.path()), clean);
+    }
+    {
+        // The proved walk.png moved away, a link to it left at its name, between the check and
+        // the write: the link is not followed, and neither it nor the moved file is replaced.
+        SheetWorld v;
+        testsupport::TempDir dir;
+        std::string const folder = dir.path() + "/";
+        ASSERT_TRUE(export_sheets(v.project, {0, 1}, v.lib.fetcher(), o, folder, "sheets.txt", report, error)) << error;
+        std::map<std::string, std::string> const first = snapshot(dir.path());
+        for (auto& [id, pic] : v.lib.pics)
+            pic.pixels = pattern(pic.pixels.w, pic.pixels.h, u32(80 + id));
+        ExportRun run;
+        run.write = [&](std::string const& path, void const* data, size_t size, FileMark const* over, std::string& e) {
+            if (path == folder + "walk.png") {
+                std::filesystem::rename(path, folder + "moved.png");
+                std::filesystem::create_symlink("moved.png", path);
+            }
+            return write_export_file(path, data, size, over, e);
+        };
+        EXPECT_FALSE(export_sheets(v.project, {0, 1}, v.lib.fetcher(), o, folder, "sheets.txt", report, error, &notes,
+                                   {}, {}, run));
+        EXPECT_EQ(error, "walk.png changed while the export ran and is left as it is (export again to be asked about it)");
+        std::map<std::string, std::string> want = first;
+        want["moved.png"] = first.at("walk.png");
+        want["walk.png"] = "-> moved.png";
+        EXPECT_EQ(snapshot(dir.path()), want);
     }
     {
         // The index itself, edited while the pages were written: it stays, and so do the pages
