@@ -1143,9 +1143,10 @@ void expect_replaces_only_its_own(ReplaceCase const (&cases)[N], ExportCall cons
 }
 
 // An export replaces only what exports of its project wrote: a sheet index at the index's name of
-// this project, and the sheets it (or another index of this project whose check holds) lists
-// with the size and CRC they have. Anything else that is a regular file is asked about, anything
-// else refuses the export; either way nothing is written until the user agrees.
+// this project, and the sheets it lists with the size and CRC they have (a name another index of
+// the project lists is no sheet's: TheSheetsTakeNoNameAnotherIndexOfTheProjectLists). Anything
+// else that is a regular file is asked about, anything else refuses the export; either way
+// nothing is written until the user agrees.
 TEST(AnimSheets, AnExportReplacesOnlyWhatTheExportWithItsIndexWrote) {
     SheetWorld w;
     SheetOptions o;
@@ -1205,8 +1206,6 @@ TEST(AnimSheets, AnExportReplacesOnlyWhatTheExportWithItsIndexWrote) {
              strip_what_it_wrote(f + "sheets.txt");
          },
          ask + "3 files that no export here wrote: sheets.txt, walk.png, spin.png", ""},
-        {"the sheets of an export of this project with another index", [&](std::string const& f) { sheets(f, "other.txt", 0); },
-         "", ""},
         {"the export of another project",
          [&](std::string const& f) { sheets(f, "sheets.txt", 1, {0, 1}, run_of("/p/other.kyxanim", "5e55")); },
          ask + "3 files that an export of the project /p/other.kyxanim wrote: sheets.txt, walk.png, spin.png", ""},
@@ -1717,6 +1716,72 @@ TEST(AnimAtlas, FailuresAndEmptySprites) {
 
 // A file that appears at a name where nothing stood while the export draws or writes is not
 // replaced: a sheet, an atlas page.
+// The sheets' naming leaves every name that another index of the project lists to that index,
+// whatever its kind: the atlas "walk"'s page walk_0.png before the sheet of an animation called
+// walk_0, the sheet walk.png of an export with the index other.txt before the sheet of walk. The
+// sheet takes the next free name, asking nothing; every index then reads back with its files as it
+// lists them, and the export repeated writes the same files again.
+TEST(AnimExports, TheSheetsTakeNoNameAnotherIndexOfTheProjectLists) {
+    Library lib;
+    Project const p = pictures_40x30(lib, 3, "walk");
+    struct Case {
+        char const* what;
+        std::function<void(std::string const& folder)> earlier;
+        std::string mode, index;  // the earlier export's index
+        char const* anim;         // the animation whose sheet is exported
+        std::string sheet;        // the name it is given
+    } const cases[] = {
+        {"an atlas page",
+         [&](std::string const& f) {
+             AtlasOptions o;
+             o.max_page = 64;
+             std::string r, e;
+             ASSERT_TRUE(export_atlas(p, lib.fetcher(), o, f, "walk", r, e)) << e;
+         },
+         "atlas", "walk.atlas", "walk_0", "walk_0_2.png"},
+        {"a sheet of another index",
+         [&](std::string const& f) {
+             SheetOptions o;
+             o.padding = 3;
+             std::string r, e;
+             ASSERT_TRUE(export_sheets(p, {0}, lib.fetcher(), o, f, "other.txt", r, e)) << e;
+         },
+         "sheets", "other.txt", "walk", "walk_2.png"},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.what);
+        testsupport::TempDir dir;
+        std::string const folder = dir.path() + "/";
+        c.earlier(folder);
+        std::map<std::string, std::string> const before = snapshot(dir.path());
+        Project q = p;
+        q.animations[0].name = c.anim;
+        std::map<std::string, std::string> written;
+        for (int round = 0; round < 2; ++round) {
+            std::string report, error;
+            ExportNotes notes;
+            ASSERT_TRUE(export_sheets(q, {0}, lib.fetcher(), SheetOptions{}, folder, "sheets.txt", report, error, &notes))
+                << error;
+            EXPECT_TRUE(notes.ask.empty());
+            EXPECT_EQ(report.substr(0, report.find(':')), c.sheet) << report;
+            std::map<std::string, std::string> now = snapshot(dir.path());
+            for (auto const& [file, bytes] : before)
+                EXPECT_EQ(now[file], bytes) << file;
+            EXPECT_EQ(now.size(), before.size() + 2) << "the sheet and sheets.txt";
+            if (round == 1) {
+                EXPECT_EQ(now, written);
+            }
+            written = now;
+        }
+        Dump const earlier = read_export(c.mode, folder + c.index);
+        EXPECT_EQ(earlier.status, 0) << earlier.raw;
+        Dump const sheets = read_export("sheets", folder + "sheets.txt");
+        ASSERT_EQ(sheets.status, 0) << sheets.raw;
+        ASSERT_EQ(sheets.all("sheet").size(), 1u);
+        EXPECT_EQ(sheets.all("sheet")[0]["file"], c.sheet);
+    }
+}
+
 TEST(AnimExports, FilesWhereNothingStoodAreWrittenOnlyWhereNothingStands) {
     SheetWorld w;
     SheetOptions o;
