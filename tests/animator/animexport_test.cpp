@@ -1456,6 +1456,26 @@ TEST(AnimAtlas, PagesOfAnEarlierExportThatThisOneSupersedesGo) {
     ASSERT_TRUE(export_atlas(p, lib.fetcher(), o, folder, "atlas", report, error, &notes)) << error;
     EXPECT_EQ(notes.removed, std::vector<std::string>{"removed 1 page(s) of an earlier export: atlas_2.png"});
     EXPECT_TRUE(notes.left.empty());
+
+    // A page drawn over after the export planned its removal, while it wrote its index, stays.
+    o.max_page = 64;
+    ASSERT_TRUE(export_atlas(p, lib.fetcher(), o, folder, "atlas", report, error)) << error;
+    o.max_page = 128;
+    ExportRun run;
+    run.write = [&](std::string const& path, void const* data, size_t size, FileMark const* over, std::string& e) {
+        if (path == folder + "atlas.atlas")
+            draw_over(folder, "atlas_2.png", 3);
+        return write_export_file(path, data, size, over, e);
+    };
+    notes = ExportNotes{};
+    ASSERT_TRUE(export_atlas(p, lib.fetcher(), o, folder, "atlas", report, error, &notes, {}, {}, run)) << error;
+    EXPECT_EQ(notes.removed, std::vector<std::string>{"removed 1 page(s) of an earlier export: atlas_1.png"});
+    EXPECT_EQ(notes.left, std::vector<std::string>{"left 1 file(s) that the earlier atlas.atlas lists but that are no "
+                                                   "longer the pages it wrote: atlas_2.png"});
+    ASSERT_TRUE(std::filesystem::exists(dir.file("atlas_2.png")));
+    std::string const drawn = snapshot(dir.path()).at("atlas_2.png");
+    ASSERT_TRUE(export_atlas(p, lib.fetcher(), o, folder, "atlas", report, error)) << error;
+    EXPECT_EQ(snapshot(dir.path()).at("atlas_2.png"), drawn);
 }
 
 // The user's own files of the pages' names stay, whatever an index in the folder says: with no
@@ -1638,6 +1658,15 @@ TEST(AnimAtlas, AnExportReplacesOnlyWhatAnEarlierExportOfItsNameWrote) {
              ASSERT_TRUE(export_sheets(other, {0}, lib.fetcher(), SheetOptions{}, f, "walk.atlas", r, e)) << e;
          },
          ask + "1 file that another export of this project wrote: walk.atlas", ""},
+        {"a sheet of this project at a page's name whose index, under another name, was edited since",
+         [&](std::string const& f) {
+             Project other = p;
+             other.animations[0].name = "walk_0";
+             std::string r, e;
+             ASSERT_TRUE(export_sheets(other, {0}, lib.fetcher(), SheetOptions{}, f, "sheets.txt", r, e)) << e;
+             ASSERT_TRUE(testsupport::write_text(f + "sheets.txt", testsupport::read_text(f + "sheets.txt") + "# mine\n"));
+         },
+         ask + "1 file that another export of this project wrote: walk_0.png", ""},
         {"a folder at the index's name",
          [&](std::string const& f) { ASSERT_TRUE(std::filesystem::create_directory(f + "walk.atlas")); }, "",
          "walk.atlas, which is a folder; choose another name or folder"},
