@@ -1619,6 +1619,13 @@ TEST(AnimAtlas, AnExportReplacesOnlyWhatAnEarlierExportOfItsNameWrote) {
         std::string r, e;
         ASSERT_TRUE(export_atlas(project, pictures.fetcher(), other, folder, "walk", r, e, nullptr, {}, {}, run)) << e;
     };
+    // The sheet of an animation called walk_0, at the first page's name, with the index `name`.
+    auto walk_0_sheet = [&](std::string const& folder, std::string const& name) {
+        Project other = p;
+        other.animations[0].name = "walk_0";
+        std::string r, e;
+        ASSERT_TRUE(export_sheets(other, {0}, lib.fetcher(), SheetOptions{}, folder, name, r, e)) << e;
+    };
     Library seven_lib;
     Project const seven = pictures_40x30(seven_lib, 7, "seven");  // four pages of 64
     for (auto& [id, pic] : seven_lib.pics)
@@ -1651,19 +1658,11 @@ TEST(AnimAtlas, AnExportReplacesOnlyWhatAnEarlierExportOfItsNameWrote) {
         {"the user's text at the index's name", [&](std::string const& f) { index(f, "my notes\n"); },
          ask + "1 file that no export here wrote: walk.atlas", ""},
         {"a sheet index and sheet of this project at the index's and a page's names",
-         [&](std::string const& f) {
-             Project other = p;
-             other.animations[0].name = "walk_0";
-             std::string r, e;
-             ASSERT_TRUE(export_sheets(other, {0}, lib.fetcher(), SheetOptions{}, f, "walk.atlas", r, e)) << e;
-         },
+         [&](std::string const& f) { walk_0_sheet(f, "walk.atlas"); },
          ask + "1 file that another export of this project wrote: walk.atlas", ""},
         {"a sheet of this project at a page's name whose index, under another name, was edited since",
          [&](std::string const& f) {
-             Project other = p;
-             other.animations[0].name = "walk_0";
-             std::string r, e;
-             ASSERT_TRUE(export_sheets(other, {0}, lib.fetcher(), SheetOptions{}, f, "sheets.txt", r, e)) << e;
+             walk_0_sheet(f, "sheets.txt");
              ASSERT_TRUE(testsupport::write_text(f + "sheets.txt", testsupport::read_text(f + "sheets.txt") + "# mine\n"));
          },
          ask + "1 file that another export of this project wrote: walk_0.png", ""},
