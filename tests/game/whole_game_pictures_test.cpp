@@ -5,6 +5,7 @@
 #include "whole_game_fixture.h"
 
 #include "support/game_world_pictures.h"
+#include "support/map_view_area.h"
 #include "support/sprite_on_screen.h"
 
 #include "data/leveldata.h"
@@ -21,20 +22,16 @@ constexpr int FIGURE = 2;  // the skater's figure; slot 0 of a picture screen ho
 // sprite lists are built from the positions of the frame's earlier interrupts.
 constexpr int SLACK = 3;
 
-// The scroll and the map view's drawing cursors (main RAM).
-constexpr u16 SCROLL_X = 0x01A8, SCROLL_Y = 0x01AA, TILE_BANK_A = 0x01CC, TILE_BANK_B = 0x01CE, EDGE_ROW = 0x0F40,
-              EDGE_COLUMN = 0x0F44, MAP_CURSOR = 0x0F46, MAP_STRIDE = 0x0F5A;
+// The scroll and the map view's tile banks (main RAM).
+constexpr u16 SCROLL_X = 0x01A8, SCROLL_Y = 0x01AA, TILE_BANK_A = 0x01CC, TILE_BANK_B = 0x01CE;
 
 // White, which no playfield colour is (the brightest component of a colour word is 240).
 constexpr u32 UNJUDGED = 0xFFFFFFFFu;
 
 u16 word(std::vector<u8> const& ram, u16 a) { return static_cast<u16>(ram[a] | ram[a + 1] << 8); }
 
-// The playfield (1024 x 512 pixels, wrapping) as the town's map says it stands drawn in `ram`:
-// the six block columns and eight half-block rows the map view keeps filled, the leftmost
-// column at EDGE_COLUMN, the bottom row's half at EDGE_ROW and the map cell of both at
-// MAP_CURSOR, the others on from it in the map's rows. Each half as the tools read the town's
-// blocks, ground codes through its ground table, tiles through the tile banks of `ram`, in the
+// The playfield (1024 x 512 pixels, wrapping) as the town's map says it stands drawn in `ram`
+// (the map view's area, map_view_area.h). Each half as the tools read the town's blocks, ground codes through its ground table, tiles through the tile banks of `ram`, in the
 // world's tile patterns and colours. Halves the tools do not read as blocks are UNJUDGED, and
 // tiles_at.py fails on any such pixel it would judge (the map view of GameWorld stays inside
 // the town's grid, so there are none).
@@ -46,27 +43,21 @@ std::vector<u32> town_playfield(RomSet const& rom, std::vector<u8> const& ram) {
     if (town == levels.maps.end()) return {};
     u16 const map_bank = levels.r16(0xFEB2);
     int const banks[2] = {word(ram, TILE_BANK_A) & 15, word(ram, TILE_BANK_B) & 15};
-    int const stride = ram[MAP_STRIDE], left = ram[EDGE_COLUMN] >> 5, bottom = word(ram, EDGE_ROW) >> 11 & 7;
     std::vector<u32> px(1024 * 512, UNJUDGED);
-    for (int across = 0; across < 6; ++across)
-        for (int up = 0; up < 8; ++up) {
-            // Half-block rows upward from the bottom one: a bottom half, then its block's top.
-            int row = (bottom - up) & 7, blocks_up = bottom & 1 ? up / 2 : (up + 1) / 2;
-            u16 cell = static_cast<u16>(word(ram, MAP_CURSOR) + 2 * across - blocks_up * stride);
-            LevelBlock block;
-            if (!levels.decode_block(block, 0, levels.cell_pointer(map_bank, cell), levels.town_cell_alt(cell), err)) continue;
-            BlockHalf const& half = row & 1 ? block.bottom : block.top;
-            int column = (left + across) & 7;
-            for (int i = 0; i < 128; ++i) {
-                u16 w = half.tiles[size_t(i)];
-                if ((w & 0x07F0) == 0 && town->ground_tiles[w & 15]) w = static_cast<u16>(town->ground_tiles[w & 15] | (w & 0xF800));
-                int t = ((banks[w >> 10 & 1] << 10) | (w & 0x3FF)) & 0x1FFF;
-                for (int r = 0; r < 8; ++r)
-                    for (int c = 0; c < 8; ++c)
-                        px[size_t(row * 64 + i / 16 * 8 + r) * 1024 + size_t(column * 128 + i % 16 * 8 + c)] =
-                            level_palette_rgb(testsupport::world_tile_colour(w >> 11 & 7, testsupport::world_tile_pixel(rom, t, r, c)));
-            }
+    testsupport::for_each_drawn_half(ram.data(), [&](testsupport::DrawnHalf const& h) {
+        LevelBlock block;
+        if (!levels.decode_block(block, 0, levels.cell_pointer(map_bank, h.cell), levels.town_cell_alt(h.cell), err)) return;
+        BlockHalf const& half = h.row & 1 ? block.bottom : block.top;
+        for (int i = 0; i < 128; ++i) {
+            u16 w = half.tiles[size_t(i)];
+            if ((w & 0x07F0) == 0 && town->ground_tiles[w & 15]) w = static_cast<u16>(town->ground_tiles[w & 15] | (w & 0xF800));
+            int t = ((banks[w >> 10 & 1] << 10) | (w & 0x3FF)) & 0x1FFF;
+            for (int r = 0; r < 8; ++r)
+                for (int c = 0; c < 8; ++c)
+                    px[size_t(h.row * 64 + i / 16 * 8 + r) * 1024 + size_t(h.column * 128 + i % 16 * 8 + c)] =
+                        level_palette_rgb(testsupport::world_tile_colour(w >> 11 & 7, testsupport::world_tile_pixel(rom, t, r, c)));
         }
+    });
     return px;
 }
 
@@ -245,10 +236,10 @@ TEST_F(WholeGamePictures, ChaserTumblesTheSkaterThroughTheTumbleList) {
     struct Moment {
         int frame, step;
     };
-    Moment const moments[] = {{2812, 0}, {2819, 1}, {2826, 0}};
+    Moment const moments[] = {{2806, 0}, {2813, 1}, {2820, 0}};
     std::vector<int> frames;
     for (Moment const& m : moments) frames.push_back(m.frame);
-    GameRun r = run(std::string(TWO_COINS) + "950 start1 1\n960 start1 0\n" + shots("t", frames) + "2826 quit\n");
+    GameRun r = run(std::string(TWO_COINS) + "950 start1 1\n960 start1 0\n" + shots("t", frames) + "2820 quit\n");
     expect_clean(r);
     for (Moment const& m : moments) {
         std::vector<u8> now = ram("t", m.frame);
