@@ -4,6 +4,7 @@
 // town's tiles are drawn at the scroll position.
 #include "whole_game_fixture.h"
 
+#include "support/game_world_map.h"
 #include "support/game_world_pictures.h"
 #include "support/map_view_area.h"
 #include "support/sprite_on_screen.h"
@@ -321,6 +322,79 @@ TEST_F(WholeGamePictures, TownTilesStandAtTheScrollPosition) {
         EXPECT_EQ(testsupport::run_python("game/tiles_at.py", args, &verdict), 0) << f << ": " << verdict;
         std::printf("frame %d: %s", f, verdict.c_str());
     }
+}
+
+// The town list's sign on the ride's cell comes on screen from the right edge as the view
+// follows the skater rolling right: in every frame of the ride in which its place is on the
+// screen, its picture stands at the place against the scroll, pixel for pixel, the part of it
+// inside the screen while it crosses the edge. The picture is the frame the world's sprite data
+// shows for the sign's animation, decoded and coloured with the play palettes by the tools'
+// renderer; the place is the cell's place words on the cell's corner, less the scroll words of
+// two frames before (the frame before ends with the objects' screen places taken from those,
+// and the sprite lists are built from them). The lists take in an object two frames after its
+// screen place has come on screen, so a frame is compared once the place stood on screen by the
+// scroll words of four frames before as well; once the time is up the objects' screen places
+// are no longer moved with the scroll, and the comparison ends.
+TEST_F(WholeGamePictures, RideBringsTheTownSignOnScreenFrameByFrame) {
+    constexpr int FIRST = 2320, LAST = 2400;
+    std::string script = rolling_start();
+    for (int f = FIRST; f <= LAST; ++f) script += std::to_string(f) + " png g" + std::to_string(f) + ".png\n";
+    for (int f = FIRST - 4; f <= LAST; ++f) script += std::to_string(f) + " ram g" + std::to_string(f) + ".bin\n";
+    GameRun r = run(script + std::to_string(LAST) + " quit\n");
+    expect_clean(r);
+
+    sprites::ObjectType const& type = set->types.at(size_t(testsupport::RIDE_SIGN));
+    sprites::Frame const* frame = set->frame(set->anim_view().w(testsupport::sign_anim(testsupport::RIDE_SIGN)));
+    ASSERT_NE(frame, nullptr);
+    int const width = frame->right - frame->left, height = frame->bottom - frame->top;
+    std::vector<u32> const picture = set->render(*gfx, *frame, set->play_palettes);
+    ASSERT_EQ(picture.size(), size_t(width * height));
+    u16 const place_x = static_cast<u16>(testsupport::RIDE_CELL_X * 0x4000 + testsupport::place_x_word(0) + type.x_offset);
+    u16 const place_y = static_cast<u16>(0x6000 - testsupport::RIDE_CELL_Y * 0x4000 + testsupport::PLACE_Y_WORD + type.y_offset);
+
+    // The place's screen x by the scroll words of `ram`.
+    auto origin = [&](std::vector<u8> const& ram) {
+        int x = static_cast<u16>(place_x - word(ram, SCROLL_X)) >> 6 & 0x3FF;
+        return x > 639 ? x - 1024 : x;
+    };
+    auto on_screen = [](int x) { return x >= 0 && x < Board::WIDTH; };
+    int partly = 0, whole = 0;
+    for (int f = FIRST; f <= LAST; ++f) {
+        std::vector<u8> const scrolled = ram("g", f - 2), now = ram("g", f);
+        if (now[GAME_STATE] != 0) break;
+        if (!on_screen(origin(scrolled)) || !on_screen(origin(ram("g", f - 4)))) continue;
+        int const x = origin(scrolled) + frame->left;
+        int top = (-(static_cast<u16>(place_y + word(scrolled, SCROLL_Y)) >> 6) + frame->top) & 0x1FF;
+        if (top > 415) top -= 512;
+        std::vector<u8> const shot = read_picture(out("g" + std::to_string(f) + ".png"));
+        ASSERT_FALSE(shot.empty()) << "frame " << f;
+        int compared = 0, opaque = 0, wrong = 0;
+        std::string first;
+        for (int row = 0; row < height; ++row)
+            for (int col = 0; col < width; ++col) {
+                u32 const want = picture[size_t(row * width + col)];
+                if (want >> 24 == 0) continue;
+                ++opaque;
+                int const sx = x + col, sy = top + row;
+                if (sx < 0 || sx >= Board::WIDTH || sy < 0 || sy >= Board::HEIGHT) continue;
+                ++compared;
+                // The renderer's words are 0xAABBGGRR, the screenshot's RGB.
+                u32 const rgb = (want & 0xFF) << 16 | (want & 0xFF00) | (want >> 16 & 0xFF), got = pixel(shot, sx, sy);
+                if (got != rgb && wrong++ == 0) {
+                    char text[64];
+                    std::snprintf(text, sizeof text, "(%d, %d) shows %06X, the picture %06X", sx, sy, got, rgb);
+                    first = text;
+                }
+            }
+        EXPECT_EQ(wrong, 0) << "frame " << f << ", the sign at (" << x << ", " << top << "): " << wrong << " of " << compared
+                            << " pixels differ, first " << first;
+        if (compared == opaque) ++whole;
+        else if (compared > 0) ++partly;
+    }
+    // The ride takes the sign across the right edge into the screen.
+    EXPECT_GT(partly, 0);
+    EXPECT_GT(whole, 0);
+    std::printf("the sign partly on screen in %d frames, whole in %d\n", partly, whole);
 }
 
 }  // namespace
