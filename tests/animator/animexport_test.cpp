@@ -1128,10 +1128,12 @@ void expect_replaces_only_its_own(ReplaceCase const (&cases)[N], ExportCall cons
             EXPECT_TRUE(notes.ask.empty());
             continue;
         }
-        std::string named;
-        for (FileMark const& m : notes.ask)
-            named += (named.empty() ? "" : ", ") + m.file;
-        EXPECT_EQ(c.asked.substr(c.asked.size() - std::min(c.asked.size(), named.size())), named);
+        // The question names the files asked about, in order.
+        size_t at = 0;
+        for (FileMark const& m : notes.ask) {
+            at = c.asked.find(m.file, at);
+            EXPECT_NE(at, std::string::npos) << m.file;
+        }
         ExportRun answered;
         answered.replace = notes.ask;
         EXPECT_TRUE(run(folder, report, error, nullptr, answered)) << error;
@@ -1626,6 +1628,18 @@ TEST(AnimAtlas, AnExportReplacesOnlyWhatAnEarlierExportOfItsNameWrote) {
         std::string r, e;
         ASSERT_TRUE(export_sheets(other, {0}, lib.fetcher(), SheetOptions{}, folder, name, r, e)) << e;
     };
+    // Its atlas with pages of `page`, the files it asks about agreed to.
+    auto atlas_over = [&](std::string const& folder, int page) {
+        AtlasOptions other = o;
+        other.max_page = page;
+        std::string r, e;
+        ExportNotes notes;
+        EXPECT_FALSE(export_atlas(p, lib.fetcher(), other, folder, "walk", r, e, &notes));
+        ASSERT_FALSE(notes.ask.empty()) << e;
+        ExportRun answered;
+        answered.replace = notes.ask;
+        ASSERT_TRUE(export_atlas(p, lib.fetcher(), other, folder, "walk", r, e, nullptr, {}, {}, answered)) << e;
+    };
     Library seven_lib;
     Project const seven = pictures_40x30(seven_lib, 7, "seven");  // four pages of 64
     for (auto& [id, pic] : seven_lib.pics)
@@ -1659,13 +1673,24 @@ TEST(AnimAtlas, AnExportReplacesOnlyWhatAnEarlierExportOfItsNameWrote) {
          ask + "1 file that no export here wrote: walk.atlas", ""},
         {"a sheet index and sheet of this project at the index's and a page's names",
          [&](std::string const& f) { walk_0_sheet(f, "walk.atlas"); },
-         ask + "1 file that another export of this project wrote: walk.atlas", ""},
+         ask + "1 file that another export of this project wrote: walk.atlas; 1 file that another export of this "
+               "project wrote and walk.atlas lists: walk_0.png",
+         ""},
         {"a sheet of this project at a page's name whose index, under another name, was edited since",
          [&](std::string const& f) {
              walk_0_sheet(f, "sheets.txt");
              ASSERT_TRUE(testsupport::write_text(f + "sheets.txt", testsupport::read_text(f + "sheets.txt") + "# mine\n"));
          },
-         ask + "1 file that another export of this project wrote: walk_0.png", ""},
+         ask + "1 file that another export of this project wrote and sheets.txt lists: walk_0.png", ""},
+        {"a sheet of this project at a page's name, listed as it is by its index under another name",
+         [&](std::string const& f) { walk_0_sheet(f, "sheets.txt"); },
+         ask + "1 file that another export of this project wrote and sheets.txt lists: walk_0.png", ""},
+        {"its own export of one page, agreed over such a sheet, which that index still names",
+         [&](std::string const& f) {
+             walk_0_sheet(f, "sheets.txt");
+             atlas_over(f, 128);
+         },
+         "", ""},
         {"a folder at the index's name",
          [&](std::string const& f) { ASSERT_TRUE(std::filesystem::create_directory(f + "walk.atlas")); }, "",
          "walk.atlas, which is a folder; choose another name or folder"},
@@ -1808,6 +1833,26 @@ TEST(AnimExports, TheSheetsTakeNoNameAnotherIndexOfTheProjectLists) {
         ASSERT_EQ(sheets.all("sheet").size(), 1u);
         EXPECT_EQ(sheets.all("sheet")[0]["file"], c.sheet);
     }
+
+    // The sheets' index named as the atlas's: the atlas index is asked about alone, and its page
+    // stays the atlas's as the user agrees to replace the index.
+    testsupport::TempDir dir;
+    std::string const folder = dir.path() + "/";
+    cases[0].earlier(folder);
+    std::string const page = snapshot(dir.path()).at("walk_0.png");
+    Project q = p;
+    q.animations[0].name = "walk_0";
+    std::string report, error;
+    ExportNotes notes;
+    EXPECT_FALSE(export_sheets(q, {0}, lib.fetcher(), SheetOptions{}, folder, "walk.atlas", report, error, &notes));
+    EXPECT_EQ(error, "The export would replace 1 file that another export of this project wrote: walk.atlas");
+    ExportRun answered;
+    answered.replace = notes.ask;
+    ASSERT_TRUE(export_sheets(q, {0}, lib.fetcher(), SheetOptions{}, folder, "walk.atlas", report, error, nullptr, {},
+                              {}, answered))
+        << error;
+    EXPECT_EQ(report.substr(0, report.find(':')), "walk_0_2.png") << report;
+    EXPECT_EQ(snapshot(dir.path()).at("walk_0.png"), page);
 }
 
 TEST(AnimExports, FilesWhereNothingStoodAreWrittenOnlyWhereNothingStands) {

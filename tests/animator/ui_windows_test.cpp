@@ -737,6 +737,57 @@ TEST(AnimWindows, ReplaceCoversWhatTheUserWasShown) {
     }
 }
 
+// The sheet of an animation called walk_0 stands at the first page's name of the atlas "walk":
+// the atlas asks in the Export window, naming the sheet and its index; Cancel leaves the sheet's
+// bytes, Replace them writes over it (here the page, while the index does not fit), and the
+// export repeated asks nothing, though sheets.txt still names walk_0.png: the page is the atlas's
+// own, unlisted after the failure, then listed by walk.atlas.
+TEST(AnimWindows, AnAtlasAsksBeforeItReplacesASheetOfTheProject) {
+    TempDir dir;
+    AnimatorHarness h;
+    App& a = h.app;
+    two_animations(a, dir, "walk_0", "spin");
+    std::snprintf(a.atlas_name, sizeof a.atlas_name, "walk");
+    Files const atlas = clean_export(a, dir, 0, true);
+    ASSERT_EQ(atlas.size(), 2u);  // walk.atlas, walk_0.png
+    a.select_anim(0);
+    a.sheet_scope = 0;
+    a.show_export = true;
+    h.frames(2);
+    ASSERT_TRUE(click_export(h, {"exptabs", "Sprite sheets", "Export sprite sheets"}));
+    std::string const out = dir.file("export");
+    Files const sheets = folder_bytes(out);
+    ASSERT_EQ(sheets.size(), 2u);  // sheets.txt, walk_0.png
+    a.export_request = 1;
+    h.frames(2);
+    std::string const question =
+        "The export would replace 1 file that another export of this project wrote and sheets.txt lists: walk_0.png";
+    ASSERT_TRUE(click_export(h, {"exptabs", "Atlas", "Export atlas"}));
+    EXPECT_EQ(a.export_job.question(), question);
+    ASSERT_TRUE(click_export(h, {"Cancel"}));
+    EXPECT_EQ(a.export_job.report, "Cancelled: nothing was written.");
+    EXPECT_EQ(files_differ(folder_bytes(out), sheets), "");
+    ASSERT_TRUE(click_export(h, {"exptabs", "Atlas", "Export atlas"}));
+    EXPECT_EQ(a.export_job.question(), question);
+    {
+        testsupport::FileSizeLimit limit(400);  // the page fits, the index does not
+        ASSERT_TRUE(click_export(h, {"Replace them"}));
+    }
+    EXPECT_EQ(a.export_job.question(), "");
+    EXPECT_EQ(a.status.rfind("Export failed: cannot write " + out + "/walk.atlas (File too large)", 0), 0u) << a.status;
+    Files want = atlas;
+    want.erase("walk.atlas");
+    want["sheets.txt"] = sheets.at("sheets.txt");
+    EXPECT_EQ(files_differ(folder_bytes(out), want), "");
+    want["walk.atlas"] = atlas.at("walk.atlas");
+    for (int again = 0; again < 2; ++again) {
+        ASSERT_TRUE(click_export(h, {"exptabs", "Atlas", "Export atlas"}));
+        EXPECT_EQ(a.export_job.question(), "");
+        EXPECT_EQ(a.status, "Exported the atlas to " + out + "/");
+        EXPECT_EQ(files_differ(folder_bytes(out), want), "");
+    }
+}
+
 // Exporting one animation at a time names its sheet as an export of all of them does: the sheets
 // the index keeps of the other animations count as used names, so "a_b" after "a b" (whose sheet
 // is a_b.png) writes a_b_2.png, and the index keeps both.
