@@ -103,6 +103,8 @@ int editor_main(int argc, char** argv) {
         while (SDL_PollEvent(&e)) {
             if (keys.to_interface(e)) ImGui_ImplSDL3_ProcessEvent(&e);
             if (e.type == SDL_EVENT_QUIT || e.type == SDL_EVENT_WINDOW_CLOSE_REQUESTED) close = true;
+            // Pictures drawn into textures are lost with them.
+            if (e.type == SDL_EVENT_RENDER_TARGETS_RESET || e.type == SDL_EVENT_RENDER_DEVICE_RESET) ed.invalidate_all();
         }
         ImGui_ImplSDLRenderer3_NewFrame();
         ImGui_ImplSDL3_NewFrame();
