@@ -45,6 +45,12 @@ std::vector<std::string> play_test_args(std::string const& exe, bool edits, std:
 std::vector<u32> render_block(GfxSet const& gfx, LevelMap const& map,
                               signed char const* variation, LevelBlock const& block);
 
+// The squares of a grid of unit squares that the segment from (x0, y0) to (x1, y1) passes, from
+// the first point's square to the last's, each beside the one before (across a corner, the
+// square on the x side first). A drag sampled once a frame paints every square between two
+// samples, however far the mouse went in between.
+std::vector<std::pair<int, int>> squares_on_segment(double x0, double y0, double x1, double y1);
+
 // ---- Palette capture ---------------------------------------------------------------------
 
 // A palette cache record: 516 bytes, i32 level then 256 u16 words.
@@ -177,6 +183,11 @@ public:
     int brush_bank = 0, brush_palette = 0, brush_priority = 0;
     bool show_grid = true, show_zone_bytes = false, show_alt_cells = false;
     bool stroke = false, block_stroke = false;
+    // The last sample of the held stroke: map pixels (block pixels for the block editor's),
+    // while the mouse was over its canvas.
+    bool stroke_sampled = false, block_stroke_sampled = false;
+    double stroke_at[2] = {0, 0}, block_stroke_at[2] = {0, 0};
+    float canvas_origin[2] = {0, 0};  // the map canvas's top-left on the screen in the last frame
     bool dirty = false;
     bool save_requested = false;
     std::string status = "Ready";

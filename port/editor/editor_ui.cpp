@@ -352,6 +352,8 @@ void Editor::ui_map(float x, float y, float width, float height) {
     if (ImGui::Button("Fit")) fit_request = true;
 
     ImVec2 origin = ImGui::GetCursorScreenPos();
+    canvas_origin[0] = origin.x;
+    canvas_origin[1] = origin.y;
     ImVec2 avail = ImGui::GetContentRegionAvail();
     ImVec2 size(std::max(avail.x, 32.0f), std::max(avail.y, 32.0f));
     if (fit_request) fit_view(size.x, size.y);
@@ -446,6 +448,14 @@ void Editor::ui_map(float x, float y, float width, float height) {
     bool valid = hovered && hx >= 0 && hy >= 0 && hx < m.width && hy < m.height;
     bool left_down = ImGui::IsMouseDown(ImGuiMouseButton_Left);
     bool clicked = hovered && ImGui::IsMouseClicked(ImGuiMouseButton_Left);
+    // A held stroke paints every square of `unit` map pixels (a cell, a tile) on its way from the
+    // last frame's sample to this one, so that it misses none however far apart the frames are.
+    auto stroke_path = [&](float unit) {
+        float const k = unit * zoom;
+        double const x1 = (mx - origin.x - scroll[0]) / k, y1 = (my - origin.y - scroll[1]) / k;
+        double const x0 = stroke_sampled ? stroke_at[0] / unit : x1, y0 = stroke_sampled ? stroke_at[1] / unit : y1;
+        return squares_on_segment(x0, y0, x1, y1);
+    };
 
     if (tool == 2 && hovered) {
         int tx = static_cast<int>(std::floor((mx - origin.x - scroll[0]) / (8 * zoom)));
@@ -461,21 +471,27 @@ void Editor::ui_map(float x, float y, float width, float height) {
             stroke = true;
             stamp_brush(tx, ty);
         } else if (stroke && left_down && brush.width == 1 && brush.height == 1) {
-            stamp_brush(tx, ty);
+            for (auto [x, y] : stroke_path(8)) stamp_brush(x, y);
         }
     }
+    if (valid && clicked) {
+        selected_cell[0] = hx;
+        selected_cell[1] = hy;
+    }
+    if (tool == 1) {
+        if (valid && clicked && brush_block >= 0) {
+            push_undo("Paint blocks on " + current_map().name);
+            stroke = true;
+        }
+        if (stroke && left_down && hovered)
+            for (auto [x, y] : stroke_path(128)) paint_cell(x, y);
+    }
+    stroke_sampled = stroke && left_down && hovered;
+    if (stroke_sampled) {
+        stroke_at[0] = (mx - origin.x - scroll[0]) / zoom;
+        stroke_at[1] = (my - origin.y - scroll[1]) / zoom;
+    }
     if (valid) {
-        if (clicked) {
-            selected_cell[0] = hx;
-            selected_cell[1] = hy;
-        }
-        if (tool == 1) {
-            if (clicked && brush_block >= 0) {
-                push_undo("Paint blocks on " + current_map().name);
-                stroke = true;
-            }
-            if (stroke && left_down) paint_cell(hx, hy);
-        }
         if (ImGui::IsMouseClicked(ImGuiMouseButton_Middle)) {
             brush_block = m.cells[static_cast<size_t>(hy) * m.width + hx];
             status = "Brush block " + std::to_string(brush_block);
@@ -633,6 +649,7 @@ void Editor::ui_block_editor(float x, float y, float width, float height) {
     ImGuiIO& io = ImGui::GetIO();
     int tx = static_cast<int>(std::floor((io.MousePos.x - a.x) / (8 * s)));
     int ty = static_cast<int>(std::floor((io.MousePos.y - a.y) / (8 * s)));
+    bool sampled = false;  // the stroke's sample of this frame was taken
     if (hovered && tx >= 0 && tx < 16 && ty >= 0 && ty < 16) {
         ImVec2 ta(a.x + tx * 8 * s, a.y + ty * 8 * s);
         dl->AddRect(ta, ImVec2(ta.x + 8 * s, ta.y + 8 * s), IM_COL32(255, 255, 0, 255));
@@ -653,10 +670,20 @@ void Editor::ui_block_editor(float x, float y, float width, float height) {
                 push_undo("Paint in " + block_label());
                 block_stroke = true;
             }
-            if (block_stroke && ImGui::IsMouseDown(ImGuiMouseButton_Left)) block_paint_tile(tx, ty);
+            // Every tile from the last frame's sample to this one, as on the map.
+            if (block_stroke && ImGui::IsMouseDown(ImGuiMouseButton_Left)) {
+                double const x1 = (io.MousePos.x - a.x) / (8 * s), y1 = (io.MousePos.y - a.y) / (8 * s);
+                double const x0 = block_stroke_sampled ? block_stroke_at[0] / 8 : x1;
+                double const y0 = block_stroke_sampled ? block_stroke_at[1] / 8 : y1;
+                for (auto [x, y] : squares_on_segment(x0, y0, x1, y1)) block_paint_tile(x, y);
+                block_stroke_at[0] = (io.MousePos.x - a.x) / s;
+                block_stroke_at[1] = (io.MousePos.y - a.y) / s;
+                sampled = true;
+            }
         }
         if (ImGui::IsMouseClicked(ImGuiMouseButton_Right)) block_pick_tile(tx, ty);
     }
+    block_stroke_sampled = sampled;
     if (!ImGui::IsMouseDown(ImGuiMouseButton_Left)) block_stroke = false;
 
     LevelBlock& cur = current_map().blocks[selected_block];
