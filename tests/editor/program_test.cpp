@@ -29,19 +29,26 @@ namespace {
 using namespace testsupport;
 namespace fs = std::filesystem;
 
-// The Map window as the editor lays it out in its 1600 x 960 window with the town shown: an
-// Editor on the same ROM set drawn in this process, so that a strip read from the program's
-// picture follows the layout wherever it moves.
-testsupport::WindowFit town_map_window(RomSet const& rom) {
+// An Editor on `rom` drawn in this process for three frames, as the program lays out its
+// 1600 x 960 window with the town shown, handed to `look` with its screen; what `look` returns
+// is returned (an empty one when there is no renderer).
+template <class Look>
+auto in_process_editor(RomSet const& rom, Look look) {
     Editor ed;
     ed.rom = rom;
     std::string err;
     EXPECT_TRUE(ed.load_rom(err)) << err;
     edtest::SoftwareEditor screen(ed);
     EXPECT_NE(ed.renderer, nullptr) << SDL_GetError();
-    if (!ed.renderer) return {};
+    if (!ed.renderer) return decltype(look(ed, screen)){};
     screen.frames(3);
-    return testsupport::window_fit("Map");
+    return look(ed, screen);
+}
+
+// The Map window as the editor lays it out, so that a strip read from the program's picture
+// follows the layout wherever it moves.
+testsupport::WindowFit town_map_window(RomSet const& rom) {
+    return in_process_editor(rom, [](Editor&, edtest::SoftwareEditor&) { return testsupport::window_fit("Map"); });
 }
 
 struct EdProgram : ::testing::Test {
@@ -230,38 +237,32 @@ void click_in_process(edtest::SoftwareEditor& screen, float x, float y) {
 }
 
 SlowLayout slow_layout(RomSet const& rom) {
-    SlowLayout l;
-    Editor ed;
-    ed.rom = rom;
-    std::string err;
-    EXPECT_TRUE(ed.load_rom(err)) << err;
-    edtest::SoftwareEditor screen(ed);
-    EXPECT_NE(ed.renderer, nullptr) << SDL_GetError();
-    if (!ed.renderer) return l;
-    screen.frames(3);
-    float const s = 128 * ed.zoom;
-    for (int r = 0; r < 3; ++r)
-        for (int c = 0; c < 4; ++c) {
-            l.cell[r][c][0] = ed.canvas_origin[0] + ed.scroll[0] + (c + 0.5f) * s;
-            l.cell[r][c][1] = ed.canvas_origin[1] + ed.scroll[1] + (r + 0.5f) * s;
+    return in_process_editor(rom, [](Editor& ed, edtest::SoftwareEditor& screen) {
+        SlowLayout l;
+        float const s = 128 * ed.zoom;
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 4; ++c) {
+                l.cell[r][c][0] = ed.canvas_origin[0] + ed.scroll[0] + (c + 0.5f) * s;
+                l.cell[r][c][1] = ed.canvas_origin[1] + ed.scroll[1] + (r + 0.5f) * s;
+            }
+        testsupport::WindowFit thumbs = testsupport::window_fit("Blocks/thumbs");
+        ImGuiStyle const& st = ImGui::GetStyle();
+        for (int k = 0; k < 3; ++k) {
+            l.thumb[k][0] = thumbs.x + k * (52 + 2 * st.FramePadding.x + st.ItemSpacing.x) + st.FramePadding.x + 26;
+            l.thumb[k][1] = thumbs.y + st.FramePadding.y + 26;
+            click_in_process(screen, l.thumb[k][0], l.thumb[k][1]);
+            EXPECT_EQ(ed.brush_block, k) << "thumbnail " << k;
         }
-    testsupport::WindowFit thumbs = testsupport::window_fit("Blocks/thumbs");
-    ImGuiStyle const& st = ImGui::GetStyle();
-    for (int k = 0; k < 3; ++k) {
-        l.thumb[k][0] = thumbs.x + k * (52 + 2 * st.FramePadding.x + st.ItemSpacing.x) + st.FramePadding.x + 26;
-        l.thumb[k][1] = thumbs.y + st.FramePadding.y + 26;
-        click_in_process(screen, l.thumb[k][0], l.thumb[k][1]);
-        EXPECT_EQ(ed.brush_block, k) << "thumbnail " << k;
-    }
-    testsupport::WindowFit editor = testsupport::window_fit("Block editor###blockeditor");
-    l.grid[0] = editor.x + 100;
-    l.grid[1] = editor.y + 150;
-    ed.selected_block = 1;
-    screen.frames(1);
-    std::array<u16, 128> const top = ed.current_map().blocks[1].top.tiles;
-    click_in_process(screen, l.grid[0], l.grid[1]);
-    EXPECT_NE(ed.current_map().blocks[1].top.tiles, top) << "the click missed the Block editor's grid";
-    return l;
+        testsupport::WindowFit editor = testsupport::window_fit("Block editor###blockeditor");
+        l.grid[0] = editor.x + 100;
+        l.grid[1] = editor.y + 150;
+        ed.selected_block = 1;
+        screen.frames(1);
+        std::array<u16, 128> const top = ed.current_map().blocks[1].top.tiles;
+        click_in_process(screen, l.grid[0], l.grid[1]);
+        EXPECT_NE(ed.current_map().blocks[1].top.tiles, top) << "the click missed the Block editor's grid";
+        return l;
+    });
 }
 
 // The town of a mod the editor saved, as the editor opens it.
