@@ -9,6 +9,7 @@
 #include "animator/romlib.h"
 #include "game/file_dialog.h"
 #include "game/frame_pacer.h"
+#include "game/key_routing.h"
 
 #include <SDL3/SDL_render.h>
 #include <SDL3/SDL_stdinc.h>
@@ -382,6 +383,7 @@ public:
     SDL_Renderer* renderer = nullptr;  // every texture of the editor is made on it
     FramePacer pacer;
     u64 paced_change_count = 0;  // change_count as the last pass began: a change keeps the full rate
+    KeyRouting keys;             // where the keyboard goes (game/key_routing.h)
 
     // ---- Image library selection and left panel ----
     int sel_image = 0;             // current image id (0 none); also the last imported image

@@ -130,6 +130,12 @@ bool ReplacingFile::open(std::string const& path, std::string& err, Mode mode) {
 void ReplacingFile::only_over(FileSeen const& seen) {
     check_ = true;
     seen_ = seen;
+    // What was seen is the regular file at the name itself: a link that open followed there is
+    // not it, and its destination is never replaced in its place.
+    if (fd_ >= 0 && target_ != path_) {
+        fail(Stage::changed, EAGAIN);
+        discard();
+    }
 }
 
 bool ReplacingFile::target_as_seen() const {

@@ -8,9 +8,11 @@
 #include <SDL3/SDL.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <limits>
 #include <map>
 #include <system_error>
 
@@ -482,6 +484,31 @@ bool Editor::stamp_brush(int tx, int ty) {
                  " tile(s) use tile bank 1, which shows other graphics in this zone (see the "
                  "block's zone bytes)";
     return changed > 0;
+}
+
+std::vector<std::pair<int, int>> squares_on_segment(double x0, double y0, double x1, double y1) {
+    int x = static_cast<int>(std::floor(x0)), y = static_cast<int>(std::floor(y0));
+    int const ex = static_cast<int>(std::floor(x1)), ey = static_cast<int>(std::floor(y1));
+    double const dx = x1 - x0, dy = y1 - y0;
+    int const sx = dx > 0 ? 1 : -1, sy = dy > 0 ? 1 : -1;
+    // Where along the segment (0-1) the next column and row lines are crossed, and the steps.
+    double const inf = std::numeric_limits<double>::infinity();
+    double tx = dx != 0 ? (dx > 0 ? x + 1 - x0 : x0 - x) / std::fabs(dx) : inf;
+    double ty = dy != 0 ? (dy > 0 ? y + 1 - y0 : y0 - y) / std::fabs(dy) : inf;
+    double const step_x = dx != 0 ? 1 / std::fabs(dx) : inf, step_y = dy != 0 ? 1 / std::fabs(dy) : inf;
+    std::vector<std::pair<int, int>> out{{x, y}};
+    // Each step moves one axis toward the last square, so the walk ends whatever rounding does.
+    while (x != ex || y != ey) {
+        if (y == ey || (x != ex && tx <= ty)) {
+            x += sx;
+            tx += step_x;
+        } else {
+            y += sy;
+            ty += step_y;
+        }
+        out.emplace_back(x, y);
+    }
+    return out;
 }
 
 void Editor::paint_cell(int cx, int cy) {

@@ -45,6 +45,12 @@ std::vector<std::string> play_test_args(std::string const& exe, bool edits, std:
 std::vector<u32> render_block(GfxSet const& gfx, LevelMap const& map,
                               signed char const* variation, LevelBlock const& block);
 
+// The squares of a grid of unit squares that the segment from (x0, y0) to (x1, y1) passes, from
+// the first point's square to the last's, each beside the one before (across a corner, the
+// square on the x side first). A drag sampled once a frame paints every square between two
+// samples, however far the mouse went in between.
+std::vector<std::pair<int, int>> squares_on_segment(double x0, double y0, double x1, double y1);
+
 // ---- Palette capture ---------------------------------------------------------------------
 
 // A palette cache record: 516 bytes, i32 level then 256 u16 words.
@@ -177,6 +183,11 @@ public:
     int brush_bank = 0, brush_palette = 0, brush_priority = 0;
     bool show_grid = true, show_zone_bytes = false, show_alt_cells = false;
     bool stroke = false, block_stroke = false;
+    // The last sample of the held stroke: map pixels (block pixels for the block editor's),
+    // while the mouse was over its canvas.
+    bool stroke_sampled = false, block_stroke_sampled = false;
+    double stroke_at[2] = {0, 0}, block_stroke_at[2] = {0, 0};
+    float canvas_origin[2] = {0, 0};  // the map canvas's top-left on the screen in the last frame
     bool dirty = false;
     bool save_requested = false;
     std::string status = "Ready";
@@ -189,7 +200,11 @@ public:
     bool save_field_coming() const { return !capturing && (save_requested || save_popup_open) && !save_field_active; }
     char stamp_text[256] = {};
     int stamp_text_block = -1;
-    std::vector<SDL_Texture*> block_textures;
+    // The current map's block pictures, in pages of BLOCK_PAGE_SLOTS x BLOCK_PAGE_SLOTS
+    // pictures (fewer where the renderer's textures are smaller), so that a map draws in as many
+    // draw calls as it has pages.
+    static constexpr int BLOCK_PAGE_SLOTS = 16;
+    std::vector<SDL_Texture*> block_pages;
     std::vector<u8> block_stale;
     int library_level = -1;
     std::vector<Piece> pieces;
@@ -265,7 +280,26 @@ public:
     void apply_capture();
 
     // Pictures.
-    SDL_Texture* block_texture(int block);
+    // A block's picture: its page and where on it the block lies (texture coordinates).
+    struct BlockPicture {
+        SDL_Texture* texture = nullptr;
+        float u0 = 0, v0 = 0, u1 = 0, v1 = 0;
+    };
+    // The picture of a block of the current map, drawn when stale; no texture for an index
+    // outside the map's blocks.
+    BlockPicture block_picture(int block);
+    // One block picture stretched over a map cell on the screen.
+    struct MapQuad {
+        SDL_Texture* texture = nullptr;
+        float x0 = 0, y0 = 0, x1 = 0, y1 = 0, u0 = 0, v0 = 0, u1 = 0, v1 = 0;
+        bool operator==(MapQuad const&) const = default;
+    };
+    // The map picture: an opaque texture the size of the interface's display holding the
+    // canvas as the interface draws it inside its clipping rectangle (clip_x0, clip_y0)-(clip_x1,
+    // clip_y1): the `background` colour (0xAARRGGBB), then `quads`. Drawn again only when one of
+    // them or a block picture changed; null when the renderer draws into no texture.
+    SDL_Texture* map_picture(std::vector<MapQuad> const& quads, u32 background, float clip_x0, float clip_y0,
+                             float clip_x1, float clip_y1);
     SDL_Texture* frame_texture(u16 address);
     SDL_Texture* piece_texture(int index);
     SDL_Texture* cover_texture(int index);
@@ -355,6 +389,18 @@ private:
     void objects_overlay(float ox, float oy, bool hovered, float mx, float my, bool& tooltip_shown);
     SDL_Texture* brush_texture();
 
+    // Slots a side of the block pages, and the rows each page was made with.
+    int block_slots_ = BLOCK_PAGE_SLOTS;
+    std::vector<int> block_page_rows_;
+    // Counts the block pictures drawn; the map picture holds those of its count.
+    u64 picture_changes_ = 0;
+    // The map picture and what it holds.
+    SDL_Texture* map_texture_ = nullptr;
+    int map_size_[2] = {0, 0};
+    int map_clip_[4] = {0, 0, 0, 0};
+    std::vector<MapQuad> map_quads_;
+    u32 map_background_ = 0;
+    u64 map_changes_ = 0;
     // The single-tile brush's picture, made again when the map or the brush word changes.
     SDL_Texture* brush_tex_ = nullptr;
     int brush_key_ = -1;

@@ -75,10 +75,8 @@ TEST(AnimProgram, PassesKeepTheFramePeriodWithoutVsync) {
 // back at once. SIGTERM then ends it in its own way.
 TEST(AnimProgram, IdleUntilInput) {
     TempDir data;
-    UnsyncedRun r = run_without_vsync({testpaths::ANIMATORKYX},
-                                      {"XDG_DATA_HOME=" + data.path(), "KYX_NO_VSYNC_INPUT_NS=4000000000",
-                                       "KYX_NO_VSYNC_QUIT_NS=6000000000"},
-                                      data.file("pace.txt"));
+    UnsyncedRun r =
+        run_alone_then_input({testpaths::ANIMATORKYX}, {"XDG_DATA_HOME=" + data.path()}, data.file("pace.txt"));
     expect_idle_until_input(r);
     expect_sigterm_ends_when_idle({testpaths::ANIMATORKYX}, {"XDG_DATA_HOME=" + data.path()});
 }

@@ -248,7 +248,7 @@ TEST_F(GameProgram, PassesKeepTheFramePeriodWithoutVsync) {
     for (Case const& c : cases) {
         SCOPED_TRACE(c.name);
         testsupport::UnsyncedRun r = testsupport::run_without_vsync(
-            {"sh", "-c", "cd '" + c.folder + "' && exec ./kyxride"}, {"XDG_DATA_HOME=" + data, "KYX_NO_VSYNC_WORK_NS=5000000"},
+            {"sh", "-c", "cd '" + c.folder + "' && exec ./kyxride"}, {"XDG_DATA_HOME=" + data, "KYX_NO_VSYNC_PASS_NS=5000000"},
             dir.file("pace.txt"));
         testsupport::expect_frame_period(r, testsupport::FRAME_PERIOD_NS, 5000000);
     }

@@ -43,8 +43,8 @@ UnsyncedRun run_without_vsync(std::vector<std::string> const& argv, std::vector<
             clock += value;
         } else if (what == "idle") {
             r.idles.push_back({clock += value, value});
-        } else if (what == "input") {
-            r.input = value;
+        } else if (what == "event") {
+            r.events.push_back(value);
         }
     }
     return r;
@@ -67,10 +67,19 @@ void expect_frame_period(UnsyncedRun const& run, u64 period, u64 work) {
     for (size_t i = 2; i < run.presents.size(); ++i) EXPECT_EQ(run.waits[i], period - work) << "wait " << i;
 }
 
+UnsyncedRun run_alone_then_input(std::vector<std::string> const& argv, std::vector<std::string> const& env,
+                                 std::string const& log) {
+    std::string const events = log + ".events";
+    EXPECT_TRUE(write_text(events, "4000 move 20 20\n"));
+    std::vector<std::string> all{"KYX_NO_VSYNC_EVENTS=" + events, "KYX_NO_VSYNC_QUIT_NS=6000000000"};
+    all.insert(all.end(), env.begin(), env.end());
+    return run_without_vsync(argv, all, log);
+}
+
 void expect_idle_until_input(UnsyncedRun const& run) {
     EXPECT_EQ(run.status, 0) << run.out;
-    u64 const from = START_NS + 2000000000, input = run.input;
-    ASSERT_GT(input, from + 500000000) << "no input in the run";
+    ASSERT_EQ(run.events.size(), 1u) << "the input of the run";
+    u64 const from = START_NS + 2000000000, input = run.events[0];
     int drawn = 0;
     for (u64 p : run.presents) drawn += p >= from && p < input;
     EXPECT_LE(drawn, 1) << "presents while left alone";

@@ -23,7 +23,7 @@ struct UnsyncedRun {
         u64 end, waited;  // the clock at the end of a wait for events, and how long it waited
     };
     std::vector<Idle> idles;
-    u64 input = 0;  // the clock when the mouse moved (KYX_NO_VSYNC_INPUT_NS), 0 none
+    std::vector<u64> events;  // the clock of each input event (KYX_NO_VSYNC_EVENTS) as it was pushed
 };
 
 // Runs `argv` with `env` on top until it has presented `presents` frames, when a quit event ends
@@ -36,12 +36,18 @@ UnsyncedRun run_without_vsync(std::vector<std::string> const& argv, std::vector<
 std::vector<u64> present_gaps(UnsyncedRun const& run, size_t skip = 2);
 
 // Expects the run to have ended well with every gap between its presents `period` ns long; with
-// `work`, the time each present took (KYX_NO_VSYNC_WORK_NS), each pass's wait the rest of it.
+// `work`, the time each pass took after its present (KYX_NO_VSYNC_PASS_NS), each pass's wait the
+// rest of it.
 void expect_frame_period(UnsyncedRun const& run, u64 period, u64 work = 0);
 
-// Expects a run (mouse moved at KYX_NO_VSYNC_INPUT_NS) of a program left alone: from 2 s after
-// its start to the input it draws at most once and spends its time waiting for events; within
-// one frame period of the input it draws again, and then a frame every period.
+// Runs `argv` with `env` left alone until its clock reaches 4 s, when the mouse moves over its
+// window, and ends it at 6 s; the tool's log goes to `log`.
+UnsyncedRun run_alone_then_input(std::vector<std::string> const& argv, std::vector<std::string> const& env,
+                                 std::string const& log);
+
+// Expects such a run to show a program that, from 2 s after its start to the input, draws at
+// most once and spends its time waiting for events; within one frame period of the input it
+// draws again, and then a frame every period.
 void expect_idle_until_input(UnsyncedRun const& run);
 
 // SIGTERM at `argv` (on SDL's dummy drivers, with `env`) once it has run alone for 3 s ends it in

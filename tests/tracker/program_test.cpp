@@ -57,9 +57,7 @@ TEST(TrackerProgram, PassesKeepTheFramePeriodWithoutVsync) {
 TEST(TrackerProgram, IdleUntilInputOrPlaying) {
     TempDir data;
     std::string const home = "XDG_DATA_HOME=" + data.path();
-    UnsyncedRun r = run_without_vsync({testpaths::TRACKERKYX},
-                                      {home, "KYX_NO_VSYNC_INPUT_NS=4000000000", "KYX_NO_VSYNC_QUIT_NS=6000000000"},
-                                      data.file("pace.txt"));
+    UnsyncedRun r = run_alone_then_input({testpaths::TRACKERKYX}, {home}, data.file("pace.txt"));
     expect_idle_until_input(r);
     UnsyncedRun playing = run_without_vsync({testpaths::TRACKERKYX, "--demo", "--play"},
                                             {home, "KYX_NO_VSYNC_QUIT_NS=4000000000"}, data.file("pace.txt"));
