@@ -203,7 +203,7 @@ public:
     // The current map's block pictures, in pages of BLOCK_PAGE_SLOTS x BLOCK_PAGE_SLOTS
     // pictures (fewer where the renderer's textures are smaller), so that a map draws in as many
     // draw calls as it has pages.
-    static constexpr int BLOCK_PAGE_SLOTS = 16;
+    static constexpr int BLOCK_PAGE_SLOTS = 15;  // 1950 texels a side: within a 2048 texture
     std::vector<SDL_Texture*> block_pages;
     std::vector<u8> block_stale;
     int library_level = -1;
