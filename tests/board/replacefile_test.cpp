@@ -238,6 +238,7 @@ TEST(ReplaceFile, ACheckedFileIsReplacedOnlyWhileItIsAsSeen) {
         std::function<void(std::string const& path)> change;  // between open and commit
         bool replaced;
         FileSeen seen;
+        bool identity = false;  // seen with its device and inode too
     } const cases[] = {
         {"unchanged", [](std::string const&) {}, true, seen},
         {"the same size, other bytes", [](std::string const& p) { ASSERT_TRUE(write_text(p, "walk sheet v2")); }, false, seen},
@@ -252,16 +253,25 @@ TEST(ReplaceFile, ACheckedFileIsReplacedOnlyWhileItIsAsSeen) {
          false, seen},
         {"seen by its size alone, other bytes", [](std::string const& p) { ASSERT_TRUE(write_text(p, "walk sheet v2")); },
          true, FileSeen{seen.size, 0, false}},
+        {"seen with its identity, unchanged", [](std::string const&) {}, true, seen, true},
+        {"the same bytes in a file put in its place",
+         [](std::string const& p) {
+             ASSERT_TRUE(write_text(p + ".new", seen_text));
+             fs::rename(p + ".new", p);
+         },
+         false, seen, true},
     };
     for (Case const& c : cases) {
         SCOPED_TRACE(c.what);
         TempDir dir;
         std::string const path = dir.file("walk.png");
         ASSERT_TRUE(write_text(path, seen_text));
+        FileSeen as_seen = c.seen;
+        if (c.identity) ASSERT_TRUE(see_file(path, as_seen));
         ReplacingFile f;
         std::string err;
         ASSERT_TRUE(f.open(path, err)) << err;
-        f.only_over(c.seen);
+        f.only_over(as_seen);
         f.write("new sheet", 9);
         c.change(path);
         std::string const before = fs::exists(path) ? read_text(path) : "(none)";
