@@ -10,6 +10,7 @@
 #include "game/document_file.h"
 #include "game/file_dialog.h"
 #include "game/frame_pacer.h"
+#include "game/key_routing.h"
 
 #include <SDL3/SDL_render.h>
 #include <SDL3/SDL_stdinc.h>
@@ -382,6 +383,7 @@ public:
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;  // every texture of the editor is made on it
     FramePacer pacer;
+    KeyRouting keys;  // where the keyboard goes (game/key_routing.h)
 
     // ---- Image library selection and left panel ----
     int sel_image = 0;             // current image id (0 none); also the last imported image

@@ -423,6 +423,17 @@ std::set<std::string> Manifest::earlier_files() const {
     return out;
 }
 
+std::set<std::string> Manifest::listed_elsewhere() const {
+    std::set<std::string> out;
+    for (Index const& x : indexes())
+        if (x.name != index_ && x.of(run_)) {
+            out.insert(x.listed.begin(), x.listed.end());
+            for (Listed const& m : x.wrote)
+                out.insert(m.mark.file);
+        }
+    return out;
+}
+
 Manifest::Earlier Manifest::earlier_file(std::string const& file, KeepFn const& keep) const {
     auto const type = type_at(folder_ + file);
     Listed const* listed = known(file);

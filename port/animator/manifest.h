@@ -100,6 +100,10 @@ public:
     // Every file the earlier index of the export's kind names, and those this document wrote
     // unlisted: what an export may find of an earlier one of its naming.
     std::set<std::string> earlier_files() const;
+    // Every file that an index of this project in the folder, other than the one at the export's
+    // name, lists (by its records or as written, whatever its kind): names an export that names
+    // its own files leaves to that index.
+    std::set<std::string> listed_elsewhere() const;
     // What an earlier file that this export does not write is, for its removal.
     enum class Earlier {
         gone,       // nothing stands there

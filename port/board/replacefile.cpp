@@ -169,6 +169,13 @@ bool ReplacingFile::open(std::string const& path, std::string& err, Mode mode) {
 void ReplacingFile::only_over(FileSeen const& seen) {
     check_ = true;
     seen_ = seen;
+    // What was seen is the regular file at the name itself: a link that open followed there is
+    // not it, and its destination is never replaced in its place. Only a file seen with its
+    // identity may be reached through a link, as commit then replaces that very file or nothing.
+    if (fd_ >= 0 && target_ != path_ && !seen.id_known) {
+        fail(Stage::changed, EAGAIN);
+        discard();
+    }
 }
 
 bool ReplacingFile::target_as_seen() const {

@@ -10,7 +10,11 @@
 //
 // A caller that checked the file it replaces (as an export proves its own files) names what it
 // saw with only_over: commit then compares the target with it just before the rename and keeps a
-// target that changed since ("it changed after it was checked").
+// target that changed since ("it changed after it was checked"). Such a target is the name
+// itself, never followed: a link standing there, put in place before open or after, is not the
+// file seen, and neither it nor its destination is replaced. A file seen with its identity
+// (device and inode, as a document remembers its file) is the exception: it may be reached
+// through a link, since only that very file is replaced.
 //
 // The messages: "cannot write PATH: REASON" when the temporary file cannot be made (or the
 // target is no regular file), "write failed: PATH: REASON" for a failure after that (writing,
@@ -65,8 +69,8 @@ public:
     bool open(std::string const& path, std::string& err, Mode mode = Mode::replace);
     // After open: commit replaces the target only while it is the regular file `seen` describes
     // (same size and CRC-32, the size alone when its bytes could not be read then, and the same
-    // file where its identity is known); else the target stays as it is and commit fails at
-    // Stage::changed.
+    // file where its identity is known) at the name itself, no link unless its identity is known;
+    // else the target stays as it is and commit fails at Stage::changed.
     void only_over(FileSeen const& seen);
     // Appends bytes; a failure is remembered and reported by commit.
     void write(void const* data, size_t size);

@@ -54,7 +54,7 @@ void Editor::frame(bool& quit) {
     }
 
     ImGuiIO& io = ImGui::GetIO();
-    if (!KeyRouting::field_has_keyboard()) {
+    if (!KeyRouting::interface_has_keys()) {
         if (io.KeyCtrl && ImGui::IsKeyPressed(ImGuiKey_Z, false)) undo();
         if (io.KeyCtrl && ImGui::IsKeyPressed(ImGuiKey_Y, false)) redo();
         if (io.KeyCtrl && ImGui::IsKeyPressed(ImGuiKey_S, false)) save_requested = true;
@@ -551,7 +551,8 @@ void Editor::objects_overlay(float ox, float oy, bool hovered, float mx, float m
     if (dragging && ImGui::IsMouseDown(ImGuiMouseButton_Left) && (io.MouseDelta.x != 0 || io.MouseDelta.y != 0))
         drag_selected(wx, wy);
     if (!ImGui::IsMouseDown(ImGuiMouseButton_Left)) dragging = false;
-    if (!io.WantTextInput && (ImGui::IsKeyPressed(ImGuiKey_Delete, false) || ImGui::IsKeyPressed(ImGuiKey_Backspace, false)) &&
+    if (!KeyRouting::interface_has_keys() &&
+        (ImGui::IsKeyPressed(ImGuiKey_Delete, false) || ImGui::IsKeyPressed(ImGuiKey_Backspace, false)) &&
         object_selected && selected_list >= 0)
         remove_selected_object();
     if (hit >= 0 && !dragging) {

@@ -254,6 +254,25 @@ TEST_F(EdFrame, CtrlZTypesIntoTheSaveFieldAndWaitsDuringACapture) {
     EXPECT_EQ(town().cells[0], 0);
 }
 
+// The Save mod question takes every key, also once its name field has let go of the keyboard (a
+// click on the question's text): Ctrl+Z undoes nothing behind it.
+TEST_F(EdFrame, TheSaveQuestionTakesEveryKey) {
+    ed.push_undo();
+    town().cells[0] = 2;
+    ed.save_requested = true;
+    frames(3);
+    ImGuiWindow* popup = testsupport::find_window("Save mod");
+    ASSERT_TRUE(popup && popup->Active);
+    ImVec2 text = popup->DC.CursorStartPos;
+    click(text.x + 4, text.y + ImGui::GetTextLineHeight() / 2);
+    ASSERT_FALSE(ImGui::GetIO().WantTextInput);
+    ASSERT_TRUE(popup->Active);
+    chord(ImGuiKey_Z);
+    EXPECT_EQ(ed.undo_stack.size(), 1u);
+    EXPECT_EQ(town().cells[0], 2);
+    chord(ImGuiKey_Escape, false);
+}
+
 TEST_F(EdFrame, SaveAsksBeforeReplacingAnotherMod) {
     testsupport::TempDir dir;
     ed.exe_dir = dir.path() + "/";

@@ -433,12 +433,14 @@ void push_quit() {
 }
 
 // A key press or release; the interface library sees it only when it names the window.
-void push_key(SDL_Scancode sc, SDL_Keycode k, bool down = true, SDL_Window* window = nullptr) {
+void push_key(SDL_Scancode sc, SDL_Keycode k, bool down = true, SDL_Window* window = nullptr,
+              SDL_Keymod mod = SDL_KMOD_NONE) {
     SDL_Event e{};
     e.type = down ? SDL_EVENT_KEY_DOWN : SDL_EVENT_KEY_UP;
     if (window) e.key.windowID = SDL_GetWindowID(window);
     e.key.scancode = sc;
     e.key.key = k;
+    e.key.mod = mod;
     e.key.down = down;
     SDL_PushEvent(&e);
 }
@@ -1733,6 +1735,175 @@ TEST_F(TrackerLoop, EscapeClosesAnOpenMenu) {
         EXPECT_TRUE(a.edit_mode) << "Escape after the menu went nowhere";
         run.shutdown();
     }
+}
+
+namespace {
+
+// The texts the interface draws in each frame while it lives (the last frame's), as the
+// interface library's log captures them.
+struct DrawnTexts {
+    std::string last;
+    ImGuiID hooks[2] = {};
+    DrawnTexts() {
+        ImGuiContextHook begin;
+        begin.Type = ImGuiContextHookType_NewFramePost;
+        begin.Callback = [](ImGuiContext*, ImGuiContextHook*) { ImGui::LogToBuffer(); };
+        hooks[0] = ImGui::AddContextHook(ImGui::GetCurrentContext(), &begin);
+        ImGuiContextHook end;
+        end.Type = ImGuiContextHookType_EndFramePre;
+        end.UserData = this;
+        end.Callback = [](ImGuiContext* g, ImGuiContextHook* hook) {
+            static_cast<DrawnTexts*>(hook->UserData)->last = g->LogBuffer.c_str();
+            g->LogBuffer.clear();  // so that the log's end puts nothing on the clipboard
+            ImGui::LogFinish();
+        };
+        hooks[1] = ImGui::AddContextHook(ImGui::GetCurrentContext(), &end);
+    }
+    ~DrawnTexts() {
+        for (ImGuiID h : hooks) ImGui::RemoveContextHook(ImGui::GetCurrentContext(), h);
+    }
+};
+
+}  // namespace
+
+// Envelope values past a graph's range, which a file keeps (any 16-bit value), draw their bars to
+// the graph's edge and no further: nothing of them lands on the rows around the graphs. Hovering a
+// bar shows its value as the file has it.
+TEST_F(TrackerLoop, EnvelopeBarsStayInTheirGraphs) {
+    TempDir files;
+    Song song;
+    song.instruments[0].volenv.values.assign(8, 32767);
+    song.instruments[0].pitchenv.values = {-32768, 32767, 300, -300};
+    std::string const path = files.file("loud.kyxsong");
+    std::string err;
+    ASSERT_TRUE(song.save(path, err)) << err;
+    Interactive run(options({"--open", path, "--view", "instrument"}));
+    ASSERT_TRUE(run.start());
+    App& a = *run.app();
+    ASSERT_EQ(a.song.instruments[0].volenv.values[0], 32767) << a.status;
+    ASSERT_TRUE(run.pass());
+    char const* const EDITOR = "Instrument editor (F3)";
+    ImGui::SetWindowPos(EDITOR, ImVec2(0, 0));  // room for every row, the envelopes included
+    ImGui::SetWindowSize(EDITOR, ImGui::GetMainViewport()->Size);
+    for (int i = 0; i < 2; ++i) ASSERT_TRUE(run.pass());
+    ImGuiWindow* editor = ImGui::FindWindowByName(EDITOR);
+    ASSERT_NE(editor, nullptr);
+    // The graphs' places: their dark backgrounds (RGB 19 19 1E) in the window's draw list, one
+    // rectangle each, volume first.
+    std::vector<ImRect> graphs;
+    ImDrawList const& dl = *editor->DrawList;
+    for (int i = 0; i + 3 < dl.VtxBuffer.Size; ++i)
+        if (std::all_of(&dl.VtxBuffer[i], &dl.VtxBuffer[i] + 4,
+                        [](ImDrawVert const& v) { return v.col == IM_COL32(0x19, 0x19, 0x1E, 0xFF); })) {
+            graphs.emplace_back(dl.VtxBuffer[i].pos, dl.VtxBuffer[i].pos);
+            for (int k = 1; k < 4; ++k) graphs.back().Add(dl.VtxBuffer[i + k].pos);
+            i += 3;
+        }
+    ASSERT_EQ(graphs.size(), 2u);
+    ASSERT_GT(graphs[1].Min.y, graphs[0].Max.y);
+
+    Png p = next_picture(run, files.file("shot.png"));
+    ASSERT_GT(p.w, 0);
+    size_t outside = 0, volume = 0;
+    for (int y = 0; y < p.h; ++y)
+        for (int x = 0; x < p.w; ++x) {
+            u32 c = p.at(x, y);
+            if (c != 0x64AAF0 && c != 0xF0C850 && c != 0xF06E6E) continue;  // the bars' colours
+            ImVec2 at(float(x) + 0.5f, float(y) + 0.5f);
+            if (graphs[0].Contains(at))
+                ++volume;
+            else if (!graphs[1].Contains(at))
+                ++outside;
+        }
+    EXPECT_EQ(outside, 0u) << "bar pixels outside the graphs";
+    // Eight bars the graph's whole height, each 2 pixels narrower than its share of the width.
+    EXPECT_GE(double(volume), 0.9 * double(graphs[0].GetHeight()) * double(graphs[0].GetWidth() - 16));
+
+    {
+        DrawnTexts texts;
+        SDL_Event move{};
+        move.type = SDL_EVENT_MOUSE_MOTION;
+        move.motion.windowID = SDL_GetWindowID(a.window);
+        move.motion.x = graphs[1].Min.x + graphs[1].GetWidth() * 0.6f;  // the third of four steps
+        move.motion.y = graphs[1].GetCenter().y;
+        SDL_PushEvent(&move);
+        for (int i = 0; i < 2; ++i) ASSERT_TRUE(run.pass());
+        EXPECT_NE(texts.last.find("Step 2: 300"), std::string::npos) << texts.last;
+        move.motion.x = graphs[1].Min.x + 2;
+        SDL_PushEvent(&move);
+        for (int i = 0; i < 2; ++i) ASSERT_TRUE(run.pass());
+        EXPECT_NE(texts.last.find("Step 0: -32768"), std::string::npos) << texts.last;
+    }
+    EXPECT_FALSE(a.modified);
+    run.shutdown();
+}
+
+// A question takes every key: a note, Space, F5, Delete and Tab typed under "Unsaved changes" or
+// "Export running" reach neither the pattern nor the player, with the pattern holding the keys or
+// the instrument editor. Escape cancels the question as its Cancel does (the song, the export and
+// the program go on, edit mode stays) and the next Escape is the pattern's again.
+TEST_F(TrackerLoop, AQuestionTakesEveryKeyAndEscapeCancelsIt) {
+    for (bool exporting : {false, true})
+        for (bool editor : {false, true}) {
+            char const* title = exporting ? "Export running" : "Unsaved changes";
+            SCOPED_TRACE(std::string(title) + (editor ? ", the instrument editor open" : ""));
+            TempDir out;
+            Interactive run(options({}));
+            ASSERT_TRUE(run.start());
+            App& a = *run.app();
+            ASSERT_TRUE(run.pass());
+            press_key(run, SDL_SCANCODE_ESCAPE, SDLK_ESCAPE);
+            press_key(run, SDL_SCANCODE_Z, SDLK_Z);
+            ASSERT_TRUE(a.edit_mode && a.modified);
+            if (editor) {
+                press_key(run, SDL_SCANCODE_F3, SDLK_F3);
+                ASSERT_FALSE(a.keys.home_holds());
+            }
+            if (exporting) {
+                a.modified = false;  // saved: quitting asks about the export alone
+                slow_song(a);
+                a.dialog_results.emplace_back(DIALOG_WAV, out.file("take"));
+                ASSERT_TRUE(run.pass());
+                ASSERT_TRUE(a.export_job);
+                push_quit();
+            } else {
+                push_key(SDL_SCANCODE_N, SDLK_N, true, a.window, SDL_KMOD_LCTRL);
+            }
+            for (int i = 0; i < 2; ++i) ASSERT_TRUE(run.pass());
+            auto asking = [&] {
+                ImGuiWindow* q = ImGui::GetTopMostPopupModal();
+                return q && q->Active && std::string(q->Name) == title;
+            };
+            ASSERT_TRUE(asking()) << "no question";
+            Song const song = a.song;
+            bool const modified = a.modified;
+            struct Key {
+                SDL_Scancode sc;
+                SDL_Keycode k;
+            } const keys[] = {{SDL_SCANCODE_X, SDLK_X},
+                              {SDL_SCANCODE_SPACE, SDLK_SPACE},
+                              {SDL_SCANCODE_F5, SDLK_F5},
+                              {SDL_SCANCODE_DELETE, SDLK_DELETE},
+                              {SDL_SCANCODE_TAB, SDLK_TAB}};
+            for (Key const& k : keys) press_key(run, k.sc, k.k);
+            EXPECT_TRUE(a.song == song) << "keys typed under the question went into the song";
+            EXPECT_EQ(a.cur_channel, 0);
+            EXPECT_FALSE(a.player.playing);
+            EXPECT_TRUE(asking());
+
+            press_key(run, SDL_SCANCODE_ESCAPE, SDLK_ESCAPE);
+            EXPECT_FALSE(ImGui::GetTopMostPopupModal()) << "Escape left the question open";
+            EXPECT_TRUE(a.edit_mode) << "the Escape that cancelled the question switched edit mode";
+            EXPECT_FALSE(a.quit);
+            EXPECT_TRUE(a.song == song);
+            EXPECT_EQ(a.modified, modified);
+            EXPECT_EQ(bool(a.export_job), exporting);
+            EXPECT_EQ(a.keys.home_holds(), !editor);
+            if (editor) press_key(run, SDL_SCANCODE_ESCAPE, SDLK_ESCAPE);  // the keys back home
+            press_key(run, SDL_SCANCODE_ESCAPE, SDLK_ESCAPE);
+            EXPECT_FALSE(a.edit_mode) << "Escape after the question went nowhere";
+            run.shutdown();
+        }
 }
 
 // Tab is the pattern's key (the next channel): with the instrument editor holding the keys (opened
