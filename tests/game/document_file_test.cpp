@@ -18,7 +18,8 @@ namespace {
 namespace fs = std::filesystem;
 using testsupport::TempDir;
 
-// The document's own file "song.kyxsong", opened; then `change` acts before the save to `target`.
+// The document's own file "song.kyxsong", opened; then `change` acts before the save to `target`;
+// a save that asks nothing then writes.
 struct Case {
     char const* what;
     std::function<void(TempDir const&)> change;
@@ -79,6 +80,11 @@ TEST(DocumentFile, WhatASaveAsksFirst) {
         std::vector<SaveAnswer> const offered = check.answers();
         EXPECT_EQ(std::find(offered.begin(), offered.end(), SaveAnswer::save_as) != offered.end(),
                   c.ask == SaveCheck::changed);
+        // A save that asks nothing writes, over what was checked (through a link too).
+        if (c.ask == SaveCheck::none && (check.over || !fs::exists(target))) {
+            EXPECT_TRUE(replace_file(target, "ours", 4, err, check.only_over())) << err;
+            EXPECT_EQ(testsupport::read_text(target), "ours");
+        }
     }
 }
 
