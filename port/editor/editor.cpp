@@ -243,9 +243,10 @@ bool differs(LevelMap const& m, LevelMap const* r) {
 bool Editor::open_levels(std::string const& path, std::string& err) {
     auto next_rom = std::make_unique<RomSet>(rom);
     LevelSet next;
+    FileSeen seen;
     if (!path.empty()) {
         ModPatch patch;
-        if (!patch.load(path, err)) return false;
+        if (!patch.load(path, err, &seen)) return false;
         patch.apply(*next_rom);
         next.town_alt_bank = patch.town_alt_base;
         next.park_odd_bank = patch.park_odd_base;
@@ -268,6 +269,10 @@ bool Editor::open_levels(std::string const& path, std::string& err) {
     drop_frame_textures();
     levels = std::move(next);
     mod_path = path;
+    if (path.empty())
+        mod_file.forget();
+    else
+        mod_file.remember(path, seen);
     if (!path.empty()) {
         std::string name = fs::path(path).filename().string();
         size_t dot = name.rfind('.');
@@ -286,7 +291,7 @@ bool Editor::open_levels(std::string const& path, std::string& err) {
     return true;
 }
 
-bool Editor::save_mod(std::string const& path, std::string& err) {
+bool Editor::save_mod(std::string const& path, std::string& err, FileSeen const* over, FileSeen* wrote) {
     err.clear();
     ModPatch patch = levels.build_patch(rom, err);
     if (err.find("ERROR") != std::string::npos) return false;
@@ -320,7 +325,7 @@ bool Editor::save_mod(std::string const& path, std::string& err) {
     std::error_code ec;
     fs::path parent = fs::path(path).parent_path();
     if (!parent.empty()) fs::create_directories(parent, ec);
-    return patch.save(path, err);
+    return patch.save(path, err, over, wrote);
 }
 
 void Editor::play_test() {

@@ -8,6 +8,7 @@
 #include "data/leveldata.h"
 #include "data/sprites.h"
 #include "editor/pieces.h"
+#include "game/document_file.h"
 
 #include <array>
 #include <cmath>
@@ -169,6 +170,7 @@ public:
     signed char floor_variation[32] = {};
     std::string rom_dir, exe_dir;
     std::string mod_path;
+    DocumentFile mod_file;  // the mod's file as it was opened or last saved
     PaletteCapture capture;
     bool capturing = false;
     int map_index = 0;
@@ -242,6 +244,8 @@ public:
     // Asks the user with a two-button box (Cancel, `button`); true when `button` was chosen.
     // Empty: confirm() on the editor's window.
     std::function<bool(std::string const& message, std::string const& button)> ask;
+    // Asks before a save over a file (game/document_file.h). Empty: ask_in_box on the window.
+    std::function<SaveAnswer(SaveCheck const& check)> ask_save;
 
     Editor() = default;
     ~Editor();
@@ -263,7 +267,9 @@ public:
 
     // Documents (mod files) and the play test.
     bool open_levels(std::string const& path, std::string& err);
-    bool save_mod(std::string const& path, std::string& err);
+    // With `over`, only over the file as it was seen; `wrote` gets the file as written.
+    bool save_mod(std::string const& path, std::string& err, FileSeen const* over = nullptr,
+                  FileSeen* wrote = nullptr);
     void play_test();
     // The popup's name made into a file path under the program's mods folder.
     std::string mod_file_for(std::string const& name) const;
