@@ -221,7 +221,17 @@ TEST(EdPaletteCache, FaultsAreRejectedAsAWhole) {
     EXPECT_EQ(std::vector<u8>(saved.end() - 4, saved.end()), (std::vector<u8>{0x66, 0x66, 0x66, 0x66}));
 }
 
-struct EdCacheStart : edtest::EdWorld {};
+struct EdCacheStart : edtest::EdWorld {
+    // The town and the attract screens captured from the set `identity`, each in a colour of its
+    // own (0x100 + level).
+    static void four_levels(PaletteCapture& c, RomIdentity const& identity) {
+        for (int level : {0, 5, 6, 7}) {
+            c.palettes[level].level = level;
+            c.palettes[level].palette.fill(static_cast<u16>(0x100 + level));
+        }
+        c.identity = identity;
+    }
+};
 
 // The editor's own capture: recorded, written to the cache and applied to the working levels.
 TEST_F(EdCacheStart, ACaptureIsSavedAndApplied) {
@@ -250,11 +260,7 @@ TEST_F(EdCacheStart, AValidCacheColoursTheParksLikeTheTown) {
     TempDir data;
     edtest::DataHome home(data.path());
     PaletteCapture c;
-    for (int level : {0, 5, 6, 7}) {
-        c.palettes[level].level = level;
-        c.palettes[level].palette.fill(static_cast<u16>(0x100 + level));
-    }
-    c.identity = edtest::zlib_identity(ed.rom);
+    four_levels(c, edtest::zlib_identity(ed.rom));
     std::string save_err;
     ASSERT_TRUE(c.save(pref_file("kyx_palettes.bin"), save_err)) << save_err;
     EXPECT_TRUE(ed.load_palette_cache());
@@ -329,11 +335,7 @@ TEST_F(EdCacheStart, ACacheOfAnotherSetIsCapturedAgain) {
         TempDir data;
         edtest::DataHome home(data.path());
         PaletteCapture cache;
-        for (int level : {0, 5, 6, 7}) {
-            cache.palettes[level].level = level;
-            cache.palettes[level].palette.fill(static_cast<u16>(0x100 + level));
-        }
-        cache.identity = c.identity;
+        four_levels(cache, c.identity);
         std::string err;
         ASSERT_TRUE(cache.save(pref_file("kyx_palettes.bin"), err)) << err;
         std::vector<u8> bytes = read_bytes(pref_file("kyx_palettes.bin"));

@@ -276,14 +276,10 @@ def stopped_case(script, what, sanitizer, stall):
     return failures
 
 
-def stopped(script):
-    cases = [
-        # what, KYX_SANITIZE, the SDL build whose install is stopped
-        ("stopped in SDL's install", "", "sdl3"),
-        ("stopped in the address SDL's install", "address", "sdl3-address"),
-    ]
+def all_at_once(case, script, cases):
+    """Runs case(script, *c) for every c of cases in threads of their own; all their failures."""
     found = [[] for _ in cases]
-    threads = [threading.Thread(target=lambda i, c: found[i].extend(stopped_case(script, *c)), args=(i, c))
+    threads = [threading.Thread(target=lambda i, c: found[i].extend(case(script, *c)), args=(i, c))
                for i, c in enumerate(cases)]
     for t in threads:
         t.start()
@@ -292,21 +288,21 @@ def stopped(script):
     return [f for fs in found for f in fs]
 
 
+def stopped(script):
+    return all_at_once(stopped_case, script, [
+        # what, KYX_SANITIZE, the SDL build whose install is stopped
+        ("stopped in SDL's install", "", "sdl3"),
+        ("stopped in the address SDL's install", "address", "sdl3-address"),
+    ])
+
+
 def stubbed(script):
-    cases = [
+    return all_at_once(stubbed_case, script, [
         # what, KYX_SANITIZE of the two set-ups, whether the cache is complete before, what is made
         ("plain, plain", ("", ""), False, ["sdl3"]),
         ("address, address", ("address", "address"), False, ["sdl3", "sdl3-address"]),
         ("address, thread on a complete cache", ("address", "thread"), True, ["sdl3-address", "sdl3-thread"]),
-    ]
-    found = [[] for _ in cases]
-    threads = [threading.Thread(target=lambda i, c: found[i].extend(stubbed_case(script, *c)), args=(i, c))
-               for i, c in enumerate(cases)]
-    for t in threads:
-        t.start()
-    for t in threads:
-        t.join()
-    return [f for fs in found for f in fs]
+    ])
 
 
 def real(script):
