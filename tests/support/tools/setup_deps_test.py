@@ -322,6 +322,9 @@ def real(script):
 
 
 def main():
+    # Ctrl+C of the stopped set-up ends it only where SIGINT is not ignored, as a shell that runs
+    # commands in the background leaves it for them: the set-ups get the default action.
+    signal.signal(signal.SIGINT, signal.default_int_handler)
     script = sys.argv[1]
     mode = sys.argv[2] if len(sys.argv) > 2 else ""
     failures = {"--real": real, "--stopped": stopped}.get(mode, stubbed)(script)
