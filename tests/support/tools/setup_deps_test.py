@@ -237,6 +237,21 @@ def missing_files(prefix, parts):
     return [f"{p}/{f}" for p in parts for f in WHOLE[p.split("-")[0]] if not os.path.exists(os.path.join(prefix, p, f))]
 
 
+def group_commands(pgid):
+    """The command names of the processes of process group `pgid`."""
+    names = []
+    for pid in filter(str.isdigit, os.listdir("/proc")):
+        try:
+            with open(f"/proc/{pid}/stat") as f:
+                stat_line = f.read()
+        except OSError:
+            continue
+        name, rest = stat_line[stat_line.index("(") + 1:stat_line.rindex(")")], stat_line[stat_line.rindex(")") + 2:].split()
+        if int(rest[2]) == pgid:
+            names.append(name)
+    return names
+
+
 def stopped_case(script, what, sanitizer, stall):
     """A set-up stopped by Ctrl+C while the SDL build `stall` installs, then the next set-up."""
     failures = []
@@ -248,10 +263,13 @@ def stopped_case(script, what, sanitizer, stall):
             f.write(os.path.join(prefix, stall))
         first = subprocess.Popen(["bash", script], env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
                                  stdin=subprocess.DEVNULL, text=True, start_new_session=True)
+        # Stopped once the stall's sleep runs: a shell whose child exits normally after a SIGINT
+        # takes it as handled and goes on, as the stand-in's touch could.
         end = time.monotonic() + 60
-        while not os.path.exists(os.path.join(stub, "stalled")) and first.poll() is None and time.monotonic() < end:
+        while not (os.path.exists(os.path.join(stub, "stalled")) and "sleep" in group_commands(first.pid)) \
+                and first.poll() is None and time.monotonic() < end:
             time.sleep(0.05)
-        if first.poll() is not None or not os.path.exists(os.path.join(stub, "stalled")):
+        if first.poll() is not None or "sleep" not in group_commands(first.pid):
             first.kill()
             return [f"{what}: the first set-up never reached the install of {stall}:\n    {tail(first.communicate()[1])}"]
         os.killpg(first.pid, signal.SIGINT)
