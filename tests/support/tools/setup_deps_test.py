@@ -16,7 +16,7 @@ the lists' lock), apt-get source leaves a .dsc, dpkg-source unpacks a tree, and 
 for a while (STUB_TICKS quarter seconds, 16 by default), during which a tree or build folder
 removed under it fails the configure as ninja and cmake do ("Configuring incomplete"); the build
 records its -j, and the install writes SDL's package file, then its headers. Before two set-ups
-start together, the test holds apt's lock for a moment, so that both meet it.
+start together, the test holds apt's lock until both have met it.
 
 With --real (run only when KYX_SETUP_TEST=1, status 77 otherwise), the real tools do it all on a
 fresh cache folder: apt, Debian's sources and an SDL build of several minutes."""
@@ -42,6 +42,7 @@ while [ "$1" = -o ]; do shift 2; done
 hold() {  # hold apt's lock FILE for a moment, or refuse as apt does with LOCK and MESSAGE
   exec 8>>"$STUB/$1"
   if ! flock -n 8; then
+    echo "$1 ${SETUP:-}" >>"$STUB/refused"  # what was refused to which set-up, for the test
     echo "Reading package lists..."
     echo "E: Could not get lock $2. It is held by process 4321 (apt-get)" >&2
     echo "E: $3" >&2
@@ -151,11 +152,22 @@ def stand_ins(folder):
         os.chmod(path, os.stat(path).st_mode | stat.S_IXUSR)
 
 
-def hold_lock(path, seconds, held):
+def hold_lock(path, held, refused, setups):
+    """Holds the lock file `path` until each of `setups` was refused it (60 s at the most)."""
+    name = os.path.basename(path)
     with open(path, "a") as f:
         fcntl.flock(f, fcntl.LOCK_EX)
         held.set()
-        time.sleep(seconds)
+        end = time.monotonic() + 60
+        while time.monotonic() < end:
+            try:
+                with open(refused) as r:
+                    seen = set(r.read().splitlines())
+            except OSError:
+                seen = set()
+            if all(f"{name} {s}" in seen for s in setups):
+                break
+            time.sleep(0.05)
 
 
 def at_once(script, envs, timeout):
@@ -198,10 +210,12 @@ def stubbed_case(script, what, sanitizers, complete, made):
                 os.makedirs(os.path.dirname(os.path.join(prefix, f)), exist_ok=True)
                 open(os.path.join(prefix, f), "w").close()
         base = stubbed_env(stub, cache)
-        envs = [dict(base, KYX_SANITIZE=s) for s in sanitizers]
-        # apt busy with something else as they start: both wait for it, and one for the other.
+        envs = [dict(base, KYX_SANITIZE=s, SETUP=n) for s, n in zip(sanitizers, "ab")]
+        # apt busy with something else as they start, until both have met it: both wait for it,
+        # and one for the other.
         held = threading.Event()
-        holder = threading.Thread(target=hold_lock, args=(os.path.join(stub, "lists.lock"), 1.5, held))
+        holder = threading.Thread(target=hold_lock, args=(os.path.join(stub, "lists.lock"), held,
+                                                          os.path.join(stub, "refused"), "ab"))
         holder.start()
         held.wait()
         results = at_once(script, envs, timeout=120)
