@@ -117,8 +117,9 @@ bool start_detached(std::vector<std::string> const& args, std::string& err) {
     return true;
 }
 
-std::vector<std::string> play_test_args(std::string const& exe, bool edits, std::string const& mod) {
-    std::vector<std::string> args{exe, "--no-mods"};
+std::vector<std::string> play_test_args(std::string const& exe, std::string const& rom_dir, bool edits,
+                                        std::string const& mod) {
+    std::vector<std::string> args{exe, "--roms", rom_dir, "--no-mods"};
     if (edits) {
         args.push_back("--mod");
         args.push_back(mod);
@@ -343,7 +344,7 @@ void Editor::play_test() {
         status = "Play test: " + err;
         return;
     }
-    if (!start_detached(play_test_args(exe, edits, mod), err)) {
+    if (!start_detached(play_test_args(exe, rom_dir, edits, mod), err)) {
         status = "Play test: could not start the game: " + err;
         return;
     }
