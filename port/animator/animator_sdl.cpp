@@ -63,6 +63,7 @@ DiscardAnswer ask_unsaved(SDL_Window* window, std::string const& text) {
 void App::use_system_dialogs() {
     open_dialog = [this](int kind) { open_system_dialog(*this, kind); };
     ask_discard = [this](std::string const& text) { return ask_unsaved(window, text); };
+    ask_save = [this](SaveCheck const& check) { return ask_in_box(window, APP_TITLE, check); };
     // A box of the running editor holds off a signal too: its document may have unsaved changes
     // that the quit question would ask about once the box is closed.
     error_box = [this](std::string const& text) {

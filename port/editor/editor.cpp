@@ -119,8 +119,9 @@ bool start_detached(std::vector<std::string> const& args, std::string& err) {
     return true;
 }
 
-std::vector<std::string> play_test_args(std::string const& exe, bool edits, std::string const& mod) {
-    std::vector<std::string> args{exe, "--no-mods"};
+std::vector<std::string> play_test_args(std::string const& exe, std::string const& rom_dir, bool edits,
+                                        std::string const& mod) {
+    std::vector<std::string> args{exe, "--roms", rom_dir, "--no-mods"};
     if (edits) {
         args.push_back("--mod");
         args.push_back(mod);
@@ -245,9 +246,10 @@ bool differs(LevelMap const& m, LevelMap const* r) {
 bool Editor::open_levels(std::string const& path, std::string& err) {
     auto next_rom = std::make_unique<RomSet>(rom);
     LevelSet next;
+    FileSeen seen;
     if (!path.empty()) {
         ModPatch patch;
-        if (!patch.load(path, err)) return false;
+        if (!patch.load(path, err, &seen)) return false;
         patch.apply(*next_rom);
         next.town_alt_bank = patch.town_alt_base;
         next.park_odd_bank = patch.park_odd_base;
@@ -270,6 +272,10 @@ bool Editor::open_levels(std::string const& path, std::string& err) {
     drop_frame_textures();
     levels = std::move(next);
     mod_path = path;
+    if (path.empty())
+        mod_file.forget();
+    else
+        mod_file.remember(path, seen);
     if (!path.empty()) {
         std::string name = fs::path(path).filename().string();
         size_t dot = name.rfind('.');
@@ -288,7 +294,7 @@ bool Editor::open_levels(std::string const& path, std::string& err) {
     return true;
 }
 
-bool Editor::save_mod(std::string const& path, std::string& err) {
+bool Editor::save_mod(std::string const& path, std::string& err, FileSeen const* over, FileSeen* wrote) {
     err.clear();
     ModPatch patch = levels.build_patch(rom, err);
     if (err.find("ERROR") != std::string::npos) return false;
@@ -322,7 +328,7 @@ bool Editor::save_mod(std::string const& path, std::string& err) {
     std::error_code ec;
     fs::path parent = fs::path(path).parent_path();
     if (!parent.empty()) fs::create_directories(parent, ec);
-    return patch.save(path, err);
+    return patch.save(path, err, over, wrote);
 }
 
 void Editor::play_test() {
@@ -340,7 +346,7 @@ void Editor::play_test() {
         status = "Play test: " + err;
         return;
     }
-    if (!start_detached(play_test_args(exe, edits, mod), err)) {
+    if (!start_detached(play_test_args(exe, rom_dir, edits, mod), err)) {
         status = "Play test: could not start the game: " + err;
         return;
     }

@@ -8,12 +8,14 @@
 #include "data/leveldata.h"
 #include "data/sprites.h"
 #include "editor/pieces.h"
+#include "game/document_file.h"
 
 #include <array>
 #include <cmath>
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -37,8 +39,10 @@ bool confirm(SDL_Window* window, char const* message, char const* button);
 // Starts `args[0]` with `args` as its argument vector (no shell), detached: the editor never
 // waits for it and no zombie is left behind. False with a message when it could not start.
 bool start_detached(std::vector<std::string> const& args, std::string& err);
-// The argument vector of a play test.
-std::vector<std::string> play_test_args(std::string const& exe, bool edits, std::string const& mod);
+// The argument vector of a play test: the game on the editor's ROM folder, with the mod `mod`
+// when there are edits.
+std::vector<std::string> play_test_args(std::string const& exe, std::string const& rom_dir, bool edits,
+                                        std::string const& mod);
 
 // Block picture: 128 x 128 opaque 0xAARRGGBB pixels of the block in the map's colours, floor
 // placeholders replaced and varied by (13 k + 5) & 31 for tile k of the block.
@@ -52,6 +56,11 @@ std::vector<u32> render_block(GfxSet const& gfx, LevelMap const& map,
 std::vector<std::pair<int, int>> squares_on_segment(double x0, double y0, double x1, double y1);
 
 // ---- Palette capture ---------------------------------------------------------------------
+
+// The ROM set a capture ran on: CRC-32s of its main program, sound program, playfield,
+// motion-object, character and EEPROM images, in that order.
+using RomIdentity = std::array<u32, 6>;
+RomIdentity rom_identity(RomSet const& rom);
 
 // A palette cache record: 516 bytes, i32 level then 256 u16 words.
 struct CapturedInfo {
@@ -91,6 +100,7 @@ struct PaletteCapture {
     int last_level = -1;
     int stable_frames = -1;
     std::map<int, CapturedInfo> palettes;
+    RomIdentity identity{};  // the set the palettes come from (set by start and by a cache read)
     bool done = false;
 
     PaletteCapture();
@@ -101,11 +111,13 @@ struct PaletteCapture {
     void step();
     // Whether the town and the three attract screens were recorded.
     bool complete() const;
-    // Writes the cache file; false with the replace-file helper's message.
+    // Writes the cache file with `identity`; false with the replace-file helper's message.
     bool save(std::string const& path, std::string& err) const;
     // Reads a cache file into `out`, leaving out records whose palette is all zero; false, with
-    // `out` untouched, on any fault or when no record is left.
-    static bool read_cache(std::string const& path, std::map<int, CapturedInfo>& out);
+    // `out` untouched, on any fault or when no record is left. `identity`, when given, gets the
+    // set the file names, or nothing when it names none (a file of an older build).
+    static bool read_cache(std::string const& path, std::map<int, CapturedInfo>& out,
+                           std::optional<RomIdentity>* identity = nullptr);
 };
 
 // The headless capture test: loads the ROM set, captures, prints the frame count and one line
@@ -169,6 +181,7 @@ public:
     signed char floor_variation[32] = {};
     std::string rom_dir, exe_dir;
     std::string mod_path;
+    DocumentFile mod_file;  // the mod's file as it was opened or last saved
     PaletteCapture capture;
     bool capturing = false;
     int map_index = 0;
@@ -203,7 +216,7 @@ public:
     // The current map's block pictures, in pages of BLOCK_PAGE_SLOTS x BLOCK_PAGE_SLOTS
     // pictures (fewer where the renderer's textures are smaller), so that a map draws in as many
     // draw calls as it has pages.
-    static constexpr int BLOCK_PAGE_SLOTS = 16;
+    static constexpr int BLOCK_PAGE_SLOTS = 15;  // 1950 texels a side: within a 2048 texture
     std::vector<SDL_Texture*> block_pages;
     std::vector<u8> block_stale;
     int library_level = -1;
@@ -242,6 +255,8 @@ public:
     // Asks the user with a two-button box (Cancel, `button`); true when `button` was chosen.
     // Empty: confirm() on the editor's window.
     std::function<bool(std::string const& message, std::string const& button)> ask;
+    // Asks before a save over a file (game/document_file.h). Empty: ask_in_box on the window.
+    std::function<SaveAnswer(SaveCheck const& check)> ask_save;
 
     Editor() = default;
     ~Editor();
@@ -263,7 +278,9 @@ public:
 
     // Documents (mod files) and the play test.
     bool open_levels(std::string const& path, std::string& err);
-    bool save_mod(std::string const& path, std::string& err);
+    // With `over`, only over the file as it was seen; `wrote` gets the file as written.
+    bool save_mod(std::string const& path, std::string& err, FileSeen const* over = nullptr,
+                  FileSeen* wrote = nullptr);
     void play_test();
     // The popup's name made into a file path under the program's mods folder.
     std::string mod_file_for(std::string const& name) const;
@@ -274,7 +291,8 @@ public:
 
     // Palette capture.
     void start_capture();
-    // Reads the palette cache; false (and a capture started) when it is not valid.
+    // Reads the palette cache; false (and a capture started) when it is not valid or was not
+    // captured from `rom`.
     bool load_palette_cache();
     void finish_capture();
     void apply_capture();

@@ -187,26 +187,32 @@ void Editor::ui_save_popup() {
     if (save) {
         std::string path = mod_file_for(mod_name), err;
         // Only a regular file is replaced (a folder or a device of that name is refused at
-        // once), and one that is not this document's only when the user says so. The document's
-        // file is known by its identity, however its name was given when it was opened.
+        // once). The popup adds the extension and asks nothing itself: another mod there, or the
+        // document's own file changed since it was opened or saved, is replaced only when the
+        // user says so.
         std::error_code ec;
         fs::file_status st = fs::status(path, ec);
-        bool exists = fs::exists(st);
-        bool own = !mod_path.empty() && fs::equivalent(path, mod_path, ec) && !ec;
-        bool other = exists && !own;
-        if (exists && !fs::is_regular_file(st)) {
+        if (fs::exists(st) && !fs::is_regular_file(st)) {
             status = "Not saved: cannot write " + path + ": not a regular file";
-        } else if (!other || confirm(window, ("Replace the mod " + path + "?").c_str(), "Replace")) {
-            if (save_mod(path, err)) {
+        } else {
+            SaveCheck const check = check_save(mod_file, path, true);
+            SaveAnswer const answer = check.ask == SaveCheck::none ? SaveAnswer::replace
+                                      : ask_save                   ? ask_save(check)
+                                                                   : ask_in_box(window, "kyxedit", check);
+            FileSeen wrote;
+            if (answer != SaveAnswer::replace) {
+                status = save_cancelled_text(path);
+                // Another name: the popup again, with the name to change.
+                if (answer == SaveAnswer::save_as) save_requested = true;
+            } else if (save_mod(path, err, check.only_over(), &wrote)) {
                 dirty = false;
                 mod_path = path;
+                mod_file.remember(path, wrote);
                 std::replace(err.begin(), err.end(), '\n', ' ');
                 status = "Saved " + path + ".  " + err;
             } else {
                 status = "Not saved: " + err;
             }
-        } else {
-            status = "Not saved: " + path + " kept";
         }
         ImGui::CloseCurrentPopup();
     } else if (cancel) {

@@ -53,19 +53,44 @@ void Editor::mark_stale(int block) {
 
 namespace {
 
+// A slot holds a picture with a one-texel border that repeats its edge, so that a sample that
+// falls just outside the picture (a texel tie at a scaled size) reads the picture's own edge, as
+// a texture of its own would, and never the next slot's.
+constexpr int SLOT = 130;
+
+// A page's side in texels: a power of two, so that texture coordinates inside it are exact and a
+// picture samples as a texture of its own does.
+int page_side(int slots) {
+    int side = 1;
+    while (side < slots * SLOT) side *= 2;
+    return side;
+}
+
 // Slots a side of a block page: BLOCK_PAGE_SLOTS, or as many as the renderer's largest texture
-// holds, a power of two so that every slot's texture coordinates are exact.
+// holds.
 int page_slots(SDL_Renderer* renderer) {
     s64 limit = SDL_GetNumberProperty(SDL_GetRendererProperties(renderer), SDL_PROP_RENDERER_MAX_TEXTURE_SIZE_NUMBER, 0);
     int slots = Editor::BLOCK_PAGE_SLOTS;
-    while (slots > 1 && limit > 0 && slots * 128 > limit) slots /= 2;
+    while (slots > 1 && limit > 0 && page_side(slots) > limit) slots /= 2;
     return slots;
 }
 
-// Rows of slots a page of `blocks` pictures has: a power of two, at most `slots`.
+// A 128 x 128 picture in its slot: the picture with its edge rows and columns repeated around it.
+std::vector<u32> with_border(std::vector<u32> const& px) {
+    std::vector<u32> out(SLOT * SLOT);
+    for (int y = 0; y < SLOT; ++y) {
+        int const sy = std::clamp(y - 1, 0, 127);
+        for (int x = 0; x < SLOT; ++x)
+            out[static_cast<size_t>(y) * SLOT + x] = px[static_cast<size_t>(sy) * 128 + std::clamp(x - 1, 0, 127)];
+    }
+    return out;
+}
+
+// Rows of slots a page of `blocks` pictures has: a power of two or `slots`, so that a page grows
+// seldom as blocks are added.
 int page_rows(int blocks, int slots) {
     int rows = 1;
-    while (rows < slots && rows * slots < blocks) rows *= 2;
+    while (rows < slots && rows * slots < blocks) rows = std::min(rows * 2, slots);
     return rows;
 }
 
@@ -93,20 +118,20 @@ Editor::BlockPicture Editor::block_picture(int block) {
         t = nullptr;
     }
     if (!t) {
-        t = make_texture(slots * 128, rows * 128, nullptr);
+        t = make_texture(page_side(slots), page_side(rows), nullptr);
         if (!t) return {};
         block_page_rows_[page] = rows;
         for (int b = page * per_page; b < std::min(count, (page + 1) * per_page); ++b) block_stale[b] = 1;
     }
-    SDL_Rect r{(slot % slots) * 128, (slot / slots) * 128, 128, 128};
+    SDL_Rect const r{(slot % slots) * SLOT, (slot / slots) * SLOT, SLOT, SLOT};
     if (block_stale[block]) {
-        std::vector<u32> px = render_block(gfx, m, floor_variation, m.blocks[block]);
-        SDL_UpdateTexture(t, &r, px.data(), 512);
+        std::vector<u32> px = with_border(render_block(gfx, m, floor_variation, m.blocks[block]));
+        SDL_UpdateTexture(t, &r, px.data(), SLOT * 4);
         block_stale[block] = 0;
         ++picture_changes_;
     }
-    float const pw = slots * 128.0f, ph = rows * 128.0f;
-    return {t, r.x / pw, r.y / ph, (r.x + 128) / pw, (r.y + 128) / ph};
+    float const pw = float(page_side(slots)), ph = float(page_side(rows));
+    return {t, (r.x + 1) / pw, (r.y + 1) / ph, (r.x + 129) / pw, (r.y + 129) / ph};
 }
 
 SDL_Texture* Editor::map_picture(std::vector<MapQuad> const& quads, u32 background, float clip_x0, float clip_y0,

@@ -244,6 +244,7 @@ TEST(ReplaceFile, ACheckedFileIsReplacedOnlyWhileItIsAsSeen) {
         bool replaced;
         FileSeen seen;
         bool before_open = false;  // the change comes between the check and the open
+        bool identity = false;     // seen with its device and inode too
     } const cases[] = {
         {"unchanged", [](std::string const&) {}, true, seen},
         {"the same size, other bytes", [](std::string const& p) { ASSERT_TRUE(write_text(p, "walk sheet v2")); }, false, seen},
@@ -260,17 +261,29 @@ TEST(ReplaceFile, ACheckedFileIsReplacedOnlyWhileItIsAsSeen) {
          true, FileSeen{seen.size, 0, false}},
         {"moved away behind a link before the open", moved_behind_a_link, false, seen, true},
         {"moved away behind a link after the open", moved_behind_a_link, false, seen},
+        {"seen with its identity, unchanged", [](std::string const&) {}, true, seen, false, true},
+        {"the same bytes in a file put in its place",
+         [](std::string const& p) {
+             ASSERT_TRUE(write_text(p + ".new", seen_text));
+             fs::rename(p + ".new", p);
+         },
+         false, seen, false, true},
+        {"seen with its identity, moved away behind a link", moved_behind_a_link, true, seen, true, true},
     };
     for (Case const& c : cases) {
         SCOPED_TRACE(c.what);
         TempDir dir;
         std::string const path = dir.file("walk.png");
         ASSERT_TRUE(write_text(path, seen_text));
+        FileSeen as_seen = c.seen;
+        if (c.identity) {
+            ASSERT_TRUE(see_file(path, as_seen));
+        }
         if (c.before_open) c.change(path);
         ReplacingFile f;
         std::string err;
         ASSERT_TRUE(f.open(path, err)) << err;
-        f.only_over(c.seen);
+        f.only_over(as_seen);
         f.write("new sheet", 9);
         if (!c.before_open) c.change(path);
         std::string const before = fs::exists(path) ? read_text(path) : "(none)";

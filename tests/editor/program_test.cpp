@@ -28,6 +28,19 @@ namespace {
 using namespace testsupport;
 namespace fs = std::filesystem;
 
+// The ROM set of `folder` as palette_cache.py's --set names it: its images' CRC-32s.
+std::string set_of(std::string const& folder) {
+    RomSet rom;
+    std::string err, out;
+    EXPECT_TRUE(rom.load(folder + "/", err)) << err;
+    char crc[16];
+    for (u32 c : edtest::zlib_identity(rom)) {
+        std::snprintf(crc, sizeof crc, "%s%08x", out.empty() ? "" : ",", c);
+        out += crc;
+    }
+    return out;
+}
+
 // An Editor on `rom` drawn in this process for three frames, as the program lays out its
 // 1600 x 960 window with the town shown, handed to `look` with its screen; what `look` returns
 // is returned (an empty one when there is no renderer).
@@ -82,12 +95,12 @@ struct EdProgram : ::testing::Test {
         ASSERT_TRUE(write_rom_folder(dir.file("Game"), world.rom, err)) << err;
         rom = world.rom;
         fs::create_directories(data.file("Orvex/Kyxride"));
-        ASSERT_EQ(run_python("editor/palette_cache.py",
-                             {data.file("Orvex/Kyxride/kyx_palettes.bin"), "0", "5", "6", "7"}),
-                  0);
+        ASSERT_EQ(run_python("editor/palette_cache.py", {cache(), "--set", set_of(dir.file("Game")), "0", "5", "6", "7"}), 0);
         setenv("XDG_DATA_HOME", data.path().c_str(), 1);
     }
     void TearDown() override { unsetenv("XDG_DATA_HOME"); }
+
+    std::string cache() const { return data.file("Orvex/Kyxride/kyx_palettes.bin"); }
 
     int shot(std::vector<std::string> const& options, std::string const& png) {
         std::vector<std::string> args{"-a", exe, "--screenshot", png};
@@ -112,6 +125,7 @@ struct EdProgram : ::testing::Test {
 };
 
 TEST_F(EdProgram, ScreenshotsOfTheTownAndAPark) {
+    std::vector<u8> const cached = read_bytes(cache());
     std::string town = dir.file("town.png");
     ASSERT_EQ(shot({"--map", "0", "--zoom", "1", "--center", "256", "192"}, town), 0);
     auto t = probe(town);
@@ -126,8 +140,8 @@ TEST_F(EdProgram, ScreenshotsOfTheTownAndAPark) {
     std::string park = dir.file("park.png");
     ASSERT_EQ(shot({"--map", "2", "--tool", "2", "--lib-tab", "2", "--block", "0"}, park), 0);
     EXPECT_NE(read_bytes(town), read_bytes(park));
-    // The screenshot did not leave the settings folder's cache rewritten by a capture.
-    EXPECT_EQ(read_bytes(data.file("Orvex/Kyxride/kyx_palettes.bin")).size(), 12u + 4 * 516);
+    // The cache of this set was used as it stands: no capture rewrote it.
+    EXPECT_EQ(read_bytes(cache()), cached);
 }
 
 TEST_F(EdProgram, ObjectsSpritesAndAnOpenedMod) {
@@ -206,6 +220,30 @@ TEST_F(EdProgram, KeysTypedAheadOfTheSavePopupNameTheMod) {
     EXPECT_EQ(folder_entries(dir.file("mods")),
               (std::vector<std::string>{"a_B.kyxmod", "first.kyxmod", "k.kyxmod", "mn.kyxmod", "uv.kyxmod",
                                         "xyz.kyxmod"}));
+}
+
+// F5 under a real X server starts the game next to the editor on the ROM folder the editor was
+// given, wherever that is, so that the game plays the edits on the set they were made on. A
+// stand-in game writes its arguments one a line.
+TEST_F(EdProgram, F5PlaysOnTheEditorsRomFolder) {
+    std::string const roms = dir.file("other roms");
+    fs::create_directory(roms);
+    std::string err;
+    ASSERT_TRUE(write_rom_folder(roms, rom, err)) << err;
+    std::string const args = dir.file("args.txt");
+    ASSERT_TRUE(write_text(dir.file("kyxride"), "#!/bin/sh\nfor a in \"$@\"; do echo \"$a\"; done > '" + args +
+                                                    ".tmp'\nmv '" + args + ".tmp' '" + args + "'\n"));
+    fs::permissions(dir.file("kyxride"), fs::perms::owner_all);
+    std::string said = dir.file("typed.txt");
+    std::string script = "cd / && '" + exe + "' --roms '" + roms + "' & '" + std::string(testpaths::TEST_DIR) +
+                         "/xtest_typing.py' $! '" + dir.file("mods") + "' 'key F5' 'until " + args + "' >'" + said +
+                         "'; wait";
+    BoundedRun run = run_bounded({"xvfb-run", "-a", "-s", "-screen 0 1920x1200x24 -br", "sh", "-c", script},
+                                 {"XDG_DATA_HOME=" + data.path(), "SDL_VIDEODRIVER=x11", "SDL_RENDER_DRIVER=software"},
+                                 120, u64(4) << 30);
+    ASSERT_FALSE(run.timed_out) << run.out;
+    EXPECT_EQ(read_text(said), "key F5\nuntil " + args + "\n") << run.out;
+    EXPECT_EQ(read_text(args), "--roms\n" + roms + "/\n--no-mods\n") << run.out;
 }
 
 // Where the display gives no vertical sync, the editor's passes hold themselves to the frame
@@ -414,6 +452,40 @@ TEST(EdProgramStart, AFileSizeLimitFailsTheSavesWithoutEndingTheProgram) {
     EXPECT_EQ(read_text(prefs + "kyx_palettes.bin"), "no cache");
     EXPECT_EQ(folder_entries(prefs), std::vector<std::string>{"kyx_palettes.bin"});
     EXPECT_EQ(folder_entries(dir.path()), std::vector<std::string>{"Game"});
+}
+
+// A palette cache captured from another ROM set is not used: the program captures this set's
+// colours before its screenshot and the cache then names this set (zlib's CRC-32s of its
+// images) after the captured records.
+TEST(EdProgramStart, ACacheOfAnotherSetIsCapturedAgain) {
+    TempDir dir, data;
+    testsupport::GameWorld world;
+    std::string err;
+    ASSERT_TRUE(world.write_folder(dir.file("Game"), err)) << err;
+    std::string const here = set_of(dir.file("Game"));
+    std::string const prefs = data.file("Orvex/Kyxride/");
+    fs::create_directories(prefs);
+    std::string other = here;
+    other[0] = other[0] == '0' ? '1' : '0';  // another main program
+    ASSERT_EQ(run_python("editor/palette_cache.py", {prefs + "kyx_palettes.bin", "--set", other, "0", "5", "6", "7"}), 0);
+    std::vector<u8> const theirs = read_bytes(prefs + "kyx_palettes.bin");
+    std::string out;
+    ASSERT_EQ(run_program("env", {"XDG_DATA_HOME=" + data.path(), "SDL_VIDEODRIVER=dummy", testpaths::KYXEDIT, "--roms",
+                                  dir.file("Game"), "--screenshot", dir.file("shot.png")},
+                          &out),
+              0)
+        << out;
+    std::vector<u8> const ours = read_bytes(prefs + "kyx_palettes.bin");
+    ASSERT_GE(ours.size(), 12u + 24);
+    EXPECT_NE(std::vector<u8>(ours.begin(), ours.end() - 24), std::vector<u8>(theirs.begin(), theirs.end() - 24));
+    std::string named;
+    for (size_t i = ours.size() - 24; i < ours.size(); i += 4) {
+        char crc[16];
+        std::snprintf(crc, sizeof crc, "%s%08x", named.empty() ? "" : ",",
+                      ours[i] | ours[i + 1] << 8 | ours[i + 2] << 16 | static_cast<u32>(ours[i + 3]) << 24);
+        named += crc;
+    }
+    EXPECT_EQ(named, here);
 }
 
 }  // namespace

@@ -2020,3 +2020,255 @@ TEST_F(TrackerLoop, LookingChangesNoDocument) {
     ASSERT_EQ(a.undo.size(), 1u);
     EXPECT_EQ(a.undo.back().label, "edit instrument");
 }
+
+namespace {
+
+// A key with Ctrl (and `more`) pressed and let go, each in a pass of its own.
+void press_ctrl(Interactive& run, SDL_Scancode sc, SDL_Keycode k, SDL_Keymod more = SDL_KMOD_NONE) {
+    for (bool down : {true, false}) {
+        SDL_Event e{};
+        e.type = down ? SDL_EVENT_KEY_DOWN : SDL_EVENT_KEY_UP;
+        e.key.windowID = SDL_GetWindowID(run.app()->window);
+        e.key.scancode = sc;
+        e.key.key = k;
+        e.key.mod = SDL_Keymod(SDL_KMOD_LCTRL | more);
+        e.key.down = down;
+        SDL_PushEvent(&e);
+        ASSERT_TRUE(run.pass());
+    }
+}
+
+// A note typed in edit mode: the song has unsaved changes.
+void type_a_note(Interactive& run) {
+    press_key(run, SDL_SCANCODE_ESCAPE, SDLK_ESCAPE);
+    press_key(run, SDL_SCANCODE_Z, SDLK_Z);
+    ASSERT_TRUE(run.app()->modified);
+}
+
+// Passes until `ready` (dialogs answer meanwhile), at most about 5 s; false when it never was.
+bool pass_until(Interactive& run, std::function<bool()> const& ready) {
+    for (int i = 0; i < 500 && !ready(); ++i) {
+        if (!run.pass()) return false;
+        SDL_Delay(10);
+    }
+    return ready();
+}
+
+// The modal question `popup` as the last pass drew it, or null.
+ImGuiWindow* question_shown(char const* popup) {
+    ImGuiWindow* w = ImGui::FindWindowByName(popup);
+    return w && w->Active ? w : nullptr;
+}
+
+// Clicks the answer `label` of the question `popup` as SDL reports the click, then runs passes
+// until the loop may have ended.
+void click_answer(Interactive& run, char const* popup, char const* label) {
+    // A question's first passes give the keyboard focus to its first answer.
+    for (int i = 0; i < 2; ++i) ASSERT_TRUE(run.pass());
+    ImGuiWindow* w = question_shown(popup);
+    ASSERT_NE(w, nullptr) << popup;
+    ImRect r;
+    ASSERT_TRUE(testsupport::item_rect(w, w->GetID(label), [&] { run.pass(); }, r)) << label;
+    push_click(run.app()->window, r.GetCenter());
+    bool going = true;
+    for (int i = 0; i < 4 && going; ++i) going = run.pass();
+    if (going) {
+        EXPECT_EQ(question_shown(popup), nullptr) << popup << " stays open after " << label;
+    }
+}
+
+constexpr char const* SAVE_QUESTION = "###Save over a file";
+
+}  // namespace
+
+// Save as, an instrument saved and a WAV export under a name typed without its extension: the
+// dialog asked about the name as typed, so the tracker asks about the file the extension names
+// before it replaces it. Cancel keeps it; Replace writes over it.
+TEST_F(TrackerLoop, SavesAskBeforeReplacingTheFileTheirExtensionNames) {
+    testsupport::StandInDialog dialog;
+    dialog.answer_at_once();
+    struct Case {
+        int kind;
+        char const *typed, *file, *written;  // the start of what a save writes
+    } const cases[] = {
+        {DIALOG_SAVE, "other", "other.kyxsong", "kyxSONG"},
+        {DIALOG_SAVE_INS, "voice", "voice.kyxins", "kyxINS"},
+        {DIALOG_WAV, "take", "take.wav", "RIFF"},
+    };
+    for (Case const& c : cases) {
+        for (char const* answer : {"Cancel", "Replace"}) {
+            SCOPED_TRACE(std::string(c.file) + ", " + answer);
+            TempDir out;
+            std::string const file = out.file(c.file);
+            ASSERT_TRUE(testsupport::write_text(file, "someone else's"));
+            Interactive run(options({}));
+            ASSERT_TRUE(run.start());
+            App& a = *run.app();
+            a.song.restart = -1;  // the export ends with the song
+            ASSERT_TRUE(run.pass());
+            dialog.will_choose({out.file(c.typed)});
+            if (c.kind == DIALOG_SAVE)
+                press_ctrl(run, SDL_SCANCODE_S, SDLK_S, SDL_KMOD_LSHIFT);
+            else
+                a.open_dialog(c.kind);
+            ASSERT_TRUE(pass_until(run, [] { return question_shown(SAVE_QUESTION) != nullptr; }));
+            EXPECT_EQ(a.pending_save.check.question, file + " already exists. Replace it?");
+            click_answer(run, SAVE_QUESTION, answer);
+            ASSERT_TRUE(pass_until(run, [&] { return !a.export_job; }));
+            std::string const now = testsupport::read_text(file);
+            if (std::string(answer) == "Cancel") {
+                EXPECT_EQ(now, "someone else's");
+                EXPECT_EQ(a.status, "Not saved: " + file + " kept");
+            } else {
+                EXPECT_EQ(now.rfind(c.written, 0), 0u) << a.status;
+            }
+            EXPECT_EQ(testsupport::folder_entries(out.path()), std::vector<std::string>{c.file});
+            run.shutdown();
+        }
+    }
+}
+
+// The open song, saved by another program, then Ctrl+S: the tracker says so and asks. Cancel keeps
+// their file, "Save as..." opens the save dialog, Replace writes ours. An instrument file loaded
+// and changed since is asked about the same way when the instrument is saved over it.
+TEST_F(TrackerLoop, CtrlSOverASongAnotherProgramSavedAsks) {
+    testsupport::StandInDialog dialog;
+    dialog.will_cancel();
+    dialog.answer_at_once();
+    for (char const* answer : {"Cancel", "Save as...", "Replace"}) {
+        SCOPED_TRACE(answer);
+        TempDir out;
+        std::string const file = out.file("s.kyxsong");
+        Song mine, theirs, now;
+        std::string e;
+        mine.title = "mine";
+        theirs.title = "theirs";
+        ASSERT_TRUE(mine.save(file, e)) << e;
+        Interactive run(options({"--open", file}));
+        ASSERT_TRUE(run.start());
+        App& a = *run.app();
+        type_a_note(run);
+        ASSERT_TRUE(theirs.save(file, e)) << e;
+        size_t const dialogs = dialog.shown().size();
+        press_ctrl(run, SDL_SCANCODE_S, SDLK_S);
+        ASSERT_TRUE(pass_until(run, [] { return question_shown(SAVE_QUESTION) != nullptr; }));
+        EXPECT_EQ(a.pending_save.check.question.rfind(file + " has changed since it was opened or saved here", 0), 0u)
+            << a.pending_save.check.question;
+        click_answer(run, SAVE_QUESTION, answer);
+        ASSERT_TRUE(now.load(file, e)) << e;
+        bool const replaced = std::string(answer) == "Replace";
+        EXPECT_EQ(now.title, replaced ? "mine" : "theirs");
+        EXPECT_EQ(a.modified, !replaced);
+        EXPECT_EQ(dialog.shown().size(), dialogs + (std::string(answer) == "Save as..." ? 1 : 0));
+        if (std::string(answer) == "Cancel") {
+            EXPECT_EQ(a.status, "Not saved: " + file + " kept");
+        }
+        run.shutdown();
+    }
+
+    // The quit question's Save asks the same; Replace saves, and then the program quits.
+    {
+        TempDir out;
+        std::string const file = out.file("s.kyxsong");
+        std::string e;
+        Song theirs;
+        ASSERT_TRUE(Song().save(file, e)) << e;
+        Interactive run(options({"--open", file}));
+        ASSERT_TRUE(run.start());
+        App& a = *run.app();
+        type_a_note(run);
+        theirs.title = "theirs";
+        ASSERT_TRUE(theirs.save(file, e)) << e;
+        push_quit();
+        ASSERT_TRUE(pass_until(run, [] { return question_shown("Unsaved changes") != nullptr; }));
+        click_answer(run, "Unsaved changes", "Save");
+        ASSERT_TRUE(pass_until(run, [] { return question_shown(SAVE_QUESTION) != nullptr; }));
+        EXPECT_FALSE(a.quit);
+        click_answer(run, SAVE_QUESTION, "Replace");
+        EXPECT_TRUE(a.quit);
+        Song now;
+        ASSERT_TRUE(now.load(file, e)) << e;
+        EXPECT_EQ(now.patterns[0].at(0, 0).note, 49);
+        run.shutdown();
+    }
+
+    TempDir out;
+    std::string const ins = out.file("voice.kyxins");
+    std::string e;
+    Song s;
+    ASSERT_TRUE(save_instrument(s.instruments[0], ins, e)) << e;
+    Interactive run(options({}));
+    ASSERT_TRUE(run.start());
+    App& a = *run.app();
+    a.dialog_results.emplace_back(DIALOG_LOAD_INS, ins);
+    ASSERT_TRUE(run.pass());
+    ASSERT_TRUE(testsupport::write_text(ins, "kyxINS 1\n# theirs\n"));
+    a.dialog_results.emplace_back(DIALOG_SAVE_INS, ins);
+    ASSERT_TRUE(pass_until(run, [] { return question_shown(SAVE_QUESTION) != nullptr; }));
+    EXPECT_EQ(a.pending_save.check.question.rfind(ins + " has changed since", 0), 0u) << a.pending_save.check.question;
+    click_answer(run, SAVE_QUESTION, "Cancel");
+    EXPECT_EQ(testsupport::read_text(ins), "kyxINS 1\n# theirs\n");
+    run.shutdown();
+}
+
+// "Discard" in the unsaved-changes question, and then no other song comes: the Open dialog
+// cancelled, a dropped file that does not open, a quit during an export whose question is
+// cancelled. The edited song keeps its mark and its "*", and a close request asks again.
+TEST_F(TrackerLoop, DiscardKeepsTheChangeMarkUntilAnotherSongReplacesIt) {
+    testsupport::StandInDialog dialog;
+    dialog.will_cancel();
+    dialog.answer_at_once();
+    struct Case {
+        char const* what;
+        std::function<void(Interactive&, TempDir const&)> ask;   // makes the question come
+        std::function<void(Interactive&)> after;                 // once Discard was answered
+    } const cases[] = {
+        {"Open, then the dialog cancelled", [](Interactive& run, TempDir const&) { press_ctrl(run, SDL_SCANCODE_O, SDLK_O); },
+         [&](Interactive& run) {
+             pid_t const shown = dialog.wait_shown(0);
+             ASSERT_NE(shown, 0);
+             ASSERT_TRUE(testsupport::wait_stopped(shown, 5000));
+             for (int i = 0; i < 3; ++i) ASSERT_TRUE(run.pass());
+         }},
+        {"a dropped file that does not open",
+         [](Interactive& run, TempDir const& out) {
+             std::string const missing = out.file("missing.kyxsong");
+             SDL_Event drop{};
+             drop.type = SDL_EVENT_DROP_FILE;
+             drop.drop.data = missing.c_str();
+             SDL_PushEvent(&drop);
+             ASSERT_TRUE(run.pass());
+         },
+         [](Interactive& run) { EXPECT_EQ(run.app()->status.rfind("Could not open ", 0), 0u) << run.app()->status; }},
+        {"quit during an export, then Cancel",
+         [](Interactive& run, TempDir const& out) {
+             slow_song(*run.app());
+             run.app()->dialog_results.emplace_back(DIALOG_WAV, out.file("take"));
+             ASSERT_TRUE(run.pass());
+             push_quit();
+             ASSERT_TRUE(run.pass());
+         },
+         [](Interactive& run) { click_answer(run, "Export running", "Cancel"); }},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir out;
+        Interactive run(options({}));
+        ASSERT_TRUE(run.start());
+        App& a = *run.app();
+        type_a_note(run);
+        c.ask(run, out);
+        ASSERT_TRUE(pass_until(run, [] { return question_shown("Unsaved changes") != nullptr; }));
+        click_answer(run, "Unsaved changes", "Discard");
+        c.after(run);
+        ASSERT_TRUE(run.pass());
+        EXPECT_TRUE(a.modified);
+        EXPECT_EQ(a.song.patterns[0].at(0, 0).note, 49);
+        EXPECT_STREQ(SDL_GetWindowTitle(a.window), "Kyxride - Tracker - untitled *");
+        push_quit();
+        ASSERT_TRUE(run.pass());
+        EXPECT_FALSE(a.quit);
+        EXPECT_NE(question_shown("Unsaved changes"), nullptr);
+        run.shutdown();
+    }
+}
