@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 namespace anim {
 
@@ -124,6 +125,7 @@ void App::frame() {
     ui_rom_browser();
     ui_slicer();
     ui_export();
+    if (!std::exchange(check_started, false)) advance_full_check();  // one step a frame
     ui_check();
     ui_help();
     ui_drop_popup();
@@ -262,7 +264,7 @@ bool App::handle_event(SDL_Event const& e, bool& drop_complete) {
 
 bool App::loop_pass(FrameLoop& loop) {
     bool focused = window && (SDL_GetWindowFlags(window) & SDL_WINDOW_INPUT_FOCUS);
-    if (!focused && !playing && !test_run) SDL_WaitEventTimeout(nullptr, 100);
+    if (!focused && !playing && !test_run && !full_check_running()) SDL_WaitEventTimeout(nullptr, 100);
     SDL_Event e;
     bool file_dropped = false, drop_complete = false;
     while (SDL_PollEvent(&e))
@@ -276,6 +278,7 @@ bool App::loop_pass(FrameLoop& loop) {
     ImGui_ImplSDLRenderer3_NewFrame();
     ImGui_ImplSDL3_NewFrame();
     if (loop.before_frame) loop.before_frame();
+    bool const checking = full_check_running();  // through this frame's step
     ImGui::NewFrame();
     frame();
     ImGui::Render();
@@ -290,7 +293,8 @@ bool App::loop_pass(FrameLoop& loop) {
         std::string error;
         if (!path.empty() && !save_window(renderer, path, &error) && loop.script_shot_failed)
             loop.script_shot_failed(error);
-    } else if (!loop.shot_path.empty() && loop.frames >= shot_frames) {
+    } else if (!loop.shot_path.empty() && loop.frames >= shot_frames && !checking) {
+        // A picture of the project check shows what it found, the status bar too.
         if (!save_window(renderer, loop.shot_path)) loop.shot_failed = true;
         end = true;
     }
