@@ -4,17 +4,18 @@
 # Debian 12 packages come from the machine's own suites. SDL 3, Dear ImGui 1.92 and ymfm come
 # from Debian *source* packages of newer suites (deb-src entries only: binaries of another suite
 # would replace the system's C library). Sources and the built prefix live in one versioned
-# cache folder outside the repository; when it is complete this script does nothing. Set-ups
-# started together wait for each other: the cache by its lock, apt by apt's own.
+# cache folder outside the repository; when it is complete this script does nothing, and a
+# set-up stopped part way is finished by the next. Set-ups started together wait for each
+# other: the cache by its lock, apt by apt's own.
 #
 # JOBS, when set, is the number of compile jobs of the SDL build (default: every core).
 # Prints the prefix on its last line of standard output.
 set -euo pipefail
 
-DEPS_VERSION=1
+DEPS_VERSION=2
 CACHE_ROOT=${KYX_DEPS_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/kyxride}
+case $CACHE_ROOT in /*) ;; *) CACHE_ROOT=$PWD/$CACHE_ROOT ;; esac
 PREFIX=$CACHE_ROOT/deps-v$DEPS_VERSION
-STAMP=$PREFIX/.complete
 LOCK=$CACHE_ROOT/setup.lock
 # How long a lock of apt's that another program holds is waited for, in seconds.
 APT_WAIT=1800
@@ -128,14 +129,38 @@ SRC
   apt_get update -o Acquire::Check-Valid-Until=false
 }
 
-# Downloads one source package into $1 unless a .dsc of it is already there.
+# Every part of the cache (a downloaded source package, SDL, each sanitized SDL, Dear ImGui,
+# ymfm) is a folder that is made in PLACE.part beside its place, moved into place whole and
+# then stamped with PLACE.made, written last: a set-up stopped anywhere leaves no part that
+# counts as made, and the next one makes that part again. A made part's files are never
+# changed (a source folder also holds the scratch trees that builds unpack beside them).
+made() { [ -f "$1.made" ]; }
+
+# An empty PLACE.part, and nothing of PLACE counted as made.
+begin_part() {
+  rm -rf "$1.part" "$1.made"
+  mkdir -p "$1.part"
+}
+
+# finish_part PLACE [FROM]: FROM (default PLACE.part), its files on disk first, becomes PLACE,
+# then PLACE is stamped.
+finish_part() {
+  local place=$1 from=${2:-$1.part}
+  find "$from" -type f -exec sync {} +
+  rm -rf "$place"
+  mv "$from" "$place"
+  rm -rf "$place.part"
+  touch "$place.made"
+}
+
+# Downloads one source package into the part $1.
 fetch_source() {
-  local dir=$1 spec=$2 name=${2%%/*}
-  mkdir -p "$dir"
-  if ! ls "$dir"/"${name}"_*.dsc >/dev/null 2>&1; then
-    log "downloading source $spec"
-    (cd "$dir" && apt-get source --download-only "$spec" >&2)
-  fi
+  local dir=$1 spec=$2
+  made "$dir" && return 0
+  log "downloading source $spec"
+  begin_part "$dir"
+  (cd "$dir.part" && apt-get source --download-only "$spec" >&2)
+  finish_part "$dir"
 }
 
 # build_sdl [address|thread]: SDL into $PREFIX/sdl3, or for a sanitized build into
@@ -159,7 +184,10 @@ build_sdl() {
         -DCMAKE_INSTALL_PREFIX="$out" -DSDL_TESTS=OFF -DSDL_EXAMPLES=OFF \
         -DSDL_STATIC=OFF >&2
   cmake --build "$src/build" -j"${JOBS:-$(nproc)}" >&2
-  cmake --install "$src/build" >&2
+  # Installed under a staging root, so that every path inside names the final place.
+  begin_part "$out"
+  DESTDIR=$out.part cmake --install "$src/build" >&2
+  finish_part "$out" "$out.part$out"
   rm -rf "$src/build" "$tree"
 }
 
@@ -169,12 +197,14 @@ take_imgui() {
   rm -rf "$src/tree"
   (cd "$src" && dpkg-source --no-check -x "$(ls imgui_*.dsc | head -n 1)" tree >&2)
   tree=$src/tree
-  rm -rf "$out" && mkdir -p "$out/backends"
+  begin_part "$out"
+  mkdir "$out.part/backends"
   for f in imgui.cpp imgui.h imgui_internal.h imgui_draw.cpp imgui_tables.cpp imgui_widgets.cpp \
            imgui_demo.cpp imconfig.h imstb_rectpack.h imstb_textedit.h imstb_truetype.h LICENSE.txt; do
-    cp "$tree/$f" "$out/"
+    cp "$tree/$f" "$out.part/"
   done
-  cp "$tree"/backends/imgui_impl_sdl3.* "$tree"/backends/imgui_impl_sdlrenderer3.* "$out/backends/"
+  cp "$tree"/backends/imgui_impl_sdl3.* "$tree"/backends/imgui_impl_sdlrenderer3.* "$out.part/backends/"
+  finish_part "$out"
   rm -rf "$tree"
 }
 
@@ -184,35 +214,50 @@ take_ymfm() {
   orig=$(ls "$src"/furnace_*.orig.tar.* | head -n 1)
   rm -rf "$src/tree" && mkdir -p "$src/tree"
   tar -xf "$orig" -C "$src/tree" --wildcards '*/src/engine/platform/sound/ymfm/*'
-  rm -rf "$out" && mkdir -p "$out"
-  cp "$(dirname "$(find "$src/tree" -name ymfm_opm.h | head -n 1)")"/* "$out/"
+  begin_part "$out"
+  cp "$(dirname "$(find "$src/tree" -name ymfm_opm.h | head -n 1)")"/* "$out.part/"
+  finish_part "$out"
   rm -rf "$src/tree"
 }
 
-# KYX_SANITIZE (address or thread): SDL is built once more, for that sanitizer.
-sanitized_sdl() {
-  case ${KYX_SANITIZE:-} in
-    address | thread)
-      [ -f "$PREFIX/sdl3-$KYX_SANITIZE/lib/cmake/SDL3/SDL3Config.cmake" ] || build_sdl "$KYX_SANITIZE" ;;
+# The parts a set-up needs: SDL, Dear ImGui and ymfm, and with KYX_SANITIZE (address or thread)
+# SDL built once more, for that sanitizer.
+PARTS=(sdl3 imgui ymfm)
+case ${KYX_SANITIZE:-} in
+  address | thread) PARTS+=("sdl3-$KYX_SANITIZE") ;;
+esac
+
+ready() {
+  local p
+  for p in "${PARTS[@]}"; do made "$PREFIX/$p" || return 1; done
+}
+
+make_part() {
+  case $1 in
+    sdl3) build_sdl ;;
+    sdl3-*) build_sdl "${1#sdl3-}" ;;
+    imgui) take_imgui ;;
+    ymfm) take_ymfm ;;
   esac
 }
 
 install_packages
-# The stamp is made last, so that a complete cache is seen without the lock; a sanitized SDL
-# has no stamp of its own and is looked for under the lock (all builds share the source tree).
-if [ -f "$STAMP" ] && [ -z "${KYX_SANITIZE:-}" ]; then
+# Made parts never change, so a cache that has them all is seen without the lock.
+if ready; then
   echo "$PREFIX"
   exit 0
 fi
 lock_cache
-if [ ! -f "$STAMP" ]; then
+if ! ready; then
   add_source_entries
   mkdir -p "$PREFIX"
-  [ -f "$PREFIX/sdl3/lib/cmake/SDL3/SDL3Config.cmake" ] || build_sdl
-  [ -f "$PREFIX/imgui/backends/imgui_impl_sdlrenderer3.cpp" ] || take_imgui
-  [ -f "$PREFIX/ymfm/ymfm_opm.cpp" ] || take_ymfm
-  touch "$STAMP"
+  for part in "${PARTS[@]}"; do
+    made "$PREFIX/$part" && continue
+    if [ -e "$PREFIX/$part" ] || [ -e "$PREFIX/$part.part" ]; then
+      log "$PREFIX/$part was left unfinished by a set-up that stopped; making it again"
+    fi
+    make_part "$part"
+  done
   log "dependencies ready in $PREFIX"
 fi
-sanitized_sdl
 echo "$PREFIX"

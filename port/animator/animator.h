@@ -7,8 +7,10 @@
 #include "animator/animexport.h"
 #include "animator/animimage.h"
 #include "animator/romlib.h"
+#include "game/document_file.h"
 #include "game/file_dialog.h"
 #include "game/frame_pacer.h"
+#include "game/key_routing.h"
 
 #include <SDL3/SDL_render.h>
 #include <SDL3/SDL_stdinc.h>
@@ -391,6 +393,7 @@ public:
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;  // every texture of the editor is made on it
     FramePacer pacer;
+    KeyRouting keys;  // where the keyboard goes (game/key_routing.h)
 
     // ---- Image library selection and left panel ----
     int sel_image = 0;             // current image id (0 none); also the last imported image
@@ -510,6 +513,8 @@ public:
     // ---- Project files, dialogs and drops ----
     int after_save = AFTER_NOTHING;
     std::string pending_path;
+    DocumentFile project_file;  // the project's file as it was opened or last saved
+    u64 discard_revision = 0;   // the revision the user last agreed to discard
     bool quit_requested = false;
     std::mutex dialog_mutex;                  // guards dialog_results only
     std::vector<DialogResult> dialog_results;
@@ -520,15 +525,20 @@ public:
     bool drop_popup = false;
     bool drop_popup_flag = false;             // the drop popup is showing
     // Seams for the windowing layer and tests: opening a system dialog, asking about unsaved
-    // changes, showing an error box. Unset: no dialog opens, the question cannot be asked
-    // (the caller does not go on) and errors show in the status bar only.
+    // changes, showing an error box, asking before a save over a file (game/document_file.h).
+    // Unset: no dialog opens, the questions cannot be asked (the caller does not go on) and
+    // errors show in the status bar only.
     std::function<void(int kind)> open_dialog;
     std::function<DiscardAnswer(std::string const& text)> ask_discard;
     std::function<void(std::string const& text)> error_box;
+    std::function<SaveAnswer(SaveCheck const& check)> ask_save;
 
     void new_project();
     bool open_project(std::string const& path);
-    bool save_project(std::string const& path);
+    // Saves the project to `path` (the extension added when it has another), asking first where
+    // check_save says so. When the user then chooses another name, the save dialog opens with
+    // `after` and `after_path` pending (as confirm_discard leaves them) and false is returned.
+    bool save_project(std::string const& path, int after = AFTER_NOTHING, std::string const& after_path = "");
     void save_or_ask();
     bool confirm_discard(int after, std::string const& path);
     // "Kyxride - Animation Editor - name" with " *" while modified.
@@ -826,7 +836,7 @@ public:
     void set_menu_size(int percent);
 
     // ---- System dialogs, message boxes and the ROM set (animator_sdl.cpp) ----
-    // Points open_dialog, ask_discard and error_box at SDL's dialogs and message boxes.
+    // Points open_dialog, ask_discard, ask_save and error_box at SDL's dialogs and message boxes.
     void use_system_dialogs();
     // Loads the game's ROM set from `folder`; `quiet` sets no status.
     void load_roms(std::string const& folder, bool quiet);

@@ -110,6 +110,7 @@ void App::note_item(std::string const& key) {
 
 void App::frame() {
     ImGuiIO& io = ImGui::GetIO();
+    keys.new_frame();
     ui_items.clear();
     ui_clips.clear();
     process_dialogs();
@@ -247,7 +248,7 @@ void App::close_window() {
 }
 
 bool App::handle_event(SDL_Event const& e, bool& drop_complete) {
-    ImGui_ImplSDL3_ProcessEvent(&e);
+    if (keys.to_interface(e)) ImGui_ImplSDL3_ProcessEvent(&e);
     switch (e.type) {
     case SDL_EVENT_QUIT: quit_requested = true; break;
     case SDL_EVENT_WINDOW_CLOSE_REQUESTED:

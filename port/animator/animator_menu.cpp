@@ -318,11 +318,12 @@ void App::ui_menu() {
 
 void App::handle_shortcuts() {
     ImGuiIO& io = ImGui::GetIO();
-    if (ImGui::IsKeyPressed(ImGuiKey_F1, false)) {
+    // A question open takes every key, F1 too; a field every key but F1.
+    if (!KeyRouting::question_open() && ImGui::IsKeyPressed(ImGuiKey_F1, false)) {
         show_help = !show_help;
         help_page = 0;
     }
-    if (io.WantTextInput) {
+    if (KeyRouting::interface_has_keys()) {
         space_down = false;
         return;
     }

@@ -61,6 +61,7 @@ DiscardAnswer ask_unsaved(SDL_Window* window, std::string const& text) {
 void App::use_system_dialogs() {
     open_dialog = [this](int kind) { open_system_dialog(*this, kind); };
     ask_discard = [this](std::string const& text) { return ask_unsaved(window, text); };
+    ask_save = [this](SaveCheck const& check) { return ask_in_box(window, APP_TITLE, check); };
     error_box = [this](std::string const& text) {
         SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, APP_TITLE, text.c_str(), window);
     };

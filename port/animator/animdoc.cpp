@@ -1065,16 +1065,17 @@ std::string project_folder(std::string const& path) {
 constexpr u64 MAX_PROJECT_FILE = u64(64) << 20;
 
 bool load_project_file(std::string const& path, Project& project, std::string& error,
-                       std::string* warnings, std::string* cut) {
+                       std::string* warnings, std::string* cut, FileSeen* seen) {
     std::string text, reason;
-    if (!read_user_file(path, MAX_PROJECT_FILE, text, reason)) {
+    if (!read_user_file(path, MAX_PROJECT_FILE, text, reason, nullptr, seen)) {
         error = "cannot open the file (" + reason + ")";
         return false;
     }
     return parse_project(text, project_folder(path), project, error, warnings, cut);
 }
 
-bool save_project_file(std::string const& path, Project const& project, std::string& error) {
+bool save_project_file(std::string const& path, Project const& project, std::string& error, FileSeen const* over,
+                       FileSeen* wrote) {
     std::string text = write_project(project, project_folder(path));
     ReplacingFile file;
     std::string message;  // the helper's own wording; the reason alone goes into ours
@@ -1082,9 +1083,14 @@ bool save_project_file(std::string const& path, Project const& project, std::str
         error = "cannot write " + path + " (" + file.failure_reason() + ")";
         return false;
     }
+    if (over)
+        file.only_over(*over);
     file.write(text.data(), text.size());
-    if (file.commit(message))
+    if (file.commit(message)) {
+        if (wrote)
+            *wrote = file.written();
         return true;
+    }
     std::string const reason = file.failure_reason();
     error = file.failed_stage() == ReplacingFile::Stage::replace ? "cannot replace " + path + ": " + reason
                                                                   : "writing " + path + " failed (" + reason + ")";

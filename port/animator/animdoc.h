@@ -3,6 +3,7 @@
 // project file.
 #pragma once
 
+#include "board/replacefile.h"
 #include "board/types.h"
 
 #include <algorithm>
@@ -250,14 +251,17 @@ bool parse_project(std::string const& text, std::string const& folder, Project& 
 
 // ---- Project files ----
 
-// Reads and parses a project file; false with `error` and `project` unchanged.
+// Reads and parses a project file; false with `error` and `project` unchanged. `seen` gets the
+// file as read.
 bool load_project_file(std::string const& path, Project& project, std::string& error,
-                       std::string* warnings, std::string* cut = nullptr);
+                       std::string* warnings, std::string* cut = nullptr, FileSeen* seen = nullptr);
 // Writes the project through the replace-file helper, so a failure leaves an existing file as
 // it was; false with "cannot write PATH (reason)" when the file cannot be made, "writing PATH
 // failed (reason)" when writing it fails, "cannot replace PATH: reason" when it cannot take the
-// old one's place.
-bool save_project_file(std::string const& path, Project const& project, std::string& error);
+// old one's place. With `over`, only over the file as it was seen ("writing PATH failed (it
+// changed after it was checked)" otherwise); `wrote` gets the file as written.
+bool save_project_file(std::string const& path, Project const& project, std::string& error,
+                       FileSeen const* over = nullptr, FileSeen* wrote = nullptr);
 
 // ---- Path helpers: '/' and '\' both separate in the text helpers ----
 

@@ -380,12 +380,15 @@ bool export_sheets(Project const& project, std::vector<int> const& anims, FetchF
         }
 
     // The sheets the index keeps of the earlier export hold their names, as the sheets of this one
-    // do: every name is one an export of all the animations would give.
+    // do: every name is one an export of all the animations would give. What the project's other
+    // indexes list (an atlas's pages, the sheets of another index) keeps its name as well.
     Manifest manifest(folder, index_name, "kyxSHEETS", run);
     std::set<std::string> taken{ascii_lower(index_name)};
     for (Manifest::Record const& r : manifest.earlier_records())
         if (project.find_anim(r.anim) >= 0 && !exported.count(r.anim) && manifest.still_listed(r.file))
             taken.insert(ascii_lower(r.file));
+    for (std::string const& file : manifest.listed_elsewhere())
+        taken.insert(ascii_lower(file));
     std::vector<std::string> files{index_name};
     for (SheetPlan& p : plans)
         if (p.skipped.empty()) {

@@ -10,6 +10,7 @@ namespace anim {
 void App::new_project() {
     Project empty;
     reset_document(std::move(empty), "");
+    project_file.forget();
     follow_export_dir("", "", false);
     forget_png_files();
     set_status("New project. Import PNG files (Ctrl+I) or the game's animations (Ctrl+R) to begin.");
@@ -18,13 +19,15 @@ void App::new_project() {
 bool App::open_project(std::string const& path) {
     Project loaded;
     std::string error, warnings, cut;
-    if (!load_project_file(path, loaded, error, &warnings, &cut)) {
+    FileSeen seen;
+    if (!load_project_file(path, loaded, error, &warnings, &cut, &seen)) {
         set_status("Could not open " + path + ": " + error, true);
         if (!test_run && error_box) error_box("Could not open\n" + path + "\n\n" + error);
         return false;
     }
     forget_png_files();
     reset_document(std::move(loaded), normalise_path(path));
+    project_file.remember(project_path, seen);
     follow_export_dir(project_path, "", false);
     add_recent(project_path);
     // Images whose file is not there are counted apart from those whose file cannot be read (a
@@ -62,22 +65,39 @@ bool App::open_project(std::string const& path) {
     return true;
 }
 
-bool App::save_project(std::string const& path_in) {
+bool App::save_project(std::string const& path_in, int after, std::string const& after_path) {
     std::string path = path_in;
-    if (path_ext_lower(path) != PROJECT_EXT) path += PROJECT_EXT;
+    bool const appended = path_ext_lower(path) != PROJECT_EXT;
+    if (appended) path += PROJECT_EXT;
     settle_edits();
+    SaveCheck const check = check_save(project_file, path, appended);
+    if (check.ask != SaveCheck::none) {
+        SaveAnswer const answer = !test_run && ask_save ? ask_save(check) : SaveAnswer::cancel;
+        if (answer == SaveAnswer::save_as) {
+            after_save = after;
+            pending_path = after_path;
+            show_dialog(2);
+            return false;
+        }
+        if (answer != SaveAnswer::replace) {
+            set_status(save_cancelled_text(path), true);
+            return false;
+        }
+    }
     std::string error;
     if (!save_dirty_files(error)) {
         set_status("Saving the edited PNG files failed: " + error, true);
         return false;
     }
-    if (!save_project_file(path, project, error)) {
+    FileSeen wrote;
+    if (!save_project_file(path, project, error, check.only_over(), &wrote)) {
         set_status("Saving failed: " + error, true);
         if (!test_run && error_box) error_box("Saving failed:\n" + error);
         return false;
     }
     std::string const old_path = project_path;
     project_path = normalise_path(path);
+    project_file.remember(project_path, wrote);
     follow_export_dir(project_path, old_path, true);
     mark_saved();
     add_recent(project_path);
@@ -97,9 +117,12 @@ bool App::confirm_discard(int after, std::string const& path) {
     std::string name = project_path.empty() ? "(not saved yet)" : path_file(project_path);
     DiscardAnswer a = ask_discard ? ask_discard("The project " + name + " has unsaved changes. Save them first?")
                                   : DiscardAnswer::unavailable;
-    if (a == DiscardAnswer::dont_save) return true;
+    if (a == DiscardAnswer::dont_save) {
+        discard_revision = revision;
+        return true;
+    }
     if (a != DiscardAnswer::save) return false;
-    if (!project_path.empty()) return save_project(project_path);
+    if (!project_path.empty()) return save_project(project_path, after, path);
     after_save = after;
     pending_path = path;
     show_dialog(2);
@@ -148,11 +171,16 @@ void App::process_dialogs() {
         }
         std::string const& path = r.paths.front();
         switch (r.kind) {
-        case 1: open_project(path); break;
+        case 1:
+            // The dialog does not hold the editor: edits made after the question are not dropped
+            // unasked.
+            if (revision != discard_revision && !confirm_discard(AFTER_OPEN_PATH, path)) break;
+            open_project(path);
+            break;
         case 2: {
             int after = after_save;
             after_save = AFTER_NOTHING;
-            if (!save_project(path)) break;
+            if (!save_project(path, after, pending_path)) break;
             if (after == AFTER_QUIT) quit_requested = true;
             else if (after == AFTER_NEW) new_project();
             else if (after == AFTER_OPEN_PATH) open_project(pending_path);

@@ -143,6 +143,17 @@ std::string named_files(std::vector<std::string> const& files) {
     return out;
 }
 
+// Indexes as a question names what lists a file: "a", "a and b", "a, b and c", "a, b, c and 2 more".
+std::string named_indexes(std::vector<std::string> const& names) {
+    constexpr size_t NAMED = 3;
+    std::string out;
+    for (size_t i = 0; i < names.size() && i < NAMED; ++i)
+        out += (i == 0 ? "" : i + 1 == names.size() ? " and " : ", ") + names[i];
+    if (names.size() > NAMED)
+        out += " and " + num(s64(names.size() - NAMED)) + " more";
+    return out;
+}
+
 }  // namespace
 
 // A file an index lists with its size and CRC, and whose export wrote it: the index's own, or
@@ -308,13 +319,36 @@ std::vector<Manifest::Index> const& Manifest::indexes() const {
     return indexes_;
 }
 
+// True when this document's own record (its earlier index of the export's kind, what it wrote
+// unlisted) lists `now` as it is.
+bool Manifest::own(FileMark const& now) const {
+    Listed const* m = known(now.file);
+    return m && same_project(m->owner, run_) && m->mark == now;
+}
+
+// True for an index of this project other than the export's own earlier index.
+bool Manifest::elsewhere(Index const& x) const {
+    return x.of(run_) && !(kind_ && x.name == index_);
+}
+
+// The names of the indexes of this project, other than the export's own, that name `file`.
+std::vector<std::string> Manifest::listers(std::string const& file) const {
+    std::vector<std::string> out;
+    for (Index const& x : indexes())
+        if (elsewhere(x) && (x.listed.count(file) || x.wrote_file(file)))
+            out.push_back(x.name);
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
 // A regular file at a name the export writes (not the index), as it is now (`now`), is proved when
-// this document's record of the export's kind, or any index of this project whose check holds,
-// lists it so.
+// this document's own record lists it so, or when any index of this project whose check holds
+// lists it so while no other index of this project names it: such a file is that index's.
 bool Manifest::proved(FileMark const& now) const {
-    Listed const* own = known(now.file);
-    if (own && same_project(own->owner, run_) && own->mark == now)
+    if (own(now))
         return true;
+    if (!listers(now.file).empty())
+        return false;
     for (Index const& x : indexes()) {
         Listed const* w = x.intact && x.owned ? x.wrote_file(now.file) : nullptr;
         if (w && same_project(w->owner, run_) && w->mark == now)
@@ -325,9 +359,15 @@ bool Manifest::proved(FileMark const& now) const {
 
 // The question about `asked` (regular files at names the export writes that nothing proves):
 // "The export would replace 2 files that no export here wrote: walk.png and spin.png", with each
-// file put with what the indexes of the folder say of it.
+// file put with what the indexes of the folder say of it, and which other indexes of this project
+// name it ("1 file that another export of this project wrote and sheets.txt lists: walk_0.png").
 std::string Manifest::question(std::vector<FileMark> const& asked) const {
-    std::vector<std::pair<std::string, std::vector<std::string>>> groups;  // what, of which files
+    struct Group {
+        std::string what;                // "that " + what + " wrote"
+        std::vector<std::string> by;     // the other indexes of this project that name them
+        std::vector<std::string> files;
+    };
+    std::vector<Group> groups;
     for (FileMark const& m : asked) {
         // How a file is described: "that " + what + " wrote" (or "wrote it/them").
         std::string what = "no export here";
@@ -351,18 +391,23 @@ std::string Manifest::question(std::vector<FileMark> const& asked) const {
             if (listed)
                 what = CHANGED_HERE;
         }
-        auto it = std::find_if(groups.begin(), groups.end(), [&](auto const& g) { return g.first == what; });
+        std::vector<std::string> const by = m.file == index_ ? std::vector<std::string>{} : listers(m.file);
+        auto it = std::find_if(groups.begin(), groups.end(),
+                               [&](Group const& g) { return g.what == what && g.by == by; });
         if (it == groups.end())
-            it = groups.insert(groups.end(), {what, {}});
-        it->second.push_back(m.file);
+            it = groups.insert(groups.end(), Group{what, by, {}});
+        it->files.push_back(m.file);
     }
     std::string out = "The export would replace ";
     for (size_t i = 0; i < groups.size(); ++i) {
-        auto const& [what, files] = groups[i];
-        bool const one = files.size() == 1;
-        bool const changed = what == CHANGED_HERE;
-        out += (i ? "; " : "") + num(s64(files.size())) + (one ? " file that " : " files that ") + what + " wrote" +
-               (changed ? (one ? " it" : " them") : "") + ": " + named_files(files);
+        Group const& g = groups[i];
+        bool const one = g.files.size() == 1;
+        bool const changed = g.what == CHANGED_HERE;
+        out += (i ? "; " : "") + num(s64(g.files.size())) + (one ? " file that " : " files that ") + g.what + " wrote" +
+               (changed ? (one ? " it" : " them") : "");
+        if (!g.by.empty())
+            out += " and " + named_indexes(g.by) + (g.by.size() == 1 ? " lists" : " list");
+        out += ": " + named_files(g.files);
     }
     return out;
 }
@@ -420,6 +465,17 @@ std::set<std::string> Manifest::earlier_files() const {
     std::set<std::string> out = kind_ ? earlier_->listed : std::set<std::string>{};
     for (Listed const& m : known_)
         out.insert(m.mark.file);
+    return out;
+}
+
+std::set<std::string> Manifest::listed_elsewhere() const {
+    std::set<std::string> out;
+    for (Index const& x : indexes())
+        if (elsewhere(x)) {
+            out.insert(x.listed.begin(), x.listed.end());
+            for (Listed const& m : x.wrote)
+                out.insert(m.mark.file);
+        }
     return out;
 }
 

@@ -10,8 +10,10 @@
 // every byte before it, so an index edited since shows. An export replaces or removes a file only
 // while an index of its project whose check holds lists it as it is now (the export's own index
 // also when it was edited), or while it is as the user agreed to replace it; file times play no
-// part. Both exports keep their record through a Manifest, and the editor keeps who exports and
-// what it asks in an ExportJob.
+// part. A file that another index of the project lists (a sheet of sheets.txt at an atlas page's
+// name) is that index's: unless the export's own index or its unlisted writes prove it, the export
+// asks, naming the index. Both exports keep their record through a Manifest, and the editor keeps
+// who exports and what it asks in an ExportJob.
 #pragma once
 
 #include "board/types.h"
@@ -78,11 +80,13 @@ public:
     // may be one `keep` holds, nor anything but a regular file (the refusal names `index_rename`,
     // or `rename` for the others, as what to choose besides a folder). A regular file standing
     // there must be proved: listed as it is now by this project's earlier index at the export's
-    // name or by any index of this project in the folder whose check holds, or unlisted but
-    // written by this document (ExportRun::unlisted); the index itself when this project's index
-    // of the export's kind stands there with its check holding. When some file is neither proved
-    // nor as the user agreed to replace it, false with every file not proved in `ask` and the
-    // question in `error` ("The export would replace 2 files that no export here wrote: ...").
+    // name, or unlisted but written by this document (ExportRun::unlisted), or else listed so by
+    // any index of this project in the folder whose check holds while no other index of this
+    // project (listed_elsewhere) names it; the index itself when this project's index of the
+    // export's kind stands there with its check holding. When some file is neither proved nor as
+    // the user agreed to replace it, false with every file not proved in `ask` and the question in
+    // `error` ("The export would replace 2 files that no export here wrote: ...", "1 file that
+    // another export of this project wrote and sheets.txt lists: walk_0.png").
     bool check(std::vector<std::string> const& files, KeepFn const& keep, std::string const& index_rename,
                std::string const& rename, std::vector<FileMark>& ask, std::string& error);
 
@@ -100,6 +104,11 @@ public:
     // Every file the earlier index of the export's kind names, and those this document wrote
     // unlisted: what an export may find of an earlier one of its naming.
     std::set<std::string> earlier_files() const;
+    // Every file that an index of this project in the folder, other than the export's own earlier
+    // index (the one at its name, of its kind), lists (by its records or as written, whatever its
+    // kind): names an export that names its own files leaves to that index, and that an export of
+    // fixed names asks about.
+    std::set<std::string> listed_elsewhere() const;
     // What an earlier file that this export does not write is, for its removal.
     enum class Earlier {
         gone,       // nothing stands there
@@ -139,7 +148,10 @@ private:
     struct Listed;
     static Index read_index(std::string const& folder, std::string const& name);
     Listed const* known(std::string const& file) const;
+    bool own(FileMark const& now) const;
     bool proved(FileMark const& now) const;
+    bool elsewhere(Index const& x) const;
+    std::vector<std::string> listers(std::string const& file) const;
     std::vector<Index> const& indexes() const;
     std::string question(std::vector<FileMark> const& asked) const;
     bool wrote(std::string const& file) const;

@@ -405,6 +405,7 @@ void App::insp_directions() {
     tooltip("How many directions the animation has (e.g. 8 for a character that can face 8 ways). "
             "Direction 0 faces right, the others follow counter-clockwise.");
 
+    if (dir_pending != 0 && keys.cancelled("Fewer directions")) dir_pending = 0;  // as Cancel
     if (dir_pending != 0) {
         if (!ImGui::IsPopupOpen("Fewer directions")) ImGui::OpenPopup("Fewer directions");
         if (ImGui::BeginPopupModal("Fewer directions", nullptr, ImGuiWindowFlags_AlwaysAutoResize)) {

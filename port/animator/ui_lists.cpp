@@ -224,7 +224,7 @@ void App::ui_anim_list() {
         rename_focus = true;
     };
     have = sel_anim >= 0 && sel_anim < int(project.animations.size());
-    if (have && !ImGui::GetIO().WantTextInput && ImGui::IsKeyPressed(ImGuiKey_F2, false)) open_rename(sel_anim);
+    if (have && !KeyRouting::interface_has_keys() && ImGui::IsKeyPressed(ImGuiKey_F2, false)) open_rename(sel_anim);
 
     float line = ImGui::GetTextLineHeightWithSpacing();
     if (ImGui::BeginChild("animlist", ImVec2(0, -line))) {

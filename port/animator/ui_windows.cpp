@@ -11,6 +11,7 @@
 #include <imgui_internal.h>
 
 #include <algorithm>
+#include <cfloat>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -1060,6 +1061,29 @@ bool export_failed(App& app, std::string const& folder, ExportNotes const& notes
     return false;
 }
 
+// How many lines of its report the Export window keeps in view below the options; a longer report
+// scrolls in its region.
+constexpr int REPORT_LINES = 5;
+
+// The height the question (with its buttons) and the report take below the options, within the
+// window's content width `width`: the question whole, the report up to REPORT_LINES lines.
+float export_below(ExportJob const& job, float width) {
+    ImGuiStyle const& st = ImGui::GetStyle();
+    float const separator = 1 + st.ItemSpacing.y;
+    float below = 0;
+    if (job.asking())
+        below += separator + ImGui::CalcTextSize(job.question().c_str(), nullptr, false, width).y + st.ItemSpacing.y +
+                 ImGui::GetFrameHeightWithSpacing();
+    if (!job.report.empty()) {
+        float const text =
+            ImGui::CalcTextSize(job.report.c_str(), nullptr, false, width - 2 * st.WindowPadding.x - st.ScrollbarSize).y;
+        // The report's region: its text, its padding and its border.
+        below += separator + std::min(text, REPORT_LINES * ImGui::GetTextLineHeightWithSpacing()) +
+                 2 * st.WindowPadding.y + 2 * st.ChildBorderSize;
+    }
+    return below;
+}
+
 }  // namespace
 
 bool App::export_sheets_now(bool answer) {
@@ -1136,58 +1160,76 @@ void App::ui_export() {
             if (ImGui::SmallButton("Choose...")) show_dialog(6);
         };
         float bw = 200 * fs(), bh = 1.3f * ImGui::GetFrameHeight();
+        // A tab's options take what they need where the window has room and scroll in a region of
+        // their own where it has not, so that the button under them, the question and the report
+        // stay in view at every menu size.
+        float const below = export_below(export_job, ImGui::GetContentRegionAvail().x);
+        auto options = [&](char const* id) {
+            float const gap = ImGui::GetStyle().ItemSpacing.y;
+            float const room = ImGui::GetContentRegionAvail().y - gap - (bh + gap) - (below > 0 ? below + gap : 0);
+            ImGui::SetNextWindowSizeConstraints(ImVec2(0, 0),
+                                                ImVec2(FLT_MAX, std::max(room, 2 * ImGui::GetFrameHeightWithSpacing())));
+            return ImGui::BeginChild(id, ImVec2(0, 0), ImGuiChildFlags_AutoResizeY | ImGuiChildFlags_NavFlattened);
+        };
         if (ImGui::BeginTabBar("exptabs")) {
             if (ImGui::BeginTabItem("Sprite sheets", nullptr,
                                     export_request == 0 ? ImGuiTabItemFlags_SetSelected : 0)) {
-                ImGui::TextWrapped(
-                    "Every animation becomes one PNG with its frames in cells of the same size (the origin at the "
-                    "same place in each), plus a text index of the frames, their durations and events.");
-                ImGui::Spacing();
-                ImGui::RadioButton("the current animation", &sheet_scope, 0);
-                ImGui::SameLine();
-                ImGui::RadioButton("all animations", &sheet_scope, 1);
-                ImGui::SameLine();
-                ImGui::RadioButton("its category", &sheet_scope, 2);
                 std::vector<int> anims = export_anims();
-                ImGui::TextDisabled("%d animation(s)", int(anims.size()));
-                ImGui::SetNextItemWidth(bw);
-                ImGui::Combo("layout", &sheet_options.layout, "one strip\0a row per direction\0a grid\0");
-                if (sheet_options.layout == 2) int_field(*this, "columns", sheet_options.columns, 1, 256, 120 * fs());
-                ImGui::Checkbox("all directions", &sheet_options.all_dirs);
-                ImGui::SameLine();
-                ImGui::Checkbox("hidden tracks too", &sheet_options.hidden_too);
-                int_field(*this, "padding", sheet_options.padding, 0, 64, 120 * fs());
-                ImGui::SetNextItemWidth(bw);
-                ImGui::InputText("index file", sheet_index, sizeof sheet_index);
-                folder_row();
+                if (options("sheet options")) {
+                    ImGui::TextWrapped(
+                        "Every animation becomes one PNG with its frames in cells of the same size (the origin at the "
+                        "same place in each), plus a text index of the frames, their durations and events.");
+                    ImGui::Spacing();
+                    ImGui::RadioButton("the current animation", &sheet_scope, 0);
+                    ImGui::SameLine();
+                    ImGui::RadioButton("all animations", &sheet_scope, 1);
+                    ImGui::SameLine();
+                    ImGui::RadioButton("its category", &sheet_scope, 2);
+                    anims = export_anims();  // the scope as its buttons leave it
+                    ImGui::TextDisabled("%d animation(s)", int(anims.size()));
+                    ImGui::SetNextItemWidth(bw);
+                    ImGui::Combo("layout", &sheet_options.layout, "one strip\0a row per direction\0a grid\0");
+                    if (sheet_options.layout == 2) int_field(*this, "columns", sheet_options.columns, 1, 256, 120 * fs());
+                    ImGui::Checkbox("all directions", &sheet_options.all_dirs);
+                    ImGui::SameLine();
+                    ImGui::Checkbox("hidden tracks too", &sheet_options.hidden_too);
+                    int_field(*this, "padding", sheet_options.padding, 0, 64, 120 * fs());
+                    ImGui::SetNextItemWidth(bw);
+                    ImGui::InputText("index file", sheet_index, sizeof sheet_index);
+                    folder_row();
+                }
+                ImGui::EndChild();
                 ImGui::BeginDisabled(anims.empty() || export_dir.empty());
                 if (ImGui::Button("Export sprite sheets", ImVec2(bw, bh))) export_sheets_now();
                 ImGui::EndDisabled();
                 ImGui::EndTabItem();
             }
             if (ImGui::BeginTabItem("Atlas", nullptr, export_request == 1 ? ImGuiTabItemFlags_SetSelected : 0)) {
-                ImGui::TextWrapped(
-                    "Packs every image the animations use into as few PNG pages as fit, with a text index of where "
-                    "each image is and its pivot, followed by all animations. A game can load this and play the "
-                    "animations without anything else (the format is in docs/animator.md).");
-                ImGui::Spacing();
-                ImGui::SetNextItemWidth(120 * fs());
-                char cur[16];
-                std::snprintf(cur, sizeof cur, "%d", atlas_options.max_page);
-                if (ImGui::BeginCombo("largest page", cur)) {
-                    for (int v : {256, 512, 1024, 2048, 4096}) {
-                        std::snprintf(cur, sizeof cur, "%d", v);
-                        if (ImGui::Selectable(cur, atlas_options.max_page == v)) atlas_options.max_page = v;
+                if (options("atlas options")) {
+                    ImGui::TextWrapped(
+                        "Packs every image the animations use into as few PNG pages as fit, with a text index of where "
+                        "each image is and its pivot, followed by all animations. A game can load this and play the "
+                        "animations without anything else (the format is in docs/animator.md).");
+                    ImGui::Spacing();
+                    ImGui::SetNextItemWidth(120 * fs());
+                    char cur[16];
+                    std::snprintf(cur, sizeof cur, "%d", atlas_options.max_page);
+                    if (ImGui::BeginCombo("largest page", cur)) {
+                        for (int v : {256, 512, 1024, 2048, 4096}) {
+                            std::snprintf(cur, sizeof cur, "%d", v);
+                            if (ImGui::Selectable(cur, atlas_options.max_page == v)) atlas_options.max_page = v;
+                        }
+                        ImGui::EndCombo();
                     }
-                    ImGui::EndCombo();
+                    int_field(*this, "padding##ap", atlas_options.padding, 0, 16, 120 * fs());
+                    ImGui::Checkbox("trim transparent borders", &atlas_options.trim);
+                    ImGui::SameLine();
+                    ImGui::Checkbox("images no cel shows too", &atlas_options.all_images);
+                    ImGui::SetNextItemWidth(bw);
+                    ImGui::InputText("name", atlas_name, sizeof atlas_name);
+                    folder_row();
                 }
-                int_field(*this, "padding##ap", atlas_options.padding, 0, 16, 120 * fs());
-                ImGui::Checkbox("trim transparent borders", &atlas_options.trim);
-                ImGui::SameLine();
-                ImGui::Checkbox("images no cel shows too", &atlas_options.all_images);
-                ImGui::SetNextItemWidth(bw);
-                ImGui::InputText("name", atlas_name, sizeof atlas_name);
-                folder_row();
+                ImGui::EndChild();
                 ImGui::BeginDisabled(export_dir.empty() || !atlas_name[0]);
                 if (ImGui::Button("Export atlas", ImVec2(bw, bh))) export_atlas_now();
                 ImGui::EndDisabled();

@@ -1,5 +1,8 @@
 #include "board/readfile.h"
 
+#include "board/replacefile.h"
+#include "board/romzip.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -146,18 +149,29 @@ bool UserFile::read_all(std::vector<u8>& out, std::string& reason) {
 }
 
 bool read_user_file(std::string const& path, u64 max_size, std::vector<u8>& out, std::string& reason,
-                    ReadFailure* failure) {
+                    ReadFailure* failure, FileSeen* seen) {
     UserFile file;
     bool ok = file.open(path, max_size, reason) && file.read_all(out, reason);
     if (!ok) out.clear();
     if (failure) *failure = file.failure();
+    if (ok && seen) {
+        *seen = FileSeen{};
+        seen->size = out.size();
+        seen->crc = rom_crc32(out.data(), out.size());
+        struct stat st;
+        if (::fstat(file.fd(), &st) == 0) {
+            seen->id_known = true;
+            seen->device = u64(st.st_dev);
+            seen->inode = u64(st.st_ino);
+        }
+    }
     return ok;
 }
 
 bool read_user_file(std::string const& path, u64 max_size, std::string& out, std::string& reason,
-                    ReadFailure* failure) {
+                    ReadFailure* failure, FileSeen* seen) {
     std::vector<u8> bytes;
-    bool ok = read_user_file(path, max_size, bytes, reason, failure);
+    bool ok = read_user_file(path, max_size, bytes, reason, failure, seen);
     out.assign(bytes.begin(), bytes.end());
     return ok;
 }

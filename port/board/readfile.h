@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+struct FileSeen;
+
 // Why a read was refused, for callers that treat some cases apart (a missing settings file).
 enum class ReadFailure { none, missing, not_file, too_large, error };
 
@@ -50,11 +52,12 @@ private:
 };
 
 // Reads the regular file `path` whole into `out`, at most `max_size` bytes. False with
-// `reason` as UserFile::open gives it; `failure`, when given, says which case it was.
+// `reason` as UserFile::open gives it; `failure`, when given, says which case it was. `seen`,
+// when given, gets the file that was read: its identity, and the size and CRC-32 of what was read.
 bool read_user_file(std::string const& path, u64 max_size, std::vector<u8>& out, std::string& reason,
-                    ReadFailure* failure = nullptr);
+                    ReadFailure* failure = nullptr, FileSeen* seen = nullptr);
 bool read_user_file(std::string const& path, u64 max_size, std::string& out, std::string& reason,
-                    ReadFailure* failure = nullptr);
+                    ReadFailure* failure = nullptr, FileSeen* seen = nullptr);
 
 // A limit as the messages give it: "16 MiB", "64 KiB", "512 bytes".
 std::string size_text(u64 bytes);

@@ -1,10 +1,12 @@
 #include "board/replacefile.h"
 
+#include "board/readfile.h"
 #include "board/romzip.h"
 
 #include <atomic>
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -44,6 +46,44 @@ std::string follow_links(std::string path, int& error) {
 
 }  // namespace
 
+bool same_file_seen(FileSeen const& a, FileSeen const& b) {
+    if (a.size != b.size || !a.crc_known || !b.crc_known || a.crc != b.crc) return false;
+    return !a.id_known || !b.id_known || (a.device == b.device && a.inode == b.inode);
+}
+
+bool see_file(std::string const& path, FileSeen& seen) {
+    seen = FileSeen{};
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    seen.size = u64(st.st_size);
+    seen.id_known = true;
+    seen.device = u64(st.st_dev);
+    seen.inode = u64(st.st_ino);
+    UserFile file;
+    std::string reason;
+    seen.crc_known = false;
+    if (!file.open(path, UINT64_MAX, reason)) return file.failure() == ReadFailure::error;
+    struct stat opened;
+    if (::fstat(file.fd(), &opened) != 0) return true;
+    seen.size = u64(opened.st_size);
+    seen.device = u64(opened.st_dev);
+    seen.inode = u64(opened.st_ino);
+    std::vector<u8> buffer(size_t(1) << 20);
+    u32 crc = 0;
+    u64 at = 0;
+    for (;;) {
+        size_t got = 0;
+        if (!file.read_at(at, buffer.data(), buffer.size(), got, reason)) return true;
+        if (got == 0) break;
+        crc = rom_crc32(buffer.data(), got, crc);
+        at += got;
+    }
+    // Written to while it was read: only its size is known.
+    seen.crc_known = at == seen.size;
+    seen.crc = crc;
+    return true;
+}
+
 ReplacingFile::~ReplacingFile() { discard(); }
 
 void ReplacingFile::fail(Stage stage, int error) {
@@ -78,6 +118,7 @@ bool ReplacingFile::open(std::string const& path, std::string& err, Mode mode) {
     folder_refused_ = false;
     mode_ = mode;
     check_ = false;
+    written_ = FileSeen{};
     auto refuse = [&](int error) {
         fail(Stage::open, error);
         err = failure_message();
@@ -128,11 +169,19 @@ bool ReplacingFile::open(std::string const& path, std::string& err, Mode mode) {
 void ReplacingFile::only_over(FileSeen const& seen) {
     check_ = true;
     seen_ = seen;
+    // What was seen is the regular file at the name itself: a link that open followed there is
+    // not it, and its destination is never replaced in its place. Only a file seen with its
+    // identity may be reached through a link, as commit then replaces that very file or nothing.
+    if (fd_ >= 0 && target_ != path_ && !seen.id_known) {
+        fail(Stage::changed, EAGAIN);
+        discard();
+    }
 }
 
 bool ReplacingFile::target_as_seen() const {
     struct stat st;
     if (::lstat(target_.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || u64(st.st_size) != seen_.size) return false;
+    if (seen_.id_known && (u64(st.st_dev) != seen_.device || u64(st.st_ino) != seen_.inode)) return false;
     if (!seen_.crc_known) return true;
     int fd = ::open(target_.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return false;
@@ -168,6 +217,7 @@ void ReplacingFile::write(void const* data, size_t size) {
             fail(Stage::write, n < 0 ? errno : EIO);
             return;
         }
+        written_.crc = rom_crc32(reinterpret_cast<u8 const*>(p), size_t(n), written_.crc);
         p += n;
         size -= static_cast<size_t>(n);
     }
@@ -179,6 +229,7 @@ void ReplacingFile::write_at(u64 offset, void const* data, size_t size) {
         fail(Stage::write, EINVAL);
         return;
     }
+    written_.crc_known = false;
     write(data, size);
     if (::lseek(fd_, 0, SEEK_END) < 0) fail(Stage::write, errno);
 }
@@ -203,6 +254,14 @@ bool ReplacingFile::writable() {
 bool ReplacingFile::commit(std::string& err) {
     if (fd_ < 0) fail(Stage::open, EBADF);
     if (stage_ == Stage::none && ::fsync(fd_) != 0) fail(Stage::write, errno);
+    // The temporary file keeps its identity when it is renamed into place.
+    struct stat st;
+    if (stage_ == Stage::none && ::fstat(fd_, &st) == 0) {
+        written_.size = u64(st.st_size);
+        written_.device = u64(st.st_dev);
+        written_.inode = u64(st.st_ino);
+        written_.id_known = true;
+    }
     if (fd_ >= 0) {
         if (::close(fd_) != 0) fail(Stage::write, errno);
         fd_ = -1;
@@ -251,12 +310,15 @@ void ReplacingFile::discard() {
     }
 }
 
-bool replace_file(std::string const& path, void const* data, size_t size, std::string& err, FileSeen const* seen) {
+bool replace_file(std::string const& path, void const* data, size_t size, std::string& err, FileSeen const* seen,
+                  FileSeen* wrote) {
     ReplacingFile file;
     if (!file.open(path, err)) return false;
     if (seen) file.only_over(*seen);
     file.write(data, size);
-    return file.commit(err);
+    if (!file.commit(err)) return false;
+    if (wrote) *wrote = file.written();
+    return true;
 }
 
 void fail_writes_past_file_size_limit() { std::signal(SIGXFSZ, SIG_IGN); }

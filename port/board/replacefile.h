@@ -10,7 +10,11 @@
 //
 // A caller that checked the file it replaces (as an export proves its own files) names what it
 // saw with only_over: commit then compares the target with it just before the rename and keeps a
-// target that changed since ("it changed after it was checked").
+// target that changed since ("it changed after it was checked"). Such a target is the name
+// itself, never followed: a link standing there, put in place before open or after, is not the
+// file seen, and neither it nor its destination is replaced. A file seen with its identity
+// (device and inode, as a document remembers its file) is the exception: it may be reached
+// through a link, since only that very file is replaced.
 //
 // The messages: "cannot write PATH: REASON" when the temporary file cannot be made (or the
 // target is no regular file), "write failed: PATH: REASON" for a failure after that (writing,
@@ -31,7 +35,20 @@ struct FileSeen {
     u64 size = 0;
     u32 crc = 0;             // CRC-32 of its bytes
     bool crc_known = true;   // false: it could not be read, only its size was seen
+    // Which file it was (device and inode), when known: a file put in its place is another,
+    // whatever it holds.
+    bool id_known = false;
+    u64 device = 0, inode = 0;
 };
+
+// True when both describe the same file as it was: the same size and CRC-32 (both read), and the
+// same device and inode where both know them.
+bool same_file_seen(FileSeen const& a, FileSeen const& b);
+
+// What stands at `path` (links followed) now: true when it is a regular file, with `seen` its
+// identity, size and CRC-32 (crc_known false when it could not be read whole); false when nothing
+// or no regular file stands there.
+bool see_file(std::string const& path, FileSeen& seen);
 
 class ReplacingFile {
 public:
@@ -51,8 +68,9 @@ public:
     // device), or, to create, when anything stands at the target (EEXIST).
     bool open(std::string const& path, std::string& err, Mode mode = Mode::replace);
     // After open: commit replaces the target only while it is the regular file `seen` describes
-    // (same size and CRC-32; the size alone when its bytes could not be read then); else the
-    // target stays as it is and commit fails at Stage::changed.
+    // (same size and CRC-32, the size alone when its bytes could not be read then, and the same
+    // file where its identity is known) at the name itself, no link unless its identity is known;
+    // else the target stays as it is and commit fails at Stage::changed.
     void only_over(FileSeen const& seen);
     // Appends bytes; a failure is remembered and reported by commit.
     void write(void const* data, size_t size);
@@ -68,6 +86,9 @@ public:
     bool commit(std::string& err);
     // Removes the temporary file and leaves the target as it is.
     void discard();
+    // After a successful commit: the file now at the target as written (its identity, its size,
+    // and the CRC-32 of what write gave; crc_known false after a write_at).
+    FileSeen const& written() const { return written_; }
 
     // The stage of the first failure and its errno (Stage::none and 0 while all went well).
     Stage failed_stage() const { return stage_; }
@@ -92,12 +113,14 @@ private:
     Mode mode_ = Mode::replace;
     bool check_ = false;  // only_over was called: `seen_` is what the target must be
     FileSeen seen_;
+    FileSeen written_;    // size and CRC-32 of the bytes appended so far, then the identity
 };
 
 // Writes `size` bytes of `data` to `path` through a ReplacingFile; the same messages. With `seen`,
-// only over the file as it was seen (ReplacingFile::only_over).
+// only over the file as it was seen (ReplacingFile::only_over); `wrote`, when given, gets the file
+// as written (ReplacingFile::written).
 bool replace_file(std::string const& path, void const* data, size_t size, std::string& err,
-                  FileSeen const* seen = nullptr);
+                  FileSeen const* seen = nullptr, FileSeen* wrote = nullptr);
 
 // Makes a write past the process's file-size limit (RLIMIT_FSIZE, as `ulimit -f` sets it) fail
 // with EFBIG, which the savers report, instead of raising SIGXFSZ, which would end the program

@@ -3,6 +3,7 @@
 // application to the ROM image.
 #pragma once
 
+#include "board/replacefile.h"
 #include "board/romzip.h"
 #include "board/types.h"
 
@@ -86,11 +87,14 @@ struct ModPatch {
     // Replaces the contents with the file's. False with a message in `err` on failure; a
     // folder gives "is a folder", a FIFO or device "not a regular file", a file over 64 MiB
     // "larger than 64 MiB", each at once.
-    bool load(std::string const& path, std::string& err);
+    // `seen`, when given, gets the file as read.
+    bool load(std::string const& path, std::string& err, FileSeen* seen = nullptr);
     // Writes the file through a ReplacingFile (a failed save keeps the previous file). True on
     // success; false with the helper's message ("cannot write PATH: reason", "write failed:
-    // PATH: reason") in `err`.
-    bool save(std::string const& path, std::string& err) const;
+    // PATH: reason") in `err`. With `over`, only over the file as it was seen; `wrote` gets the
+    // file as written.
+    bool save(std::string const& path, std::string& err, FileSeen const* over = nullptr,
+              FileSeen* wrote = nullptr) const;
     bool save(std::string const& path) const;
     // Lengthens `rom`'s main image with zeros as needed and writes the chunks into it.
     void apply(RomSet& rom) const;

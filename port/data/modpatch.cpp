@@ -49,10 +49,10 @@ void put_u32(std::vector<u8>& out, u32 v) {
 
 }  // namespace
 
-bool ModPatch::load(std::string const& path, std::string& err) {
+bool ModPatch::load(std::string const& path, std::string& err, FileSeen* seen) {
     std::vector<u8> data;
     ReadFailure failure;
-    if (!read_user_file(path, MAX_FILE_SIZE, data, err, &failure)) {
+    if (!read_user_file(path, MAX_FILE_SIZE, data, err, &failure, seen)) {
         // A folder, a FIFO or a file past the limit is named by its reason alone.
         if (failure == ReadFailure::missing) err = "cannot open " + path;
         if (failure == ReadFailure::error) err = "cannot open " + path + ": " + err;
@@ -104,9 +104,10 @@ bool ModPatch::save(std::string const& path) const {
     return save(path, err);
 }
 
-bool ModPatch::save(std::string const& path, std::string& err) const {
+bool ModPatch::save(std::string const& path, std::string& err, FileSeen const* over, FileSeen* wrote) const {
     ReplacingFile file;
     if (!file.open(path, err)) return false;
+    if (over) file.only_over(*over);
     std::vector<u8> head(MAGIC, MAGIC + 8);
     put_u32(head, image_size);
     put_u32(head, town_alt_base | static_cast<u32>(park_odd_base) << 16);
@@ -119,7 +120,9 @@ bool ModPatch::save(std::string const& path, std::string& err) const {
         file.write(h.data(), h.size());
         file.write(c.bytes.data(), c.bytes.size());
     }
-    return file.commit(err);
+    if (!file.commit(err)) return false;
+    if (wrote) *wrote = file.written();
+    return true;
 }
 
 void ModPatch::apply(RomSet& rom) const {

@@ -6,6 +6,8 @@
 //   8   4        i32 record count, 1-16 when read
 //   12  516 x n  records: i32 level (0-7), 256 u16 palette words; an all-zero palette is
 //                read as not captured, and a file of nothing else as no cache
+//   then 24      the ROM set the colours were captured from (RomIdentity: six u32 CRC-32s);
+//                a cache without it, or of another set, is captured again
 #include "editor/editor.h"
 
 #include "board/replacefile.h"
@@ -25,11 +27,14 @@ namespace {
 
 constexpr char CACHE_MAGIC[8] = {'k', 'y', 'x', 'P', 'A', 'L', '0', '2'};
 constexpr size_t RECORD_BYTES = 516;
+constexpr size_t IDENTITY_BYTES = 4 * std::tuple_size_v<RomIdentity>;
 constexpr u16 LEVEL_BYTE = 0x0F59;
 
 void put_u32(std::vector<u8>& out, u32 v) {
     for (int i = 0; i < 4; ++i) out.push_back(static_cast<u8>(v >> (8 * i)));
 }
+
+u32 get_u32(u8 const* b) { return b[0] | b[1] << 8 | b[2] << 16 | static_cast<u32>(b[3]) << 24; }
 
 }  // namespace
 
@@ -124,6 +129,15 @@ void InputScript::apply(int frame, Inputs& in, std::string& png) {
     }
 }
 
+RomIdentity rom_identity(RomSet const& rom) {
+    RomIdentity id{};
+    size_t i = 0;
+    for (std::vector<u8> const* image : {&rom.main_rom, &rom.sound_rom, &rom.playfield_rom, &rom.object_rom,
+                                         &rom.char_rom, &rom.eeprom})
+        id[i++] = rom_crc32(image->data(), image->size());
+    return id;
+}
+
 PaletteCapture::PaletteCapture() = default;
 PaletteCapture::~PaletteCapture() = default;
 
@@ -135,6 +149,7 @@ void PaletteCapture::start(RomSet const& rom) {
     stable_frames = -1;
     script = InputScript{};
     script.seed = 3;
+    identity = rom_identity(rom);
     machine.reset();  // the runtime drives one machine at a time
     machine = std::make_unique<NativeMachine>(rom);
     machine->reset();
@@ -183,24 +198,26 @@ bool PaletteCapture::save(std::string const& path, std::string& err) const {
             out.push_back(static_cast<u8>(w >> 8));
         }
     }
+    for (u32 crc : identity) put_u32(out, crc);
     return replace_file(path, out.data(), out.size(), err);
 }
 
-bool PaletteCapture::read_cache(std::string const& path, std::map<int, CapturedInfo>& out) {
+bool PaletteCapture::read_cache(std::string const& path, std::map<int, CapturedInfo>& out,
+                                std::optional<RomIdentity>* identity) {
     std::string file;
-    if (read_settings_file(path, 12 + 16 * RECORD_BYTES, file) != SettingsRead::read) return false;
+    if (read_settings_file(path, 12 + 16 * RECORD_BYTES + IDENTITY_BYTES, file) != SettingsRead::read) return false;
     std::istringstream f(file);
     char magic[8];
     if (!f.read(magic, 8) || std::memcmp(magic, CACHE_MAGIC, 8) != 0) return false;
     u8 b[4];
     if (!f.read(reinterpret_cast<char*>(b), 4)) return false;
-    s32 count = static_cast<s32>(b[0] | b[1] << 8 | b[2] << 16 | static_cast<u32>(b[3]) << 24);
+    s32 count = static_cast<s32>(get_u32(b));
     if (count < 1 || count > 16) return false;
     std::map<int, CapturedInfo> read;
     std::vector<u8> rec(RECORD_BYTES);
     for (int i = 0; i < count; ++i) {
         if (!f.read(reinterpret_cast<char*>(rec.data()), RECORD_BYTES)) return false;
-        u32 level = rec[0] | rec[1] << 8 | rec[2] << 16 | static_cast<u32>(rec[3]) << 24;
+        u32 level = get_u32(rec.data());
         if (level > 7) return false;
         CapturedInfo info;
         info.level = static_cast<s32>(level);
@@ -211,6 +228,15 @@ bool PaletteCapture::read_cache(std::string const& path, std::map<int, CapturedI
             read[info.level] = info;
     }
     if (read.empty()) return false;
+    if (identity) {
+        identity->reset();
+        size_t at = 12 + static_cast<size_t>(count) * RECORD_BYTES;
+        if (file.size() == at + IDENTITY_BYTES) {
+            RomIdentity id{};
+            for (size_t i = 0; i < id.size(); ++i) id[i] = get_u32(reinterpret_cast<u8 const*>(file.data()) + at + 4 * i);
+            *identity = id;
+        }
+    }
     out = std::move(read);
     return true;
 }
@@ -242,8 +268,11 @@ void Editor::start_capture() {
 
 bool Editor::load_palette_cache() {
     std::map<int, CapturedInfo> read;
-    if (PaletteCapture::read_cache(pref_file("kyx_palettes.bin"), read)) {
+    std::optional<RomIdentity> from;
+    RomIdentity const here = rom_identity(rom);
+    if (PaletteCapture::read_cache(pref_file("kyx_palettes.bin"), read, &from) && from == here) {
         capture.palettes = std::move(read);
+        capture.identity = here;
         capture.done = true;
         apply_capture();
         return true;

@@ -7,9 +7,11 @@
 #include <SDL3/SDL.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <limits>
 #include <map>
 #include <system_error>
 
@@ -115,8 +117,9 @@ bool start_detached(std::vector<std::string> const& args, std::string& err) {
     return true;
 }
 
-std::vector<std::string> play_test_args(std::string const& exe, bool edits, std::string const& mod) {
-    std::vector<std::string> args{exe, "--no-mods"};
+std::vector<std::string> play_test_args(std::string const& exe, std::string const& rom_dir, bool edits,
+                                        std::string const& mod) {
+    std::vector<std::string> args{exe, "--roms", rom_dir, "--no-mods"};
     if (edits) {
         args.push_back("--mod");
         args.push_back(mod);
@@ -241,9 +244,10 @@ bool differs(LevelMap const& m, LevelMap const* r) {
 bool Editor::open_levels(std::string const& path, std::string& err) {
     auto next_rom = std::make_unique<RomSet>(rom);
     LevelSet next;
+    FileSeen seen;
     if (!path.empty()) {
         ModPatch patch;
-        if (!patch.load(path, err)) return false;
+        if (!patch.load(path, err, &seen)) return false;
         patch.apply(*next_rom);
         next.town_alt_bank = patch.town_alt_base;
         next.park_odd_bank = patch.park_odd_base;
@@ -266,6 +270,10 @@ bool Editor::open_levels(std::string const& path, std::string& err) {
     drop_frame_textures();
     levels = std::move(next);
     mod_path = path;
+    if (path.empty())
+        mod_file.forget();
+    else
+        mod_file.remember(path, seen);
     if (!path.empty()) {
         std::string name = fs::path(path).filename().string();
         size_t dot = name.rfind('.');
@@ -284,7 +292,7 @@ bool Editor::open_levels(std::string const& path, std::string& err) {
     return true;
 }
 
-bool Editor::save_mod(std::string const& path, std::string& err) {
+bool Editor::save_mod(std::string const& path, std::string& err, FileSeen const* over, FileSeen* wrote) {
     err.clear();
     ModPatch patch = levels.build_patch(rom, err);
     if (err.find("ERROR") != std::string::npos) return false;
@@ -318,7 +326,7 @@ bool Editor::save_mod(std::string const& path, std::string& err) {
     std::error_code ec;
     fs::path parent = fs::path(path).parent_path();
     if (!parent.empty()) fs::create_directories(parent, ec);
-    return patch.save(path, err);
+    return patch.save(path, err, over, wrote);
 }
 
 void Editor::play_test() {
@@ -336,7 +344,7 @@ void Editor::play_test() {
         status = "Play test: " + err;
         return;
     }
-    if (!start_detached(play_test_args(exe, edits, mod), err)) {
+    if (!start_detached(play_test_args(exe, rom_dir, edits, mod), err)) {
         status = "Play test: could not start the game: " + err;
         return;
     }
@@ -480,6 +488,31 @@ bool Editor::stamp_brush(int tx, int ty) {
                  " tile(s) use tile bank 1, which shows other graphics in this zone (see the "
                  "block's zone bytes)";
     return changed > 0;
+}
+
+std::vector<std::pair<int, int>> squares_on_segment(double x0, double y0, double x1, double y1) {
+    int x = static_cast<int>(std::floor(x0)), y = static_cast<int>(std::floor(y0));
+    int const ex = static_cast<int>(std::floor(x1)), ey = static_cast<int>(std::floor(y1));
+    double const dx = x1 - x0, dy = y1 - y0;
+    int const sx = dx > 0 ? 1 : -1, sy = dy > 0 ? 1 : -1;
+    // Where along the segment (0-1) the next column and row lines are crossed, and the steps.
+    double const inf = std::numeric_limits<double>::infinity();
+    double tx = dx != 0 ? (dx > 0 ? x + 1 - x0 : x0 - x) / std::fabs(dx) : inf;
+    double ty = dy != 0 ? (dy > 0 ? y + 1 - y0 : y0 - y) / std::fabs(dy) : inf;
+    double const step_x = dx != 0 ? 1 / std::fabs(dx) : inf, step_y = dy != 0 ? 1 / std::fabs(dy) : inf;
+    std::vector<std::pair<int, int>> out{{x, y}};
+    // Each step moves one axis toward the last square, so the walk ends whatever rounding does.
+    while (x != ex || y != ey) {
+        if (y == ey || (x != ex && tx <= ty)) {
+            x += sx;
+            tx += step_x;
+        } else {
+            y += sy;
+            ty += step_y;
+        }
+        out.emplace_back(x, y);
+    }
+    return out;
 }
 
 void Editor::paint_cell(int cx, int cy) {

@@ -8,12 +8,14 @@
 #include "data/leveldata.h"
 #include "data/sprites.h"
 #include "editor/pieces.h"
+#include "game/document_file.h"
 
 #include <array>
 #include <cmath>
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -37,15 +39,28 @@ bool confirm(SDL_Window* window, char const* message, char const* button);
 // Starts `args[0]` with `args` as its argument vector (no shell), detached: the editor never
 // waits for it and no zombie is left behind. False with a message when it could not start.
 bool start_detached(std::vector<std::string> const& args, std::string& err);
-// The argument vector of a play test.
-std::vector<std::string> play_test_args(std::string const& exe, bool edits, std::string const& mod);
+// The argument vector of a play test: the game on the editor's ROM folder, with the mod `mod`
+// when there are edits.
+std::vector<std::string> play_test_args(std::string const& exe, std::string const& rom_dir, bool edits,
+                                        std::string const& mod);
 
 // Block picture: 128 x 128 opaque 0xAARRGGBB pixels of the block in the map's colours, floor
 // placeholders replaced and varied by (13 k + 5) & 31 for tile k of the block.
 std::vector<u32> render_block(GfxSet const& gfx, LevelMap const& map,
                               signed char const* variation, LevelBlock const& block);
 
+// The squares of a grid of unit squares that the segment from (x0, y0) to (x1, y1) passes, from
+// the first point's square to the last's, each beside the one before (across a corner, the
+// square on the x side first). A drag sampled once a frame paints every square between two
+// samples, however far the mouse went in between.
+std::vector<std::pair<int, int>> squares_on_segment(double x0, double y0, double x1, double y1);
+
 // ---- Palette capture ---------------------------------------------------------------------
+
+// The ROM set a capture ran on: CRC-32s of its main program, sound program, playfield,
+// motion-object, character and EEPROM images, in that order.
+using RomIdentity = std::array<u32, 6>;
+RomIdentity rom_identity(RomSet const& rom);
 
 // A palette cache record: 516 bytes, i32 level then 256 u16 words.
 struct CapturedInfo {
@@ -85,6 +100,7 @@ struct PaletteCapture {
     int last_level = -1;
     int stable_frames = -1;
     std::map<int, CapturedInfo> palettes;
+    RomIdentity identity{};  // the set the palettes come from (set by start and by a cache read)
     bool done = false;
 
     PaletteCapture();
@@ -95,11 +111,13 @@ struct PaletteCapture {
     void step();
     // Whether the town and the three attract screens were recorded.
     bool complete() const;
-    // Writes the cache file; false with the replace-file helper's message.
+    // Writes the cache file with `identity`; false with the replace-file helper's message.
     bool save(std::string const& path, std::string& err) const;
     // Reads a cache file into `out`, leaving out records whose palette is all zero; false, with
-    // `out` untouched, on any fault or when no record is left.
-    static bool read_cache(std::string const& path, std::map<int, CapturedInfo>& out);
+    // `out` untouched, on any fault or when no record is left. `identity`, when given, gets the
+    // set the file names, or nothing when it names none (a file of an older build).
+    static bool read_cache(std::string const& path, std::map<int, CapturedInfo>& out,
+                           std::optional<RomIdentity>* identity = nullptr);
 };
 
 // The headless capture test: loads the ROM set, captures, prints the frame count and one line
@@ -163,6 +181,7 @@ public:
     signed char floor_variation[32] = {};
     std::string rom_dir, exe_dir;
     std::string mod_path;
+    DocumentFile mod_file;  // the mod's file as it was opened or last saved
     PaletteCapture capture;
     bool capturing = false;
     int map_index = 0;
@@ -177,6 +196,11 @@ public:
     int brush_bank = 0, brush_palette = 0, brush_priority = 0;
     bool show_grid = true, show_zone_bytes = false, show_alt_cells = false;
     bool stroke = false, block_stroke = false;
+    // The last sample of the held stroke: map pixels (block pixels for the block editor's),
+    // while the mouse was over its canvas.
+    bool stroke_sampled = false, block_stroke_sampled = false;
+    double stroke_at[2] = {0, 0}, block_stroke_at[2] = {0, 0};
+    float canvas_origin[2] = {0, 0};  // the map canvas's top-left on the screen in the last frame
     bool dirty = false;
     bool save_requested = false;
     std::string status = "Ready";
@@ -189,7 +213,11 @@ public:
     bool save_field_coming() const { return !capturing && (save_requested || save_popup_open) && !save_field_active; }
     char stamp_text[256] = {};
     int stamp_text_block = -1;
-    std::vector<SDL_Texture*> block_textures;
+    // The current map's block pictures, in pages of BLOCK_PAGE_SLOTS x BLOCK_PAGE_SLOTS
+    // pictures (fewer where the renderer's textures are smaller), so that a map draws in as many
+    // draw calls as it has pages.
+    static constexpr int BLOCK_PAGE_SLOTS = 15;  // 1950 texels a side: within a 2048 texture
+    std::vector<SDL_Texture*> block_pages;
     std::vector<u8> block_stale;
     int library_level = -1;
     std::vector<Piece> pieces;
@@ -227,6 +255,8 @@ public:
     // Asks the user with a two-button box (Cancel, `button`); true when `button` was chosen.
     // Empty: confirm() on the editor's window.
     std::function<bool(std::string const& message, std::string const& button)> ask;
+    // Asks before a save over a file (game/document_file.h). Empty: ask_in_box on the window.
+    std::function<SaveAnswer(SaveCheck const& check)> ask_save;
 
     Editor() = default;
     ~Editor();
@@ -248,7 +278,9 @@ public:
 
     // Documents (mod files) and the play test.
     bool open_levels(std::string const& path, std::string& err);
-    bool save_mod(std::string const& path, std::string& err);
+    // With `over`, only over the file as it was seen; `wrote` gets the file as written.
+    bool save_mod(std::string const& path, std::string& err, FileSeen const* over = nullptr,
+                  FileSeen* wrote = nullptr);
     void play_test();
     // The popup's name made into a file path under the program's mods folder.
     std::string mod_file_for(std::string const& name) const;
@@ -259,13 +291,33 @@ public:
 
     // Palette capture.
     void start_capture();
-    // Reads the palette cache; false (and a capture started) when it is not valid.
+    // Reads the palette cache; false (and a capture started) when it is not valid or was not
+    // captured from `rom`.
     bool load_palette_cache();
     void finish_capture();
     void apply_capture();
 
     // Pictures.
-    SDL_Texture* block_texture(int block);
+    // A block's picture: its page and where on it the block lies (texture coordinates).
+    struct BlockPicture {
+        SDL_Texture* texture = nullptr;
+        float u0 = 0, v0 = 0, u1 = 0, v1 = 0;
+    };
+    // The picture of a block of the current map, drawn when stale; no texture for an index
+    // outside the map's blocks.
+    BlockPicture block_picture(int block);
+    // One block picture stretched over a map cell on the screen.
+    struct MapQuad {
+        SDL_Texture* texture = nullptr;
+        float x0 = 0, y0 = 0, x1 = 0, y1 = 0, u0 = 0, v0 = 0, u1 = 0, v1 = 0;
+        bool operator==(MapQuad const&) const = default;
+    };
+    // The map picture: an opaque texture the size of the interface's display holding the
+    // canvas as the interface draws it inside its clipping rectangle (clip_x0, clip_y0)-(clip_x1,
+    // clip_y1): the `background` colour (0xAARRGGBB), then `quads`. Drawn again only when one of
+    // them or a block picture changed; null when the renderer draws into no texture.
+    SDL_Texture* map_picture(std::vector<MapQuad> const& quads, u32 background, float clip_x0, float clip_y0,
+                             float clip_x1, float clip_y1);
     SDL_Texture* frame_texture(u16 address);
     SDL_Texture* piece_texture(int index);
     SDL_Texture* cover_texture(int index);
@@ -355,6 +407,18 @@ private:
     void objects_overlay(float ox, float oy, bool hovered, float mx, float my, bool& tooltip_shown);
     SDL_Texture* brush_texture();
 
+    // Slots a side of the block pages, and the rows each page was made with.
+    int block_slots_ = BLOCK_PAGE_SLOTS;
+    std::vector<int> block_page_rows_;
+    // Counts the block pictures drawn; the map picture holds those of its count.
+    u64 picture_changes_ = 0;
+    // The map picture and what it holds.
+    SDL_Texture* map_texture_ = nullptr;
+    int map_size_[2] = {0, 0};
+    int map_clip_[4] = {0, 0, 0, 0};
+    std::vector<MapQuad> map_quads_;
+    u32 map_background_ = 0;
+    u64 map_changes_ = 0;
     // The single-tile brush's picture, made again when the map or the brush word changes.
     SDL_Texture* brush_tex_ = nullptr;
     int brush_key_ = -1;

@@ -54,7 +54,7 @@ void Editor::frame(bool& quit) {
     }
 
     ImGuiIO& io = ImGui::GetIO();
-    if (!KeyRouting::field_has_keyboard()) {
+    if (!KeyRouting::interface_has_keys()) {
         if (io.KeyCtrl && ImGui::IsKeyPressed(ImGuiKey_Z, false)) undo();
         if (io.KeyCtrl && ImGui::IsKeyPressed(ImGuiKey_Y, false)) redo();
         if (io.KeyCtrl && ImGui::IsKeyPressed(ImGuiKey_S, false)) save_requested = true;
@@ -186,26 +186,32 @@ void Editor::ui_save_popup() {
     if (save) {
         std::string path = mod_file_for(mod_name), err;
         // Only a regular file is replaced (a folder or a device of that name is refused at
-        // once), and one that is not this document's only when the user says so. The document's
-        // file is known by its identity, however its name was given when it was opened.
+        // once). The popup adds the extension and asks nothing itself: another mod there, or the
+        // document's own file changed since it was opened or saved, is replaced only when the
+        // user says so.
         std::error_code ec;
         fs::file_status st = fs::status(path, ec);
-        bool exists = fs::exists(st);
-        bool own = !mod_path.empty() && fs::equivalent(path, mod_path, ec) && !ec;
-        bool other = exists && !own;
-        if (exists && !fs::is_regular_file(st)) {
+        if (fs::exists(st) && !fs::is_regular_file(st)) {
             status = "Not saved: cannot write " + path + ": not a regular file";
-        } else if (!other || confirm(window, ("Replace the mod " + path + "?").c_str(), "Replace")) {
-            if (save_mod(path, err)) {
+        } else {
+            SaveCheck const check = check_save(mod_file, path, true);
+            SaveAnswer const answer = check.ask == SaveCheck::none ? SaveAnswer::replace
+                                      : ask_save                   ? ask_save(check)
+                                                                   : ask_in_box(window, "kyxedit", check);
+            FileSeen wrote;
+            if (answer != SaveAnswer::replace) {
+                status = save_cancelled_text(path);
+                // Another name: the popup again, with the name to change.
+                if (answer == SaveAnswer::save_as) save_requested = true;
+            } else if (save_mod(path, err, check.only_over(), &wrote)) {
                 dirty = false;
                 mod_path = path;
+                mod_file.remember(path, wrote);
                 std::replace(err.begin(), err.end(), '\n', ' ');
                 status = "Saved " + path + ".  " + err;
             } else {
                 status = "Not saved: " + err;
             }
-        } else {
-            status = "Not saved: " + path + " kept";
         }
         ImGui::CloseCurrentPopup();
     } else if (cancel) {
@@ -287,7 +293,8 @@ void Editor::ui_blocks(float x, float y, float width, float height) {
         if (n % cols) ImGui::SameLine();
         bool brush = b == brush_block;
         if (brush) ImGui::PushStyleColor(ImGuiCol_Button, IM_COL32(220, 180, 0, 255));
-        if (ImGui::ImageButton("b", tex_id(block_texture(b)), ImVec2(52, 52))) {
+        BlockPicture pic = block_picture(b);
+        if (ImGui::ImageButton("b", tex_id(pic.texture), ImVec2(52, 52), ImVec2(pic.u0, pic.v0), ImVec2(pic.u1, pic.v1))) {
             brush_block = b;
             tool = 1;
         }
@@ -351,6 +358,8 @@ void Editor::ui_map(float x, float y, float width, float height) {
     if (ImGui::Button("Fit")) fit_request = true;
 
     ImVec2 origin = ImGui::GetCursorScreenPos();
+    canvas_origin[0] = origin.x;
+    canvas_origin[1] = origin.y;
     ImVec2 avail = ImGui::GetContentRegionAvail();
     ImVec2 size(std::max(avail.x, 32.0f), std::max(avail.y, 32.0f));
     if (fit_request) fit_view(size.x, size.y);
@@ -377,19 +386,48 @@ void Editor::ui_map(float x, float y, float width, float height) {
     ImDrawList* dl = ImGui::GetWindowDrawList();
     ImVec2 end(origin.x + size.x, origin.y + size.y);
     dl->PushClipRect(origin, end, true);
-    dl->AddRectFilled(origin, end, IM_COL32(20, 20, 24, 255));
     float s = 128 * zoom;
     int c0 = std::max(0, static_cast<int>(std::floor(-scroll[0] / s)));
     int c1 = std::min(m.width - 1, static_cast<int>(std::floor((size.x - scroll[0]) / s)));
     int r0 = std::max(0, static_cast<int>(std::floor(-scroll[1] / s)));
     int r1 = std::min(m.height - 1, static_cast<int>(std::floor((size.y - scroll[1]) / s)));
+    // The background and the block pictures, page by page so that each page is one draw call,
+    // kept in the map picture while nothing in them changes; the cells' marks over them.
+    auto cell_corner = [&](int c, int r) { return ImVec2(origin.x + scroll[0] + c * s, origin.y + scroll[1] + r * s); };
+    std::vector<BlockPicture> pictures;
+    for (int r = r0; r <= r1; ++r)
+        for (int c = c0; c <= c1; ++c) pictures.push_back(block_picture(m.cells[static_cast<size_t>(r) * m.width + c]));
+    int const columns = std::max(0, c1 - c0 + 1);
+    std::vector<MapQuad> quads;
+    for (SDL_Texture* page : block_pages) {
+        for (size_t i = 0; i < pictures.size(); ++i) {
+            BlockPicture const& pic = pictures[i];
+            if (!page || pic.texture != page) continue;
+            ImVec2 a = cell_corner(c0 + static_cast<int>(i) % columns, r0 + static_cast<int>(i) / columns);
+            quads.push_back({page, a.x, a.y, a.x + s, a.y + s, pic.u0, pic.v0, pic.u1, pic.v1});
+        }
+    }
+    ImVec2 clip_min = dl->GetClipRectMin(), clip_max = dl->GetClipRectMax();
+    if (SDL_Texture* t = map_picture(quads, 0xFF141418, clip_min.x, clip_min.y, clip_max.x, clip_max.y)) {
+        // Texel for pixel over the whole pixels the clipping rectangle touches.
+        float tw = 0, th = 0;
+        SDL_GetTextureSize(t, &tw, &th);
+        ImVec2 at = ImGui::GetMainViewport()->Pos;
+        ImVec2 a(std::floor(clip_min.x - at.x), std::floor(clip_min.y - at.y));
+        ImVec2 b(std::ceil(clip_max.x - at.x), std::ceil(clip_max.y - at.y));
+        dl->AddImage(tex_id(t), ImVec2(at.x + a.x, at.y + a.y), ImVec2(at.x + b.x, at.y + b.y), ImVec2(a.x / tw, a.y / th),
+                     ImVec2(b.x / tw, b.y / th));
+    } else {
+        dl->AddRectFilled(origin, end, IM_COL32(20, 20, 24, 255));
+        for (MapQuad const& q : quads)
+            dl->AddImage(tex_id(q.texture), ImVec2(q.x0, q.y0), ImVec2(q.x1, q.y1), ImVec2(q.u0, q.v0), ImVec2(q.u1, q.v1));
+    }
     for (int r = r0; r <= r1; ++r) {
         for (int c = c0; c <= c1; ++c) {
-            ImVec2 a(origin.x + scroll[0] + c * s, origin.y + scroll[1] + r * s);
+            ImVec2 a = cell_corner(c, r);
             ImVec2 b(a.x + s, a.y + s);
             size_t cell = static_cast<size_t>(r) * m.width + c;
             int blk = m.cells[cell];
-            if (SDL_Texture* t = blk >= 0 ? block_texture(blk) : nullptr) dl->AddImage(tex_id(t), a, b);
             if (show_grid && s >= 16) dl->AddRect(a, b, IM_COL32(255, 255, 255, 40));
             if (show_alt_cells && m.level == 0 && cell < m.cell_alt.size() && m.cell_alt[cell])
                 dl->AddRectFilled(a, b, IM_COL32(255, 128, 0, 60));
@@ -416,6 +454,14 @@ void Editor::ui_map(float x, float y, float width, float height) {
     bool valid = hovered && hx >= 0 && hy >= 0 && hx < m.width && hy < m.height;
     bool left_down = ImGui::IsMouseDown(ImGuiMouseButton_Left);
     bool clicked = hovered && ImGui::IsMouseClicked(ImGuiMouseButton_Left);
+    // A held stroke paints every square of `unit` map pixels (a cell, a tile) on its way from the
+    // last frame's sample to this one, so that it misses none however far apart the frames are.
+    auto stroke_path = [&](float unit) {
+        float const k = unit * zoom;
+        double const x1 = (mx - origin.x - scroll[0]) / k, y1 = (my - origin.y - scroll[1]) / k;
+        double const x0 = stroke_sampled ? stroke_at[0] / unit : x1, y0 = stroke_sampled ? stroke_at[1] / unit : y1;
+        return squares_on_segment(x0, y0, x1, y1);
+    };
 
     if (tool == 2 && hovered) {
         int tx = static_cast<int>(std::floor((mx - origin.x - scroll[0]) / (8 * zoom)));
@@ -431,21 +477,27 @@ void Editor::ui_map(float x, float y, float width, float height) {
             stroke = true;
             stamp_brush(tx, ty);
         } else if (stroke && left_down && brush.width == 1 && brush.height == 1) {
-            stamp_brush(tx, ty);
+            for (auto [x, y] : stroke_path(8)) stamp_brush(x, y);
         }
     }
+    if (valid && clicked) {
+        selected_cell[0] = hx;
+        selected_cell[1] = hy;
+    }
+    if (tool == 1) {
+        if (valid && clicked && brush_block >= 0) {
+            push_undo("Paint blocks on " + current_map().name);
+            stroke = true;
+        }
+        if (stroke && left_down && hovered)
+            for (auto [x, y] : stroke_path(128)) paint_cell(x, y);
+    }
+    stroke_sampled = stroke && left_down && hovered;
+    if (stroke_sampled) {
+        stroke_at[0] = (mx - origin.x - scroll[0]) / zoom;
+        stroke_at[1] = (my - origin.y - scroll[1]) / zoom;
+    }
     if (valid) {
-        if (clicked) {
-            selected_cell[0] = hx;
-            selected_cell[1] = hy;
-        }
-        if (tool == 1) {
-            if (clicked && brush_block >= 0) {
-                push_undo("Paint blocks on " + current_map().name);
-                stroke = true;
-            }
-            if (stroke && left_down) paint_cell(hx, hy);
-        }
         if (ImGui::IsMouseClicked(ImGuiMouseButton_Middle)) {
             brush_block = m.cells[static_cast<size_t>(hy) * m.width + hx];
             status = "Brush block " + std::to_string(brush_block);
@@ -545,7 +597,8 @@ void Editor::objects_overlay(float ox, float oy, bool hovered, float mx, float m
     if (dragging && ImGui::IsMouseDown(ImGuiMouseButton_Left) && (io.MouseDelta.x != 0 || io.MouseDelta.y != 0))
         drag_selected(wx, wy);
     if (!ImGui::IsMouseDown(ImGuiMouseButton_Left)) dragging = false;
-    if (!io.WantTextInput && (ImGui::IsKeyPressed(ImGuiKey_Delete, false) || ImGui::IsKeyPressed(ImGuiKey_Backspace, false)) &&
+    if (!KeyRouting::interface_has_keys() &&
+        (ImGui::IsKeyPressed(ImGuiKey_Delete, false) || ImGui::IsKeyPressed(ImGuiKey_Backspace, false)) &&
         object_selected && selected_list >= 0)
         remove_selected_object();
     if (hit >= 0 && !dragging) {
@@ -593,7 +646,8 @@ void Editor::ui_block_editor(float x, float y, float width, float height) {
     bool hovered = ImGui::IsItemHovered();
     ImDrawList* dl = ImGui::GetWindowDrawList();
     ImVec2 b(a.x + 128.0f * s, a.y + 128.0f * s);
-    if (SDL_Texture* t = block_texture(selected_block)) dl->AddImage(tex_id(t), a, b);
+    if (BlockPicture pic = block_picture(selected_block); pic.texture)
+        dl->AddImage(tex_id(pic.texture), a, b, ImVec2(pic.u0, pic.v0), ImVec2(pic.u1, pic.v1));
     for (int i = 1; i < 16; ++i) {
         float o = i * 8.0f * s;
         dl->AddLine(ImVec2(a.x + o, a.y), ImVec2(a.x + o, b.y), IM_COL32(255, 255, 255, 30));
@@ -602,6 +656,7 @@ void Editor::ui_block_editor(float x, float y, float width, float height) {
     ImGuiIO& io = ImGui::GetIO();
     int tx = static_cast<int>(std::floor((io.MousePos.x - a.x) / (8 * s)));
     int ty = static_cast<int>(std::floor((io.MousePos.y - a.y) / (8 * s)));
+    bool sampled = false;  // the stroke's sample of this frame was taken
     if (hovered && tx >= 0 && tx < 16 && ty >= 0 && ty < 16) {
         ImVec2 ta(a.x + tx * 8 * s, a.y + ty * 8 * s);
         dl->AddRect(ta, ImVec2(ta.x + 8 * s, ta.y + 8 * s), IM_COL32(255, 255, 0, 255));
@@ -622,10 +677,20 @@ void Editor::ui_block_editor(float x, float y, float width, float height) {
                 push_undo("Paint in " + block_label());
                 block_stroke = true;
             }
-            if (block_stroke && ImGui::IsMouseDown(ImGuiMouseButton_Left)) block_paint_tile(tx, ty);
+            // Every tile from the last frame's sample to this one, as on the map.
+            if (block_stroke && ImGui::IsMouseDown(ImGuiMouseButton_Left)) {
+                double const x1 = (io.MousePos.x - a.x) / (8 * s), y1 = (io.MousePos.y - a.y) / (8 * s);
+                double const x0 = block_stroke_sampled ? block_stroke_at[0] / 8 : x1;
+                double const y0 = block_stroke_sampled ? block_stroke_at[1] / 8 : y1;
+                for (auto [x, y] : squares_on_segment(x0, y0, x1, y1)) block_paint_tile(x, y);
+                block_stroke_at[0] = (io.MousePos.x - a.x) / s;
+                block_stroke_at[1] = (io.MousePos.y - a.y) / s;
+                sampled = true;
+            }
         }
         if (ImGui::IsMouseClicked(ImGuiMouseButton_Right)) block_pick_tile(tx, ty);
     }
+    block_stroke_sampled = sampled;
     if (!ImGui::IsMouseDown(ImGuiMouseButton_Left)) block_stroke = false;
 
     LevelBlock& cur = current_map().blocks[selected_block];

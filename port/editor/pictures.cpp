@@ -3,6 +3,7 @@
 #include "editor/editor.h"
 
 #include <SDL3/SDL.h>
+#include <imgui.h>
 
 #include <algorithm>
 #include <set>
@@ -50,27 +51,161 @@ void Editor::mark_stale(int block) {
     if (block >= 0 && block < static_cast<int>(block_stale.size())) block_stale[block] = 1;
 }
 
-SDL_Texture* Editor::block_texture(int block) {
-    if (!has_map()) return nullptr;
+namespace {
+
+// A slot holds a picture with a one-texel border that repeats its edge, so that a sample that
+// falls just outside the picture (a texel tie at a scaled size) reads the picture's own edge, as
+// a texture of its own would, and never the next slot's.
+constexpr int SLOT = 130;
+
+// A page's side in texels: a power of two, so that texture coordinates inside it are exact and a
+// picture samples as a texture of its own does.
+int page_side(int slots) {
+    int side = 1;
+    while (side < slots * SLOT) side *= 2;
+    return side;
+}
+
+// Slots a side of a block page: BLOCK_PAGE_SLOTS, or as many as the renderer's largest texture
+// holds.
+int page_slots(SDL_Renderer* renderer) {
+    s64 limit = SDL_GetNumberProperty(SDL_GetRendererProperties(renderer), SDL_PROP_RENDERER_MAX_TEXTURE_SIZE_NUMBER, 0);
+    int slots = Editor::BLOCK_PAGE_SLOTS;
+    while (slots > 1 && limit > 0 && page_side(slots) > limit) slots /= 2;
+    return slots;
+}
+
+// A 128 x 128 picture in its slot: the picture with its edge rows and columns repeated around it.
+std::vector<u32> with_border(std::vector<u32> const& px) {
+    std::vector<u32> out(SLOT * SLOT);
+    for (int y = 0; y < SLOT; ++y) {
+        int const sy = std::clamp(y - 1, 0, 127);
+        for (int x = 0; x < SLOT; ++x)
+            out[static_cast<size_t>(y) * SLOT + x] = px[static_cast<size_t>(sy) * 128 + std::clamp(x - 1, 0, 127)];
+    }
+    return out;
+}
+
+// Rows of slots a page of `blocks` pictures has: a power of two or `slots`, so that a page grows
+// seldom as blocks are added.
+int page_rows(int blocks, int slots) {
+    int rows = 1;
+    while (rows < slots && rows * slots < blocks) rows = std::min(rows * 2, slots);
+    return rows;
+}
+
+}  // namespace
+
+Editor::BlockPicture Editor::block_picture(int block) {
+    if (!has_map() || !renderer) return {};
     LevelMap const& m = current_map();
-    size_t count = m.blocks.size();
-    for (size_t i = count; i < block_textures.size(); ++i)
-        if (block_textures[i]) SDL_DestroyTexture(block_textures[i]);
-    block_textures.resize(count, nullptr);
-    block_stale.resize(count, 1);
-    if (block < 0 || block >= static_cast<int>(count)) return nullptr;
-    SDL_Texture*& t = block_textures[block];
+    int const count = static_cast<int>(m.blocks.size());
+    if (block_pages.empty()) block_slots_ = page_slots(renderer);
+    int const slots = block_slots_, per_page = slots * slots;
+    size_t const pages = static_cast<size_t>((count + per_page - 1) / per_page);
+    for (size_t p = pages; p < block_pages.size(); ++p)
+        if (block_pages[p]) SDL_DestroyTexture(block_pages[p]);
+    block_pages.resize(pages, nullptr);
+    block_page_rows_.resize(pages, 0);
+    block_stale.resize(static_cast<size_t>(count), 1);
+    if (block < 0 || block >= count) return {};
+    int const page = block / per_page, slot = block % per_page;
+    int const rows = page_rows(std::min(per_page, count - page * per_page), slots);
+    SDL_Texture*& t = block_pages[page];
+    if (t && block_page_rows_[page] != rows) {
+        // A page that has to hold more rows is made anew, with all of its pictures.
+        SDL_DestroyTexture(t);
+        t = nullptr;
+    }
     if (!t) {
-        t = make_texture(128, 128, nullptr);
-        block_stale[block] = 1;
-        if (!t) return nullptr;
+        t = make_texture(page_side(slots), page_side(rows), nullptr);
+        if (!t) return {};
+        block_page_rows_[page] = rows;
+        for (int b = page * per_page; b < std::min(count, (page + 1) * per_page); ++b) block_stale[b] = 1;
     }
+    SDL_Rect const r{(slot % slots) * SLOT, (slot / slots) * SLOT, SLOT, SLOT};
     if (block_stale[block]) {
-        std::vector<u32> px = render_block(gfx, m, floor_variation, m.blocks[block]);
-        SDL_UpdateTexture(t, nullptr, px.data(), 512);
+        std::vector<u32> px = with_border(render_block(gfx, m, floor_variation, m.blocks[block]));
+        SDL_UpdateTexture(t, &r, px.data(), SLOT * 4);
         block_stale[block] = 0;
+        ++picture_changes_;
     }
-    return t;
+    float const pw = float(page_side(slots)), ph = float(page_side(rows));
+    return {t, (r.x + 1) / pw, (r.y + 1) / ph, (r.x + 129) / pw, (r.y + 129) / ph};
+}
+
+SDL_Texture* Editor::map_picture(std::vector<MapQuad> const& quads, u32 background, float clip_x0, float clip_y0,
+                                 float clip_x1, float clip_y1) {
+    if (!renderer || !ImGui::GetCurrentContext()) return nullptr;
+    // The clipping rectangle and the drawing's size as the interface's renderer makes them.
+    ImGuiIO const& io = ImGui::GetIO();
+    float rsx = 1, rsy = 1;
+    SDL_GetRenderScale(renderer, &rsx, &rsy);
+    ImVec2 const scale(rsx == 1 ? io.DisplayFramebufferScale.x : 1, rsy == 1 ? io.DisplayFramebufferScale.y : 1);
+    int const w = static_cast<int>(io.DisplaySize.x * scale.x), h = static_cast<int>(io.DisplaySize.y * scale.y);
+    ImVec2 const at = ImGui::GetMainViewport()->Pos;
+    float const x0 = std::max(0.0f, (clip_x0 - at.x) * scale.x), y0 = std::max(0.0f, (clip_y0 - at.y) * scale.y);
+    float const x1 = std::min(float(w), (clip_x1 - at.x) * scale.x), y1 = std::min(float(h), (clip_y1 - at.y) * scale.y);
+    if (w <= 0 || h <= 0 || x1 <= x0 || y1 <= y0) return nullptr;
+    int const clip[4] = {int(x0), int(y0), int(x1 - x0), int(y1 - y0)};
+
+    if (map_texture_ && (map_size_[0] != w || map_size_[1] != h)) {
+        SDL_DestroyTexture(map_texture_);
+        map_texture_ = nullptr;
+    }
+    if (!map_texture_) {
+        map_texture_ = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+        if (!map_texture_) return nullptr;
+        SDL_SetTextureScaleMode(map_texture_, SDL_SCALEMODE_NEAREST);
+        SDL_SetTextureBlendMode(map_texture_, SDL_BLENDMODE_NONE);
+        map_size_[0] = w;
+        map_size_[1] = h;
+        map_quads_.clear();
+        map_changes_ = picture_changes_ - 1;
+    }
+    if (quads == map_quads_ && background == map_background_ && std::equal(clip, clip + 4, map_clip_) &&
+        map_changes_ == picture_changes_)
+        return map_texture_;
+
+    // Drawn as the interface draws the canvas in the window: its background, then the quads with
+    // the same vertices in the same order, one call a page.
+    SDL_Texture* target = SDL_GetRenderTarget(renderer);
+    Uint8 cr = 0, cg = 0, cb = 0, ca = 0;
+    SDL_GetRenderDrawColor(renderer, &cr, &cg, &cb, &ca);
+    if (!SDL_SetRenderTarget(renderer, map_texture_)) return nullptr;
+    SDL_SetRenderDrawColor(renderer, background >> 16 & 0xFF, background >> 8 & 0xFF, background & 0xFF,
+                           background >> 24);
+    SDL_RenderClear(renderer);
+    SDL_Rect const r{clip[0], clip[1], clip[2], clip[3]};
+    SDL_SetRenderClipRect(renderer, &r);
+    std::vector<SDL_Vertex> vertices;
+    std::vector<int> indices;
+    for (size_t i = 0; i < quads.size();) {
+        size_t j = i;
+        vertices.clear();
+        indices.clear();
+        for (; j < quads.size() && quads[j].texture == quads[i].texture; ++j) {
+            MapQuad const& q = quads[j];
+            int const n = static_cast<int>(vertices.size());
+            SDL_FColor const white{1, 1, 1, 1};
+            vertices.push_back({{q.x0, q.y0}, white, {q.u0, q.v0}});
+            vertices.push_back({{q.x1, q.y0}, white, {q.u1, q.v0}});
+            vertices.push_back({{q.x1, q.y1}, white, {q.u1, q.v1}});
+            vertices.push_back({{q.x0, q.y1}, white, {q.u0, q.v1}});
+            indices.insert(indices.end(), {n, n + 1, n + 2, n, n + 2, n + 3});
+        }
+        SDL_RenderGeometry(renderer, quads[i].texture, vertices.data(), static_cast<int>(vertices.size()),
+                           indices.data(), static_cast<int>(indices.size()));
+        i = j;
+    }
+    SDL_SetRenderClipRect(renderer, nullptr);
+    SDL_SetRenderTarget(renderer, target);
+    SDL_SetRenderDrawColor(renderer, cr, cg, cb, ca);
+    map_quads_ = quads;
+    map_background_ = background;
+    std::copy(clip, clip + 4, map_clip_);
+    map_changes_ = picture_changes_;
+    return map_texture_;
 }
 
 SDL_Texture* Editor::frame_texture(u16 address) {
@@ -136,7 +271,10 @@ void destroy_all(std::vector<SDL_Texture*>& list, size_t size) {
 }  // namespace
 
 void Editor::invalidate_all() {
-    destroy_all(block_textures, 0);
+    destroy_all(block_pages, 0);
+    block_page_rows_.clear();
+    if (map_texture_) SDL_DestroyTexture(map_texture_);
+    map_texture_ = nullptr;
     block_stale.clear();
     destroy_all(piece_textures, pieces.size());
     all_tiles_key = -1;

@@ -4,6 +4,7 @@
 #include "game/frame_pacer.h"
 #include "game/icon.h"
 #include "game/key_routing.h"
+#include "game/mouse_clicks.h"
 #include "game/romsetup.h"
 #include "game/screenshot.h"
 
@@ -94,6 +95,7 @@ int editor_main(int argc, char** argv) {
     int shot_frames = 0;
     bool quit = false;
     KeyRouting keys;
+    MouseClicks clicks;
     keys.wait_for_field(
         ed.window, [](SDL_Event const& e) { return opens_save_popup(ed, e); }, [] { return ed.save_field_coming(); });
     for (;;) {
@@ -101,12 +103,16 @@ int editor_main(int argc, char** argv) {
         keys.before_events();
         SDL_Event e;
         while (SDL_PollEvent(&e)) {
+            clicks.event(e);  // every one reaches the interface, now or after a field opens
             if (keys.to_interface(e)) ImGui_ImplSDL3_ProcessEvent(&e);
             if (e.type == SDL_EVENT_QUIT || e.type == SDL_EVENT_WINDOW_CLOSE_REQUESTED) close = true;
+            // Pictures drawn into textures are lost with them.
+            if (e.type == SDL_EVENT_RENDER_TARGETS_RESET || e.type == SDL_EVENT_RENDER_DEVICE_RESET) ed.invalidate_all();
         }
         ImGui_ImplSDLRenderer3_NewFrame();
         ImGui_ImplSDL3_NewFrame();
         ImGui::NewFrame();
+        clicks.new_frame();
         keys.new_frame();
         ed.frame(quit);
         ImGui::Render();

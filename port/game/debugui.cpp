@@ -2,6 +2,7 @@
 
 #include "data/leveldata.h"
 #include "game/audio_out.h"
+#include "game/key_routing.h"
 #include "game/number_fields.h"
 #include "game/run_control.h"
 #include "game/settings_file.h"
@@ -112,7 +113,7 @@ void DebugUI::attach(NativeMachine& m) {
 
 void DebugUI::apply_inputs(Inputs& in, bool const* keys) {
     if (!keys) keys = SDL_GetKeyboardState(nullptr);
-    if (ImGui::GetCurrentContext() && ImGui::GetIO().WantTextInput) keys = nullptr;
+    if (KeyRouting::interface_has_keys()) keys = nullptr;
     if (!extras.settings.dev_pause) {
         in.freeze = 0;
         in.frame_step = 0;

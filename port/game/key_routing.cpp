@@ -34,6 +34,14 @@ bool KeyRouting::menu_open() {
     return top && !(top->Flags & ImGuiWindowFlags_Modal);
 }
 
+bool KeyRouting::question_open() {
+    if (!ImGui::GetCurrentContext()) return false;
+    // Between frames Active tells of the last one; within a frame WasActive does, until the
+    // question is drawn again.
+    ImGuiWindow const* modal = ImGui::GetTopMostPopupModal();
+    return modal && (modal->Active || modal->WasActive);
+}
+
 bool KeyRouting::to_interface(SDL_Event const& e) {
     if (waiting_ && is_input(e)) {
         held_.push_back({e, e.type == SDL_EVENT_TEXT_INPUT && e.text.text ? e.text.text : ""});
@@ -47,7 +55,7 @@ bool KeyRouting::to_interface(SDL_Event const& e) {
 
 bool KeyRouting::to_program(SDL_Event const& e) {
     if (e.type == SDL_EVENT_KEY_UP) return true;  // a release ends what its press began, wherever that went
-    if (field_has_keyboard()) return false;
+    if (field_has_keyboard() || question_open()) return false;
     if (!is_escape(e)) return true;
     if (menu_open()) return false;  // new_frame closes it
     if (holder_ == 0) return true;
@@ -118,10 +126,16 @@ void KeyRouting::before_events() {
 
 void KeyRouting::new_frame() {
     ImGuiContext& g = *ImGui::GetCurrentContext();
-    if (!menu_open() || !ImGui::IsKeyPressed(ImGuiKey_Escape, false)) return;
+    cancelled_ = 0;
+    if (!ImGui::IsKeyPressed(ImGuiKey_Escape, false)) return;
+    bool question = question_open() && g.OpenPopupStack.back().Window == ImGui::GetTopMostPopupModal();
+    if (!menu_open() && !question) return;
+    if (question) cancelled_ = g.OpenPopupStack.back().PopupId;
     ImGui::ClosePopupToLevel(g.OpenPopupStack.Size - 1, true);
     ImGui::SetKeyOwner(ImGuiKey_Escape, ESCAPE_OWNER, ImGuiInputFlags_LockThisFrame);
 }
+
+bool KeyRouting::cancelled(char const* title) const { return cancelled_ != 0 && ImGui::GetID(title) == cancelled_; }
 
 void KeyRouting::give(char const* window_name) { holder_ = ImHashStr(window_name); }
 

@@ -1,5 +1,6 @@
 // Where the keyboard goes: one rule for every program that draws an interface (the game, the
-// tracker, the level editor), which each feeds its events and frames through a KeyRouting.
+// tracker, the level editor, the animator), which each feeds its events and frames through a
+// KeyRouting.
 //  1. A text field that has the keyboard takes every key; the program acts on none of them.
 //  2. Otherwise the keys go to the window that holds them: the program's home (the tracker's
 //     pattern) unless the user gave them to a window with keys of its own (the tracker's
@@ -12,6 +13,8 @@
 //  5. The input that follows a key opening a field for typing (the level editor's Ctrl+S) waits
 //     until that field has the keyboard, or until no such field is coming, and then reaches the
 //     interface in the order typed.
+//  6. A modal question takes every key: the program acts on none of them, whatever holds the
+//     keys, and Escape cancels the question (as its Cancel does) and does nothing else.
 // What a program draws says where keys go: its home shows note entry and the like only while
 // home_holds().
 #pragma once
@@ -38,13 +41,19 @@ public:
     static bool field_has_keyboard();
     // Rule 3: a menu (a popup that is not a modal question) is open.
     static bool menu_open();
+    // Rule 6: a modal question is open (drawn in the last frame or in this one).
+    static bool question_open();
+    // Rules 1 and 6, for a program that reads its keys from the interface: the interface takes
+    // every key now.
+    static bool interface_has_keys() { return field_has_keyboard() || question_open(); }
 
     // ---- events, in the order the loop polls them ----
     // Whether the interface library gets `e` now: not a kept key that rule 4 keeps from it, nor
     // input that waits for a field (rule 5), which before_events hands on later.
     bool to_interface(SDL_Event const& e);
-    // Whether the program acts on input event `e` itself: not while a field has the keyboard,
-    // nor on an Escape that closes a menu or gives the keys back home; a key release always.
+    // Whether the program acts on input event `e` itself: not while a field has the keyboard or
+    // a question is open, nor on an Escape that closes a menu or gives the keys back home; a key
+    // release always.
     bool to_program(SDL_Event const& e);
 
     // ---- rule 5 ----
@@ -64,8 +73,12 @@ public:
     bool waiting() const { return waiting_; }
 
     // ---- frames ----
-    // After the interface's NewFrame: an Escape that closes a menu is the menu's alone.
+    // After the interface's NewFrame: an Escape that closes a menu or cancels a question is
+    // theirs alone.
     void new_frame();
+    // Whether Escape cancelled the question `title` (a modal popup of the current ID scope) in
+    // this frame: its window is closed, and what its Cancel does is the program's to do.
+    bool cancelled(char const* title) const;
     // Rule 2: the keys to the window titled `window_name` (opened by a key) or back home.
     void give(char const* window_name);
     void give_home();
@@ -87,6 +100,7 @@ private:
     ImGuiID holder_ = 0;
     bool focus_home_ = false;  // Escape gave the keys home; the interface's focus follows
     ImGuiWindow* last_focus_ = nullptr;
+    ImGuiID cancelled_ = 0;  // the question Escape closed in this frame
 
     struct Held {
         SDL_Event event;

@@ -394,7 +394,7 @@ void GameShell::pass() {
         save_eeprom();
         reset();
     }
-    bool keys_allowed = !ImGui::GetIO().WantTextInput && !(input && input->rebind_action >= 0);
+    bool keys_allowed = !KeyRouting::interface_has_keys() && !(input && input->rebind_action >= 0);
     frame = input ? input->poll(keys_allowed, mouse_captured, mouse_dx) : InputFrame{};
     if (touch && input) touch->apply(frame, input->config.invert_rotation);
     rotary.aim = frame.aiming ? frame.aim : NAN;

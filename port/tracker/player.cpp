@@ -1235,7 +1235,7 @@ void wav_header(u8* h, u32 data_size) {
 }  // namespace
 
 bool WavExport::open(Song const& song, std::string const& path, double seconds, std::string& error,
-                     std::vector<std::vector<u8>> const* phrases) {
+                     std::vector<std::vector<u8>> const* phrases, FileSeen const* over) {
     // The frame limit is checked before anything is rendered or written.
     static_assert(MAX_RECORD_FRAMES % BLOCK_FRAMES == 0);
     double wanted = seconds * SoundChips::SAMPLE_HZ;
@@ -1254,6 +1254,7 @@ bool WavExport::open(Song const& song, std::string const& path, double seconds, 
     player_.play_song(0, 0);
 
     if (!file_.open(path, error)) return false;
+    if (over) file_.only_over(*over);
     u8 header[44];
     wav_header(header, 0);
     file_.write(header, sizeof header);

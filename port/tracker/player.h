@@ -222,9 +222,10 @@ public:
     WavExport() = default;
     WavExport(WavExport const&) = delete;  // the player points at song_
     WavExport& operator=(WavExport const&) = delete;
-    // Checks the length and creates the file; false with export_wav's messages.
+    // Checks the length and creates the file; false with export_wav's messages. With `over`, the
+    // finished file replaces only the file as it was seen.
     bool open(Song const& song, std::string const& path, double seconds, std::string& error,
-              std::vector<std::vector<u8>> const* phrases = nullptr);
+              std::vector<std::vector<u8>> const* phrases = nullptr, FileSeen const* over = nullptr);
     // Renders and writes up to `blocks` blocks of 4096 frames; false once the export is complete
     // or a write failed (finish then says why).
     bool step(size_t blocks);

@@ -66,9 +66,9 @@ constexpr u64 MAX_INSTRUMENT_FILE = u64(1) << 20;
 
 // Reads a song or instrument file of at most `max` bytes. A missing file is named alone; a
 // folder, a FIFO, a device or a file over the limit is named with what it is.
-bool read_file(std::string const& path, u64 max, std::string& text, std::string& err) {
+bool read_file(std::string const& path, u64 max, std::string& text, std::string& err, FileSeen* seen) {
     ReadFailure failure;
-    if (read_user_file(path, max, text, err, &failure)) return true;
+    if (read_user_file(path, max, text, err, &failure, seen)) return true;
     err = "cannot open " + path + (failure == ReadFailure::missing ? "" : ": " + err);
     return false;
 }
@@ -561,15 +561,16 @@ bool instrument_line(Instrument& ins, std::vector<std::string> const& t, ReadCut
     return true;
 }
 
-bool save_instrument(Instrument const& instrument, std::string const& path, std::string& err) {
+bool save_instrument(Instrument const& instrument, std::string const& path, std::string& err, FileSeen const* over,
+                     FileSeen* wrote) {
     std::string text = "kyxINS 1\n" + instrument_text(instrument, 1);
-    return replace_file(path, text.data(), text.size(), err);
+    return replace_file(path, text.data(), text.size(), err, over, wrote);
 }
 
 bool load_instrument(Instrument& instrument, std::string const& path, std::string& err,
-                     ReadCuts* cuts) {
+                     ReadCuts* cuts, FileSeen* seen) {
     std::string text;
-    if (!read_file(path, MAX_INSTRUMENT_FILE, text, err)) return false;
+    if (!read_file(path, MAX_INSTRUMENT_FILE, text, err, seen)) return false;
     std::vector<std::string> lines = split_lines(text);
     if (lines.empty() || lines[0].empty() || lines[0].compare(0, 8, "kyxINS 1") != 0) {
         err = "not a Kyxride instrument file";
@@ -874,14 +875,14 @@ bool Song::from_text(std::string const& text, std::string& err, ReadCuts* cuts) 
     return true;
 }
 
-bool Song::save(std::string const& path, std::string& err) const {
+bool Song::save(std::string const& path, std::string& err, FileSeen const* over, FileSeen* wrote) const {
     std::string text = to_text();
-    return replace_file(path, text.data(), text.size(), err);
+    return replace_file(path, text.data(), text.size(), err, over, wrote);
 }
 
-bool Song::load(std::string const& path, std::string& err, ReadCuts* cuts) {
+bool Song::load(std::string const& path, std::string& err, ReadCuts* cuts, FileSeen* seen) {
     std::string text;
-    if (!read_file(path, MAX_SONG_FILE, text, err)) return false;
+    if (!read_file(path, MAX_SONG_FILE, text, err, seen)) return false;
     return from_text(text, err, cuts);
 }
 

@@ -6,6 +6,7 @@
 // units and every tick moves on by `tempo` units; a tick lasts `tick_cycles` units.
 #pragma once
 
+#include "board/replacefile.h"
 #include "board/types.h"
 
 #include <array>
@@ -172,10 +173,12 @@ struct Song {
     // short ended. A last line without its line feed that does not read is where the text was
     // cut: it is left out, and the song is what was read before it.
     bool from_text(std::string const& text, std::string& err, ReadCuts* cuts = nullptr);
-    // Writes the song file through a temporary file; a failed save keeps the previous file.
-    bool save(std::string const& path, std::string& err) const;
-    // Reads a song file; on failure the song is unchanged.
-    bool load(std::string const& path, std::string& err, ReadCuts* cuts = nullptr);
+    // Writes the song file through a temporary file; a failed save keeps the previous file. With
+    // `over`, only over the file as it was seen; `wrote` gets the file as written.
+    bool save(std::string const& path, std::string& err, FileSeen const* over = nullptr,
+              FileSeen* wrote = nullptr) const;
+    // Reads a song file; on failure the song is unchanged. `seen` gets the file as read.
+    bool load(std::string const& path, std::string& err, ReadCuts* cuts = nullptr, FileSeen* seen = nullptr);
 };
 
 // Rows per beat and per bar for drawing `pattern`, scaled to its own row length.
@@ -221,12 +224,13 @@ void write_envelope(std::string& out, char const* keyword, Envelope const& envel
 // steps; true when it had more.
 bool read_envelope(std::vector<std::string> const& tokens, Envelope& envelope);
 
-// Writes an instrument file ("kyxINS 1") through a temporary file.
-bool save_instrument(Instrument const& instrument, std::string const& path, std::string& err);
+// Writes an instrument file ("kyxINS 1") through a temporary file; `over` and `wrote` as for songs.
+bool save_instrument(Instrument const& instrument, std::string const& path, std::string& err,
+                     FileSeen const* over = nullptr, FileSeen* wrote = nullptr);
 // Reads an instrument file; `instrument` is replaced only on success. As for songs, a last line
-// without its line feed that does not read is taken for the cut and left out.
+// without its line feed that does not read is taken for the cut and left out; `seen` as for songs.
 bool load_instrument(Instrument& instrument, std::string const& path, std::string& err,
-                     ReadCuts* cuts = nullptr);
+                     ReadCuts* cuts = nullptr, FileSeen* seen = nullptr);
 
 }  // namespace tracker
 

@@ -317,42 +317,102 @@ void App::handle_dialog_result(int kind, std::string const& file) {
     case DIALOG_FAILED:
         set_status("The file dialog could not be shown" + (file.empty() ? "" : ": " + file));
         break;
-    case DIALOG_OPEN:
-        // The dialog is asynchronous: edits made while it was open are not dropped unasked.
-        if (modified) {
+    case DIALOG_OPEN: {
+        // The dialog is asynchronous: edits made while it was open, after the question, are not
+        // dropped unasked.
+        bool const agreed = discarded && *discarded == song;
+        discarded.reset();
+        if (modified && !agreed) {
             pending_open = file;
             guarded_action(ACTION_OPEN_FILE);
             return;
         }
         open_song(file);
         break;
-    case DIALOG_SAVE: save_song(with_ext(file, ".kyxsong")); break;
+    }
+    case DIALOG_SAVE: {
+        std::string const target = with_ext(file, ".kyxsong");
+        save_song(target, target != file);
+        break;
+    }
     case DIALOG_WAV: start_export(file); break;
     case DIALOG_LOAD_INS: {
         Instrument ins;
         tracker::ReadCuts cuts;
-        if (!tracker::load_instrument(ins, file, err, &cuts)) {
+        FileSeen seen;
+        if (!tracker::load_instrument(ins, file, err, &cuts, &seen)) {
             set_status("Could not load: " + err);
             break;
         }
+        remember_instrument_file(file, seen);
         song_undo("load instrument");
         if (song.instruments.size() < size_t(MAX_INSTRUMENTS)) song.instruments.push_back(ins);
         cur_instrument = int(song.instruments.size());
         set_status("Loaded instrument " + ins.name + (cuts.text().empty() ? "" : "; " + cuts.text()));
         break;
     }
-    case DIALOG_SAVE_INS:
-        if (cur_instrument >= 1 && size_t(cur_instrument) <= song.instruments.size()) {
-            if (tracker::save_instrument(song.instruments[size_t(cur_instrument - 1)],
-                                         with_ext(file, ".kyxins"), err))
-                set_status("Saved instrument");
-            else
-                set_status("Save failed: " + err);
-        } else {
+    case DIALOG_SAVE_INS: {
+        if (cur_instrument < 1 || size_t(cur_instrument) > song.instruments.size()) {
             set_status("Save failed: no instrument is selected");
+            break;
         }
+        std::string const target = with_ext(file, ".kyxins");
+        SaveCheck const check = check_save(instrument_file(target), target, target != file);
+        if (check.ask != SaveCheck::none)
+            ask_before_saving(DIALOG_SAVE_INS, target, check, 0);
+        else
+            save_instrument_to(target, check.only_over());
         break;
+    }
     default: break;
+    }
+}
+
+DocumentFile App::instrument_file(std::string const& file) const {
+    for (DocumentFile const& d : instrument_files)
+        if (d.is(file)) return d;
+    return {};
+}
+
+void App::remember_instrument_file(std::string const& file, FileSeen const& seen) {
+    std::erase_if(instrument_files, [&](DocumentFile const& d) { return d.is(file); });
+    instrument_files.push_back(DocumentFile{file, seen});
+}
+
+void App::save_instrument_to(std::string const& file, FileSeen const* over) {
+    if (cur_instrument < 1 || size_t(cur_instrument) > song.instruments.size()) {
+        set_status("Save failed: no instrument is selected");
+        return;
+    }
+    std::string err;
+    FileSeen wrote;
+    if (!tracker::save_instrument(song.instruments[size_t(cur_instrument - 1)], file, err, over, &wrote)) {
+        set_status("Save failed: " + err);
+        return;
+    }
+    remember_instrument_file(file, wrote);
+    set_status("Saved instrument");
+}
+
+void App::ask_before_saving(int kind, std::string const& file, SaveCheck const& check, int then) {
+    pending_save = PendingSave{kind, file, check, then};
+    save_question_open = true;
+}
+
+void App::answer_save(SaveAnswer answer) {
+    PendingSave const p = std::move(pending_save);
+    pending_save = PendingSave{};
+    if (p.kind == 0) return;
+    if (answer == SaveAnswer::save_as) {
+        open_dialog(p.kind == DIALOG_SAVE_INS ? DIALOG_SAVE_INS : DIALOG_SAVE);
+    } else if (answer != SaveAnswer::replace) {
+        set_status(save_cancelled_text(p.file));
+    } else if (p.kind == DIALOG_SAVE) {
+        write_song(p.file, p.check.only_over(), p.then);
+    } else if (p.kind == DIALOG_SAVE_INS) {
+        save_instrument_to(p.file, p.check.only_over());
+    } else if (p.kind == DIALOG_WAV) {
+        export_to(p.file, p.check.only_over());
     }
 }
 
@@ -367,10 +427,23 @@ void App::start_export(std::string const& file) {
         set_status("Export failed: another export is still running");
         return;
     }
+    std::string const target = with_ext(file, ".wav");
+    SaveCheck const check = check_save(DocumentFile{}, target, target != file);
+    if (check.ask != SaveCheck::none)
+        ask_before_saving(DIALOG_WAV, target, check, 0);
+    else
+        export_to(target, check.only_over());
+}
+
+void App::export_to(std::string const& file, FileSeen const* over) {
+    if (export_job) {
+        set_status("Export failed: another export is still running");
+        return;
+    }
     auto job = std::make_unique<ExportJob>();
-    job->path = with_ext(file, ".wav");
+    job->path = file;
     std::string err;
-    if (!job->wav.open(song, job->path, EXPORT_SECONDS, err, &player.phrases)) {
+    if (!job->wav.open(song, job->path, EXPORT_SECONDS, err, &player.phrases, over)) {
         set_status("Export failed: " + err);
         return;
     }
@@ -422,7 +495,8 @@ void App::open_song(std::string const& file) {
     Song loaded;
     std::string err;
     tracker::ReadCuts cuts;
-    if (!loaded.load(file, err, &cuts)) {
+    FileSeen seen;
+    if (!loaded.load(file, err, &cuts, &seen)) {
         // The reader's message names the path too: the status names it once.
         std::string const named = "cannot open " + file;
         if (err == named)
@@ -435,6 +509,7 @@ void App::open_song(std::string const& file) {
     player.stop();
     song = std::move(loaded);
     path = file;
+    song_file.remember(file, seen);
     modified = false;
     undo.clear();
     redo.clear();
@@ -446,17 +521,34 @@ void App::open_song(std::string const& file) {
     set_status("Opened " + file + (cuts.text().empty() ? "" : "; " + cuts.text()));
 }
 
-bool App::save_song(std::string const& file) {
+bool App::save_song(std::string const& file, bool appended, int then) {
+    SaveCheck const check = check_save(song_file, file, appended);
+    if (check.ask == SaveCheck::none) return write_song(file, check.only_over(), then);
+    ask_before_saving(DIALOG_SAVE, file, check, then);
+    return false;
+}
+
+bool App::write_song(std::string const& file, FileSeen const* over, int then) {
     std::string err;
-    if (!song.save(file, err)) {
+    FileSeen wrote;
+    if (!song.save(file, err, over, &wrote)) {
         set_status("Save failed: " + err);
         return false;
     }
     path = file;
+    song_file.remember(file, wrote);
     modified = false;
     add_recent(file);
     set_status("Saved " + file);
+    if (then) do_action(then);
     return true;
+}
+
+void App::save() {
+    if (path.empty())
+        open_dialog(DIALOG_SAVE);
+    else
+        save_song(path);
 }
 
 void App::do_action(int action) {
@@ -466,6 +558,7 @@ void App::do_action(int action) {
         player.stop();
         song = Song();
         path.clear();
+        song_file.forget();
         modified = false;
         undo.clear();
         redo.clear();
@@ -505,13 +598,14 @@ void App::guarded_action(int action) {
 void App::answer_unsaved(int answer) {
     switch (answer) {
     case 0:
-        if (!path.empty() && save_song(path))
-            do_action(pending_action);
-        else
+        // Saved, the action follows; a save that asks first runs it once the answer saves.
+        if (path.empty() || (!save_song(path, false, pending_action) && pending_save.kind == 0))
             open_dialog(DIALOG_SAVE);
         break;
     case 1:
-        modified = false;
+        // The song keeps its mark until another replaces it: a cancelled Open dialog, a file
+        // that does not open or a question after it leaves the song as it was, changed.
+        if (pending_action == ACTION_OPEN) discarded = std::make_shared<Song const>(song);
         do_action(pending_action);
         break;
     default: break;

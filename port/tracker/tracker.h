@@ -4,6 +4,7 @@
 // dialog_done, which only queues its result under dialog_mutex.
 #pragma once
 #include "board/romzip.h"
+#include "game/document_file.h"
 #include "game/file_dialog.h"
 #include "game/frame_pacer.h"
 #include "game/key_routing.h"
@@ -140,6 +141,24 @@ public:
     // may then quit once the export has finished.
     bool export_question_open = false, quit_after_export = false;
     std::string pending_open;
+    // The song as the user agreed to discard it for an Open dialog: its answer opens the file
+    // without asking again only while the song is still so.
+    std::shared_ptr<tracker::Song const> discarded;
+    // Files as they were opened or last saved: the song's, and the instrument files loaded or
+    // saved in this run.
+    DocumentFile song_file;
+    std::vector<DocumentFile> instrument_files;
+    // A save waiting on its question (the "File exists" or "File changed" popup): what it writes
+    // (DIALOG_SAVE the song, DIALOG_SAVE_INS the current instrument, DIALOG_WAV an export), where,
+    // what check_save said, and the action to run once the song is saved.
+    struct PendingSave {
+        int kind = 0;
+        std::string file;
+        SaveCheck check;
+        int then = 0;
+    };
+    PendingSave pending_save;
+    bool save_question_open = false;  // open the question in the next frame
     std::string screenshot;
     int frames = 0;
     std::unique_ptr<ExportJob> export_job;
@@ -174,12 +193,29 @@ public:
     // Takes the finished dialogs queued by dialog_done and handles them in order.
     void handle_dialog_results();
     void handle_dialog_result(int kind, std::string const& file);
-    // Starts the WAV export of the song (EXPORT_SECONDS at most) on its own thread.
+    // Starts the WAV export of the song (EXPORT_SECONDS at most) on its own thread, to `file`
+    // with the extension added when it has another, asking first where check_save says so.
     void start_export(std::string const& file);
+    // The writes behind the checks: over a file only while it is as `over` says.
+    bool write_song(std::string const& file, FileSeen const* over, int then);
+    void save_instrument_to(std::string const& file, FileSeen const* over);
+    void export_to(std::string const& file, FileSeen const* over);
+    // Asks the question of `check` before the save of `kind` to `file` goes on.
+    void ask_before_saving(int kind, std::string const& file, SaveCheck const& check, int then);
     // Once a pass: shows the export's progress, and its outcome when it has finished.
     void poll_export();
     void open_song(std::string const& file);
-    bool save_song(std::string const& file);
+    // Saves the song to `file` (`appended`: the extension was added to a dialog's name), asking
+    // first where check_save says so; once saved, runs `then` (a do_action action, 0 none). True
+    // when it was saved at once; false when it failed or waits on the question.
+    bool save_song(std::string const& file, bool appended = false, int then = 0);
+    // Save: to the song's file, or the save dialog when it has none.
+    void save();
+    // The answer to the question of pending_save.
+    void answer_save(SaveAnswer answer);
+    // The instrument file `file` names as it was last loaded or saved here; an empty one when none.
+    DocumentFile instrument_file(std::string const& file) const;
+    void remember_instrument_file(std::string const& file, FileSeen const& seen);
     void do_action(int action);
     // Menus, keys and the close request: asks first while the song has unsaved changes.
     void guarded_action(int action);
@@ -297,6 +333,7 @@ public:
     void draw_spread();
     void draw_import();
     void draw_unsaved();
+    void draw_save_question();
     void draw_export_question();
     // The pattern grid as last drawn: its left edge and the top of its first row in screen
     // pixels, the row height, the widths of a character and a channel, the first row drawn and

@@ -466,6 +466,7 @@ void App::import_game_song(tracker::GameSongInfo const& info) {
     player.stop();
     song = std::move(imported);
     path.clear();
+    song_file.forget();
     cur_order = cur_row = 0;
     cur_instrument = 1;
     player.set_song(&song);

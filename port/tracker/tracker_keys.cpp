@@ -160,10 +160,10 @@ void App::key_down(SDL_KeyboardEvent const& e) {
         case SDLK_O: guarded_action(ACTION_OPEN); return;
         case SDLK_R: show_spread = !show_spread; return;
         case SDLK_S:
-            if (!shift && !path.empty())
-                save_song(path);
-            else
+            if (shift)
                 open_dialog(DIALOG_SAVE);
+            else
+                save();
             return;
         case SDLK_Z:
             if (shift)

@@ -248,6 +248,7 @@ void App::draw_windows() {
     if (show_spread) draw_spread();
     if (show_about) draw_about();
     draw_unsaved();
+    draw_save_question();
     draw_export_question();
 }
 
@@ -268,12 +269,7 @@ void App::draw_menu() {
             ImGui::EndMenu();
         }
         if (ImGui::MenuItem("Open the demo song")) guarded_action(ACTION_DEMO);
-        if (ImGui::MenuItem("Save", "Ctrl+S")) {
-            if (!path.empty())
-                save_song(path);
-            else
-                open_dialog(DIALOG_SAVE);
-        }
+        if (ImGui::MenuItem("Save", "Ctrl+S")) save();
         if (ImGui::MenuItem("Save as...", "Ctrl+Shift+S")) open_dialog(DIALOG_SAVE);
         ImGui::Separator();
         if (ImGui::MenuItem("Game songs and instruments...", nullptr, false, game_sounds.ok))
@@ -1027,7 +1023,8 @@ void App::envelope_editor(char const* text, tracker::Envelope& env, int lo, int 
     dl->AddLine(ImVec2(o.x, zero), ImVec2(o.x + W, zero), rgb(0x464646), 1.0f);
     float B = W / float(std::max<size_t>(1, env.values.size()));
     for (size_t i = 0; i < env.values.size(); ++i) {
-        float y = o.y + float(hi - env.values[i]) * H / range;
+        // A value past the graph's range (a file keeps any) reaches its edge; the tooltip says it.
+        float y = std::clamp(o.y + float(hi - env.values[i]) * H / range, o.y, o.y + H);
         ImU32 col = int(i) == env.loop ? rgb(0xF0C850) : int(i) == env.release ? rgb(0xF06E6E) : rgb(0x64AAF0);
         dl->AddRectFilled(ImVec2(o.x + float(i) * B + 1, std::min(zero, y)),
                           ImVec2(o.x + float(i + 1) * B - 1, std::max(zero, y)), col);
@@ -1038,8 +1035,15 @@ void App::envelope_editor(char const* text, tracker::Envelope& env, int lo, int 
         int v = std::clamp(int(std::lround(float(hi) - (m.y - o.y) / H * range)), lo, hi);
         if (env.values[size_t(index)] != v) env.values[size_t(index)] = s16(v);
     }
-    if (ImGui::IsItemHovered())
-        ImGui::SetTooltip("Draw the values with the mouse. Yellow: loop start, red: release.\n%s", text);
+    if (ImGui::IsItemHovered()) {
+        std::string step;
+        if (!env.values.empty()) {
+            int index = std::clamp(int((ImGui::GetIO().MousePos.x - o.x) / B), 0, int(env.values.size()) - 1);
+            step = format("\nStep %d: %d", index, env.values[size_t(index)]);
+        }
+        ImGui::SetTooltip("Draw the values with the mouse. Yellow: loop start, red: release.\n%s%s", text,
+                          step.c_str());
+    }
     ImGui::PopID();
 }
 
@@ -1321,19 +1325,24 @@ void App::draw_about() {
 
 namespace {
 
-// A modal question with three answers, opened in the frame `request` is set: the answer
-// clicked (0-2), or -1.
-int question(char const* title, bool& request, std::string const& text, char const* const (&answers)[3]) {
+// A modal question with its answers in a row, opened in the frame `request` is set: the answer
+// clicked (its index), or -1. Escape answers as the last one, Cancel, does. `showing`, when
+// given, learns whether the question is open.
+int question(KeyRouting const& keys, char const* title, bool& request, std::string const& text,
+             std::vector<char const*> const& answers, bool* showing = nullptr) {
     if (request) {
         ImGui::OpenPopup(title);
         request = false;
     }
+    if (keys.cancelled(title)) return int(answers.size()) - 1;
     int answer = -1;
-    if (ImGui::BeginPopupModal(title, nullptr, ImGuiWindowFlags_AlwaysAutoResize)) {
+    bool const open = ImGui::BeginPopupModal(title, nullptr, ImGuiWindowFlags_AlwaysAutoResize);
+    if (showing) *showing = open;
+    if (open) {
         ImGui::TextUnformatted(text.c_str());
-        for (int i = 0; i < 3; ++i) {
+        for (size_t i = 0; i < answers.size(); ++i) {
             if (i) ImGui::SameLine();
-            if (ImGui::Button(answers[i])) answer = i;
+            if (ImGui::Button(answers[i])) answer = int(i);
         }
         if (answer >= 0) ImGui::CloseCurrentPopup();
         ImGui::EndPopup();
@@ -1344,14 +1353,31 @@ int question(char const* title, bool& request, std::string const& text, char con
 }  // namespace
 
 void App::draw_unsaved() {
-    int answer = question("Unsaved changes", confirm_open, "The song has unsaved changes.", {"Save", "Discard", "Cancel"});
+    int answer =
+        question(keys, "Unsaved changes", confirm_open, "The song has unsaved changes.", {"Save", "Discard", "Cancel"});
     if (answer >= 0) answer_unsaved(answer);
+}
+
+void App::draw_save_question() {
+    if (pending_save.kind == 0) return;
+    std::vector<SaveAnswer> const answers = pending_save.check.answers();
+    std::vector<char const*> labels;
+    for (SaveAnswer a : answers) labels.push_back(save_answer_label(a));
+    bool const changed = pending_save.check.ask == SaveCheck::changed;
+    std::string const title = std::string(changed ? "File changed" : "File exists") + "###Save over a file";
+    bool showing = false;
+    int const answer =
+        question(keys, title.c_str(), save_question_open, pending_save.check.question, labels, &showing);
+    if (answer >= 0)
+        answer_save(answers[size_t(answer)]);
+    else if (!showing)
+        answer_save(SaveAnswer::cancel);  // closed unanswered
 }
 
 void App::draw_export_question() {
     std::string text = export_job ? "The WAV export to " + export_job->path + " is still running."
                                   : std::string("The WAV export has finished.");
-    int answer = question("Export running", export_question_open, text,
+    int answer = question(keys, "Export running", export_question_open, text,
                           {"Finish it, then quit", "Stop it and quit", "Cancel"});
     if (answer >= 0) answer_export(answer);
 }

@@ -1128,10 +1128,12 @@ void expect_replaces_only_its_own(ReplaceCase const (&cases)[N], ExportCall cons
             EXPECT_TRUE(notes.ask.empty());
             continue;
         }
-        std::string named;
-        for (FileMark const& m : notes.ask)
-            named += (named.empty() ? "" : ", ") + m.file;
-        EXPECT_EQ(c.asked.substr(c.asked.size() - std::min(c.asked.size(), named.size())), named);
+        // The question names the files asked about, in order.
+        size_t at = 0;
+        for (FileMark const& m : notes.ask) {
+            at = c.asked.find(m.file, at);
+            EXPECT_NE(at, std::string::npos) << m.file;
+        }
         ExportRun answered;
         answered.replace = notes.ask;
         EXPECT_TRUE(run(folder, report, error, nullptr, answered)) << error;
@@ -1143,9 +1145,10 @@ void expect_replaces_only_its_own(ReplaceCase const (&cases)[N], ExportCall cons
 }
 
 // An export replaces only what exports of its project wrote: a sheet index at the index's name of
-// this project, and the sheets it (or another index of this project whose check holds) lists
-// with the size and CRC they have. Anything else that is a regular file is asked about, anything
-// else refuses the export; either way nothing is written until the user agrees.
+// this project, and the sheets it lists with the size and CRC they have (a name another index of
+// the project lists is no sheet's: TheSheetsTakeNoNameAnotherIndexOfTheProjectLists). Anything
+// else that is a regular file is asked about, anything else refuses the export; either way
+// nothing is written until the user agrees.
 TEST(AnimSheets, AnExportReplacesOnlyWhatTheExportWithItsIndexWrote) {
     SheetWorld w;
     SheetOptions o;
@@ -1205,8 +1208,6 @@ TEST(AnimSheets, AnExportReplacesOnlyWhatTheExportWithItsIndexWrote) {
              strip_what_it_wrote(f + "sheets.txt");
          },
          ask + "3 files that no export here wrote: sheets.txt, walk.png, spin.png", ""},
-        {"the sheets of an export of this project with another index", [&](std::string const& f) { sheets(f, "other.txt", 0); },
-         "", ""},
         {"the export of another project",
          [&](std::string const& f) { sheets(f, "sheets.txt", 1, {0, 1}, run_of("/p/other.kyxanim", "5e55")); },
          ask + "3 files that an export of the project /p/other.kyxanim wrote: sheets.txt, walk.png, spin.png", ""},
@@ -1457,6 +1458,26 @@ TEST(AnimAtlas, PagesOfAnEarlierExportThatThisOneSupersedesGo) {
     ASSERT_TRUE(export_atlas(p, lib.fetcher(), o, folder, "atlas", report, error, &notes)) << error;
     EXPECT_EQ(notes.removed, std::vector<std::string>{"removed 1 page(s) of an earlier export: atlas_2.png"});
     EXPECT_TRUE(notes.left.empty());
+
+    // A page drawn over after the export planned its removal, while it wrote its index, stays.
+    o.max_page = 64;
+    ASSERT_TRUE(export_atlas(p, lib.fetcher(), o, folder, "atlas", report, error)) << error;
+    o.max_page = 128;
+    ExportRun run;
+    run.write = [&](std::string const& path, void const* data, size_t size, FileMark const* over, std::string& e) {
+        if (path == folder + "atlas.atlas")
+            draw_over(folder, "atlas_2.png", 3);
+        return write_export_file(path, data, size, over, e);
+    };
+    notes = ExportNotes{};
+    ASSERT_TRUE(export_atlas(p, lib.fetcher(), o, folder, "atlas", report, error, &notes, {}, {}, run)) << error;
+    EXPECT_EQ(notes.removed, std::vector<std::string>{"removed 1 page(s) of an earlier export: atlas_1.png"});
+    EXPECT_EQ(notes.left, std::vector<std::string>{"left 1 file(s) that the earlier atlas.atlas lists but that are no "
+                                                   "longer the pages it wrote: atlas_2.png"});
+    ASSERT_TRUE(std::filesystem::exists(dir.file("atlas_2.png")));
+    std::string const drawn = snapshot(dir.path()).at("atlas_2.png");
+    ASSERT_TRUE(export_atlas(p, lib.fetcher(), o, folder, "atlas", report, error)) << error;
+    EXPECT_EQ(snapshot(dir.path()).at("atlas_2.png"), drawn);
 }
 
 // The user's own files of the pages' names stay, whatever an index in the folder says: with no
@@ -1600,6 +1621,25 @@ TEST(AnimAtlas, AnExportReplacesOnlyWhatAnEarlierExportOfItsNameWrote) {
         std::string r, e;
         ASSERT_TRUE(export_atlas(project, pictures.fetcher(), other, folder, "walk", r, e, nullptr, {}, {}, run)) << e;
     };
+    // The sheet of an animation called walk_0, at the first page's name, with the index `name`.
+    auto walk_0_sheet = [&](std::string const& folder, std::string const& name) {
+        Project other = p;
+        other.animations[0].name = "walk_0";
+        std::string r, e;
+        ASSERT_TRUE(export_sheets(other, {0}, lib.fetcher(), SheetOptions{}, folder, name, r, e)) << e;
+    };
+    // Its atlas with pages of `page`, the files it asks about agreed to.
+    auto atlas_over = [&](std::string const& folder, int page) {
+        AtlasOptions other = o;
+        other.max_page = page;
+        std::string r, e;
+        ExportNotes notes;
+        EXPECT_FALSE(export_atlas(p, lib.fetcher(), other, folder, "walk", r, e, &notes));
+        ASSERT_FALSE(notes.ask.empty()) << e;
+        ExportRun answered;
+        answered.replace = notes.ask;
+        ASSERT_TRUE(export_atlas(p, lib.fetcher(), other, folder, "walk", r, e, nullptr, {}, {}, answered)) << e;
+    };
     Library seven_lib;
     Project const seven = pictures_40x30(seven_lib, 7, "seven");  // four pages of 64
     for (auto& [id, pic] : seven_lib.pics)
@@ -1632,13 +1672,25 @@ TEST(AnimAtlas, AnExportReplacesOnlyWhatAnEarlierExportOfItsNameWrote) {
         {"the user's text at the index's name", [&](std::string const& f) { index(f, "my notes\n"); },
          ask + "1 file that no export here wrote: walk.atlas", ""},
         {"a sheet index and sheet of this project at the index's and a page's names",
+         [&](std::string const& f) { walk_0_sheet(f, "walk.atlas"); },
+         ask + "1 file that another export of this project wrote: walk.atlas; 1 file that another export of this "
+               "project wrote and walk.atlas lists: walk_0.png",
+         ""},
+        {"a sheet of this project at a page's name whose index, under another name, was edited since",
          [&](std::string const& f) {
-             Project other = p;
-             other.animations[0].name = "walk_0";
-             std::string r, e;
-             ASSERT_TRUE(export_sheets(other, {0}, lib.fetcher(), SheetOptions{}, f, "walk.atlas", r, e)) << e;
+             walk_0_sheet(f, "sheets.txt");
+             ASSERT_TRUE(testsupport::write_text(f + "sheets.txt", testsupport::read_text(f + "sheets.txt") + "# mine\n"));
          },
-         ask + "1 file that another export of this project wrote: walk.atlas", ""},
+         ask + "1 file that another export of this project wrote and sheets.txt lists: walk_0.png", ""},
+        {"a sheet of this project at a page's name, listed as it is by its index under another name",
+         [&](std::string const& f) { walk_0_sheet(f, "sheets.txt"); },
+         ask + "1 file that another export of this project wrote and sheets.txt lists: walk_0.png", ""},
+        {"its own export of one page, agreed over such a sheet, which that index still names",
+         [&](std::string const& f) {
+             walk_0_sheet(f, "sheets.txt");
+             atlas_over(f, 128);
+         },
+         "", ""},
         {"a folder at the index's name",
          [&](std::string const& f) { ASSERT_TRUE(std::filesystem::create_directory(f + "walk.atlas")); }, "",
          "walk.atlas, which is a folder; choose another name or folder"},
@@ -1717,6 +1769,92 @@ TEST(AnimAtlas, FailuresAndEmptySprites) {
 
 // A file that appears at a name where nothing stood while the export draws or writes is not
 // replaced: a sheet, an atlas page.
+// The sheets' naming leaves every name that another index of the project lists to that index,
+// whatever its kind: the atlas "walk"'s page walk_0.png before the sheet of an animation called
+// walk_0, the sheet walk.png of an export with the index other.txt before the sheet of walk. The
+// sheet takes the next free name, asking nothing; every index then reads back with its files as it
+// lists them, and the export repeated writes the same files again.
+TEST(AnimExports, TheSheetsTakeNoNameAnotherIndexOfTheProjectLists) {
+    Library lib;
+    Project const p = pictures_40x30(lib, 3, "walk");
+    struct Case {
+        char const* what;
+        std::function<void(std::string const& folder)> earlier;
+        std::string mode, index;  // the earlier export's index
+        char const* anim;         // the animation whose sheet is exported
+        std::string sheet;        // the name it is given
+    } const cases[] = {
+        {"an atlas page",
+         [&](std::string const& f) {
+             AtlasOptions o;
+             o.max_page = 64;
+             std::string r, e;
+             ASSERT_TRUE(export_atlas(p, lib.fetcher(), o, f, "walk", r, e)) << e;
+         },
+         "atlas", "walk.atlas", "walk_0", "walk_0_2.png"},
+        {"a sheet of another index",
+         [&](std::string const& f) {
+             SheetOptions o;
+             o.padding = 3;
+             std::string r, e;
+             ASSERT_TRUE(export_sheets(p, {0}, lib.fetcher(), o, f, "other.txt", r, e)) << e;
+         },
+         "sheets", "other.txt", "walk", "walk_2.png"},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.what);
+        testsupport::TempDir dir;
+        std::string const folder = dir.path() + "/";
+        c.earlier(folder);
+        std::map<std::string, std::string> const before = snapshot(dir.path());
+        Project q = p;
+        q.animations[0].name = c.anim;
+        std::map<std::string, std::string> written;
+        for (int round = 0; round < 2; ++round) {
+            std::string report, error;
+            ExportNotes notes;
+            ASSERT_TRUE(export_sheets(q, {0}, lib.fetcher(), SheetOptions{}, folder, "sheets.txt", report, error, &notes))
+                << error;
+            EXPECT_TRUE(notes.ask.empty());
+            EXPECT_EQ(report.substr(0, report.find(':')), c.sheet) << report;
+            std::map<std::string, std::string> now = snapshot(dir.path());
+            for (auto const& [file, bytes] : before)
+                EXPECT_EQ(now[file], bytes) << file;
+            EXPECT_EQ(now.size(), before.size() + 2) << "the sheet and sheets.txt";
+            if (round == 1) {
+                EXPECT_EQ(now, written);
+            }
+            written = now;
+        }
+        Dump const earlier = read_export(c.mode, folder + c.index);
+        EXPECT_EQ(earlier.status, 0) << earlier.raw;
+        Dump const sheets = read_export("sheets", folder + "sheets.txt");
+        ASSERT_EQ(sheets.status, 0) << sheets.raw;
+        ASSERT_EQ(sheets.all("sheet").size(), 1u);
+        EXPECT_EQ(sheets.all("sheet")[0]["file"], c.sheet);
+    }
+
+    // The sheets' index named as the atlas's: the atlas index is asked about alone, and its page
+    // stays the atlas's as the user agrees to replace the index.
+    testsupport::TempDir dir;
+    std::string const folder = dir.path() + "/";
+    cases[0].earlier(folder);
+    std::string const page = snapshot(dir.path()).at("walk_0.png");
+    Project q = p;
+    q.animations[0].name = "walk_0";
+    std::string report, error;
+    ExportNotes notes;
+    EXPECT_FALSE(export_sheets(q, {0}, lib.fetcher(), SheetOptions{}, folder, "walk.atlas", report, error, &notes));
+    EXPECT_EQ(error, "The export would replace 1 file that another export of this project wrote: walk.atlas");
+    ExportRun answered;
+    answered.replace = notes.ask;
+    ASSERT_TRUE(export_sheets(q, {0}, lib.fetcher(), SheetOptions{}, folder, "walk.atlas", report, error, nullptr, {},
+                              {}, answered))
+        << error;
+    EXPECT_EQ(report.substr(0, report.find(':')), "walk_0_2.png") << report;
+    EXPECT_EQ(snapshot(dir.path()).at("walk_0.png"), page);
+}
+
 TEST(AnimExports, FilesWhereNothingStoodAreWrittenOnlyWhereNothingStands) {
     SheetWorld w;
     SheetOptions o;
@@ -1763,10 +1901,10 @@ TEST(AnimExports, FilesWhereNothingStoodAreWrittenOnlyWhereNothingStands) {
 }
 
 // A file the export proved and then replaces is compared with what was proved when it is
-// replaced: one the user saved while the export ran (between the check and its write) stays as
-// the user left it, the export stops with the index listing what it wrote, and the next export
-// asks about it. After a failed index the files the export created are removed only while they
-// are as it wrote them.
+// replaced, at its name: one the user saved while the export ran (between the check and its
+// write), or moved away leaving a link to it, stays as the user left it, the export stops with
+// the index listing what it wrote, and the next export asks about it. After a failed index the
+// files the export created are removed only while they are as it wrote them.
 TEST(AnimExports, AFileChangedWhileTheExportRunsIsLeftAsItIs) {
     SheetWorld w;
     SheetOptions o;
@@ -1815,6 +1953,32 @@ TEST(AnimExports, AFileChangedWhileTheExportRunsIsLeftAsItIs) {
                                   {}, answered))
             << error;
         EXPECT_EQ(snapshot(dir.path()), clean);
+    }
+    {
+        // The proved walk.png moved away, a link to it left at its name, between the check and
+        // the write: the link is not followed, and neither it nor the moved file is replaced.
+        SheetWorld v;
+        testsupport::TempDir dir;
+        std::string const folder = dir.path() + "/";
+        ASSERT_TRUE(export_sheets(v.project, {0, 1}, v.lib.fetcher(), o, folder, "sheets.txt", report, error)) << error;
+        std::map<std::string, std::string> const first = snapshot(dir.path());
+        for (auto& [id, pic] : v.lib.pics)
+            pic.pixels = pattern(pic.pixels.w, pic.pixels.h, u32(80 + id));
+        ExportRun run;
+        run.write = [&](std::string const& path, void const* data, size_t size, FileMark const* over, std::string& e) {
+            if (path == folder + "walk.png") {
+                std::filesystem::rename(path, folder + "moved.png");
+                std::filesystem::create_symlink("moved.png", path);
+            }
+            return write_export_file(path, data, size, over, e);
+        };
+        EXPECT_FALSE(export_sheets(v.project, {0, 1}, v.lib.fetcher(), o, folder, "sheets.txt", report, error, &notes,
+                                   {}, {}, run));
+        EXPECT_EQ(error, "walk.png changed while the export ran and is left as it is (export again to be asked about it)");
+        std::map<std::string, std::string> want = first;
+        want["moved.png"] = first.at("walk.png");
+        want["walk.png"] = "-> moved.png";
+        EXPECT_EQ(snapshot(dir.path()), want);
     }
     {
         // The index itself, edited while the pages were written: it stays, and so do the pages

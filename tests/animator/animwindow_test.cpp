@@ -1,7 +1,9 @@
 // The editor in a window on the dummy driver: the layout and its clamps, the frame loop's quit
 // and drops, the keyboard shortcuts, and the start-up options applied to the editor.
+#include "game/key_routing.h"
 #include "support/animator_harness.h"
 #include "support/imgui_fit.h"
+#include "support/imgui_typing.h"
 #include "support/sprite_world.h"
 
 #include <gtest/gtest.h>
@@ -350,6 +352,70 @@ TEST(AnimWindow, TypingInAFieldTakesTheKeys) {
 }
 
 
+
+// The key rule of every program, through the window's events: Escape with the File menu open
+// closes it; a question ("Fewer directions", "Import PNG files") takes every key, the tool
+// letters, Delete, Ctrl+Z and F1 among them, and Escape cancels it as its Cancel does, so that
+// it stays closed.
+TEST(AnimWindow, EscapeClosesTheMenuAndAQuestionTakesEveryKey) {
+    AnimatorHarness h;
+    ASSERT_TRUE(h.ok);
+    App& a = h.app;
+    ImGuiWindow* bar = testsupport::find_window("##MainMenuBar");
+    ASSERT_NE(bar, nullptr);
+    ImRect file;
+    ImGuiID const file_id = testsupport::item_id(bar, {"##MenuBar", "File"});
+    ASSERT_TRUE(testsupport::item_rect(bar, file_id, [&] { h.frames(1); }, file, ImGuiNavLayer_Menu));
+    ImGui::ClearActiveID();
+    h.sdl_click(file.GetCenter().x, file.GetCenter().y);
+    h.frames(1);
+    ASSERT_TRUE(KeyRouting::menu_open()) << "File did not open";
+    h.sdl_key(SDLK_ESCAPE, SDL_SCANCODE_ESCAPE);
+    EXPECT_FALSE(KeyRouting::menu_open()) << "Escape left the File menu open";
+
+    struct Question {
+        char const* title;
+        std::function<void()> ask;
+        std::function<bool()> pending;  // what its Cancel clears
+    } const questions[] = {
+        {"Fewer directions", [&] { a.dir_pending = 1, a.dir_pending_anim = a.sel_anim; },
+         [&] { return a.dir_pending != 0; }},
+        {"Import PNG files", [&] { a.drop_files = {"/x/a.png"}, a.drop_popup = true; },
+         [&] { return a.drop_popup_flag; }},
+    };
+    for (Question const& q : questions) {
+        SCOPED_TRACE(q.title);
+        three_cels(a);
+        set_direction_count(*a.cur_anim(), 4, true);
+        a.tool = Tool::pencil;
+        h.frames(1);
+        size_t const cels = a.cur_cels()->size();
+        size_t const steps = a.undo.size();
+        q.ask();
+        h.frames(2);
+        auto asking = [&] {
+            ImGuiWindow* m = ImGui::GetTopMostPopupModal();
+            return m && m->Active && std::string(m->Name) == q.title;
+        };
+        ASSERT_TRUE(asking()) << "no question";
+        h.sdl_key(SDLK_V, SDL_SCANCODE_V);
+        h.sdl_key(SDLK_DELETE, SDL_SCANCODE_DELETE);
+        h.sdl_key(SDLK_Z, SDL_SCANCODE_Z, SDL_KMOD_LCTRL);
+        h.sdl_key(SDLK_F1, SDL_SCANCODE_F1);
+        EXPECT_EQ(a.tool, Tool::pencil);
+        EXPECT_EQ(a.cur_cels()->size(), cels);
+        EXPECT_EQ(a.undo.size(), steps);
+        EXPECT_FALSE(a.show_help);
+        EXPECT_TRUE(asking());
+
+        h.sdl_key(SDLK_ESCAPE, SDL_SCANCODE_ESCAPE);
+        h.frames(2);
+        EXPECT_FALSE(ImGui::GetTopMostPopupModal()) << "Escape left the question open";
+        EXPECT_FALSE(q.pending());
+        EXPECT_EQ(a.cur_anim()->cels.size(), 4u);
+        EXPECT_EQ(a.undo.size(), steps);
+    }
+}
 
 TEST(AnimWindow, StatusBarRightText) {
     App a;

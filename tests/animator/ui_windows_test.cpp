@@ -527,9 +527,11 @@ TEST(AnimWindows, TheExportFolderFollowsTheProject) {
     EXPECT_EQ(a.export_dir, dir.file("mine") + "/");
 }
 
-// Clicks the item at `path` of the Export window; false when it is not drawn.
-bool click_export(AnimatorHarness& h, std::initializer_list<testsupport::IdStep> path) {
-    ImGuiWindow* w = testsupport::find_window("Export###export");
+// Clicks the item at `path` of the Export window (or of its region `window`, such as the sheet
+// options "Export###export/sheet options"); false when it is not drawn.
+bool click_export(AnimatorHarness& h, std::initializer_list<testsupport::IdStep> path,
+                  char const* window = "Export###export") {
+    ImGuiWindow* w = testsupport::find_window(window);
     ImRect r;
     if (!w || !testsupport::item_rect(w, testsupport::item_id(w, path), [&] { h.frames(1); }, r)) return false;
     ImGui::ClearActiveID();
@@ -677,7 +679,9 @@ TEST(AnimWindows, ReplaceCoversWhatTheUserWasShown) {
     };
     auto draw = [](TempDir const& dir, char const* file, int gap) { write_sheet(dir, std::string("export/") + file, 10, 10, 5, 5, gap); };
     auto click_scope = [](char const* label) {
-        return [label](AnimatorHarness& h, TempDir const&) { ASSERT_TRUE(click_export(h, {"exptabs", "Sprite sheets", label})); };
+        return [label](AnimatorHarness& h, TempDir const&) {
+            ASSERT_TRUE(click_export(h, {label}, "Export###export/sheet options"));
+        };
     };
     Case const cases[] = {
         {"answered as asked", {"walk.png", "spin.png"}, 1, ask + "2 files that no export here wrote: walk.png, spin.png",
@@ -730,6 +734,57 @@ TEST(AnimWindows, ReplaceCoversWhatTheUserWasShown) {
         Files want = before;
         for (auto const& [f, bytes] : clean_export(a, dir, c.written_scope)) want[f] = bytes;
         EXPECT_EQ(files_differ(now, want), "");
+    }
+}
+
+// The sheet of an animation called walk_0 stands at the first page's name of the atlas "walk":
+// the atlas asks in the Export window, naming the sheet and its index; Cancel leaves the sheet's
+// bytes, Replace them writes over it (here the page, while the index does not fit), and the
+// export repeated asks nothing, though sheets.txt still names walk_0.png: the page is the atlas's
+// own, unlisted after the failure, then listed by walk.atlas.
+TEST(AnimWindows, AnAtlasAsksBeforeItReplacesASheetOfTheProject) {
+    TempDir dir;
+    AnimatorHarness h;
+    App& a = h.app;
+    two_animations(a, dir, "walk_0", "spin");
+    std::snprintf(a.atlas_name, sizeof a.atlas_name, "walk");
+    Files const atlas = clean_export(a, dir, 0, true);
+    ASSERT_EQ(atlas.size(), 2u);  // walk.atlas, walk_0.png
+    a.select_anim(0);
+    a.sheet_scope = 0;
+    a.show_export = true;
+    h.frames(2);
+    ASSERT_TRUE(click_export(h, {"exptabs", "Sprite sheets", "Export sprite sheets"}));
+    std::string const out = dir.file("export");
+    Files const sheets = folder_bytes(out);
+    ASSERT_EQ(sheets.size(), 2u);  // sheets.txt, walk_0.png
+    a.export_request = 1;
+    h.frames(2);
+    std::string const question =
+        "The export would replace 1 file that another export of this project wrote and sheets.txt lists: walk_0.png";
+    ASSERT_TRUE(click_export(h, {"exptabs", "Atlas", "Export atlas"}));
+    EXPECT_EQ(a.export_job.question(), question);
+    ASSERT_TRUE(click_export(h, {"Cancel"}));
+    EXPECT_EQ(a.export_job.report, "Cancelled: nothing was written.");
+    EXPECT_EQ(files_differ(folder_bytes(out), sheets), "");
+    ASSERT_TRUE(click_export(h, {"exptabs", "Atlas", "Export atlas"}));
+    EXPECT_EQ(a.export_job.question(), question);
+    {
+        testsupport::FileSizeLimit limit(400);  // the page fits, the index does not
+        ASSERT_TRUE(click_export(h, {"Replace them"}));
+    }
+    EXPECT_EQ(a.export_job.question(), "");
+    EXPECT_EQ(a.status.rfind("Export failed: cannot write " + out + "/walk.atlas (File too large)", 0), 0u) << a.status;
+    Files want = atlas;
+    want.erase("walk.atlas");
+    want["sheets.txt"] = sheets.at("sheets.txt");
+    EXPECT_EQ(files_differ(folder_bytes(out), want), "");
+    want["walk.atlas"] = atlas.at("walk.atlas");
+    for (int again = 0; again < 2; ++again) {
+        ASSERT_TRUE(click_export(h, {"exptabs", "Atlas", "Export atlas"}));
+        EXPECT_EQ(a.export_job.question(), "");
+        EXPECT_EQ(a.status, "Exported the atlas to " + out + "/");
+        EXPECT_EQ(files_differ(folder_bytes(out), want), "");
     }
 }
 
@@ -886,6 +941,54 @@ TEST(AnimWindows, ExportReportWraps) {
     ASSERT_NE(report, nullptr);
     EXPECT_LE(report->ContentSize.x, report->InnerRect.GetWidth());
     EXPECT_FALSE(report->ScrollbarX);
+}
+
+// In a 1280 x 800 window at 100 % and 250 % the Export window, kept inside the main window, shows
+// its question with its buttons and then its report whole below the options: the user's walk.png
+// is asked about, Cancel says that nothing was written, and Replace them writes the sheets and
+// lists them, every click landing on its button.
+TEST(AnimWindows, TheExportQuestionAndReportStayInViewAtEveryMenuSize) {
+    for (int menu : {100, 250}) {
+        SCOPED_TRACE(menu);
+        TempDir dir;
+        AnimatorHarness h(1280, 800, "menu_size=" + std::to_string(menu) + "\n");
+        App& a = h.app;
+        two_animations(a, dir, "walk", "spin");
+        write_sheet(dir, "export/walk.png", 10, 10, 5, 5, 1);
+        a.sheet_scope = 1;
+        a.show_export = true;
+        a.export_request = 0;
+        h.frames(3);
+        // The report's region inside the window, the window inside the main window, neither of
+        // them scrolling.
+        auto report_in_view = [&] {
+            h.frames(2);
+            ImGuiWindow* w = testsupport::find_window("Export###export");
+            ImGuiWindow* r = testsupport::find_window("Export###export/report");
+            ASSERT_TRUE(w && r && r->Active);
+            EXPECT_GE(w->Pos.y, 0);
+            EXPECT_LE(w->Pos.y + w->Size.y, 800);
+            EXPECT_EQ(w->ScrollMax.y, 0);
+            EXPECT_GE(r->Pos.y, w->InnerClipRect.Min.y);
+            EXPECT_LE(r->Pos.y + r->Size.y, w->InnerClipRect.Max.y + 0.5f);
+            EXPECT_EQ(r->ScrollMax.y, 0) << "the report's region is " << r->Size.y << " px high";
+        };
+        std::string const ask = "The export would replace 1 file that no export here wrote: walk.png";
+        ASSERT_TRUE(click_export(h, {"exptabs", "Sprite sheets", "Export sprite sheets"}));
+        ASSERT_EQ(a.export_job.question(), ask);
+        ASSERT_TRUE(click_export(h, {"Cancel"}));
+        EXPECT_EQ(a.export_job.question(), "");
+        EXPECT_EQ(a.export_job.report, "Cancelled: nothing was written.");
+        report_in_view();
+        ASSERT_TRUE(click_export(h, {"exptabs", "Sprite sheets", "Export sprite sheets"}));
+        ASSERT_EQ(a.export_job.question(), ask);
+        ASSERT_TRUE(click_export(h, {"Replace them"}));
+        EXPECT_EQ(a.export_job.question(), "");
+        std::string const& report = a.export_job.report;
+        EXPECT_EQ(report.rfind("Written to " + dir.file("export") + "/:\nwalk.png: ", 0), 0u) << report;
+        EXPECT_NE(report.find("\nsheets.txt: the index\n"), std::string::npos) << report;
+        report_in_view();
+    }
 }
 
 TEST(AnimWindows, FullCheckStatus) {

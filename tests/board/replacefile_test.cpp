@@ -229,15 +229,22 @@ TEST(ReplaceFile, FailuresLeaveTheOldFileAndNoTemporary) {
 
 // A caller that checked the file it replaces has it replaced only while it is as seen: the file
 // changed between the check (and the open) and the commit stays as it is now, whether its size or
-// only its bytes changed, and so does anything that took its place.
+// only its bytes changed, and so does anything that took its place. A link is never followed: the
+// file seen moved away with a link to it left at its name stays as it is, the link too.
 TEST(ReplaceFile, ACheckedFileIsReplacedOnlyWhileItIsAsSeen) {
     static std::string const seen_text = "walk sheet v1";
     FileSeen const seen{seen_text.size(), rom_crc32(reinterpret_cast<u8 const*>(seen_text.data()), seen_text.size())};
+    auto moved_behind_a_link = [](std::string const& p) {
+        fs::rename(p, p + ".mine");
+        fs::create_symlink(p + ".mine", p);
+    };
     struct Case {
         char const* what;
         std::function<void(std::string const& path)> change;  // between open and commit
         bool replaced;
         FileSeen seen;
+        bool before_open = false;  // the change comes between the check and the open
+        bool identity = false;     // seen with its device and inode too
     } const cases[] = {
         {"unchanged", [](std::string const&) {}, true, seen},
         {"the same size, other bytes", [](std::string const& p) { ASSERT_TRUE(write_text(p, "walk sheet v2")); }, false, seen},
@@ -252,18 +259,33 @@ TEST(ReplaceFile, ACheckedFileIsReplacedOnlyWhileItIsAsSeen) {
          false, seen},
         {"seen by its size alone, other bytes", [](std::string const& p) { ASSERT_TRUE(write_text(p, "walk sheet v2")); },
          true, FileSeen{seen.size, 0, false}},
+        {"moved away behind a link before the open", moved_behind_a_link, false, seen, true},
+        {"moved away behind a link after the open", moved_behind_a_link, false, seen},
+        {"seen with its identity, unchanged", [](std::string const&) {}, true, seen, false, true},
+        {"the same bytes in a file put in its place",
+         [](std::string const& p) {
+             ASSERT_TRUE(write_text(p + ".new", seen_text));
+             fs::rename(p + ".new", p);
+         },
+         false, seen, false, true},
+        {"seen with its identity, moved away behind a link", moved_behind_a_link, true, seen, true, true},
     };
     for (Case const& c : cases) {
         SCOPED_TRACE(c.what);
         TempDir dir;
         std::string const path = dir.file("walk.png");
         ASSERT_TRUE(write_text(path, seen_text));
+        FileSeen as_seen = c.seen;
+        if (c.identity) {
+            ASSERT_TRUE(see_file(path, as_seen));
+        }
+        if (c.before_open) c.change(path);
         ReplacingFile f;
         std::string err;
         ASSERT_TRUE(f.open(path, err)) << err;
-        f.only_over(c.seen);
+        f.only_over(as_seen);
         f.write("new sheet", 9);
-        c.change(path);
+        if (!c.before_open) c.change(path);
         std::string const before = fs::exists(path) ? read_text(path) : "(none)";
         bool const is_link = fs::is_symlink(path);
         EXPECT_EQ(f.commit(err), c.replaced) << err;
@@ -291,6 +313,12 @@ TEST(ReplaceFile, ACheckedFileIsReplacedOnlyWhileItIsAsSeen) {
     ASSERT_TRUE(write_text(path, seen_text));
     EXPECT_TRUE(replace_file(path, "x", 1, err, &seen)) << err;
     EXPECT_EQ(read_text(path), "x");
+    ASSERT_TRUE(write_text(path, seen_text));
+    moved_behind_a_link(path);
+    EXPECT_FALSE(replace_file(path, "x", 1, err, &seen));
+    EXPECT_EQ(err, "write failed: " + path + ": it changed after it was checked; it is kept as it is now");
+    EXPECT_EQ(read_text(path + ".mine"), seen_text);
+    EXPECT_TRUE(fs::is_symlink(path));
 }
 
 // A folder that exists but makes no file in it (/proc) is not "No such file or directory", which

@@ -296,27 +296,41 @@ TEST_F(ZipExtract, EveryFileOfTheSetAfterAWrongCopyOfItIsWritten) {
             << ROM_FILES[row].name;
 }
 
-// Records at as many data locations as there are records (2,000 local headers, each one's data
-// 64 KiB of stored bytes one byte further on, each record's CRC wrong): every location would take
-// 64 KiB of CRC, 131 MB in all. Decoding stops at the archive's bound, twice its size and twice
-// the size of the one file it names, and one line says how many records were not tried.
+// Records at as many data locations as there are records, each record's CRC wrong: 2,000 local
+// headers whose data is 64 KiB of stored bytes one byte further on each, where every location
+// takes 64 KiB of CRC (131 MB in all); and 2,000 local headers each with its own copy of 64 KiB
+// of zeros deflated, where every decode takes its compressed bytes and gives 64 KiB. Decoding
+// stops at the archive's bound, twice its size and twice the size of the one file it names, and
+// one line says how many records were not tried.
 TEST_F(ZipExtract, AnArchiveOfManyDataLocationsEndsAtItsBound) {
     std::string const name = "804213-3128.6fh";  // 64 KiB
-    std::string const source = src.file("entry");
-    write_bytes(source, noise(0x10000, 1));
     int const records = 2000;
-    ASSERT_TRUE(testsupport::make_repeated_zip(rom.file("hostile.zip"), source, records, "stored-spread", {name}));
-    u64 const bound = 2 * fs::file_size(rom.file("hostile.zip")) + 2 * 0x10000;
-    u64 const decodes = (bound + 0xFFFF) / 0x10000;  // each takes 64 KiB of CRC
-    ASSERT_LT(decodes, u64(records));
-    std::string err;
-    u64 decoded = 0;
-    EXPECT_EQ(extract_rom_zips(rom.path(), err, &decoded), 0);
-    EXPECT_EQ(decoded, decodes);
-    EXPECT_EQ(err, name + ": checksum mismatch (" + std::to_string(decodes) + " records)\n" +
-                       "hostile.zip: not decoded, past the archive's bound of " + std::to_string(bound) +
-                       " decoded bytes (" + std::to_string(records - decodes) + " records)\n");
-    EXPECT_FALSE(fs::exists(rom.file(name)));
+    struct Case {
+        char const* kind;
+        std::vector<u8> bytes;
+    } const cases[] = {{"stored-spread", noise(0x10000, 1)}, {"apart", std::vector<u8>(0x10000, 0)}};
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.kind);
+        std::string const source = src.file("entry");
+        write_bytes(source, c.bytes);
+        ASSERT_TRUE(testsupport::make_repeated_zip(rom.file("hostile.zip"), source, records, c.kind, {name}));
+        std::vector<u8> const archive = read_bytes(rom.file("hostile.zip"));
+        ASSERT_GT(archive.size(), 22u);
+        u64 const compressed = u64(archive[18]) | u64(archive[19]) << 8 | u64(archive[20]) << 16 | u64(archive[21]) << 24;
+        bool const stored = std::string(c.kind).rfind("stored-", 0) == 0;
+        u64 const cost = stored ? 0x10000 : compressed + 0x10000;  // of one decode
+        u64 const bound = 2 * archive.size() + 2 * 0x10000;
+        u64 const decodes = (bound + cost - 1) / cost;
+        ASSERT_LT(decodes, u64(records));
+        std::string err;
+        u64 decoded = 0;
+        EXPECT_EQ(extract_rom_zips(rom.path(), err, &decoded), 0);
+        EXPECT_EQ(decoded, decodes);
+        EXPECT_EQ(err, name + ": checksum mismatch (" + std::to_string(decodes) + " records)\n" +
+                           "hostile.zip: not decoded, past the archive's bound of " + std::to_string(bound) +
+                           " decoded bytes (" + std::to_string(records - decodes) + " records)\n");
+        EXPECT_FALSE(fs::exists(rom.file(name)));
+    }
 }
 
 // Records at as many data locations as there are records, each its own local header holding an

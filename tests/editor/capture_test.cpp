@@ -200,22 +200,38 @@ TEST(EdPaletteCache, FaultsAreRejectedAsAWhole) {
     EXPECT_EQ(got[5].palette[128], 9);  // the later record wins
     EXPECT_FALSE(PaletteCapture::read_cache(dir.file("none.bin"), got));
 
-    // save then read gives the same records.
+    // save then read gives the same records and the same set.
     PaletteCapture c;
     c.palettes[0].palette[128] = 0xABCD;
     c.palettes[7].level = 7;
     c.palettes[7].palette[0] = 0x0001;  // one word lit: an all-zero palette reads as not captured
+    c.identity = {0x11111111, 0x22222222, 0x33333333, 0x44444444, 0x55555555, 0x66666666};
     std::string save_err;
     ASSERT_TRUE(c.save(dir.file("q.bin"), save_err)) << save_err;
     std::map<int, CapturedInfo> back;
-    ASSERT_TRUE(PaletteCapture::read_cache(dir.file("q.bin"), back));
+    std::optional<RomIdentity> from;
+    ASSERT_TRUE(PaletteCapture::read_cache(dir.file("q.bin"), back, &from));
     EXPECT_EQ(back.size(), 2u);
     EXPECT_EQ(back[0].palette[128], 0xABCD);
     EXPECT_EQ(back[7].palette[0], 0x0001);
-    EXPECT_EQ(read_bytes(dir.file("q.bin")).size(), 12u + 2 * 516);
+    EXPECT_EQ(from, c.identity);
+    std::vector<u8> const saved = read_bytes(dir.file("q.bin"));
+    ASSERT_EQ(saved.size(), 12u + 2 * 516 + 24);
+    EXPECT_EQ(std::vector<u8>(saved.end() - 24, saved.end() - 20), (std::vector<u8>{0x11, 0x11, 0x11, 0x11}));
+    EXPECT_EQ(std::vector<u8>(saved.end() - 4, saved.end()), (std::vector<u8>{0x66, 0x66, 0x66, 0x66}));
 }
 
-struct EdCacheStart : edtest::EdWorld {};
+struct EdCacheStart : edtest::EdWorld {
+    // The town and the attract screens captured from the set `identity`, each in a colour of its
+    // own (0x100 + level).
+    static void four_levels(PaletteCapture& c, RomIdentity const& identity) {
+        for (int level : {0, 5, 6, 7}) {
+            c.palettes[level].level = level;
+            c.palettes[level].palette.fill(static_cast<u16>(0x100 + level));
+        }
+        c.identity = identity;
+    }
+};
 
 // The editor's own capture: recorded, written to the cache and applied to the working levels.
 TEST_F(EdCacheStart, ACaptureIsSavedAndApplied) {
@@ -244,10 +260,7 @@ TEST_F(EdCacheStart, AValidCacheColoursTheParksLikeTheTown) {
     TempDir data;
     edtest::DataHome home(data.path());
     PaletteCapture c;
-    for (int level : {0, 5, 6, 7}) {
-        c.palettes[level].level = level;
-        c.palettes[level].palette.fill(static_cast<u16>(0x100 + level));
-    }
+    four_levels(c, edtest::zlib_identity(ed.rom));
     std::string save_err;
     ASSERT_TRUE(c.save(pref_file("kyx_palettes.bin"), save_err)) << save_err;
     EXPECT_TRUE(ed.load_palette_cache());
@@ -269,6 +282,7 @@ TEST_F(EdCacheStart, AnAllZeroPaletteInTheCacheIsNotCaptured) {
         c.palettes[level].level = level;
         c.palettes[level].palette.fill(level == 5 ? 0 : static_cast<u16>(0x100 + level));
     }
+    c.identity = edtest::zlib_identity(ed.rom);
     std::string save_err;
     ASSERT_TRUE(c.save(pref_file("kyx_palettes.bin"), save_err)) << save_err;
     EXPECT_TRUE(ed.load_palette_cache());
@@ -285,9 +299,55 @@ TEST_F(EdCacheStart, AnAllZeroPaletteInTheCacheIsNotCaptured) {
 
     PaletteCapture black;
     for (int level : {0, 5}) black.palettes[level].level = level;
+    black.identity = c.identity;
     ASSERT_TRUE(black.save(pref_file("kyx_palettes.bin"), save_err)) << save_err;
     EXPECT_FALSE(ed.load_palette_cache());
     EXPECT_TRUE(ed.capturing);
+}
+
+// The colours of a cache are used only on the ROM set they were captured from: a cache of
+// another set, or of an older build that names no set, starts a capture, which the cache then
+// gets with this set's name.
+TEST_F(EdCacheStart, ACacheOfAnotherSetIsCapturedAgain) {
+    RomIdentity const here = edtest::zlib_identity(ed.rom);
+    auto other = [&](size_t image) {
+        RomIdentity id = here;
+        id[image] ^= 1;
+        return id;
+    };
+    struct Case {
+        char const* what;
+        RomIdentity identity;
+        size_t cut;  // bytes cut off the end of the file
+        bool kept;
+    } const cases[] = {
+        {"this set", here, 0, true},
+        {"another main program", other(0), 0, false},
+        {"another sound program", other(1), 0, false},
+        {"other playfield graphics", other(2), 0, false},
+        {"other motion-object graphics", other(3), 0, false},
+        {"other characters", other(4), 0, false},
+        {"another EEPROM image", other(5), 0, false},
+        {"no set named", here, 24, false},
+        {"the set's name cut short", here, 4, false},
+    };
+    for (Case const& c : cases) {
+        TempDir data;
+        edtest::DataHome home(data.path());
+        PaletteCapture cache;
+        four_levels(cache, c.identity);
+        std::string err;
+        ASSERT_TRUE(cache.save(pref_file("kyx_palettes.bin"), err)) << err;
+        std::vector<u8> bytes = read_bytes(pref_file("kyx_palettes.bin"));
+        bytes.resize(bytes.size() - c.cut);
+        ASSERT_TRUE(write_bytes(pref_file("kyx_palettes.bin"), bytes));
+        EXPECT_EQ(ed.load_palette_cache(), c.kept) << c.what;
+        EXPECT_EQ(ed.capturing, !c.kept) << c.what;
+        if (!c.kept) {
+            EXPECT_EQ(ed.capture.identity, here) << c.what;  // what the capture's cache will name
+        }
+        ed.capturing = false;
+    }
 }
 
 }  // namespace

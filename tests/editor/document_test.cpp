@@ -154,10 +154,11 @@ TEST_F(EdWorld, OpeningTheRomsOwnMapsMarksNothingEdited) {
 }
 
 TEST(EdPlayTest, ArgumentVectorAndDetachedStart) {
-    EXPECT_EQ(play_test_args("/g/kyxride", false, "/p/playtest.kyxmod"),
-              (std::vector<std::string>{"/g/kyxride", "--no-mods"}));
-    EXPECT_EQ(play_test_args("/g/kyxride", true, "/p/play test.kyxmod"),
-              (std::vector<std::string>{"/g/kyxride", "--no-mods", "--mod", "/p/play test.kyxmod"}));
+    EXPECT_EQ(play_test_args("/g/kyxride", "/r/Game/", false, "/p/playtest.kyxmod"),
+              (std::vector<std::string>{"/g/kyxride", "--roms", "/r/Game/", "--no-mods"}));
+    EXPECT_EQ(play_test_args("/g/kyxride", "/r/my roms/", true, "/p/play test.kyxmod"),
+              (std::vector<std::string>{"/g/kyxride", "--roms", "/r/my roms/", "--no-mods", "--mod",
+                                        "/p/play test.kyxmod"}));
 
     // A stand-in game records its arguments one a line; a blank or a ";" in an argument
     // stays inside it (no shell sees the vector).
@@ -184,6 +185,7 @@ TEST_F(EdWorld, PlayTestStatusAndMod) {
     TempDir dir, data;
     edtest::DataHome home(data.path());
     ed.exe_dir = dir.path() + "/";
+    ed.rom_dir = "/elsewhere/roms/";
     ed.play_test();
     EXPECT_EQ(ed.status, "Play test: " + dir.path() + "/kyxride not found (build the game first)");
 
@@ -194,7 +196,7 @@ TEST_F(EdWorld, PlayTestStatusAndMod) {
     ed.play_test();
     EXPECT_EQ(ed.status, "Started the game (no edits yet)");
     for (int i = 0; i < 200 && !std::filesystem::exists(log); ++i) usleep(10000);
-    EXPECT_EQ(read_text(log), "--no-mods\n");
+    EXPECT_EQ(read_text(log), "--roms /elsewhere/roms/ --no-mods\n");
     std::filesystem::remove(log);
 
     ed.brush_tile = 0x0155;
@@ -206,7 +208,7 @@ TEST_F(EdWorld, PlayTestStatusAndMod) {
     std::string mod = pref_file("playtest.kyxmod");
     EXPECT_EQ(mod.rfind(data.path(), 0), 0u) << mod;
     for (int i = 0; i < 200 && !std::filesystem::exists(log); ++i) usleep(10000);
-    EXPECT_EQ(read_text(log), "--no-mods --mod " + mod + "\n");
+    EXPECT_EQ(read_text(log), "--roms /elsewhere/roms/ --no-mods --mod " + mod + "\n");
     ModPatch patch;
     std::string err;
     EXPECT_TRUE(patch.load(mod, err)) << err;

@@ -9,6 +9,7 @@
 
 #include <SDL3/SDL.h>
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 namespace edtest {
 
@@ -66,6 +67,17 @@ struct DataHome {
         }
     }
 };
+
+// The identity a palette cache of `rom` carries, by zlib's CRC-32: the main program, sound
+// program, playfield, motion-object, character and EEPROM images.
+inline RomIdentity zlib_identity(RomSet const& rom) {
+    RomIdentity id{};
+    size_t i = 0;
+    for (std::vector<u8> const* image : {&rom.main_rom, &rom.sound_rom, &rom.playfield_rom, &rom.object_rom,
+                                         &rom.char_rom, &rom.eeprom})
+        id[i++] = static_cast<u32>(crc32(0, image->data(), static_cast<uInt>(image->size())));
+    return id;
+}
 
 struct EdWorld : ::testing::Test {
     testsupport::LevelWorld world;

@@ -254,6 +254,25 @@ TEST_F(EdFrame, CtrlZTypesIntoTheSaveFieldAndWaitsDuringACapture) {
     EXPECT_EQ(town().cells[0], 0);
 }
 
+// The Save mod question takes every key, also once its name field has let go of the keyboard (a
+// click on the question's text): Ctrl+Z undoes nothing behind it.
+TEST_F(EdFrame, TheSaveQuestionTakesEveryKey) {
+    ed.push_undo();
+    town().cells[0] = 2;
+    ed.save_requested = true;
+    frames(3);
+    ImGuiWindow* popup = testsupport::find_window("Save mod");
+    ASSERT_TRUE(popup && popup->Active);
+    ImVec2 text = popup->DC.CursorStartPos;
+    click(text.x + 4, text.y + ImGui::GetTextLineHeight() / 2);
+    ASSERT_FALSE(ImGui::GetIO().WantTextInput);
+    ASSERT_TRUE(popup->Active);
+    chord(ImGuiKey_Z);
+    EXPECT_EQ(ed.undo_stack.size(), 1u);
+    EXPECT_EQ(town().cells[0], 2);
+    chord(ImGuiKey_Escape, false);
+}
+
 TEST_F(EdFrame, SaveAsksBeforeReplacingAnotherMod) {
     testsupport::TempDir dir;
     ed.exe_dir = dir.path() + "/";
@@ -273,14 +292,89 @@ TEST_F(EdFrame, SaveAsksBeforeReplacingAnotherMod) {
     EXPECT_EQ(ed.status, "Not saved: " + other + " kept");
     EXPECT_TRUE(ed.dirty);
 
-    // The open document's own file is replaced without asking.
-    ed.mod_path = other;
+    // Asked and answered Replace, it is replaced; then it is the document's own file, replaced
+    // without asking.
+    std::vector<std::string> asked;
+    ed.ask_save = [&](SaveCheck const& check) {
+        asked.push_back(check.question);
+        return SaveAnswer::replace;
+    };
     save();
+    EXPECT_EQ(asked, std::vector<std::string>{other + " already exists. Replace it?"});
+    EXPECT_EQ(ed.status.rfind("Saved " + other, 0), 0u) << ed.status;
+    ed.push_undo();
+    ed.stamp_brush(3, 3);
+    save();
+    EXPECT_EQ(asked.size(), 1u);
     EXPECT_EQ(ed.status.rfind("Saved " + other, 0), 0u) << ed.status;
     EXPECT_FALSE(ed.dirty);
     ModPatch patch;
     std::string err;
     EXPECT_TRUE(patch.load(other, err)) << err;
+}
+
+// The opened mod, saved again after another program wrote it: the save says so and asks. Cancel
+// keeps their file, another name opens the popup again, Replace writes ours; a change between the
+// question and the write keeps the newest file.
+TEST_F(EdFrame, SaveOverTheOpenedModAsksWhenAnotherProgramChangedIt) {
+    testsupport::TempDir dir;
+    ed.exe_dir = dir.path() + "/";
+    std::string const mod = dir.file("mods/first.kyxmod");
+    struct Case {
+        SaveAnswer answer;
+        bool later;  // the file changes again while the question is open
+        char const* file_after;
+        bool popup_again;
+    } const cases[] = {
+        {SaveAnswer::cancel, false, "theirs", false},
+        {SaveAnswer::save_as, false, "theirs", true},
+        {SaveAnswer::replace, false, nullptr, false},
+        {SaveAnswer::replace, true, "theirs, later", false},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(std::string(save_answer_label(c.answer)) + (c.later ? " after a later change" : ""));
+        std::string err;
+        ed.push_undo();
+        ed.brush_tile = 0x0155;
+        ed.stamp_brush(2, 2);
+        ASSERT_TRUE(ed.save_mod(mod, err)) << err;
+        ASSERT_TRUE(ed.open_levels(mod, err)) << err;
+        ed.push_undo();
+        ed.brush_tile = 0x0156;
+        ed.stamp_brush(3, 3);
+        ASSERT_TRUE(testsupport::write_text(mod, "theirs"));
+        std::vector<std::string> asked;
+        ed.ask_save = [&](SaveCheck const& check) {
+            asked.push_back(check.question);
+            if (c.later) {
+                EXPECT_TRUE(testsupport::write_text(mod, "theirs, later"));
+            }
+            return c.answer;
+        };
+        chord(ImGuiKey_S);
+        frames(2);
+        chord(ImGuiKey_Enter, false);
+        ASSERT_EQ(asked.size(), 1u);
+        EXPECT_EQ(asked[0].rfind(mod + " has changed since it was opened or saved here", 0), 0u) << asked[0];
+        if (c.file_after) {
+            EXPECT_EQ(testsupport::read_text(mod), c.file_after);
+            EXPECT_TRUE(ed.dirty);
+        } else {
+            ModPatch patch;
+            EXPECT_TRUE(patch.load(mod, err)) << err;
+            EXPECT_EQ(ed.status.rfind("Saved " + mod, 0), 0u) << ed.status;
+            EXPECT_FALSE(ed.dirty);
+        }
+        if (c.later) {
+            EXPECT_EQ(ed.status, "Not saved: write failed: " + mod +
+                                     ": it changed after it was checked; it is kept as it is now");
+        }
+        frames(2);
+        EXPECT_EQ(ed.save_popup_open, c.popup_again);
+        if (ed.save_popup_open) chord(ImGuiKey_Escape, false);
+        ed.ask_save = nullptr;
+    }
+    EXPECT_EQ(testsupport::folder_entries(dir.file("mods")), std::vector<std::string>{"first.kyxmod"});
 }
 
 // The opened mod saved under its own name is replaced without asking however it was named when

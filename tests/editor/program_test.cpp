@@ -14,6 +14,8 @@
 #include <gtest/gtest.h>
 #include <imgui.h>
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -27,19 +29,39 @@ namespace {
 using namespace testsupport;
 namespace fs = std::filesystem;
 
-// The Map window as the editor lays it out in its 1600 x 960 window with the town shown: an
-// Editor on the same ROM set drawn in this process, so that a strip read from the program's
-// picture follows the layout wherever it moves.
-testsupport::WindowFit town_map_window(RomSet const& rom) {
+// The ROM set of `folder` as palette_cache.py's --set names it: its images' CRC-32s.
+std::string set_of(std::string const& folder) {
+    RomSet rom;
+    std::string err, out;
+    EXPECT_TRUE(rom.load(folder + "/", err)) << err;
+    char crc[16];
+    for (u32 c : edtest::zlib_identity(rom)) {
+        std::snprintf(crc, sizeof crc, "%s%08x", out.empty() ? "" : ",", c);
+        out += crc;
+    }
+    return out;
+}
+
+// An Editor on `rom` drawn in this process for three frames, as the program lays out its
+// 1600 x 960 window with the town shown, handed to `look` with its screen; what `look` returns
+// is returned (an empty one when there is no renderer).
+template <class Look>
+auto in_process_editor(RomSet const& rom, Look look) {
     Editor ed;
     ed.rom = rom;
     std::string err;
     EXPECT_TRUE(ed.load_rom(err)) << err;
     edtest::SoftwareEditor screen(ed);
     EXPECT_NE(ed.renderer, nullptr) << SDL_GetError();
-    if (!ed.renderer) return {};
+    if (!ed.renderer) return decltype(look(ed, screen)){};
     screen.frames(3);
-    return testsupport::window_fit("Map");
+    return look(ed, screen);
+}
+
+// The Map window as the editor lays it out, so that a strip read from the program's picture
+// follows the layout wherever it moves.
+testsupport::WindowFit town_map_window(RomSet const& rom) {
+    return in_process_editor(rom, [](Editor&, edtest::SoftwareEditor&) { return testsupport::window_fit("Map"); });
 }
 
 struct EdProgram : ::testing::Test {
@@ -74,12 +96,12 @@ struct EdProgram : ::testing::Test {
         ASSERT_TRUE(write_rom_folder(dir.file("Game"), world.rom, err)) << err;
         rom = world.rom;
         fs::create_directories(data.file("Orvex/Kyxride"));
-        ASSERT_EQ(run_python("editor/palette_cache.py",
-                             {data.file("Orvex/Kyxride/kyx_palettes.bin"), "0", "5", "6", "7"}),
-                  0);
+        ASSERT_EQ(run_python("editor/palette_cache.py", {cache(), "--set", set_of(dir.file("Game")), "0", "5", "6", "7"}), 0);
         setenv("XDG_DATA_HOME", data.path().c_str(), 1);
     }
     void TearDown() override { unsetenv("XDG_DATA_HOME"); }
+
+    std::string cache() const { return data.file("Orvex/Kyxride/kyx_palettes.bin"); }
 
     int shot(std::vector<std::string> const& options, std::string const& png) {
         std::vector<std::string> args{"-a", exe, "--screenshot", png};
@@ -104,6 +126,7 @@ struct EdProgram : ::testing::Test {
 };
 
 TEST_F(EdProgram, ScreenshotsOfTheTownAndAPark) {
+    std::vector<u8> const cached = read_bytes(cache());
     std::string town = dir.file("town.png");
     ASSERT_EQ(shot({"--map", "0", "--zoom", "1", "--center", "256", "192"}, town), 0);
     auto t = probe(town);
@@ -118,8 +141,8 @@ TEST_F(EdProgram, ScreenshotsOfTheTownAndAPark) {
     std::string park = dir.file("park.png");
     ASSERT_EQ(shot({"--map", "2", "--tool", "2", "--lib-tab", "2", "--block", "0"}, park), 0);
     EXPECT_NE(read_bytes(town), read_bytes(park));
-    // The screenshot did not leave the settings folder's cache rewritten by a capture.
-    EXPECT_EQ(read_bytes(data.file("Orvex/Kyxride/kyx_palettes.bin")).size(), 12u + 4 * 516);
+    // The cache of this set was used as it stands: no capture rewrote it.
+    EXPECT_EQ(read_bytes(cache()), cached);
 }
 
 TEST_F(EdProgram, ObjectsSpritesAndAnOpenedMod) {
@@ -200,12 +223,162 @@ TEST_F(EdProgram, KeysTypedAheadOfTheSavePopupNameTheMod) {
                                         "xyz.kyxmod"}));
 }
 
+// F5 under a real X server starts the game next to the editor on the ROM folder the editor was
+// given, wherever that is, so that the game plays the edits on the set they were made on. A
+// stand-in game writes its arguments one a line.
+TEST_F(EdProgram, F5PlaysOnTheEditorsRomFolder) {
+    std::string const roms = dir.file("other roms");
+    fs::create_directory(roms);
+    std::string err;
+    ASSERT_TRUE(write_rom_folder(roms, rom, err)) << err;
+    std::string const args = dir.file("args.txt");
+    ASSERT_TRUE(write_text(dir.file("kyxride"), "#!/bin/sh\nfor a in \"$@\"; do echo \"$a\"; done > '" + args +
+                                                    ".tmp'\nmv '" + args + ".tmp' '" + args + "'\n"));
+    fs::permissions(dir.file("kyxride"), fs::perms::owner_all);
+    std::string said = dir.file("typed.txt");
+    std::string script = "cd / && '" + exe + "' --roms '" + roms + "' & '" + std::string(testpaths::TEST_DIR) +
+                         "/xtest_typing.py' $! '" + dir.file("mods") + "' 'key F5' 'until " + args + "' >'" + said +
+                         "'; wait";
+    BoundedRun run = run_bounded({"xvfb-run", "-a", "-s", "-screen 0 1920x1200x24 -br", "sh", "-c", script},
+                                 {"XDG_DATA_HOME=" + data.path(), "SDL_VIDEODRIVER=x11", "SDL_RENDER_DRIVER=software"},
+                                 120, u64(4) << 30);
+    ASSERT_FALSE(run.timed_out) << run.out;
+    EXPECT_EQ(read_text(said), "key F5\nuntil " + args + "\n") << run.out;
+    EXPECT_EQ(read_text(args), "--roms\n" + roms + "/\n--no-mods\n") << run.out;
+}
+
 // Where the display gives no vertical sync, the editor's passes hold themselves to the frame
 // period: in the program's clock, which only its own waits move, each present comes one period
 // after the one before.
 TEST_F(EdProgram, PassesKeepTheFramePeriodWithoutVsync) {
     UnsyncedRun r = run_without_vsync({exe}, {}, dir.file("pace.txt"));
     expect_frame_period(r, FramePacer::FRAME_NS);
+}
+
+// Where the editor lays out what the slow-frame runs below click, found on an Editor on the
+// same ROM set drawn in this process, as the program lays it out in its 1600 x 960 window with the
+// town fitted; each place is tried there with a click first.
+struct SlowLayout {
+    float cell[3][4][2] = {};  // the centre of town cell (column, row) on the screen
+    float thumb[3][2] = {};    // the Blocks panel's first three thumbnails: blocks A, B, C
+    float grid[2] = {};        // a tile of the Block editor's grid
+};
+
+void click_in_process(edtest::SoftwareEditor& screen, float x, float y) {
+    ImGuiIO& io = ImGui::GetIO();
+    io.AddMousePosEvent(x, y);
+    screen.frames(1);
+    for (bool down : {true, false}) {
+        io.AddMouseButtonEvent(ImGuiMouseButton_Left, down);
+        screen.frames(1);
+    }
+}
+
+SlowLayout slow_layout(RomSet const& rom) {
+    return in_process_editor(rom, [](Editor& ed, edtest::SoftwareEditor& screen) {
+        SlowLayout l;
+        float const s = 128 * ed.zoom;
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 4; ++c) {
+                l.cell[r][c][0] = ed.canvas_origin[0] + ed.scroll[0] + (c + 0.5f) * s;
+                l.cell[r][c][1] = ed.canvas_origin[1] + ed.scroll[1] + (r + 0.5f) * s;
+            }
+        testsupport::WindowFit thumbs = testsupport::window_fit("Blocks/thumbs");
+        ImGuiStyle const& st = ImGui::GetStyle();
+        for (int k = 0; k < 3; ++k) {
+            l.thumb[k][0] = thumbs.x + k * (52 + 2 * st.FramePadding.x + st.ItemSpacing.x) + st.FramePadding.x + 26;
+            l.thumb[k][1] = thumbs.y + st.FramePadding.y + 26;
+            click_in_process(screen, l.thumb[k][0], l.thumb[k][1]);
+            EXPECT_EQ(ed.brush_block, k) << "thumbnail " << k;
+        }
+        testsupport::WindowFit editor = testsupport::window_fit("Block editor###blockeditor");
+        l.grid[0] = editor.x + 100;
+        l.grid[1] = editor.y + 150;
+        ed.selected_block = 1;
+        screen.frames(1);
+        std::array<u16, 128> const top = ed.current_map().blocks[1].top.tiles;
+        click_in_process(screen, l.grid[0], l.grid[1]);
+        EXPECT_NE(ed.current_map().blocks[1].top.tiles, top) << "the click missed the Block editor's grid";
+        return l;
+    });
+}
+
+// The town of a mod the editor saved, as the editor opens it.
+LevelMap saved_town(RomSet const& rom, std::string const& path) {
+    Editor ed;
+    ed.rom = rom;
+    std::string err;
+    EXPECT_TRUE(ed.load_rom(err)) << err;
+    EXPECT_TRUE(ed.open_levels(path, err)) << path << ": " << err;
+    return ed.levels.maps.empty() ? LevelMap{} : ed.levels.maps[0];
+}
+
+// The program at five frames a second: each pass takes 200 ms of its clock, and the input comes
+// as events stamped with the times they happened, polled by the pass after them. The script's
+// lines are "MS event" (tools/no_vsync.cpp); the edits are saved with Ctrl+S and Enter as
+// mods/my_level.kyxmod, and the saved town is returned.
+LevelMap run_at_five_frames(EdProgram& t, std::vector<std::string> const& script) {
+    std::string text;
+    for (std::string const& line : script) text += line + "\n";
+    text += "9000 keydown S ctrl\n9030 keyup S ctrl\n9500 keydown Return\n9530 keyup Return\n";
+    std::string const events = t.dir.file("events.txt");
+    EXPECT_TRUE(write_text(events, text));
+    UnsyncedRun r = run_without_vsync({t.exe}, {"KYX_NO_VSYNC_PASS_NS=200000000", "KYX_NO_VSYNC_EVENTS=" + events},
+                                      t.dir.file("slow.txt"), 52);
+    EXPECT_EQ(r.status, 0) << r.out;
+    std::vector<u64> gaps = present_gaps(r);
+    EXPECT_FALSE(gaps.empty());
+    for (u64 gap : gaps) EXPECT_GE(gap, 200000000u);
+    return saved_town(t.rom, t.dir.file("mods/my_level.kyxmod"));
+}
+
+std::string at(int ms, char const* what, float const* point) {
+    return std::to_string(ms) + " " + what + " " + std::to_string(point[0]) + " " + std::to_string(point[1]);
+}
+
+// One fast Paint-blocks drag along the town's top row, A B A B, with block C as the brush: the
+// mouse crosses the four cells between two frames, and every one of them gets C.
+TEST_F(EdProgram, APaintStrokeBetweenSlowFramesPaintsEveryCellItCrosses) {
+    SlowLayout l = slow_layout(rom);
+    std::vector<std::string> script{at(3000, "move", l.thumb[2]), at(3200, "down 1", l.thumb[2]),
+                                    at(3230, "up 1", l.thumb[2]), at(4000, "move", l.cell[0][0]),
+                                    at(4200, "down 1", l.cell[0][0])};
+    for (int k = 1; k <= 6; ++k) {
+        float p[2] = {l.cell[0][0][0] + (l.cell[0][3][0] - l.cell[0][0][0]) * k / 6, l.cell[0][0][1]};
+        script.push_back(at(4200 + 10 * k, "move", p));
+    }
+    script.push_back(at(4500, "up 1", l.cell[0][3]));
+    LevelMap town = run_at_five_frames(*this, script);
+    ASSERT_EQ(town.width, 4);
+    ASSERT_EQ(town.height, 3);
+    // Each cell by its block's first top word: A 0x0005, B 0x0820, C 0x2011.
+    std::vector<u16> got;
+    for (int cell : town.cells) got.push_back(town.blocks[cell].top.tiles[0]);
+    EXPECT_EQ(got, (std::vector<u16>{0x2011, 0x2011, 0x2011, 0x2011, 0x0820, 0x0005, 0x2011, 0x0005, 0x0005, 0x0005,
+                                     0x0005, 0x0005}));
+}
+
+// Double-clicks whose presses come 100 ms apart, two frames apart for the interface: one on the
+// town's cell 1,0 (block B) and one on the thumbnail of block C each make that block the one the
+// Block editor edits, and a click on its grid then paints the brush tile (0x0010) into it.
+TEST_F(EdProgram, DoubleClicksBetweenSlowFramesChooseTheBlockToEdit) {
+    SlowLayout l = slow_layout(rom);
+    LevelMap town = run_at_five_frames(
+        *this, {at(3000, "move", l.cell[0][1]), at(3200, "down 1", l.cell[0][1]), at(3230, "up 1", l.cell[0][1]),
+                at(3300, "down 1", l.cell[0][1]), at(3330, "up 1", l.cell[0][1]), at(4000, "move", l.grid),
+                at(4200, "down 1", l.grid), at(4230, "up 1", l.grid), at(5000, "move", l.thumb[2]),
+                at(5200, "down 1", l.thumb[2]), at(5230, "up 1", l.thumb[2]), at(5300, "down 1", l.thumb[2]),
+                at(5330, "up 1", l.thumb[2]), at(6000, "move", l.grid), at(6200, "down 1", l.grid),
+                at(6230, "up 1", l.grid)});
+    ASSERT_EQ(town.cells.size(), 12u);
+    auto painted = [&](int cell) {
+        LevelBlock const& b = town.blocks[town.cells[cell]];
+        return std::count(b.top.tiles.begin(), b.top.tiles.end(), 0x0010) +
+               std::count(b.bottom.tiles.begin(), b.bottom.tiles.end(), 0x0010);
+    };
+    EXPECT_EQ(painted(1), 1) << "block B, double-clicked on the map";
+    EXPECT_EQ(painted(6), 1) << "block C, double-clicked in the Blocks panel";
+    EXPECT_EQ(painted(0), 0) << "block A";
 }
 
 TEST_F(EdProgram, AnUnwritableScreenshotFails) {
@@ -260,6 +433,40 @@ TEST(EdProgramStart, AFileSizeLimitFailsTheSavesWithoutEndingTheProgram) {
     EXPECT_EQ(read_text(prefs + "kyx_palettes.bin"), "no cache");
     EXPECT_EQ(folder_entries(prefs), std::vector<std::string>{"kyx_palettes.bin"});
     EXPECT_EQ(folder_entries(dir.path()), std::vector<std::string>{"Game"});
+}
+
+// A palette cache captured from another ROM set is not used: the program captures this set's
+// colours before its screenshot and the cache then names this set (zlib's CRC-32s of its
+// images) after the captured records.
+TEST(EdProgramStart, ACacheOfAnotherSetIsCapturedAgain) {
+    TempDir dir, data;
+    testsupport::GameWorld world;
+    std::string err;
+    ASSERT_TRUE(world.write_folder(dir.file("Game"), err)) << err;
+    std::string const here = set_of(dir.file("Game"));
+    std::string const prefs = data.file("Orvex/Kyxride/");
+    fs::create_directories(prefs);
+    std::string other = here;
+    other[0] = other[0] == '0' ? '1' : '0';  // another main program
+    ASSERT_EQ(run_python("editor/palette_cache.py", {prefs + "kyx_palettes.bin", "--set", other, "0", "5", "6", "7"}), 0);
+    std::vector<u8> const theirs = read_bytes(prefs + "kyx_palettes.bin");
+    std::string out;
+    ASSERT_EQ(run_program("env", {"XDG_DATA_HOME=" + data.path(), "SDL_VIDEODRIVER=dummy", testpaths::KYXEDIT, "--roms",
+                                  dir.file("Game"), "--screenshot", dir.file("shot.png")},
+                          &out),
+              0)
+        << out;
+    std::vector<u8> const ours = read_bytes(prefs + "kyx_palettes.bin");
+    ASSERT_GE(ours.size(), 12u + 24);
+    EXPECT_NE(std::vector<u8>(ours.begin(), ours.end() - 24), std::vector<u8>(theirs.begin(), theirs.end() - 24));
+    std::string named;
+    for (size_t i = ours.size() - 24; i < ours.size(); i += 4) {
+        char crc[16];
+        std::snprintf(crc, sizeof crc, "%s%08x", named.empty() ? "" : ",",
+                      ours[i] | ours[i + 1] << 8 | ours[i + 2] << 16 | static_cast<u32>(ours[i + 3]) << 24);
+        named += crc;
+    }
+    EXPECT_EQ(named, here);
 }
 
 }  // namespace

@@ -182,6 +182,28 @@ TEST_F(EdWorld, BlocksInMapOrder) {
     EXPECT_EQ(ed.blocks_in_order(), (std::vector<int>{0, 1, 2, 3}));
 }
 
+// The squares between two samples of a drag: every square the segment passes, each beside the
+// one before, in order; across a corner the square on the x side comes first.
+TEST(EdStroke, SquaresOnASegment) {
+    using Squares = std::vector<std::pair<int, int>>;
+    struct Case {
+        double x0, y0, x1, y1;
+        Squares squares;
+    } const cases[] = {
+        {0.5, 0.5, 0.9, 0.1, {{0, 0}}},
+        {0.5, 0.5, 3.5, 0.5, {{0, 0}, {1, 0}, {2, 0}, {3, 0}}},
+        {3.5, 0.5, 0.5, 0.5, {{3, 0}, {2, 0}, {1, 0}, {0, 0}}},
+        {0.5, 2.5, 0.5, -0.5, {{0, 2}, {0, 1}, {0, 0}, {0, -1}}},
+        {0.5, 0.5, 2.5, 2.5, {{0, 0}, {1, 0}, {1, 1}, {2, 1}, {2, 2}}},
+        {0.2, 0.9, 2.9, 1.1, {{0, 0}, {1, 0}, {1, 1}, {2, 1}}},
+        {-1.5, 0.5, 1.5, 1.5, {{-2, 0}, {-1, 0}, {0, 0}, {0, 1}, {1, 1}}},
+        {1.0, 1.0, 1.0, 3.0, {{1, 1}, {1, 2}, {1, 3}}},
+    };
+    for (Case const& c : cases)
+        EXPECT_EQ(squares_on_segment(c.x0, c.y0, c.x1, c.y1), c.squares)
+            << c.x0 << "," << c.y0 << " to " << c.x1 << "," << c.y1;
+}
+
 TEST_F(EdWorld, ViewFitAndWheelZoom) {
     town().width = 64;
     town().height = 32;

@@ -33,6 +33,8 @@ constexpr u16 cell_word(int column, int row, int k) { return static_cast<u16>(k 
 // The world's lists: the town's (list 0), then stages 1-7 (lists 1-7).
 constexpr int TOWN = 0;
 constexpr int stage_list(int s) { return s; }
+// The town list's last entry, the sign on the ride's cell.
+constexpr Entry RIDE{testsupport::RIDE_SIGN, cell_word(testsupport::RIDE_CELL_X, testsupport::RIDE_CELL_Y, 0)};
 
 struct EdWorldObjects : ::testing::Test {
     static inline GameWorld* world = nullptr;
@@ -186,7 +188,7 @@ struct EdWorldObjects : ::testing::Test {
 // The world as the editor opens it: the town list and the stages' lists with their objects
 // where the world puts them, nothing differing.
 TEST_F(EdWorldObjects, TheWorldsListsShowOnTheTown) {
-    EXPECT_EQ(entries(TOWN), (Entries{{92, cell_word(10, 6, 0)}, {93, cell_word(12, 7, 1)}, {92, cell_word(12, 7, 0)}}));
+    EXPECT_EQ(entries(TOWN), (Entries{{92, cell_word(10, 6, 0)}, {93, cell_word(12, 7, 1)}, {92, cell_word(12, 7, 0)}, RIDE}));
     EXPECT_EQ(entries(stage_list(1)), (Entries{{95, cell_word(11, 8, 0)}, {95, cell_word(11, 8, 1)}}));
     EXPECT_EQ(entries(stage_list(2)), entries(stage_list(3)));
     EXPECT_EQ(ed.object_lists[2].address, ed.object_lists[3].address);  // one copy
@@ -230,7 +232,7 @@ TEST_F(EdWorldObjects, SelectDragRetypeRemoveAndDelete) {
     select(TOWN, 2);
     move_to(empty_canvas());
     key(ImGuiKey_Delete);
-    EXPECT_EQ(entries(TOWN), (Entries{{92, cell_word(10, 6, 0)}, {92, cell_word(12, 7, 1)}}));
+    EXPECT_EQ(entries(TOWN), (Entries{{92, cell_word(10, 6, 0)}, {92, cell_word(12, 7, 1)}, RIDE}));
     EXPECT_EQ(ed.undo_stack.size(), 4u);
     EXPECT_TRUE(ed.objects_differ());
 
@@ -339,7 +341,7 @@ TEST_F(EdWorldObjects, AddedObjectsSaveReopenAndTheGameDrawsThemWhereTheyStand) 
     key(ImGuiKey_Delete);
     select(stage_list(1), 1);
     click(panel_item("Remove"));
-    ASSERT_EQ(entries(TOWN).size(), 2u);
+    ASSERT_EQ(entries(TOWN).size(), 3u);
     ASSERT_EQ(entries(stage_list(1)).size(), 1u);
 
     look_at(VIEW_CELL_X * 256 + 128, VIEW_CELL_Y * 256 + 128);
@@ -353,9 +355,9 @@ TEST_F(EdWorldObjects, AddedObjectsSaveReopenAndTheGameDrawsThemWhereTheyStand) 
     ASSERT_TRUE(ed.placing);
     click(place(0));
     EXPECT_EQ(ed.status, "Added ticket needed / park closed sign (cell 0,4, place 0); the town list is now full");
-    ASSERT_EQ(entries(TOWN).size(), 3u);
-    EXPECT_EQ(entries(TOWN)[2], (Entry{93, cell_word(VIEW_CELL_X, VIEW_CELL_Y, 0)}));
-    ImVec2 a = on_object(TOWN, 2);
+    ASSERT_EQ(entries(TOWN).size(), 4u);
+    EXPECT_EQ(entries(TOWN)[3], (Entry{93, cell_word(VIEW_CELL_X, VIEW_CELL_Y, 0)}));
+    ImVec2 a = on_object(TOWN, 3);
     drag(a, ImVec2(a.x + 10, a.y + 6));
     EXPECT_EQ(ed.moved_definitions.count(824 + 4), 1u);
 
@@ -379,7 +381,7 @@ TEST_F(EdWorldObjects, AddedObjectsSaveReopenAndTheGameDrawsThemWhereTheyStand) 
     fs::create_directories(dir.file("bin/Game"));
     std::string mod = dir.file("objects.kyxmod"), err;
     ASSERT_TRUE(ed.save_mod(mod, err)) << err;
-    sprites::MapObject const town_sign = shown(TOWN, 2), stage_sign = shown(stage_list(1), 1);
+    sprites::MapObject const town_sign = shown(TOWN, 3), stage_sign = shown(stage_list(1), 1);
 
     Editor again;
     again.rom = world->rom;
@@ -389,7 +391,7 @@ TEST_F(EdWorldObjects, AddedObjectsSaveReopenAndTheGameDrawsThemWhereTheyStand) 
         EXPECT_EQ(again.object_lists[l].entries, ed.object_lists[l].entries) << "list " << l;
     EXPECT_TRUE(again.objects_differ());
     for (Editor::Shown const& s : again.shown_objects()) {
-        if (s.list == TOWN && s.entry == 2) {
+        if (s.list == TOWN && s.entry == 3) {
             EXPECT_DOUBLE_EQ(s.object.x, town_sign.x);
             EXPECT_DOUBLE_EQ(s.object.y, town_sign.y);
         }

@@ -12,6 +12,7 @@ PID is the program's process, MODS its mods folder. Actions, each one argument:
   go           the X server done with what was sent, then the program going on (SIGCONT)
   saved        until a file of MODS is new or replaced; prints "saved NAME..." (the new and
                replaced names, in order)
+  until PATH   until a file PATH exists; prints "until PATH", or "until PATH: (nothing)"
 At the start the program's window is waited for until it shows its first frame (over the
 black root of a server started with -br), and given the keyboard. At the end the
 program is asked to end (SIGTERM) after going on.
@@ -160,6 +161,12 @@ def main():
                     time.sleep(0.05)
                 before = listing(mods)
                 print("saved " + " ".join(changed), flush=True)
+            elif words[0] == "until":
+                path = action[len("until "):]
+                end = time.monotonic() + TIMEOUT
+                while not os.path.exists(path) and time.monotonic() < end:
+                    time.sleep(0.05)
+                print(action + ("" if os.path.exists(path) else ": (nothing)"), flush=True)
             else:
                 raise SystemExit("xtest_typing: no action " + action)
     finally:

@@ -1,20 +1,25 @@
 // Attract mode of the whole machine on GameWorld from power-on, through every screen of its
 // cycle: the picture screen, the demos, the score step's text and high-score table, and the
-// fourth cycle's text. KYX_KEEP_GAME=<folder> keeps a screenshot of each.
+// fourth cycle's text; and the game start's screen. KYX_KEEP_GAME=<folder> keeps a screenshot
+// of each attract screen.
 #include "support/game_world.h"
 #include "support/game_world_sprites.h"
+#include "support/map_view_area.h"
 #include "support/sound_rom_tables.h"
 #include "support/text_world.h"
 
+#include "data/leveldata.h"
 #include "logic/ram_map.h"
 #include "runtime/nativemachine.h"
 
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <set>
 #include <string>
 
 namespace {
@@ -25,6 +30,50 @@ using testsupport::attract_title_col;
 using testsupport::attract_title_row;
 
 constexpr u16 BOX = 0xE000;  // text attribute of the boxes and script strings
+
+// The halves of blocks the map view of `machine` stands drawn with (map_view_area.h), against
+// the map of its level as the tools read the world's tables. The area's columns are the grid's
+// columns from `first_column` on; each of its cells lies in rows 0-3 of the grid, where the
+// playfield holds the tile words of the cell's block, or is one of the words around the grid,
+// which hold zero (a block of zeros, which the tools do not read as a block), and every row of
+// the grid is drawn. "" or the first difference.
+std::string map_view_against_level(NativeMachine const& machine, RomSet const& rom, int first_column) {
+    int const level = machine.board.main_ram[ram::level];
+    LevelSet levels;
+    std::string err;
+    if (!levels.load(rom, err)) return err;
+    auto m = std::find_if(levels.maps.begin(), levels.maps.end(), [&](LevelMap const& l) { return l.level == level; });
+    if (m == levels.maps.end()) return "no map of level " + std::to_string(level);
+    u16 const map_bank = levels.r16(static_cast<u32>(0xFEB2 + 2 * level));
+    std::set<int> rows;
+    std::string differs;
+    testsupport::for_each_drawn_half(machine.board.main_ram, [&](testsupport::DrawnHalf const& h) {
+        if (!differs.empty()) return;
+        std::string const where = "cell word " + std::to_string(h.cell) + " (column " + std::to_string(h.across) +
+                                  ", half-row " + std::to_string(h.up) + " up)";
+        int const offset = static_cast<u16>(h.cell - m->map_pointer), r = offset / m->row_stride, c = offset % m->row_stride / 2;
+        if (offset % 2 || r >= m->height || c >= m->width) {
+            if (levels.cell_pointer(map_bank, h.cell) != 0) differs = where + " lies outside the grid and is not zero";
+            return;
+        }
+        if (c != first_column + h.across) {
+            differs = where + " is the grid's column " + std::to_string(c);
+            return;
+        }
+        rows.insert(r);
+        LevelBlock const& block = m->blocks[size_t(m->cells[size_t(r * m->width + c)])];
+        BlockHalf const& half = h.row & 1 ? block.bottom : block.top;
+        for (int i = 0; i < 128 && differs.empty(); ++i) {
+            int const tile_row = h.row * 8 + i / 16, tile_col = h.column * 16 + i % 16;
+            u16 const drawn = machine.board.playfield_ram[tile_row >> 5][(tile_row & 31) * 128 + tile_col];
+            if (drawn != half.tiles[size_t(i)])
+                differs = where + ": tile " + std::to_string(i) + " drawn " + std::to_string(drawn) + ", the block's " +
+                          std::to_string(half.tiles[size_t(i)]);
+        }
+    });
+    if (differs.empty() && rows != std::set<int>{0, 1, 2, 3}) differs = "the grid's rows drawn are not rows 0-3";
+    return differs;
+}
 
 class AttractScreens : public testing::Test {
 protected:
@@ -92,7 +141,8 @@ protected:
 };
 
 // Frame 250: the first cycle's picture (screen 1 over level 6): the three screen objects with
-// one sprite piece each, both attract boxes, the picture's box, its title and a small string.
+// one sprite piece each, both attract boxes, the picture's box, its title and a small string,
+// over the grid of level 6.
 TEST_F(AttractScreens, FirstCycleShowsThePicture) {
     run_to(250);
     expect_step(1, 0, 6);
@@ -107,8 +157,9 @@ TEST_F(AttractScreens, FirstCycleShowsThePicture) {
     EXPECT_EQ(cell(36, 2), BOX | 0x110);  // the picture's box, top left
     EXPECT_EQ(cell(20, 8), BOX | 0x110);  // attract box 0x78A0
     EXPECT_EQ(cell(1, 2), BOX | 0x110);   // attract box 0x78A6
+    // The playfield: the grid of level 6 as its tables lay it out, from its first column.
+    EXPECT_EQ(map_view_against_level(*machine, world->rom, 0), "");
     std::vector<u32> px = picture("1_picture");
-    EXPECT_EQ(at(px, 300, 150), 0u);               // the empty playfield of level 6
     EXPECT_NE(at(px, 8 * 8 + 3, 8 * 10 + 3), 0u);  // a glyph box of the first title
     // Objects 1 and 2 (x 0x3800 and 0x5800 less the scroll, frames 8 pixels left of it): red
     // squares of sprite colour set 0.
@@ -116,7 +167,7 @@ TEST_F(AttractScreens, FirstCycleShowsThePicture) {
     EXPECT_NE(red, 0u);
     EXPECT_EQ(red & 0x00FFFF, 0u);
     EXPECT_EQ(at(px, 351, 215), red);
-    EXPECT_EQ(at(px, 223 + 16, 167), 0u);
+    EXPECT_NE(at(px, 223 + 16, 167), red);  // the playfield beside the first
 }
 
 // The screens that follow, each at a frame inside its time: the demos over the town with their
@@ -168,6 +219,21 @@ TEST_F(AttractScreens, CycleRunsThroughEveryScreen) {
     }
     px = picture("5_high_scores");
     EXPECT_NE(at(px, 8 * 4 + 3, 8 * 6 + 3), at(px, 300, 300));  // initials in text set 1
+}
+
+// Two coins and the start, as the shell gives them: the game start shows level 7, its map view
+// drawn with the grid of level 7 as its tables lay it out.
+TEST_F(AttractScreens, GameStartShowsTheGridOfLevel7) {
+    NativeMachine m(world->rom);
+    m.reset();
+    for (int f = 0; f < 1000; ++f) {
+        auto held = [f](int from, int to) { return f >= from && f < to; };
+        m.board.inputs.coin1 = held(700, 712) || held(730, 742);
+        m.board.inputs.button1 = held(950, 960);
+        m.run_frame();
+    }
+    ASSERT_EQ(m.board.main_ram[ram::level], 7);
+    EXPECT_EQ(map_view_against_level(m, world->rom, 6), "");
 }
 
 }  // namespace

@@ -134,6 +134,52 @@ TEST(KeyRouting, EscapeClosesAMenuOrGivesTheKeysHome) {
     EXPECT_TRUE(escape());
 }
 
+// A modal question takes every key from the program, whatever holds the keys and whether or not
+// its field has the keyboard; Escape cancels it, is seen by no other reader, and the question
+// learns of it in that frame alone.
+TEST(KeyRouting, AQuestionTakesEveryKeyAndEscapeCancelsIt) {
+    for (bool field : {false, true}) {
+        SCOPED_TRACE(field ? "its field has the keyboard" : "no field");
+        Ui ui;
+        KeyRouting keys{SDLK_TAB};
+        bool ask = true, seen = false, cancelled = false;
+        char text[16] = "";
+        auto body = [&] {
+            keys.new_frame();
+            if (ask) ImGui::OpenPopup("question");
+            cancelled = keys.cancelled("question");
+            if (ImGui::BeginPopupModal("question")) {
+                if (ask && field) ImGui::SetKeyboardFocusHere();
+                if (field) ImGui::InputText("name", text, sizeof text);
+                ImGui::Button("Cancel");
+                ImGui::EndPopup();
+            }
+            ask = false;
+            seen |= ImGui::IsKeyPressed(ImGuiKey_Escape, false);
+        };
+        for (int i = 0; i < 3; ++i) ui.frame(body);
+        ASSERT_TRUE(KeyRouting::question_open());
+        EXPECT_EQ(KeyRouting::field_has_keyboard(), field);
+        keys.give("w");  // a window with keys of its own holds them
+        for (SDL_Keycode k : {SDLK_X, SDLK_TAB, SDLK_F5, SDLK_ESCAPE}) {
+            SCOPED_TRACE(SDL_GetKeyName(k));
+            EXPECT_FALSE(keys.to_program(ui.key(k))) << "the program had a key under the question";
+        }
+        SDL_Event e = ui.key(SDLK_ESCAPE);
+        if (keys.to_interface(e)) ImGui_ImplSDL3_ProcessEvent(&e);
+        ui.frame(body);
+        EXPECT_TRUE(cancelled) << "the question did not learn of the Escape";
+        EXPECT_FALSE(seen) << "the Escape that cancelled the question was seen by the frame";
+        e = ui.key(SDLK_ESCAPE, false);
+        ImGui_ImplSDL3_ProcessEvent(&e);
+        ui.frame(body);
+        EXPECT_FALSE(cancelled);
+        EXPECT_FALSE(KeyRouting::question_open());
+        EXPECT_FALSE(keys.home_holds()) << "the Escape that cancelled the question gave the keys home";
+        EXPECT_TRUE(keys.to_program(ui.key(SDLK_X)));
+    }
+}
+
 // The input typed after the key that opens a field waits for that field, however many frames it
 // takes to come (here seven), and then reaches it whole and in order; the keys before that key
 // never wait.

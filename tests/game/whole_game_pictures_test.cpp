@@ -4,7 +4,9 @@
 // town's tiles are drawn at the scroll position.
 #include "whole_game_fixture.h"
 
+#include "support/game_world_map.h"
 #include "support/game_world_pictures.h"
+#include "support/map_view_area.h"
 #include "support/sprite_on_screen.h"
 
 #include "data/leveldata.h"
@@ -21,20 +23,16 @@ constexpr int FIGURE = 2;  // the skater's figure; slot 0 of a picture screen ho
 // sprite lists are built from the positions of the frame's earlier interrupts.
 constexpr int SLACK = 3;
 
-// The scroll and the map view's drawing cursors (main RAM).
-constexpr u16 SCROLL_X = 0x01A8, SCROLL_Y = 0x01AA, TILE_BANK_A = 0x01CC, TILE_BANK_B = 0x01CE, EDGE_ROW = 0x0F40,
-              EDGE_COLUMN = 0x0F44, MAP_CURSOR = 0x0F46, MAP_STRIDE = 0x0F5A;
+// The scroll and the map view's tile banks (main RAM).
+constexpr u16 SCROLL_X = 0x01A8, SCROLL_Y = 0x01AA, TILE_BANK_A = 0x01CC, TILE_BANK_B = 0x01CE;
 
 // White, which no playfield colour is (the brightest component of a colour word is 240).
 constexpr u32 UNJUDGED = 0xFFFFFFFFu;
 
 u16 word(std::vector<u8> const& ram, u16 a) { return static_cast<u16>(ram[a] | ram[a + 1] << 8); }
 
-// The playfield (1024 x 512 pixels, wrapping) as the town's map says it stands drawn in `ram`:
-// the six block columns and eight half-block rows the map view keeps filled, the leftmost
-// column at EDGE_COLUMN, the bottom row's half at EDGE_ROW and the map cell of both at
-// MAP_CURSOR, the others on from it in the map's rows. Each half as the tools read the town's
-// blocks, ground codes through its ground table, tiles through the tile banks of `ram`, in the
+// The playfield (1024 x 512 pixels, wrapping) as the town's map says it stands drawn in `ram`
+// (the map view's area, map_view_area.h). Each half as the tools read the town's blocks, ground codes through its ground table, tiles through the tile banks of `ram`, in the
 // world's tile patterns and colours. Halves the tools do not read as blocks are UNJUDGED, and
 // tiles_at.py fails on any such pixel it would judge (the map view of GameWorld stays inside
 // the town's grid, so there are none).
@@ -46,27 +44,21 @@ std::vector<u32> town_playfield(RomSet const& rom, std::vector<u8> const& ram) {
     if (town == levels.maps.end()) return {};
     u16 const map_bank = levels.r16(0xFEB2);
     int const banks[2] = {word(ram, TILE_BANK_A) & 15, word(ram, TILE_BANK_B) & 15};
-    int const stride = ram[MAP_STRIDE], left = ram[EDGE_COLUMN] >> 5, bottom = word(ram, EDGE_ROW) >> 11 & 7;
     std::vector<u32> px(1024 * 512, UNJUDGED);
-    for (int across = 0; across < 6; ++across)
-        for (int up = 0; up < 8; ++up) {
-            // Half-block rows upward from the bottom one: a bottom half, then its block's top.
-            int row = (bottom - up) & 7, blocks_up = bottom & 1 ? up / 2 : (up + 1) / 2;
-            u16 cell = static_cast<u16>(word(ram, MAP_CURSOR) + 2 * across - blocks_up * stride);
-            LevelBlock block;
-            if (!levels.decode_block(block, 0, levels.cell_pointer(map_bank, cell), levels.town_cell_alt(cell), err)) continue;
-            BlockHalf const& half = row & 1 ? block.bottom : block.top;
-            int column = (left + across) & 7;
-            for (int i = 0; i < 128; ++i) {
-                u16 w = half.tiles[size_t(i)];
-                if ((w & 0x07F0) == 0 && town->ground_tiles[w & 15]) w = static_cast<u16>(town->ground_tiles[w & 15] | (w & 0xF800));
-                int t = ((banks[w >> 10 & 1] << 10) | (w & 0x3FF)) & 0x1FFF;
-                for (int r = 0; r < 8; ++r)
-                    for (int c = 0; c < 8; ++c)
-                        px[size_t(row * 64 + i / 16 * 8 + r) * 1024 + size_t(column * 128 + i % 16 * 8 + c)] =
-                            level_palette_rgb(testsupport::world_tile_colour(w >> 11 & 7, testsupport::world_tile_pixel(rom, t, r, c)));
-            }
+    testsupport::for_each_drawn_half(ram.data(), [&](testsupport::DrawnHalf const& h) {
+        LevelBlock block;
+        if (!levels.decode_block(block, 0, levels.cell_pointer(map_bank, h.cell), levels.town_cell_alt(h.cell), err)) return;
+        BlockHalf const& half = h.row & 1 ? block.bottom : block.top;
+        for (int i = 0; i < 128; ++i) {
+            u16 w = half.tiles[size_t(i)];
+            if ((w & 0x07F0) == 0 && town->ground_tiles[w & 15]) w = static_cast<u16>(town->ground_tiles[w & 15] | (w & 0xF800));
+            int t = ((banks[w >> 10 & 1] << 10) | (w & 0x3FF)) & 0x1FFF;
+            for (int r = 0; r < 8; ++r)
+                for (int c = 0; c < 8; ++c)
+                    px[size_t(h.row * 64 + i / 16 * 8 + r) * 1024 + size_t(h.column * 128 + i % 16 * 8 + c)] =
+                        level_palette_rgb(testsupport::world_tile_colour(w >> 11 & 7, testsupport::world_tile_pixel(rom, t, r, c)));
         }
+    });
     return px;
 }
 
@@ -245,10 +237,10 @@ TEST_F(WholeGamePictures, ChaserTumblesTheSkaterThroughTheTumbleList) {
     struct Moment {
         int frame, step;
     };
-    Moment const moments[] = {{2812, 0}, {2819, 1}, {2826, 0}};
+    Moment const moments[] = {{2806, 0}, {2813, 1}, {2820, 0}};
     std::vector<int> frames;
     for (Moment const& m : moments) frames.push_back(m.frame);
-    GameRun r = run(std::string(TWO_COINS) + "950 start1 1\n960 start1 0\n" + shots("t", frames) + "2826 quit\n");
+    GameRun r = run(std::string(TWO_COINS) + "950 start1 1\n960 start1 0\n" + shots("t", frames) + "2820 quit\n");
     expect_clean(r);
     for (Moment const& m : moments) {
         std::vector<u8> now = ram("t", m.frame);
@@ -330,6 +322,79 @@ TEST_F(WholeGamePictures, TownTilesStandAtTheScrollPosition) {
         EXPECT_EQ(testsupport::run_python("game/tiles_at.py", args, &verdict), 0) << f << ": " << verdict;
         std::printf("frame %d: %s", f, verdict.c_str());
     }
+}
+
+// The town list's sign on the ride's cell comes on screen from the right edge as the view
+// follows the skater rolling right: in every frame of the ride in which its place is on the
+// screen, its picture stands at the place against the scroll, pixel for pixel, the part of it
+// inside the screen while it crosses the edge. The picture is the frame the world's sprite data
+// shows for the sign's animation, decoded and coloured with the play palettes by the tools'
+// renderer; the place is the cell's place words on the cell's corner, less the scroll words of
+// two frames before (the frame before ends with the objects' screen places taken from those,
+// and the sprite lists are built from them). The lists take in an object two frames after its
+// screen place has come on screen, so a frame is compared once the place stood on screen by the
+// scroll words of four frames before as well; once the time is up the objects' screen places
+// are no longer moved with the scroll, and the comparison ends.
+TEST_F(WholeGamePictures, RideBringsTheTownSignOnScreenFrameByFrame) {
+    constexpr int FIRST = 2320, LAST = 2400;
+    std::string script = rolling_start();
+    for (int f = FIRST; f <= LAST; ++f) script += std::to_string(f) + " png g" + std::to_string(f) + ".png\n";
+    for (int f = FIRST - 4; f <= LAST; ++f) script += std::to_string(f) + " ram g" + std::to_string(f) + ".bin\n";
+    GameRun r = run(script + std::to_string(LAST) + " quit\n");
+    expect_clean(r);
+
+    sprites::ObjectType const& type = set->types.at(size_t(testsupport::RIDE_SIGN));
+    sprites::Frame const* frame = set->frame(set->anim_view().w(testsupport::sign_anim(testsupport::RIDE_SIGN)));
+    ASSERT_NE(frame, nullptr);
+    int const width = frame->right - frame->left, height = frame->bottom - frame->top;
+    std::vector<u32> const picture = set->render(*gfx, *frame, set->play_palettes);
+    ASSERT_EQ(picture.size(), size_t(width * height));
+    u16 const place_x = static_cast<u16>(testsupport::RIDE_CELL_X * 0x4000 + testsupport::place_x_word(0) + type.x_offset);
+    u16 const place_y = static_cast<u16>(0x6000 - testsupport::RIDE_CELL_Y * 0x4000 + testsupport::PLACE_Y_WORD + type.y_offset);
+
+    // The place's screen x by the scroll words of `ram`.
+    auto origin = [&](std::vector<u8> const& ram) {
+        int x = static_cast<u16>(place_x - word(ram, SCROLL_X)) >> 6 & 0x3FF;
+        return x > 639 ? x - 1024 : x;
+    };
+    auto on_screen = [](int x) { return x >= 0 && x < Board::WIDTH; };
+    int partly = 0, whole = 0;
+    for (int f = FIRST; f <= LAST; ++f) {
+        std::vector<u8> const scrolled = ram("g", f - 2), now = ram("g", f);
+        if (now[GAME_STATE] != 0) break;
+        if (!on_screen(origin(scrolled)) || !on_screen(origin(ram("g", f - 4)))) continue;
+        int const x = origin(scrolled) + frame->left;
+        int top = (-(static_cast<u16>(place_y + word(scrolled, SCROLL_Y)) >> 6) + frame->top) & 0x1FF;
+        if (top > 415) top -= 512;
+        std::vector<u8> const shot = read_picture(out("g" + std::to_string(f) + ".png"));
+        ASSERT_FALSE(shot.empty()) << "frame " << f;
+        int compared = 0, opaque = 0, wrong = 0;
+        std::string first;
+        for (int row = 0; row < height; ++row)
+            for (int col = 0; col < width; ++col) {
+                u32 const want = picture[size_t(row * width + col)];
+                if (want >> 24 == 0) continue;
+                ++opaque;
+                int const sx = x + col, sy = top + row;
+                if (sx < 0 || sx >= Board::WIDTH || sy < 0 || sy >= Board::HEIGHT) continue;
+                ++compared;
+                // The renderer's words are 0xAABBGGRR, the screenshot's RGB.
+                u32 const rgb = (want & 0xFF) << 16 | (want & 0xFF00) | (want >> 16 & 0xFF), got = pixel(shot, sx, sy);
+                if (got != rgb && wrong++ == 0) {
+                    char text[64];
+                    std::snprintf(text, sizeof text, "(%d, %d) shows %06X, the picture %06X", sx, sy, got, rgb);
+                    first = text;
+                }
+            }
+        EXPECT_EQ(wrong, 0) << "frame " << f << ", the sign at (" << x << ", " << top << "): " << wrong << " of " << compared
+                            << " pixels differ, first " << first;
+        if (compared == opaque) ++whole;
+        else if (compared > 0) ++partly;
+    }
+    // The ride takes the sign across the right edge into the screen.
+    EXPECT_GT(partly, 0);
+    EXPECT_GT(whole, 0);
+    std::printf("the sign partly on screen in %d frames, whole in %d\n", partly, whole);
 }
 
 }  // namespace

@@ -87,6 +87,7 @@ void fix_rom_checksums(MainImage& image) {
 
 GameWorld::GameWorld() {
     place_world_levels(levels);
+    place_picture_levels(levels.image, {6, 7});
     ProgramImage image(rom);
     place_attract_tables(image);
     tw::install(image);

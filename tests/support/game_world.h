@@ -1,10 +1,10 @@
 // A whole synthetic ROM set the real main and sound programs run on from power-on: the levels
-// of LevelWorld laid out as the ROM lays its levels (game_world_levels.h), the main program's
-// fixed tables (interrupt vector lists, main-loop jobs, RAM-test pages), the text world's fonts
-// and string tables, the map objects of the town and of park 1 with their places
-// (game_world_map.h), the sound program's service, player and system tables, the default EEPROM
-// image, and ROM checksums that pass both programs' ROM checks. Written as a ROM folder the
-// game's loader reads.
+// of LevelWorld laid out as the ROM lays its levels, with the picture screens 6 and 7 as the
+// game shows them (game_world_levels.h), the main program's fixed tables (interrupt vector
+// lists, main-loop jobs, RAM-test pages), the text world's fonts and string tables, the map
+// objects of the town and of park 1 with their places (game_world_map.h), the sound program's
+// service, player and system tables, the default EEPROM image, and ROM checksums that pass both
+// programs' ROM checks. Written as a ROM folder the game's loader reads.
 //
 // Text-script command words (low byte L, high byte H) by the world's dispatch tables:
 //   L < 0x80   string L: H 0 large, 1 small, 2 + medal, 3 + area, 4 + parks_state,

@@ -2,6 +2,8 @@
 
 #include "support/level_builder.h"
 
+#include <algorithm>
+
 namespace testsupport {
 namespace {
 
@@ -115,7 +117,7 @@ void place_world_levels(LevelWorld& w) {
     for (int i = 0; i < 24; ++i) image.window8(0x2000, static_cast<u16>(PARK_START_ROWS + i), START_ROW);
 }
 
-void place_picture_levels(MainImage& image) {
+void place_picture_levels(MainImage& image, std::initializer_list<int> levels) {
     BlockSpec s1, s2;
     s1.top = ramp_half(0x0A00);
     s1.bottom = flat_half(0x0B01);
@@ -130,6 +132,7 @@ void place_picture_levels(MainImage& image) {
         int width;
     };
     for (Picture const& p : {Picture{5, 0x0100, 6}, Picture{6, 0x0400, 6}, Picture{7, 0x0800, 12}}) {
+        if (std::find(levels.begin(), levels.end(), p.level) == levels.end()) continue;
         std::vector<std::vector<u16>> grid(4, std::vector<u16>(size_t(p.width)));
         for (int r = 0; r < 4; ++r)
             for (int c = 0; c < p.width; ++c)

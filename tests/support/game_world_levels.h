@@ -34,6 +34,8 @@
 
 #include "support/level_world.h"
 
+#include <initializer_list>
+
 namespace testsupport {
 
 inline constexpr u16 TOWN_MAP_BANK = 0x4C00;
@@ -51,9 +53,10 @@ inline constexpr ParkLayout PARK_LAYOUTS[6] = {{12, 16}, {10, 12}, {14, 10}, {8,
 
 void place_world_levels(LevelWorld& levels);
 
-// The three picture screens laid out as the game shows them, for tests of the views it shows
-// them from (GameWorld's whole-game suites keep LevelWorld's one-cell Screen 5): levels 5-7 in
-// one map page, PICTURE_MAP_BANK, from 0x0100, 0x0400 and 0x0800, and one block page,
+// The picture screens of `levels` (5-7) laid out as the game shows them: GameWorld places
+// Screens 6 (attract mode's picture) and 7 (the game start's) and keeps LevelWorld's one-cell
+// Screen 5 (after a game), which tests of the views it is shown from add. The levels in one map
+// page, PICTURE_MAP_BANK, from 0x0100, 0x0400 and 0x0800, and one block page,
 // PICTURE_BLOCK_BANK, with blocks S1 and S2 from 0x0200 (below them, bytes of zeros).
 //   5, 6   6 x 4 cells (stride 12): the picture view draws rows 0-3 of columns 0-5, then row 4
 //   7      12 x 4 cells (stride 24): the game start draws rows 0-3 of columns 6-11, then row -1
@@ -62,7 +65,7 @@ void place_world_levels(LevelWorld& levels);
 // level loader does not take (its top half is longer than its length byte says).
 inline constexpr u16 PICTURE_MAP_BANK = 0x7C00, PICTURE_BLOCK_BANK = 0x6C00;
 inline constexpr u16 PICTURE_S1 = 0x0200, PICTURE_S2 = 0x0400;
-void place_picture_levels(MainImage& image);
+void place_picture_levels(MainImage& image, std::initializer_list<int> levels = {5, 6, 7});
 // Writes the town's cell word at `address` (above the grid too, and before it: 0xFFFE) and,
 // with `alt`, sets its second-bank bit where the game reads it.
 void put_town_cell(MainImage& image, u16 address, u16 pointer, bool alt);

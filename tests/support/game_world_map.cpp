@@ -20,7 +20,7 @@ struct PlaceCell {
 };
 constexpr PlaceCell PLACE_CELLS[] = {
     {10, 6, 0, 8, 2}, {12, 7, 2, 10, 2}, {VIEW_CELL_X, VIEW_CELL_Y, 4, 4, 4},
-    {11, 8, 8, 0, 2}, {13, 9, 10, 2, 2}, {2, 4, 12, 799, 1},
+    {11, 8, 8, 0, 2}, {13, 9, 10, 2, 2}, {2, 4, 12, 799, 1}, {RIDE_CELL_X, RIDE_CELL_Y, 13, 12, 1},
 };
 // A cell word: place k of cell (column, row).
 constexpr u16 cell_word(int column, int row, int k) { return static_cast<u16>(k << 9 | column << 4 | row); }
@@ -68,10 +68,13 @@ void place_map_objects(RomSet& rom) {
         image.fixed16(static_cast<u16>(0xFDB2 + 2 * k), static_cast<u16>(0x4000 * k));
     }
 
-    // The town's list; the stage lists of stages 1-7 packed from STAGE_AREA on (stages 2 and 3,
-    // and stages 4-7, share theirs); stage 0 and stages 8-15 on an empty list of their own; no
-    // counted objects.
-    put_town_list(image, {{92, cell_word(10, 6, 0)}, {93, cell_word(12, 7, 1)}, {92, cell_word(12, 7, 0)}});
+    // The town's list (its last sign on the ride's cell); the stage lists of stages 1-7 packed
+    // from STAGE_AREA on (stages 2 and 3, and stages 4-7, share theirs); stage 0 and stages 8-15
+    // on an empty list of their own; no counted objects.
+    put_town_list(image, {{92, cell_word(10, 6, 0)},
+                          {93, cell_word(12, 7, 1)},
+                          {92, cell_word(12, 7, 0)},
+                          {RIDE_SIGN, cell_word(RIDE_CELL_X, RIDE_CELL_Y, 0)}});
     for (int s = 0; s < STAGES; ++s) {
         image.view16(LIST_BANK_A, LIST_BANK_B, static_cast<u16>(0x6B9E + 2 * s), STAGE_LIST);
         image.view16(LIST_BANK_A, LIST_BANK_B, static_cast<u16>(0x68D0 + 2 * s), STAGE_COUNTS);

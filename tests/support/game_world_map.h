@@ -3,7 +3,8 @@
 // their area exactly, as the ROM packs them), a group of park 1's signs for its layouts, and
 // the places they stand on: each object cell's run of places in both cell tables, places of
 // one cell following each other. One cell in the town's start view has places and no object,
-// for objects added there. The fixed stage objects and the type-1 objects of the stage records
+// for objects added there; the sign of another comes on screen as a ride to the right moves the
+// view (RIDE_CELL). The fixed stage objects and the type-1 objects of the stage records
 // stand on a cell without places; stage cell 0 has one free place for the chaser that the
 // time-out releases. The chaser (type 4) has a fixed animation, a collision shape, a pursuit
 // speed table and knocks the skater down on contact; the skater's ground point has a collision
@@ -16,6 +17,7 @@
 //   13,9     834-835 / 2-3           stages 2 and 3, one copy: type 96 on places 0 and 1
 //   0,4      828-831 / 4-7           none: VIEW_CELL, in the town's start view
 //   2,4      836 / 799               park 1 (every layout): type 94 on place 0
+//   3,4      837 / 12                town list 3: type 93 on place 0 (RIDE_CELL)
 //   stages 4-7 share one empty list; stage 0 and stages 8-15 another, outside the stage area
 //
 // A place's x word is 0x0800 + 0x1000 k for place k of its cell, its y word 0x1800 (96 pixels
@@ -34,6 +36,11 @@ namespace testsupport {
 inline constexpr int CHASER_PLACE = 800;
 // The town's object cell in its start view: four places, no object.
 inline constexpr int VIEW_CELL_X = 0, VIEW_CELL_Y = 4;
+// The town's object cell three columns right of it, which the view takes in as the skater rolls
+// right from the start (rolling_start of the whole-game suites): one place, the town list's
+// RIDE_SIGN on it, which comes on screen from the right edge.
+inline constexpr int RIDE_CELL_X = 3, RIDE_CELL_Y = 4;
+inline constexpr int RIDE_SIGN = 93;
 // A place's words within its cell: place k of a cell.
 inline constexpr u16 place_x_word(int k) { return static_cast<u16>(0x0800 + 0x1000 * k); }
 inline constexpr u16 PLACE_Y_WORD = 0x1800;

@@ -433,12 +433,14 @@ void push_quit() {
 }
 
 // A key press or release; the interface library sees it only when it names the window.
-void push_key(SDL_Scancode sc, SDL_Keycode k, bool down = true, SDL_Window* window = nullptr) {
+void push_key(SDL_Scancode sc, SDL_Keycode k, bool down = true, SDL_Window* window = nullptr,
+              SDL_Keymod mod = SDL_KMOD_NONE) {
     SDL_Event e{};
     e.type = down ? SDL_EVENT_KEY_DOWN : SDL_EVENT_KEY_UP;
     if (window) e.key.windowID = SDL_GetWindowID(window);
     e.key.scancode = sc;
     e.key.key = k;
+    e.key.mod = mod;
     e.key.down = down;
     SDL_PushEvent(&e);
 }
@@ -1735,6 +1737,175 @@ TEST_F(TrackerLoop, EscapeClosesAnOpenMenu) {
     }
 }
 
+namespace {
+
+// The texts the interface draws in each frame while it lives (the last frame's), as the
+// interface library's log captures them.
+struct DrawnTexts {
+    std::string last;
+    ImGuiID hooks[2] = {};
+    DrawnTexts() {
+        ImGuiContextHook begin;
+        begin.Type = ImGuiContextHookType_NewFramePost;
+        begin.Callback = [](ImGuiContext*, ImGuiContextHook*) { ImGui::LogToBuffer(); };
+        hooks[0] = ImGui::AddContextHook(ImGui::GetCurrentContext(), &begin);
+        ImGuiContextHook end;
+        end.Type = ImGuiContextHookType_EndFramePre;
+        end.UserData = this;
+        end.Callback = [](ImGuiContext* g, ImGuiContextHook* hook) {
+            static_cast<DrawnTexts*>(hook->UserData)->last = g->LogBuffer.c_str();
+            g->LogBuffer.clear();  // so that the log's end puts nothing on the clipboard
+            ImGui::LogFinish();
+        };
+        hooks[1] = ImGui::AddContextHook(ImGui::GetCurrentContext(), &end);
+    }
+    ~DrawnTexts() {
+        for (ImGuiID h : hooks) ImGui::RemoveContextHook(ImGui::GetCurrentContext(), h);
+    }
+};
+
+}  // namespace
+
+// Envelope values past a graph's range, which a file keeps (any 16-bit value), draw their bars to
+// the graph's edge and no further: nothing of them lands on the rows around the graphs. Hovering a
+// bar shows its value as the file has it.
+TEST_F(TrackerLoop, EnvelopeBarsStayInTheirGraphs) {
+    TempDir files;
+    Song song;
+    song.instruments[0].volenv.values.assign(8, 32767);
+    song.instruments[0].pitchenv.values = {-32768, 32767, 300, -300};
+    std::string const path = files.file("loud.kyxsong");
+    std::string err;
+    ASSERT_TRUE(song.save(path, err)) << err;
+    Interactive run(options({"--open", path, "--view", "instrument"}));
+    ASSERT_TRUE(run.start());
+    App& a = *run.app();
+    ASSERT_EQ(a.song.instruments[0].volenv.values[0], 32767) << a.status;
+    ASSERT_TRUE(run.pass());
+    char const* const EDITOR = "Instrument editor (F3)";
+    ImGui::SetWindowPos(EDITOR, ImVec2(0, 0));  // room for every row, the envelopes included
+    ImGui::SetWindowSize(EDITOR, ImGui::GetMainViewport()->Size);
+    for (int i = 0; i < 2; ++i) ASSERT_TRUE(run.pass());
+    ImGuiWindow* editor = ImGui::FindWindowByName(EDITOR);
+    ASSERT_NE(editor, nullptr);
+    // The graphs' places: their dark backgrounds (RGB 19 19 1E) in the window's draw list, one
+    // rectangle each, volume first.
+    std::vector<ImRect> graphs;
+    ImDrawList const& dl = *editor->DrawList;
+    for (int i = 0; i + 3 < dl.VtxBuffer.Size; ++i)
+        if (std::all_of(&dl.VtxBuffer[i], &dl.VtxBuffer[i] + 4,
+                        [](ImDrawVert const& v) { return v.col == IM_COL32(0x19, 0x19, 0x1E, 0xFF); })) {
+            graphs.emplace_back(dl.VtxBuffer[i].pos, dl.VtxBuffer[i].pos);
+            for (int k = 1; k < 4; ++k) graphs.back().Add(dl.VtxBuffer[i + k].pos);
+            i += 3;
+        }
+    ASSERT_EQ(graphs.size(), 2u);
+    ASSERT_GT(graphs[1].Min.y, graphs[0].Max.y);
+
+    Png p = next_picture(run, files.file("shot.png"));
+    ASSERT_GT(p.w, 0);
+    size_t outside = 0, volume = 0;
+    for (int y = 0; y < p.h; ++y)
+        for (int x = 0; x < p.w; ++x) {
+            u32 c = p.at(x, y);
+            if (c != 0x64AAF0 && c != 0xF0C850 && c != 0xF06E6E) continue;  // the bars' colours
+            ImVec2 at(float(x) + 0.5f, float(y) + 0.5f);
+            if (graphs[0].Contains(at))
+                ++volume;
+            else if (!graphs[1].Contains(at))
+                ++outside;
+        }
+    EXPECT_EQ(outside, 0u) << "bar pixels outside the graphs";
+    // Eight bars the graph's whole height, each 2 pixels narrower than its share of the width.
+    EXPECT_GE(double(volume), 0.9 * double(graphs[0].GetHeight()) * double(graphs[0].GetWidth() - 16));
+
+    {
+        DrawnTexts texts;
+        SDL_Event move{};
+        move.type = SDL_EVENT_MOUSE_MOTION;
+        move.motion.windowID = SDL_GetWindowID(a.window);
+        move.motion.x = graphs[1].Min.x + graphs[1].GetWidth() * 0.6f;  // the third of four steps
+        move.motion.y = graphs[1].GetCenter().y;
+        SDL_PushEvent(&move);
+        for (int i = 0; i < 2; ++i) ASSERT_TRUE(run.pass());
+        EXPECT_NE(texts.last.find("Step 2: 300"), std::string::npos) << texts.last;
+        move.motion.x = graphs[1].Min.x + 2;
+        SDL_PushEvent(&move);
+        for (int i = 0; i < 2; ++i) ASSERT_TRUE(run.pass());
+        EXPECT_NE(texts.last.find("Step 0: -32768"), std::string::npos) << texts.last;
+    }
+    EXPECT_FALSE(a.modified);
+    run.shutdown();
+}
+
+// A question takes every key: a note, Space, F5, Delete and Tab typed under "Unsaved changes" or
+// "Export running" reach neither the pattern nor the player, with the pattern holding the keys or
+// the instrument editor. Escape cancels the question as its Cancel does (the song, the export and
+// the program go on, edit mode stays) and the next Escape is the pattern's again.
+TEST_F(TrackerLoop, AQuestionTakesEveryKeyAndEscapeCancelsIt) {
+    for (bool exporting : {false, true})
+        for (bool editor : {false, true}) {
+            char const* title = exporting ? "Export running" : "Unsaved changes";
+            SCOPED_TRACE(std::string(title) + (editor ? ", the instrument editor open" : ""));
+            TempDir out;
+            Interactive run(options({}));
+            ASSERT_TRUE(run.start());
+            App& a = *run.app();
+            ASSERT_TRUE(run.pass());
+            press_key(run, SDL_SCANCODE_ESCAPE, SDLK_ESCAPE);
+            press_key(run, SDL_SCANCODE_Z, SDLK_Z);
+            ASSERT_TRUE(a.edit_mode && a.modified);
+            if (editor) {
+                press_key(run, SDL_SCANCODE_F3, SDLK_F3);
+                ASSERT_FALSE(a.keys.home_holds());
+            }
+            if (exporting) {
+                a.modified = false;  // saved: quitting asks about the export alone
+                slow_song(a);
+                a.dialog_results.emplace_back(DIALOG_WAV, out.file("take"));
+                ASSERT_TRUE(run.pass());
+                ASSERT_TRUE(a.export_job);
+                push_quit();
+            } else {
+                push_key(SDL_SCANCODE_N, SDLK_N, true, a.window, SDL_KMOD_LCTRL);
+            }
+            for (int i = 0; i < 2; ++i) ASSERT_TRUE(run.pass());
+            auto asking = [&] {
+                ImGuiWindow* q = ImGui::GetTopMostPopupModal();
+                return q && q->Active && std::string(q->Name) == title;
+            };
+            ASSERT_TRUE(asking()) << "no question";
+            Song const song = a.song;
+            bool const modified = a.modified;
+            struct Key {
+                SDL_Scancode sc;
+                SDL_Keycode k;
+            } const keys[] = {{SDL_SCANCODE_X, SDLK_X},
+                              {SDL_SCANCODE_SPACE, SDLK_SPACE},
+                              {SDL_SCANCODE_F5, SDLK_F5},
+                              {SDL_SCANCODE_DELETE, SDLK_DELETE},
+                              {SDL_SCANCODE_TAB, SDLK_TAB}};
+            for (Key const& k : keys) press_key(run, k.sc, k.k);
+            EXPECT_TRUE(a.song == song) << "keys typed under the question went into the song";
+            EXPECT_EQ(a.cur_channel, 0);
+            EXPECT_FALSE(a.player.playing);
+            EXPECT_TRUE(asking());
+
+            press_key(run, SDL_SCANCODE_ESCAPE, SDLK_ESCAPE);
+            EXPECT_FALSE(ImGui::GetTopMostPopupModal()) << "Escape left the question open";
+            EXPECT_TRUE(a.edit_mode) << "the Escape that cancelled the question switched edit mode";
+            EXPECT_FALSE(a.quit);
+            EXPECT_TRUE(a.song == song);
+            EXPECT_EQ(a.modified, modified);
+            EXPECT_EQ(bool(a.export_job), exporting);
+            EXPECT_EQ(a.keys.home_holds(), !editor);
+            if (editor) press_key(run, SDL_SCANCODE_ESCAPE, SDLK_ESCAPE);  // the keys back home
+            press_key(run, SDL_SCANCODE_ESCAPE, SDLK_ESCAPE);
+            EXPECT_FALSE(a.edit_mode) << "Escape after the question went nowhere";
+            run.shutdown();
+        }
+}
+
 // Tab is the pattern's key (the next channel): with the instrument editor holding the keys (opened
 // at the start, then clicked) it moves the keyboard into none of its fields (its instrument
 // number), and pressed in a field it moves on to the next field, as the interface does.
@@ -1848,4 +2019,256 @@ TEST_F(TrackerLoop, LookingChangesNoDocument) {
     EXPECT_TRUE(a.modified);
     ASSERT_EQ(a.undo.size(), 1u);
     EXPECT_EQ(a.undo.back().label, "edit instrument");
+}
+
+namespace {
+
+// A key with Ctrl (and `more`) pressed and let go, each in a pass of its own.
+void press_ctrl(Interactive& run, SDL_Scancode sc, SDL_Keycode k, SDL_Keymod more = SDL_KMOD_NONE) {
+    for (bool down : {true, false}) {
+        SDL_Event e{};
+        e.type = down ? SDL_EVENT_KEY_DOWN : SDL_EVENT_KEY_UP;
+        e.key.windowID = SDL_GetWindowID(run.app()->window);
+        e.key.scancode = sc;
+        e.key.key = k;
+        e.key.mod = SDL_Keymod(SDL_KMOD_LCTRL | more);
+        e.key.down = down;
+        SDL_PushEvent(&e);
+        ASSERT_TRUE(run.pass());
+    }
+}
+
+// A note typed in edit mode: the song has unsaved changes.
+void type_a_note(Interactive& run) {
+    press_key(run, SDL_SCANCODE_ESCAPE, SDLK_ESCAPE);
+    press_key(run, SDL_SCANCODE_Z, SDLK_Z);
+    ASSERT_TRUE(run.app()->modified);
+}
+
+// Passes until `ready` (dialogs answer meanwhile), at most about 5 s; false when it never was.
+bool pass_until(Interactive& run, std::function<bool()> const& ready) {
+    for (int i = 0; i < 500 && !ready(); ++i) {
+        if (!run.pass()) return false;
+        SDL_Delay(10);
+    }
+    return ready();
+}
+
+// The modal question `popup` as the last pass drew it, or null.
+ImGuiWindow* question_shown(char const* popup) {
+    ImGuiWindow* w = ImGui::FindWindowByName(popup);
+    return w && w->Active ? w : nullptr;
+}
+
+// Clicks the answer `label` of the question `popup` as SDL reports the click, then runs passes
+// until the loop may have ended.
+void click_answer(Interactive& run, char const* popup, char const* label) {
+    // A question's first passes give the keyboard focus to its first answer.
+    for (int i = 0; i < 2; ++i) ASSERT_TRUE(run.pass());
+    ImGuiWindow* w = question_shown(popup);
+    ASSERT_NE(w, nullptr) << popup;
+    ImRect r;
+    ASSERT_TRUE(testsupport::item_rect(w, w->GetID(label), [&] { run.pass(); }, r)) << label;
+    push_click(run.app()->window, r.GetCenter());
+    bool going = true;
+    for (int i = 0; i < 4 && going; ++i) going = run.pass();
+    if (going) {
+        EXPECT_EQ(question_shown(popup), nullptr) << popup << " stays open after " << label;
+    }
+}
+
+constexpr char const* SAVE_QUESTION = "###Save over a file";
+
+}  // namespace
+
+// Save as, an instrument saved and a WAV export under a name typed without its extension: the
+// dialog asked about the name as typed, so the tracker asks about the file the extension names
+// before it replaces it. Cancel keeps it; Replace writes over it.
+TEST_F(TrackerLoop, SavesAskBeforeReplacingTheFileTheirExtensionNames) {
+    testsupport::StandInDialog dialog;
+    dialog.answer_at_once();
+    struct Case {
+        int kind;
+        char const *typed, *file, *written;  // the start of what a save writes
+    } const cases[] = {
+        {DIALOG_SAVE, "other", "other.kyxsong", "kyxSONG"},
+        {DIALOG_SAVE_INS, "voice", "voice.kyxins", "kyxINS"},
+        {DIALOG_WAV, "take", "take.wav", "RIFF"},
+    };
+    for (Case const& c : cases) {
+        for (char const* answer : {"Cancel", "Replace"}) {
+            SCOPED_TRACE(std::string(c.file) + ", " + answer);
+            TempDir out;
+            std::string const file = out.file(c.file);
+            ASSERT_TRUE(testsupport::write_text(file, "someone else's"));
+            Interactive run(options({}));
+            ASSERT_TRUE(run.start());
+            App& a = *run.app();
+            a.song.restart = -1;  // the export ends with the song
+            ASSERT_TRUE(run.pass());
+            dialog.will_choose({out.file(c.typed)});
+            if (c.kind == DIALOG_SAVE)
+                press_ctrl(run, SDL_SCANCODE_S, SDLK_S, SDL_KMOD_LSHIFT);
+            else
+                a.open_dialog(c.kind);
+            ASSERT_TRUE(pass_until(run, [] { return question_shown(SAVE_QUESTION) != nullptr; }));
+            EXPECT_EQ(a.pending_save.check.question, file + " already exists. Replace it?");
+            click_answer(run, SAVE_QUESTION, answer);
+            ASSERT_TRUE(pass_until(run, [&] { return !a.export_job; }));
+            std::string const now = testsupport::read_text(file);
+            if (std::string(answer) == "Cancel") {
+                EXPECT_EQ(now, "someone else's");
+                EXPECT_EQ(a.status, "Not saved: " + file + " kept");
+            } else {
+                EXPECT_EQ(now.rfind(c.written, 0), 0u) << a.status;
+            }
+            EXPECT_EQ(testsupport::folder_entries(out.path()), std::vector<std::string>{c.file});
+            run.shutdown();
+        }
+    }
+}
+
+// The open song, saved by another program, then Ctrl+S: the tracker says so and asks. Cancel keeps
+// their file, "Save as..." opens the save dialog, Replace writes ours. An instrument file loaded
+// and changed since is asked about the same way when the instrument is saved over it.
+TEST_F(TrackerLoop, CtrlSOverASongAnotherProgramSavedAsks) {
+    testsupport::StandInDialog dialog;
+    dialog.will_cancel();
+    dialog.answer_at_once();
+    for (char const* answer : {"Cancel", "Save as...", "Replace"}) {
+        SCOPED_TRACE(answer);
+        TempDir out;
+        std::string const file = out.file("s.kyxsong");
+        Song mine, theirs, now;
+        std::string e;
+        mine.title = "mine";
+        theirs.title = "theirs";
+        ASSERT_TRUE(mine.save(file, e)) << e;
+        Interactive run(options({"--open", file}));
+        ASSERT_TRUE(run.start());
+        App& a = *run.app();
+        type_a_note(run);
+        ASSERT_TRUE(theirs.save(file, e)) << e;
+        size_t const dialogs = dialog.shown().size();
+        press_ctrl(run, SDL_SCANCODE_S, SDLK_S);
+        ASSERT_TRUE(pass_until(run, [] { return question_shown(SAVE_QUESTION) != nullptr; }));
+        EXPECT_EQ(a.pending_save.check.question.rfind(file + " has changed since it was opened or saved here", 0), 0u)
+            << a.pending_save.check.question;
+        click_answer(run, SAVE_QUESTION, answer);
+        ASSERT_TRUE(now.load(file, e)) << e;
+        bool const replaced = std::string(answer) == "Replace";
+        EXPECT_EQ(now.title, replaced ? "mine" : "theirs");
+        EXPECT_EQ(a.modified, !replaced);
+        EXPECT_EQ(dialog.shown().size(), dialogs + (std::string(answer) == "Save as..." ? 1 : 0));
+        if (std::string(answer) == "Cancel") {
+            EXPECT_EQ(a.status, "Not saved: " + file + " kept");
+        }
+        run.shutdown();
+    }
+
+    // The quit question's Save asks the same; Replace saves, and then the program quits.
+    {
+        TempDir out;
+        std::string const file = out.file("s.kyxsong");
+        std::string e;
+        Song theirs;
+        ASSERT_TRUE(Song().save(file, e)) << e;
+        Interactive run(options({"--open", file}));
+        ASSERT_TRUE(run.start());
+        App& a = *run.app();
+        type_a_note(run);
+        theirs.title = "theirs";
+        ASSERT_TRUE(theirs.save(file, e)) << e;
+        push_quit();
+        ASSERT_TRUE(pass_until(run, [] { return question_shown("Unsaved changes") != nullptr; }));
+        click_answer(run, "Unsaved changes", "Save");
+        ASSERT_TRUE(pass_until(run, [] { return question_shown(SAVE_QUESTION) != nullptr; }));
+        EXPECT_FALSE(a.quit);
+        click_answer(run, SAVE_QUESTION, "Replace");
+        EXPECT_TRUE(a.quit);
+        Song now;
+        ASSERT_TRUE(now.load(file, e)) << e;
+        EXPECT_EQ(now.patterns[0].at(0, 0).note, 49);
+        run.shutdown();
+    }
+
+    TempDir out;
+    std::string const ins = out.file("voice.kyxins");
+    std::string e;
+    Song s;
+    ASSERT_TRUE(save_instrument(s.instruments[0], ins, e)) << e;
+    Interactive run(options({}));
+    ASSERT_TRUE(run.start());
+    App& a = *run.app();
+    a.dialog_results.emplace_back(DIALOG_LOAD_INS, ins);
+    ASSERT_TRUE(run.pass());
+    ASSERT_TRUE(testsupport::write_text(ins, "kyxINS 1\n# theirs\n"));
+    a.dialog_results.emplace_back(DIALOG_SAVE_INS, ins);
+    ASSERT_TRUE(pass_until(run, [] { return question_shown(SAVE_QUESTION) != nullptr; }));
+    EXPECT_EQ(a.pending_save.check.question.rfind(ins + " has changed since", 0), 0u) << a.pending_save.check.question;
+    click_answer(run, SAVE_QUESTION, "Cancel");
+    EXPECT_EQ(testsupport::read_text(ins), "kyxINS 1\n# theirs\n");
+    run.shutdown();
+}
+
+// "Discard" in the unsaved-changes question, and then no other song comes: the Open dialog
+// cancelled, a dropped file that does not open, a quit during an export whose question is
+// cancelled. The edited song keeps its mark and its "*", and a close request asks again.
+TEST_F(TrackerLoop, DiscardKeepsTheChangeMarkUntilAnotherSongReplacesIt) {
+    testsupport::StandInDialog dialog;
+    dialog.will_cancel();
+    dialog.answer_at_once();
+    struct Case {
+        char const* what;
+        std::function<void(Interactive&, TempDir const&)> ask;   // makes the question come
+        std::function<void(Interactive&)> after;                 // once Discard was answered
+    } const cases[] = {
+        {"Open, then the dialog cancelled", [](Interactive& run, TempDir const&) { press_ctrl(run, SDL_SCANCODE_O, SDLK_O); },
+         [&](Interactive& run) {
+             pid_t const shown = dialog.wait_shown(0);
+             ASSERT_NE(shown, 0);
+             ASSERT_TRUE(testsupport::wait_stopped(shown, 5000));
+             for (int i = 0; i < 3; ++i) ASSERT_TRUE(run.pass());
+         }},
+        {"a dropped file that does not open",
+         [](Interactive& run, TempDir const& out) {
+             std::string const missing = out.file("missing.kyxsong");
+             SDL_Event drop{};
+             drop.type = SDL_EVENT_DROP_FILE;
+             drop.drop.data = missing.c_str();
+             SDL_PushEvent(&drop);
+             ASSERT_TRUE(run.pass());
+         },
+         [](Interactive& run) { EXPECT_EQ(run.app()->status.rfind("Could not open ", 0), 0u) << run.app()->status; }},
+        {"quit during an export, then Cancel",
+         [](Interactive& run, TempDir const& out) {
+             slow_song(*run.app());
+             run.app()->dialog_results.emplace_back(DIALOG_WAV, out.file("take"));
+             ASSERT_TRUE(run.pass());
+             push_quit();
+             ASSERT_TRUE(run.pass());
+         },
+         [](Interactive& run) { click_answer(run, "Export running", "Cancel"); }},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir out;
+        Interactive run(options({}));
+        ASSERT_TRUE(run.start());
+        App& a = *run.app();
+        type_a_note(run);
+        c.ask(run, out);
+        ASSERT_TRUE(pass_until(run, [] { return question_shown("Unsaved changes") != nullptr; }));
+        click_answer(run, "Unsaved changes", "Discard");
+        c.after(run);
+        ASSERT_TRUE(run.pass());
+        EXPECT_TRUE(a.modified);
+        EXPECT_EQ(a.song.patterns[0].at(0, 0).note, 49);
+        EXPECT_STREQ(SDL_GetWindowTitle(a.window), "Kyxride - Tracker - untitled *");
+        push_quit();
+        ASSERT_TRUE(run.pass());
+        EXPECT_FALSE(a.quit);
+        EXPECT_NE(question_shown("Unsaved changes"), nullptr);
+        run.shutdown();
+    }
 }
