@@ -24,6 +24,7 @@
 #include <memory>
 #include <mutex>
 #include <set>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -265,8 +266,17 @@ struct DialogRequest {
 inline constexpr int ZOOMS[10] = {1, 2, 3, 4, 5, 6, 8, 10, 12, 16};
 // The alignment findings the inspector lists, and the canvas marks at one frame, at most.
 inline constexpr int LISTED_ISSUES = 50;
-// The findings of the project check that its window lists at most.
+// The findings of the project check that its window lists at most (and that it keeps whole).
 inline constexpr size_t CHECK_LISTED = 500;
+// What a frame gives the project check: CHECK_FRAME_MIN_WORK of its work at least (a small
+// project is checked at once), then until CHECK_FRAME_WORK or until its time is up, whichever
+// comes first (AlignmentRun::step counts the work). Its time is CHECK_FRAME_TIME; where the rest
+// of the last frame took more than twice that (a slow renderer), half of that rest, up to
+// CHECK_FRAME_TIME_SLOW.
+inline constexpr u64 CHECK_FRAME_MIN_WORK = 20'000;
+inline constexpr u64 CHECK_FRAME_WORK = 1'000'000;
+inline constexpr double CHECK_FRAME_TIME = 0.006;  // seconds
+inline constexpr double CHECK_FRAME_TIME_SLOW = 0.05;
 // One step up (step > 0) or down from `zoom` in ZOOMS; a zoom between steps goes to the steps
 // around its next one.
 int zoom_step(int zoom, int step);
@@ -675,16 +685,16 @@ public:
 
 
     // ---- Canvas (ui_canvas.cpp) ----
-    std::vector<AlignIssue> anim_issues;  // findings of the selected animation, kept by the inspector
-    AlignmentCheck align_check;           // what refresh_issues keeps from one edit to the next
-    // Where the panels show anim_issues, made with them: {direction, frame start, index} under
-    // both ticks of each finding, and {direction, other_track, cel} of each cel the findings
-    // name; both sorted, so that a frame finds what it marks without going over every finding.
-    std::vector<std::array<int, 3>> issues_at_frames;
-    std::vector<std::array<int, 3>> issue_cels;
-    // The indices into anim_issues of the findings at frame start `tick` of direction `dir`, in
-    // list order, as a range of issues_at_frames.
-    std::pair<size_t, size_t> issues_at(int dir, int tick) const;
+    // The first findings of the selected animation (LISTED_ISSUES at most) and the number of all
+    // of them, kept by the inspector.
+    std::vector<AlignIssue> anim_issues;
+    u64 anim_issue_count = 0;
+    // What refresh_issues keeps from one edit to the next; its findings mark the canvas and the
+    // timeline.
+    AlignmentCheck align_check{size_t(LISTED_ISSUES), size_t(LISTED_ISSUES)};
+    // The findings at frame start `tick` of direction `dir` that the canvas marks, in list order;
+    // `all` is told how many findings are there.
+    std::span<AlignMark const> issues_at(int dir, int tick, u64* all) const;
     // True when a finding names cel `cel` of track `track` in direction `dir`.
     bool issue_marks(int dir, int track, int cel) const;
     // The row of tools and switches above the canvas.
@@ -848,7 +858,12 @@ public:
     void ui_help();          // ui_panels.cpp
     void ui_drop_popup();    // ui_panels.cpp
     void open_slicer(std::string const& path);  // ui_panels.cpp
-    void run_full_check();   // ui_panels.cpp
+    void run_full_check();   // ui_panels.cpp: starts the project check, and takes its first step
+    // Takes the running project check a frame's step further (CHECK_FRAME_WORK, CHECK_FRAME_TIME)
+    // and, once it is done, says what it found in the status bar.
+    void advance_full_check();
+    // The project check runs until every animation is checked, a step per frame.
+    bool full_check_running() const { return check_copying || check_run.running(); }
 
     // ---- Game frames as images ----
     // Makes the game image `id` an editable PNG copy next to the project, as one undo step.
@@ -909,8 +924,16 @@ public:
     // Appends `a` with one cel of `ticks` per image of `ids` in its first direction and track,
     // selects it and shows the animations tab; its name.
     std::string add_image_animation(Animation a, std::vector<int> const& ids, int ticks);
-    std::vector<AlignIssue> check_issues;  // the last project-wide alignment check
-    std::vector<int> check_left_out;       // the animations it left out (ALIGN_CHECK_LIMIT)
+    // The last project-wide alignment check: its first findings (CHECK_LISTED at most) and the
+    // animations it left out (ALIGN_CHECK_LIMIT), so far while it runs; check_run counts them all.
+    std::vector<AlignIssue> check_issues;
+    std::vector<int> check_left_out;
+    AlignmentRun check_run;
+    Project check_copy;          // the project for check_run, while it is being copied
+    u64 check_copy_stamp = 0;    // the change_count it is a copy of
+    bool check_copying = false;
+    bool check_started = false;  // run_full_check took this frame's step
+    double check_step_time = 0;  // the time the last step took, in seconds
     SheetOptions sheet_options;
     AtlasOptions atlas_options;
     // Slicer cells, recomputed only when the sheet or the grid changes.

@@ -126,6 +126,7 @@ void App::frame() {
     ui_rom_browser();
     ui_slicer();
     ui_export();
+    if (!std::exchange(check_started, false)) advance_full_check();  // one step a frame
     ui_check();
     ui_help();
     ui_drop_popup();
@@ -263,9 +264,10 @@ bool App::handle_event(SDL_Event const& e, bool& drop_complete) {
 }
 
 bool App::loop_pass(FrameLoop& loop) {
-    // A test run draws every frame; a change (an edit, a reload) keeps the full rate a while.
+    // A test run draws every frame; a change (an edit, a reload) or the project check keeps the full rate.
     bool const changed = std::exchange(paced_change_count, change_count) != change_count;
-    pacer.await(test_run || playing || changed || scale_pending || !dropped.empty() || drop_popup || interface_busy());
+    pacer.await(test_run || playing || changed || full_check_running() || scale_pending || !dropped.empty() ||
+                drop_popup || interface_busy());
     SDL_Event e;
     bool file_dropped = false, drop_complete = false;
     while (SDL_PollEvent(&e))
@@ -279,6 +281,7 @@ bool App::loop_pass(FrameLoop& loop) {
     ImGui_ImplSDLRenderer3_NewFrame();
     ImGui_ImplSDL3_NewFrame();
     if (loop.before_frame) loop.before_frame();
+    bool const checking = full_check_running();  // through this frame's step
     ImGui::NewFrame();
     frame();
     ImGui::Render();
@@ -294,7 +297,8 @@ bool App::loop_pass(FrameLoop& loop) {
             std::string error;
             if (!path.empty() && !save_window(renderer, path, &error) && loop.script_shot_failed)
                 loop.script_shot_failed(error);
-        } else if (!loop.shot_path.empty() && loop.frames >= shot_frames) {
+        } else if (!loop.shot_path.empty() && loop.frames >= shot_frames && !checking) {
+            // A picture of the project check shows what it found, the status bar too.
             if (!save_window(renderer, loop.shot_path)) loop.shot_failed = true;
             end = true;
         }

@@ -9,8 +9,12 @@
 #include "board/types.h"
 
 #include <functional>
+#include <array>
+#include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace anim {
@@ -74,6 +78,80 @@ struct AlignIssue {
 // What the check is told of the images.
 using InfoFn = std::function<ImageInfo(int id)>;
 
+// A finding as the canvas marks it at one of its two frame starts.
+struct AlignMark {
+    int dir = 0;
+    int tick = 0;          // the frame start it is marked at: the finding's tick_a or tick_b
+    int other_track = 0;   // the track that differs
+    int other_tick = 0;    // the finding's other tick
+};
+
+// The findings of a check, however many it finds: every one counted, the first `keep` kept
+// whole (with their texts). With `per_frame` above 0, also the first `per_frame` findings at
+// each frame start as marks, with the number of all findings there (the canvas), and every cel
+// a finding names (the timeline). Besides the kept findings it holds a few bytes per frame start
+// with findings and a bit per cel, however many findings there are.
+class AlignFindings {
+public:
+    explicit AlignFindings(size_t keep = SIZE_MAX, size_t per_frame = 0);
+
+    // The first findings in check order, at most `keep`.
+    std::vector<AlignIssue> const& first() const { return first_; }
+    // Hands the first findings over, leaving none.
+    std::vector<AlignIssue> take_first() { return std::move(first_); }
+    u64 count() const { return count_; }
+    // The marks at frame start `tick` of direction `dir`, in check order; `all`, when given, is
+    // told how many findings are at that frame start.
+    std::span<AlignMark const> marks_at(int dir, int tick, u64* all = nullptr) const;
+    // True when a finding names cel `cel` of track `track` in direction `dir` (as its cel_a or
+    // cel_b of other_track).
+    bool names_cel(int dir, int track, int cel) const;
+
+    // How a check fills it: clear; per direction, begin_dir with the number of cels of each of
+    // its tracks; add for each finding in check order; finish once all are added.
+    void clear();
+    void begin_dir(int dir, std::vector<size_t> const& cels);
+    // Counts finding `f` (its text is not looked at); the copy kept, for the check to give it its
+    // text, or null.
+    AlignIssue* add(AlignIssue const& f);
+    // True while add keeps the findings it is given.
+    bool keeps_more() const { return first_.size() < keep_; }
+    // Counts a finding that is not kept, by what the marks need of it.
+    void note(int dir, int other_track, int tick_a, int cel_a, int tick_b, int cel_b);
+    void finish();
+    // Or, for a check that counts its findings itself: after clear and begin_dir, set_counts with
+    // their number and their number at each frame start (by direction << 32 | frame start),
+    // name_cel for each cel they name, and front for the findings in check order while
+    // wants_front (the first findings and the marks are not all there yet); then finish.
+    void set_counts(u64 count, std::unordered_map<u64, u64> const& at_frame);
+    void name_cel(int dir, int track, int cel);
+    bool wants_front() const { return first_.size() < std::min<u64>(keep_, count_) || incomplete_ > 0; }
+    AlignIssue* front(AlignIssue const& f);
+
+private:
+    u64& at_frame(u64 key);
+
+    size_t keep_, per_frame_;
+    std::vector<AlignIssue> first_;
+    u64 count_ = 0;
+    std::unordered_map<u64, u64> at_frame_;           // findings by direction and frame start
+    struct Cached {
+        u64 key = 0;
+        u64* count = nullptr;
+    };
+    std::array<Cached, 2> cached_{};                  // the last two of them used
+    std::unordered_map<u64, u64> marked_;             // marks by frame start, for front
+    u64 incomplete_ = 0;                              // frame starts front has not marked fully
+    std::vector<AlignMark> marks_;                    // by direction and frame start once finished
+    // Per direction: where each track's cels begin in `named` (then the end), and per cel
+    // whether a finding names it.
+    struct Cels {
+        std::vector<size_t> start;
+        std::vector<u8> named;
+    };
+    std::vector<Cels> cels_;
+};
+
 // The check compares, in each direction, every two tracks that both show a picture somewhere:
 // the cels of the lower one with those of the one drawn over it. Its work is counted as the sum,
 // over those pairs, of the two tracks' cel counts; an animation whose check would pass this many
@@ -89,28 +167,75 @@ std::string alignment_left_out_reason();
 // either for an animation whose work passes ALIGN_CHECK_LIMIT: then `left_out` is set.
 std::vector<AlignIssue> check_alignment(Project const& project, int anim, InfoFn const& info,
                                         bool* left_out = nullptr);
+// The same findings added to `into` (which is finished, not cleared).
+void check_alignment(Project const& project, int anim, InfoFn const& info, AlignFindings& into,
+                     bool* left_out = nullptr);
+
+// The check of every animation of a project, done a step at a time so that an editor can spread
+// it over its frames. It checks the project it is given at the start (a copy of the document,
+// which may change meanwhile); the findings are those of check_alignment of each animation in
+// turn, in one AlignFindings, with the number each animation found.
+class AlignmentRun {
+public:
+    AlignmentRun();
+    ~AlignmentRun();
+    AlignmentRun(AlignmentRun const&) = delete;
+    AlignmentRun& operator=(AlignmentRun const&) = delete;
+
+    // Starts the check of `project`, keeping its first `keep` findings whole.
+    void start(Project project, size_t keep);
+    // Checks on, `info` telling of the images: at least `min_work` of work, then until `max_work`
+    // or until `enough` says so (it is asked every few thousand of work), whichever comes first;
+    // the work is counted as the check's (cels of pairs of tracks compared) plus the cels read. A
+    // pair of tracks is never cut in two. True once every animation is checked (and when nothing
+    // runs).
+    bool step(InfoFn const& info, u64 min_work, u64 max_work, std::function<bool()> const& enough = {});
+    // Forgets the check and what it found.
+    void clear();
+    bool running() const;
+    // The animation being checked, and how many there are (0 when nothing was started).
+    int animation() const;
+    int animations() const;
+    AlignFindings const& findings() const;
+    // The number of findings of each animation checked so far, in list order.
+    std::vector<u64> const& counts() const;
+    // The animations left out (ALIGN_CHECK_LIMIT), in list order.
+    std::vector<int> const& left_out() const;
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
 
 // The alignment check of one animation kept from one edit to the next: update compares the
 // animation with the one it saw last and compares again only the pairs of tracks of which one
 // changed (its cels, or the images they show), so an edit costs one pass over the cels of the
-// edited track and of the tracks it is compared with (plus one comparison pass over the cels). A
-// change of a duration also makes again the frame starts from that cel on. Its findings are
-// check_alignment's; what it keeps grows with the cels and the findings, not with the tracks'
-// pairs.
+// edited track and of the tracks it is compared with (plus one comparison pass over the cels)
+// and one pass over the places it keeps. A change of a duration also makes again the frame
+// starts from that cel on. Its findings are check_alignment's, kept as its AlignFindings keeps
+// them (`keep` whole, `per_frame` marks at a frame start). It keeps the places of the pairs of
+// tracks with findings, a few bytes each, while there are ALIGN_KEPT_LOOKS places and looks of
+// them at most; an animation with more is compared whole at every update.
+inline constexpr size_t ALIGN_KEPT_LOOKS = size_t(1) << 22;
 class AlignmentCheck {
 public:
-    AlignmentCheck();
+    // `kept_looks`: the bound of the places and looks kept between updates.
+    explicit AlignmentCheck(size_t keep = SIZE_MAX, size_t per_frame = 0, size_t kept_looks = ALIGN_KEPT_LOOKS);
     ~AlignmentCheck();
     AlignmentCheck(AlignmentCheck const&) = delete;
     AlignmentCheck& operator=(AlignmentCheck const&) = delete;
 
-    // The findings of animation `anim` of `project` as it is now. `info` is asked for every
-    // image it has not seen and once more for every image it has (to see what changed).
+    // The first findings of animation `anim` of `project` as it is now. `info` is asked for
+    // every image it has not seen and once more for every image it has (to see what changed).
     std::vector<AlignIssue> const& update(Project const& project, int anim, InfoFn const& info);
+    // All that the last update found.
+    AlignFindings const& findings() const { return findings_; }
     // Forgets what was kept: the next update checks the animation whole.
     void clear();
     // True when the last update left the check out (ALIGN_CHECK_LIMIT); it found nothing then.
     bool left_out() const { return left_out_; }
+    // True when the last update kept the places of the pairs for the next one.
+    bool keeps_places() const;
 
     // The timing the check keeps of the animation of the last update, as that update saw it, so
     // that the panels need not go over the cels: true when it holds that of animation `anim`
@@ -128,7 +253,8 @@ public:
 private:
     struct State;
     std::unique_ptr<State> state_;
-    std::vector<AlignIssue> issues_;
+    AlignFindings findings_;
+    size_t kept_looks_;
     bool left_out_ = false;
 };
 

@@ -6,6 +6,7 @@
 #include <imgui_internal.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -494,12 +495,13 @@ void App::ui_canvas() {
         };
         float const lh = ImGui::GetTextLineHeight();
         // The findings at the shown frame, as many as the inspector lists; the rest are counted.
-        auto const [from, to] = issues_at(sel_dir, f);
-        size_t const marked = std::min(to - from, size_t(LISTED_ISSUES));
-        marks_left_out = int(to - from - marked);
-        for (size_t k = from; k < from + marked; ++k) {
-            AlignIssue const& is = anim_issues[size_t(issues_at_frames[k][2])];
-            int const g = is.tick_a == f ? is.tick_b : is.tick_a;
+        u64 at_frame = 0;
+        std::span<AlignMark const> const marks = issues_at(sel_dir, f, &at_frame);
+        size_t const marked = std::min(marks.size(), size_t(LISTED_ISSUES));
+        marks_left_out = int(std::min<u64>(at_frame - marked, INT_MAX));
+        for (size_t k = 0; k < marked; ++k) {
+            AlignMark const& is = marks[k];
+            int const g = is.other_tick;
             std::string const name =
                 size_t(is.other_track) < a->tracks.size() ? a->tracks[size_t(is.other_track)].name : std::string();
             char label[200];

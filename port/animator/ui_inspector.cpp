@@ -184,29 +184,14 @@ void App::refresh_issues() {
     issues_stamp = change_count;
     issues_anim = sel_anim;
     anim_issues = align_check.update(project, sel_anim, [this](int id) { return image_info(id); });
-    issues_at_frames.clear();
-    issue_cels.clear();
-    for (size_t i = 0; i < anim_issues.size(); ++i) {
-        AlignIssue const& f = anim_issues[i];
-        issues_at_frames.push_back({f.dir, f.tick_a, int(i)});
-        if (f.tick_b != f.tick_a) issues_at_frames.push_back({f.dir, f.tick_b, int(i)});
-        if (f.cel_a >= 0) issue_cels.push_back({f.dir, f.other_track, f.cel_a});
-        if (f.cel_b >= 0) issue_cels.push_back({f.dir, f.other_track, f.cel_b});
-    }
-    std::sort(issues_at_frames.begin(), issues_at_frames.end());
-    std::sort(issue_cels.begin(), issue_cels.end());
-    issue_cels.erase(std::unique(issue_cels.begin(), issue_cels.end()), issue_cels.end());
+    anim_issue_count = align_check.findings().count();
 }
 
-std::pair<size_t, size_t> App::issues_at(int dir, int tick) const {
-    auto const from = std::lower_bound(issues_at_frames.begin(), issues_at_frames.end(), std::array<int, 3>{dir, tick, INT_MIN});
-    auto const to = std::lower_bound(from, issues_at_frames.end(), std::array<int, 3>{dir, tick, INT_MAX});
-    return {size_t(from - issues_at_frames.begin()), size_t(to - issues_at_frames.begin())};
+std::span<AlignMark const> App::issues_at(int dir, int tick, u64* all) const {
+    return align_check.findings().marks_at(dir, tick, all);
 }
 
-bool App::issue_marks(int dir, int track, int cel) const {
-    return std::binary_search(issue_cels.begin(), issue_cels.end(), std::array<int, 3>{dir, track, cel});
-}
+bool App::issue_marks(int dir, int track, int cel) const { return align_check.findings().names_cel(dir, track, cel); }
 
 void App::ui_alignment_section() {
     Animation const* a = cur_anim();
@@ -226,7 +211,7 @@ void App::ui_alignment_section() {
         hint("The tracks match: wherever a track shows the same picture twice, the tracks over it do too.");
     } else {
         ImGui::PushStyleColor(ImGuiCol_Text, ImVec4(1.0f, 0.65f, 0.25f, 1.0f));
-        ImGui::TextWrapped("%d place(s) where the tracks do not match:", int(anim_issues.size()));
+        ImGui::TextWrapped("%llu place(s) where the tracks do not match:", (unsigned long long)anim_issue_count);
         ImGui::PopStyleColor();
         // A button's jump is made once the list is drawn.
         int go = -1, go_tick = 0;

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -73,24 +74,59 @@ void int_field(App& app, char const* label, int& v, int lo, int hi, float w) {
 void App::run_full_check() {
     check_issues.clear();
     check_left_out.clear();
-    auto info = [this](int id) { return image_info(id); };
-    for (int i = 0; i < int(project.animations.size()); ++i) {
-        bool left_out = false;
-        auto found = check_alignment(project, i, info, &left_out);
-        check_issues.insert(check_issues.end(), found.begin(), found.end());
-        if (left_out) check_left_out.push_back(i);
+    check_run.clear();
+    // The check reads a copy of the project, made a few animations a frame and made again when
+    // the document changes meanwhile.
+    check_copy = Project{};
+    check_copy.images = project.images;
+    check_copy_stamp = change_count;
+    check_copying = true;
+    advance_full_check();
+    check_started = true;
+}
+
+void App::advance_full_check() {
+    if (!full_check_running()) return;
+    using clock = std::chrono::steady_clock;
+    double const rest = double(ImGui::GetIO().DeltaTime) - check_step_time;
+    double const time = std::clamp(rest / 2, CHECK_FRAME_TIME, CHECK_FRAME_TIME_SLOW);
+    auto const start = clock::now();
+    auto const until = start + std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(time));
+    auto const enough = [&] { return clock::now() >= until; };
+    if (check_copying) {
+        if (check_copy_stamp != change_count) {
+            check_copy = Project{};
+            check_copy.images = project.images;
+            check_copy_stamp = change_count;
+        }
+        do {
+            if (check_copy.animations.size() == project.animations.size()) {
+                check_run.start(std::move(check_copy), CHECK_LISTED);
+                check_copy = Project{};
+                check_copying = false;
+                break;
+            }
+            check_copy.animations.push_back(project.animations[check_copy.animations.size()]);
+        } while (!enough());
     }
+    bool const done = !check_copying && check_run.step([this](int id) { return image_info(id); }, CHECK_FRAME_MIN_WORK,
+                                                       CHECK_FRAME_WORK, enough);
+    check_step_time = std::chrono::duration<double>(clock::now() - start).count();
+    std::vector<AlignIssue> const& first = check_run.findings().first();
+    check_issues.insert(check_issues.end(), first.begin() + long(check_issues.size()), first.end());
+    check_left_out = check_run.left_out();
+    if (!done) return;
+    u64 const found = check_run.findings().count();
     std::string const left_out = check_left_out.empty()
                                      ? ""
                                      : "; " + std::to_string(check_left_out.size()) + " animation(s) left out (" +
                                            alignment_left_out_reason() + ")";
-    if (check_issues.empty() && check_left_out.empty())
+    if (found == 0 && check_left_out.empty())
         set_status("Alignment check: every animation's tracks match");
-    else if (check_issues.empty())
+    else if (found == 0)
         set_status("Alignment check: no place where tracks do not match" + left_out, true);
     else
-        set_status("Alignment check: " + std::to_string(check_issues.size()) + " place(s) where tracks do not match" +
-                       left_out,
+        set_status("Alignment check: " + std::to_string(found) + " place(s) where tracks do not match" + left_out,
                    !left_out.empty());
 }
 
@@ -111,20 +147,36 @@ void App::ui_check() {
             "Where a track shows the same picture at the same place twice (e.g. the skater's body), the tracks "
             "drawn over it (the helmet) should be the same too. These are the places where they are not.");
         if (ImGui::Button("Check again")) run_full_check();
+        bool const running = full_check_running();
+        if (running) {
+            ImGui::SameLine();
+            ImGui::Text("Checking animation %d of %d...", check_copying ? 1 : check_run.animation() + 1,
+                        check_copying ? int(project.animations.size()) : check_run.animations());
+            note_item("check/running");
+        }
         ImGui::Separator();
         ImGui::BeginChild("issues");
         for (int i : check_left_out)
             if (i >= 0 && i < int(project.animations.size()))
                 ImGui::TextColored(ImVec4(1.0f, 0.65f, 0.25f, 1.0f), "%s: left out, %s.",
                                    project.animations[size_t(i)].name.c_str(), alignment_left_out_reason().c_str());
-        if (check_issues.empty())
+        if (check_issues.empty() && !running)
             ImGui::TextDisabled("%s", check_left_out.empty() ? "No problems found." : "No problems found in the animations checked.");
         // The findings come animation by animation, so those of animations that are still there
-        // are the first ones; a frame lays out CHECK_LISTED of them at most.
+        // are the first ones; the check keeps CHECK_LISTED of them and counts the rest.
         int const anims = int(project.animations.size());
         size_t const valid = size_t(std::partition_point(check_issues.begin(), check_issues.end(),
                                                          [&](AlignIssue const& f) { return f.anim < anims; }) -
                                     check_issues.begin());
+        // All the findings of the animations that are still there: those of the animations
+        // checked, and so far those of the one being checked.
+        std::vector<u64> const& counts = check_run.counts();
+        u64 all = check_run.findings().count(), counted = 0;
+        for (size_t i = 0; i < counts.size(); ++i) {
+            counted += counts[i];
+            if (i >= size_t(anims)) all -= counts[i];
+        }
+        if (counts.size() >= size_t(anims)) all -= check_run.findings().count() - counted;
         int prev = -1;
         for (int i = 0; i < int(std::min(valid, CHECK_LISTED)); ++i) {
             AlignIssue const& f = check_issues[size_t(i)];
@@ -146,9 +198,11 @@ void App::ui_check() {
             ImGui::TextWrapped("%s", f.text.c_str());
             ImGui::PopID();
         }
-        if (valid > CHECK_LISTED) {
+        size_t const listed = std::min(valid, CHECK_LISTED);
+        if (all > listed) {
             ImGui::Separator();
-            ImGui::TextColored(ImVec4(1.0f, 0.65f, 0.25f, 1.0f), "%d more place(s) not listed.", int(valid - CHECK_LISTED));
+            ImGui::TextColored(ImVec4(1.0f, 0.65f, 0.25f, 1.0f), "%llu more place(s) not listed.",
+                               (unsigned long long)(all - listed));
             note_item("check/not_listed");
         }
         ImGui::EndChild();

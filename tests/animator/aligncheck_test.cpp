@@ -1,7 +1,9 @@
 // The alignment check: the whole check against the check's steps taken plainly on random
 // animations; the kept check against the whole one on random edits (cels moved, flipped,
 // lengthened, inserted, deleted, images swapped and redrawn, tracks added and renamed,
-// directions changed), the findings compared after every edit; and animations whose check would
+// directions changed), the findings compared after every edit, all of them and as the editor
+// keeps them (the first few, the marks at each frame start, the cels named, the counts); the
+// project check a step at a time against each animation's; and animations whose check would
 // pass its limit, left out.
 #include "animator/animexport.h"
 
@@ -68,6 +70,35 @@ std::string fields(AlignIssue const& f) {
 void expect_same(std::vector<AlignIssue> const& kept, std::vector<AlignIssue> const& whole, std::string const& what) {
     ASSERT_EQ(kept.size(), whole.size()) << what;
     for (size_t i = 0; i < kept.size(); ++i) EXPECT_EQ(fields(kept[i]), fields(whole[i])) << what << ", finding " << i;
+}
+
+// What findings that keep `keep` whole and `per_frame` marks hold of the findings `whole` of
+// animation `a`: the first ones, their number, at every frame start the first findings there
+// (the other track and the other tick) with the number of them, and the cels the findings name.
+void expect_shown(AlignFindings const& f, std::vector<AlignIssue> const& whole, Animation const& a, size_t keep,
+                  size_t per_frame, std::string const& what) {
+    ASSERT_EQ(f.count(), whole.size()) << what;
+    expect_same(f.first(), std::vector<AlignIssue>(whole.begin(), whole.begin() + long(std::min(keep, whole.size()))),
+                what + ", first");
+    for (int d = 0; d < int(a.cels.size()); ++d) {
+        for (int tick : frame_starts(a, d, true)) {
+            std::vector<std::pair<int, int>> want, got;
+            u64 n = 0, all = 12345;
+            for (AlignIssue const& w : whole)
+                if (w.dir == d && (w.tick_a == tick || w.tick_b == tick) && n++ < per_frame)
+                    want.push_back({w.other_track, w.tick_a == tick ? w.tick_b : w.tick_a});
+            for (AlignMark const& m : f.marks_at(d, tick, &all)) got.push_back({m.other_track, m.other_tick});
+            EXPECT_EQ(all, n) << what << ", direction " << d << ", tick " << tick;
+            EXPECT_EQ(got, want) << what << ", direction " << d << ", tick " << tick;
+        }
+        for (int t = 0; t < int(a.cels[size_t(d)].size()); ++t)
+            for (int c = -1; c <= int(a.cels[size_t(d)][size_t(t)].size()); ++c) {
+                bool const named = std::any_of(whole.begin(), whole.end(), [&](AlignIssue const& w) {
+                    return w.dir == d && w.other_track == t && (w.cel_a == c || w.cel_b == c) && c >= 0;
+                });
+                EXPECT_EQ(f.names_cel(d, t, c), named) << what << ", direction " << d << ", track " << t << ", cel " << c;
+            }
+    }
 }
 
 // The timing the check keeps answers as the cel lists do: lengths, cels under every tick (and
@@ -223,7 +254,7 @@ TEST(AlignmentCheck, WholeCheckFindsWhatThePlainStepsFind) {
 TEST(AlignmentCheck, KeptFindingsEqualTheWholeCheckAfterRandomEdits) {
     Images images;
     InfoFn const info = images.fn();
-    size_t findings = 0;
+    size_t findings = 0, kept_too = 0, whole_too = 0;
     for (unsigned seed = 1; seed <= 12; ++seed) {
         std::mt19937 rng(seed);
         auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
@@ -235,6 +266,9 @@ TEST(AlignmentCheck, KeptFindingsEqualTheWholeCheckAfterRandomEdits) {
         }
         p.animations = {random_animation(rng, "walk"), random_animation(rng, "run")};
         AlignmentCheck check;
+        // As the editor keeps them, and with so few places kept between edits that the check
+        // goes from keeping them to comparing whole and back.
+        AlignmentCheck shown(3, 2), tight(3, 2, 24);
         int anim = 0;
         for (int step = 0; step < 250; ++step) {
             Animation& a = p.animations[size_t(anim)];
@@ -297,12 +331,78 @@ TEST(AlignmentCheck, KeptFindingsEqualTheWholeCheckAfterRandomEdits) {
             what = "seed " + std::to_string(seed) + ", step " + std::to_string(step) + ": " + what;
             std::vector<AlignIssue> const whole = check_alignment(p, anim, info);
             expect_same(check.update(p, anim, info), whole, what);
+            shown.update(p, anim, info);
+            expect_shown(shown.findings(), whole, p.animations[size_t(anim)], 3, 2, what + " (shown)");
+            tight.update(p, anim, info);
+            expect_shown(tight.findings(), whole, p.animations[size_t(anim)], 3, 2, what + " (tight)");
+            kept_too += tight.keeps_places();
+            whole_too += !tight.keeps_places();
             findings += whole.size();
             expect_same_timing(check, p.animations[size_t(anim)], anim, what);
             if (testing::Test::HasFailure()) return;
         }
     }
     EXPECT_GT(findings, 1000u);  // the edits made findings to compare
+    EXPECT_GT(kept_too, 100u);   // and the tight check both kept its places and compared whole
+    EXPECT_GT(whole_too, 100u);
+}
+
+// The check of every animation a step at a time, down to steps of one pair of tracks, finds what
+// each animation's check finds, in animation order: the first findings whole, the number of
+// each animation's, and the one past the limit left out. It checks the project as it was at
+// the start.
+TEST(AlignmentCheck, TheProjectCheckInStepsFindsWhatEachAnimationFinds) {
+    Images images;
+    InfoFn const info = images.fn();
+    for (unsigned seed = 1; seed <= 20; ++seed) {
+        std::mt19937 rng(seed);
+        Project p;
+        for (int id = 1; id <= 6; ++id) p.add_image(Image{});
+        for (int i = 0; i < 4; ++i) p.animations.push_back(random_animation(rng, "a" + std::to_string(i)));
+        if (seed % 4 == 0 && !p.animations[1].cels[0][0].empty()) p.animations[1].cels[0][0][0].ticks = 0;  // checked whole
+        if (seed % 5 == 0) {
+            Animation wide = make_animation("wide", "");
+            wide.tracks.assign(400, Track{"t", false, false});
+            normalise(wide);
+            for (auto& list : wide.cels[0])
+                for (int i = 0; i < 51; ++i) list.push_back(make_cel(1 + i % 2, 2));
+            p.animations.insert(p.animations.begin() + 2, wide);
+        }
+        std::vector<AlignIssue> all;
+        std::vector<u64> counts;
+        std::vector<int> left_out;
+        for (int a = 0; a < int(p.animations.size()); ++a) {
+            bool out = false;
+            std::vector<AlignIssue> const found = check_alignment(p, a, info, &out);
+            all.insert(all.end(), found.begin(), found.end());
+            counts.push_back(found.size());
+            if (out) left_out.push_back(a);
+        }
+        std::string const what = "seed " + std::to_string(seed);
+        for (u64 step : {u64(1), u64(40), UINT64_MAX}) {
+            AlignmentRun run;
+            run.start(p, 5);
+            Project const before = p;
+            p.animations[0].cels[0][0].clear();  // after the start: not seen
+            int steps = 0;
+            while (!run.step(info, 0, step)) {
+                ASSERT_TRUE(run.running());
+                ASSERT_LT(++steps, 100000) << what;
+            }
+            p = before;
+            EXPECT_FALSE(run.running());
+            EXPECT_EQ(run.counts(), counts) << what << ", steps of " << step;
+            EXPECT_EQ(run.left_out(), left_out) << what << ", steps of " << step;
+            ASSERT_EQ(run.findings().count(), all.size()) << what;
+            expect_same(run.findings().first(), std::vector<AlignIssue>(all.begin(), all.begin() + long(std::min<size_t>(5, all.size()))),
+                        what + ", steps of " + std::to_string(step));
+            if (step == 1) {
+                EXPECT_GT(steps, int(p.animations.size())) << what;
+            } else if (step == UINT64_MAX) {
+                EXPECT_EQ(steps, 0) << what;
+            }
+        }
+    }
 }
 
 // 400 tracks showing pictures in 51 cels each: 400 x 399 x 51 cels of pairs of tracks pass the

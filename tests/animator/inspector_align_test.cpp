@@ -111,7 +111,7 @@ TEST(InspectorAlign, ListsFiftyOfSixtyFindings) {
     for (int i = 0; i < 61; ++i) an.cels[0][1].push_back(cel_of(t.hat, i, -2));
     t.a.project.animations = {an};
     t.select(0);
-    EXPECT_EQ(t.a.anim_issues.size(), 60u);
+    EXPECT_EQ(t.a.anim_issue_count, 60u);
     EXPECT_TRUE(t.has("align/second49"));
     EXPECT_FALSE(t.has("align/first50"));
     EXPECT_TRUE(t.has("align/all"));
@@ -147,10 +147,14 @@ TEST(InspectorAlign, TimelineMarksBothCelsOfTheDifferingTrack) {
 
 // A frame on a project whose check finds a place for nearly every pair of tracks draws what one
 // on a sixteenth of its findings draws: the canvas marks 50 of the places at the shown frame and
-// says how many more there are, the check window lists 500 and says how many more.
+// says how many more there are, the check window lists 500 and says how many more. What is kept
+// of the findings is what is shown: the first 50 of the selected animation, the first 500 of the
+// project check, and the number of all of them.
 TEST(InspectorAlign, ManyFindingsDrawNoMoreThanAFew) {
     struct Frame {
-        size_t findings = 0;
+        u64 findings = 0;
+        size_t kept = 0, check_kept = 0;
+        std::string status;
         int left_out = 0;
         int vertices = 0;
         float listed_h = 0;  // the height of what the check window's list laid out
@@ -167,8 +171,12 @@ TEST(InspectorAlign, ManyFindingsDrawNoMoreThanAFew) {
         h.app.set_tick(1, true);
         h.app.run_full_check();
         h.app.show_check = true;
+        for (int i = 0; i < 1000 && h.app.full_check_running(); ++i) h.frames(1);
         h.frames(3);
-        f.findings = h.app.anim_issues.size();
+        f.findings = h.app.anim_issue_count;
+        f.kept = h.app.anim_issues.size();
+        f.check_kept = h.app.check_issues.size();
+        f.status = h.app.status;
         f.left_out = h.app.marks_left_out;
         f.vertices = ImGui::GetDrawData()->TotalVtxCount;
         for (ImGuiWindow* w : ImGui::GetCurrentContext()->Windows)
@@ -179,6 +187,11 @@ TEST(InspectorAlign, ManyFindingsDrawNoMoreThanAFew) {
     Frame const few = frame_on(100), many = frame_on(400);
     EXPECT_EQ(few.findings, 1275u);
     EXPECT_EQ(many.findings, 20100u);
+    EXPECT_EQ(few.kept, 50u);
+    EXPECT_EQ(many.kept, 50u);
+    EXPECT_EQ(few.check_kept, 500u);
+    EXPECT_EQ(many.check_kept, 500u);
+    EXPECT_EQ(many.status, "Alignment check: 20100 place(s) where tracks do not match");
     EXPECT_EQ(few.left_out, 1225);
     EXPECT_EQ(many.left_out, 20050);
     EXPECT_TRUE(few.notes && many.notes);
@@ -186,6 +199,36 @@ TEST(InspectorAlign, ManyFindingsDrawNoMoreThanAFew) {
     EXPECT_LT(many.vertices, few.vertices * 11 / 10) << few.vertices << " vertices on the fewer findings";
     EXPECT_GT(few.listed_h, 0);
     EXPECT_LT(many.listed_h, few.listed_h * 1.1f) << few.listed_h << " pixels of list on the fewer findings";
+}
+
+// "Check alignment of all animations" on eight animations of 20,100 findings each goes on a step
+// a frame, the check window saying how far it is, until it says what it found; the window lists
+// the first 500 findings, animation 0's as its own check finds them.
+TEST(InspectorAlign, TheProjectCheckGoesOnAFrameAtATime) {
+    AnimatorHarness h(1280, 800);
+    ASSERT_TRUE(h.ok);
+    std::string err;
+    std::string const path =
+        animtest::write_findings_project(h.dir.path(), animtest::FindingsShape{"eight", 400, 2, 8, false, 0}, err);
+    ASSERT_FALSE(path.empty()) << err;
+    ASSERT_TRUE(h.app.open_project(path));
+    h.app.select_anim(0);
+    h.frames(2);
+    h.app.show_check = true;
+    h.app.run_full_check();
+    EXPECT_EQ(h.app.status.find("Alignment check"), std::string::npos) << "done at once: " << h.app.status;
+    h.frames(1);
+    EXPECT_TRUE(h.app.ui_items.count("check/running"));
+    int frames = 1;
+    for (; h.app.full_check_running() && frames < 5000; ++frames) h.frames(1);
+    EXPECT_GE(frames, 3);
+    EXPECT_EQ(h.app.status, "Alignment check: 160800 place(s) where tracks do not match");
+    h.frames(1);
+    EXPECT_FALSE(h.app.ui_items.count("check/running"));
+    EXPECT_TRUE(h.app.ui_items.count("check/not_listed"));
+    std::vector<AlignIssue> const own = check_alignment(h.app.project, 0, [&](int id) { return h.app.image_info(id); });
+    ASSERT_EQ(h.app.check_issues.size(), 500u);
+    for (size_t i = 0; i < 500; ++i) EXPECT_EQ(h.app.check_issues[i].text, own[i].text) << i;
 }
 
 // An animation whose check would pass the limit (400 tracks of 51 cels that show pictures) says
