@@ -2,6 +2,7 @@
 // different blocks in random order, so that next to no two neighbours share a picture, for
 // timing the level editor's map view on a whole town (kyx_busy_town <folder>, then kyxedit
 // --roms <folder>). The blocks fill the eight pages a block pointer reaches.
+#include "support/game_world.h"
 #include "support/level_world.h"
 
 #include <cstdio>
@@ -37,7 +38,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: kyx_busy_town <folder>\n");
         return 2;
     }
-    LevelWorld world;
+    GameWorld game;  // the game's program too, so that the editor's colour capture runs on it
+    LevelWorld& world = game.levels;
     std::mt19937 rng(87);
     std::vector<u16> pointers;
     u16 at = 0x0010;
@@ -60,12 +62,13 @@ int main(int argc, char** argv) {
     for (int r = 0; r < HEIGHT; ++r)
         for (int c = 0; c < WIDTH; ++c) rows[r][c] = pointers[rng() % BLOCKS];
     put_grid(world.image, MAP_BANK, MAP_POINTER, 2 * WIDTH, rows);
-    world.image.put8(0x15F16, 0);  // the small town's cell in the alternate bank
+    // No cell of this town takes its block from the alternate bank: one bit a cell.
+    for (u32 i = 0; i < WIDTH * HEIGHT / 8; ++i) world.image.put8(0x15F16 + i, 0);
     // Tile pictures with something to see: every byte of the playfield ROM patterned.
     for (size_t i = 0; i < world.rom.playfield_rom.size(); ++i)
         world.rom.playfield_rom[i] = static_cast<u8>(i * 7 + (i >> 9) * 13);
     std::string err;
-    if (!write_rom_folder(argv[1], world.rom, err)) {
+    if (!game.write_folder(argv[1], err)) {
         std::fprintf(stderr, "kyx_busy_town: %s\n", err.c_str());
         return 1;
     }
