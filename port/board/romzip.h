@@ -77,12 +77,15 @@ bool rom_folder_usable(std::string const& dir);
 bool inflate_raw(u8 const* data, size_t len, std::vector<u8>& out, size_t expected,
                  size_t limit = SIZE_MAX, size_t* used = nullptr);
 
+struct FileSeen;
+
 // CRC-32 as ZIP, PNG and zlib use it; `crc`, when given, is that of the bytes before `data`,
 // which the result continues.
 u32 rom_crc32(u8 const* data, size_t len, u32 crc = 0);
 
 // Writes 0xAARRGGBB pixels (alpha ignored) as an uncompressed RGB PNG through the replace-file
 // helper. False when the file cannot be created or a write fails, with the helper's message in
-// `err`.
-bool write_png(std::string const& path, u32 const* pixels, int width, int height, std::string& err);
+// `err`. With `seen`, only over the file as it was seen; `wrote` gets the file as written.
+bool write_png(std::string const& path, u32 const* pixels, int width, int height, std::string& err,
+               FileSeen const* seen = nullptr, FileSeen* wrote = nullptr);
 bool write_png(std::string const& path, u32 const* pixels, int width, int height);

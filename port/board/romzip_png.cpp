@@ -48,7 +48,8 @@ bool write_png(std::string const& path, u32 const* pixels, int width, int height
     return write_png(path, pixels, width, height, err);
 }
 
-bool write_png(std::string const& path, u32 const* pixels, int width, int height, std::string& err) {
+bool write_png(std::string const& path, u32 const* pixels, int width, int height, std::string& err,
+               FileSeen const* seen, FileSeen* wrote) {
     std::vector<u8> raw;
     raw.reserve(static_cast<size_t>(height) * (3 * static_cast<size_t>(width) + 1));
     for (int y = 0; y < height; ++y) {
@@ -85,5 +86,5 @@ bool write_png(std::string const& path, u32 const* pixels, int width, int height
     put_chunk(png, "IHDR", ihdr);
     put_chunk(png, "IDAT", zlib);
     put_chunk(png, "IEND", {});
-    return replace_file(path, png.data(), png.size(), err);
+    return replace_file(path, png.data(), png.size(), err, seen, wrote);
 }

@@ -362,7 +362,8 @@ std::string Editor::mod_file_for(std::string const& typed) const {
     return exe_dir + "mods/" + name + ".kyxmod";
 }
 
-std::string Editor::export_map_png(std::string& err) {
+std::string Editor::export_map_png(std::string& err, bool* cancelled) {
+    if (cancelled) *cancelled = false;
     if (!has_map()) {
         err = "no map is open";
         return {};
@@ -392,7 +393,23 @@ std::string Editor::export_map_png(std::string& err) {
     std::error_code ec;
     fs::create_directories(exe_dir + "exports", ec);
     std::string path = exe_dir + "exports/" + name + ".png";
-    return write_png(path, pixels.data(), static_cast<int>(w), static_cast<int>(h), err) ? path : "";
+    // The name is the program's: a file there that this run did not write as it stands now is
+    // the user's to give up.
+    SaveCheck check = check_save(DocumentFile{}, path, true);
+    auto const mine = exported_pngs.find(path);
+    if (check.ask != SaveCheck::none && mine != exported_pngs.end() && same_file_seen(check.seen, mine->second))
+        check.ask = SaveCheck::none;
+    if (check.ask != SaveCheck::none &&
+        (ask_save ? ask_save(check) : ask_in_box(window, "kyxedit", check)) != SaveAnswer::replace) {
+        err = save_cancelled_text(path);
+        if (cancelled) *cancelled = true;
+        return {};
+    }
+    FileSeen wrote;
+    if (!write_png(path, pixels.data(), static_cast<int>(w), static_cast<int>(h), err, check.only_over(), &wrote))
+        return {};
+    exported_pngs[path] = wrote;
+    return path;
 }
 
 void Editor::revert_level() {

@@ -182,6 +182,7 @@ public:
     std::string rom_dir, exe_dir;
     std::string mod_path;
     DocumentFile mod_file;  // the mod's file as it was opened or last saved
+    std::map<std::string, FileSeen> exported_pngs;  // the map pictures this run wrote, as written
     PaletteCapture capture;
     bool capturing = false;
     int map_index = 0;
@@ -285,8 +286,10 @@ public:
     // The popup's name made into a file path under the program's mods folder.
     std::string mod_file_for(std::string const& name) const;
     // Saves the current map as PNG under exports/; the path written, or empty with the reason
-    // in `err`.
-    std::string export_map_png(std::string& err);
+    // in `err`. A file standing at that name is replaced without a question only when it is the
+    // one this run exported there, as written; otherwise ask_save is asked first, and an answer
+    // other than Replace leaves it (`cancelled` set, `err` the status that says so).
+    std::string export_map_png(std::string& err, bool* cancelled = nullptr);
     void revert_level();
 
     // Palette capture.

@@ -132,8 +132,9 @@ void Editor::ui_menu(bool& quit) {
         }
         if (ImGui::MenuItem("Save mod...", "Ctrl+S")) save_requested = true;
         if (ImGui::MenuItem("Export map as PNG")) {
-            std::string path = export_map_png(err);
-            status = path.empty() ? "PNG export failed: " + err : "Exported " + path;
+            bool cancelled = false;
+            std::string path = export_map_png(err, &cancelled);
+            status = cancelled ? err : path.empty() ? "PNG export failed: " + err : "Exported " + path;
         }
         ImGui::Separator();
         if (ImGui::MenuItem("Quit")) quit = true;

@@ -299,6 +299,45 @@ TEST_F(EdWorld, ExportWritesTheWholeMapAndRefusesHugeOnes) {
     EXPECT_EQ(err, "the map is larger than 16384 pixels a side");
 }
 
+// The picture's name is the program's, so a file standing there is replaced only when this run
+// exported it there and it is still as written; any other is asked about first, by name, and
+// Cancel keeps its bytes.
+TEST_F(EdWorld, ExportAsksBeforeReplacingAFileItDidNotWrite) {
+    TempDir dir;
+    ed.exe_dir = dir.path() + "/";
+    std::string const png = dir.file("exports/Vantown.png");
+    ASSERT_TRUE(std::filesystem::create_directories(dir.file("exports")));
+    ASSERT_TRUE(write_text(png, "the user's own drawing"));
+    auto bytes = [](std::string const& text) { return std::vector<u8>(text.begin(), text.end()); };
+    std::vector<std::string> asked;
+    SaveAnswer answer = SaveAnswer::cancel;
+    ed.ask_save = [&](SaveCheck const& check) {
+        asked.push_back(check.question);
+        return answer;
+    };
+    std::string err;
+    bool cancelled = false;
+    EXPECT_EQ(ed.export_map_png(err, &cancelled), "");
+    EXPECT_TRUE(cancelled);
+    EXPECT_EQ(err, "Not saved: " + png + " kept");
+    ASSERT_EQ(asked, std::vector<std::string>{png + " already exists. Replace it?"});
+    EXPECT_EQ(read_bytes(png), bytes("the user's own drawing"));
+
+    answer = SaveAnswer::replace;
+    EXPECT_EQ(ed.export_map_png(err, &cancelled), png) << err;
+    EXPECT_FALSE(cancelled);
+    EXPECT_EQ(asked.size(), 2u);
+    EXPECT_EQ(ed.export_map_png(err), png) << err;  // its own picture, as written: no question
+    EXPECT_EQ(asked.size(), 2u);
+
+    // Drawn over since: asked about again.
+    ASSERT_TRUE(write_text(png, "drawn over"));
+    answer = SaveAnswer::cancel;
+    EXPECT_EQ(ed.export_map_png(err), "");
+    EXPECT_EQ(asked.size(), 3u);
+    EXPECT_EQ(read_bytes(png), bytes("drawn over"));
+}
+
 // A save or export that cannot be written says why, with the system's reason, and leaves the
 // file that was there as it was: a full disk (a file size limit), a folder where the file
 // should be, a file where its folder should be.
