@@ -55,7 +55,7 @@ bool KeyRouting::to_interface(SDL_Event const& e) {
 
 bool KeyRouting::to_program(SDL_Event const& e) {
     if (e.type == SDL_EVENT_KEY_UP) return true;  // a release ends what its press began, wherever that went
-    if (field_has_keyboard() || question_open()) return false;
+    if (field_has_keyboard() || question_open() || question_coming_) return false;
     if (!is_escape(e)) return true;
     if (menu_open()) return false;  // new_frame closes it
     if (holder_ == 0) return true;
@@ -143,6 +143,7 @@ void KeyRouting::give_home() { holder_ = 0; }
 
 void KeyRouting::end_frame(ImGuiWindow* home, std::initializer_list<ImGuiWindow*> own,
                            std::initializer_list<ImGuiWindow*> keep_focus) {
+    question_coming_ = false;
     ImGuiContext& g = *ImGui::GetCurrentContext();
     ImGuiWindow* focus = g.NavWindow;
     ImGuiWindow* root = focus ? focus->RootWindow : nullptr;

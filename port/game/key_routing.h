@@ -14,7 +14,9 @@
 //     until that field has the keyboard, or until no such field is coming, and then reaches the
 //     interface in the order typed.
 //  6. A modal question takes every key: the program acts on none of them, whatever holds the
-//     keys, and Escape cancels the question (as its Cancel does) and does nothing else.
+//     keys, and Escape cancels the question (as its Cancel does) and does nothing else. It does
+//     so from the key that asks it: what is typed after that key before the question is drawn
+//     reaches the question, not the program.
 // What a program draws says where keys go: its home shows note entry and the like only while
 // home_holds().
 #pragma once
@@ -46,6 +48,8 @@ public:
     // Rules 1 and 6, for a program that reads its keys from the interface: the interface takes
     // every key now.
     static bool interface_has_keys() { return field_has_keyboard() || question_open(); }
+    // Rule 6 before the question is drawn: the program asks one in the frame that follows.
+    void question_coming() { question_coming_ = true; }
 
     // ---- events, in the order the loop polls them ----
     // Whether the interface library gets `e` now: not a kept key that rule 4 keeps from it, nor
@@ -101,6 +105,7 @@ private:
     bool focus_home_ = false;  // Escape gave the keys home; the interface's focus follows
     ImGuiWindow* last_focus_ = nullptr;
     ImGuiID cancelled_ = 0;  // the question Escape closed in this frame
+    bool question_coming_ = false;  // asked for, until the end of the frame that draws it
 
     struct Held {
         SDL_Event event;

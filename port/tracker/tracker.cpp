@@ -397,6 +397,7 @@ void App::save_instrument_to(std::string const& file, FileSeen const* over) {
 void App::ask_before_saving(int kind, std::string const& file, SaveCheck const& check, int then) {
     pending_save = PendingSave{kind, file, check, then};
     save_question_open = true;
+    keys.question_coming();
 }
 
 void App::answer_save(SaveAnswer answer) {
@@ -576,10 +577,12 @@ void App::do_action(int action) {
         break;
     case ACTION_OPEN: open_dialog(DIALOG_OPEN); break;
     case ACTION_QUIT:
-        if (export_job)
+        if (export_job) {
             export_question_open = true;
-        else
+            keys.question_coming();
+        } else {
             quit = true;
+        }
         break;
     case ACTION_OPEN_FILE: open_song(pending_open); break;
     default: break;
@@ -589,6 +592,7 @@ void App::do_action(int action) {
 void App::guarded_action(int action) {
     if (modified) {
         confirm_open = true;
+        keys.question_coming();
         pending_action = action;
         return;
     }

@@ -1865,17 +1865,22 @@ TEST_F(TrackerLoop, AQuestionTakesEveryKeyAndEscapeCancelsIt) {
                 a.dialog_results.emplace_back(DIALOG_WAV, out.file("take"));
                 ASSERT_TRUE(run.pass());
                 ASSERT_TRUE(a.export_job);
-                push_quit();
-            } else {
-                push_key(SDL_SCANCODE_N, SDLK_N, true, a.window, SDL_KMOD_LCTRL);
             }
+            Song const song = a.song;
+            if (exporting)
+                push_quit();
+            else
+                push_key(SDL_SCANCODE_N, SDLK_N, true, a.window, SDL_KMOD_LCTRL);
+            // Typed in the pass that asks, before the question is on screen: the question's too.
+            push_key(SDL_SCANCODE_X, SDLK_X, true, a.window);
+            push_key(SDL_SCANCODE_X, SDLK_X, false, a.window);
             for (int i = 0; i < 2; ++i) ASSERT_TRUE(run.pass());
             auto asking = [&] {
                 ImGuiWindow* q = ImGui::GetTopMostPopupModal();
                 return q && q->Active && std::string(q->Name) == title;
             };
             ASSERT_TRUE(asking()) << "no question";
-            Song const song = a.song;
+            EXPECT_TRUE(a.song == song) << "a key typed with the one that asks went into the song";
             bool const modified = a.modified;
             struct Key {
                 SDL_Scancode sc;
