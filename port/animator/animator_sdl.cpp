@@ -43,16 +43,8 @@ DiscardAnswer ask_unsaved(SDL_Window* window, std::string const& text) {
         {0, int(DiscardAnswer::dont_save), "Don't save"},
         {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, int(DiscardAnswer::save), "Save"},
     };
-    SDL_MessageBoxData box{};
-    box.flags = SDL_MESSAGEBOX_WARNING | SDL_MESSAGEBOX_BUTTONS_LEFT_TO_RIGHT;
-    box.window = window;
-    box.title = APP_TITLE;
-    box.message = text.c_str();
-    box.numbuttons = 3;
-    box.buttons = buttons;
-    int hit = -1;
-    TermSignalHold const asking;
-    if (!SDL_ShowMessageBox(&box, &hit)) return DiscardAnswer::unavailable;
+    int const hit = ask_box(window, APP_TITLE, text, buttons, SDL_MESSAGEBOX_BUTTONS_LEFT_TO_RIGHT);
+    if (hit < 0) return DiscardAnswer::unavailable;
     if (hit == int(DiscardAnswer::dont_save)) return DiscardAnswer::dont_save;
     if (hit == int(DiscardAnswer::save)) return DiscardAnswer::save;
     return DiscardAnswer::cancel;

@@ -3,11 +3,8 @@
 // pixels.
 #include "animator/animator.h"
 
-#include "game/term_signal.h"
-
 #include <SDL3/SDL_error.h>
 #include <SDL3/SDL_filesystem.h>
-#include <SDL3/SDL_messagebox.h>
 #include <SDL3/SDL_misc.h>
 #include <SDL3/SDL_properties.h>
 
@@ -211,15 +208,7 @@ void App::reload_image_file(int id) {
     std::string const name = path_file(f.path);
     if (f.dirty && !test_run) {
         std::string text = name + " has pixel edits that are not saved. Read the file again and lose them?";
-        SDL_MessageBoxButtonData const buttons[] = {
-            {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 0, "Cancel"},
-            {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, 1, "Discard edits"},
-        };
-        SDL_MessageBoxData const box = {SDL_MESSAGEBOX_WARNING, window, "Reload image",
-                                        text.c_str(), 2, buttons, nullptr};
-        int answer = 0;
-        TermSignalHold const asking;
-        if (!SDL_ShowMessageBox(&box, &answer) || answer != 1) return;
+        if (!confirm_box(window, "Reload image", text, "Discard edits")) return;
     }
     Rgba img;
     std::string err;

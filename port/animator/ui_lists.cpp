@@ -4,10 +4,8 @@
 
 #include "data/sprites.h"
 #include "game/number_fields.h"
-#include "game/term_signal.h"
 #include "game/uiscale.h"
 
-#include <SDL3/SDL_messagebox.h>
 #include <imgui_internal.h>
 
 #include <algorithm>
@@ -417,21 +415,8 @@ void App::delete_images(int request) {
     int n = 0;
     std::set<int> doomed = images_to_delete(request, n);
     if (n > 0 && !test_run) {
-        SDL_MessageBoxButtonData buttons[2] = {
-            {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 0, "Cancel"},
-            {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, 1, "Delete"},
-        };
         std::string text = std::to_string(n) + " cel(s) show this image; they become empty. Delete it?";
-        SDL_MessageBoxData box{};
-        box.flags = SDL_MESSAGEBOX_WARNING;
-        box.window = window;
-        box.title = "Delete image";
-        box.message = text.c_str();
-        box.numbuttons = 2;
-        box.buttons = buttons;
-        int hit = -1;
-        TermSignalHold const asking;
-        if (!SDL_ShowMessageBox(&box, &hit) || hit != 1) return;
+        if (!confirm_box(window, "Delete image", text, "Delete")) return;
     }
     edit_doc("Delete image", 0);
     for (auto& a : project.animations)

@@ -2,7 +2,6 @@
 #include "editor/editor.h"
 
 #include "board/replacefile.h"
-#include "game/term_signal.h"
 #include "runtime/nativemachine.h"
 
 #include <SDL3/SDL.h>
@@ -48,20 +47,7 @@ std::string find_rom_dir(std::string const& given) {
 }
 
 bool confirm(SDL_Window* window, char const* message, char const* button) {
-    SDL_MessageBoxButtonData buttons[2] = {
-        {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 0, "Cancel"},
-        {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, 1, button},
-    };
-    SDL_MessageBoxData data{};
-    data.flags = SDL_MESSAGEBOX_WARNING;
-    data.window = window;
-    data.title = "kyxedit";
-    data.message = message;
-    data.numbuttons = 2;
-    data.buttons = buttons;
-    int chosen = -1;
-    TermSignalHold const asking;
-    return SDL_ShowMessageBox(&data, &chosen) && chosen == 1;
+    return confirm_box(window, "kyxedit", message, button);
 }
 
 bool start_detached(std::vector<std::string> const& args, std::string& err) {

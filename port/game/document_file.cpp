@@ -69,17 +69,30 @@ SaveAnswer ask_in_box(SDL_Window* window, char const* title, SaveCheck const& ch
                        int(SaveAnswer::cancel), save_answer_label(SaveAnswer::cancel)});
     for (auto it = answers.rbegin(); it != answers.rend(); ++it)
         if (*it != SaveAnswer::cancel) buttons.push_back({0, int(*it), save_answer_label(*it)});
+    int const hit = ask_box(window, title, check.question, buttons, SDL_MESSAGEBOX_BUTTONS_LEFT_TO_RIGHT);
+    if (hit == int(SaveAnswer::replace)) return SaveAnswer::replace;
+    if (hit == int(SaveAnswer::save_as)) return SaveAnswer::save_as;
+    return SaveAnswer::cancel;
+}
+
+int ask_box(SDL_Window* window, char const* title, std::string const& text,
+            std::span<SDL_MessageBoxButtonData const> buttons, SDL_MessageBoxFlags flags) {
     SDL_MessageBoxData box{};
-    box.flags = SDL_MESSAGEBOX_WARNING | SDL_MESSAGEBOX_BUTTONS_LEFT_TO_RIGHT;
+    box.flags = SDL_MESSAGEBOX_WARNING | flags;
     box.window = window;
     box.title = title;
-    box.message = check.question.c_str();
+    box.message = text.c_str();
     box.numbuttons = int(buttons.size());
     box.buttons = buttons.data();
     int hit = -1;
     TermSignalHold const asking;
-    if (!SDL_ShowMessageBox(&box, &hit)) return SaveAnswer::cancel;
-    if (hit == int(SaveAnswer::replace)) return SaveAnswer::replace;
-    if (hit == int(SaveAnswer::save_as)) return SaveAnswer::save_as;
-    return SaveAnswer::cancel;
+    return SDL_ShowMessageBox(&box, &hit) ? hit : -1;
+}
+
+bool confirm_box(SDL_Window* window, char const* title, std::string const& text, char const* button) {
+    SDL_MessageBoxButtonData const buttons[] = {
+        {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 0, "Cancel"},
+        {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, 1, button},
+    };
+    return ask_box(window, title, text, buttons) == 1;
 }

@@ -13,6 +13,9 @@
 
 #include "board/replacefile.h"
 
+#include <SDL3/SDL_messagebox.h>
+
+#include <span>
 #include <string>
 #include <vector>
 
@@ -61,3 +64,10 @@ std::string save_cancelled_text(std::string const& target);
 // The question in a warning message box over `window`, titled `title`, with Cancel for both
 // Escape and Return; Cancel also when the box cannot be shown.
 SaveAnswer ask_in_box(SDL_Window* window, char const* title, SaveCheck const& check);
+
+// A warning message box over `window` (SDL's `flags` added), holding off a termination signal
+// while it is up: the id of the button chosen, or -1 when the box cannot be shown.
+int ask_box(SDL_Window* window, char const* title, std::string const& text,
+            std::span<SDL_MessageBoxButtonData const> buttons, SDL_MessageBoxFlags flags = 0);
+// Cancel (Escape) or `button` (Return): whether `button` was chosen.
+bool confirm_box(SDL_Window* window, char const* title, std::string const& text, char const* button);
