@@ -348,6 +348,11 @@ std::string Editor::mod_file_for(std::string const& typed) const {
     return exe_dir + "mods/" + name + ".kyxmod";
 }
 
+SaveAnswer Editor::save_answer(SaveCheck const& check) {
+    if (check.ask == SaveCheck::none) return SaveAnswer::replace;
+    return ask_save ? ask_save(check) : ask_in_box(window, "kyxedit", check);
+}
+
 std::string Editor::export_map_png(std::string& err, bool* cancelled) {
     if (cancelled) *cancelled = false;
     if (!has_map()) {
@@ -385,8 +390,7 @@ std::string Editor::export_map_png(std::string& err, bool* cancelled) {
     auto const mine = exported_pngs.find(path);
     if (check.ask != SaveCheck::none && mine != exported_pngs.end() && same_file_seen(check.seen, mine->second))
         check.ask = SaveCheck::none;
-    if (check.ask != SaveCheck::none &&
-        (ask_save ? ask_save(check) : ask_in_box(window, "kyxedit", check)) != SaveAnswer::replace) {
+    if (save_answer(check) != SaveAnswer::replace) {
         err = save_cancelled_text(path);
         if (cancelled) *cancelled = true;
         return {};

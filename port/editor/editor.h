@@ -258,6 +258,8 @@ public:
     std::function<bool(std::string const& message, std::string const& button)> ask;
     // Asks before a save over a file (game/document_file.h). Empty: ask_in_box on the window.
     std::function<SaveAnswer(SaveCheck const& check)> ask_save;
+    // The answer to what `check` asks: Replace when it asks nothing, else ask_save's.
+    SaveAnswer save_answer(SaveCheck const& check);
 
     Editor() = default;
     ~Editor();

@@ -197,9 +197,7 @@ void Editor::ui_save_popup() {
             status = "Not saved: cannot write " + path + ": not a regular file";
         } else {
             SaveCheck const check = check_save(mod_file, path, true);
-            SaveAnswer const answer = check.ask == SaveCheck::none ? SaveAnswer::replace
-                                      : ask_save                   ? ask_save(check)
-                                                                   : ask_in_box(window, "kyxedit", check);
+            SaveAnswer const answer = save_answer(check);
             FileSeen wrote;
             if (answer != SaveAnswer::replace) {
                 status = save_cancelled_text(path);
