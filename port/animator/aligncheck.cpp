@@ -736,15 +736,8 @@ void AlignFindings::note(int dir, int other_track, int tick_a, int cel_a, int ti
     mark(tick_a, tick_b);
     if (tick_b != tick_a)
         mark(tick_b, tick_a);
-    size_t const d = size_t(dir), t = size_t(other_track);
-    if (dir >= 0 && d < cels_.size() && other_track >= 0 && t + 1 < cels_[d].start.size()) {
-        Cels& c = cels_[d];
-        size_t const from = c.start[t], n = c.start[t + 1] - from;
-        if (cel_a >= 0 && size_t(cel_a) < n)
-            c.named[from + size_t(cel_a)] = 1;
-        if (cel_b >= 0 && size_t(cel_b) < n)
-            c.named[from + size_t(cel_b)] = 1;
-    }
+    name_cel(dir, other_track, cel_a);
+    name_cel(dir, other_track, cel_b);
 }
 
 AlignIssue* AlignFindings::add(AlignIssue const& f) {

@@ -862,6 +862,8 @@ public:
     // Takes the running project check a frame's step further (CHECK_FRAME_WORK, CHECK_FRAME_TIME)
     // and, once it is done, says what it found in the status bar.
     void advance_full_check();
+    // Begins check_copy afresh from the project as it is now (its images; the animations follow).
+    void restart_check_copy();
     // The project check runs until every animation is checked, a step per frame.
     bool full_check_running() const { return check_copying || check_run.running(); }
 

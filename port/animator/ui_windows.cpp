@@ -77,12 +77,16 @@ void App::run_full_check() {
     check_run.clear();
     // The check reads a copy of the project, made a few animations a frame and made again when
     // the document changes meanwhile.
-    check_copy = Project{};
-    check_copy.images = project.images;
-    check_copy_stamp = change_count;
+    restart_check_copy();
     check_copying = true;
     advance_full_check();
     check_started = true;
+}
+
+void App::restart_check_copy() {
+    check_copy = Project{};
+    check_copy.images = project.images;
+    check_copy_stamp = change_count;
 }
 
 void App::advance_full_check() {
@@ -94,11 +98,7 @@ void App::advance_full_check() {
     auto const until = start + std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(time));
     auto const enough = [&] { return clock::now() >= until; };
     if (check_copying) {
-        if (check_copy_stamp != change_count) {
-            check_copy = Project{};
-            check_copy.images = project.images;
-            check_copy_stamp = change_count;
-        }
+        if (check_copy_stamp != change_count) restart_check_copy();
         do {
             if (check_copy.animations.size() == project.animations.size()) {
                 check_run.start(std::move(check_copy), CHECK_LISTED);
