@@ -155,6 +155,9 @@ std::string issue_text(Project const& project, Animation const& a, AlignIssue co
     return text;
 }
 
+struct TrackCels;
+struct LookIds;
+
 // Where the findings of a direction go.
 struct Emit {
     Project const* project;
@@ -169,6 +172,10 @@ struct Emit {
     }
     // True while findings are kept whole: until then they go to add, then to into->note.
     bool whole() const { return into->keeps_more(); }
+    // The finding of place (t, k) whose cel `cel_b` of track `k` at `tick_b` differs from its
+    // first look, cel `cel_a` at `tick_a`: kept whole or noted.
+    void pair(TrackCels const& k, LookIds const& ids, int t, int kk, int tick_a, int cel_a, int tick_b,
+              int cel_b) const;
 };
 
 // ---- One direction, pair of tracks by pair of tracks ----
@@ -210,6 +217,16 @@ Look look_at(TrackCels const& tr, int cel, LookIds const& ids) {
     Look l = ids.looks[tr.looks[size_t(cel)]];
     l.image = tr.cels[size_t(cel)].image;
     return l;
+}
+
+void Emit::pair(TrackCels const& k, LookIds const& ids, int t, int kk, int tick_a, int cel_a, int tick_b,
+                int cel_b) const {
+    if (!whole()) {
+        into->note(dir, kk, tick_a, cel_a, tick_b, cel_b);
+        return;
+    }
+    Look const first = look_at(k, cel_a, ids), look = look_at(k, cel_b, ids);
+    add(issue_fields(anim, dir, t, kk, first, tick_a, cel_a, look, tick_b, cel_b), first, look);
 }
 
 // The cel of the track whose span holds `tick`, or -1.
@@ -355,15 +372,8 @@ void emit(Emit const& e, std::vector<TrackCels> const& tracks, LookIds const& id
     });
     for (Held const& h : held) {
         Seen const& first = *h.begin;
-        for (Seen const* s = h.begin + 1; s < h.end; ++s) {
-            if (!e.whole()) {
-                e.into->note(e.dir, int(h.k), int(first.tick), first.cel, int(s->tick), s->cel);
-                continue;
-            }
-            Look const a = look_at(tracks[h.k], first.cel, ids), b = look_at(tracks[h.k], s->cel, ids);
-            e.add(issue_fields(e.anim, e.dir, int(h.t), int(h.k), a, int(first.tick), first.cel, b, int(s->tick), s->cel),
-                  a, b);
-        }
+        for (Seen const* s = h.begin + 1; s < h.end; ++s)
+            e.pair(tracks[h.k], ids, int(h.t), int(h.k), int(first.tick), first.cel, int(s->tick), s->cel);
     }
 }
 
@@ -1354,17 +1364,9 @@ struct AlignmentCheck::State {
         for (size_t t = 0; t < d.rows.size(); ++t) {
             Row const& row = d.rows[t];
             for (PlaceRec const& p : row.places) {
-                TrackCels const& k = d.tracks[p.k];
                 SeenRec const* s = &row.seen[p.begin];
-                for (u32 i = 1; i < p.size; ++i) {
-                    if (!e.whole()) {
-                        e.into->note(e.dir, int(p.k), s[0].tick, s[0].cel, s[i].tick, s[i].cel);
-                        continue;
-                    }
-                    Look const a = look_at(k, s[0].cel, d.ids), b = look_at(k, s[i].cel, d.ids);
-                    e.add(issue_fields(e.anim, e.dir, int(t), int(p.k), a, s[0].tick, s[0].cel, b, s[i].tick, s[i].cel),
-                          a, b);
-                }
+                for (u32 i = 1; i < p.size; ++i)
+                    e.pair(d.tracks[p.k], d.ids, int(t), int(p.k), s[0].tick, s[0].cel, s[i].tick, s[i].cel);
             }
         }
     }
